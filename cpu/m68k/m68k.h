@@ -1,0 +1,88 @@
+// The 68000 interpreter: the interface that the rest of the machine sees.
+// One interpreter serves the main CPU (M68k* operations) and, later, the CD
+// sub CPU (Sub68k* operations) as a second instance with its own options.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// One fetch region: instructions at addresses First..Last (inclusive, low 24
+// bits of the PC) are read from host position HostOffset + address. A list
+// ends with an entry whose First is 0xFFFFFFFF.
+struct FetchRegion {
+  uint32_t First;
+  uint32_t Last;
+  uintptr_t HostOffset;
+};
+
+// Data-region list entry used by the map builders (carried, not consulted).
+struct M68kDataRegion {
+  uint32_t First;
+  uint32_t Last;
+  void* Handler;
+  void* Data;
+};
+
+struct M68kMapSet {
+  const FetchRegion* FetchList;
+  const M68kDataRegion* ReadByteList;
+  const M68kDataRegion* ReadWordList;
+  const M68kDataRegion* WriteByteList;
+  const M68kDataRegion* WriteWordList;
+};
+
+// The state of one 68000 instance. Field order is an interface; pointer fields
+// are host-wide. Save states never store this record as a block.
+struct M68kContext {
+  M68kMapSet CurrentMaps;
+  M68kMapSet SupervisorMaps;
+  M68kMapSet UserMaps;
+  void (*ResetCallback)();
+  uint32_t D[8];
+  uint32_t A[8];
+  uint32_t OtherSp;
+  uint32_t Pc;
+  uint32_t Odometer;
+  uint8_t Interrupts[8];
+  uint16_t Sr;
+  uint32_t CyclesAsked;
+  int32_t Leftover;
+  uint32_t FetchLow;
+  uint32_t FetchHigh;
+  uint8_t XFlag;
+  uint8_t RunState;
+  uint8_t TraceFlag;
+  int32_t SavedCount;
+  uintptr_t SavedBase;
+  uintptr_t SavedPointer;
+  uint32_t LastAccessAddress;
+  uint32_t Reserved[2];
+};
+
+// Run status codes.
+constexpr uint32_t M68K_RUN_SLICE_OUT = 0x80000000u;
+constexpr uint32_t M68K_RUN_FETCH_FAULT = 0x80000001u;
+constexpr uint32_t M68K_RUN_TARGET_NOT_AHEAD = 0x80000003u;
+constexpr uint32_t M68K_RUN_STOPPED = 0x80000004u;
+constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
+
+// Main instance.
+uint32_t M68kInit();
+uint32_t M68kRun(uint32_t target);
+uint32_t M68kReset();
+uint32_t M68kSetIrq(uint32_t level, int32_t vector);
+void M68kFlushIrq();
+uint32_t M68kStateSize();
+uint32_t M68kGetState(M68kContext* destination);
+uint32_t M68kSetState(const M68kContext* source);
+uint32_t M68kFetchWord(uint32_t address);
+uint32_t M68kReadOdometer();
+uint32_t M68kTakeOdometer();
+uint32_t M68kOdometerControl(uint32_t take);
+uint32_t M68kEndSlice();
+void M68kBurnCycles(int32_t cycles);
+void M68kAddCycles(int32_t cycles);
+uint32_t M68kReadPc();
+
+// The main instance's pending-interrupt byte (Interrupts[0]), which the VDP
+// reads and clears directly: bits 0-2 level, bit 4 stopped.
+uint8_t& M68kMainInterruptByte();
