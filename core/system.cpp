@@ -13,3 +13,15 @@ int Z80State;
 int SubCpuRunState;
 FrameFunction FrameRender;
 FrameFunction FrameNoRender;
+
+int32_t CyclesPerLine68k = 488;
+int32_t CyclesPerLineZ80 = 228;
+int32_t CyclesPerLineSub68k = 795;
+int32_t CyclesPerLineMasterSh2;
+int32_t CyclesPerLineSlaveSh2;
+int32_t Target68k;
+int32_t TargetZ80;
+int32_t TargetSub68k;
+int32_t TargetMasterSh2;
+int32_t TargetSlaveSh2;
+int32_t TargetPwm;

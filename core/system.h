@@ -17,6 +17,21 @@ extern int SoundMuted;         // the frame's sound goes to the scratch buffer
 extern int Z80State;           // bit 0 enabled, bit 1 owns its bus, bit 2 held in reset
 extern int SubCpuRunState;
 
-using FrameFunction = int (*)(int noRender);
+// One frame of the current system, rendered (FrameRender) or not.
+using FrameFunction = int (*)();
 extern FrameFunction FrameRender;
 extern FrameFunction FrameNoRender;
+
+// Per-line cycle budgets and the absolute cycle targets of the current frame
+// (counted from the frame start, advanced one line at a time).
+extern int32_t CyclesPerLine68k;     // 488 NTSC, 487 PAL
+extern int32_t CyclesPerLineZ80;     // 228 NTSC, 227 PAL
+extern int32_t CyclesPerLineSub68k;  // 795
+extern int32_t CyclesPerLineMasterSh2;
+extern int32_t CyclesPerLineSlaveSh2;
+extern int32_t Target68k;
+extern int32_t TargetZ80;
+extern int32_t TargetSub68k;
+extern int32_t TargetMasterSh2;
+extern int32_t TargetSlaveSh2;
+extern int32_t TargetPwm;
