@@ -74,6 +74,7 @@ M68K_INLINE void StepOne() {
   } else {
     op = FetchSlow<T>();
     if (s.ctx.RunState & 2) {
+      s.pc = pc;  // the run stops at the unfetchable instruction
       s.special |= kSpecialFault;
       return;
     }
