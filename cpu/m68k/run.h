@@ -74,6 +74,7 @@ M68K_INLINE void StepOne() {
   } else {
     op = FetchSlow<T>();
     if (s.ctx.RunState & 2) {
+      s.pc = pc;  // the run stops at the unfetchable instruction
       s.special |= kSpecialFault;
       return;
     }
@@ -88,7 +89,8 @@ template <class T>
 uint32_t RunImpl(uint32_t target) {
   auto& s = gCore<T>;
   auto& c = s.ctx;
-  if (target <= c.Odometer) return M68K_RUN_TARGET_NOT_AHEAD;
+  // A run is never nested (a bus handler or hook calling it): nothing is done.
+  if (target <= c.Odometer || (c.RunState & 1)) return M68K_RUN_TARGET_NOT_AHEAD;
   if (c.Interrupts[0] & T::kStoppedBit) {
     if (c.Pc & 1) return M68K_RUN_HALTED;
     c.Odometer = target;

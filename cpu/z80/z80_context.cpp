@@ -381,9 +381,13 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
     if (z.Flow) {
       uint32_t flow = z.Flow;
       z.Flow = 0;
-      if (flow == kFlowStop) break;
-      op = FetchOp(z);  // EI, DI: the next instruction follows at once
-      continue;
+      if (flow != kFlowStop) {
+        op = FetchOp(z);  // EI, DI: the next instruction follows at once
+        continue;
+      }
+      // HALT or a cut block repeat ends the slice, unless a reset was asked
+      // for meanwhile: then the slice goes on from the reset state.
+      if (!z.PendingReset) break;
     }
     op = FetchOp(z);
     if (z.SavedCycles < 0) {
@@ -391,7 +395,15 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
       z.SavedCycles += z.ParkedCycles;
       z.ParkedCycles = 0;
       if (z.SavedCycles < 0) break;
-      if (z.PendingReset) Z80ApplyPendingReset(z);
+      if (z.PendingReset) {
+        // After a reset from inside the slice the CPU starts afresh: the
+        // tools see its first instruction.
+        Z80ApplyPendingReset(z);
+        Z80ServiceInterrupts(z);
+        op = FetchOp(z);
+        Z80ExecHook(z.Pc);
+        continue;
+      }
       Z80ServiceInterrupts(z);
       op = FetchOp(z);
       continue;

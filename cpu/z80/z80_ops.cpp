@@ -909,9 +909,19 @@ constexpr std::array<Z80Handler, 256> IndexCBTable(std::index_sequence<I...>) {
 }
 // Undefined ED codes are the main table's NOP: with the ED dispatcher leaving
 // the PC on ED, ED xx runs as a one-byte, 4-cycle instruction followed by xx.
+// The mirrors share one handler: NEG, RETN/RETI and the three IM modes.
+constexpr unsigned EdCanonical(unsigned op) {
+  if ((op & 0xC7) == 0x44) return 0x44;
+  if ((op & 0xC7) == 0x45) return 0x45;
+  if ((op & 0xC7) == 0x46) {
+    unsigned y = (op >> 3) & 3;
+    return y == 2 ? 0x56 : y == 3 ? 0x5E : 0x46;
+  }
+  return op;
+}
 template <unsigned OP>
 constexpr Z80Handler EdEntry() {
-  if constexpr (EdDefined(OP)) return &OpED<OP>;
+  if constexpr (EdDefined(OP)) return &OpED<EdCanonical(OP)>;
   else return &OpMain<0x00, 0>;
 }
 template <size_t... I>

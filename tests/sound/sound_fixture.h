@@ -27,7 +27,6 @@ inline void ResetSound(int32_t rate = 44100, bool pal = false) {
   Ym2612Volume = DacVolume = PsgVolume = 256;
   SoundMuted = 0;
   Pal = pal;
-  SoundHost = SoundHostHooks{};
   SoundBuildLineTable(pal);
   std::memset(MixBufferLeft, 0, sizeof MixBufferLeft);
   std::memset(MixBufferRight, 0, sizeof MixBufferRight);

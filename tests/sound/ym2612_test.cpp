@@ -444,3 +444,28 @@ TEST(Ym2612State, GarbageBlocksLoadWithinRange) {
     for (int32_t v : f.left) ASSERT_LE(std::abs(v), 6 * 0x6000);
   }
 }
+
+TEST(Ym2612Settings, VolumesKeepTheirLowNineBits) {
+  struct Case { int32_t volume; int32_t gain; };
+  for (Case c : {Case{256, 256}, Case{0, 0}, Case{128, 128}, Case{511, 511}, Case{512, 0}, Case{-1, 511}}) {
+    ResetSound();
+    ProgramSingleCarrier(0, 1083, 4);
+    KeyOn(0, 0x8);
+    YmWrite(0, 0x2B, 0x80);
+    YmWrite(0, 0x2A, 0x90);  // DAC 0x10 << 7 on channel 6
+    Frames unity = RunFrames(1);
+    ResetSound();
+    ProgramSingleCarrier(0, 1083, 4);
+    KeyOn(0, 0x8);
+    Ym2612Volume = c.volume;
+    DacVolume = c.volume;
+    YmWrite(0, 0x2B, 0x80);
+    YmWrite(0, 0x2A, 0x90);
+    Frames scaled = RunFrames(1);
+    for (size_t i = 0; i < scaled.left.size(); ++i) {
+      int32_t fm = unity.left[i] - 0x800;  // the DAC part at unity
+      ASSERT_EQ(scaled.left[i], ((fm * c.gain) >> 8) + ((0x800 * c.gain) >> 8)) << c.volume << " sample " << i;
+    }
+  }
+  Ym2612Volume = DacVolume = 256;
+}

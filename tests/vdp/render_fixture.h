@@ -38,7 +38,10 @@ class VdpScene : public VdpTest {
     WriteReg(13, kHScroll >> 10);
     WriteReg(12, 0x81);  // H40
     WriteReg(16, 0x01);  // 64 x 32
-    for (uint32_t c = 1; c < 16; ++c) SolidPattern(c, c);
+    for (uint32_t c = 1; c < 16; ++c) {
+      SolidPattern(c, c);
+      for (uint32_t k = 0; k < 4; ++k) SolidPattern(Wide(c) + k, c);
+    }
     for (uint32_t y = 0; y < 8; ++y) {
       PatternRow(kStripes, y, 0x12345678);
       PatternRow(kRows, y, 0x11111111u * (y + 1));
@@ -55,6 +58,9 @@ class VdpScene : public VdpTest {
   static void SolidPattern(uint32_t pattern, uint32_t color) {
     for (uint32_t y = 0; y < 8; ++y) PatternRow(pattern, y, 0x11111111u * color);
   }
+  // First of four consecutive patterns solid in `color` (for sprites of
+  // several cells).
+  static uint32_t Wide(uint32_t color) { return 0x100 + 4 * (color & 15); }
   static uint32_t PlaneWidth() { return 1u << Vdp.Scr_Width_Shift; }
   static void PlaneA(uint32_t row, uint32_t col, uint32_t tile) {
     SetVWord(kPlaneA + 2 * (row * PlaneWidth() + col), tile);

@@ -1,0 +1,182 @@
+// The program's entry: makes the window and the sound device, then runs the
+// emulator with the ROM named on the command line (or the idle screen).
+//
+// Options for test runs (the full command line comes with the configuration):
+//   --test-frames N     stop after N frames (N passes of the idle screen)
+//   --test-capture F    read the window back into the PNG file F at the end
+//   --test-scale S      window size command S (1-4) before running
+//   --test-renderer R   select renderer R for the window
+//   --test-intro N      "Intro Style" N
+//   --test-picture      run the built-in test picture as the game
+//   --test-no-sound     sound output off
+//   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
+//                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
+//                       environment's KIVO_TEST_BOX_ANSWER it answers itself
+//   --test-fullscreen   switch to full screen (and back before the capture)
+#include <SDL.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/system.h"
+#include "frontend/app.h"
+#include "frontend/command_ids.h"
+#include "frontend/main_loop.h"
+#include "frontend/platform/test_machine.h"
+#include "frontend/window_proc.h"
+#include "host/osd.h"
+#include "host/pending_links.h"
+#include "host/platform/audio_sdl.h"
+#include "host/platform/sdl_platform.h"
+#include "host/present.h"
+#include "host/renderers.h"
+#include "host/sound_output.h"
+#include "host/update.h"
+#include "host/pacing.h"
+#include "video/vdp/vdp.h"
+#include "sound/sound.h"
+
+namespace {
+
+struct TestOptions {
+  long frames = -1;
+  std::string capture;
+  int scale = 0;
+  int renderer = -1;
+  int intro = -1;
+  bool picture = false;
+  bool noSound = false;
+  int box = -1;
+  bool fullScreen = false;
+};
+
+int AnswerFromEnv() {
+  const char* a = std::getenv("KIVO_TEST_BOX_ANSWER");
+  if (!a) return 0;
+  if (!std::strcmp(a, "ok")) return kIdOk;
+  if (!std::strcmp(a, "cancel")) return kIdCancel;
+  if (!std::strcmp(a, "yes")) return kIdYes;
+  if (!std::strcmp(a, "no")) return kIdNo;
+  return 0;
+}
+
+void Report(SdlPlatform& platform, SdlAudioRing& ring) {
+  int w = 0, h = 0;
+  platform.DrawArea(w, h);
+  Rect dst, src;
+  DdrawComputeRects(w, h, dst, src);
+  std::printf("kivo-test: frames=%u lag=%u played=%llu byclock=%llu segment_bytes=%d sound=%d client=%dx%d "
+              "dst=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d title=%s\n",
+              FrameCount, LagCount, static_cast<unsigned long long>(ring.BytesPlayed()),
+              static_cast<unsigned long long>(ring.BytesByClock()), SoundOutput.BlockAlign * SamplesPerFrame,
+              SoundOutput.Initialised ? 1 : 0, w, h, dst.Left, dst.Top, dst.Right, dst.Bottom, CurrentRenderer(),
+              ColorDepth32 ? 32 : 16, FullScreen == 1 ? 1 : 0, platform.ScreenSaverEnabled() ? 1 : 0,
+              platform.Title().c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TestOptions test;
+  std::string rom;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--test-frames") test.frames = std::atol(next().c_str());
+    else if (a == "--test-capture") test.capture = next();
+    else if (a == "--test-scale") test.scale = std::atoi(next().c_str());
+    else if (a == "--test-renderer") test.renderer = std::atoi(next().c_str());
+    else if (a == "--test-intro") test.intro = std::atoi(next().c_str());
+    else if (a == "--test-picture") test.picture = true;
+    else if (a == "--test-no-sound") test.noSound = true;
+    else if (a == "--test-box") test.box = std::atoi(next().c_str());
+    else if (a == "--test-fullscreen") test.fullScreen = true;
+    else rom = a;
+  }
+  char cwd[PATH_MAX];
+  SetProgramFolder(getcwd(cwd, sizeof cwd) ? cwd : ".");
+
+  // The screen saver stays as the desktop has it until start-up switches it off.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    std::fprintf(stderr, "kivo: cannot start the display: %s\n", SDL_GetError());
+    return 1;
+  }
+  SdlPlatform platform;
+  if (!platform.Create(640, 480, "Kivo Quenrath mod - Idle")) {
+    std::fprintf(stderr, "kivo: cannot create the window: %s\n", SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+  Platform = &platform;
+  platform.AutoAnswer = AnswerFromEnv();
+  SdlAudioRing ring;
+  SoundDevice = &ring;
+  if (test.noSound) SoundEnabled = 0;
+  if (test.intro >= 0) IntroStyle = test.intro;
+  platform.Show();
+
+  CreateMainWindow();
+  if (StartIdleHook) StartIdleHook();
+  if (test.picture) {
+    InstallTestMachine();
+    ResetFramePacing();
+  } else if (!rom.empty()) {
+    if (OpenRomHook) OpenRomHook(rom);
+    else HostMessageBox("This build cannot load games yet.", "Error", kMbOk | kMbIconError);
+  }
+  if (test.renderer >= 0) ApplyScreenMode(false, 0, test.renderer);
+  if (test.scale > 0) DispatchCommand(ID_WINDOW_SIZE_1X + test.scale - 1);
+  if (test.fullScreen) DispatchCommand(ID_FULL_SCREEN);
+  if (test.box >= 0) HostMessageBox("Test message", "Notice", test.box);
+
+  long passes = 0;
+  unsigned long long playedAtFirstFrame = 0, playedAtLastFrame = 0;
+  bool firstSeen = false;
+  bool capturing = false;
+  while (MainLoopRunning) {
+    MainLoopOnePass();
+    ++passes;
+    if (!firstSeen && FrameCount > 0) {
+      firstSeen = true;
+      playedAtFirstFrame = ring.BytesPlayed();
+    }
+    if (test.frames < 0 || capturing) continue;
+    long done = LoadedGame ? static_cast<long>(FrameCount) : passes;
+    if (done >= test.frames) {
+      playedAtLastFrame = ring.BytesPlayed();
+      std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", playedAtLastFrame - playedAtFirstFrame);
+      if (test.fullScreen && FullScreen == 1) DispatchCommand(ID_FULL_SCREEN);
+      // Let the window settle on its final size, then draw and read back.
+      for (int k = 0; k < 5; ++k) {
+        platform.PumpEvents();
+        PresentFrame();
+        platform.RenderUiFrame();
+        SDL_Delay(20);
+      }
+      if (!test.capture.empty()) {
+        platform.RequestCapture(test.capture);
+        platform.RenderUiFrame();
+      }
+      Report(platform, ring);
+      capturing = true;
+      DispatchCommand(ID_QUIT);
+    }
+  }
+  SoundEnd();
+  ShutDownAll();
+  if (test.frames >= 0) {
+    std::printf("kivo-test: shutdown screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
+    std::fflush(stdout);
+  }
+  Platform = nullptr;
+  SoundDevice = nullptr;
+  platform.Destroy();
+  SDL_Quit();
+  return 0;
+}

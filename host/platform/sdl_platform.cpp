@@ -1,0 +1,369 @@
+#include "host/platform/sdl_platform.h"
+
+#include <GL/gl.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/main_loop.h"
+#include "frontend/window_proc.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl.h"
+
+SdlPlatform* SdlMain;
+
+bool SdlPlatform::Create(int width, int height, const char* title) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window_) return false;
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    return false;
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  SDL_GL_SetSwapInterval(0);
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+  ImGui_ImplOpenGL3_Init("#version 130");
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  screenSaverEnabled_ = SDL_IsScreenSaverEnabled();
+  SdlMain = this;
+  return true;
+}
+
+void SdlPlatform::Show() {
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
+void SdlPlatform::Destroy() {
+  if (!window_) return;
+  glDeleteTextures(1, &texture_);
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  SDL_GL_DeleteContext(gl_);
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  // Drain what is left in the queue.
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {}
+  if (SdlMain == this) SdlMain = nullptr;
+}
+
+bool SdlPlatform::VideoInit(bool fullScreen, bool changeMode, int xres, int yres, std::string& failedStep) {
+  if (!window_) {
+    failedStep = "Error with DirectDrawCreate !";
+    return false;
+  }
+  uint32_t flags = 0;
+  if (fullScreen) {
+    if (changeMode) {
+      SDL_DisplayMode want{}, got{};
+      want.w = xres;
+      want.h = yres;
+      if (!SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window_), &want, &got)) {
+        failedStep = "Error with lpDD->SetDisplayMode !";
+        return false;
+      }
+      SDL_SetWindowDisplayMode(window_, &got);
+      flags = SDL_WINDOW_FULLSCREEN;
+    } else {
+      flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+  }
+  if (SDL_SetWindowFullscreen(window_, flags) != 0) {
+    failedStep = fullScreen && changeMode ? "Error with lpDD->SetDisplayMode !" : "Error with lpDD->SetCooperativeLevel !";
+    return false;
+  }
+  framePending_ = true;
+  return true;
+}
+
+void SdlPlatform::VideoEnd() {}
+
+void SdlPlatform::DrawArea(int& width, int& height) {
+  width = height = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void SdlPlatform::Present(const PresentImage& image, const Rect& src, const Rect& dst) {
+  if (!window_ || !image.Pixels) return;
+  SDL_GL_MakeCurrent(window_, gl_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  int bytes = image.Depth == 32 ? 4 : 2;
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, image.Pitch / bytes);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  GLenum format = GL_BGRA, type = GL_UNSIGNED_BYTE;
+  if (image.Depth == 16) {
+    format = image.Rgb555 ? GL_BGRA : GL_RGB;
+    type = image.Rgb555 ? GL_UNSIGNED_SHORT_1_5_5_5_REV : GL_UNSIGNED_SHORT_5_6_5;
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, image.Width, image.Height, 0, format, type, image.Pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  textureW_ = image.Width;
+  textureH_ = image.Height;
+  src_ = src;
+  dst_ = dst;
+  hasPicture_ = true;
+  framePending_ = true;
+}
+
+void SdlPlatform::SetSwapInterval(int interval) {
+  if (window_) SDL_GL_SetSwapInterval(interval ? 1 : 0);
+}
+
+void SdlPlatform::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::string SdlPlatform::Title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+void SdlPlatform::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlPlatform::SetClientSize(int width, int height) {
+  if (!window_) return;
+  SDL_SetWindowSize(window_, width, height);
+  framePending_ = true;
+}
+
+void SdlPlatform::GetWindowPosition(int& x, int& y) {
+  x = y = 0;
+  if (window_) SDL_GetWindowPosition(window_, &x, &y);
+}
+
+void SdlPlatform::SetWindowPosition(int x, int y) {
+  if (window_) SDL_SetWindowPosition(window_, x, y);
+}
+
+void SdlPlatform::SetScreenSaverEnabled(bool enabled) {
+  if (enabled) SDL_EnableScreenSaver();
+  else SDL_DisableScreenSaver();
+  screenSaverEnabled_ = enabled;
+}
+
+bool SdlPlatform::ScreenSaverEnabled() { return SDL_IsScreenSaverEnabled(); }
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+  ImGuiIO& io = ImGui::GetIO();
+  switch (e.type) {
+    case SDL_QUIT: OnClose(); break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: OnClose(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          MainWindowFocused = 1;
+          OnActivate(true, false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          MainWindowFocused = 0;
+          OnActivate(false, minimized_);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimized_ = true;
+          OnActivate(false, true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED: minimized_ = false; break;
+        case SDL_WINDOWEVENT_MOVED: OnMoved(e.window.data1, e.window.data2); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          int x = 0, y = 0;
+          SDL_GetWindowPosition(window_, &x, &y);
+          OnSizing(e.window.data1, e.window.data2, x, y);
+          OnExitMoveSizeLoop();
+          OnPaint();
+          break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED: OnPaint(); break;
+        default: break;
+      }
+      break;
+    case SDL_DROPFILE:
+      if (e.drop.file) {
+        drops_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      break;
+    case SDL_DROPCOMPLETE:
+      if (!drops_.empty()) {
+        std::vector<std::string> files;
+        files.swap(drops_);
+        OnDropFiles(files);
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_RIGHT && !io.WantCaptureMouse) OnRightButtonDown();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (!io.WantCaptureKeyboard && KeyHandler) KeyHandler(e.key);
+      break;
+    default: break;
+  }
+}
+
+void SdlPlatform::PumpEvents() {
+  if (!window_) return;
+  SDL_Event e;
+  bool any = false;
+  while (SDL_PollEvent(&e)) {
+    any = true;
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    HandleEvent(e);
+  }
+  uint32_t now = SDL_GetTicks();
+  if (framePending_ || any || now - lastUiFrame_ >= 50 || CapturePending()) RenderUiFrame();
+}
+
+void SdlPlatform::DrawMessageBoxes() {
+  for (Box* b : boxes_) {
+    char id[64];
+    std::snprintf(id, sizeof id, "%s###box%d", b->caption.c_str(), b->id);
+    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+    ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+    ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+      ImGui::TextUnformatted(b->text.c_str());
+      ImGui::Separator();
+      int buttons = b->type & 0xF;
+      auto button = [&](const char* label, int result) {
+        if (ImGui::Button(label, ImVec2(80, 0))) b->result = result;
+        ImGui::SameLine();
+      };
+      switch (buttons) {
+        case kMbOkCancel: button("OK", kIdOk); button("Cancel", kIdCancel); break;
+        case kMbYesNoCancel: button("Yes", kIdYes); button("No", kIdNo); button("Cancel", kIdCancel); break;
+        case kMbYesNo: button("Yes", kIdYes); button("No", kIdNo); break;
+        default: button("OK", kIdOk); break;
+      }
+      ImGui::NewLine();
+      bool cancellable = buttons == kMbOkCancel || buttons == kMbYesNoCancel;
+      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && (cancellable || buttons == kMbOk))
+        b->result = buttons == kMbOk ? kIdOk : kIdCancel;
+      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
+        b->result = buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : kIdOk;
+      if (b->result) ImGui::CloseCurrentPopup();
+      ImGui::EndPopup();
+    }
+    ++b->frames;
+  }
+}
+
+void SdlPlatform::RenderUiFrame() {
+  if (!window_ || uiDepth_ > 0) return;
+  ++uiDepth_;
+  SDL_GL_MakeCurrent(window_, gl_);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  if (hasPicture_ && textureW_ > 0 && textureH_ > 0) {
+    float tw = static_cast<float>(textureW_), th = static_cast<float>(textureH_);
+    ImGui::GetBackgroundDrawList()->AddImage(
+        reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_)),
+        ImVec2(static_cast<float>(dst_.Left), static_cast<float>(dst_.Top)),
+        ImVec2(static_cast<float>(dst_.Right), static_cast<float>(dst_.Bottom)),
+        ImVec2(static_cast<float>(src_.Left) / tw, static_cast<float>(src_.Top) / th),
+        ImVec2(static_cast<float>(src_.Right) / tw, static_cast<float>(src_.Bottom) / th));
+  }
+  for (auto& draw : UiDrawers) draw();
+  DrawMessageBoxes();
+  bool held = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
+  ImGui::Render();
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (!capturePath_.empty()) {
+    WritePng(capturePath_);
+    capturePath_.clear();
+  }
+  SDL_GL_SwapWindow(window_);
+  framePending_ = false;
+  lastUiFrame_ = SDL_GetTicks();
+  ++uiFrames_;
+  --uiDepth_;
+  // A menu or pop-up opening holds emulation; the ring is cleared once.
+  if (held && !heldBefore_) OnEnterModalLoop();
+  heldBefore_ = held;
+  UiHoldsEmulation = held ? 1 : 0;
+  if (boxes_.empty()) DispatchQueuedCommands();
+}
+
+int SdlPlatform::MessageBox(const std::string& text, const std::string& caption, int type) {
+  if (!window_) return kIdOk;
+  if (uiDepth_ > 0) {
+    // Never opened from inside an interface frame: the caller queues a command.
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return (type & 0xF) == kMbYesNo || (type & 0xF) == kMbYesNoCancel ? kIdNo : kIdOk;
+  }
+  Box box{text, caption, type, 0, 0, ++boxCounter_};
+  boxes_.push_back(&box);
+  while (box.result == 0) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+        quitPending_ = true;
+    }
+    RenderUiFrame();
+    if (AutoAnswer && box.frames >= 3) box.result = AutoAnswer;
+    SDL_Delay(10);
+  }
+  boxes_.pop_back();
+  std::printf("message box \"%s\": %d\n", caption.c_str(), box.result);
+  std::fflush(stdout);
+  if (quitPending_ && boxes_.empty()) {
+    quitPending_ = false;
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+  }
+  framePending_ = true;
+  return box.result;
+}
+
+bool SdlPlatform::WritePng(const std::string& path) {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = h - 1; y >= 0; --y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * w * 3);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}

@@ -1,0 +1,87 @@
+// The platform layer on SDL2, OpenGL and Dear ImGui: the main window, its
+// event pump mapped onto the window handlers, the picture as a GL texture
+// drawn at the destination rectangle under the interface, modal message
+// boxes and the interface frame after which queued commands run.
+#pragma once
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host_platform.h"
+
+class SdlPlatform : public HostPlatform {
+ public:
+  // Creates the window (client width x height, hidden until Show) with its
+  // GL context and the interface; false on failure.
+  bool Create(int width, int height, const char* title);
+  void Show();
+  void Destroy();
+
+  bool VideoInit(bool fullScreen, bool changeMode, int xres, int yres, std::string& failedStep) override;
+  void VideoEnd() override;
+  bool VideoReady() override { return window_ != nullptr; }
+  void DrawArea(int& width, int& height) override;
+  void Present(const PresentImage& image, const Rect& src, const Rect& dst) override;
+  void ClearScreen() override {}
+  void WaitVerticalBlank() override {}
+  void SetSwapInterval(int interval) override;
+  void SetTitle(const std::string& title) override;
+  void InvalidateWindow() override { framePending_ = true; }
+  void SetCursorVisible(bool visible) override;
+  void SetClientSize(int width, int height) override;
+  void GetWindowPosition(int& x, int& y) override;
+  void SetWindowPosition(int x, int y) override;
+  void SetScreenSaverEnabled(bool enabled) override;
+  bool ScreenSaverEnabled() override;
+  int MessageBox(const std::string& text, const std::string& caption, int type) override;
+  void PumpEvents() override;
+
+  // Draws one interface frame now: the picture, the interface, any open
+  // message box; then runs the queued commands (outside nested loops).
+  void RenderUiFrame();
+  // The next interface frame is read back into a PNG file.
+  void RequestCapture(const std::string& path) { capturePath_ = path; }
+  bool CapturePending() const { return !capturePath_.empty(); }
+  SDL_Window* Window() const { return window_; }
+  std::string Title() const;
+  int UiFrames() const { return uiFrames_; }
+
+  // Drawn inside every interface frame (menus, tool windows, dialogs).
+  std::vector<std::function<void()>> UiDrawers;
+  // Key events for the accelerators and hotkeys of the input layer.
+  std::function<void(const SDL_KeyboardEvent&)> KeyHandler;
+  // Answer given to message boxes by test runs (0: wait for the user).
+  int AutoAnswer = 0;
+
+ private:
+  void HandleEvent(const SDL_Event& e);
+  void DrawMessageBoxes();
+  bool WritePng(const std::string& path);
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext gl_ = nullptr;
+  unsigned texture_ = 0;
+  int textureW_ = 0, textureH_ = 0;
+  bool hasPicture_ = false;
+  Rect src_, dst_;
+  bool framePending_ = true;
+  uint32_t lastUiFrame_ = 0;
+  int uiFrames_ = 0;
+  int uiDepth_ = 0;
+  bool minimized_ = false;
+  bool heldBefore_ = false;
+  bool quitPending_ = false;
+  bool screenSaverEnabled_ = true;
+  std::vector<std::string> drops_;
+  std::string capturePath_;
+  struct Box {
+    std::string text, caption;
+    int type, result, frames, id;
+  };
+  std::vector<Box*> boxes_;
+  int boxCounter_ = 0;
+};
+
+extern SdlPlatform* SdlMain;

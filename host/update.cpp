@@ -1,0 +1,117 @@
+#include "host/update.h"
+
+#include <algorithm>
+
+#include "core/system.h"
+#include "host/pending_links.h"
+#include "host/present.h"
+#include "host/sound_output.h"
+
+uint32_t FrameCount;
+uint32_t LagCount;
+uint32_t LagCountTotal;
+int32_t SkipCounter;
+int32_t LatencyHoldCount;
+int32_t ForceRenderCount;
+int InvisibleFrame;
+int VideoLatencyCompensation;
+int CleanAvi = 1;
+int FrameSkip = -1;
+int SoundRingSilenced;
+int FastForwardActive;
+
+void WriteSoundSegmentSingle() {
+  if (!SoundEnabled || !SoundOutput.Initialised) return;
+  SoundOutput.WriteSegment = (SoundOutput.WriteSegment + 1) & 7;
+  if (SoundPlaySegment() == SoundOutput.WriteSegment) SoundOutput.WriteSegment = (SoundOutput.WriteSegment + 7) & 7;
+  SoundWriteFrame(nullptr);
+}
+
+void TakeFrameInput() {
+  if (MovieStatus == 1) MoviePlayFrame();
+  else InputUpdatePads();
+  if (MovieStatus == 2) MovieRecordFrame();
+}
+
+void UpdateInputForFrame() {
+  WriteSoundSegmentSingle();
+  TakeFrameInput();
+  if (!CleanAvi && AviDumping) AviCaptureFrame();
+  FrameCount += 1;
+  LagFlag = 1;
+}
+
+namespace {
+int RunFrame(FrameFunction f) { return f ? f() : 0; }
+}  // namespace
+
+int RunFrameWithLatency() {
+  int n = VideoLatencyCompensation;
+  if (LatencyHoldCount != 0) --LatencyHoldCount;
+  bool plain = (MovieStatus == 1 && !MovieRecordedSinceOpen()) || LatencyHoldCount > 0 || n < 1;
+  // The look-ahead needs in-memory states; until they exist every frame runs
+  // plainly whatever the latency setting.
+  if (plain || !StatesAvailable()) return RunFrame(FrameRender);
+  SoundMuted = 1;
+  int result = RunFrame(FrameNoRender);
+  UpdateRamTools();
+  InvisibleFrame = 1;
+  StateBuildToBuffer();
+  for (int i = 1; i < n; ++i) RunFrame(FrameNoRender);
+  SoundMuted = 0;
+  RunFrame(FrameRender);
+  InvisibleFrame = 0;
+  StateImportFromBuffer();
+  return result;
+}
+
+void CountLagFrame() {
+  if (LagFlag) {
+    LagCount += 1;
+    LagCountTotal += 1;
+  }
+}
+
+void RunRenderedTail() {
+  RunFrameWithLatency();
+  LuaCallRegistered(CALL_AFTEREMULATION);
+  LuaCallRegistered(CALL_AFTEREMULATIONGUI_KIND);
+  CountLagFrame();
+  SoundRingSilenced = 0;
+  if (CleanAvi && AviDumping) AviCaptureFrame();
+  PresentFrame();
+}
+
+int RunOneUpdate() {
+  UpdateInputForFrame();
+  RunRenderedTail();
+  return 1;
+}
+
+void RunDroppedFrame() {
+  LagFlag = 1;
+  RunFrame(FrameNoRender);
+  LuaCallRegistered(CALL_AFTEREMULATION);
+  UpdateRamTools();
+  CountLagFrame();
+  SoundRingSilenced = 0;
+}
+
+bool AviForcesEveryFrame() {
+  if (!AviDumping || !CleanAvi) return false;
+  bool moviePlaysOrFinished = MovieStatus == 1 || MovieStatus == 3;
+  return !(AviSyncWithMovieFlag && !moviePlaysOrFinished);
+}
+
+void FinishLagFrame() {
+  CountLagFrame();
+  SoundRingSilenced = 0;
+  int s = FastForwardActive ? 8 : FrameSkip;
+  if (AviForcesEveryFrame()) s = 0;
+  int32_t c = std::min<int32_t>(SkipCounter, 8);
+  SkipCounter = c + 1;
+  if (c < s) return;
+  SkipCounter = 0;
+  if (CleanAvi && AviDumping) AviCaptureFrame();
+  PresentFrame();
+}
