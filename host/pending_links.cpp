@@ -7,7 +7,6 @@ void RedrawScreen() {}
 void FastBlur() {}
 void BuildColorTables() {}
 int IntroStyle;
-int DebugScreenMode;
 int SoundOutputRate() { return 44100; }
 int MovieStatus;
 uint32_t MovieLengthFrames() { return 0; }

@@ -9,7 +9,7 @@ void RedrawScreen();                 // re-renders and composes the last frame
 void FastBlur();                     // blurs the 16-bit frame buffer
 void BuildColorTables();             // rebuilds the colour tables
 extern int IntroStyle;               // "Intro Style"
-extern int DebugScreenMode;          // the debug screen shown (0 none)
+#include "debug/hooks.h"  // DebugScreenMode
 int SoundOutputRate();               // the effective "Rate"
 extern int MovieStatus;              // 0 none, 1 playing, 2 recording, 3 finished
 uint32_t MovieLengthFrames();        // frames of the open movie

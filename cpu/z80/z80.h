@@ -1,7 +1,13 @@
 // The Z80 sound CPU: the interface that the rest of the machine sees.
-// The record's full layout (the 92-byte register block first) belongs to the
-// Z80 core; the system core reaches it only through these operations.
+//
+// One record, `Z80Context`, holds the registers, the interrupt and run state,
+// the cycle accounting and the five 256-entry page tables through which every
+// memory access outside the fast RAM window goes. The first part of the record
+// is the register block whose 92-byte little-endian image save states store
+// (`Z80SaveRegisterBlock` / `Z80LoadRegisterBlock` write and read it field by
+// field; the image never holds a host pointer).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Page handlers: a read gets the 16-bit Z80 address and returns 8 bits (byte)
@@ -9,10 +15,80 @@
 using Z80ReadHandler = uint32_t (*)(uint32_t address);
 using Z80WriteHandler = void (*)(uint32_t address, uint32_t data);
 
-struct Z80Context;
+// Size of the register block image in a save state.
+constexpr size_t kZ80RegisterBlockSize = 92;
+
+// Status bits.
+constexpr uint32_t kZ80Running = 1;  // set only inside Z80Exec
+constexpr uint32_t kZ80Halted = 2;   // set by HALT, cleared by interrupt acceptance
+
+// Pending request codes in ILine.
+constexpr uint8_t kZ80LineNmi = 0x80;
+constexpr uint8_t kZ80LineIrq = 0x04;
+
+struct Z80Context {
+  // ---- Register block (image offsets in brackets) ----
+  uint8_t A;         // [0]
+  uint8_t F;         // [1] S Z . H . P/V N C; bits 5 and 3 carry no meaning
+  uint8_t FlagsXY;   // [3] bits 5 and 3 are F's bits 5 and 3
+  uint16_t BC;       // [4]
+  uint16_t DE;       // [8]
+  uint16_t HL;       // [12]
+  uint16_t IX;       // [16]
+  uint16_t IY;       // [20]
+  // [24] The program counter. It is kept as a 16-bit number; every fetch goes
+  // through the fetch page of the address it reads, so crossing into a page
+  // with another mapping (the RAM mirror, the fallback memory, the wrap at
+  // 0xFFFF) needs no re-basing. The image stores this value in the slot that
+  // loading ignores.
+  uint32_t Pc;
+  uint16_t SP;       // [28]
+  uint8_t A2;        // [32] A'
+  uint8_t F2;        // [33] F'
+  uint8_t FlagsXY2;  // [35]
+  uint16_t BC2;      // [36]
+  uint16_t DE2;      // [40]
+  uint16_t HL2;      // [44]
+  uint8_t IFF1;      // [48] 4 when set, 0 when clear
+  uint8_t IFF2;      // [49] 4 when set, 0 when clear (the one acceptance tests)
+  uint8_t R;         // [52] as last loaded by LD R,A
+  uint8_t I;         // [56]
+  uint8_t IM;        // [57] 0, 1 or 2
+  uint8_t IVect;     // [58] vector byte of the request
+  uint8_t ILine;     // [59] 0x80 NMI, 0x04 maskable, 0 none
+  uint32_t Status;   // [60] kZ80Running, kZ80Halted
+  uint32_t Odometer;     // [76] cycles since the frame loop last cleared or set it
+  int32_t SliceCycles;   // [80] the running slice's budget less one
+  int32_t SavedCycles;   // [84] the running cycle count (valid while a slice runs)
+  int32_t ParkedCycles;  // [88] cycles set aside until the next slice-end check
+
+  // ---- Page tables, indexed by the high byte of the address ----
+  Z80ReadHandler ReadBytePages[256];
+  Z80WriteHandler WriteBytePages[256];
+  // Host address of the first byte of each 256-byte page for instruction fetch.
+  uint8_t* FetchPages[256];
+  Z80ReadHandler ReadWordPages[256];
+  Z80WriteHandler WriteWordPages[256];
+  Z80ReadHandler InHandler;   // never called: port input reads 0
+  Z80WriteHandler OutHandler; // never called: port output is dropped
+  uint32_t Reserved[2];       // saved with the state; the core never reads them
+
+  // ---- Not saved ----
+  // Fast RAM window: addresses 0..FastRamLimit read and write
+  // FastRam[address & FastRamMask] without the page tables. The console
+  // uses Z80Ram, 0x1FFF, 0x3FFF; tests use a flat 64 KB buffer with 0xFFFF.
+  uint8_t* FastRam;
+  uint32_t FastRamMask;
+  uint32_t FastRamLimit;
+  uint32_t Flow;          // handler-to-loop signal inside a slice
+  uint32_t InExec;        // set while Z80Exec runs (nested calls do nothing)
+  uint32_t PendingReset;  // a reset requested from inside Z80Exec (1 reset, 2 clear)
+};
 
 // The one Z80 of the console.
 extern Z80Context MainZ80;
+// 64 KB behind the default handlers and the default fetch pages.
+extern uint8_t Z80FallbackMemory[0x10000];
 
 void Z80Init(Z80Context* z);
 void Z80Reset(Z80Context* z);
@@ -21,10 +97,38 @@ void Z80SetReadByte(Z80Context* z, uint32_t firstPage, uint32_t lastPage, Z80Rea
 void Z80SetReadWord(Z80Context* z, uint32_t firstPage, uint32_t lastPage, Z80ReadHandler h);
 void Z80SetWriteByte(Z80Context* z, uint32_t firstPage, uint32_t lastPage, Z80WriteHandler h);
 void Z80SetWriteWord(Z80Context* z, uint32_t firstPage, uint32_t lastPage, Z80WriteHandler h);
+void Z80SetIn(Z80Context* z, Z80ReadHandler h);
+void Z80SetOut(Z80Context* z, Z80WriteHandler h);
+// Fast RAM window (see the record). mask + 1 must be a power of two and the
+// buffer at least mask + 1 bytes long; limit is the last address it serves.
+void Z80SetFastRam(Z80Context* z, uint8_t* buffer, uint32_t mask, uint32_t limit);
 void Z80ClearOdometer(Z80Context* z);
 uint32_t Z80ReadOdometer(const Z80Context* z);
-int32_t Z80Exec(Z80Context* z, uint32_t target);
 void Z80SetOdometer(Z80Context* z, uint32_t value);
+void Z80AddCycles(Z80Context* z, int32_t cycles);
+// Runs the Z80 up to the absolute cycle target. -1 when the target is not
+// ahead of the odometer; 0 otherwise.
+int32_t Z80Exec(Z80Context* z, uint32_t target);
+void Z80Nmi(Z80Context* z);
 void Z80Irq(Z80Context* z, uint32_t vector);
+// Get operations answer -1 and set operations do nothing while a slice runs.
+int32_t Z80GetPc(const Z80Context* z);
+void Z80SetPc(Z80Context* z, uint32_t pc);
+int32_t Z80GetAf(const Z80Context* z);
+void Z80SetAf(Z80Context* z, uint32_t value);
+int32_t Z80GetAf2(const Z80Context* z);
+void Z80SetAf2(Z80Context* z, uint32_t value);
 // Zeroes the register block and the two reserved words (emulation-state reset).
 void Z80ClearState(Z80Context* z);
+
+// The 92-byte register block image of a save state.
+void Z80SaveRegisterBlock(const Z80Context* z, uint8_t out[kZ80RegisterBlockSize]);
+// Loads an image over the register block, keeping the PC (placed before with
+// Z80SetPc); every field is masked to its range. Ignored while a slice runs.
+void Z80LoadRegisterBlock(Z80Context* z, const uint8_t in[kZ80RegisterBlockSize]);
+
+// Default handlers on Z80FallbackMemory.
+uint32_t Z80DefaultReadByte(uint32_t address);
+uint32_t Z80DefaultReadWord(uint32_t address);
+void Z80DefaultWriteByte(uint32_t address, uint32_t data);
+void Z80DefaultWriteWord(uint32_t address, uint32_t data);

@@ -1,8 +1,16 @@
 // The VDP: the interface that the rest of the machine sees. The VDP owns its
-// record, its memories, the line buffer and the two frame buffers.
+// record, its memories, the sprite lists, the line buffer and the two frame
+// buffers; all of them are single global instances touched only by the
+// emulation thread.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+// ---------------------------------------------------------------------------
+// State record. Every field is a 32-bit unsigned value. Save states copy the
+// register block (Set1 .. DMA_Address, 104 bytes) and the command block
+// (Flag .. DMA, 28 bytes) whole; the derived fields are recomputed from the
+// registers by VdpSetRegister and never saved.
 struct VdpState {
   // Register block (registers 0-23, then the assembled DMA length and source).
   uint32_t Set1, Set2, Pat_ScrA_Adr, Pat_Win_Adr, Pat_ScrB_Adr, Spr_Att_Adr, Reg6, BG_Color;
@@ -15,9 +23,11 @@ struct VdpState {
   uint32_t Scr_Col_Mask, Scr_Row_Mask, V_Scr_Col_Mask, Win_H_Cells, Win_V_Cells;
   // Command block.
   uint32_t Flag, Data, Write, Access, Address, DMA_Mode, DMA;
-  // DMA bookkeeping.
+  // DMA bookkeeping: what the last DMA has not yet charged to a line (words
+  // for 68000 transfers, bytes for fill and copy), and its kind (0 68000 to
+  // VRAM, 1 68000 to CRAM/VSRAM, 2 fill, 3 copy).
   uint32_t DMA_Left, DMA_Type;
-  // Status and interrupts.
+  // Status and interrupts (Int_Pending: bit 2 H, bit 3 V).
   uint32_t Status, Int_Pending;
   // Line counters.
   uint32_t Line_Num, Lines_Total, Lines_Visible;
@@ -25,28 +35,154 @@ struct VdpState {
   uint32_t CramDirty, SpriteDirty;
 };
 
+constexpr size_t kVdpRegisterBlockSize = 26 * 4;
+constexpr size_t kVdpCommandBlockSize = 7 * 4;
+static_assert(offsetof(VdpState, DMA_Address) + 4 == kVdpRegisterBlockSize);
+static_assert(offsetof(VdpState, DMA) + 4 - offsetof(VdpState, Flag) == kVdpCommandBlockSize);
+
 extern VdpState Vdp;
 
-// 336 x 240 pixels with an 8-pixel left border; line l starts at l * 336.
+// Status word bits.
+constexpr uint32_t kVdpStatusPal = 0x0001;
+constexpr uint32_t kVdpStatusDmaBusy = 0x0002;
+constexpr uint32_t kVdpStatusHBlank = 0x0004;
+constexpr uint32_t kVdpStatusVBlank = 0x0008;
+constexpr uint32_t kVdpStatusOddFrame = 0x0010;
+constexpr uint32_t kVdpStatusCollision = 0x0020;
+constexpr uint32_t kVdpStatusOverflow = 0x0040;
+constexpr uint32_t kVdpStatusVIntHappened = 0x0080;
+
+// ---------------------------------------------------------------------------
+// Memories.
+// VRAM: 64 KB as host-order 16-bit words; the VDP byte at address a is
+// Vram[a ^ 1].
+constexpr uint32_t kVramSize = 0x10000;
+extern uint8_t Vram[kVramSize];
+
+// The 512-byte CRAM/VSRAM block that save states copy whole.
+struct VdpColorScrollBlock {
+  uint16_t Cram[64];       // bytes 0-127: colour words, stored with all 16 bits
+  uint16_t Reserved1[80];  // bytes 128-287
+  uint16_t Vsram[64];      // bytes 288-415: words 0-39 are the V-scroll values
+  uint16_t Reserved2[48];  // bytes 416-511
+};
+static_assert(sizeof(VdpColorScrollBlock) == 512);
+static_assert(offsetof(VdpColorScrollBlock, Vsram) == 288);
+extern VdpColorScrollBlock CramVsram;
+inline uint16_t (&Cram)[64] = CramVsram.Cram;
+inline uint16_t (&Vsram)[64] = CramVsram.Vsram;
+
+// {H32, H40} counter bytes by the 68000 cycles elapsed in the line (0-511).
+extern uint8_t HCounterTable[512][2];
+
+// ---------------------------------------------------------------------------
+// Line buffer and frame buffers: 240 lines of 336 values, line l at l * 336,
+// an 8-pixel left border, the picture from position 8 (320 or 256 wide).
 constexpr int kLineBufferWidth = 336;
 constexpr int kLineBufferLines = 240;
 extern uint16_t VdpLineBuffer[kLineBufferWidth * kLineBufferLines];
 extern uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 extern uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
+extern const uint32_t LineOffsetTable[kLineBufferLines];
 // Non-zero selects FrameBuffer32 and the 32-bit composition.
 extern uint8_t ColorDepth32;
 
+// ---------------------------------------------------------------------------
+// Sprite lists.
+struct VdpSprite {
+  int32_t X;              // left edge in screen pixels (-128..383)
+  int32_t Y;              // top line (halved units in interlace mode 2)
+  uint32_t HCells;        // width in cells, 1-4
+  uint32_t VCellsMinus1;  // height in cells - 1, 0-3
+  int32_t EndX;           // last pixel column
+  int32_t EndY;           // last line
+  uint32_t Tile;          // attribute word 2 unchanged
+};
+struct VdpSpriteListRecord {
+  VdpSprite Sprites[80];
+  uint32_t LastIndex;  // number of valid records - 1
+};
+struct VdpLineSpritesRecord {
+  uint32_t Index[80];
+  uint32_t Count;
+};
+extern VdpSpriteListRecord VdpSpriteList;
+extern VdpLineSpritesRecord VdpLineSprites;
+
+// ---------------------------------------------------------------------------
+// Renderer switches. The front end stores 0 or 1; a switch is on when bit 0
+// is set ("Always Show Sprites": when not 0). Read afresh at every line.
+struct VdpRenderOptionsRecord {
+  int SpriteLimit = 1;        // "Sprite Limit"
+  int SpritesBoxing = 0;      // "Sprites Boxing"
+  int ScrollALow = 1;         // "Scroll A Low"
+  int ScrollBLow = 1;         // "Scroll B Low"
+  int ScrollAHigh = 1;        // "Scroll A High"
+  int ScrollBHigh = 1;        // "Scroll B High"
+  int SpritesLow = 1;         // "Sprites Low"
+  int SpritesHigh = 1;        // "Sprites High"
+  int Plane32xLow = 1;        // "32X Plane Low"
+  int Plane32xHigh = 1;       // "32X Plane High"
+  int AlwaysShowSprites = 0;  // "Always Show Sprites"
+  int SwapScrollA = 0;        // plane A priority swap
+  int SwapScrollB = 0;        // plane B priority swap
+  int SwapSprites = 0;        // sprite priority swap
+  int Swap32x = 0;            // 32X priority swap
+  int ScrollA = 1;            // "Scroll A" (plane A and window)
+  int ScrollB = 1;            // "Scroll B"
+  int Sprites = 1;            // "Sprites"
+  int Plane32x = 1;           // "32X"
+  int LockPalette = 0;        // "Lock Palette"
+};
+extern VdpRenderOptionsRecord VdpRenderOptions;
+// The palette the picture keeps while "Lock Palette" is on; the front end
+// copies Cram into it at every toggle.
+extern uint16_t LockedCram[64];
+
+// ---------------------------------------------------------------------------
+// What VDP DMA reads of the CD add-on while the CD system runs (CdStarted):
+// the CD add-on points these at its memories (16-bit words in host byte
+// order, byte a at a ^ 1) and at its two mode words. A null memory reads as a
+// source that moves nothing.
+struct VdpCdSourcesRecord {
+  const uint8_t* PrgRam = nullptr;                // 512 KB program RAM
+  const uint32_t* PrgRamWindowOffset = nullptr;   // byte offset of the main CPU's bank
+  const uint8_t* WordRam2M = nullptr;             // 256 KB 2M image
+  const uint8_t* WordRam1M[2] = {nullptr, nullptr};  // the two 128 KB 1M banks
+  const uint32_t* WordRamMode = nullptr;          // 0-3
+};
+extern VdpCdSourcesRecord VdpCdSources;
+
+// ---------------------------------------------------------------------------
+// Operations.
 void VdpReset();
-uint32_t VdpChargeDma();
-void VdpUpdateIrq();
-uint32_t VdpAckInterrupt();
-void VdpRenderLine();
-void VdpComposeFrame16();
-void VdpComposeFrame32();
-uint32_t VdpReadStatus();
-uint32_t VdpReadHVCounter();
-uint32_t VdpReadHCounter();
+void VdpSetRegister(uint32_t reg, uint32_t value);
+
+// Ports.
 uint32_t VdpReadData();
+uint32_t VdpReadStatus();
 void VdpWriteDataByte(uint32_t data);
 void VdpWriteDataWord(uint32_t data);
 void VdpWriteControl(uint32_t data);
+
+// DMA: the 68000 cycles the current line loses (called before a line while
+// DMA_Left is not 0).
+uint32_t VdpChargeDma();
+
+// Interrupts and counters.
+void VdpUpdateIrq();
+uint32_t VdpAckInterrupt();
+uint32_t VdpReadHCounter();    // H counter in bits 0-7
+uint32_t VdpReadHVCounter();   // V counter in bits 0-7
+
+// Side-effect-free views for tools (debuggers, viewers, scripts): the word a
+// status read would return, and the HV counter word a bus read would compose,
+// without changing anything.
+uint32_t VdpPeekStatus();
+uint32_t VdpPeekHVCounterWord();
+
+// Line renderer and frame composition.
+void VdpRenderLine();
+void VdpConvertLineColors(uint16_t* line);
+void VdpComposeFrame16();
+void VdpComposeFrame32();

@@ -1,0 +1,48 @@
+// The main instance: the console's 68000 on the Genesis bus.
+#include "core/main_bus.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/m68k/run.h"
+#include "video/vdp/vdp.h"
+
+namespace m68k {
+
+uint32_t MainTraits::BusReadByte(uint32_t a) { return Main68kReadByte(a); }
+uint32_t MainTraits::BusReadWord(uint32_t a) { return Main68kReadWord(a); }
+void MainTraits::BusWriteByte(uint32_t a, uint32_t v) { Main68kWriteByte(a, v); }
+void MainTraits::BusWriteWord(uint32_t a, uint32_t v) { Main68kWriteWord(a, v); }
+uint32_t MainTraits::AckInterrupt() { return VdpAckInterrupt(); }
+
+}  // namespace m68k
+
+using Main = m68k::MainTraits;
+#define MAIN_CTX (m68k::gCore<Main>.ctx)
+
+uint32_t M68kInit() {
+  m68k::BuildDispatchTable<Main>();
+  return 0;
+}
+uint32_t M68kRun(uint32_t target) { return m68k::RunImpl<Main>(target); }
+uint32_t M68kReset() { return m68k::ResetImpl<Main>(); }
+uint32_t M68kSetIrq(uint32_t level, int32_t vector) { return m68k::SetIrqImpl<Main>(level, vector); }
+void M68kFlushIrq() { m68k::FlushIrqImpl<Main>(); }
+uint32_t M68kStateSize() { return sizeof(M68kContext); }
+uint32_t M68kGetState(M68kContext* destination) {
+  std::memcpy(destination, &MAIN_CTX, sizeof(M68kContext));
+  return 0;
+}
+uint32_t M68kSetState(const M68kContext* source) {
+  std::memcpy(&MAIN_CTX, source, sizeof(M68kContext));
+  return 0;
+}
+uint32_t M68kFetchWord(uint32_t address) { return m68k::FetchWordImpl<Main>(address); }
+uint32_t M68kReadOdometer() { return m68k::ReadOdometerImpl<Main>(); }
+uint32_t M68kTakeOdometer() { return m68k::TakeOdometerImpl<Main>(); }
+uint32_t M68kOdometerControl(uint32_t take) { return take ? M68kTakeOdometer() : M68kReadOdometer(); }
+uint32_t M68kEndSlice() {
+  m68k::EndSliceImpl<Main>();
+  return 0;
+}
+void M68kBurnCycles(int32_t cycles) { m68k::BurnCyclesImpl<Main>(cycles); }
+void M68kAddCycles(int32_t cycles) { MAIN_CTX.Odometer += static_cast<uint32_t>(cycles); }
+uint32_t M68kReadPc() { return m68k::ReadPcImpl<Main>(); }
+uint8_t& M68kMainInterruptByte() { return MAIN_CTX.Interrupts[0]; }

@@ -1,0 +1,137 @@
+// Instance options of the 68000 interpreter. One set of handler templates
+// serves every instance; an instance is a traits struct that fixes the
+// options below and binds the bus, the hook record, the hook entries and the
+// interrupt acknowledge.
+//
+// Instances built into the library:
+//   MainTraits     the console's main CPU (Genesis bus, main hooks, VDP acknowledge)
+//   TestTraits     main-CPU options on a flat 16 MB bus (single-step harness, table tests)
+//   TestSubTraits  the CD sub CPU's options on the same flat bus (stand-in until the
+//                  sub bus exists; the real sub instance is one more traits struct)
+#pragma once
+#include <cstdint>
+
+#include "debug/hooks.h"
+
+namespace m68k {
+
+// Interrupt models.
+enum class IrqModel : uint8_t {
+  kSingleLevel,  // Interrupts[0] bits 0-2 = the one pending level; the requester keeps it current
+  kMaskVector,   // Interrupts[0] = bit mask of pending levels 1-7; Interrupts[1..7] = vector numbers
+};
+
+// The options every traits struct provides (documented once, here):
+//   kPredecLongLowFirst  long operands addressed by -(An) and the long pushes of
+//                        PEA/JSR/BSR/LINK move the low word (address + 2) first
+//   kTasWriteBack        TAS on memory writes the byte back with bit 7 set
+//   kTrace               the T bit traces (vector 9, 34 cycles)
+//   kIrqModel            see IrqModel
+//   kStoppedBit          the stopped bit in Interrupts[0]
+//   kDirectWorkRam       0xE00000-0xFFFFFF goes straight to Main68kRam
+//   kRecordBeforeWrite   the hook record of a write is filled before the bus write
+//   kHasBurn             M68kBurnCycles exists for the instance
+//   Bus*                 the bus entries (24-bit address)
+//   Record()             the hook record
+//   *Hook()              the hook entries
+//   AckInterrupt()       single-level model: the next pending level after an acknowledge
+
+struct MainTraits {
+  static constexpr bool kPredecLongLowFirst = true;
+  static constexpr bool kTasWriteBack = false;
+  static constexpr bool kTrace = false;
+  static constexpr IrqModel kIrqModel = IrqModel::kSingleLevel;
+  static constexpr uint8_t kStoppedBit = 0x10;
+  static constexpr bool kDirectWorkRam = true;
+  static constexpr bool kRecordBeforeWrite = true;
+  static constexpr bool kHasBurn = true;
+
+  static uint32_t BusReadByte(uint32_t a);
+  static uint32_t BusReadWord(uint32_t a);
+  static void BusWriteByte(uint32_t a, uint32_t v);
+  static void BusWriteWord(uint32_t a, uint32_t v);
+  static CpuHookRecord& Record() { return MainCpuHookRecord; }
+  static void ExecHook() { Main68kExecHook(); }
+  static void ReadByteHook() { Main68kReadByteHook(); }
+  static void ReadWordHook() { Main68kReadWordHook(); }
+  static void ReadLongHook() { Main68kReadLongHook(); }
+  static void WriteByteHook() { Main68kWriteByteHook(); }
+  static void WriteWordHook() { Main68kWriteWordHook(); }
+  static void WriteLongHook() { Main68kWriteLongHook(); }
+  static uint32_t AckInterrupt();
+};
+
+// Hook and device callbacks of the flat test bus; every pointer may be null.
+struct M68kTestCallbacks {
+  void (*Exec)();
+  void (*ReadByte)();
+  void (*ReadWord)();
+  void (*ReadLong)();
+  void (*WriteByte)();
+  void (*WriteWord)();
+  void (*WriteLong)();
+  // Called on every bus access of the flat bus (kind: 'r' read, 'w' write;
+  // size 1 or 2; value read or written). Lets tests see word order and time.
+  void (*BusAccess)(char kind, int size, uint32_t address, uint32_t value);
+  // Single-level model: the next pending level after an acknowledge.
+  uint32_t (*Ack)();
+};
+
+// The flat bus: 16 MB in host word order (the byte at address a is byte a ^ 1).
+constexpr uint32_t kTestMemorySize = 0x1000000;
+extern uint8_t M68kTestMemory[kTestMemorySize];
+extern CpuHookRecord TestCpuHookRecord;
+extern M68kTestCallbacks TestCallbacks;
+
+uint32_t TestBusReadByte(uint32_t a);
+uint32_t TestBusReadWord(uint32_t a);
+void TestBusWriteByte(uint32_t a, uint32_t v);
+void TestBusWriteWord(uint32_t a, uint32_t v);
+
+struct TestHooksBinding {
+  static CpuHookRecord& Record() { return TestCpuHookRecord; }
+  static void ExecHook() { if (TestCallbacks.Exec) TestCallbacks.Exec(); }
+  static void ReadByteHook() { if (TestCallbacks.ReadByte) TestCallbacks.ReadByte(); }
+  static void ReadWordHook() { if (TestCallbacks.ReadWord) TestCallbacks.ReadWord(); }
+  static void ReadLongHook() { if (TestCallbacks.ReadLong) TestCallbacks.ReadLong(); }
+  static void WriteByteHook() { if (TestCallbacks.WriteByte) TestCallbacks.WriteByte(); }
+  static void WriteWordHook() { if (TestCallbacks.WriteWord) TestCallbacks.WriteWord(); }
+  static void WriteLongHook() { if (TestCallbacks.WriteLong) TestCallbacks.WriteLong(); }
+  static uint32_t AckInterrupt() { return TestCallbacks.Ack ? TestCallbacks.Ack() : 0; }
+  static uint32_t BusReadByte(uint32_t a) { return TestBusReadByte(a); }
+  static uint32_t BusReadWord(uint32_t a) { return TestBusReadWord(a); }
+  static void BusWriteByte(uint32_t a, uint32_t v) { TestBusWriteByte(a, v); }
+  static void BusWriteWord(uint32_t a, uint32_t v) { TestBusWriteWord(a, v); }
+};
+
+// Main-CPU options on the flat bus.
+struct TestTraits : TestHooksBinding {
+  static constexpr bool kPredecLongLowFirst = true;
+  static constexpr bool kTasWriteBack = false;
+  static constexpr bool kTrace = false;
+  static constexpr IrqModel kIrqModel = IrqModel::kSingleLevel;
+  static constexpr uint8_t kStoppedBit = 0x10;
+  static constexpr bool kDirectWorkRam = false;
+  static constexpr bool kRecordBeforeWrite = true;
+  static constexpr bool kHasBurn = true;
+};
+
+// Sub-CPU options on the flat bus.
+struct TestSubTraits : TestHooksBinding {
+  static constexpr bool kPredecLongLowFirst = false;
+  static constexpr bool kTasWriteBack = true;
+  static constexpr bool kTrace = true;
+  static constexpr IrqModel kIrqModel = IrqModel::kMaskVector;
+  static constexpr uint8_t kStoppedBit = 0x01;
+  static constexpr bool kDirectWorkRam = false;
+  static constexpr bool kRecordBeforeWrite = false;
+  static constexpr bool kHasBurn = false;
+};
+
+}  // namespace m68k
+
+// Every instance, for explicit instantiation: X(traits).
+#define KIVO_M68K_FOR_EACH_INSTANCE(X) \
+  X(::m68k::MainTraits)                \
+  X(::m68k::TestTraits)                \
+  X(::m68k::TestSubTraits)

@@ -1,0 +1,46 @@
+// Shared pieces of the Z80 core: flag bits, flag tables, the memory paths and
+// the opcode tables.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "cpu/z80/z80.h"
+#include "cpu/z80/z80_hooks.h"
+
+namespace z80 {
+
+constexpr uint8_t kS = 0x80, kZ = 0x40, kY = 0x20, kH = 0x10, kX = 0x08, kPV = 0x04, kN = 0x02, kC = 0x01;
+constexpr uint8_t kXY = kY | kX;
+
+// Handler-to-loop signals (Z80Context::Flow).
+constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)
+constexpr uint32_t kFlowStop = 2;    // end the slice now (HALT, a cut block repeat)
+
+}  // namespace z80
+
+using Z80Handler = void (*)(Z80Context& z);
+
+// The seven dispatch tables: main, CB, ED, DD, FD, DDCB, FDCB.
+struct Z80OpcodeTableSet {
+  Z80Handler Main[256];
+  Z80Handler CB[256];
+  Z80Handler ED[256];
+  Z80Handler DD[256];
+  Z80Handler FD[256];
+  Z80Handler DDCB[256];
+  Z80Handler FDCB[256];
+};
+extern const Z80OpcodeTableSet Z80OpcodeTables;
+
+// Flag tables: S, Z and bits 5/3 of a value; the same with parity; INC and DEC
+// flags by the operand before the operation; DAA by A + 256C + 512N + 1024H.
+extern const std::array<uint8_t, 256> Z80SzTable;
+extern const std::array<uint8_t, 256> Z80SzpTable;
+extern const std::array<uint8_t, 256> Z80IncFlagTable;
+extern const std::array<uint8_t, 256> Z80DecFlagTable;
+extern const std::array<uint16_t, 2048> Z80DaaTable;
+
+// Interrupt check at slice start and at a slice-end resumption.
+void Z80ServiceInterrupts(Z80Context& z);
+// Applies a reset requested while Z80Exec ran.
+void Z80ApplyPendingReset(Z80Context& z);

@@ -1,0 +1,953 @@
+// The Z80 instruction handlers and the seven dispatch tables.
+//
+// Every handler is one instantiation of a template over its opcode (and, for
+// the DD/FD forms, the index register), so the operation and the operands are
+// fixed at compile time. A handler finds z.Pc at the byte its table was
+// entered with, moves it past the instruction (or re-bases it for a
+// transfer), and takes its cycles from the running count z.SavedCycles; the
+// loop in Z80Exec does the rest of the common epilogue.
+#include <array>
+#include <utility>
+
+#include "cpu/z80/z80_internal.h"
+
+using namespace z80;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Flag tables
+
+constexpr bool Parity(unsigned v) {
+  v ^= v >> 4;
+  v ^= v >> 2;
+  v ^= v >> 1;
+  return !(v & 1);
+}
+
+constexpr std::array<uint8_t, 256> MakeSz(bool parity) {
+  std::array<uint8_t, 256> t{};
+  for (unsigned v = 0; v < 256; ++v) {
+    uint8_t f = (v & (kS | kXY)) | (v == 0 ? kZ : 0);
+    if (parity && Parity(v)) f |= kPV;
+    t[v] = f;
+  }
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> MakeIncDec(bool dec) {
+  std::array<uint8_t, 256> t{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned r = (dec ? m - 1 : m + 1) & 0xFF;
+    uint8_t f = (r & (kS | kXY)) | (r == 0 ? kZ : 0);
+    if (!dec) {
+      if ((m & 0x0F) == 0x0F) f |= kH;
+      if (m == 0x7F) f |= kPV;
+    } else {
+      if ((m & 0x0F) == 0) f |= kH;
+      if (m == 0x80) f |= kPV;
+      f |= kN;
+    }
+    t[m] = f;
+  }
+  return t;
+}
+
+constexpr std::array<uint16_t, 2048> MakeDaa() {
+  std::array<uint16_t, 2048> t{};
+  for (unsigned i = 0; i < 2048; ++i) {
+    unsigned a = i & 0xFF, c = (i >> 8) & 1, n = (i >> 9) & 1, h = (i >> 10) & 1;
+    unsigned corr = (h || (a & 0x0F) > 9) ? 0x06 : 0;
+    unsigned nc = 0;
+    if (c || a > 0x99) {
+      corr |= 0x60;
+      nc = 1;
+    }
+    unsigned r = (n ? a - corr : a + corr) & 0xFF;
+    unsigned nh = n ? (h && (a & 0x0F) < 6) : ((a & 0x0F) > 9);
+    unsigned f = (r & (kS | kXY)) | (r == 0 ? kZ : 0) | (Parity(r) ? kPV : 0) | (n ? kN : 0) | (nh ? kH : 0) | nc;
+    t[i] = static_cast<uint16_t>(r | (f << 8));
+  }
+  return t;
+}
+
+}  // namespace
+
+constexpr std::array<uint8_t, 256> Z80SzTable = MakeSz(false);
+constexpr std::array<uint8_t, 256> Z80SzpTable = MakeSz(true);
+constexpr std::array<uint8_t, 256> Z80IncFlagTable = MakeIncDec(false);
+constexpr std::array<uint8_t, 256> Z80DecFlagTable = MakeIncDec(true);
+constexpr std::array<uint16_t, 2048> Z80DaaTable = MakeDaa();
+
+namespace {
+
+constexpr const auto& kSz = Z80SzTable;
+constexpr const auto& kSzp = Z80SzpTable;
+constexpr const auto& kInc = Z80IncFlagTable;
+constexpr const auto& kDec = Z80DecFlagTable;
+constexpr const auto& kDaa = Z80DaaTable;
+
+// ---------------------------------------------------------------------------
+// Basic helpers
+
+inline uint32_t Fetch(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
+inline uint32_t Arg8(const Z80Context& z, uint32_t k) { return Fetch(z, (z.Pc + k) & 0xFFFF); }
+inline uint32_t Arg16(const Z80Context& z, uint32_t k) { return Arg8(z, k) | (Arg8(z, k + 1) << 8); }
+inline uint32_t Disp(uint32_t base, uint32_t d) { return (base + static_cast<uint32_t>(static_cast<int8_t>(d))) & 0xFFFF; }
+inline void Adv(Z80Context& z, uint32_t n) { z.Pc = (z.Pc + n) & 0xFFFF; }
+inline void Take(Z80Context& z, int32_t c) { z.SavedCycles -= c; }
+// Sets the six flags and bits 5/3 from one byte.
+inline void SetF(Z80Context& z, uint32_t f) {
+  z.F = static_cast<uint8_t>(f & 0xD7);
+  z.FlagsXY = static_cast<uint8_t>(f);
+}
+// Sets the six flags, leaving bits 5/3 as they were.
+inline void SetF6(Z80Context& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
+
+// ---------------------------------------------------------------------------
+// Memory paths
+
+inline uint32_t RdB(Z80Context& z, uint32_t a) {
+  Z80ReadHook(a, 1);
+  if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
+  return z.ReadBytePages[a >> 8](a) & 0xFF;
+}
+inline uint32_t RdW(Z80Context& z, uint32_t a) {
+  Z80ReadHook(a, 2);
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
+  }
+  return z.ReadWordPages[a >> 8](a) & 0xFFFF;
+}
+inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    z.FastRam[o] = static_cast<uint8_t>(v);
+    Z80WriteHook(o, 1);
+  } else {
+    z.WriteBytePages[a >> 8](a, v & 0xFF);
+  }
+}
+inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    z.FastRam[o] = static_cast<uint8_t>(v);
+    z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(v >> 8);
+    Z80WriteHook(o, 2);
+  } else {
+    z.WriteWordPages[a >> 8](a, v & 0xFFFF);
+  }
+}
+inline void Push(Z80Context& z, uint32_t v) {
+  z.SP = static_cast<uint16_t>(z.SP - 2);
+  WrW(z, z.SP, v);
+}
+inline uint32_t Pop(Z80Context& z) {
+  uint32_t v = RdW(z, z.SP);
+  z.SP = static_cast<uint16_t>(z.SP + 2);
+  return v;
+}
+
+// ---------------------------------------------------------------------------
+// Registers. M selects what H, L and HL mean: 0 HL, 1 IX, 2 IY.
+
+template <int M>
+inline uint16_t& Idx(Z80Context& z) {
+  if constexpr (M == 0) return z.HL;
+  else if constexpr (M == 1) return z.IX;
+  else return z.IY;
+}
+
+// 8-bit register by field number (0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A).
+template <int R, int M>
+inline uint32_t GetR(Z80Context& z) {
+  static_assert(R != 6);
+  if constexpr (R == 0) return z.BC >> 8;
+  else if constexpr (R == 1) return z.BC & 0xFF;
+  else if constexpr (R == 2) return z.DE >> 8;
+  else if constexpr (R == 3) return z.DE & 0xFF;
+  else if constexpr (R == 4) return Idx<M>(z) >> 8;
+  else if constexpr (R == 5) return Idx<M>(z) & 0xFF;
+  else return z.A;
+}
+inline void SetHi(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0x00FF) | ((v & 0xFF) << 8)); }
+inline void SetLo(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0xFF00) | (v & 0xFF)); }
+template <int R, int M>
+inline void SetR(Z80Context& z, uint32_t v) {
+  static_assert(R != 6);
+  if constexpr (R == 0) SetHi(z.BC, v);
+  else if constexpr (R == 1) SetLo(z.BC, v);
+  else if constexpr (R == 2) SetHi(z.DE, v);
+  else if constexpr (R == 3) SetLo(z.DE, v);
+  else if constexpr (R == 4) SetHi(Idx<M>(z), v);
+  else if constexpr (R == 5) SetLo(Idx<M>(z), v);
+  else z.A = static_cast<uint8_t>(v);
+}
+
+// Register pairs: 0 BC, 1 DE, 2 HL/IX/IY, 3 SP (or AF for PUSH/POP).
+template <int P, int M>
+inline uint32_t GetRp(Z80Context& z) {
+  if constexpr (P == 0) return z.BC;
+  else if constexpr (P == 1) return z.DE;
+  else if constexpr (P == 2) return Idx<M>(z);
+  else return z.SP;
+}
+template <int P, int M>
+inline void SetRp(Z80Context& z, uint32_t v) {
+  if constexpr (P == 0) z.BC = static_cast<uint16_t>(v);
+  else if constexpr (P == 1) z.DE = static_cast<uint16_t>(v);
+  else if constexpr (P == 2) Idx<M>(z) = static_cast<uint16_t>(v);
+  else z.SP = static_cast<uint16_t>(v);
+}
+
+// The memory operand of an (HL) form: HL, or IX+d / IY+d with d at Pc+1.
+// Returns the address; ExtraLen is the displacement byte.
+template <int M>
+inline uint32_t MemAddr(Z80Context& z) {
+  if constexpr (M == 0) return z.HL;
+  else return Disp(Idx<M>(z), Arg8(z, 1));
+}
+template <int M>
+constexpr uint32_t kDispLen = M == 0 ? 0 : 1;
+
+// ---------------------------------------------------------------------------
+// ALU
+
+template <int OPN>
+inline void Alu(Z80Context& z, uint32_t s) {
+  uint32_t a = z.A;
+  if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
+    uint32_t c = OPN == 1 ? (z.F & kC) : 0;
+    uint32_t r = a + s + c;
+    uint32_t f = kSz[r & 0xFF] | ((a ^ s ^ r) & kH) | (((a ^ r) & (s ^ r) & 0x80) >> 5) | (r >> 8);
+    z.A = static_cast<uint8_t>(r);
+    SetF(z, f);
+  } else if constexpr (OPN == 2 || OPN == 3 || OPN == 7) {  // SUB, SBC, CP
+    uint32_t c = OPN == 3 ? (z.F & kC) : 0;
+    uint32_t r = a - s - c;
+    uint32_t f = (kSz[r & 0xFF] & ~kXY) | kN | ((a ^ s ^ r) & kH) | (((a ^ s) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & kC);
+    if constexpr (OPN == 7) {
+      f |= s & kXY;
+    } else {
+      f |= r & kXY;
+      z.A = static_cast<uint8_t>(r);
+    }
+    SetF(z, f);
+  } else if constexpr (OPN == 4) {
+    z.A = static_cast<uint8_t>(a & s);
+    SetF(z, kSzp[z.A] | kH);
+  } else if constexpr (OPN == 5) {
+    z.A = static_cast<uint8_t>(a ^ s);
+    SetF(z, kSzp[z.A]);
+  } else {
+    z.A = static_cast<uint8_t>(a | s);
+    SetF(z, kSzp[z.A]);
+  }
+}
+
+inline uint32_t Inc8(Z80Context& z, uint32_t m) {
+  SetF(z, (z.F & kC) | kInc[m]);
+  return (m + 1) & 0xFF;
+}
+inline uint32_t Dec8(Z80Context& z, uint32_t m) {
+  SetF(z, (z.F & kC) | kDec[m]);
+  return (m - 1) & 0xFF;
+}
+
+inline uint32_t Add16(Z80Context& z, uint32_t a, uint32_t b) {
+  uint32_t r = a + b;
+  uint32_t f = (z.F & (kS | kZ | kPV)) | (((a ^ b ^ r) >> 8) & kH) | (r >> 16);
+  z.F = static_cast<uint8_t>(f);
+  z.FlagsXY = static_cast<uint8_t>(r >> 8);
+  return r & 0xFFFF;
+}
+inline uint32_t Adc16(Z80Context& z, uint32_t a, uint32_t b) {
+  uint32_t r = a + b + (z.F & kC);
+  uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
+               ((~(a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | ((r >> 16) & kC);
+  z.F = static_cast<uint8_t>(f);
+  z.FlagsXY = static_cast<uint8_t>(r >> 8);
+  return r & 0xFFFF;
+}
+inline uint32_t Sbc16(Z80Context& z, uint32_t a, uint32_t b) {
+  uint32_t r = a - b - (z.F & kC);
+  uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
+               (((a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | kN | ((r >> 16) & kC);
+  z.F = static_cast<uint8_t>(f);
+  z.FlagsXY = static_cast<uint8_t>(r >> 8);
+  return r & 0xFFFF;
+}
+
+// CB rotate/shift by operation field; sets all flags from the result.
+template <int OPN>
+inline uint32_t Rot(Z80Context& z, uint32_t v) {
+  uint32_t r, c;
+  if constexpr (OPN == 0) { c = v >> 7; r = (v << 1) | c; }
+  else if constexpr (OPN == 1) { c = v & 1; r = (v >> 1) | (c << 7); }
+  else if constexpr (OPN == 2) { c = v >> 7; r = (v << 1) | (z.F & kC); }
+  else if constexpr (OPN == 3) { c = v & 1; r = (v >> 1) | ((z.F & kC) << 7); }
+  else if constexpr (OPN == 4) { c = v >> 7; r = v << 1; }
+  else if constexpr (OPN == 5) { c = v & 1; r = (v >> 1) | (v & 0x80); }
+  else if constexpr (OPN == 6) { c = v >> 7; r = (v << 1) | 1; }
+  else { c = v & 1; r = v >> 1; }
+  r &= 0xFF;
+  SetF(z, kSzp[r] | c);
+  return r;
+}
+
+// BIT b: bits 5/3 come from src only when b is 3 or 5 and the bit is set.
+template <int B>
+inline void Bit(Z80Context& z, uint32_t v, uint32_t src) {
+  uint32_t t = v & (1u << B);
+  uint32_t f = (z.F & kC) | kH | (t ? 0 : (kZ | kPV)) | ((B == 7 && t) ? kS : 0);
+  z.F = static_cast<uint8_t>(f);
+  z.FlagsXY = static_cast<uint8_t>((t && (B == 3 || B == 5)) ? (src & kXY) : 0);
+}
+
+template <int CC>
+inline bool Cond(const Z80Context& z) {
+  if constexpr (CC == 0) return !(z.F & kZ);
+  else if constexpr (CC == 1) return z.F & kZ;
+  else if constexpr (CC == 2) return !(z.F & kC);
+  else if constexpr (CC == 3) return z.F & kC;
+  else if constexpr (CC == 4) return !(z.F & kPV);
+  else if constexpr (CC == 5) return z.F & kPV;
+  else if constexpr (CC == 6) return !(z.F & kS);
+  else return z.F & kS;
+}
+
+// ---------------------------------------------------------------------------
+// Prefix dispatchers
+
+void PrefixCB(Z80Context& z) { Z80OpcodeTables.CB[Arg8(z, 1)](z); }
+void PrefixED(Z80Context& z) { Z80OpcodeTables.ED[Arg8(z, 1)](z); }
+template <int M>
+void PrefixIndex(Z80Context& z) {
+  // A chain of DD and FD bytes costs 4 cycles and one byte each; the last
+  // one decides the table. Handled in a loop so that long chains need no stack.
+  const Z80Handler* table = M == 1 ? Z80OpcodeTables.DD : Z80OpcodeTables.FD;
+  uint32_t op;
+  for (;;) {
+    Adv(z, 1);
+    Take(z, 4);
+    op = Fetch(z, z.Pc);
+    if (op == 0xDD) table = Z80OpcodeTables.DD;
+    else if (op == 0xFD) table = Z80OpcodeTables.FD;
+    else break;
+  }
+  table[op](z);
+}
+template <int M>
+void PrefixIndexCB(Z80Context& z) {
+  (M == 1 ? Z80OpcodeTables.DDCB : Z80OpcodeTables.FDCB)[Arg8(z, 2)](z);
+}
+
+// ---------------------------------------------------------------------------
+// Main table (M = 0) and the DD/FD forms (M = 1, 2) of the opcodes that use
+// H, L, HL or (HL).
+
+template <unsigned OP, int M>
+void OpMain(Z80Context& z) {
+  constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7, p = y >> 1, q = y & 1;
+  if constexpr (x == 0) {
+    if constexpr (w == 0) {
+      if constexpr (y == 0) {  // NOP
+        Adv(z, 1);
+        Take(z, 4);
+      } else if constexpr (y == 1) {  // EX AF,AF'
+        std::swap(z.A, z.A2);
+        std::swap(z.F, z.F2);
+        std::swap(z.FlagsXY, z.FlagsXY2);
+        Adv(z, 1);
+        Take(z, 4);
+      } else if constexpr (y == 2) {  // DJNZ e
+        uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
+        SetHi(z.BC, b);
+        if (b) {
+          z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
+          Take(z, 13);
+        } else {
+          Adv(z, 2);
+          Take(z, 8);
+        }
+      } else if constexpr (y == 3) {  // JR e
+        z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
+        Take(z, 12);
+      } else {  // JR cc,e
+        if (Cond<y - 4>(z)) {
+          z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
+          Take(z, 12);
+        } else {
+          Adv(z, 2);
+          Take(z, 7);
+        }
+      }
+    } else if constexpr (w == 1) {
+      if constexpr (q == 0) {  // LD rp,nn
+        SetRp<p, M>(z, Arg16(z, 1));
+        Adv(z, 3);
+        Take(z, 10);
+      } else {  // ADD HL,rp
+        Idx<M>(z) = static_cast<uint16_t>(Add16(z, Idx<M>(z), GetRp<p, M>(z)));
+        Adv(z, 1);
+        Take(z, 11);
+      }
+    } else if constexpr (w == 2) {
+      if constexpr (q == 0) {
+        if constexpr (p == 0) { WrB(z, z.BC, z.A); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 1) { WrB(z, z.DE, z.A); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 2) { WrW(z, Arg16(z, 1), Idx<M>(z)); Adv(z, 3); Take(z, 16); }
+        else { WrB(z, Arg16(z, 1), z.A); Adv(z, 3); Take(z, 13); }
+      } else {
+        if constexpr (p == 0) { z.A = static_cast<uint8_t>(RdB(z, z.BC)); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 1) { z.A = static_cast<uint8_t>(RdB(z, z.DE)); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 2) { Idx<M>(z) = static_cast<uint16_t>(RdW(z, Arg16(z, 1))); Adv(z, 3); Take(z, 16); }
+        else { z.A = static_cast<uint8_t>(RdB(z, Arg16(z, 1))); Adv(z, 3); Take(z, 13); }
+      }
+    } else if constexpr (w == 3) {  // INC rp / DEC rp
+      SetRp<p, M>(z, GetRp<p, M>(z) + (q == 0 ? 1u : 0xFFFFu));
+      Adv(z, 1);
+      Take(z, 6);
+    } else if constexpr (w == 4 || w == 5) {  // INC r / DEC r
+      if constexpr (y == 6) {
+        uint32_t a = MemAddr<M>(z);
+        uint32_t v = RdB(z, a);
+        v = w == 4 ? Inc8(z, v) : Dec8(z, v);
+        WrB(z, a, v);
+        Adv(z, 1 + kDispLen<M>);
+        Take(z, M == 0 ? 11 : 19);
+      } else {
+        uint32_t v = GetR<y, M>(z);
+        SetR<y, M>(z, w == 4 ? Inc8(z, v) : Dec8(z, v));
+        Adv(z, 1);
+        Take(z, 4);
+      }
+    } else if constexpr (w == 6) {  // LD r,n
+      if constexpr (y == 6) {
+        uint32_t a = MemAddr<M>(z);
+        WrB(z, a, Arg8(z, 1 + kDispLen<M>));
+        Adv(z, 2 + kDispLen<M>);
+        Take(z, M == 0 ? 10 : 15);
+      } else {
+        SetR<y, M>(z, Arg8(z, 1));
+        Adv(z, 2);
+        Take(z, 7);
+      }
+    } else {  // accumulator and flag operations
+      uint32_t a = z.A;
+      if constexpr (y == 0) {  // RLCA
+        a = ((a << 1) | (a >> 7)) & 0xFF;
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a & kC));
+        z.FlagsXY = static_cast<uint8_t>(a);
+      } else if constexpr (y == 1) {  // RRCA
+        uint32_t c = a & 1;
+        a = (a >> 1) | (c << 7);
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
+        z.FlagsXY = static_cast<uint8_t>(a);
+      } else if constexpr (y == 2) {  // RLA
+        uint32_t c = a >> 7;
+        a = ((a << 1) | (z.F & kC)) & 0xFF;
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
+        z.FlagsXY = static_cast<uint8_t>(a);
+      } else if constexpr (y == 3) {  // RRA
+        uint32_t c = a & 1;
+        a = (a >> 1) | ((z.F & kC) << 7);
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
+        z.FlagsXY = static_cast<uint8_t>(a);
+      } else if constexpr (y == 4) {  // DAA
+        uint32_t e = kDaa[a | ((z.F & kC) << 8) | ((z.F & kN) << 8) | ((z.F & kH) << 6)];
+        a = e & 0xFF;
+        SetF(z, e >> 8);
+      } else if constexpr (y == 5) {  // CPL
+        a ^= 0xFF;
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV | kC)) | kH | kN);
+        z.FlagsXY = static_cast<uint8_t>(a);
+      } else if constexpr (y == 6) {  // SCF
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | kC);
+        z.FlagsXY = static_cast<uint8_t>(a);
+      } else {  // CCF: bits 5/3 stay as they were
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | ((z.F & kC) << 4) | ((z.F & kC) ^ kC));
+      }
+      z.A = static_cast<uint8_t>(a);
+      Adv(z, 1);
+      Take(z, 4);
+    }
+  } else if constexpr (x == 1) {
+    if constexpr (OP == 0x76) {  // HALT: the rest of the slice passes
+      z.Status |= kZ80Halted;
+      Adv(z, 1);
+      z.SavedCycles = -1;
+      z.Flow = kFlowStop;
+    } else if constexpr (y == 6) {  // LD (HL),r: H and L themselves
+      uint32_t a = MemAddr<M>(z);
+      WrB(z, a, GetR<w, 0>(z));
+      Adv(z, 1 + kDispLen<M>);
+      Take(z, M == 0 ? 7 : 15);
+    } else if constexpr (w == 6) {  // LD r,(HL): H and L themselves
+      uint32_t a = MemAddr<M>(z);
+      SetR<y, 0>(z, RdB(z, a));
+      Adv(z, 1 + kDispLen<M>);
+      Take(z, M == 0 ? 7 : 15);
+    } else {  // LD r,r'
+      SetR<y, M>(z, GetR<w, M>(z));
+      Adv(z, 1);
+      Take(z, 4);
+    }
+  } else if constexpr (x == 2) {  // ALU r
+    if constexpr (w == 6) {
+      Alu<y>(z, RdB(z, MemAddr<M>(z)));
+      Adv(z, 1 + kDispLen<M>);
+      Take(z, M == 0 ? 7 : 15);
+    } else {
+      Alu<y>(z, GetR<w, M>(z));
+      Adv(z, 1);
+      Take(z, 4);
+    }
+  } else {
+    if constexpr (w == 0) {  // RET cc
+      if (Cond<y>(z)) {
+        z.Pc = Pop(z);
+        Take(z, 11);
+      } else {
+        Adv(z, 1);
+        Take(z, 5);
+      }
+    } else if constexpr (w == 1) {
+      if constexpr (q == 0) {  // POP
+        uint32_t v = Pop(z);
+        if constexpr (p == 3) {
+          z.A = static_cast<uint8_t>(v >> 8);
+          z.F = static_cast<uint8_t>(v);
+          z.FlagsXY = static_cast<uint8_t>(v);
+        } else {
+          SetRp<p, M>(z, v);
+        }
+        Adv(z, 1);
+        Take(z, 10);
+      } else if constexpr (p == 0) {  // RET
+        z.Pc = Pop(z);
+        Take(z, 10);
+      } else if constexpr (p == 1) {  // EXX
+        std::swap(z.BC, z.BC2);
+        std::swap(z.DE, z.DE2);
+        std::swap(z.HL, z.HL2);
+        Adv(z, 1);
+        Take(z, 4);
+      } else if constexpr (p == 2) {  // JP (HL)
+        z.Pc = Idx<M>(z);
+        Take(z, 4);
+      } else {  // LD SP,HL
+        z.SP = Idx<M>(z);
+        Adv(z, 1);
+        Take(z, 6);
+      }
+    } else if constexpr (w == 2) {  // JP cc,nn
+      if (Cond<y>(z)) z.Pc = Arg16(z, 1);
+      else Adv(z, 3);
+      Take(z, 10);
+    } else if constexpr (w == 3) {
+      if constexpr (y == 0) {  // JP nn
+        z.Pc = Arg16(z, 1);
+        Take(z, 10);
+      } else if constexpr (y == 1) {
+        if constexpr (M == 0) PrefixCB(z);
+        else PrefixIndexCB<M>(z);
+      } else if constexpr (y == 2) {  // OUT (n),A: dropped
+        Adv(z, 2);
+        Take(z, 11);
+      } else if constexpr (y == 3) {  // IN A,(n): reads 0
+        z.A = 0;
+        Adv(z, 2);
+        Take(z, 11);
+      } else if constexpr (y == 4) {  // EX (SP),HL
+        uint32_t v = RdW(z, z.SP);
+        WrW(z, z.SP, Idx<M>(z));
+        Idx<M>(z) = static_cast<uint16_t>(v);
+        Adv(z, 1);
+        Take(z, 19);
+      } else if constexpr (y == 5) {  // EX DE,HL
+        std::swap(z.DE, z.HL);
+        Adv(z, 1);
+        Take(z, 4);
+      } else if constexpr (y == 6) {  // DI
+        z.IFF1 = z.IFF2 = 0;
+        Adv(z, 1);
+        Take(z, 4);
+        z.Flow = kFlowDirect;
+      } else {  // EI: the next instruction runs before any request is examined
+        z.ParkedCycles += z.SavedCycles;
+        z.IFF1 = z.IFF2 = kZ80LineIrq;
+        Adv(z, 1);
+        z.SavedCycles = -4;
+        z.Flow = kFlowDirect;
+      }
+    } else if constexpr (w == 4) {  // CALL cc,nn
+      if (Cond<y>(z)) {
+        Push(z, (z.Pc + 3) & 0xFFFF);
+        z.Pc = Arg16(z, 1);
+        Take(z, 17);
+      } else {
+        Adv(z, 3);
+        Take(z, 10);
+      }
+    } else if constexpr (w == 5) {
+      if constexpr (q == 0) {  // PUSH
+        uint32_t v;
+        if constexpr (p == 3) v = (z.A << 8) | (z.F & 0xD7) | (z.FlagsXY & kXY);
+        else v = GetRp<p, M>(z);
+        Push(z, v);
+        Adv(z, 1);
+        Take(z, 11);
+      } else if constexpr (p == 0) {  // CALL nn
+        Push(z, (z.Pc + 3) & 0xFFFF);
+        z.Pc = Arg16(z, 1);
+        Take(z, 17);
+      } else if constexpr (p == 1) {
+        PrefixIndex<1>(z);
+      } else if constexpr (p == 2) {
+        PrefixED(z);
+      } else {
+        PrefixIndex<2>(z);
+      }
+    } else if constexpr (w == 6) {  // ALU n
+      Alu<y>(z, Arg8(z, 1));
+      Adv(z, 2);
+      Take(z, 7);
+    } else {  // RST
+      Push(z, (z.Pc + 1) & 0xFFFF);
+      z.Pc = OP & 0x38;
+      Take(z, 11);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CB table
+
+template <unsigned OP>
+void OpCB(Z80Context& z) {
+  constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7;
+  if constexpr (w == 6) {
+    uint32_t a = z.HL;
+    uint32_t v = RdB(z, a);
+    if constexpr (x == 1) {
+      Bit<y>(z, v, a >> 8);
+      Adv(z, 2);
+      Take(z, 12);
+      return;
+    } else if constexpr (x == 0) {
+      v = Rot<y>(z, v);
+    } else if constexpr (x == 2) {
+      v &= ~(1u << y);
+    } else {
+      v |= 1u << y;
+    }
+    WrB(z, a, v);
+    Adv(z, 2);
+    Take(z, 15);
+  } else {
+    uint32_t v = GetR<w, 0>(z);
+    if constexpr (x == 1) {
+      Bit<y>(z, v, v);
+      Adv(z, 2);
+      Take(z, 8);
+      return;
+    } else if constexpr (x == 0) {
+      v = Rot<y>(z, v);
+    } else if constexpr (x == 2) {
+      v &= ~(1u << y);
+    } else {
+      v |= 1u << y;
+    }
+    SetR<w, 0>(z, v);
+    Adv(z, 2);
+    Take(z, 8);
+  }
+}
+
+// DDCB / FDCB table: Pc at the CB byte, displacement after it, opcode after that.
+template <unsigned OP, int M>
+void OpIndexCB(Z80Context& z) {
+  constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7;
+  uint32_t a = Disp(Idx<M>(z), Arg8(z, 1));
+  uint32_t v = RdB(z, a);
+  if constexpr (x == 1) {
+    Bit<y>(z, v, a >> 8);
+    Adv(z, 3);
+    Take(z, 16);
+  } else {
+    if constexpr (x == 0) v = Rot<y>(z, v);
+    else if constexpr (x == 2) v &= ~(1u << y);
+    else v |= 1u << y;
+    if constexpr (w != 6) SetR<w, 0>(z, v);
+    WrB(z, a, v);
+    Adv(z, 3);
+    Take(z, 19);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// ED table
+
+// One block-transfer step of LDI/LDD; D is +1 or -1.
+template <int D>
+inline void LdStep(Z80Context& z) {
+  uint32_t v = RdB(z, z.HL);
+  WrB(z, z.DE, v);
+  z.HL = static_cast<uint16_t>(z.HL + D);
+  z.DE = static_cast<uint16_t>(z.DE + D);
+  z.BC = static_cast<uint16_t>(z.BC - 1);
+}
+
+// One compare step of CPI/CPD; sets S, Z, H, N and P/V, keeps C and bits 5/3.
+template <int D>
+inline uint32_t CpStep(Z80Context& z) {
+  uint32_t v = RdB(z, z.HL);
+  uint32_t r = (z.A - v) & 0xFF;
+  z.HL = static_cast<uint16_t>(z.HL + D);
+  z.BC = static_cast<uint16_t>(z.BC - 1);
+  z.F = static_cast<uint8_t>((z.F & kC) | kN | (r & kS) | (r == 0 ? kZ : 0) | ((z.A ^ v ^ r) & kH) | (z.BC ? kPV : 0));
+  return v;
+}
+
+// One step of the block input (IN=true) or output forms; returns the flags of
+// the single form (without bits 5/3).
+template <bool IN, int D>
+inline uint32_t IoStep(Z80Context& z) {
+  uint32_t f;
+  if constexpr (IN) {
+    WrB(z, z.HL, 0);
+    z.HL = static_cast<uint16_t>(z.HL + D);
+    uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
+    SetHi(z.BC, b);
+    f = kSzp[b] & ~kXY;
+  } else {
+    uint32_t v = RdB(z, z.HL);
+    z.HL = static_cast<uint16_t>(z.HL + D);
+    uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
+    SetHi(z.BC, b);
+    f = (kSzp[b] & ~kXY) | (((z.HL & 0xFF) + v) > 0xFF ? (kH | kC) : 0) | ((v & 0x80) ? kN : 0);
+  }
+  return f;
+}
+
+template <unsigned OP>
+void OpED(Z80Context& z) {
+  constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7, p = y >> 1, q = y & 1;
+  if constexpr (x == 1) {
+    if constexpr (w == 0) {  // IN r,(C) / IN (C): the input byte is 0
+      if constexpr (y != 6) SetR<y, 0>(z, 0);
+      SetF(z, (z.F & kC) | kZ | kPV);
+      Adv(z, 2);
+      Take(z, 12);
+    } else if constexpr (w == 1) {  // OUT (C),r: dropped
+      Adv(z, 2);
+      Take(z, 12);
+    } else if constexpr (w == 2) {
+      if constexpr (q == 0) z.HL = static_cast<uint16_t>(Sbc16(z, z.HL, GetRp<p, 0>(z)));
+      else z.HL = static_cast<uint16_t>(Adc16(z, z.HL, GetRp<p, 0>(z)));
+      Adv(z, 2);
+      Take(z, 15);
+    } else if constexpr (w == 3) {
+      if constexpr (q == 0) WrW(z, Arg16(z, 2), GetRp<p, 0>(z));
+      else SetRp<p, 0>(z, RdW(z, Arg16(z, 2)));
+      Adv(z, 4);
+      Take(z, 20);
+    } else if constexpr (w == 4) {  // NEG
+      uint32_t s = z.A;
+      z.A = 0;
+      Alu<2>(z, s);
+      Adv(z, 2);
+      Take(z, 8);
+    } else if constexpr (w == 5) {  // RETN, RETI
+      z.Pc = Pop(z);
+      z.IFF2 = z.IFF1;
+      Take(z, 14);
+    } else if constexpr (w == 6) {  // IM
+      z.IM = (y & 3) == 2 ? 1 : (y & 3) == 3 ? 2 : 0;
+      Adv(z, 2);
+      Take(z, 8);
+    } else {
+      if constexpr (y == 0) { z.I = z.A; Adv(z, 2); Take(z, 9); }
+      else if constexpr (y == 1) { z.R = z.A; Adv(z, 2); Take(z, 9); }
+      else if constexpr (y == 2 || y == 3) {  // LD A,I / LD A,R
+        uint32_t v;
+        if constexpr (y == 2) {
+          v = z.I;
+        } else {
+          uint32_t elapsed = z.Odometer + static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
+          v = (z.R + elapsed / 4) & 0x7F;
+        }
+        z.A = static_cast<uint8_t>(v);
+        SetF(z, (z.F & kC) | kSz[v] | (z.IFF2 ? kPV : 0));
+        Adv(z, 2);
+        Take(z, 9);
+      } else {  // RRD (y 4), RLD (y 5)
+        uint32_t m = RdB(z, z.HL);
+        uint32_t a = z.A, nm;
+        if constexpr (y == 4) {
+          nm = ((a << 4) | (m >> 4)) & 0xFF;
+          a = (a & 0xF0) | (m & 0x0F);
+        } else {
+          nm = ((m << 4) | (a & 0x0F)) & 0xFF;
+          a = (a & 0xF0) | (m >> 4);
+        }
+        z.A = static_cast<uint8_t>(a);
+        SetF(z, (z.F & kC) | kSzp[a]);
+        WrB(z, z.HL, nm);
+        Adv(z, 2);
+        Take(z, 18);
+      }
+    }
+  } else {  // x == 2, y >= 4, w <= 3: block instructions
+    constexpr int D = (y & 1) ? -1 : 1;
+    constexpr bool repeat = y >= 6;
+    if constexpr (w == 0) {  // LDI LDD LDIR LDDR
+      for (;;) {
+        LdStep<D>(z);
+        if (!repeat || z.BC == 0) {
+          SetF6(z, (z.F & (kS | kZ | kC)) | (z.BC ? kPV : 0));
+          Adv(z, 2);
+          Take(z, 16);
+          return;
+        }
+        Take(z, 21);
+        if (z.SavedCycles < 0) {
+          SetF6(z, (z.F & (kS | kZ | kC)) | kPV);
+          z.Flow = kFlowStop;
+          return;
+        }
+      }
+    } else if constexpr (w == 1) {  // CPI CPD CPIR CPDR
+      for (;;) {
+        uint32_t v = CpStep<D>(z);
+        if (!repeat || z.BC == 0 || v == z.A) {
+          Adv(z, 2);
+          Take(z, 16);
+          return;
+        }
+        Take(z, 21);
+        if (z.SavedCycles < 0) {
+          z.Flow = kFlowStop;
+          return;
+        }
+      }
+    } else {  // INI IND INIR INDR (w 2), OUTI OUTD OTIR OTDR (w 3)
+      for (;;) {
+        uint32_t f = IoStep<w == 2, D>(z);
+        uint32_t b = z.BC >> 8;
+        if (!repeat) {
+          SetF6(z, f);
+          Adv(z, 2);
+          Take(z, 16);
+          return;
+        }
+        if (b == 0) {
+          SetF(z, (f & (kH | kC | kN)) | kZ | kPV);
+          Adv(z, 2);
+          Take(z, 16);
+          return;
+        }
+        Take(z, 21);
+        if (z.SavedCycles < 0) {
+          SetF(z, (f & (kH | kC | kN)) | (b & kS) | (b & kXY));
+          z.Flow = kFlowStop;
+          return;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+// The opcodes that have their own DD/FD form: those that use H, L, HL or
+// (HL), EX DE,HL excepted, and CB.
+constexpr bool HasIndexForm(unsigned op) {
+  struct Range { unsigned lo, hi; };
+  constexpr Range ranges[] = {{0x09, 0x09}, {0x19, 0x19}, {0x21, 0x26}, {0x29, 0x2E}, {0x34, 0x36}, {0x39, 0x39},
+                              {0x44, 0x46}, {0x4C, 0x4E}, {0x54, 0x56}, {0x5C, 0x5E}, {0x60, 0x75}, {0x77, 0x77},
+                              {0x7C, 0x7E}, {0x84, 0x86}, {0x8C, 0x8E}, {0x94, 0x96}, {0x9C, 0x9E}, {0xA4, 0xA6},
+                              {0xAC, 0xAE}, {0xB4, 0xB6}, {0xBC, 0xBE}, {0xCB, 0xCB}, {0xE1, 0xE1}, {0xE3, 0xE3},
+                              {0xE5, 0xE5}, {0xE9, 0xE9}, {0xF9, 0xF9}};
+  for (const auto& r : ranges)
+    if (op >= r.lo && op <= r.hi) return true;
+  return false;
+}
+
+constexpr int CountIndexForms() {
+  int n = 0;
+  for (unsigned op = 0; op < 256; ++op) n += HasIndexForm(op);
+  return n;
+}
+static_assert(CountIndexForms() == 86);
+
+constexpr bool EdDefined(unsigned op) {
+  unsigned x = op >> 6, y = (op >> 3) & 7, w = op & 7;
+  if (x == 1) return !(op == 0x77 || op == 0x7F);
+  if (x == 2) return y >= 4 && w <= 3;
+  return false;
+}
+
+template <size_t... I>
+constexpr std::array<Z80Handler, 256> MainTable(std::index_sequence<I...>) {
+  return {&OpMain<I, 0>...};
+}
+template <int M, size_t... I>
+constexpr std::array<Z80Handler, 256> IndexTable(std::index_sequence<I...>) {
+  return {(HasIndexForm(I) ? &OpMain<I, M> : &OpMain<I, 0>)...};
+}
+template <size_t... I>
+constexpr std::array<Z80Handler, 256> CBTable(std::index_sequence<I...>) {
+  return {&OpCB<I>...};
+}
+template <int M, size_t... I>
+constexpr std::array<Z80Handler, 256> IndexCBTable(std::index_sequence<I...>) {
+  return {&OpIndexCB<I, M>...};
+}
+// Undefined ED codes are the main table's NOP: with the ED dispatcher leaving
+// the PC on ED, ED xx runs as a one-byte, 4-cycle instruction followed by xx.
+// The mirrors share one handler: NEG, RETN/RETI and the three IM modes.
+constexpr unsigned EdCanonical(unsigned op) {
+  if ((op & 0xC7) == 0x44) return 0x44;
+  if ((op & 0xC7) == 0x45) return 0x45;
+  if ((op & 0xC7) == 0x46) {
+    unsigned y = (op >> 3) & 3;
+    return y == 2 ? 0x56 : y == 3 ? 0x5E : 0x46;
+  }
+  return op;
+}
+template <unsigned OP>
+constexpr Z80Handler EdEntry() {
+  if constexpr (EdDefined(OP)) return &OpED<EdCanonical(OP)>;
+  else return &OpMain<0x00, 0>;
+}
+template <size_t... I>
+constexpr std::array<Z80Handler, 256> EDTable(std::index_sequence<I...>) {
+  return {EdEntry<I>()...};
+}
+
+template <typename T>
+constexpr void CopyTable(Z80Handler (&dst)[256], const T& src) {
+  for (size_t i = 0; i < 256; ++i) dst[i] = src[i];
+}
+
+constexpr Z80OpcodeTableSet BuildTables() {
+  Z80OpcodeTableSet t{};
+  auto seq = std::make_index_sequence<256>{};
+  CopyTable(t.Main, MainTable(seq));
+  CopyTable(t.CB, CBTable(seq));
+  CopyTable(t.ED, EDTable(seq));
+  CopyTable(t.DD, IndexTable<1>(seq));
+  CopyTable(t.FD, IndexTable<2>(seq));
+  CopyTable(t.DDCB, IndexCBTable<1>(seq));
+  CopyTable(t.FDCB, IndexCBTable<2>(seq));
+  return t;
+}
+
+}  // namespace
+
+constinit const Z80OpcodeTableSet Z80OpcodeTables = BuildTables();
+

@@ -1,0 +1,262 @@
+#include "frontend/ini_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+IniFile::Line IniFile::ParseLine(const std::string& raw) {
+  Line l;
+  l.raw = raw;
+  std::string t = Trim(raw);
+  if (t.empty() || t[0] == ';') return l;
+  if (t[0] == '[') {
+    size_t close = t.find(']');
+    if (close != std::string::npos) {
+      l.kind = Line::kSection;
+      l.name = Trim(t.substr(1, close - 1));
+    }
+    return l;
+  }
+  size_t eq = t.find('=');
+  if (eq == std::string::npos) return l;
+  l.kind = Line::kKey;
+  l.name = Trim(t.substr(0, eq));
+  std::string v = Trim(t.substr(eq + 1));
+  if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+    v = v.substr(1, v.size() - 2);
+  l.value = v;
+  if (l.name.empty()) l.kind = Line::kOther;
+  return l;
+}
+
+IniFile IniFile::FromText(const std::string& text) {
+  IniFile f;
+  size_t pos = 0;
+  bool sawCrlf = false, sawLf = false;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    if (nl != std::string::npos) {
+      if (!raw.empty() && raw.back() == '\r') {
+        raw.pop_back();
+        sawCrlf = true;
+      } else {
+        sawLf = true;
+      }
+    }
+    f.lines_.push_back(ParseLine(raw));
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  f.crlf_ = sawCrlf && !sawLf;
+  return f;
+}
+
+bool IniFile::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *this = IniFile();
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  *this = FromText(text);
+  return true;
+}
+
+std::string IniFile::ToText() const {
+  std::string out;
+  const char* eol = crlf_ ? "\r\n" : "\n";
+  for (const Line& l : lines_) {
+    out += l.raw;
+    out += eol;
+  }
+  return out;
+}
+
+bool IniFile::Save(const std::string& path, std::string* errorText) const {
+  std::string tmp = path + ".tmp-XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  auto fail = [&](const char* what) {
+    if (errorText) *errorText = std::string(what) + " " + path + ": " + std::strerror(errno);
+    return false;
+  };
+  if (fd < 0) return fail("cannot write");
+  std::string text = ToText();
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      ::unlink(name.data());
+      errno = e;
+      return fail("cannot write");
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    int e = errno;
+    ::unlink(name.data());
+    errno = e;
+    return fail("cannot write");
+  }
+  ::chmod(name.data(), 0644);
+  if (std::rename(name.data(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(name.data());
+    errno = e;
+    return fail("cannot replace");
+  }
+  return true;
+}
+
+int IniFile::FindSection(const std::string& section) const {
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].kind == Line::kSection && SameName(lines_[i].name, section)) return static_cast<int>(i);
+  return -1;
+}
+
+int IniFile::SectionEnd(int sectionLine) const {
+  size_t i = static_cast<size_t>(sectionLine) + 1;
+  while (i < lines_.size() && lines_[i].kind != Line::kSection) ++i;
+  return static_cast<int>(i);
+}
+
+int IniFile::FindKey(int sectionLine, const std::string& key) const {
+  int end = SectionEnd(sectionLine);
+  for (int i = sectionLine + 1; i < end; ++i)
+    if (lines_[i].kind == Line::kKey && SameName(lines_[i].name, key)) return i;
+  return -1;
+}
+
+std::optional<std::string> IniFile::Find(const std::string& section, const std::string& key) const {
+  int s = FindSection(section);
+  if (s < 0) return std::nullopt;
+  int k = FindKey(s, key);
+  if (k < 0) return std::nullopt;
+  return lines_[k].value;
+}
+
+std::string IniFile::GetString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue, size_t maxLength) const {
+  std::string v = Find(section, key).value_or(defaultValue);
+  if (v.size() > maxLength) v.resize(maxLength);
+  return v;
+}
+
+int32_t IniFile::GetInt(const std::string& section, const std::string& key, int32_t defaultValue) const {
+  auto v = Find(section, key);
+  if (!v) return defaultValue;
+  const std::string& s = *v;
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  int64_t n = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+    n = n * 10 + (s[i++] - '0');
+    if (n > static_cast<int64_t>(INT32_MAX) + 1) n = static_cast<int64_t>(INT32_MAX) + 1;
+  }
+  if (negative) n = -n;
+  if (n > INT32_MAX) n = INT32_MAX;
+  if (n < INT32_MIN) n = INT32_MIN;
+  return static_cast<int32_t>(n);
+}
+
+void IniFile::SetString(const std::string& section, const std::string& key, const std::string& value) {
+  Line kl;
+  kl.kind = Line::kKey;
+  kl.name = key;
+  kl.value = value;
+  kl.raw = key + "=" + value;
+  int s = FindSection(section);
+  if (s < 0) {
+    Line sl;
+    sl.kind = Line::kSection;
+    sl.name = section;
+    sl.raw = "[" + section + "]";
+    lines_.push_back(sl);
+    lines_.push_back(kl);
+    return;
+  }
+  int k = FindKey(s, key);
+  if (k >= 0) {
+    // Keep the stored key's spelling.
+    kl.name = lines_[k].name;
+    kl.raw = lines_[k].name + "=" + value;
+    lines_[k] = kl;
+    return;
+  }
+  // After the section's last key (blank lines and comments at its end stay after it).
+  int end = SectionEnd(s);
+  int insert = end;
+  while (insert - 1 > s && lines_[insert - 1].kind == Line::kOther && Trim(lines_[insert - 1].raw).empty())
+    --insert;
+  lines_.insert(lines_.begin() + insert, kl);
+}
+
+void IniFile::SetInt(const std::string& section, const std::string& key, int32_t value) {
+  SetString(section, key, std::to_string(value));
+}
+
+bool IniFile::Remove(const std::string& section, const std::string& key) {
+  int s = FindSection(section);
+  if (s < 0) return false;
+  bool removed = false;
+  for (int k; (k = FindKey(s, key)) >= 0;) {
+    lines_.erase(lines_.begin() + k);
+    removed = true;
+  }
+  return removed;
+}
+
+std::vector<std::string> IniFile::Sections() const {
+  std::vector<std::string> out;
+  for (const Line& l : lines_)
+    if (l.kind == Line::kSection) out.push_back(l.name);
+  return out;
+}
+
+std::vector<std::string> IniFile::Keys(const std::string& section) const {
+  std::vector<std::string> out;
+  int s = FindSection(section);
+  if (s < 0) return out;
+  int end = SectionEnd(s);
+  for (int i = s + 1; i < end; ++i)
+    if (lines_[i].kind == Line::kKey) out.push_back(lines_[i].name);
+  return out;
+}

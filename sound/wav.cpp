@@ -1,0 +1,189 @@
+// RIFF WAVE writer and the WAV dump of the game's sound.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/system.h"
+#include "sound/dump_names.h"
+#include "sound/sound.h"
+
+bool WavDumping;
+WavDumpState WavDump;
+
+namespace {
+
+void Le16(uint8_t* b, uint16_t v) {
+  b[0] = v & 0xFF;
+  b[1] = v >> 8;
+}
+void Le32(uint8_t* b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[i] = (v >> (8 * i)) & 0xFF;
+}
+
+bool WriteAll(std::FILE* f, const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, f) == n; }
+
+bool PatchWord(std::FILE* f, long offset, uint32_t value) {
+  uint8_t b[4];
+  Le32(b, value);
+  return std::fseek(f, offset, SEEK_SET) == 0 && WriteAll(f, b, 4);
+}
+
+// Largest data chunk whose sizes still fit the 32-bit RIFF fields.
+constexpr uint32_t kMaxDataBytes = 0xFFFFFFFFu - kWavHeaderBytes;
+
+}  // namespace
+
+WavFormat WavOutputFormat() {
+  WavFormat f{};
+  f.formatTag = 1;
+  f.channels = SoundStereo ? 2 : 1;
+  f.samplesPerSec = static_cast<uint32_t>(SoundEffectiveRate());
+  f.blockAlign = static_cast<uint16_t>(2 * f.channels);
+  f.avgBytesPerSec = f.samplesPerSec * f.blockAlign;
+  f.bitsPerSample = 16;
+  return f;
+}
+
+int WavCreateFile(const WavFormat& format, const std::string& prefix, WavFile& out) {
+  out = WavFile{};
+  std::FILE* f = nullptr;
+  for (int k = 0;; ++k) {
+    if (k > 99999) return kWavErrorTooManyFiles;
+    std::string name = prefix + DumpSuffix(k, ".wav");
+    if (name.size() > static_cast<size_t>(kWavMaxName)) return kWavErrorNameTooLong;
+    // Created only when no file of that name exists, so nothing is overwritten.
+    f = std::fopen(name.c_str(), "w+bx");
+    if (f) {
+      out.name = name;
+      break;
+    }
+    if (errno != EEXIST) return kWavErrorCannotWrite;
+  }
+  uint8_t h[48] = {};
+  std::memcpy(h, "RIFF", 4);
+  std::memcpy(h + 8, "WAVE", 4);
+  std::memcpy(h + 12, "fmt ", 4);
+  Le32(h + 16, 16);
+  Le16(h + 20, format.formatTag);
+  Le16(h + 22, format.channels);
+  Le32(h + 24, format.samplesPerSec);
+  Le32(h + 28, format.avgBytesPerSec);
+  Le16(h + 32, format.blockAlign);
+  Le16(h + 34, format.bitsPerSample);
+  std::memcpy(h + 36, "fact", 4);
+  Le32(h + 40, 4);
+  Le32(h + 44, 0xFFFFFFFFu);
+  out.file = f;
+  if (!WriteAll(f, h, sizeof h)) {
+    out.failed = true;
+    return kWavErrorCannotWrite;
+  }
+  return kWavOk;
+}
+
+int WavStartData(WavFile& file) {
+  if (!file.file) return kWavErrorCannotWrite;
+  uint8_t h[8] = {'d', 'a', 't', 'a', 0, 0, 0, 0};
+  if (!WriteAll(file.file, h, sizeof h)) {
+    file.failed = true;
+    return kWavErrorCannotWrite;
+  }
+  file.dataBytes = 0;
+  return kWavOk;
+}
+
+int WavWriteBytes(WavFile& file, const void* bytes, uint32_t length) {
+  if (!file.file) return kWavErrorCannotWrite;
+  if (length > kMaxDataBytes - file.dataBytes) return kWavErrorCannotWrite;
+  if (!WriteAll(file.file, bytes, length)) {
+    file.failed = true;
+    return kWavErrorCannotWrite;
+  }
+  file.dataBytes += length;
+  return kWavOk;
+}
+
+int WavCloseFile(WavFile& file, uint32_t sampleCount) {
+  if (!file.file) return kWavOk;
+  std::FILE* f = file.file;
+  bool ok = std::fflush(f) == 0;
+  ok = ok && PatchWord(f, 4, file.dataBytes + kWavHeaderBytes - 8);
+  ok = ok && PatchWord(f, 44, sampleCount);
+  ok = ok && PatchWord(f, 52, file.dataBytes);
+  ok = (std::fclose(f) == 0) && ok;
+  file.file = nullptr;
+  return ok ? kWavOk : kWavErrorCannotWrite;
+}
+
+int WavSaveFile(const WavFormat& format, const std::string& prefix, const void* bytes, uint32_t length,
+                uint32_t sampleCount) {
+  WavFile f;
+  int err = WavCreateFile(format, prefix, f);
+  if (err == kWavOk) err = WavStartData(f);
+  if (err == kWavOk) err = WavWriteBytes(f, bytes, length);
+  int closeErr = WavCloseFile(f, sampleCount);
+  return err != kWavOk ? err : closeErr;
+}
+
+int WavStartDump() {
+  if ((SoundHost.OutputPlaying && !SoundHost.OutputPlaying()) || !LoadedGame) return 0;
+  if (WavDumping) {
+    SoundShowMessage("WAV sound is already dumping");
+    return 0;
+  }
+  const char* game = SoundHost.GameName ? SoundHost.GameName() : nullptr;
+  std::string prefix = DumpBaseName(DumpPath, game);
+  WavDump.format = WavOutputFormat();
+  WavDump.samplesWritten = 0;
+  int err = WavCreateFile(WavDump.format, prefix, WavDump.file);
+  if (err == kWavOk) err = WavStartData(WavDump.file);
+  if (err != kWavOk) {
+    // The file created so far stays on disk, with its header sizes written.
+    WavCloseFile(WavDump.file, 0);
+    SoundShowMessage("Error in WAV dumping");
+    return 0;
+  }
+  SoundShowMessage("Starting to dump WAV sound");
+  WavDumping = true;
+  return 1;
+}
+
+int WavWriteFrame() {
+  if (!WavDumping) return 0;
+  // The header holds the format of the dump's start: frames of another rate or
+  // channel count end the dump instead of corrupting it.
+  WavFormat now = WavOutputFormat();
+  if (now.channels != WavDump.format.channels || now.samplesPerSec != WavDump.format.samplesPerSec) {
+    WavStopDump();
+    return 0;
+  }
+  int16_t pcm[2 * kMixBufferSamples];
+  const bool stereo = WavDump.format.channels == 2;
+  SoundConvertFrame(pcm, stereo);
+  const uint32_t n = static_cast<uint32_t>(std::clamp(SamplesPerFrame, 0, kMixBufferSamples));
+  const uint32_t bytes = n * (stereo ? 4 : 2);
+  if (WavWriteBytes(WavDump.file, pcm, bytes) != kWavOk) {
+    SoundShowMessage("Error in WAV dumping");
+    if (WavDump.file.dataBytes + bytes > kMaxDataBytes) WavStopDump();  // the file is full
+    return 0;
+  }
+  WavDump.samplesWritten += n;
+  return 1;
+}
+
+void WavDumpFrame() { WavWriteFrame(); }
+
+int WavStopDump() {
+  if (!WavDumping) {
+    SoundShowMessage("Already stopped");
+    return 0;
+  }
+  int err = WavCloseFile(WavDump.file, WavDump.samplesWritten);
+  WavDumping = false;
+  if (err != kWavOk) {
+    SoundShowMessage("Error in WAV dumping");
+    return 0;
+  }
+  SoundShowMessage("WAV dump stopped");
+  return 1;
+}

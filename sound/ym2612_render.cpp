@@ -1,0 +1,267 @@
+// YM2612 operator and channel rendering: 32 renderers (algorithm x LFO x
+// interpolation) generated from one template.
+#include <algorithm>
+
+#include "sound/mix_bounds.h"
+#include "sound/sound.h"
+
+namespace {
+
+// Operators 1, 2, 3, 4 are slots 0, 2, 1, 3.
+constexpr int kOpSlot[4] = {0, 2, 1, 3};
+
+inline int32_t Op(uint32_t phase, int32_t atten) {
+  return Ym2612TlTable[Ym2612SineTable[(phase >> 14) & 0xFFF] + atten];
+}
+
+// Whether operator n (0-3 for operators 1-4) is a carrier of the algorithm.
+constexpr bool IsCarrier(int alg, int op) {
+  switch (alg) {
+    case 4: return op == 1 || op == 3;
+    case 5:
+    case 6: return op != 0;
+    case 7: return true;
+    default: return op == 3;
+  }
+}
+
+struct RenderContext {
+  MixPositions out;
+  int32_t count;
+  int32_t volume;
+  int32_t interpStep;
+  int32_t interpStart;
+};
+
+template <int Alg, bool Lfo, bool Interp>
+int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& rc) {
+  for (int op = 0; op < 4; ++op)
+    if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) goto audible;
+  return -1;
+audible:
+  Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
+  uint32_t phase[4], step[4];
+  int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
+  for (int n = 0; n < 4; ++n) {
+    phase[n] = s[n]->phase;
+    step[n] = static_cast<uint32_t>(s[n]->phaseStep);
+    env[n] = s[n]->envCounter;
+    envStep[n] = s[n]->envStep;
+    envCmp[n] = s[n]->envCompare;
+    tl[n] = s[n]->tlAtten;
+    amShift[n] = std::clamp(s[n]->amShift, 0, 31);
+  }
+  const int32_t fbShift = std::clamp(ch.fbShift, 0, 31);
+  const int32_t fms = ch.fms;
+  const int32_t lmask = ch.leftMask, rmask = ch.rightMask;
+  int32_t fb0 = ch.fbHistory[0], fb1 = ch.fbHistory[1];
+  int32_t prevOut = ch.prevOut, out = ch.out;
+  int32_t ic = rc.interpStart;
+  int32_t* left = rc.out.Left;
+  int32_t* right = rc.out.Right;
+  const int32_t vol = rc.volume;
+
+  int32_t i = 0;
+  while (i < rc.count) {
+    uint32_t p[4] = {phase[0], phase[1], phase[2], phase[3]};
+    if constexpr (Lfo) {
+      int32_t f = (Ym2612LfoFreqBuffer[i] * fms) >> 9;
+      for (int n = 0; n < 4; ++n) {
+        if (f) {
+          int32_t prod = static_cast<int32_t>(step[n] * static_cast<uint32_t>(f));
+          phase[n] += step[n] + static_cast<uint32_t>(prod >> 9);
+        } else {
+          phase[n] += step[n];
+        }
+      }
+    } else {
+      for (int n = 0; n < 4; ++n) phase[n] += step[n];
+    }
+    int32_t a[4];
+    for (int n = 0; n < 4; ++n) {
+      a[n] = Ym2612EnvTable[env[n] >> 16] + tl[n];
+      if constexpr (Lfo) a[n] += Ym2612LfoEnvBuffer[i] >> amShift[n];
+    }
+    for (int n = 0; n < 4; ++n) {
+      env[n] += envStep[n];
+      if (env[n] >= envCmp[n]) {
+        Ym2612Slot& sl = *s[n];
+        sl.envCounter = env[n];
+        Ym2612EnvPhaseEnd(sl);
+        env[n] = sl.envCounter;
+        envStep[n] = sl.envStep;
+        envCmp[n] = sl.envCompare;
+      }
+    }
+    uint32_t p1 = p[0] + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
+    fb1 = fb0;
+    fb0 = Op(p1, a[0]);
+    const int32_t o1 = fb0;
+    const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+    int32_t sum;
+    if constexpr (Alg == 0) {
+      int32_t o2 = Op(p[1] + u(o1), a[1]);
+      int32_t o3 = Op(p[2] + u(o2), a[2]);
+      sum = Op(p[3] + u(o3), a[3]);
+    } else if constexpr (Alg == 1) {
+      int32_t o2 = Op(p[1], a[1]);
+      int32_t o3 = Op(p[2] + u(o1) + u(o2), a[2]);
+      sum = Op(p[3] + u(o3), a[3]);
+    } else if constexpr (Alg == 2) {
+      int32_t o2 = Op(p[1], a[1]);
+      int32_t o3 = Op(p[2] + u(o2), a[2]);
+      sum = Op(p[3] + u(o1) + u(o3), a[3]);
+    } else if constexpr (Alg == 3) {
+      int32_t o2 = Op(p[1] + u(o1), a[1]);
+      int32_t o3 = Op(p[2], a[2]);
+      sum = Op(p[3] + u(o2) + u(o3), a[3]);
+    } else if constexpr (Alg == 4) {
+      int32_t o2 = Op(p[1] + u(o1), a[1]);
+      int32_t o3 = Op(p[2], a[2]);
+      sum = Op(p[3] + u(o3), a[3]) + o2;
+    } else if constexpr (Alg == 5) {
+      int32_t o2 = Op(p[1] + u(o1), a[1]);
+      int32_t o3 = Op(p[2] + u(o1), a[2]);
+      sum = Op(p[3] + u(o1), a[3]) + o3 + o2;
+    } else if constexpr (Alg == 6) {
+      int32_t o2 = Op(p[1] + u(o1), a[1]);
+      int32_t o3 = Op(p[2], a[2]);
+      sum = Op(p[3], a[3]) + o3 + o2;
+    } else {
+      int32_t o2 = Op(p[1], a[1]);
+      int32_t o3 = Op(p[2], a[2]);
+      sum = Op(p[3], a[3]) + o3 + o2 + o1;
+    }
+    out = sum >> 14;
+    if constexpr (Alg >= 4) out = std::clamp(out, -0x5FFF, 0x5FFF);
+    if constexpr (Interp) {
+      ic += rc.interpStep;
+      if (ic & 0x4000) {
+        ic &= 0x3FFF;
+        int32_t blend = (out * (ic ^ 0x3FFF) + prevOut * ic) >> 14;
+        MixAdd(left[i], ((blend & lmask) * vol) >> 8);
+        MixAdd(right[i], ((blend & rmask) * vol) >> 8);
+        ++i;
+      }
+      prevOut = out;
+    } else {
+      MixAdd(left[i], ((out & lmask) * vol) >> 8);
+      MixAdd(right[i], ((out & rmask) * vol) >> 8);
+      ++i;
+    }
+  }
+
+  for (int n = 0; n < 4; ++n) {
+    s[n]->phase = phase[n];
+    s[n]->envCounter = env[n];
+    s[n]->envStep = envStep[n];
+    s[n]->envCompare = envCmp[n];
+  }
+  ch.fbHistory[0] = fb0;
+  ch.fbHistory[1] = fb1;
+  ch.prevOut = prevOut;
+  ch.out = out;
+  return ic;
+}
+
+using Renderer = int32_t (*)(Ym2612Channel&, const RenderContext&);
+
+template <int... Alg>
+constexpr auto MakeRow(bool lfo, bool interp, std::integer_sequence<int, Alg...>) {
+  struct Row { Renderer r[8]; };
+  Row row{};
+  int k = 0;
+  ((row.r[k++] = lfo ? (interp ? RenderChannel<Alg, true, true> : RenderChannel<Alg, true, false>)
+                     : (interp ? RenderChannel<Alg, false, true> : RenderChannel<Alg, false, false>)),
+   ...);
+  return row;
+}
+
+struct RendererTable {
+  Renderer entries[32];
+  RendererTable() {
+    for (int type = 0; type < 4; ++type) {
+      bool lfo = type & 1, interp = type & 2;
+      auto row = MakeRow(lfo, interp, std::make_integer_sequence<int, 8>{});
+      for (int a = 0; a < 8; ++a) entries[a + 8 * type] = row.r[a];
+    }
+  }
+};
+
+const RendererTable kRenderers;
+
+}  // namespace
+
+void Ym2612CalcSlotFrequency(Ym2612Slot& s, int32_t step, int32_t kc) {
+  kc &= 31;
+  int32_t det = Ym2612DetuneTable[(s.detune & 7) * 32 + kc];
+  s.phaseStep = static_cast<int32_t>((static_cast<uint32_t>(step) + static_cast<uint32_t>(det)) *
+                                     static_cast<uint32_t>(s.mul));
+  int32_t k = kc >> std::clamp(s.ksShift, 0, 3);
+  if (k == s.ksr) return;
+  s.ksr = k;
+  s.attackStep = Ym2612AttackRateStep(s.attackRate, k);
+  s.decayStep = Ym2612DecayRateStep(s.decayRate, k);
+  s.sustainStep = Ym2612DecayRateStep(s.sustainRate, k);
+  s.releaseStep = Ym2612DecayRateStep(s.releaseRate, k);
+  switch (s.envPhase) {
+    case kEnvAttack: s.envStep = s.attackStep; break;
+    case kEnvDecay: s.envStep = s.decayStep; break;
+    case kEnvSustain:
+      if (s.envCounter < kEnvEnd) s.envStep = s.sustainStep;
+      break;
+    case kEnvRelease:
+      if (s.envCounter < kEnvEnd) s.envStep = s.releaseStep;
+      break;
+    default: break;
+  }
+}
+
+namespace {
+int32_t BlockStep(int32_t fnum, int32_t block) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Ym2612FreqStepTable[fnum & 0x7FF]) >> (7 - (block & 7)));
+}
+}  // namespace
+
+void Ym2612CalcChannelFrequency(Ym2612Channel& ch) {
+  int32_t step = BlockStep(ch.fnum[0], ch.block[0]);
+  for (Ym2612Slot& s : ch.slots) Ym2612CalcSlotFrequency(s, step, ch.keyCode[0]);
+}
+
+void Ym2612Update(MixPositions positions, int32_t count) {
+  Ym2612Chip& c = Ym2612;
+  count = MixBoundCount(positions, count);
+  for (int n = 0; n < 6; ++n) {
+    Ym2612Channel& ch = c.channels[n];
+    if (ch.slots[0].phaseStep != -1) continue;
+    if (n == 2 && (c.mode & 0x40)) {
+      static const int kEntry[4] = {2, 1, 3, 0};  // slot 0, 1, 2, 3
+      for (int sl : {0, 2, 1, 3}) {
+        int e = kEntry[sl];
+        Ym2612CalcSlotFrequency(ch.slots[sl], BlockStep(ch.fnum[e], ch.block[e]), ch.keyCode[e]);
+      }
+    } else {
+      Ym2612CalcChannelFrequency(ch);
+    }
+  }
+  int type = (c.interpStep & 0x4000) ? 0 : 16;
+  if (c.lfoStep != 0) {
+    for (int32_t i = 0; i < count; ++i) {
+      c.lfoCounter += static_cast<uint32_t>(c.lfoStep);
+      uint32_t x = (c.lfoCounter >> 18) & 0x3FF;
+      Ym2612LfoEnvBuffer[i] = Ym2612LfoEnvTable[x];
+      Ym2612LfoFreqBuffer[i] = Ym2612LfoFreqTable[x];
+    }
+    type += 8;
+  }
+  if (count <= 0) return;
+  RenderContext rc{positions, count, Ym2612Volume & 0x1FF, c.interpStep, c.interpCounter & 0x3FFF};
+  int32_t reached = -1;
+  for (int n = 0; n < 6; ++n) {
+    if (n == 5 && c.dacEnable) break;
+    Ym2612Channel& ch = c.channels[n];
+    int32_t r = kRenderers.entries[(ch.algorithm & 7) + type](ch, rc);
+    if (r >= 0) reached = r;
+  }
+  if (type & 16 && reached >= 0) c.interpCounter = reached;
+}

@@ -1,0 +1,111 @@
+// The dispatch table's partition: opcodes per family and illegal opcodes per
+// opcode line, for every line that its registration declares complete.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "cpu/m68k/test_instance.h"
+
+using namespace m68k;
+
+namespace {
+
+// Expected opcode count of every family (lines register their names).
+const std::map<std::string, int> kFamilyCounts = {
+    {"line A", 4096},
+    {"line F", 4096},
+    {"MOVE.b", 3050},  // An sources executed
+    {"MOVE.l", 3050},
+    {"MOVEA.l", 488},
+    {"MOVE.w", 3050},
+    {"MOVEA.w", 488},
+    {"ORI.b", 50},
+    {"ORI.w", 50},
+    {"ORI.l", 50},
+    {"ANDI.b", 50},
+    {"ANDI.w", 50},
+    {"ANDI.l", 50},
+    {"SUBI.b", 50},
+    {"SUBI.w", 50},
+    {"SUBI.l", 50},
+    {"ADDI.b", 50},
+    {"ADDI.w", 50},
+    {"ADDI.l", 50},
+    {"EORI.b", 50},
+    {"EORI.w", 50},
+    {"EORI.l", 50},
+    {"CMPI.b", 50},
+    {"CMPI.w", 50},
+    {"CMPI.l", 50},
+    {"ORI to CCR", 1},
+    {"ORI to SR", 1},
+    {"ANDI to CCR", 1},
+    {"ANDI to SR", 1},
+    {"EORI to CCR", 1},
+    {"EORI to SR", 1},
+    {"BTST #", 53},  // BTST #n,#imm (0x083C) executed
+    {"BCHG #", 50},
+    {"BCLR #", 50},
+    {"BSET #", 50},
+    {"BTST Dn", 424},
+    {"BCHG Dn", 400},
+    {"BCLR Dn", 400},
+    {"BSET Dn", 400},
+    {"MOVEP.w", 128},
+    {"MOVEP.l", 128},
+};
+
+// Opcodes per line that take the illegal-instruction exception.
+const int kIllegalPerLine[16] = {1107, 1046, 558, 558, 2137, 512, 0, 2048, 840, 328, 0, 328, 648, 328, 688, 0};
+
+struct Counts {
+  std::map<std::string, int> perFamily;
+  int illegal[16] = {};
+};
+
+Counts Count(const DecodeMap& map) {
+  Counts c;
+  for (uint32_t op = 0; op < 0x10000; ++op) {
+    ++c.perFamily[map.names[map.family[op]]];
+    if (map.family[op] == kFamilyIllegal) ++c.illegal[op >> 12];
+  }
+  return c;
+}
+
+}  // namespace
+
+TEST(M68kDecoder, FamilyCountsAndIllegalOpcodesPerCompleteLine) {
+  TestCpu().Init();
+  const DecodeMap& map = *TestCpu().Decode;
+  EXPECT_EQ(map.conflicts, 0u) << "opcodes registered twice";
+  const Counts c = Count(map);
+  for (const auto& [name, n] : c.perFamily) {
+    if (name == "not built" || name == "illegal") continue;
+    auto it = kFamilyCounts.find(name);
+    if (it == kFamilyCounts.end()) {
+      ADD_FAILURE() << "family " << name << " (" << n << " opcodes) has no expected count";
+      continue;
+    }
+    EXPECT_EQ(n, it->second) << name;
+  }
+  for (int line = 0; line < 16; ++line) {
+    if (!map.lineComplete[line]) continue;
+    EXPECT_EQ(c.illegal[line], kIllegalPerLine[line]) << "line " << line;
+    for (uint32_t op = line << 12; op < (line + 1u) << 12; ++op)
+      ASSERT_NE(map.family[op], kFamilyNotBuilt) << std::hex << op;
+  }
+}
+
+TEST(M68kDecoder, EveryInstanceDecodesAlike) {
+  TestCpu().Init();
+  TestSubCpu().Init();
+  M68kInit();
+  const DecodeMap& a = *TestCpu().Decode;
+  const DecodeMap& b = *TestSubCpu().Decode;
+  const DecodeMap& m = gDecodeMap<MainTraits>;
+  for (uint32_t op = 0; op < 0x10000; ++op) {
+    ASSERT_EQ(a.names[a.family[op]], b.names[b.family[op]]) << std::hex << op;
+    ASSERT_EQ(a.names[a.family[op]], m.names[m.family[op]]) << std::hex << op;
+  }
+}

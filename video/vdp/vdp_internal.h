@@ -1,0 +1,28 @@
+// Shared pieces of the VDP's own files (not part of its interface).
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "video/vdp/vdp.h"
+
+// VRAM access in VDP byte addresses (wrapping at 64 KB).
+inline uint32_t VramByte(uint32_t a) { return Vram[(a & 0xFFFF) ^ 1]; }
+inline void VramSetByte(uint32_t a, uint32_t v) { Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v); }
+// The 16-bit word at an even VDP address as the CPU sees it (byte a high).
+inline uint32_t VramWord(uint32_t a) {
+  uint16_t w;
+  std::memcpy(&w, &Vram[a & 0xFFFE], 2);
+  return w;
+}
+inline void VramSetWord(uint32_t a, uint32_t v) {
+  const uint16_t w = static_cast<uint16_t>(v);
+  std::memcpy(&Vram[a & 0xFFFE], &w, 2);
+}
+
+// DMA steps run by the ports.
+void VdpStartDma(uint32_t dmaByte);
+void VdpFillVram(uint32_t data);
+
+// The frame's register 12: Set4 while RenderPending is set, else the copy
+// the frame function took at the frame start.
+uint32_t VdpFrameSet4();

@@ -1,0 +1,457 @@
+// The line renderer: sprite-list upkeep, the four line variants (normal,
+// interlace mode 2, shadow/highlight and both) and the line tail that turns
+// pixel words into colour codes.
+//
+// Pixel word while a line is drawn: bits 0-5 CRAM index (0 backdrop), 6
+// shadow, 7 highlight, 8 opaque, 9 high-priority plane, 13 sprite (or a
+// sprite hidden behind a high plane), 14 shadow carry, 15 highlight carry.
+#include "video/vdp/vdp_render.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "video/vdp/vdp.h"
+#include "video/vdp/vdp_internal.h"
+
+namespace {
+
+constexpr uint16_t kOpaque = 0x100;
+constexpr uint16_t kHighPlane = 0x200;
+constexpr uint16_t kSpriteBit = 0x2000;
+
+inline bool On(int s) { return (s & 1) != 0; }
+
+// A pattern row of 8 pixels as read from VRAM at a multiple of 4, in screen
+// order: pixel 0 in bits 28-31 ... pixel 7 in bits 0-3.
+inline uint32_t PatternRow(uint32_t address) {
+  uint32_t host;
+  std::memcpy(&host, &Vram[address & 0xFFFC], 4);
+  return std::rotl(host, 16);
+}
+// The same row mirrored (horizontal flip).
+inline uint32_t MirrorRow(uint32_t r) {
+  r = __builtin_bswap32(r);
+  return ((r >> 4) & 0x0F0F0F0Fu) | ((r & 0x0F0F0F0Fu) << 4);
+}
+inline uint32_t Pixel(uint32_t row, int i) { return (row >> (28 - 4 * i)) & 15; }
+
+// The row of a plane or window tile at fine row y (0-7).
+template <bool Interlace>
+inline uint32_t TileRow(uint32_t tile, uint32_t y) {
+  if (tile & 0x1000) y = 7 - y;
+  const uint32_t address =
+      Interlace ? ((tile & 0x7FF) << 6) + (y << 3) : ((tile & 0x7FF) << 5) + (y << 2);
+  uint32_t row = PatternRow(address);
+  if (tile & 0x0800) row = MirrorRow(row);
+  return row;
+}
+
+inline uint32_t Palette(uint32_t tile) { return (tile >> 9) & 0x30; }
+
+// ---------------------------------------------------------------------------
+// Planes and window.
+
+// Per-line working values of the planes.
+struct PlaneLine {
+  uint32_t L;             // the line
+  uint32_t widthShift;    // log2 of the plane width in cells
+  uint32_t colMask, rowMask;
+  const VdpRenderOptionsRecord* o;
+};
+
+// V-scroll of a cell: full-screen word (plane A 0, plane B 1) or the column
+// word chosen by the column counter k.
+template <bool Column, bool Interlace>
+inline uint32_t VScroll(int k, uint32_t planeB) {
+  uint32_t s;
+  if constexpr (Column) {
+    const uint32_t j = k < 0 ? 0 : static_cast<uint32_t>(k) >> 1;
+    s = Vsram[(2 * j + planeB) & 63];
+  } else {
+    s = Vsram[planeB];
+  }
+  return Interlace ? s >> 1 : s;
+}
+
+template <bool SH, bool Interlace, bool Column>
+void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t cells) {
+  const VdpRenderOptionsRecord& o = *p.o;
+  const uint32_t hs = VramWord(hscrollEntry + 2) & 0x3FF;
+  const uint32_t f = hs & 7;
+  const uint32_t start = (hs ^ 0x3FF) >> 3;
+  uint32_t c = start & p.colMask;
+  int k = static_cast<int>(start & 1) - 2;
+  const uint32_t table = Vdp.ScrB_Table;
+  const uint32_t swap = On(o.SwapScrollB) ? 1 : 0;
+  const bool showLow = On(o.ScrollB) && On(o.ScrollBLow);
+  const bool showHigh = On(o.ScrollB) && On(o.ScrollBHigh);
+  uint16_t* out = line + f;  // screen x = f - 8
+  for (uint32_t cell = 0; cell <= cells; ++cell, out += 8, ++k) {
+    const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 1);
+    const uint32_t row = (ls >> 3) & p.rowMask;
+    const uint32_t tile = VramWord(table + (((row << p.widthShift) + c) << 1));
+    c = (c + 1) & p.colMask;
+    const bool high = ((tile >> 15) ^ swap) != 0;
+    const uint16_t clear = (SH && !high) ? 0x4040 : 0;
+    if (!(high ? showHigh : showLow)) {
+      for (int i = 0; i < 8; ++i) out[i] = clear;
+      continue;
+    }
+    const uint32_t bits = TileRow<Interlace>(tile, ls & 7);
+    if (bits == 0) {
+      for (int i = 0; i < 8; ++i) out[i] = clear;
+      continue;
+    }
+    const uint16_t value = static_cast<uint16_t>(
+        (high ? 0x300 : (SH ? 0x4140 : 0x100)) | Palette(tile));
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t v = Pixel(bits, i);
+      out[i] = v ? static_cast<uint16_t>(value | v) : clear;
+    }
+  }
+}
+
+// One plane A or window cell at out; `keep` masks the pixels drawn (the
+// masked last plane A cell keeps only its first 8 - f).
+template <bool SH, bool Interlace>
+inline void DrawACell(uint16_t* out, uint32_t tile, uint32_t y, bool high, uint32_t keep) {
+  if (SH && high) {
+    for (int i = 0; i < 8; ++i) out[i] &= 0xBFBF;
+  }
+  const uint32_t bits = TileRow<Interlace>(tile, y) & keep;
+  if (bits == 0) return;
+  const uint32_t pal = Palette(tile);
+  if (high) {
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t v = Pixel(bits, i);
+      if (v) out[i] = static_cast<uint16_t>(0x300 | pal | v);
+    }
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t v = Pixel(bits, i);
+      const uint32_t w = out[i];
+      if (v && !(w & kHighPlane)) {
+        uint32_t n = (w & 0xFF00) | kOpaque | pal | v;
+        if (SH) n |= (w >> 8) & 0x40;  // the shadow carry shadows the pixel
+        out[i] = static_cast<uint16_t>(n);
+      }
+    }
+  }
+}
+
+template <bool SH, bool Interlace, bool Column>
+void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a,
+                uint32_t n) {
+  const VdpRenderOptionsRecord& o = *p.o;
+  const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
+  const uint32_t f = hs & 7;
+  const uint32_t start = (hs ^ 0x3FF) >> 3;
+  uint32_t c = (start + a) & p.colMask;
+  int k = static_cast<int>(a + (start & 1)) - 2;
+  const uint32_t table = Vdp.ScrA_Table;
+  const uint32_t swap = On(o.SwapScrollA) ? 1 : 0;
+  const bool showLow = On(o.ScrollA) && On(o.ScrollALow);
+  const bool showHigh = On(o.ScrollA) && On(o.ScrollAHigh);
+  uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
+  for (uint32_t cell = 0; cell <= n; ++cell, out += 8, ++k) {
+    const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 0);
+    const uint32_t row = (ls >> 3) & p.rowMask;
+    const uint32_t tile = VramWord(table + (((row << p.widthShift) + c) << 1));
+    c = (c + 1) & p.colMask;
+    const bool high = ((tile >> 15) ^ swap) != 0;
+    if (!(high ? showHigh : showLow)) continue;
+    // The last cell shows only its first 8 - f pixels.
+    const uint32_t keep = (cell == n) ? ~((1u << (4 * f)) - 1) : 0xFFFFFFFFu;
+    DrawACell<SH, Interlace>(out, tile, ls & 7, high, keep);
+  }
+}
+
+template <bool SH, bool Interlace>
+void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
+  const VdpRenderOptionsRecord& o = *p.o;
+  const bool showLow = On(o.ScrollA) && On(o.ScrollALow);
+  const bool showHigh = On(o.ScrollA) && On(o.ScrollAHigh);
+  const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
+  const uint32_t y = p.L & 7;
+  for (uint32_t j = g; j < g + m; ++j) {
+    const uint32_t tile = VramWord(rowBase + (j << 1));
+    const bool high = (tile & 0x8000) != 0;
+    if (!(high ? showHigh : showLow)) continue;
+    DrawACell<SH, Interlace>(line + 8 + 8 * j, tile, y, high, 0xFFFFFFFFu);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sprites.
+
+bool OnLine(const VdpSprite& s, int32_t L) { return s.Y <= L && L <= s.EndY; }
+
+// Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
+void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  const bool limit = On(o.SpriteLimit);
+  const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
+  int32_t budget = cells;
+  bool first = true;
+  uint32_t count = 0;
+  for (uint32_t i = 0; i <= last; ++i) {
+    const VdpSprite& s = VdpSpriteList.Sprites[i];
+    if (!OnLine(s, L)) continue;
+    if (s.X == -128 && !first) break;  // masking
+    first = false;
+    if (limit) budget -= static_cast<int32_t>(s.HCells & 7);
+    if (s.X < hPixels && s.EndX >= 0) VdpLineSprites.Index[count++] = i;
+    if (limit && budget <= 0) {
+      for (uint32_t j = i + 1; j <= last; ++j) {
+        if (OnLine(VdpSpriteList.Sprites[j], L)) {
+          Vdp.Status |= kVdpStatusOverflow;
+          break;
+        }
+      }
+      break;
+    }
+  }
+  VdpLineSprites.Count = count;
+}
+
+// Applies one sprite pixel (CRAM index idx) to the pixel word w; returns
+// true on a collision.
+template <bool SH, bool High>
+inline bool SpritePixel(uint16_t& w, uint32_t idx) {
+  const uint32_t old = w;
+  if constexpr (!SH) {
+    if (old & kSpriteBit) return true;
+    if (!High && (old & kHighPlane)) {
+      w = static_cast<uint16_t>(old | kSpriteBit);
+      return false;
+    }
+    w = static_cast<uint16_t>(0x2100 | idx);
+    return false;
+  } else if constexpr (!High) {
+    if (old & (kSpriteBit | kHighPlane)) {
+      w = static_cast<uint16_t>(old | kSpriteBit);
+      return (old & kSpriteBit) != 0;
+    }
+    if (idx == 0x3E) {
+      w = static_cast<uint16_t>(old | 0x8080);
+    } else if (idx == 0x3F) {
+      w = static_cast<uint16_t>(old | 0x4040);
+    } else {
+      w = static_cast<uint16_t>(0x2100 | idx | ((old >> 8) & 0xC0));
+    }
+    return false;
+  } else {
+    if (old & kSpriteBit) return true;
+    if (idx == 0x3E) {
+      w = static_cast<uint16_t>(old | 0x8080);
+    } else if (idx == 0x3F) {
+      w = static_cast<uint16_t>(old | 0x4040);
+    } else {
+      w = static_cast<uint16_t>(0x2100 | idx | ((old >> 8) & 0x80));
+    }
+    return false;
+  }
+}
+
+template <bool SH, bool High>
+inline bool DrawSpriteCell(uint16_t* out, uint32_t bits, uint32_t pal) {
+  bool collision = false;
+  for (int i = 0; i < 8; ++i) {
+    const uint32_t v = Pixel(bits, i);
+    if (v) collision |= SpritePixel<SH, High>(out[i], pal | v);
+  }
+  return collision;
+}
+
+template <bool SH, bool Interlace>
+void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  const uint32_t swap = On(o.SwapSprites) ? 1 : 0;
+  const bool always = o.AlwaysShowSprites != 0;
+  const bool boxing = On(o.SpritesBoxing);
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  for (uint32_t n = 0; n < count; ++n) {
+    const VdpSprite& s = VdpSpriteList.Sprites[VdpLineSprites.Index[n] % 80];
+    const uint32_t tile = s.Tile & 0xFFFF;
+    const bool high = ((tile >> 15) ^ swap) != 0 || always;
+    if (!On(o.Sprites) || !(high ? On(o.SpritesHigh) : On(o.SpritesLow))) continue;
+    const uint32_t vCells = (s.VCellsMinus1 & 3) + 1;
+    const uint32_t r = static_cast<uint32_t>(L - s.Y);
+    uint32_t j = (r >> 3) & 3, y = r & 7;
+    if (tile & 0x1000) {
+      j = (vCells - 1 - j) & 3;
+      y = 7 - y;
+    }
+    const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
+    const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) / 8, 0, 4);
+    const uint32_t pal = Palette(tile);
+    const uint32_t pattern = tile & 0x7FF;
+    bool collision = false;
+    for (int32_t i = 0; i < width; ++i) {
+      const int32_t x = s.X + 8 * i;
+      if (x < -7 || x >= hPixels) continue;
+      const uint32_t column = (tile & 0x0800) ? static_cast<uint32_t>(width - 1 - i)
+                                               : static_cast<uint32_t>(i);
+      const uint32_t cell = pattern + column * vCells + j;
+      const uint32_t address = Interlace ? (cell << 6) + (y << 3) : (cell << 5) + (y << 2);
+      uint32_t bits = PatternRow(address);
+      if (tile & 0x0800) bits = MirrorRow(bits);
+      if (boxing) {
+        if (edgeRow) bits = 0x11111111u;
+        if (i == 0) bits = (bits & 0x0FFFFFFFu) | 0x10000000u;
+        if (i == width - 1) bits = (bits & 0xFFFFFFF0u) | 0x1u;
+      }
+      if (bits == 0) continue;
+      uint16_t* out = line + 8 + x;
+      collision |= high ? DrawSpriteCell<SH, true>(out, bits, pal)
+                        : DrawSpriteCell<SH, false>(out, bits, pal);
+    }
+    if (collision) Vdp.Status |= kVdpStatusCollision;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The line variants.
+
+template <bool SH, bool Interlace, bool Column>
+void DrawLayers(uint16_t* line, uint32_t L) {
+  const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
+  const int32_t hPixels = static_cast<int32_t>(cells * 8);
+  const PlaneLine p{L, Vdp.Scr_Width_Shift & 7, Vdp.Scr_Col_Mask & 0x7F, Vdp.Scr_Row_Mask & 0x7F,
+                    &VdpRenderOptions};
+  const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+
+  DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
+
+  // Split of the line between plane A and the window.
+  const uint32_t R = L >> 3;
+  const uint32_t h = std::min(Vdp.Win_H_Cells, cells);
+  const uint32_t v = Vdp.Win_V_Cells;
+  const bool wholeWindow = (Vdp.Win_V_Pos & 0x80) ? (R >= v) : (R < v);
+  uint32_t a = 0, n = 0, g = 0, m = cells;
+  if (!wholeWindow) {
+    if (Vdp.Win_H_Pos & 0x80) {
+      a = 0, n = h, g = h, m = cells - h;
+    } else {
+      g = 0, m = h, a = h, n = cells - h;
+    }
+  }
+  if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
+  if (m) DrawWindow<SH, Interlace>(line, p, g, m);
+
+  SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
+  DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
+}
+
+template <bool SH, bool Interlace>
+void DrawLayersPath(uint16_t* line, uint32_t L) {
+  if (Vdp.Set3 & 4) {
+    DrawLayers<SH, Interlace, true>(line, L);
+  } else {
+    DrawLayers<SH, Interlace, false>(line, L);
+  }
+}
+
+// Fills one sprite record from attribute table entry e; returns its link.
+uint32_t ReadSpriteEntry(uint32_t e, VdpSprite& s, bool interlaced) {
+  const uint32_t address = Vdp.Spr_Att_Table + 8 * e;
+  const uint32_t w0 = VramWord(address), w1 = VramWord(address + 2);
+  const uint32_t w2 = VramWord(address + 4), w3 = VramWord(address + 6);
+  s.X = static_cast<int32_t>(w3 & 0x1FF) - 128;
+  s.Y = static_cast<int32_t>((interlaced ? w0 >> 1 : w0) & 0x1FF) - 128;
+  s.HCells = ((w1 >> 10) & 3) + 1;
+  s.VCellsMinus1 = (w1 >> 8) & 3;
+  s.EndX = s.X + 8 * static_cast<int32_t>(s.HCells) - 1;
+  s.EndY = s.Y + 8 * static_cast<int32_t>(s.VCellsMinus1) + 7;
+  s.Tile = w2;
+  return w1 & 0x7F;
+}
+
+void BuildList(bool interlaced) {
+  uint32_t n = 0, e = 0;
+  for (;;) {
+    const uint32_t link = ReadSpriteEntry(e, VdpSpriteList.Sprites[n], interlaced);
+    ++n;
+    if (link == 0 || n >= 80) break;
+    e = link;
+  }
+  VdpSpriteList.LastIndex = n - 1;
+}
+
+}  // namespace
+
+void VdpBuildSpriteList() { BuildList(false); }
+void VdpBuildSpriteListInterlaced() { BuildList(true); }
+
+void VdpUpdateSpriteListX() {
+  uint32_t n = 0, e = 0;
+  for (;;) {
+    const uint32_t address = Vdp.Spr_Att_Table + 8 * e;
+    const uint32_t w1 = VramWord(address + 2), w2 = VramWord(address + 4);
+    const uint32_t w3 = VramWord(address + 6);
+    VdpSprite& s = VdpSpriteList.Sprites[n];
+    s.X = static_cast<int32_t>(w3 & 0x1FF) - 128;
+    s.EndX = s.X + 8 * static_cast<int32_t>((w1 >> 10) & 3) + 7;
+    s.Tile = w2;
+    const uint32_t link = w1 & 0x7F;
+    if (link == 0) break;
+    if (++n >= 80) break;
+    e = link;
+  }
+}
+
+void VdpSpriteListUpkeep(bool interlacedBuild) {
+  const uint32_t d = Vdp.SpriteDirty & 3;
+  Vdp.SpriteDirty = 0;
+  if (d & 1) {
+    BuildList(interlacedBuild);
+  } else if (d == 2) {
+    VdpUpdateSpriteListX();
+  }
+}
+
+void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+  if (shadowHighlight) {
+    if (interlace) {
+      DrawLayersPath<true, true>(line, lineNum);
+    } else {
+      DrawLayersPath<true, false>(line, lineNum);
+    }
+  } else {
+    if (interlace) {
+      DrawLayersPath<false, true>(line, lineNum);
+    } else {
+      DrawLayersPath<false, false>(line, lineNum);
+    }
+  }
+}
+
+void VdpConvertLineColors(uint16_t* line) {
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  const uint32_t n = 2 * (160 - trim);
+  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : Cram;
+  uint16_t pal[64];
+  for (int k = 1; k < 64; ++k) pal[k] = p[k] & 0x0EEE;
+  pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
+  uint16_t* px = line + 8;
+  for (uint32_t x = 0; x < n; ++x) {
+    const uint32_t w = px[x];
+    px[x] = static_cast<uint16_t>(pal[w & 0x3F] | ((w & 0x1C0) << 6));
+  }
+}
+
+void VdpRenderLine() {
+  const uint32_t L = Vdp.Line_Num;
+  if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+  if (!(Vdp.Set2 & 0x40)) {
+    const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
+    for (int x = 8; x < 328; ++x) line[x] = fill;
+  } else {
+    const bool interlace = (Vdp.Set4 & 4) != 0;
+    VdpSpriteListUpkeep(interlace);
+    VdpDrawLineLayers(line, L, (Vdp.Set4 & 8) != 0, interlace);
+  }
+  VdpConvertLineColors(line);
+}
