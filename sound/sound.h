@@ -52,6 +52,25 @@ void WavDumpFrame();
 extern bool GymDumping;
 void GymLogFrameEnd();
 
+// Stop a running WAV or GYM dump: 1, or 0 when none was running.
+int WavStopDump();
+int GymStopDump();
+
+// Sound output: the ring buffer the host plays (enabled flag, playing flag).
+extern bool SoundOutputEnabled;
+extern bool SoundOutputPlaying;
+// Sets up the output and builds LineSampleTable; 0 on failure.
+int SoundInit();
+void SoundEnd();
+// Fills the ring with silence.
+void SoundClearBuffer();
+// Starts the ring playing (looping); false when it cannot start.
+bool SoundStartRing();
+
+// Converts the frame's mix buffers into 16-bit samples (mono, or interleaved
+// stereo with "Stereo"): at most kMixBufferSamples * 2 values.
+void SoundWriteFrame(int16_t* destination);
+
 // "YM2612 State", "PSG State", "Stereo".
 extern bool Ym2612Enabled;
 extern bool PsgEnabled;

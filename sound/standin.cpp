@@ -33,6 +33,25 @@ int PsgInit(int32_t) { return 0; }
 void PsgWrite(uint32_t) {}
 void WavDumpFrame() {}
 void GymLogFrameEnd() {}
+int WavStopDump() {
+  if (!WavDumping) return 0;
+  WavDumping = false;
+  return 1;
+}
+int GymStopDump() {
+  if (!GymDumping) return 0;
+  GymDumping = false;
+  return 1;
+}
+bool SoundOutputEnabled;
+bool SoundOutputPlaying;
+int SoundInit() { return 0; }
+void SoundEnd() { SoundOutputPlaying = false; }
+void SoundClearBuffer() {}
+bool SoundStartRing() { return false; }
+void SoundWriteFrame(int16_t* destination) {
+  for (int i = 0; i < SamplesPerFrame * (SoundStereo ? 2 : 1) && i < kMixBufferSamples * 2; ++i) destination[i] = 0;
+}
 
 void SoundBuildLineTable(bool pal) {
   int lines = pal ? 312 : 262;
