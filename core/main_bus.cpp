@@ -1,16 +1,389 @@
-// Placeholder bus until the Genesis memory map lands: ROM reads only.
+// The main 68000 bus: the current handler tables, the set switch, the
+// accessors and the Genesis handler set.
 #include "core/main_bus.h"
 
-#include "core/memory.h"
+#include <algorithm>
 
+#include "core/controller.h"
+#include "core/memory.h"
+#include "core/services.h"
+#include "core/system.h"
+#include "core/tables.h"
+#include "core/z80_map.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
+#include "debug/hooks.h"
+#include "sound/sound.h"
+#include "video/vdp/vdp.h"
+
+uint8_t BusRequestLatch;
+uint8_t BusReadToggle;
+
+// ---- Unmapped ----------------------------------------------------------------
+uint32_t Main68kReadByteUnmapped(uint32_t) { return 0; }
+uint32_t Main68kReadWordUnmapped(uint32_t) { return 0; }
+void Main68kWriteIgnore(uint32_t, uint32_t) {}
+
+namespace {
+
+// ---- ROM banks ---------------------------------------------------------------
+// A reader serves its 512 KB bank whatever window it is installed in. Word
+// reads at odd addresses read the aligned word, so they stay in the buffer.
+template <uint32_t Bank>
+uint32_t RomReadByte(uint32_t address) {
+  return RomBuffer[(Bank * 0x80000 + (address & 0x7FFFF)) ^ 1];
+}
+template <uint32_t Bank>
+uint32_t RomReadWord(uint32_t address) {
+  uint32_t o = Bank * 0x80000 + (address & 0x7FFFE);
+  return static_cast<uint32_t>(RomBuffer[o + 1]) << 8 | RomBuffer[o];
+}
+
+bool InSram(uint32_t address) {
+  return address >= static_cast<uint32_t>(SramStart) && address <= static_cast<uint32_t>(SramEnd);
+}
+uint32_t SramOffset(uint32_t address) { return (address - static_cast<uint32_t>(SramStart)) & (kSramSize - 1); }
+
+uint32_t SramReadByte(uint32_t address) {
+  if (SramEnabled == 1 && InSram(address)) return SramTiny == 1 ? 0 : Sram[SramOffset(address)];
+  return RomReadByte<4>(address);
+}
+uint32_t SramReadWord(uint32_t address) {
+  if (SramEnabled == 1 && InSram(address)) {
+    if (SramTiny == 1) return 0;
+    uint32_t o = SramOffset(address);
+    return static_cast<uint32_t>(Sram[o]) << 8 | Sram[(o + 1) & (kSramSize - 1)];
+  }
+  return RomReadWord<4>(address);
+}
+void SramWriteByte(uint32_t address, uint32_t data) {
+  if (SramEnabled == 1 && SramWritable == 1 && InSram(address)) Sram[SramOffset(address)] = static_cast<uint8_t>(data);
+}
+void SramWriteWord(uint32_t address, uint32_t data) {
+  if (SramEnabled == 1 && SramWritable == 1 && InSram(address)) {
+    uint32_t o = SramOffset(address);
+    Sram[o] = static_cast<uint8_t>(data >> 8);
+    Sram[(o + 1) & (kSramSize - 1)] = static_cast<uint8_t>(data);
+  }
+}
+void RomPatchWriteByte(uint32_t address, uint32_t data) {
+  RomBuffer[(address & (kRomBufferSize - 1)) ^ 1] = static_cast<uint8_t>(data);
+}
+void SramPatchWriteByte(uint32_t address, uint32_t data) {
+  if (address >= 0x280000 || SramEnabled == 0 || !InSram(address)) RomPatchWriteByte(address, data);
+  else SramWriteByte(address, data);
+}
+
+// ---- Z80 bus arbitration -----------------------------------------------------
+void BusRequest(uint32_t request) {
+  ClearControllerCounters();
+  if (request) {
+    uint32_t t = M68kReadOdometer();
+    BusRequestCycle = static_cast<int32_t>(t);
+    BusRequestLatch = (Z80State & 2) ? 1 : 0;
+    if (Z80State & 2) {
+      Z80State &= ~2;
+      Z80Exec(&MainZ80, Z80PointOfMain68kCycle(t));
+    }
+  } else if (!(Z80State & 2)) {
+    Z80State |= 2;
+    Z80SetOdometer(&MainZ80, Z80PointOfMain68kCycle(M68kReadOdometer()));
+  }
+}
+
+void Z80ResetLine(uint32_t release) {
+  if (release) {
+    Z80State &= ~4;
+  } else {
+    Z80Reset(&MainZ80);
+    Z80State |= 4;
+    Ym2612Reset();
+  }
+}
+
+uint32_t BusStatus() {
+  if (Z80State & 2) return 0x81;
+  uint32_t since = M68kReadOdometer() - static_cast<uint32_t>(BusRequestCycle);
+  return since <= 16 ? (0x80u | BusRequestLatch) : 0x80u;
+}
+
+void BankRegister(uint32_t address, uint32_t value) {
+  uint32_t window = (address & 0xF) >> 1;
+  if (window == 0) return;
+  value &= 0x1F;
+  Main68kBusMap.ReadByte[window] = GenesisHandlerSet.ReadByte[value];
+  Main68kBusMap.ReadWord[window] = GenesisHandlerSet.ReadWord[value];
+}
+
+void SramControl(uint32_t data) {
+  SramEnabled = data & 1;
+  SramWritable = (data & 2) ? 0 : 1;
+}
+
+}  // namespace
+
+uint32_t Z80PointOfMain68kCycle(uint32_t t) {
+  // The 68000 cycles left in the line; outside 0..511 (the 68000 has passed
+  // its target, or lags behind it) the table end serves, and the point never
+  // lies before the line's start.
+  int64_t left = static_cast<int64_t>(Target68k) - static_cast<int32_t>(t);
+  left = std::clamp<int64_t>(left, 0, 511);
+  int32_t z80 = static_cast<int32_t>(Z80CycleTable[left]);
+  z80 = std::min(z80, std::max(CyclesPerLineZ80, 0));
+  return static_cast<uint32_t>(TargetZ80 - z80);
+}
+
+// ---- Work RAM ------------------------------------------------------------------
+uint32_t Main68kRamReadByte(uint32_t address) { return Main68kRam[(address & 0xFFFF) ^ 1]; }
+uint32_t Main68kRamReadWord(uint32_t address) {
+  uint32_t o = address & 0xFFFE;
+  return static_cast<uint32_t>(Main68kRam[o + 1]) << 8 | Main68kRam[o];
+}
+void Main68kRamWriteByte(uint32_t address, uint32_t data) {
+  Main68kRam[(address & 0xFFFF) ^ 1] = static_cast<uint8_t>(data);
+}
+void Main68kRamWriteWord(uint32_t address, uint32_t data) {
+  uint32_t o = address & 0xFFFE;
+  Main68kRam[o] = static_cast<uint8_t>(data);
+  Main68kRam[o + 1] = static_cast<uint8_t>(data >> 8);
+}
+
+// ---- I/O: Z80 window, version, ports, bus request and reset, SRAM, banks ------
+uint32_t Main68kIoReadByte(uint32_t address) {
+  if (address <= 0xA0FFFF) {
+    if (Z80State & 6) return 0;
+    uint32_t z = address & 0x7FFF;
+    return Z80PageReadByte[z >> 12](z) & 0xFF;
+  }
+  if (address == 0xA11100) return BusStatus();
+  if (address > 0xA1000D) return 0;
+  switch (address & 0xE) {
+    case 0x0: return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2: return ReadControllerPort1() & 0xFF;
+    case 0x4: return ReadControllerPort2() & 0xFF;
+    case 0x6: return 0xFF;
+    case 0x8: return ControllerPortBlock.Port1.Control & 0xFF;
+    case 0xA: return ControllerPortBlock.Port2.Control & 0xFF;
+    default: return 0;
+  }
+}
+
+uint32_t Main68kIoReadWord(uint32_t address) {
+  if (address <= 0xA0FFFF) {
+    if (Z80State & 6) return 0;
+    uint32_t z = address & 0x7FFF;
+    if (z >= 0x7F04 && z <= 0x7F07) {
+      uint32_t status = VdpReadStatus() & 0xFFFF;
+      return (z & 1) ? status : ((status >> 8) * 0x101);
+    }
+    return Z80PageReadByte[z >> 12](z) & 0xFF;
+  }
+  if (address == 0xA11100) {
+    BusReadToggle ^= 0xFF;
+    return BusStatus() << 8 | BusReadToggle;
+  }
+  if (address > 0xA1000D) return 0;
+  switch (address & 0xE) {
+    case 0x0: return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2: return ReadControllerPort1() & 0xFF;
+    case 0x4: return ReadControllerPort2() & 0xFF;
+    case 0x6: return 0xFF00;
+    case 0x8: return ControllerPortBlock.Port1.Control & 0xFFFF;
+    case 0xA: return ControllerPortBlock.Port2.Control & 0xFFFF;
+    default: return 0;
+  }
+}
+
+void Main68kIoWriteByte(uint32_t address, uint32_t data) {
+  data &= 0xFF;
+  if (address <= 0xA0FFFF) {
+    if (Z80State & 6) return;
+    uint32_t z = address & 0x7FFF;
+    Z80PageWriteByte[z >> 12](z, data);
+    return;
+  }
+  if (address == 0xA11100) return BusRequest(data & 1);
+  if (address == 0xA11200) return Z80ResetLine(data & 1);
+  if (address >= 0xA10000 && address <= 0xA1000D) {
+    switch (address & 0xE) {
+      case 0x2: WriteControllerPort1(data); break;
+      case 0x4: WriteControllerPort2(data); break;
+      case 0x8: ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFu) | data; break;
+      case 0xA: ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFu) | data; break;
+      default: break;
+    }
+    return;
+  }
+  if (address < 0xA130F1) return;
+  if (address == 0xA130F1) return SramControl(data);
+  if (address <= 0xA130FF) BankRegister(address, data);
+}
+
+void Main68kIoWriteWord(uint32_t address, uint32_t data) {
+  data &= 0xFFFF;
+  if (address <= 0xA0FFFF) {
+    if (Z80State & 6) return;
+    uint32_t z = address & 0x7FFF;
+    Z80PageWriteByte[z >> 12](z, data & 0xFF);
+    return;
+  }
+  if (address == 0xA11100) return BusRequest((data >> 8) & 1);
+  if (address == 0xA11200) return Z80ResetLine((data >> 8) & 1);
+  if (address >= 0xA10000 && address <= 0xA1000D) {
+    switch (address & 0xE) {
+      case 0x2: WriteControllerPort1(data & 0xFF); break;
+      case 0x4: WriteControllerPort2(data & 0xFF); break;
+      case 0x8: ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFFFu) | data; break;
+      case 0xA: ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFFFu) | data; break;
+      default: break;
+    }
+    return;
+  }
+  if (address == 0xA130F0) return SramControl(data);
+  if (address >= 0xA130F2 && address <= 0xA130FF) BankRegister(address, data >> 8);
+}
+
+// ---- VDP and PSG ports ---------------------------------------------------------
+uint32_t Main68kVdpReadByte(uint32_t address) {
+  if (address < 0xC00004) return 0;
+  if (address <= 0xC00007) {
+    uint32_t status = VdpReadStatus();
+    return (address & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
+  }
+  if (address == 0xC00008) return VdpReadHVCounter() & 0xFF;
+  if (address == 0xC00009) return VdpReadHCounter() & 0xFF;
+  return 0;
+}
+
+uint32_t Main68kVdpReadWord(uint32_t address) {
+  if (address < 0xC00004) return VdpReadData() & 0xFFFF;
+  if (address <= 0xC00007) return VdpReadStatus() & 0xFFFF;
+  if (address <= 0xC00009) {
+    uint32_t v = VdpReadHVCounter() & 0xFF;
+    return v << 8 | (VdpReadHCounter() & 0xFF);
+  }
+  return 0;
+}
+
+void Main68kVdpWriteByte(uint32_t address, uint32_t data) {
+  if (address <= 0xC00003) VdpWriteDataByte(data & 0xFF);
+  else if (address == 0xC00011) PsgWrite(data & 0xFF);
+}
+
+void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
+  if (address <= 0xC00003) VdpWriteDataWord(data & 0xFFFF);
+  else if (address <= 0xC00007) VdpWriteControl(data & 0xFFFF);
+}
+
+// ---- The Genesis set ------------------------------------------------------------
+namespace {
+constexpr Main68kHandlerSet MakeGenesisSet() {
+  Main68kHandlerSet s{};
+  Main68kReadHandler romB[16] = {RomReadByte<0>,  RomReadByte<1>,  RomReadByte<2>,  RomReadByte<3>,
+                                 SramReadByte,    RomReadByte<5>,  RomReadByte<6>,  RomReadByte<7>,
+                                 RomReadByte<8>,  RomReadByte<9>,  RomReadByte<10>, RomReadByte<11>,
+                                 RomReadByte<12>, RomReadByte<13>, RomReadByte<14>, RomReadByte<15>};
+  Main68kReadHandler romW[16] = {RomReadWord<0>,  RomReadWord<1>,  RomReadWord<2>,  RomReadWord<3>,
+                                 SramReadWord,    RomReadWord<5>,  RomReadWord<6>,  RomReadWord<7>,
+                                 RomReadWord<8>,  RomReadWord<9>,  RomReadWord<10>, RomReadWord<11>,
+                                 RomReadWord<12>, RomReadWord<13>, RomReadWord<14>, RomReadWord<15>};
+  for (int i = 0; i < 16; ++i) {
+    s.ReadByte[i] = romB[i];
+    s.ReadWord[i] = romW[i];
+  }
+  for (int i = 16; i < 32; ++i) {
+    s.ReadByte[i] = Main68kReadByteUnmapped;
+    s.ReadWord[i] = Main68kReadWordUnmapped;
+  }
+  s.ReadByte[20] = Main68kIoReadByte;  // 0xA00000-0xA7FFFF
+  s.ReadWord[20] = Main68kIoReadWord;
+  s.ReadByte[24] = Main68kVdpReadByte;  // 0xC00000-0xC7FFFF
+  s.ReadWord[24] = Main68kVdpReadWord;
+  for (int i = 28; i < 32; ++i) {  // 0xE00000-0xFFFFFF
+    s.ReadByte[i] = Main68kRamReadByte;
+    s.ReadWord[i] = Main68kRamReadWord;
+  }
+  for (int i = 0; i < 10; ++i) {  // 0x000000-0x9FFFFF: the CPU never changes the ROM
+    s.WriteByte[i] = SramWriteByte;
+    s.WriteWord[i] = SramWriteWord;
+    s.PatchWriteByte[i] = SramWriteByte;
+  }
+  s.PatchWriteByte[0] = s.PatchWriteByte[1] = RomPatchWriteByte;  // 0x000000-0x1FFFFF
+  s.PatchWriteByte[2] = SramPatchWriteByte;                       // 0x200000-0x2FFFFF
+  s.PatchWriteByte[3] = s.PatchWriteByte[4] = s.PatchWriteByte[5] = RomPatchWriteByte;
+  s.WriteByte[10] = s.PatchWriteByte[10] = Main68kIoWriteByte;  // 0xA00000-0xAFFFFF
+  s.WriteWord[10] = Main68kIoWriteWord;
+  s.WriteByte[11] = s.PatchWriteByte[11] = Main68kWriteIgnore;
+  s.WriteWord[11] = Main68kWriteIgnore;
+  s.WriteByte[12] = s.PatchWriteByte[12] = Main68kVdpWriteByte;  // 0xC00000-0xCFFFFF
+  s.WriteWord[12] = Main68kVdpWriteWord;
+  s.WriteByte[13] = s.PatchWriteByte[13] = Main68kWriteIgnore;
+  s.WriteWord[13] = Main68kWriteIgnore;
+  for (int i = 14; i < 16; ++i) {
+    s.WriteByte[i] = s.PatchWriteByte[i] = Main68kRamWriteByte;
+    s.WriteWord[i] = Main68kRamWriteWord;
+  }
+  return s;
+}
+
+constexpr Main68kBusTables MakeEmptyTables() {
+  Main68kBusTables t{};
+  for (int i = 0; i < 32; ++i) {
+    t.ReadByte[i] = Main68kReadByteUnmapped;
+    t.ReadWord[i] = Main68kReadWordUnmapped;
+  }
+  for (int i = 0; i < 16; ++i) t.PatchWriteByte[i] = t.WriteByte[i] = t.WriteWord[i] = Main68kWriteIgnore;
+  return t;
+}
+}  // namespace
+
+constinit const Main68kHandlerSet GenesisHandlerSet = MakeGenesisSet();
+Main68kBusTables Main68kBusMap = MakeEmptyTables();
+
+void SelectMainMemoryMap(uint32_t system) {
+  uint8_t s = static_cast<uint8_t>(system);
+  const Main68kHandlerSet& set = s == 0 ? GenesisHandlerSet : s == 1 ? MarsHandlerSet : CdHandlerSet;
+  for (int i = 0; i < 32; ++i) {
+    Main68kBusMap.ReadByte[i] = set.ReadByte[i];
+    Main68kBusMap.ReadWord[i] = set.ReadWord[i];
+  }
+  for (int i = 0; i < 16; ++i) {
+    Main68kBusMap.WriteByte[i] = set.WriteByte[i];
+    Main68kBusMap.WriteWord[i] = set.WriteWord[i];
+    Main68kBusMap.PatchWriteByte[i] = s == 0 ? set.PatchWriteByte[i] : set.WriteByte[i];
+  }
+  if (s == 1) {
+    // 0x780000-0x7FFFFF reads as unmapped: the frame-buffer-0 readers kept in
+    // that slot only serve as copy sources for the 32X mapping.
+    Main68kBusMap.ReadByte[15] = set.ReadByte[12];
+    Main68kBusMap.ReadWord[15] = set.ReadWord[12];
+  }
+}
+
+// ---- Accessors -----------------------------------------------------------------
 uint32_t Main68kReadByte(uint32_t address) {
   address &= 0xFFFFFF;
-  return address < kRomBufferSize ? RomBuffer[address ^ 1] : 0;
+  return Main68kBusMap.ReadByte[(address >> 19) & 31](address);
 }
 uint32_t Main68kReadWord(uint32_t address) {
-  address &= 0xFFFFFE;
-  return address < kRomBufferSize ? (RomBuffer[address ^ 1] << 8) | RomBuffer[address] : 0;
+  address &= 0xFFFFFF;
+  return Main68kBusMap.ReadWord[(address >> 19) & 31](address);
 }
-void Main68kWriteByte(uint32_t, uint32_t) {}
-void Main68kWriteWord(uint32_t, uint32_t) {}
-void Main68kWriteByteHooked(uint32_t, uint32_t) {}
+void Main68kWriteByte(uint32_t address, uint32_t data) {
+  address &= 0xFFFFFF;
+  Main68kBusMap.WriteByte[(address >> 20) & 15](address, data & 0xFF);
+  PatchFilterRamWrite(address, 1);
+}
+void Main68kWriteWord(uint32_t address, uint32_t data) {
+  address &= 0xFFFFFF;
+  Main68kBusMap.WriteWord[(address >> 20) & 15](address, data & 0xFFFF);
+  PatchFilterRamWrite(address, 2);
+}
+void Main68kWriteByteHooked(uint32_t address, uint32_t data) {
+  MainCpuHookRecord.AccessAddress = address;
+  MainCpuHookRecord.Pc = 0;
+  MainCpuHookRecord.Value = data;
+  Main68kWriteByteHook();
+  uint32_t a = address & 0xFFFFFF;
+  Main68kBusMap.PatchWriteByte[(a >> 20) & 15](a, data & 0xFF);
+}

@@ -1,11 +1,73 @@
-// The main 68000 bus below 0xE00000: handler tables switched per system.
-// The 68000 core answers 0xE00000-0xFFFFFF from Main68kRam itself.
+// The main 68000 bus below 0xE00000: handler tables switched per system
+// (Genesis, 32X, CD), filled from one handler set at every main 68000 reset.
+// The 68000 core answers 0xE00000-0xFFFFFF from Main68kRam itself; the
+// accessors below serve every address for the other callers (Z80 window,
+// tools, patch codes).
 #pragma once
 #include <cstdint>
+
+// Handlers receive the address already reduced to 24 bits.
+using Main68kReadHandler = uint32_t (*)(uint32_t address);
+using Main68kWriteHandler = void (*)(uint32_t address, uint32_t data);
+
+// One system's tables: reads by 512 KB slot (address bits 23-19), writes by
+// 1 MB slot (bits 23-20). PatchWriteByte exists in the Genesis set only
+// (null in the others, whose write-byte table serves patch writes too).
+struct Main68kHandlerSet {
+  Main68kReadHandler ReadByte[32];
+  Main68kReadHandler ReadWord[32];
+  Main68kWriteHandler WriteByte[16];
+  Main68kWriteHandler PatchWriteByte[16];
+  Main68kWriteHandler WriteWord[16];
+};
+
+// The current tables.
+struct Main68kBusTables {
+  Main68kReadHandler ReadByte[32];
+  Main68kReadHandler ReadWord[32];
+  Main68kWriteHandler PatchWriteByte[16];
+  Main68kWriteHandler WriteByte[16];
+  Main68kWriteHandler WriteWord[16];
+};
+extern Main68kBusTables Main68kBusMap;
+
+extern const Main68kHandlerSet GenesisHandlerSet;
+// The CD and 32X sets come with those add-ons; until then they map nothing.
+extern const Main68kHandlerSet CdHandlerSet;
+extern const Main68kHandlerSet MarsHandlerSet;
+
+// 0 Genesis, 1 32X, any other value (low byte) the CD.
+void SelectMainMemoryMap(uint32_t system);
 
 uint32_t Main68kReadByte(uint32_t address);
 uint32_t Main68kReadWord(uint32_t address);
 void Main68kWriteByte(uint32_t address, uint32_t data);
 void Main68kWriteWord(uint32_t address, uint32_t data);
-// The patch-code writer: hooks first (instruction address 0), then the write.
+// The patch-code writer: hook record and byte-write hook first (instruction
+// address 0), then the patch table's write; ROM is writable this way.
 void Main68kWriteByteHooked(uint32_t address, uint32_t data);
+
+// The Z80 bus arbitration and its readback.
+extern uint8_t BusRequestLatch;  // the Z80 had its bus when the last request came
+extern uint8_t BusReadToggle;    // low half of a word read of 0xA11100
+
+// The Z80 cycle point (absolute, this frame) that matches the 68000 odometer
+// value t within the current line.
+uint32_t Z80PointOfMain68kCycle(uint32_t t);
+
+// Genesis set handlers reused by the other sets.
+uint32_t Main68kReadByteUnmapped(uint32_t address);
+uint32_t Main68kReadWordUnmapped(uint32_t address);
+void Main68kWriteIgnore(uint32_t address, uint32_t data);
+uint32_t Main68kIoReadByte(uint32_t address);
+uint32_t Main68kIoReadWord(uint32_t address);
+void Main68kIoWriteByte(uint32_t address, uint32_t data);
+void Main68kIoWriteWord(uint32_t address, uint32_t data);
+uint32_t Main68kVdpReadByte(uint32_t address);
+uint32_t Main68kVdpReadWord(uint32_t address);
+void Main68kVdpWriteByte(uint32_t address, uint32_t data);
+void Main68kVdpWriteWord(uint32_t address, uint32_t data);
+uint32_t Main68kRamReadByte(uint32_t address);
+uint32_t Main68kRamReadWord(uint32_t address);
+void Main68kRamWriteByte(uint32_t address, uint32_t data);
+void Main68kRamWriteWord(uint32_t address, uint32_t data);

@@ -1,5 +1,7 @@
-// The cartridge image and the main work RAM, both 16-bit words in host byte
-// order once a system runs (the byte at address a is buffer byte a ^ 1).
+// The cartridge image, the main work RAM, the Z80 RAM and the cartridge save
+// RAM. RomBuffer holds the file's byte order right after loading and 16-bit
+// words in host byte order once a system runs (the byte at address a is
+// buffer byte a ^ 1); Main68kRam always has the host word layout.
 #pragma once
 #include <cstdint>
 
@@ -12,3 +14,16 @@ extern uint8_t Main68kRam[kMain68kRamSize];
 
 constexpr uint32_t kZ80RamSize = 0x2000;
 extern uint8_t Z80Ram[kZ80RamSize];
+
+// Cartridge save RAM: bytes in address order, SRAM address a is byte
+// a - SramStart. The bounds are compared unsigned with the 24-bit address.
+constexpr uint32_t kSramSize = 0x10000;
+extern uint8_t Sram[kSramSize];
+extern int32_t SramStart;     // first address, always even
+extern int32_t SramEnd;       // last address, always odd
+extern int32_t SramEnabled;   // mapped over the ROM between the bounds
+extern int32_t SramWritable;  // accepts writes
+extern int32_t SramTiny;      // spans at most 2 bytes: reads return 0
+
+// Bits 0-5 of the version register at 0xA10001 (0x20 after every start).
+extern uint8_t VersionRegBits;

@@ -25,3 +25,7 @@ int32_t TargetSub68k;
 int32_t TargetMasterSh2;
 int32_t TargetSlaveSh2;
 int32_t TargetPwm;
+
+int32_t BusRequestCycle;
+uint32_t FrameSet2;
+uint32_t FrameSet4;

@@ -4,26 +4,25 @@
 #pragma once
 #include <cstdint>
 
-extern uint8_t LagFlag;              // controller-port block: no port read this frame
-void RedrawScreen();                 // re-renders and composes the last frame
+#include "core/tables.h"  // RedrawScreen, BuildColorTables
+
+#include "core/controller.h"
+#include "core/services.h"
+#include "core/settings.h"
+// The controller-port block's lag flag: no port read this frame.
+inline uint8_t& LagFlag = ControllerPortBlock.LagFlag;
 void FastBlur();                     // blurs the 16-bit frame buffer
-void BuildColorTables();             // rebuilds the colour tables
-extern int IntroStyle;               // "Intro Style"
 #include "debug/hooks.h"  // DebugScreenMode
 int SoundOutputRate();               // the effective "Rate"
-extern int MovieStatus;              // 0 none, 1 playing, 2 recording, 3 finished
 uint32_t MovieLengthFrames();        // frames of the open movie
 bool MovieRecordedSinceOpen();       // something was recorded since the movie opened
 void MoviePlayFrame();               // sets the pads from the playing movie
 void MovieRecordFrame();             // records the pads into frame FrameCount
 void InputUpdatePads();              // sets the pads from the devices (runs the callbacks)
-void LuaCallRegistered(int kind);    // script callbacks of a kind
-void UpdateRamTools();               // per-frame refresh of the RAM tools
 bool RamToolsOpen();                 // the RAM search or RAM watch window is open
 void AviCaptureFrame();              // captures the AVI picture
 extern int AviDumping;               // AVI capture runs
 extern int AviSyncWithMovieFlag;     // "Sync AVI with movie"
-void BuildMainMenu();                // rebuilds the menu
 int StateBuildToBuffer();            // the state block into the scratch buffer
 int StateImportFromBuffer();         // the scratch buffer into the machine
 

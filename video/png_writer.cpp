@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "video/vdp/vdp.h"
@@ -95,7 +96,11 @@ std::string WritePng(const std::string& path, const uint8_t* base, size_t pixelS
       error = "cannot write " + path + ": " + std::strerror(errno);
     w.file = nullptr;
   }
-  if (!error.empty()) std::remove(path.c_str());
+  // Only a regular file this call wrote is removed: a device or a link given
+  // as the path must never be deleted.
+  std::error_code ec;
+  if (!error.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
+    std::remove(path.c_str());
   return error;
 }
 

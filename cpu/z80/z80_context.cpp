@@ -115,6 +115,7 @@ void Z80SetWriteByte(Z80Context* z, uint32_t f, uint32_t l, Z80WriteHandler h) {
 void Z80SetWriteWord(Z80Context* z, uint32_t f, uint32_t l, Z80WriteHandler h) { SetPages(z->WriteWordPages, f, l, h); }
 
 void Z80SetFetch(Z80Context* z, uint32_t first, uint32_t last, uint8_t* hostBuffer) {
+  if (!hostBuffer) return;
   first &= 0xFF;
   last &= 0xFF;
   for (uint32_t p = first; p <= last; ++p) z->FetchPages[p] = hostBuffer + (p - first) * 256;

@@ -1,7 +1,7 @@
 // The Z80's three hook entries. The core calls them on every instruction it
 // dispatches, every data read and every write into the fast RAM window; the
-// debugging tools provide the listening versions (hooks_standin.cpp holds the
-// silent defaults and is the one file to replace).
+// debugging tools provide the listening versions (hooks_standin.cpp holds
+// silent weak defaults that any other definition replaces).
 #pragma once
 #include <cstdint>
 

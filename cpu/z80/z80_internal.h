@@ -1,5 +1,5 @@
-// Shared pieces of the Z80 core: flag bits, flag tables, the memory paths and
-// the opcode tables.
+// Declarations shared inside the Z80 core: flag bits, flag tables, the
+// dispatch tables and the interrupt step.
 #pragma once
 #include <array>
 #include <cstdint>

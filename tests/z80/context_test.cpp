@@ -213,3 +213,48 @@ TEST(Z80Tables, DaaTableFollowsItsRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Z80Defaults, FallbackMemoryServesDataAndCodeAboveTheRam) {
+  static Z80Context z;
+  Z80Init(&z);
+  Z80Reset(&z);
+  // LD (8000),A ; LD HL,(FFFF) at 0x4000 in the fallback memory: the word
+  // at 0xFFFF takes its high byte from address 0.
+  const uint8_t code[] = {0x32, 0x00, 0x80, 0x2A, 0xFF, 0xFF};
+  std::memcpy(Z80FallbackMemory + 0x4000, code, sizeof(code));
+  Z80FallbackMemory[0xFFFF] = 0x34;
+  Z80FallbackMemory[0x0000] = 0x12;
+  z.A = 0x5A;
+  Z80SetPc(&z, 0x4000);
+  Z80ClearOdometer(&z);
+  Z80Exec(&z, 29);
+  EXPECT_EQ(Z80FallbackMemory[0x8000], 0x5A);
+  EXPECT_EQ(z.HL, 0x1234);
+  EXPECT_EQ(Z80GetPc(&z), 0x4006);
+  EXPECT_EQ(z.ReadBytePages[0x40], Z80DefaultReadByte);
+  EXPECT_EQ(z.InHandler, Z80DefaultReadByte);
+  EXPECT_EQ(z.OutHandler, Z80DefaultWriteByte);
+  Z80DefaultWriteWord(0xFFFF, 0xBEEF);
+  EXPECT_EQ(Z80FallbackMemory[0xFFFF], 0xEF);
+  EXPECT_EQ(Z80FallbackMemory[0x0000], 0xBE);
+  EXPECT_EQ(Z80DefaultReadWord(0xFFFF), 0xBEEFu);
+  Z80Init(&z);
+  EXPECT_EQ(Z80FallbackMemory[0x8000], 0);  // cleared again
+}
+
+TEST(Z80Defaults, ClearStateZeroesTheRegisterBlock) {
+  static Z80Context z;
+  Z80Init(&z);
+  Z80Reset(&z);
+  z.Reserved[0] = 7;
+  Z80SetOdometer(&z, 99);
+  Z80ClearState(&z);
+  uint8_t img[kZ80RegisterBlockSize];
+  Z80SaveRegisterBlock(&z, img);
+  for (size_t i = 0; i < sizeof(img); ++i) EXPECT_EQ(img[i], 0) << i;
+  EXPECT_EQ(z.Reserved[0], 0u);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// The CD and 32X handler sets come with those add-ons; until then both map
+// nothing (every read 0, every write dropped).
+#include "core/main_bus.h"
+
+namespace {
+constexpr Main68kHandlerSet MakeEmptySet() {
+  Main68kHandlerSet s{};
+  for (int i = 0; i < 32; ++i) {
+    s.ReadByte[i] = Main68kReadByteUnmapped;
+    s.ReadWord[i] = Main68kReadWordUnmapped;
+  }
+  for (int i = 0; i < 16; ++i) s.WriteByte[i] = s.WriteWord[i] = Main68kWriteIgnore;
+  return s;
+}
+}  // namespace
+
+constinit const Main68kHandlerSet CdHandlerSet = MakeEmptySet();
+constinit const Main68kHandlerSet MarsHandlerSet = MakeEmptySet();

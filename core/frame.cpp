@@ -1,0 +1,142 @@
+#include "core/frame.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/controller.h"
+#include "core/services.h"
+#include "core/system.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
+#include "host/sound_output.h"
+#include "sound/sound.h"
+#include "video/vdp/vdp.h"
+
+namespace {
+
+// Keeps InFrame set for the frame function's whole run, whichever way it ends.
+struct InFrameGuard {
+  InFrameGuard() { InFrame = 1; }
+  ~InFrameGuard() { InFrame = 0; }
+  InFrameGuard(const InFrameGuard&) = delete;
+  InFrameGuard& operator=(const InFrameGuard&) = delete;
+};
+
+// A stopped Z80 (bus requested, held in reset or disabled) keeps pace.
+void RunZ80To(int32_t target) {
+  if (Z80State == 3) Z80Exec(&MainZ80, static_cast<uint32_t>(target));
+  else Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
+}
+
+// The steps that open every line: sound, pad counters, targets, DMA charge.
+void StartLine(uint32_t line) {
+  Vdp.Line_Num = line;
+  LineSamples s = LineSampleTable[std::min<uint32_t>(line, kMaxLinesPerFrame - 1)];
+  int32_t first = std::clamp(s.First, 0, kMixBufferSamples);
+  int32_t count = std::clamp(s.Count, 0, kMixBufferSamples - first);
+  Ym2612MixDacAndTimers({SoundLeftBuffer() + first, SoundRightBuffer() + first}, count);
+  Ym2612PendingSamples += count;
+  PsgPendingSamples += count;
+  TickSixButtonCounters();
+  Target68k += CyclesPerLine68k;
+  TargetZ80 += CyclesPerLineZ80;
+  if (Vdp.DMA_Left != 0) M68kAddCycles(static_cast<int32_t>(VdpChargeDma()));
+}
+
+// A line outside the V interrupt: the H-blank part, then the rest.
+void RunLineCpus() {
+  Vdp.Status |= 0x4;
+  M68kRun(static_cast<uint32_t>(Target68k - 404));
+  Vdp.Status &= ~0x4u;
+}
+
+}  // namespace
+
+int RunGenesisFrame(int noRender) {
+  InFrameGuard guard;
+  uint32_t visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  Vdp.Lines_Visible = visible;
+  uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
+
+  Ym2612WritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgWritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgPendingSamples = 0;
+  Ym2612PendingSamples = 0;
+  TargetZ80 = 0;
+  Target68k = 0;
+  BusRequestCycle = -1000;
+  M68kTakeOdometer();
+  Z80ClearOdometer(&MainZ80);
+  PatchApplyFrame();
+  Vdp.Status &= ~0x8u;
+  Vdp.SpriteDirty = 1;
+  if (Vdp.Set4 & 2) Vdp.Status ^= 0x10;
+  int32_t hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
+  FrameSet2 = Vdp.Set2;
+  FrameSet4 = Vdp.Set4;
+  if (noRender) RenderPending = 1;
+
+  for (uint32_t line = 0; line < visible; ++line) {
+    StartLine(line);
+    RunLineCpus();
+    if (--hIntCounter < 0) {
+      hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
+      Vdp.Int_Pending |= 0x4;
+      VdpUpdateIrq();
+    }
+    if (!noRender) VdpRenderLine();
+    M68kRun(static_cast<uint32_t>(Target68k));
+    RunZ80To(TargetZ80);
+  }
+
+  if (!noRender) {
+    RenderPending = 0;
+    if (ColorDepth32) VdpComposeFrame32();
+    else VdpComposeFrame16();
+  }
+
+  // The first V-blank line: the V interrupt.
+  StartLine(visible);
+  if (--hIntCounter < 0) {
+    Vdp.Int_Pending |= 0x4;
+    VdpUpdateIrq();
+  }
+  Vdp.Status |= 0xC;
+  M68kRun(static_cast<uint32_t>(Target68k - 360));
+  RunZ80To(TargetZ80 - 168);
+  Vdp.Int_Pending |= 0x8;
+  Vdp.Status = (Vdp.Status & 0xFF7B) | 0x80;
+  VdpUpdateIrq();
+  Z80Irq(&MainZ80, 0xFF);
+  M68kRun(static_cast<uint32_t>(Target68k));
+  RunZ80To(TargetZ80);
+
+  for (uint32_t line = visible + 1; line < total; ++line) {
+    StartLine(line);
+    RunLineCpus();
+    M68kRun(static_cast<uint32_t>(Target68k));
+    RunZ80To(TargetZ80);
+  }
+  Vdp.Line_Num = total;
+
+  PsgCatchUp();
+  if (Ym2612PendingSamples != 0 && Ym2612Enabled) {
+    Ym2612Update(Ym2612WritePointers, Ym2612PendingSamples);
+    Ym2612PendingSamples = 0;
+  }
+  if (!SoundMuted) {
+    if (WavDumping) WavDumpFrame();
+    if (AviSound && AviCaptureRunning && (!AviSyncWithMovie || MovieStatus == 1 || MovieStatus == 3)) {
+      int16_t samples[kMixBufferSamples * 2];
+      SoundWriteFrame(samples);
+      int bytes = std::clamp(SamplesPerFrame, 0, kMixBufferSamples) * (SoundStereo ? 4 : 2);
+      AviAddSound(bytes, samples);
+    }
+    if (GymDumping) GymLogFrameEnd();
+  }
+  if (!noRender) UpdateRamTools();
+  return 1;
+}
+
+int RunGenesisFrameRender() { return RunGenesisFrame(0); }
+int RunGenesisFrameNoRender() { return RunGenesisFrame(1); }

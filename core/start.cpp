@@ -1,0 +1,317 @@
+#include "core/start.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/controller.h"
+#include "core/cpu_install.h"
+#include "core/frame.h"
+#include "core/memory.h"
+#include "core/rom.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/system.h"
+#include "core/tables.h"
+#include "core/z80_map.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
+#include "debug/hooks.h"
+#include "host/sound_output.h"
+#include "sound/sound.h"
+#include "video/vdp/vdp.h"
+
+namespace {
+
+constexpr double kSh2CyclesPerLineNtsc = 1463.8270174482006;
+constexpr double kSh2CyclesPerLinePal = 1461.6325274725275;
+
+uint8_t GenesisBiosImage[2048];
+
+int32_t RoundSpeed(double x) {
+  if (!(x > 0)) return 0;
+  if (x > 1.0e9) x = 1.0e9;
+  double whole = static_cast<double>(static_cast<int64_t>(x));
+  return static_cast<int32_t>(x - whole > 0.5 ? whole + 1 : whole);
+}
+
+void FrontEndReset() {
+  PresentationState = 1;
+  FrameSkipCounter = 0;
+  Paused = 0;
+  DebugScreenMode = 0;
+}
+
+void ClearSram() { SramEnabled = SramWritable = SramEnd = SramStart = 0; }
+
+void ClearPortControls() {
+  ControllerPortBlock.Port1.Control = 0;
+  ControllerPortBlock.Port2.Control = 0;
+}
+
+int32_t Be32(uint32_t offset) {
+  uint32_t v = static_cast<uint32_t>(RomBuffer[offset]) << 24 | static_cast<uint32_t>(RomBuffer[offset + 1]) << 16 |
+               static_cast<uint32_t>(RomBuffer[offset + 2]) << 8 | RomBuffer[offset + 3];
+  return static_cast<int32_t>(v);
+}
+
+// The save RAM bounds from the header (file byte order), then the .srm file.
+void SetSramBounds() {
+  if (NetplaySession) return;
+  int32_t start = 0x200000, end = 0x20FFFF;
+  if (RomBuffer[0x1B0] == 'R' && RomBuffer[0x1B1] == 'A' && (RomBuffer[0x1B2] & 0x40)) {
+    start = Be32(0x1B4) & 0xF80000;
+    end = Be32(0x1B8);
+    if (start > end || end - start >= 0x10000) end = start + 0xFFFF;
+  }
+  if (RomSize <= 0x200000) SramEnabled = SramWritable = 1;
+  SramStart = start & ~1;
+  SramEnd = end | 1;
+  SramTiny = (SramEnd - SramStart <= 2) ? 1 : 0;
+  SramLoad();
+}
+
+void RegionSwitch() {
+  switch (Country) {
+    case 0: Overseas = 0, Pal = 0; break;
+    case 1: Overseas = 1, Pal = 0; break;
+    case 2: Overseas = 1, Pal = 1; break;
+    case 3: Overseas = 0, Pal = 1; break;
+    default: DetectCountry(); break;
+  }
+}
+
+void SetSh2Speeds() {
+  double k = Pal ? kSh2CyclesPerLinePal : kSh2CyclesPerLineNtsc;
+  CyclesPerLineMasterSh2 = RoundSpeed(MainSh2Speed * k / 100.0);
+  CyclesPerLineSlaveSh2 = RoundSpeed(SlaveSh2Speed * k / 100.0);
+}
+
+void SetVdpPalBit() {
+  if (Pal) Vdp.Status |= 1;
+  else Vdp.Status &= ~1u;
+}
+
+void RegionTiming() {
+  CyclesPerLineZ80 = Pal ? 227 : 228;
+  CyclesPerLine68k = Pal ? 487 : 488;
+  SetSh2Speeds();
+  SetVdpPalBit();
+  Vdp.Lines_Total = Pal ? 312 : 262;
+  SoundBuildLineTable(Pal != 0);
+  Ym2612Init(Pal ? 7600489 : 7670453);
+  PsgInit(Pal ? 3546894 : 3579545);
+}
+
+void ChecksumFix() {
+  if (AutoFixChecksum && LoadedGame && RomSize) FixRomChecksum();
+}
+
+void SoundRestart() {
+  if (!SoundEnabled) return;
+  SoundEnd();
+  if (!SoundInit()) {
+    SoundEnabled = 0;
+    return;
+  }
+  if (!SoundOutput.Playing) {
+    SoundPlay();
+    SoundClearBuffer();
+  }
+}
+
+void ClosingBlock() {
+  PatchLoadFile();
+  BuildMainMenu();
+  ResetFramePacing();
+}
+
+// The title with every run of blanks reduced to one blank.
+std::string ReduceBlanks(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
+}  // namespace
+
+void ResetEmulationState() {
+  Z80ClearState(&MainZ80);
+  ControllerPortBlock.Port1.IdleLines = 0;
+  ControllerPortBlock.Port2.IdleLines = 0;
+  ControllerPortBlock.LagFlag = 0;
+  Vdp.DMA_Mode = 0;
+  Vdp.DMA_Src_Adr_L = 0;
+  Vdp.Line_Num = 0;
+  TargetSub68k = Target68k = TargetZ80 = 0;
+  SubCpuRunState = 0;
+  CyclesPerLineSub68k = 0;
+  PrgRamBank = 0;
+  M68kContext context;
+  M68kGetState(&context);
+  context.Leftover = 0;
+  context.XFlag = 0;
+  context.SavedBase = 0;
+  context.SavedPointer = 0;
+  context.LastAccessAddress = 0;
+  context.Odometer = 0;
+  context.SavedCount = -1;
+  M68kSetState(&context);
+}
+
+int StartGenesisSystem() {
+  ResetEmulationState();
+  FrontEndReset();
+  ClearSram();
+  ClearPortControls();
+  SetSramBounds();
+  RegionSwitch();
+  std::string name = LoadedGame ? LoadedGame->OverseasName : "";
+  SetMainWindowTitle(ReduceBlanks((Overseas == 1 && Pal == 0 ? "Kivo Quenrath mod - Genesis : "
+                                                               : "Kivo Quenrath mod - Megadrive : ") +
+                                  name));
+  Vdp.Lines_Visible = 224;
+  VersionRegBits = 0x20;
+  SwapBytes16(RomBuffer, RomSize);
+  InitMain68k();
+  ResetMain68k(0);
+  ResetZ80Bus();
+  VdpReset();
+  RenderPending = 1;
+  RegionTiming();
+  ChecksumFix();
+  SoundRestart();
+  ClosingBlock();
+  FrameRender = RunGenesisFrameRender;
+  FrameNoRender = RunGenesisFrameNoRender;
+  GenesisStarted = 1;
+  CdStarted = 0;
+  Started32x = 0;
+  RamSearchReset();
+  LuaRestartPendingScripts();
+  return 1;
+}
+
+void ResetGenesisSystem() {
+  if (InFrame) return;  // never while a frame runs
+  ClearPortControls();
+  SramEnabled = SramWritable = RomSize <= 0x200000 ? 1 : 0;
+  ResetMain68k(0);
+  ResetZ80Bus();
+  VdpReset();
+  RenderPending = 1;
+  Ym2612Reset();
+  SetVdpPalBit();
+  ChecksumFix();
+}
+
+void StartIdleBios() {
+  ResetEmulationState();
+  std::FILE* f = std::fopen(ResolveProgramPath(GenesisBiosPath).c_str(), "rb");
+  if (f) {
+    size_t got = std::fread(GenesisBiosImage, 1, sizeof GenesisBiosImage, f);
+    std::fclose(f);
+    SwapBytes16(GenesisBiosImage, static_cast<uint32_t>(got));
+  } else {
+    std::memset(GenesisBiosImage, 0, sizeof GenesisBiosImage);
+  }
+  std::memcpy(RomBuffer, GenesisBiosImage, sizeof GenesisBiosImage);
+  RomSize = sizeof GenesisBiosImage;
+  Overseas = 0;
+  Pal = 0;
+  Vdp.Lines_Visible = 224;
+  ResetMain68k(0);
+  ResetZ80Bus();
+  VdpReset();
+  Vdp.Status &= ~1u;
+  RenderPending = 1;
+  CyclesPerLineZ80 = 228;
+  CyclesPerLine68k = 488;
+  Vdp.Lines_Total = 262;
+  SoundBuildLineTable(false);
+  Ym2612Init(7670453);
+  PsgInit(3579545);
+}
+
+void CloseRom() {
+  if (!LoadedGame || InFrame) return;
+  LuaStopAllScripts();
+  if (CdStarted) BramSave();
+  SramSave();
+  PatchSaveFile();
+  if (WavDumping) WavStopDump();
+  if (GymDumping) GymStopDump();
+  if (CdStarted) {
+    if (CdImageKind != 0) {
+      CloseCdTracks();
+    } else {
+      AspiPreventRemoval(0);
+      AspiStopPlay(nullptr, 0);
+    }
+  }
+  NetplayGameRunning = 0;
+  GenesisStarted = 0;
+  Started32x = 0;
+  CdStarted = 0;
+  LoadedGame = nullptr;
+  if (IntroStyle == 3) StartIdleBios();
+  SetMainWindowTitle("Kivo Quenrath mod - Idle");
+}
+
+RomInfo* LoadBiosAsRom(const std::string& path) {
+  if (InFrame) return nullptr;
+  std::string display, file;
+  if (!ObtainFile("bios", display, path, file, kRomSkipList, 24)) return nullptr;
+  CloseRom();
+  DeleteTempFilesOfPurpose("bios", file);
+  LoadedGame = LoadRomFile(file, 0);
+  DeleteTempFilesOfPurpose("bios", "");
+  return LoadedGame;
+}
+
+int LoadAndStartRom(const std::string& path) {
+  if (InFrame) {
+    RomLoadError = "a game cannot be opened while a frame runs";
+    return 0;
+  }
+  std::string display, file;
+  if (!ObtainFile("rom", display, path, file, kRomSkipList, 24)) {
+    RomLoadError = "cannot open the file";
+    return 0;
+  }
+  CloseRom();
+  DeleteTempFilesOfPurpose("rom", file);
+  int type = DetectRomType(file);
+  if (type < 1) {
+    RomLoadError = "cannot read the file";
+    return -1;
+  }
+  AddRecentRom(display);
+  RememberRomFolder(display);
+  SetRomNameFromPath(display);
+  if (type >= kRomTypeGenesis && type <= kRomType32xInterleaved) {
+    LoadedGame = LoadRomFile(file, type & 1);
+    DeleteTempFilesOfPurpose("rom", "");
+  }
+  int started = 0;
+  if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved || type == kRomTypeUnknownMember) {
+    if (LoadedGame) started = GenesisStarted = StartGenesisSystem();
+    else if (type == kRomTypeUnknownMember) RomLoadError = "the archive member is of no known kind";
+  } else if (LoadedGame) {
+    // 32X and CD images start with those add-ons.
+    LoadedGame = nullptr;
+    std::memset(RomBuffer, 0, sizeof RomBuffer);
+    RomSize = 0;
+    RomLoadError = type <= kRomType32xInterleaved ? "32X images are not supported yet" : "CD images are not supported yet";
+  } else if (type >= kRomTypeCd) {
+    RomLoadError = "CD images are not supported yet";
+  }
+  if (!started && !LoadedGame) {
+    // Nothing half-loaded: no ROM region is left to fetch from, and the idle
+    // machine is back when it is the intro.
+    SetRomFetchRegion();
+    if (IntroStyle == 3) StartIdleBios();
+  }
+  BuildMainMenu();
+  return started ? 1 : -1;
+}

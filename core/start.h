@@ -1,0 +1,24 @@
+// System start, reset and closing for the Genesis, the idle BIOS machine,
+// and the way into a game (LoadAndStartRom).
+#pragma once
+#include <string>
+
+struct RomInfo;
+
+// The common first step of every start.
+void ResetEmulationState();
+// Starts the cartridge in RomBuffer (file byte order, LoadedGame set); 1.
+int StartGenesisSystem();
+// The console's reset button on a running Genesis game.
+void ResetGenesisSystem();
+// The idle machine: the 2 KB "Genesis Bios" image, no game.
+void StartIdleBios();
+// Ends the running game (nothing without one).
+void CloseRom();
+// Closes the running game and loads a BIOS image as the ROM; the new record
+// (LoadedGame) or null.
+RomInfo* LoadBiosAsRom(const std::string& path);
+// Opens a game: 1 a system was started, -1 the file was taken but no system
+// started (the previous game is closed), 0 nothing was obtained (the running
+// game is untouched). RomLoadError tells why on failure.
+int LoadAndStartRom(const std::string& path);

@@ -1,0 +1,160 @@
+#include "core/z80_map.h"
+
+#include <cstring>
+
+#include "core/main_bus.h"
+#include "core/memory.h"
+#include "core/system.h"
+#include "sound/sound.h"
+#include "video/vdp/vdp.h"
+
+uint32_t Z80BankBase = 0xFF8000;
+
+uint32_t Z80NullReadByte(uint32_t) { return 0; }
+uint32_t Z80NullReadWord(uint32_t) { return 0; }
+void Z80NullWrite(uint32_t, uint32_t) {}
+
+uint32_t Z80RamReadByte(uint32_t address) { return Z80Ram[address & 0x1FFF]; }
+uint32_t Z80RamReadWord(uint32_t address) {
+  uint32_t a = address & 0x1FFF;
+  return Z80Ram[a] | static_cast<uint32_t>(Z80Ram[(a + 1) & 0x1FFF]) << 8;
+}
+void Z80RamWriteByte(uint32_t address, uint32_t data) { Z80Ram[address & 0x1FFF] = static_cast<uint8_t>(data); }
+void Z80RamWriteWord(uint32_t address, uint32_t data) {
+  uint32_t a = address & 0x1FFF;
+  Z80Ram[a] = static_cast<uint8_t>(data);
+  Z80Ram[(a + 1) & 0x1FFF] = static_cast<uint8_t>(data >> 8);
+}
+
+uint32_t Z80YmReadByte(uint32_t address) { return Ym2612ReadStatus(address & 3) & 0xFF; }
+uint32_t Z80YmReadWord(uint32_t address) { return Ym2612ReadStatus(address & 3) & 0xFF; }
+void Z80YmWriteByte(uint32_t address, uint32_t data) { Ym2612Write(address & 3, data & 0xFF); }
+void Z80YmWriteWord(uint32_t address, uint32_t data) {
+  uint32_t p = address & 3;
+  Ym2612Write(p, data & 0xFF);
+  Ym2612Write((p + 1) & 3, (data >> 8) & 0xFF);
+}
+
+uint32_t Z80BankRegReadByte(uint32_t) { return 0; }
+uint32_t Z80BankRegReadWord(uint32_t) { return 0; }
+// The window base is loaded one bit per write, lowest address bit first.
+void Z80BankRegWrite(uint32_t address, uint32_t data) {
+  if ((address & 0xFFFF) > 0x60FF) return;
+  Z80BankBase = ((Z80BankBase & 0xFF0000) >> 1) | ((data & 1) << 23);
+}
+
+uint32_t Z80VdpReadByte(uint32_t address) {
+  uint32_t a = address & 0xFFFF & 0x7FFF;
+  if (a >= 0x7F04 && a <= 0x7F07) {
+    uint32_t status = VdpReadStatus();
+    return (a & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
+  }
+  if (a == 0x7F08) return VdpReadHVCounter() & 0xFF;
+  if (a == 0x7F09) return VdpReadHCounter() & 0xFF;
+  return 0;
+}
+uint32_t Z80VdpReadWord(uint32_t address) {
+  uint32_t a = address & 0x7FFF;
+  if (a >= 0x7F04 && a <= 0x7F07) return VdpReadStatus() & 0xFFFF;
+  if (a == 0x7F08 || a == 0x7F09) {
+    uint32_t v = VdpReadHVCounter() & 0xFF;
+    return v << 8 | (VdpReadHCounter() & 0xFF);
+  }
+  return 0;
+}
+void Z80VdpWriteByte(uint32_t address, uint32_t data) {
+  uint32_t a = address & 0x7FFF;
+  if (a == 0x7F11) PsgWrite(data & 0xFF);
+  else if (a >= 0x7F00 && a <= 0x7F03) VdpWriteDataByte(data & 0xFF);
+}
+void Z80VdpWriteWord(uint32_t address, uint32_t data) {
+  uint32_t a = address & 0x7FFF;
+  if (a == 0x7F11) PsgWrite(data & 0xFF);
+  else if (a >= 0x7F00 && a <= 0x7F03) VdpWriteDataWord(data & 0xFFFF);
+}
+
+uint32_t Z80BankReadByte(uint32_t address) { return Main68kReadByte(Z80BankBase + (address & 0x7FFF)) & 0xFF; }
+uint32_t Z80BankReadWord(uint32_t address) {
+  uint32_t m = Z80BankBase + (address & 0x7FFF);
+  uint32_t low = Main68kReadByte(m) & 0xFF;
+  return low | (Main68kReadByte(m + 1) & 0xFF) << 8;
+}
+void Z80BankWriteByte(uint32_t address, uint32_t data) {
+  Main68kWriteByte(Z80BankBase + (address & 0x7FFF), data & 0xFF);
+}
+void Z80BankWriteWord(uint32_t address, uint32_t data) {
+  uint32_t m = Z80BankBase + (address & 0x7FFF);
+  Main68kWriteByte(m, data & 0xFF);
+  Main68kWriteByte(m + 1, (data >> 8) & 0xFF);
+}
+
+namespace {
+struct PageRange {
+  uint32_t first, last;  // 256-byte pages
+  Z80ReadHandler readByte, readWord;
+  Z80WriteHandler writeByte, writeWord;
+};
+constexpr PageRange kMap[5] = {
+    {0x00, 0x3F, Z80RamReadByte, Z80RamReadWord, Z80RamWriteByte, Z80RamWriteWord},
+    {0x40, 0x5F, Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord},
+    {0x60, 0x6F, Z80BankRegReadByte, Z80BankRegReadWord, Z80BankRegWrite, Z80BankRegWrite},
+    {0x70, 0x7F, Z80VdpReadByte, Z80VdpReadWord, Z80VdpWriteByte, Z80VdpWriteWord},
+    {0x80, 0xFF, Z80BankReadByte, Z80BankReadWord, Z80BankWriteByte, Z80BankWriteWord},
+};
+}  // namespace
+
+// By 4 KB page: 0-3 RAM, 4-5 YM2612, 6 bank register, 7 VDP, 8-15 the window.
+constinit Z80ReadHandler Z80PageReadByte[16] = {
+    Z80RamReadByte,  Z80RamReadByte,  Z80RamReadByte,  Z80RamReadByte,  Z80YmReadByte,   Z80YmReadByte,
+    Z80BankRegReadByte, Z80VdpReadByte, Z80BankReadByte, Z80BankReadByte, Z80BankReadByte, Z80BankReadByte,
+    Z80BankReadByte, Z80BankReadByte, Z80BankReadByte, Z80BankReadByte};
+constinit Z80ReadHandler Z80PageReadWord[16] = {
+    Z80RamReadWord,  Z80RamReadWord,  Z80RamReadWord,  Z80RamReadWord,  Z80YmReadWord,   Z80YmReadWord,
+    Z80BankRegReadWord, Z80VdpReadWord, Z80BankReadWord, Z80BankReadWord, Z80BankReadWord, Z80BankReadWord,
+    Z80BankReadWord, Z80BankReadWord, Z80BankReadWord, Z80BankReadWord};
+constinit Z80WriteHandler Z80PageWriteByte[16] = {
+    Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,  Z80YmWriteByte,   Z80YmWriteByte,
+    Z80BankRegWrite,  Z80VdpWriteByte,  Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte,
+    Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte};
+constinit Z80WriteHandler Z80PageWriteWord[16] = {
+    Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,  Z80YmWriteWord,   Z80YmWriteWord,
+    Z80BankRegWrite,  Z80VdpWriteWord,  Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord,
+    Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord};
+
+int InitZ80Map() {
+  Z80Init(&MainZ80);
+  Z80SetFetch(&MainZ80, 0x00, 0x1F, Z80Ram);
+  Z80SetFetch(&MainZ80, 0x20, 0x3F, Z80Ram);
+  Z80SetReadByte(&MainZ80, 0x00, 0xFF, Z80NullReadByte);
+  for (const PageRange& r : kMap) Z80SetReadByte(&MainZ80, r.first, r.last, r.readByte);
+  Z80SetReadWord(&MainZ80, 0x00, 0xFF, Z80NullReadWord);
+  for (const PageRange& r : kMap) Z80SetReadWord(&MainZ80, r.first, r.last, r.readWord);
+  Z80SetWriteByte(&MainZ80, 0x00, 0xFF, Z80NullWrite);
+  for (const PageRange& r : kMap) Z80SetWriteByte(&MainZ80, r.first, r.last, r.writeByte);
+  Z80SetWriteWord(&MainZ80, 0x00, 0xFF, Z80NullWrite);
+  for (const PageRange& r : kMap) Z80SetWriteWord(&MainZ80, r.first, r.last, r.writeWord);
+  ResetZ80Bus();
+  return 1;
+}
+
+void ResetZ80Bus() {
+  std::memset(Z80Ram, 0, sizeof Z80Ram);
+  Z80State &= 1;
+  Z80BankBase = 0xFF8000;
+  BusRequestCycle = 0;
+  BusRequestLatch = 0;
+  Z80Reset(&MainZ80);
+}
+
+uint32_t Z80ReadByte(uint32_t address) {
+  return Z80PageReadByte[(address & 0xF000) >> 12](address & 0x7FFF) & 0xFF;
+}
+uint32_t Z80ReadWord(uint32_t address) {
+  return Z80PageReadWord[(address & 0xF000) >> 12](address & 0x7FFF) & 0xFFFF;
+}
+void Z80WriteByte(uint32_t address, uint32_t data) {
+  Z80PageWriteByte[(address & 0xF000) >> 12](address & 0x7FFF, data & 0xFF);
+}
+void Z80WriteWord(uint32_t address, uint32_t data) {
+  Z80PageWriteWord[(address & 0xF000) >> 12](address & 0x7FFF, data & 0xFFFF);
+}

@@ -1,0 +1,50 @@
+// The Z80's 64 KB address space: 8 KB RAM, the YM2612 ports, the bank
+// register, the VDP and PSG ports and a 32 KB window onto the main 68000 bus.
+#pragma once
+#include <cstdint>
+
+#include "cpu/z80/z80.h"
+
+// The 68000 address of Z80 0x8000, a multiple of 0x8000 (0xFF8000 after reset).
+extern uint32_t Z80BankBase;
+
+// The handlers by 4 KB page (address bits 15-12), for the tool accessors and
+// the 68000's window onto the Z80 side; they receive address & 0x7FFF.
+extern Z80ReadHandler Z80PageReadByte[16];
+extern Z80ReadHandler Z80PageReadWord[16];
+extern Z80WriteHandler Z80PageWriteByte[16];
+extern Z80WriteHandler Z80PageWriteWord[16];
+
+// Installs the page handlers in the Z80 context once at program start; 1.
+int InitZ80Map();
+// The Z80 bus reset: RAM cleared, the Z80 stopped and out of reset (the
+// enable bit stays), bank base 0xFF8000, bus fields 0, Z80Reset.
+void ResetZ80Bus();
+
+uint32_t Z80ReadByte(uint32_t address);
+uint32_t Z80ReadWord(uint32_t address);
+void Z80WriteByte(uint32_t address, uint32_t data);
+void Z80WriteWord(uint32_t address, uint32_t data);
+
+uint32_t Z80NullReadByte(uint32_t address);
+uint32_t Z80NullReadWord(uint32_t address);
+void Z80NullWrite(uint32_t address, uint32_t data);
+uint32_t Z80RamReadByte(uint32_t address);
+uint32_t Z80RamReadWord(uint32_t address);
+void Z80RamWriteByte(uint32_t address, uint32_t data);
+void Z80RamWriteWord(uint32_t address, uint32_t data);
+uint32_t Z80YmReadByte(uint32_t address);
+uint32_t Z80YmReadWord(uint32_t address);
+void Z80YmWriteByte(uint32_t address, uint32_t data);
+void Z80YmWriteWord(uint32_t address, uint32_t data);
+uint32_t Z80BankRegReadByte(uint32_t address);
+uint32_t Z80BankRegReadWord(uint32_t address);
+void Z80BankRegWrite(uint32_t address, uint32_t data);
+uint32_t Z80VdpReadByte(uint32_t address);
+uint32_t Z80VdpReadWord(uint32_t address);
+void Z80VdpWriteByte(uint32_t address, uint32_t data);
+void Z80VdpWriteWord(uint32_t address, uint32_t data);
+uint32_t Z80BankReadByte(uint32_t address);
+uint32_t Z80BankReadWord(uint32_t address);
+void Z80BankWriteByte(uint32_t address, uint32_t data);
+void Z80BankWriteWord(uint32_t address, uint32_t data);

@@ -1,0 +1,325 @@
+// The Genesis main-bus map (ROM, SRAM, bank registers, version register, Z80
+// bus request and reset with the grant timing, I/O) and the Z80 map.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "core/controller.h"
+#include "core/main_bus.h"
+#include "core/memory.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "core/z80_map.h"
+#include "cpu/m68k/m68k.h"
+#include "machine.h"
+
+namespace {
+
+// The byte the test image holds at file offset a: distinct per 512 KB bank.
+uint8_t Pattern(uint32_t a) { return static_cast<uint8_t>((a & 0xFF) ^ ((a >> 19) * 0x11) ^ ((a >> 8) & 0x0F)); }
+
+class GenesisMap : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto rom = core_test::MakeCartridge(0x800000);
+    for (uint32_t a = 0x300; a < rom.size(); ++a) rom[a] = Pattern(a);
+    image_ = rom;
+  }
+  void SetUp() override {
+    core_test::StartCartridge(image_);
+    Z80State = 1;  // enabled, bus with the 68000, out of reset
+  }
+  static std::vector<uint8_t> image_;
+};
+std::vector<uint8_t> GenesisMap::image_;
+
+struct ReadCase {
+  const char* name;
+  std::function<void()> setup;
+  uint32_t address;
+  bool word;
+  uint32_t expected;
+};
+
+void RunReads(const std::vector<ReadCase>& cases) {
+  for (const ReadCase& c : cases) {
+    if (c.setup) c.setup();
+    uint32_t got = c.word ? Main68kReadWord(c.address) : Main68kReadByte(c.address);
+    EXPECT_EQ(got, c.expected) << c.name << " at 0x" << std::hex << c.address;
+  }
+}
+
+TEST_F(GenesisMap, RomBanksAndBankRegisters) {
+  auto word = [](uint32_t a) { return static_cast<uint32_t>(Pattern(a)) << 8 | Pattern(a + 1); };
+  RunReads({
+      {"ROM byte", nullptr, 0x000301, false, Pattern(0x301)},
+      {"ROM word", nullptr, 0x000300, true, word(0x300)},
+      {"only 24 address bits count", nullptr, 0x01000301, false, Pattern(0x301)},
+      {"last ROM bank", nullptr, 0x7FFFFF, false, Pattern(0x7FFFFF)},
+      {"odd word read at the buffer's end stays inside", nullptr, 0x7FFFFF, true, word(0x7FFFFE)},
+      {"bank 9 into window 1 (0xA130F3)", [] { Main68kWriteByte(0xA130F3, 9); }, 0x080010, false, Pattern(0x480010)},
+      {"bank 9 into window 1 (0xA130F2)", [] { ResetGenesisSystem(); Main68kWriteByte(0xA130F2, 9); }, 0x0FFFFF,
+       false, Pattern(0x4FFFFF)},
+      {"word write uses the high byte: bank 0", [] { Main68kWriteWord(0xA130F2, 0x0009); }, 0x080310, false,
+       Pattern(0x000310)},
+      {"a reset restores bank 1", [] { ResetGenesisSystem(); }, 0x080010, false, Pattern(0x080010)},
+      {"value 28 shows work RAM, every 64 KB",
+       [] {
+         Main68kWriteByte(0xFF0010, 0x5A);
+         Main68kWriteByte(0xA130F5, 28);
+       },
+       0x110010, false, 0x5A},
+      {"value 16 is unmapped", [] { Main68kWriteByte(0xA130F7, 16); }, 0x180300, false, 0},
+      {"a byte write to 0xA130F0 changes nothing", [] { Main68kWriteByte(0xA130F0, 9); }, 0x000301, false, Pattern(0x301)},
+  });
+}
+
+TEST_F(GenesisMap, CpuWritesNeverChangeTheRomButPatchWritesDo) {
+  uint32_t before = Main68kReadByte(0x000300);
+  Main68kWriteByte(0x000300, before ^ 0xFF);
+  Main68kWriteWord(0x000300, 0xFFFF);
+  EXPECT_EQ(Main68kReadByte(0x000300), before);
+  Main68kWriteByteHooked(0x000300, 0x12);
+  EXPECT_EQ(Main68kReadByte(0x000300), 0x12u);
+  Main68kWriteByteHooked(0x500300, 0x34);
+  EXPECT_EQ(Main68kReadByte(0x500300), 0x34u) << "patch writes reach the ROM up to 0x5FFFFF";
+  uint32_t high = Main68kReadByte(0x600300);
+  Main68kWriteByteHooked(0x600300, high ^ 0xFF);
+  EXPECT_EQ(Main68kReadByte(0x600300), high) << "above 0x5FFFFF the patch table is the SRAM writer";
+}
+
+TEST_F(GenesisMap, SaveRam) {
+  // An 8 MB cartridge starts with the save RAM bounds set but unmapped.
+  EXPECT_EQ(SramStart, 0x200000);
+  EXPECT_EQ(SramEnd, 0x20FFFF);
+  EXPECT_EQ(SramEnabled, 0);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    uint32_t address;
+    bool word;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"unmapped: writes dropped, ROM reads", [] { Main68kWriteByte(0x200301, 0x77); }, 0x200301, false,
+       Pattern(0x200301)},
+      {"0xA130F1 = 1 maps it writable",
+       [] {
+         Main68kWriteByte(0xA130F1, 1);
+         Main68kWriteByte(0x200001, 0x77);
+       },
+       0x200001, false, 0x77},
+      {"0xA130F1 = 3: write-protected",
+       [] {
+         Main68kWriteByte(0xA130F1, 3);
+         Main68kWriteByte(0x200001, 0x66);
+       },
+       0x200001, false, 0x77},
+      {"word write",
+       [] {
+         Main68kWriteByte(0xA130F1, 1);
+         Main68kWriteWord(0x200010, 0xBEEF);
+       },
+       0x200010, true, 0xBEEF},
+      {"SRAM control as the word at 0xA130F0: unmapped",
+       [] { Main68kWriteWord(0xA130F0, 0); }, 0x200301, false, Pattern(0x200301)},
+      {"odd word read at the SRAM end stays inside",
+       [] {
+         Main68kWriteByte(0xA130F1, 1);
+         Main68kWriteByte(0x20FFFF, 0x11);
+         Main68kWriteByte(0x200000, 0x22);
+       },
+       0x20FFFF, true, 0x1122},
+      {"tiny SRAM reads 0",
+       [] {
+         SramEnd = 0x200001;
+         SramTiny = 1;
+         Main68kWriteByte(0x200001, 0x55);
+       },
+       0x200001, false, 0},
+      {"tiny SRAM still takes writes", nullptr, 0, false, 0},
+      {"bounds outside the SRAM window: reads come from the ROM",
+       [] {
+         SramStart = 0x300000;
+         SramEnd = 0x30FFFF;
+         SramTiny = 0;
+         Main68kWriteByte(0x300001, 0x44);
+       },
+       0x300001, false, Pattern(0x300001)},
+  };
+  for (const Case& c : cases) {
+    if (c.act) c.act();
+    if (c.address == 0) {
+      EXPECT_EQ(Sram[1], 0x55) << c.name;
+      continue;
+    }
+    uint32_t got = c.word ? Main68kReadWord(c.address) : Main68kReadByte(c.address);
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+  EXPECT_EQ(Sram[1], 0x44) << "writes land in Sram wherever the bounds lie";
+  EXPECT_EQ(Sram[0x10], 0xBE);
+  EXPECT_EQ(Sram[0x11], 0xEF);
+}
+
+TEST_F(GenesisMap, VersionRegisterAndIoBlock) {
+  struct Case {
+    int overseas, pal;
+    uint32_t expected;
+  };
+  for (const Case& c : {Case{1, 0, 0xA0}, Case{1, 1, 0xE0}, Case{0, 0, 0x20}, Case{0, 1, 0x60}}) {
+    Overseas = c.overseas;
+    Pal = c.pal;
+    EXPECT_EQ(Main68kReadByte(0xA10001), c.expected) << "overseas " << c.overseas << " pal " << c.pal;
+    EXPECT_EQ(Main68kReadWord(0xA10000), c.expected);
+  }
+  RunReads({
+      {"0xA10006 byte", nullptr, 0xA10006, false, 0xFF},
+      {"0xA10006 word", nullptr, 0xA10006, true, 0xFF00},
+      {"0xA1000C", nullptr, 0xA1000C, true, 0},
+      {"0xA11200 byte", nullptr, 0xA11200, false, 0},
+      {"0xA11200 word", nullptr, 0xA11200, true, 0},
+      {"0xA11101", nullptr, 0xA11101, false, 0},
+      {"0xA13000", nullptr, 0xA13000, false, 0},
+      {"0xA80000 unmapped", nullptr, 0xA80000, true, 0},
+      {"0x800000 unmapped", nullptr, 0x800000, true, 0},
+      {"0xB00000 unmapped", nullptr, 0xB00000, true, 0},
+      {"0xD00000 unmapped", nullptr, 0xD00000, true, 0},
+      {"VDP data port reads 0 as a byte", nullptr, 0xC00000, false, 0},
+      {"past the VDP ports", nullptr, 0xC0000A, true, 0},
+      {"work RAM repeats from 0xE00000", [] { Main68kWriteWord(0xE01234, 0xCAFE); }, 0xFF1234, true, 0xCAFE},
+      {"work RAM byte order", nullptr, 0xFF1235, false, 0xFE},
+      {"odd word read at the work RAM end stays inside",
+       [] { Main68kWriteWord(0xFFFFFE, 0x1357); }, 0xFFFFFF, true, 0x1357},
+  });
+}
+
+TEST_F(GenesisMap, Z80WindowFollowsTheBus) {
+  Z80State = 3;  // the Z80 runs and has its bus
+  Z80Ram[5] = 0x42;
+  EXPECT_EQ(Main68kReadByte(0xA00005), 0u) << "the 68000 cannot see Z80 RAM while the Z80 has its bus";
+  Main68kWriteByte(0xA00006, 0x99);
+  EXPECT_EQ(Z80Ram[6], 0) << "and cannot write it";
+  Main68kWriteByte(0xA11100, 1);  // request the bus
+  EXPECT_EQ(Z80State & 2, 0);
+  EXPECT_EQ(Main68kReadByte(0xA00005), 0x42u);
+  EXPECT_EQ(Main68kReadByte(0xA02005), 0x42u) << "Z80 RAM repeats at 0x2000";
+  EXPECT_EQ(Main68kReadByte(0xA08005), 0x42u) << "0xA08000 repeats 0xA00000";
+  Z80Ram[1] = 0x77;
+  Main68kWriteWord(0xA00000, 0x1234);
+  EXPECT_EQ(Z80Ram[0], 0x34) << "a word write stores its low byte";
+  EXPECT_EQ(Z80Ram[1], 0x77) << "and leaves the next byte alone";
+  EXPECT_EQ(Main68kReadWord(0xA00000), 0x0034u);
+  EXPECT_EQ(Main68kReadByte(0xA06000), 0u) << "the bank register reads 0";
+  Main68kWriteByte(0xA11200, 0);  // hold in reset
+  EXPECT_EQ(Z80State & 4, 4);
+  EXPECT_EQ(Main68kReadByte(0xA00005), 0u) << "nothing while the Z80 is held in reset";
+  Main68kWriteByte(0xA11200, 1);
+  EXPECT_EQ(Z80State & 4, 0);
+  EXPECT_EQ(Main68kReadByte(0xA00005), 0x42u);
+  Main68kWriteByte(0xA11201, 0);
+  EXPECT_EQ(Z80State & 4, 0) << "0xA11201 is not the reset register";
+  Main68kWriteWord(0xA11200, 0x0000);
+  EXPECT_EQ(Z80State & 4, 4) << "a word write uses bit 8";
+  Main68kWriteWord(0xA11200, 0x0100);
+  EXPECT_EQ(Z80State & 4, 0);
+}
+
+TEST_F(GenesisMap, BusGrantReadsBackForSixteenCycles) {
+  Z80State = 3;
+  Main68kWriteByte(0xA11100, 1);
+  EXPECT_EQ(Main68kReadByte(0xA11100), 0x81u) << "right after the request";
+  M68kAddCycles(16);
+  EXPECT_EQ(Main68kReadByte(0xA11100), 0x81u) << "16 cycles later";
+  M68kAddCycles(1);
+  EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u) << "17 cycles later";
+  Main68kWriteByte(0xA11100, 1);
+  EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u) << "a request while the bus is held reads 0x80 at once";
+  Main68kWriteWord(0xA11100, 0x0000);
+  EXPECT_EQ(Z80State & 2, 2) << "a word write of bit 8 clear releases";
+  EXPECT_EQ(Main68kReadByte(0xA11100), 0x81u);
+  Main68kWriteWord(0xA11100, 0x0100);
+  EXPECT_EQ(Z80State & 2, 0);
+  BusRequestCycle = -1000;  // what every frame start does
+  EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u) << "the frame start closes the grant window";
+  uint32_t first = Main68kReadWord(0xA11100), second = Main68kReadWord(0xA11100),
+           third = Main68kReadWord(0xA11100);
+  EXPECT_TRUE((first & 0xFF) == 0xFF || (first & 0xFF) == 0x00);
+  EXPECT_EQ(second & 0xFF, (first & 0xFF) ^ 0xFF) << "each word read flips the low byte";
+  EXPECT_EQ(third & 0xFF, first & 0xFF);
+  EXPECT_EQ(first >> 8, 0x80u);
+}
+
+TEST_F(GenesisMap, BusRequestWithTheOdometerOutsideTheLineStaysSafe) {
+  // The 68000's odometer far behind and far past the line target: the cycle
+  // table index is brought into range and the Z80 point stays in the line.
+  for (int32_t target : {0, 100000, -100000}) {
+    Target68k = target;
+    TargetZ80 = 228;
+    Z80State = 3;
+    Main68kWriteByte(0xA11100, 1);
+    Main68kWriteByte(0xA11100, 0);
+    EXPECT_EQ(Z80State & 2, 2);
+  }
+  Target68k = TargetZ80 = 0;
+}
+
+TEST(Z80Map, AddressSpace) {
+  core_test::InitOnce();
+  SelectMainMemoryMap(0);
+  ResetZ80Bus();
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::function<uint32_t()> read;
+    uint32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"RAM repeats at 0x2000", [] { Z80WriteByte(0x0005, 0xA5); }, [] { return Z80ReadByte(0x2005); }, 0xA5},
+      {"RAM seen from the 68000 window", nullptr, [] { return Main68kReadByte(0xA02005); }, 0xA5},
+      {"a word at 0x1FFF wraps its high byte to 0x0000", [] { Z80WriteWord(0x1FFF, 0xBBAA); },
+       [] { return Z80ReadByte(0x0000); }, 0xBB},
+      {"word reads are little-endian", nullptr, [] { return Z80ReadWord(0x1FFF); }, 0xBBAA},
+      {"the bank register reads 0", nullptr, [] { return Z80ReadByte(0x6000); }, 0},
+      {"bank base after reset", nullptr, [] { return Z80BankBase; }, 0xFF8000},
+      {"one write of 0 shifts it down", [] { Z80WriteByte(0x6000, 0); }, [] { return Z80BankBase; }, 0x7F8000},
+      {"nine writes of 1,0,0,0,0,0,0,0,1",
+       [] {
+         for (uint32_t b : {1, 0, 0, 0, 0, 0, 0, 0, 1}) Z80WriteByte(0x6000, b);
+       },
+       [] { return Z80BankBase; }, 0x808000},
+      {"writes at 0x6100 are ignored", [] { Z80WriteByte(0x6100, 1); }, [] { return Z80BankBase; }, 0x808000},
+      {"nine writes of 1", [] {
+         for (int i = 0; i < 9; ++i) Z80WriteByte(0x60FF, 1);
+       },
+       [] { return Z80BankBase; }, 0xFF8000},
+      {"the window shows the upper half of work RAM", [] { Z80WriteByte(0x8001, 0x3C); },
+       [] { return Main68kReadByte(0xFF8001); }, 0x3C},
+      {"window word reads: low byte first", [] { Main68kWriteByte(0xFF8010, 0x12); Main68kWriteByte(0xFF8011, 0x34); },
+       [] { return Z80ReadWord(0x8010); }, 0x3412},
+      {"window word writes: low byte first", [] { Z80WriteWord(0x8020, 0x5678); },
+       [] { return Main68kReadWord(0xFF8020); }, 0x7856},
+      {"a word read at 0x7F20 is 0", nullptr, [] { return Z80ReadWord(0x7F20); }, 0},
+      {"the VDP data port reads 0 as a byte", nullptr, [] { return Z80ReadByte(0x7F00); }, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.act) c.act();
+    EXPECT_EQ(c.read(), c.expected) << c.name;
+  }
+}
+
+TEST(Z80Map, BusResetClearsRamAndBusFields) {
+  core_test::InitOnce();
+  Z80Ram[100] = 7;
+  Z80State = 7;
+  Z80BankBase = 0;
+  BusRequestLatch = 1;
+  ResetZ80Bus();
+  EXPECT_EQ(Z80Ram[100], 0);
+  EXPECT_EQ(Z80State, 1) << "only the enable bit stays";
+  EXPECT_EQ(Z80BankBase, 0xFF8000u);
+  EXPECT_EQ(BusRequestLatch, 0);
+  EXPECT_EQ(BusRequestCycle, 0);
+}
+
+}  // namespace
