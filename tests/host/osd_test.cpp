@@ -1,5 +1,6 @@
 // On-screen text: the message's lifetime and cut rule, the counters, the
 // recording mark, the frame rate and the blend functions.
+#include "core/controller.h"
 #include "tests/host/host_fixture.h"
 
 namespace {
@@ -174,6 +175,30 @@ TEST(Blend, WeightsAndChannels) {
   EXPECT_EQ(BlendPixel16(0x1234, 0xFFFF, 0), 0x1234);
   EXPECT_EQ(BlendPixel16(0x0000, 0xFFFF, 256), 0xFFFF);
   EXPECT_EQ(BlendPixel16(0x0000, 0xF800, 128), 0x7800);  // within the red field
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OsdTest, InputDisplayShowsPressedButtonsInThePadsColours) {
+  ShowInputEnabled = 1;
+  FrameCounterPosition = 5392;
+  ControllerPortBlock.Port1.A = 0;  // pressed
+  ControllerPortBlock.Port1.Up = 1;
+  ControllerPortBlock.Port1.PadType = 0;
+  OsdDrawOverlays();
+  // The cells sit 7 lines above the counter: cell 4 (A) in pad 1's colour.
+  bool aShown = false, upShown = false;
+  long base = 5392 - 2352;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 4; ++x) {
+      aShown |= FrameBuffer32[base + y * 336 + 16 + x] == 0xFF007FFFu;
+      upShown |= FrameBuffer32[base + y * 336 + x] != 0xFF000000u;
+    }
+  EXPECT_TRUE(aShown);
+  EXPECT_FALSE(upShown);
+  ControllerPortBlock.Port1.A = 1;
 }
 
 }  // namespace

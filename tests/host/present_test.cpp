@@ -74,22 +74,29 @@ TEST_F(PresentTest, TwoXSaiWith32BitOutputSelectsEpxPlus) {
 TEST_F(PresentTest, FullScreenWithAModeChangeIs16Bit) {
   DdrawInit();
   FullScreenNoResChange = 0;
-  FrameBuffer32[500] = 0xFFFF0000;
   ASSERT_EQ(ApplyScreenMode(false, 1, 1), 1);
   EXPECT_EQ(FullScreen, 1);
   EXPECT_EQ(ColorDepth32, 0);
-  EXPECT_EQ(FrameBuffer16[500], 0xF800);  // converted on the way
   EXPECT_FALSE(platform.cursorVisible);
-  EXPECT_GE(FullScreenXResolution, 320);
+  EXPECT_GE(FullScreenXResolution, 640);  // raised for a doubling renderer
   ASSERT_EQ(ApplyScreenMode(false, 0, -1), 1);
   EXPECT_EQ(ColorDepth32, 1);
-  EXPECT_EQ(FrameBuffer32[500], 0xFFF80000u);
   EXPECT_TRUE(platform.cursorVisible);
   FullScreenNoResChange = 1;
   ApplyScreenMode(false, 1, 1);
   EXPECT_EQ(ColorDepth32, 1);  // the desktop's depth
   ApplyScreenMode(false, 0, -1);
   FullScreenNoResChange = 0;
+}
+
+TEST_F(PresentTest, DepthConversionKeepsTheTopBitsOfEachChannel) {
+  FrameBuffer32[500] = 0xFFFF8040;
+  ConvertFrameBufferDepth(false);
+  EXPECT_EQ(FrameBuffer16[500], (31u << 11) | (32u << 5) | 8u);
+  FrameBuffer16[501] = 0xFFFF;
+  ConvertFrameBufferDepth(true);
+  EXPECT_EQ(FrameBuffer32[501], 0xFFF8FCF8u);
+  EXPECT_EQ(FrameBuffer32[500], 0xFFF88040u);
 }
 
 TEST_F(PresentTest, AFailedFullScreenSwitchFallsBackToWindowed) {
