@@ -12,7 +12,7 @@
 //   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
 //                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
 //                       environment's KIVO_TEST_BOX_ANSWER it answers itself
-//   --test-fullscreen   switch to full screen (and back before the capture)
+//   --test-fullscreen   switch to full screen (the full-screen command)
 #include <SDL.h>
 #include <unistd.h>
 
@@ -151,7 +151,6 @@ int main(int argc, char** argv) {
     if (done >= test.frames) {
       playedAtLastFrame = ring.BytesPlayed();
       std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", playedAtLastFrame - playedAtFirstFrame);
-      if (test.fullScreen && FullScreen == 1) DispatchCommand(ID_FULL_SCREEN);
       // Let the window settle on its final size, then draw and read back.
       for (int k = 0; k < 5; ++k) {
         platform.PumpEvents();
@@ -171,7 +170,7 @@ int main(int argc, char** argv) {
   SoundEnd();
   ShutDownAll();
   if (test.frames >= 0) {
-    std::printf("kivo-test: shutdown screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
+    std::printf("kivo-test: shutdown_screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
     std::fflush(stdout);
   }
   Platform = nullptr;
