@@ -281,8 +281,10 @@ TEST_F(DumpTest, GymDumpWriteFailuresAreReported) {
   DumpGymPath = Path("missing/folder");
   EXPECT_EQ(GymStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "Error in GYM dumping");
-  // A full disk ends the dump with a message instead of truncating it silently.
-  GymFile = std::fopen("/dev/full", "wb");
+  // A write that fails (here: a file opened for reading only) ends the dump
+  // with a message instead of truncating it silently.
+  Touch(Path("readonly.gym"));
+  GymFile = std::fopen(Path("readonly.gym").c_str(), "rb");
   ASSERT_NE(GymFile, nullptr);
   GymDumping = true;
   for (int i = 0; i < 20000 && GymDumping; ++i) PsgWrite(0x9F);

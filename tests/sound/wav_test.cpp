@@ -192,3 +192,20 @@ TEST_F(DumpTest, WavSaveFileWritesABlockInOneCall) {
   EXPECT_EQ(U32(b, 44), 3u);
   EXPECT_EQ(0, std::memcmp(b.data() + kWavHeaderBytes, samples, sizeof samples));
 }
+
+TEST_F(DumpTest, WavWriteAndCloseFailuresAreReported) {
+  ASSERT_EQ(WavStartDump(), 1);
+  // The file becomes unwritable (opened for reading only).
+  std::fclose(WavDump.file.file);
+  WavDump.file.file = std::fopen(WavDump.file.name.c_str(), "rb");
+  ASSERT_NE(WavDump.file.file, nullptr);
+  SoundLastMessage.clear();
+  EXPECT_EQ(WavWriteFrame(), 0);
+  EXPECT_EQ(SoundLastMessage, "Error in WAV dumping");
+  EXPECT_TRUE(WavDumping);  // the next frame tries again
+  SoundLastMessage.clear();
+  EXPECT_EQ(WavStopDump(), 0);
+  EXPECT_EQ(SoundLastMessage, "Error in WAV dumping");
+  EXPECT_FALSE(WavDumping);
+  EXPECT_EQ(WavDump.file.file, nullptr);
+}

@@ -469,3 +469,82 @@ TEST(Ym2612Settings, VolumesKeepTheirLowNineBits) {
   }
   Ym2612Volume = DacVolume = 256;
 }
+
+TEST(Ym2612Algorithms, LfoWithoutSensitivityChangesNothing) {
+  for (int alg = 0; alg < 8; ++alg) {
+    std::vector<int32_t> out[2];
+    for (int lfo = 0; lfo < 2; ++lfo) {
+      ResetSound();
+      YmWrite(0, 0xB0, (3 << 3) | alg);
+      for (int s = 0; s < 4; ++s) {
+        YmWrite(0, 0x30 + 4 * s, 1 + s);
+        YmWrite(0, 0x40 + 4 * s, 0x18);
+        YmWrite(0, 0x50 + 4 * s, 0x1F);
+        YmWrite(0, 0x60 + 4 * s, 0x86);  // AM on, but the channel's sensitivity is 0
+        YmWrite(0, 0x80 + 4 * s, 0x2F);
+      }
+      YmWrite(0, 0xB4, 0xC0);
+      if (lfo) YmWrite(0, 0x22, 0x0F);
+      YmWrite(0, 0xA4, 0x23);
+      YmWrite(0, 0xA0, 0x10);
+      KeyOn(0, 0xF);
+      out[lfo] = RunFrames(4).left;
+    }
+    EXPECT_EQ(out[0], out[1]) << "algorithm " << alg;
+    // With sensitivities the LFO is heard.
+    YmWrite(0, 0xB4, 0xF7);
+    EXPECT_NE(RunFrames(4).left, std::vector<int32_t>(out[1].begin(), out[1].begin() + 4 * 735));
+  }
+}
+
+TEST(Ym2612Pitch, Channel3SpecialModeGivesEachOperatorItsFrequency) {
+  struct Case { int keyBit, tlReg, lowReg, highReg; };
+  // Operator 1 from 0xA9/0xAD, operator 2 from 0xAA/0xAE, operator 3 from
+  // 0xA8/0xAC, operator 4 from 0xA2/0xA6.
+  const Case cases[] = {{0x1, 0x42, 0xA9, 0xAD}, {0x2, 0x4A, 0xAA, 0xAE}, {0x4, 0x46, 0xA8, 0xAC}, {0x8, 0x4E, 0xA2, 0xA6}};
+  for (const Case& c : cases) {
+    ResetSound();
+    YmWrite(0, 0x27, 0x40);
+    YmWrite(0, 0xB2, 0x07);
+    for (int s = 0; s < 4; ++s) {
+      YmWrite(0, 0x32 + 4 * s, 1);
+      YmWrite(0, 0x42 + 4 * s, 0x7F);
+      YmWrite(0, 0x52 + 4 * s, 0x1F);
+      YmWrite(0, 0x82 + 4 * s, 0x0F);
+    }
+    // Every frequency entry gets another note; only the tested one is heard.
+    const int fnums[4][2] = {{0xA9, 600}, {0xAA, 700}, {0xA8, 800}, {0xA2, 900}};
+    for (auto& f : fnums) {
+      YmWrite(0, f[0] + 4, (4 << 3) | (f[1] >> 8));
+      YmWrite(0, f[0], f[1] & 0xFF);
+    }
+    YmWrite(0, c.tlReg, 0x00);
+    YmWrite(0, 0x28, (c.keyBit << 4) | 2);
+    int fnum = 0;
+    for (auto& f : fnums)
+      if (f[0] == c.lowReg) fnum = f[1];
+    double hz = MeasureFrequency(RunFrames(30).left, SoundRate, 500);
+    double expected = ExpectedFmHz(fnum, 4, kYm2612ClockNtsc);
+    EXPECT_NEAR(hz, expected, expected * 0.002) << std::hex << c.lowReg;
+  }
+}
+
+TEST(Ym2612Envelope, SilentChannelsAndTheDacChannelStandStill) {
+  ResetSound();
+  ProgramSingleCarrier(0, 1083, 4);
+  YmWrite(0, 0xB0, 0x00);  // algorithm 0: operator 4 is the only carrier
+  YmWrite(0, 0x50, 0x1F);
+  YmWrite(0, 0x28, 0x10);  // only the modulator, operator 1, is keyed
+  RunFrames(1);
+  const Ym2612Slot& mod = Ym2612.channels[0].slots[0];
+  EXPECT_EQ(mod.phase, 0u);
+  EXPECT_EQ(mod.envCounter, 0);
+  // Channel 6 under the DAC stands still even while keyed.
+  ProgramSingleCarrier(5, 1083, 4);
+  KeyOn(5, 0x8);
+  YmWrite(0, 0x2B, 0x80);
+  const Ym2612Slot& c6 = Ym2612.channels[5].slots[3];
+  RunFrames(1);
+  EXPECT_EQ(c6.phase, 0u);
+  EXPECT_EQ(c6.envPhase, kEnvAttack);
+}
