@@ -17,11 +17,15 @@ inline int32_t Op(uint32_t phase, int32_t atten) {
 // Whether operator n (0-3 for operators 1-4) is a carrier of the algorithm.
 constexpr bool IsCarrier(int alg, int op) {
   switch (alg) {
-    case 4: return op == 1 || op == 3;
+    case 4:
+      return op == 1 || op == 3;
     case 5:
-    case 6: return op != 0;
-    case 7: return true;
-    default: return op == 3;
+    case 6:
+      return op != 0;
+    case 7:
+      return true;
+    default:
+      return op == 3;
   }
 }
 
@@ -168,11 +172,14 @@ using Renderer = int32_t (*)(Ym2612Channel&, const RenderContext&);
 
 template <int... Alg>
 constexpr auto MakeRow(bool lfo, bool interp, std::integer_sequence<int, Alg...>) {
-  struct Row { Renderer r[8]; };
+  struct Row {
+    Renderer r[8];
+  };
   Row row{};
   int k = 0;
-  ((row.r[k++] = lfo ? (interp ? RenderChannel<Alg, true, true> : RenderChannel<Alg, true, false>)
-                     : (interp ? RenderChannel<Alg, false, true> : RenderChannel<Alg, false, false>)),
+  ((row.r[k++] =
+        lfo ? (interp ? RenderChannel<Alg, true, true> : RenderChannel<Alg, true, false>)
+            : (interp ? RenderChannel<Alg, false, true> : RenderChannel<Alg, false, false>)),
    ...);
   return row;
 }
@@ -205,21 +212,27 @@ void Ym2612CalcSlotFrequency(Ym2612Slot& s, int32_t step, int32_t kc) {
   s.sustainStep = Ym2612DecayRateStep(s.sustainRate, k);
   s.releaseStep = Ym2612DecayRateStep(s.releaseRate, k);
   switch (s.envPhase) {
-    case kEnvAttack: s.envStep = s.attackStep; break;
-    case kEnvDecay: s.envStep = s.decayStep; break;
+    case kEnvAttack:
+      s.envStep = s.attackStep;
+      break;
+    case kEnvDecay:
+      s.envStep = s.decayStep;
+      break;
     case kEnvSustain:
       if (s.envCounter < kEnvEnd) s.envStep = s.sustainStep;
       break;
     case kEnvRelease:
       if (s.envCounter < kEnvEnd) s.envStep = s.releaseStep;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 namespace {
 int32_t BlockStep(int32_t fnum, int32_t block) {
-  return static_cast<int32_t>(static_cast<uint32_t>(Ym2612FreqStepTable[fnum & 0x7FF]) >> (7 - (block & 7)));
+  return static_cast<int32_t>(static_cast<uint32_t>(Ym2612FreqStepTable[fnum & 0x7FF]) >>
+                              (7 - (block & 7)));
 }
 }  // namespace
 
