@@ -5,6 +5,16 @@
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
 
+// The per-sample loop is a chain of dependent table lookups; GCC's
+// straight-line vectoriser packs the four operators' phase additions into
+// vector registers and then pays for taking them apart again, which costs
+// about a third of the speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KIVO_SCALAR_LOOP __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define KIVO_SCALAR_LOOP
+#endif
+
 namespace {
 
 // Operators 1, 2, 3, 4 are slots 0, 2, 1, 3.
@@ -38,7 +48,7 @@ struct RenderContext {
 };
 
 template <int Alg, bool Lfo, bool Interp>
-int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& rc) {
+KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& rc) {
   for (int op = 0; op < 4; ++op)
     if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) goto audible;
   return -1;
@@ -64,9 +74,11 @@ audible:
   int32_t* left = rc.out.Left;
   int32_t* right = rc.out.Right;
   const int32_t vol = rc.volume;
+  const int32_t count = rc.count;
+  const int32_t interpStep = rc.interpStep;
 
   int32_t i = 0;
-  while (i < rc.count) {
+  while (i < count) {
     uint32_t p[4] = {phase[0], phase[1], phase[2], phase[3]};
     if constexpr (Lfo) {
       int32_t f = (Ym2612LfoFreqBuffer[i] * fms) >> 9;
@@ -139,7 +151,7 @@ audible:
     out = sum >> 14;
     if constexpr (Alg >= 4) out = std::clamp(out, -0x5FFF, 0x5FFF);
     if constexpr (Interp) {
-      ic += rc.interpStep;
+      ic += interpStep;
       if (ic & 0x4000) {
         ic &= 0x3FFF;
         int32_t blend = (out * (ic ^ 0x3FFF) + prevOut * ic) >> 14;
