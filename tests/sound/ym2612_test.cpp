@@ -578,3 +578,42 @@ TEST(Ym2612Envelope, SilentChannelsAndTheDacChannelStandStill) {
   EXPECT_EQ(c6.phase, 0u);
   EXPECT_EQ(c6.envPhase, kEnvAttack);
 }
+
+TEST(Ym2612Envelope, RatesAndLevelsShapeTheEnvelope) {
+  struct Case {
+    const char* what;
+    int ar, dr, sr, sl;
+    int samples;
+    int32_t phase;
+    int32_t counter;  // -1: anything
+  };
+  const Case cases[] = {
+      {"attack rate 0 stays at the start", 0, 0, 0, 0, 2000, kEnvAttack, 0},
+      {"sustain level 0 ends the decay at once", 31, 0, 0, 0, 20, kEnvSustain, kEnvDecayStart},
+      {"sustain rate 0 holds the level", 31, 31, 0, 5, 4000, kEnvSustain, 0},
+      {"a sustain rate runs to the end", 31, 31, 31, 5, 40000, kEnvSustain, kEnvEnd},
+  };
+  for (const Case& c : cases) {
+    ResetSound();
+    YmWrite(0, 0xB0, 0x07);
+    YmWrite(0, 0x3C, 0x01);
+    YmWrite(0, 0x5C, c.ar);
+    YmWrite(0, 0x6C, c.dr);
+    YmWrite(0, 0x7C, c.sr);
+    YmWrite(0, 0x8C, (c.sl << 4) | 0x0F);
+    YmWrite(0, 0xA4, 0x22);
+    YmWrite(0, 0xA0, 0x00);
+    KeyOn(0, 0x8);
+    const Ym2612Slot& s = Ym2612.channels[0].slots[3];
+    for (int done = 0; done < c.samples; done += 500) {
+      Ym2612Update({MixBufferLeft, MixBufferRight}, std::min(500, c.samples - done));
+      SoundClearMixBuffers();
+    }
+    EXPECT_EQ(s.envPhase, c.phase) << c.what;
+    if (c.counter == 0 && c.phase == kEnvSustain) {
+      EXPECT_EQ(s.envCounter, Ym2612SustainLevelTable[c.sl]) << c.what;
+    } else if (c.counter >= 0) {
+      EXPECT_EQ(s.envCounter, c.counter) << c.what;
+    }
+  }
+}
