@@ -96,8 +96,8 @@ uint32_t RunImpl(uint32_t target) {
     c.Odometer = target;
     return M68K_RUN_STOPPED;
   }
+  if (M68K_UNLIKELY(gTable<T>[0] == nullptr)) BuildDispatchTable<T>();  // run before init
   const uint32_t d = target - c.Odometer;
-  c.CyclesAsked = d;
   s.R = static_cast<int32_t>(d > 0x7FFFFFFFu ? 0x7FFFFFFFu : d);
   c.CyclesAsked = static_cast<uint32_t>(s.R);
   UnpackCcr<T>(c.Sr & 0x1Fu);
