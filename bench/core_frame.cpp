@@ -1,6 +1,7 @@
 // The system core's hot paths: one Genesis frame on a cartridge that loops in
 // place, and main-bus word reads of ROM and work RAM.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -30,7 +31,7 @@ void StartLoopCartridge() {
   rom[1] = 0xFF, rom[2] = 0xFE;  // SSP 0x00FFFE00
   rom[6] = 0x02;                 // PC 0x200
   rom[0x200] = 0x60, rom[0x201] = 0xFE;  // BRA.S *
-  std::string path = "/tmp/kivo_bench_loop_" + std::to_string(reinterpret_cast<uintptr_t>(&started)) + ".bin";
+  std::string path = "/tmp/kivo_bench_loop_" + std::to_string(getpid()) + ".bin";
   std::FILE* f = std::fopen(path.c_str(), "wb");
   std::fwrite(rom.data(), 1, rom.size(), f);
   std::fclose(f);
