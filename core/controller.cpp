@@ -128,6 +128,15 @@ ControllerPortBlockRecord ControllerPortBlock = StartBlock();
 
 uint32_t ReadControllerPort1() {
   ControllerPortBlock.LagFlag = 0;
+  return PeekControllerPort1();
+}
+
+uint32_t ReadControllerPort2() {
+  ControllerPortBlock.LagFlag = 0;
+  return PeekControllerPort2();
+}
+
+uint32_t PeekControllerPort1() {
   const ControllerPort& p1 = ControllerPortBlock.Port1;
   const ControllerPort& p2 = ControllerPortBlock.Port2;
   if (!(p1.PadType & 0x10)) return PadRead(ButtonsOf(p1), p1.PadType & 1, p1.DataLatch, p1.Counter);
@@ -140,8 +149,7 @@ uint32_t ReadControllerPort1() {
   return TeamplayerRead(p1, 0);
 }
 
-uint32_t ReadControllerPort2() {
-  ControllerPortBlock.LagFlag = 0;
+uint32_t PeekControllerPort2() {
   const ControllerPort& p2 = ControllerPortBlock.Port2;
   if (!(p2.PadType & 0x10)) return PadRead(ButtonsOf(p2), p2.PadType & 1, p2.DataLatch, p2.Counter);
   return TeamplayerRead(p2, 1);

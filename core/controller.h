@@ -50,6 +50,9 @@ extern ControllerPortBlockRecord ControllerPortBlock;
 
 uint32_t ReadControllerPort1();
 uint32_t ReadControllerPort2();
+// What a data read would return, without clearing LagFlag (for tools).
+uint32_t PeekControllerPort1();
+uint32_t PeekControllerPort2();
 void WriteControllerPort1(uint32_t data);
 void WriteControllerPort2(uint32_t data);
 // Once per scan line: ages the idle-line counts of both ports.

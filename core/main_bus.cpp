@@ -387,3 +387,62 @@ void Main68kWriteByteHooked(uint32_t address, uint32_t data) {
   uint32_t a = address & 0xFFFFFF;
   Main68kBusMap.PatchWriteByte[(a >> 20) & 15](a, data & 0xFF);
 }
+
+// ---- Peeks ------------------------------------------------------------------------
+namespace {
+// The Genesis set's readers that have no side effects: ROM banks, SRAM,
+// work RAM and the unmapped readers (everything but the I/O and VDP slots).
+bool QuietReader(Main68kReadHandler h, bool word) {
+  for (int i = 0; i < 32; ++i) {
+    if (i == 20 || i == 24) continue;
+    if (h == (word ? GenesisHandlerSet.ReadWord[i] : GenesisHandlerSet.ReadByte[i])) return true;
+  }
+  return false;
+}
+
+uint32_t PeekIoByte(uint32_t address) {
+  if (address <= 0xA0FFFF) {
+    if (Z80State & 6) return 0;
+    return Z80PeekByte(address & 0x7FFF);
+  }
+  if (address == 0xA11100) return BusStatus();
+  if (address > 0xA1000D) return 0;
+  switch (address & 0xE) {
+    case 0x0: return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2: return PeekControllerPort1() & 0xFF;
+    case 0x4: return PeekControllerPort2() & 0xFF;
+    case 0x6: return 0xFF;
+    case 0x8: return ControllerPortBlock.Port1.Control & 0xFF;
+    case 0xA: return ControllerPortBlock.Port2.Control & 0xFF;
+    default: return 0;
+  }
+}
+}  // namespace
+
+uint32_t Main68kPeekByte(uint32_t address) {
+  address &= 0xFFFFFF;
+  Main68kReadHandler h = Main68kBusMap.ReadByte[(address >> 19) & 31];
+  if (QuietReader(h, false)) return h(address) & 0xFF;
+  if (h == Main68kIoReadByte) return PeekIoByte(address);
+  return 0;
+}
+
+uint32_t Main68kPeekWord(uint32_t address) {
+  address &= 0xFFFFFF;
+  Main68kReadHandler h = Main68kBusMap.ReadWord[(address >> 19) & 31];
+  if (QuietReader(h, true)) return h(address) & 0xFFFF;
+  if (h == Main68kIoReadWord) {
+    if (address == 0xA11100) return BusStatus() << 8 | (BusReadToggle ^ 0xFFu);
+    uint32_t low = PeekIoByte(address);
+    if (address >= 0xA10000 && address <= 0xA1000D) {
+      switch (address & 0xE) {
+        case 0x6: return 0xFF00;
+        case 0x8: return ControllerPortBlock.Port1.Control & 0xFFFF;
+        case 0xA: return ControllerPortBlock.Port2.Control & 0xFFFF;
+        default: break;
+      }
+    }
+    return low;
+  }
+  return 0;
+}

@@ -94,8 +94,8 @@ void SetRomName(std::string name) {
 }  // namespace
 
 int DetectRomType(const std::string& path) {
-  std::string copy = path.substr(0, std::min<size_t>(path.size(), 1023));
-  copy = copy.substr(0, copy.find('|'));
+  // The whole path counts (a longer one is never cut to another file's name).
+  std::string copy = path.substr(0, path.find('|'));
   if (copy.size() > 3 && EndsWithNoCase(copy, "CUE")) {
     std::string data;
     CueFindDataFile(data, copy);

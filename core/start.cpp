@@ -1,5 +1,7 @@
 #include "core/start.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -207,7 +209,9 @@ void ResetGenesisSystem() {
 
 void StartIdleBios() {
   ResetEmulationState();
-  std::FILE* f = std::fopen(ResolveProgramPath(GenesisBiosPath).c_str(), "rb");
+  std::string bios = ResolveProgramPath(GenesisBiosPath);
+  struct stat st {};
+  std::FILE* f = stat(bios.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(bios.c_str(), "rb") : nullptr;
   if (f) {
     size_t got = std::fread(GenesisBiosImage, 1, sizeof GenesisBiosImage, f);
     std::fclose(f);

@@ -158,3 +158,10 @@ void Z80WriteByte(uint32_t address, uint32_t data) {
 void Z80WriteWord(uint32_t address, uint32_t data) {
   Z80PageWriteWord[(address & 0xF000) >> 12](address & 0x7FFF, data & 0xFFFF);
 }
+
+uint32_t Z80PeekByte(uint32_t address) {
+  uint32_t a = address & 0xFFFF;
+  if (a < 0x4000) return Z80Ram[a & 0x1FFF];
+  if (a >= 0x8000) return Main68kPeekByte(Z80BankBase + (a & 0x7FFF)) & 0xFF;
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/cpu_install.h"
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/start.h"
@@ -320,6 +321,52 @@ TEST(Z80Map, BusResetClearsRamAndBusFields) {
   EXPECT_EQ(Z80BankBase, 0xFF8000u);
   EXPECT_EQ(BusRequestLatch, 0);
   EXPECT_EQ(BusRequestCycle, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GenesisMap, PeeksReadWhatThe68000ReadsWithoutSideEffects) {
+  Main68kWriteByte(0xA130F3, 9);  // a bank window in force
+  Main68kWriteByte(0xA130F1, 1);  // SRAM mapped
+  Main68kWriteWord(0x200010, 0xBEEF);
+  Main68kWriteWord(0xFF0020, 0x1234);
+  Z80Ram[0x10] = 0x5A;
+  for (uint32_t a : {0x000300u, 0x080011u, 0x200010u, 0x200011u, 0x7FFFFEu, 0xFF0020u, 0xE00021u, 0x900000u,
+                     0xA00010u, 0xA10001u, 0xA10006u, 0xA10009u}) {
+    EXPECT_EQ(Main68kPeekByte(a), Main68kReadByte(a)) << std::hex << a;
+    EXPECT_EQ(Main68kPeekWord(a & ~1u), Main68kReadWord(a & ~1u)) << std::hex << a;
+  }
+  ControllerPortBlock.LagFlag = 1;
+  uint32_t pad = Main68kPeekByte(0xA10003);
+  EXPECT_EQ(ControllerPortBlock.LagFlag, 1) << "a peek of a port does not clear the lag flag";
+  EXPECT_EQ(pad, Main68kReadByte(0xA10003));
+  uint32_t peeked = Main68kPeekWord(0xA11100);
+  EXPECT_EQ(Main68kPeekWord(0xA11100), peeked) << "peeks do not flip the 0xA11100 toggle";
+  EXPECT_EQ(Main68kReadWord(0xA11100), peeked) << "the peek shows what the next read returns";
+  EXPECT_EQ(Main68kPeekWord(0xC00004), 0u) << "VDP ports are left to the VDP's own peeks";
+  Z80State = 1;
+  EXPECT_EQ(Z80PeekByte(0x2010), 0x5Au);
+  EXPECT_EQ(Z80PeekByte(0x8020), Main68kReadByte(0xFF8020));
+}
+
+TEST_F(GenesisMap, ALongWriteAtTheTopOfWorkRamNeverReachesTheRom) {
+  // A long access at 0xFFFFFE arrives as two word accesses; the second wraps
+  // to 0x000000, where CPU writes are dropped.
+  uint32_t romWord = Main68kReadWord(0);
+  Main68kWriteWord(0xFFFFFE, 0x1111);
+  Main68kWriteWord(0x1000000, 0x2222);
+  EXPECT_EQ(Main68kReadWord(0xFFFFFE), 0x1111u);
+  EXPECT_EQ(Main68kReadWord(0), romWord);
+  EXPECT_EQ(Main68kReadWord(0xFF0000), 0u);
+}
+
+TEST_F(GenesisMap, AnEmptyImageLeavesNoFetchRegion) {
+  RomSize = 0;
+  ResetMain68k(0);
+  EXPECT_GT(Main68kFetchList[0].First, Main68kFetchList[0].Last) << "0..size-1 must not wrap round to everything";
+  EXPECT_EQ(Main68kFetchList[1].First, 0xFF0000u);
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ TEST_F(RomLoading, ChecksumCoversTheWordsFrom0x200) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes(c.size, 0);
-    std::memcpy(bytes.data() + 0x200, c.tail.data(), c.tail.size());
+    if (!c.tail.empty()) std::memcpy(bytes.data() + 0x200, c.tail.data(), c.tail.size());
     ASSERT_EQ(LoadAndStartRom(WriteTemp("sum.bin", bytes).string()), 1);
     EXPECT_EQ(CalcRomChecksum(), c.expected) << "size " << c.size;
   }

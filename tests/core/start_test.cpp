@@ -200,7 +200,11 @@ TEST(Start, CloseRomAndTheIdleMachine) {
   GenesisBiosPath = (path.parent_path() / "none.bin").string();
   StartIdleBios();
   EXPECT_EQ(Main68kReadWord(0), 0u);
-  GenesisBiosPath = ".\\";
+  GenesisBiosPath = path.string();
+  StartIdleBios();
+  GenesisBiosPath = ".\\";  // the default names a folder: not a BIOS file
+  StartIdleBios();
+  EXPECT_EQ(Main68kReadWord(0), 0u);
 }
 
 TEST(Start, LoadBiosAsRom) {

@@ -350,3 +350,41 @@ TEST(GenesisFrame, OutOfRangeLineCountsStayInsideTheTables) {
 }
 
 }  // namespace
+
+#include "core/tables.h"
+
+namespace {
+
+TEST(RedrawScreen, RecomposesOrClearsTheLastFrame) {
+  FrameConfig c;
+  c.name = "redraw";
+  Prepare(c);
+  GenesisStarted = 0;
+  FrameBuffer32[100] = 7;
+  FrameBuffer16[100] = 7;
+  EXPECT_EQ(RedrawScreen(), 0);
+  EXPECT_EQ(FrameBuffer32[100], 0u) << "nothing running: the frame buffers are cleared";
+  EXPECT_EQ(FrameBuffer16[100], 0u);
+  EXPECT_EQ(fake::Trace, (std::vector<std::string>{"ramtools", "lua call 2"}));
+  GenesisStarted = 1;
+  RenderPending = 1;
+  Vdp.Set2 = 8;
+  Pal = 1;
+  fake::Trace.clear();
+  RedrawScreen();
+  ASSERT_EQ(fake::Trace.size(), 240u + 3);
+  EXPECT_EQ(fake::Trace.front(), "vdp render 0");
+  EXPECT_EQ(fake::Trace[239], "vdp render 239");
+  EXPECT_EQ(fake::Trace[240], "vdp compose32");
+  EXPECT_EQ(RenderPending, 1) << "left as it was";
+  RenderPending = 0;
+  ColorDepth32 = 0;
+  fake::Trace.clear();
+  RedrawScreen();
+  EXPECT_EQ(fake::Trace, (std::vector<std::string>{"vdp compose16", "ramtools", "lua call 2"}));
+  ColorDepth32 = 1;
+  GenesisStarted = 0;
+  Pal = 0;
+}
+
+}  // namespace
