@@ -14,11 +14,9 @@ int StandinMessageCount;
 std::string StandinWindowTitle;
 
 // ---- Front-end shell -------------------------------------------------------
-std::string ProgramFolder;  // empty: relative paths stay relative to the process
 int NetplaySession;         // no netplay yet
 int NetplayGameRunning;
 void BuildMainMenu() {}  // no menu yet
-void SetMainWindowTitle(const std::string& title) { StandinWindowTitle = title; }  // no window yet
 // No archive support yet: the path is a plain file, taken when it opens as a
 // regular file.
 bool ObtainFile(const char*, std::string& displayName, const std::string& path, std::string& fileName,
@@ -40,10 +38,6 @@ ArchiveFile::~ArchiveFile() = default;
 
 // ---- Video output and input ------------------------------------------------
 // ShowMessage and ResetFramePacing: host/osd.cpp and host/pacing.cpp.
-int PresentationState;
-int FrameSkipCounter;
-int Paused;
-int ColorMode555;
 int AviCaptureRunning;  // no AVI capture yet
 int AviSound;
 int AviSyncWithMovie;

@@ -1,6 +1,12 @@
 #include "frontend/app.h"
 
+#include "core/cpu_install.h"
+#include "core/rom.h"
+#include "core/services.h"
+#include "core/start.h"
 #include "core/system.h"
+#include "core/tables.h"
+#include "core/z80_map.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
 #include "host/osd.h"
@@ -14,11 +20,13 @@
 int ConfigLoaded;
 int ScreenSaverWasActive;
 std::string LanguageFilePath;
-int (*OpenRomHook)(const std::string& path);
-void (*StartIdleHook)();
+std::string ProgramFolder;
+
+void SetMainWindowTitle(const std::string& title) {
+  if (Platform) Platform->SetTitle(title);
+}
 
 namespace {
-std::string programFolder;
 
 // What reading the configuration applies when no configuration layer is
 // linked in: the screen mode and the sound output of the current settings.
@@ -35,11 +43,19 @@ void ApplyStartSettings() {
 }  // namespace
 
 void SetProgramFolder(const std::string& folder) {
-  programFolder = folder;
-  if (!programFolder.empty() && programFolder.back() != '/') programFolder += '/';
-  LanguageFilePath = programFolder + "language.dat";
+  ProgramFolder = folder;
+  if (!ProgramFolder.empty() && ProgramFolder.back() != '/') ProgramFolder += '/';
+  LanguageFilePath = ProgramFolder + "language.dat";
 }
-const std::string& GetProgramFolder() { return programFolder; }
+const std::string& GetProgramFolder() { return ProgramFolder; }
+
+int OpenCommandLineRom(const std::string& path) {
+  int result = LoadAndStartRom(path);
+  if (result != 1)
+    HostMessageBox("Cannot start " + path + ": " + (RomLoadError.empty() ? "not a game" : RomLoadError), "Error",
+                   kMbOk | kMbIconError);
+  return result;
+}
 
 int CreateMainWindow() {
   // Defaults before any setting is read.
@@ -49,11 +65,16 @@ int CreateMainWindow() {
   if (!Platform) return 0;
   Platform->SetTitle("Kivo Quenrath mod - Idle");
   OnWindowCreated();
+  DetectCpuFeatures();
   HaveMmx = 1;
+  InitMain68k();
+  InitZ80Map();
   Ym2612Init(7670453);
   PsgInit(3579545);
+  SoundConnectHost();
   BuildMainMenu();
   ApplyStartSettings();
+  BuildStartupTables();
   BuildMainMenu();
   ScreenSaverWasActive = Platform->ScreenSaverEnabled() ? 1 : 0;
   Platform->SetScreenSaverEnabled(false);
@@ -63,6 +84,7 @@ int CreateMainWindow() {
 }
 
 void ShutDownAll() {
+  CloseRom();
   DdrawEnd();
   SoundEnd();
   if (Platform) Platform->SetScreenSaverEnabled(ScreenSaverWasActive != 0);
@@ -70,11 +92,8 @@ void ShutDownAll() {
 
 int RunKivo(const std::string& romPath) {
   CreateMainWindow();
-  if (StartIdleHook) StartIdleHook();
-  if (!romPath.empty()) {
-    if (OpenRomHook) OpenRomHook(romPath);
-    else HostMessageBox("This build cannot load games yet.", "Error", kMbOk | kMbIconError);
-  }
+  StartIdleBios();
+  if (!romPath.empty()) OpenCommandLineRom(romPath);
   RunMainLoop();
   SoundEnd();
   ShutDownAll();

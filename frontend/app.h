@@ -15,11 +15,9 @@ void ShutDownAll();
 // Returns the exit code.
 int RunKivo(const std::string& romPath);
 
-// Set by the platform before start-up: the process's working directory.
+// Set by the platform before start-up: the process's working directory
+// (ProgramFolder, with a trailing separator).
 void SetProgramFolder(const std::string& folder);
 const std::string& GetProgramFolder();
-// Opens a ROM (the system core's loader once it is linked in); returns its
-// result: 1 started, 0 nothing obtained, -1 not a game.
-extern int (*OpenRomHook)(const std::string& path);
-// Starts the idle machine (the system core's), when available.
-extern void (*StartIdleHook)();
+// Opens the ROM named on the command line; a failure is reported in a box.
+int OpenCommandLineRom(const std::string& path);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/system.h"
+#include "core/frame.h"
+#include "core/services.h"
 #include "host/clock.h"
 #include "host/pacing.h"
 #include "host/pending_links.h"
@@ -12,7 +14,8 @@
 
 int MainLoopRunning;
 int WindowActive;
-int EmulationPaused;
+int Paused;
+int& EmulationPaused = Paused;
 int FastForwardToggle;
 int BackgroundInput;
 int SkipLagEnabled;
@@ -131,7 +134,7 @@ void MainLoopOnePass() {
     case 1: IdleIntroScreen(); break;
     case 2: IdleEffectScreen(); break;
     case 3:
-      if (FrameRender) FrameRender();
+      RunGenesisFrame(0);
       PresentFrame();
       break;
     default:

@@ -6,7 +6,7 @@
 
 extern int MainLoopRunning;   // the loop runs while non-zero
 extern int WindowActive;      // the main window is active (normal speed runs only then)
-extern int EmulationPaused;
+extern int& EmulationPaused;  // the core's Paused
 extern int FastForwardToggle;
 extern int BackgroundInput;   // "Allow Background Input"
 extern int SkipLagEnabled;    // "Frame Adv. - Skip Lag"

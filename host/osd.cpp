@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/controller.h"
 #include "core/system.h"
 #include "host/clock.h"
 #include "host/pending_links.h"
@@ -412,3 +413,26 @@ void OsdDrawOverlays() {
     DrawOsdText(text, 10, 210, FpsStyle);
   }
 }
+
+namespace {
+// Pressed buttons of one pad record in display order (Up, Down, Left,
+// Right, A, B, C, Start, X, Y, Z, Mode); button words hold 0 when pressed.
+template <typename Pad>
+uint16_t PressedMask(const Pad& p) {
+  const uint32_t words[12] = {p.Up, p.Down, p.Left, p.Right, p.A, p.B, p.C, p.Start, p.X, p.Y, p.Z, p.Mode};
+  uint16_t mask = 0;
+  for (int i = 0; i < 12; ++i)
+    if (words[i] == 0) mask = static_cast<uint16_t>(mask | 1u << i);
+  return mask;
+}
+}  // namespace
+
+uint16_t OsdPadPressedMask(int pad) {
+  const ControllerPortBlockRecord& b = ControllerPortBlock;
+  if (pad == 0) return PressedMask(b.Port1);
+  if (pad == 1) return PressedMask(b.Port2);
+  if (pad >= 2 && pad < 8) return PressedMask(b.Pads[pad - 2]);
+  return 0;
+}
+
+bool OsdPort1Multitap() { return (ControllerPortBlock.Port1.PadType & 0x10) != 0; }

@@ -2,8 +2,6 @@
 // kept only until their owners land.
 #include "host/pending_links.h"
 
-void FastBlur() {}
-int SoundOutputRate() { return 44100; }
 uint32_t MovieLengthFrames() { return 0; }
 bool MovieRecordedSinceOpen() { return false; }
 void MoviePlayFrame() {}
@@ -17,7 +15,3 @@ int StateBuildToBuffer() { return 0; }
 int StateImportFromBuffer() { return 0; }
 bool StatesAvailable() { return false; }
 int MenuDirty;
-
-#include "host/osd.h"
-uint16_t OsdPadPressedMask(int) { return 0; }
-bool OsdPort1Multitap() { return false; }

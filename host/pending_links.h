@@ -11,9 +11,7 @@
 #include "core/settings.h"
 // The controller-port block's lag flag: no port read this frame.
 inline uint8_t& LagFlag = ControllerPortBlock.LagFlag;
-void FastBlur();                     // blurs the 16-bit frame buffer
 #include "debug/hooks.h"  // DebugScreenMode
-int SoundOutputRate();               // the effective "Rate"
 uint32_t MovieLengthFrames();        // frames of the open movie
 bool MovieRecordedSinceOpen();       // something was recorded since the movie opened
 void MoviePlayFrame();               // sets the pads from the playing movie

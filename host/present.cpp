@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/services.h"
 #include "core/system.h"
+#include "core/tables.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
 #include "host/renderers.h"
@@ -32,7 +34,8 @@ int DisableBlueScreen = 1;
 int FreeModeColor = 7;
 float ScreenScaleFactor = 1.0f;
 
-uint32_t PresentModeWord;
+int PresentationState;
+uint32_t& PresentModeWord = reinterpret_cast<uint32_t&>(PresentationState);
 int ModeChangeInProgress;
 uint32_t RenderBuffer32[kRenderBufferWidth * kRenderBufferLines];
 uint16_t RenderBuffer16[kRenderBufferWidth * kRenderBufferLines];
@@ -86,7 +89,7 @@ int DdrawInit() {
   if (!Platform) return 0;
   bool full = InFull();
   bool changeMode = full && !FullScreenNoResChange;
-  uint8_t oldMode = ColorMode;
+  int oldMode = ColorMode;
   if (Force555) ColorMode = 3;
   else if (Force565) ColorMode = 2;
   else ColorMode = 0;  // the 16-bit display this layer offers is RGB565
@@ -124,7 +127,7 @@ void DdrawClearBlitSurface() {
 int PresentFrame() {
   if (!Platform || !videoUp) return 0;
   OsdDrawOverlays();
-  if (FastBlurEnabled) FastBlur();
+  if (FastBlurEnabled) ApplyFastBlur();
   int areaW = 0, areaH = 0;
   Platform->DrawArea(areaW, areaH);
   Rect dst, src;
@@ -309,7 +312,7 @@ void IdleIntroScreen() {
       FrameBuffer32[i] = 0xFF000000u | (v >> 11 & 0x1Fu) << 19 | (v >> 5 & 0x3Fu) << 10 | (v & 0x1Fu) << 3;
     }
   }
-  FastBlur();
+  ApplyFastBlur();
   PresentFrame();
 }
 

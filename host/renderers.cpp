@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "core/services.h"
 #include "host/osd.h"
 #include "video/vdp/vdp.h"
 
-uint8_t ColorMode;
+int ColorMode555;
+int& ColorMode = ColorMode555;
 int HaveMmx = 1;
 BlitterSlot WindowedBlitter;
 BlitterSlot FullScreenBlitter;

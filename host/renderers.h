@@ -22,7 +22,7 @@ enum RendererId {
 };
 
 // Colour mode byte: bit 0 set = RGB555 (else RGB565), bit 1 = forced.
-extern uint8_t ColorMode;
+extern int& ColorMode;  // the core's ColorMode555
 // The processor has MMX (every x86-64 does).
 extern int HaveMmx;
 

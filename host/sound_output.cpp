@@ -6,6 +6,8 @@
 #include "core/system.h"
 #include "host/pending_links.h"
 #include "host/renderers.h"
+#include "core/rom.h"
+#include "host/osd.h"
 #include "host/update.h"
 #include "sound/sound.h"
 
@@ -130,7 +132,7 @@ int SoundInit() {
   WaveFormat& f = SoundOutput.Format;
   f.FormatTag = 1;
   f.Channels = static_cast<uint16_t>(channels);
-  f.SamplesPerSec = static_cast<uint32_t>(SoundOutputRate());
+  f.SamplesPerSec = static_cast<uint32_t>(SoundEffectiveRate());
   f.BlockAlign = static_cast<uint16_t>(2 * channels);
   f.AvgBytesPerSec = f.SamplesPerSec * f.BlockAlign;
   f.BitsPerSample = 16;
@@ -247,4 +249,34 @@ bool FakeAudioRing::Clear() {
   std::memset(Bytes, 0, Size);
   ++ClearCount;
   return true;
+}
+
+namespace {
+void HostShowMessage(const char* text) { ShowMessage(text ? std::string(text) : std::string()); }
+const char* HostGameName() { return LoadedGame ? RomName.c_str() : nullptr; }
+int HostOutputEnabled() { return SoundEnabled; }
+int HostOutputPlaying() { return SoundOutput.Playing ? 1 : 0; }
+int HostRestartOutput() {
+  SoundEnd();
+  if (!SoundInit() || !SoundPlay()) {
+    SoundEnd();
+    return 0;
+  }
+  return 1;
+}
+void HostClearRing() { SoundClearBuffer(); }
+int HostWriteFrame() { return SoundWriteFrame(nullptr); }
+}  // namespace
+
+void SoundConnectHost() {
+  SoundHost.ShowMessage = HostShowMessage;
+  SoundHost.GameName = HostGameName;
+  SoundHost.OutputEnabled = HostOutputEnabled;
+  SoundHost.OutputPlaying = HostOutputPlaying;
+  SoundHost.RestartOutput = HostRestartOutput;
+  SoundHost.ClearRing = HostClearRing;
+  SoundHost.PlaySegment = SoundPlaySegment;
+  SoundHost.WriteFrame = HostWriteFrame;
+  SoundHost.WriteSegment = &SoundOutput.WriteSegment;
+  SoundHost.PlaySegmentField = &SoundOutput.PlaySegment;
 }

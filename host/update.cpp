@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/system.h"
+#include "core/services.h"
 #include "host/pending_links.h"
 #include "host/present.h"
 #include "host/sound_output.h"
@@ -10,7 +11,8 @@
 uint32_t FrameCount;
 uint32_t LagCount;
 uint32_t LagCountTotal;
-int32_t SkipCounter;
+int FrameSkipCounter;
+int& SkipCounter = FrameSkipCounter;
 int32_t LatencyHoldCount;
 int32_t ForceRenderCount;
 int InvisibleFrame;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/start.h"
 #include "core/system.h"
 #include "frontend/app.h"
 #include "frontend/command_ids.h"
@@ -122,13 +123,12 @@ int main(int argc, char** argv) {
   platform.Show();
 
   CreateMainWindow();
-  if (StartIdleHook) StartIdleHook();
+  StartIdleBios();
   if (test.picture) {
     InstallTestMachine();
     ResetFramePacing();
   } else if (!rom.empty()) {
-    if (OpenRomHook) OpenRomHook(rom);
-    else HostMessageBox("This build cannot load games yet.", "Error", kMbOk | kMbIconError);
+    OpenCommandLineRom(rom);
   }
   if (test.renderer >= 0) ApplyScreenMode(false, 0, test.renderer);
   if (test.scale > 0) DispatchCommand(ID_WINDOW_SIZE_1X + test.scale - 1);

@@ -1,0 +1,204 @@
+// On-screen text: the message's lifetime and cut rule, the counters, the
+// recording mark, the frame rate and the blend functions.
+#include "core/controller.h"
+#include "tests/host/host_fixture.h"
+
+namespace {
+
+class OsdTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0u);
+    std::fill(std::begin(FrameBuffer16), std::end(FrameBuffer16), 0);
+    FrameCounterEnabled = LagCounterEnabled = ShowInputEnabled = 0;
+  }
+  static uint32_t Px(int x, int y) { return FrameBuffer32[y * 336 + 8 + x]; }
+  static int LitIn(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Px(x, y) != 0;
+    return n;
+  }
+};
+
+TEST_F(OsdTest, MessageLastsFourSecondsAndALaterOneRestartsTheTime) {
+  clock.Now = 1000;
+  ShowMessage("first");
+  EXPECT_EQ(OsdCurrentMessage(), "first");
+  clock.Now = 3000;
+  ShowMessage("second");
+  clock.Now = 6999;
+  OsdDrawOverlays();
+  EXPECT_EQ(OsdCurrentMessage(), "second");
+  EXPECT_GT(LitIn(8, 205, 60, 220), 0);
+  clock.Now = 7000;
+  OsdDrawOverlays();
+  EXPECT_EQ(OsdCurrentMessage(), "");
+}
+
+TEST_F(OsdTest, MessageOffStoresNothing) {
+  MessageEnabled = 0;
+  ShowMessage("hidden");
+  OsdSetMessageTimed("hidden too", 100);
+  EXPECT_EQ(OsdCurrentMessage(), "");
+}
+
+TEST_F(OsdTest, ShowMessagePresentsAtOnceAndClearsTheFirstFrame) {
+  DdrawInit();
+  int before = platform.presents;
+  FrameBuffer32[1000] = 0xFFFFFFFF;
+  ShowMessage("   Kivo Initialized");
+  EXPECT_EQ(platform.presents, before + 1);
+  EXPECT_EQ(FrameBuffer32[1000], 0u);
+  EXPECT_EQ(OsdCurrentMessage(), "   Kivo Initialized");
+}
+
+TEST_F(OsdTest, LongTextIsCutAndEndsInDots) {
+  struct { size_t length; int x, style; size_t kept; } rows[] = {
+      {90, 10, 0, 77},                // 10 + 360 - 320 = 50: 13 dropped
+      {70, 10, 0, 70 - 0},            // 10 + 280 < 320: whole
+      {78, 10, 0, 77},                // ends exactly at 322
+      {40, 10, kStyleDouble, 38},     // doubled: 10 + 320 - 320 = 10, 10/8 + 1 = 2 dropped
+  };
+  for (const auto& r : rows) {
+    std::string text(r.length, 'x');
+    DrawOsdText(text, r.x, 0, r.style);
+    EXPECT_EQ(text.size(), r.kept) << r.length;
+    if (r.kept < r.length) {
+      EXPECT_EQ(text.substr(text.size() - 2), "..");
+    }
+  }
+}
+
+TEST_F(OsdTest, TextColoursAndTransparency) {
+  std::string text = "|";  // a vertical bar in the glyph's second column
+  DrawOsdText(text, 0, 0, 3 << kStyleColorShift);  // red
+  // The brightest shade (9) of red: entry 12, 0x80 + 8 * 12.
+  EXPECT_EQ(Px(1, 0), 0xFFE00000u);
+  EXPECT_EQ(Px(0, 0), 0u);
+  std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0xFF202020u);
+  text = "|";
+  DrawOsdText(text, 0, 0, kStyleTransparent);
+  EXPECT_EQ(Px(1, 0), ((0xFFE0E0E0u & 0xFEFEFEFEu) >> 1) + ((0xFF202020u & 0xFEFEFEFEu) >> 1));
+}
+
+TEST_F(OsdTest, CounterTexts) {
+  EXPECT_EQ(OsdCounterText(3725, true, false), "1:02:05");
+  EXPECT_EQ(OsdCounterText(3725, true, true), "1:14:25");
+  EXPECT_EQ(OsdCounterText(3725, false, false), "3725");
+}
+
+TEST_F(OsdTest, CounterAtARightPresetMovesLeftForLongTexts) {
+  FrameCounterEnabled = 1;
+  FrameCounterPosition = 5650;  // line 16, column 274 of the buffer
+  auto firstLitColumn = [] {
+    for (int x = 0; x < 336; ++x)
+      for (int y = 16; y < 23; ++y)
+        if (FrameBuffer32[y * 336 + x] == 0xFFFFFFFFu || FrameBuffer32[y * 336 + x] == 0xFFFF0000u) return x;
+    return -1;
+  };
+  struct { uint32_t frame; int column; } rows[] = {
+      {12345678, 274},    // 8 characters: at the position
+      {123456789, 268},   // 9: 6 pixels left
+      {1234567890, 262},  // 10: 12 left
+  };
+  LagFlag = 0;
+  for (const auto& r : rows) {
+    std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0u);
+    FrameCount = r.frame;
+    OsdDrawOverlays();
+    // The cell starts at the position; the first glyph pixel of '1' is one
+    // column in.
+    EXPECT_EQ(firstLitColumn(), r.column + 1) << r.frame;
+  }
+}
+
+TEST_F(OsdTest, CounterIsRedOnALagFrame) {
+  FrameCounterEnabled = 1;
+  FrameCount = 8;
+  LagFlag = 1;
+  OsdDrawOverlays();
+  int red = 0, white = 0;
+  for (int y = 16; y < 23; ++y)
+    for (int x = 16; x < 22; ++x) {
+      red += FrameBuffer32[y * 336 + x] == 0xFFFF0000u;
+      white += FrameBuffer32[y * 336 + x] == 0xFFFFFFFFu;
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(white, 0);
+  LagFlag = 0;
+}
+
+TEST_F(OsdTest, CounterNeverWritesOutsideTheFrameBuffer) {
+  FrameCounterEnabled = LagCounterEnabled = ShowInputEnabled = 1;
+  for (int position : {0, -5000, 80000, 336 * 240 - 1, 2147483000}) {
+    FrameCounterPosition = position;
+    FrameCount = 1234567;
+    OsdDrawOverlays();
+  }
+  SUCCEED();
+}
+
+TEST_F(OsdTest, RecordingMarkBlinksEvery32Presentations) {
+  MovieStatus = 2;
+  int drawn = 0;
+  for (int i = 0; i < 64; ++i) {
+    FrameBuffer32[70869 + 3] = 0;
+    OsdDrawOverlays();
+    drawn += FrameBuffer32[70869 + 3] == 0xFFFE0000u;
+  }
+  EXPECT_EQ(drawn, 32);
+  EXPECT_EQ(FrameBuffer16[70869 + 3 * 336 + 8], 0x9000);  // dark rim
+  MovieStatus = 0;
+}
+
+TEST_F(OsdTest, FrameRateFromThePerformanceCounter) {
+  FpsEnabled = 1;
+  OsdResetFrameRate();
+  clock.Frequency = 1000000;
+  OsdDrawOverlays();  // first call: frequency only
+  EXPECT_EQ(OsdFrameRateText, "");
+  for (int i = 0; i < 16; ++i) {
+    clock.Counter += 1000000 / 60;
+    OsdDrawOverlays();
+  }
+  EXPECT_EQ(OsdFrameRateText, "60.0");
+  for (int i = 0; i < 16; ++i) OsdDrawOverlays();
+  EXPECT_EQ(OsdFrameRateText, "too much...");
+}
+
+TEST(Blend, WeightsAndChannels) {
+  EXPECT_EQ(BlendPixel32(0x00000000, 0xFFFFFFFF, 128), 0x7F7F7F7Fu);
+  EXPECT_EQ(BlendPixel32(0x12345678, 0xFFFFFFFF, 0), 0x12345678u);
+  EXPECT_EQ(BlendPixel32(0x12345678, 0xFFFFFFFF, 256), 0xFFFFFFFFu);
+  EXPECT_EQ(BlendPixel16(0x1234, 0xFFFF, 0), 0x1234);
+  EXPECT_EQ(BlendPixel16(0x0000, 0xFFFF, 256), 0xFFFF);
+  EXPECT_EQ(BlendPixel16(0x0000, 0xF800, 128), 0x7800);  // within the red field
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OsdTest, InputDisplayShowsPressedButtonsInThePadsColours) {
+  ShowInputEnabled = 1;
+  FrameCounterPosition = 5392;
+  ControllerPortBlock.Port1.A = 0;  // pressed
+  ControllerPortBlock.Port1.Up = 1;
+  ControllerPortBlock.Port1.PadType = 0;
+  OsdDrawOverlays();
+  // The cells sit 7 lines above the counter: cell 4 (A) in pad 1's colour.
+  bool aShown = false, upShown = false;
+  long base = 5392 - 2352;
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 4; ++x) {
+      aShown |= FrameBuffer32[base + y * 336 + 16 + x] == 0xFF007FFFu;
+      upShown |= FrameBuffer32[base + y * 336 + x] != 0xFF000000u;
+    }
+  EXPECT_TRUE(aShown);
+  EXPECT_FALSE(upShown);
+  ControllerPortBlock.Port1.A = 1;
+}
+
+}  // namespace
