@@ -54,6 +54,27 @@ const std::map<std::string, int> kFamilyCounts = {
     {"BSET Dn", 400},
     {"MOVEP.w", 128},
     {"MOVEP.l", 128},
+    // Lines 4-9.
+    {"NEGX.b", 50}, {"NEGX.w", 50}, {"NEGX.l", 50},
+    {"CLR.b", 50}, {"CLR.w", 50}, {"CLR.l", 50},
+    {"NEG.b", 50}, {"NEG.w", 50}, {"NEG.l", 50},
+    {"NOT.b", 50}, {"NOT.w", 50}, {"NOT.l", 50},
+    {"TST.b", 50}, {"TST.w", 50}, {"TST.l", 50},
+    {"NBCD", 50}, {"TAS", 50}, {"SWAP", 8}, {"EXT.w", 8}, {"EXT.l", 8},
+    {"MOVE from SR", 50}, {"MOVE to CCR", 53}, {"MOVE to SR", 53},
+    {"LEA", 224}, {"PEA", 28}, {"JMP", 28}, {"JSR", 28}, {"CHK", 424},
+    {"MOVEM.w", 70}, {"MOVEM.l", 70},
+    {"ILLEGAL", 1}, {"0x4AFB", 1}, {"TRAP", 16}, {"LINK", 8}, {"UNLK", 8},
+    {"MOVE to USP", 8}, {"MOVE from USP", 8}, {"RESET", 1}, {"NOP", 1}, {"STOP", 1},
+    {"RTE", 1}, {"RTS", 1}, {"TRAPV", 1}, {"RTR", 1},
+    {"ADDQ.b", 400}, {"ADDQ.w", 464}, {"ADDQ.l", 464},
+    {"SUBQ.b", 400}, {"SUBQ.w", 464}, {"SUBQ.l", 464},
+    {"Scc", 800}, {"DBcc", 128},
+    {"BRA", 256}, {"BSR", 256}, {"Bcc", 3584},
+    {"MOVEQ", 2048},
+    {"OR.b", 760}, {"OR.w", 760}, {"OR.l", 760}, {"DIVU", 424}, {"DIVS", 424}, {"SBCD", 128},
+    {"SUB.b", 760}, {"SUB.w", 824}, {"SUB.l", 824}, {"SUBA.w", 488}, {"SUBA.l", 488},
+    {"SUBX.b", 128}, {"SUBX.w", 128}, {"SUBX.l", 128},
 };
 
 // Opcodes per line that go to the shared illegal-instruction handler (family
