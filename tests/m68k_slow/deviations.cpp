@@ -26,6 +26,9 @@ const std::vector<Deviation>& Deviations() {
        "BSET #n,Dn charges its maximum count, 12, for every bit number"},
       {"BTST", 0xF1FF, 0x013C, Action::kCycles, 0, nullptr, [](const TestView&) { return 8; },
        "BTST Dk,#imm costs the dynamic base 4 plus the immediate's address time 4: 8 cycles"},
+      // Lines A to F.
+      {"ABCD", 0xF1F0, 0xC100, Action::kMaskSr, 0x0002, nullptr, nullptr,
+       "ABCD always clears V, which the chip leaves undefined"},
   };
   return table;
 }
