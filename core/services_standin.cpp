@@ -1,10 +1,12 @@
 // Stand-ins for the services of later subsystems (declared in
 // core/services.h), grouped by owner. Each does the least that keeps the core
 // correct; the owners replace them.
+#include <cstring>
 #include <sys/stat.h>
 
 #include <cstdio>
 
+#include "core/memory.h"
 #include "core/services.h"
 #include "core/services_standin.h"
 #include "core/settings.h"
@@ -44,7 +46,7 @@ int AviSyncWithMovie;
 int AviAddSound(int, const void*) { return 0; }
 
 // ---- Save states and movies ------------------------------------------------
-void SramLoad() {}  // no SRAM files yet
+void SramLoad() { std::memset(Sram, 0, sizeof Sram); }  // no SRAM files yet: a fresh, empty save RAM
 void SramSave() {}
 void BramSave() {}
 int MovieStatus;  // no movie

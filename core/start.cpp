@@ -8,6 +8,7 @@
 #include "core/controller.h"
 #include "core/cpu_install.h"
 #include "core/frame.h"
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "core/services.h"
@@ -142,6 +143,10 @@ void ResetEmulationState() {
   ControllerPortBlock.Port1.IdleLines = 0;
   ControllerPortBlock.Port2.IdleLines = 0;
   ControllerPortBlock.LagFlag = 0;
+  // The alternating low byte of 0xA11100 reads starts over with every start
+  // and reset, so a game (and a movie of it) runs the same way whatever ran
+  // before it.
+  BusReadToggle = 0;
   Vdp.DMA_Mode = 0;
   Vdp.DMA_Src_Adr_L = 0;
   Vdp.Line_Num = 0;

@@ -121,6 +121,9 @@ const std::vector<Deviation>& Deviations() {
        nullptr, "TAS on memory (main instance) reads and tests the byte but does not write it back"},
       {"TRAPV", 0xFFFF, 0x4E76, Action::kCycles, 0, [](const TestView& t) { return lines49::ReadsVector(t, 0x1C); },
        [](const TestView&) { return 38; }, "TRAPV with V set takes 38 cycles, not 34"},
+      // Lines A to F.
+      {"ABCD", 0xF1F0, 0xC100, Action::kMaskSr, 0x0002, nullptr, nullptr,
+       "ABCD always clears V, which the chip leaves undefined"},
   };
   return table;
 }
