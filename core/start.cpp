@@ -52,7 +52,8 @@ void ClearPortControls() {
 }
 
 int32_t Be32(uint32_t offset) {
-  uint32_t v = static_cast<uint32_t>(RomBuffer[offset]) << 24 | static_cast<uint32_t>(RomBuffer[offset + 1]) << 16 |
+  uint32_t v = static_cast<uint32_t>(RomBuffer[offset]) << 24 |
+               static_cast<uint32_t>(RomBuffer[offset + 1]) << 16 |
                static_cast<uint32_t>(RomBuffer[offset + 2]) << 8 | RomBuffer[offset + 3];
   return static_cast<int32_t>(v);
 }
@@ -75,11 +76,21 @@ void SetSramBounds() {
 
 void RegionSwitch() {
   switch (Country) {
-    case 0: Overseas = 0, Pal = 0; break;
-    case 1: Overseas = 1, Pal = 0; break;
-    case 2: Overseas = 1, Pal = 1; break;
-    case 3: Overseas = 0, Pal = 1; break;
-    default: DetectCountry(); break;
+    case 0:
+      Overseas = 0, Pal = 0;
+      break;
+    case 1:
+      Overseas = 1, Pal = 0;
+      break;
+    case 2:
+      Overseas = 1, Pal = 1;
+      break;
+    case 3:
+      Overseas = 0, Pal = 1;
+      break;
+    default:
+      DetectCountry();
+      break;
   }
 }
 
@@ -90,8 +101,10 @@ void SetSh2Speeds() {
 }
 
 void SetVdpPalBit() {
-  if (Pal) Vdp.Status |= 1;
-  else Vdp.Status &= ~1u;
+  if (Pal)
+    Vdp.Status |= 1;
+  else
+    Vdp.Status &= ~1u;
 }
 
 void RegionTiming() {
@@ -175,7 +188,7 @@ int StartGenesisSystem() {
   RegionSwitch();
   std::string name = LoadedGame ? LoadedGame->OverseasName : "";
   SetMainWindowTitle(ReduceBlanks((Overseas == 1 && Pal == 0 ? "Kivo Quenrath mod - Genesis : "
-                                                               : "Kivo Quenrath mod - Megadrive : ") +
+                                                             : "Kivo Quenrath mod - Megadrive : ") +
                                   name));
   Vdp.Lines_Visible = 224;
   VersionRegBits = 0x20;
@@ -216,7 +229,9 @@ void StartIdleBios() {
   ResetEmulationState();
   std::string bios = ResolveProgramPath(GenesisBiosPath);
   struct stat st {};
-  std::FILE* f = stat(bios.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(bios.c_str(), "rb") : nullptr;
+  std::FILE* f = stat(bios.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                     ? std::fopen(bios.c_str(), "rb")
+                     : nullptr;
   if (f) {
     size_t got = std::fread(GenesisBiosImage, 1, sizeof GenesisBiosImage, f);
     std::fclose(f);
@@ -303,15 +318,19 @@ int LoadAndStartRom(const std::string& path) {
     DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
-  if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved || type == kRomTypeUnknownMember) {
-    if (LoadedGame) started = GenesisStarted = StartGenesisSystem();
-    else if (type == kRomTypeUnknownMember) RomLoadError = "the archive member is of no known kind";
+  if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
+      type == kRomTypeUnknownMember) {
+    if (LoadedGame)
+      started = GenesisStarted = StartGenesisSystem();
+    else if (type == kRomTypeUnknownMember)
+      RomLoadError = "the archive member is of no known kind";
   } else if (LoadedGame) {
     // 32X and CD images start with those add-ons.
     LoadedGame = nullptr;
     std::memset(RomBuffer, 0, sizeof RomBuffer);
     RomSize = 0;
-    RomLoadError = type <= kRomType32xInterleaved ? "32X images are not supported yet" : "CD images are not supported yet";
+    RomLoadError = type <= kRomType32xInterleaved ? "32X images are not supported yet"
+                                                  : "CD images are not supported yet";
   } else if (type >= kRomTypeCd) {
     RomLoadError = "CD images are not supported yet";
   }
