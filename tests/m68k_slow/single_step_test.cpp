@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -27,7 +28,8 @@ struct FileResult {
   std::vector<std::string> details;
 };
 
-std::vector<uint32_t> g_written;  // word addresses written by the bus during a test
+std::vector<uint32_t> g_written;
+std::map<const Deviation*, int> g_ruleHits;  // word addresses written by the bus during a test
 
 void RecordBusWrite(char kind, int, uint32_t address, uint32_t) {
   if (kind == 'w') g_written.push_back(address & 0xFFFFFEu);
@@ -141,6 +143,7 @@ FileResult RunFile(const std::filesystem::path& path, int verbose) {
       if (d->applies && !d->applies(TestView{t, op})) continue;
       if (d->action == Action::kSkip) skip = true;
       rules.push_back(d);
+      ++g_ruleHits[d];
     }
     if (skip) {
       ++r.deviationSkip;
@@ -184,4 +187,7 @@ TEST(M68kSingleStep, EveryFile) {
     EXPECT_EQ(r.fail, 0) << r.file;
   }
   std::printf("%d files, %d passed, %d failed\n", files_run, total_pass, total_fail);
+  std::printf("\nDeviations from the recorded chip (tests each rule applied to):\n");
+  for (const Deviation& d : Deviations())
+    std::printf("  %-10s %04X/%04X %6d  %s\n", d.file, d.opValue, d.opMask, g_ruleHits[&d], d.rule);
 }

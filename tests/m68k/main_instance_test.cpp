@@ -1,0 +1,131 @@
+// The main instance: the direct work-RAM path, its edges, and the interface
+// that the machine uses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "core/memory.h"
+#include "cpu/m68k/m68k.h"
+#include "debug/hooks.h"
+
+namespace {
+
+const FetchRegion kFetch[3] = {
+    {0x000000, 0x3FFFFF, reinterpret_cast<uintptr_t>(RomBuffer)},
+    {0xFF0000, 0xFFFFFF, reinterpret_cast<uintptr_t>(Main68kRam) - 0xFF0000u},
+    {0xFFFFFFFFu, 0, 0},
+};
+
+void RomPoke16(uint32_t a, uint32_t v) {
+  RomBuffer[a ^ 1] = static_cast<uint8_t>(v >> 8);
+  RomBuffer[(a + 1) ^ 1] = static_cast<uint8_t>(v);
+}
+
+class MainInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(RomBuffer, 0, 0x10000);
+    std::memset(Main68kRam, 0, sizeof Main68kRam);
+    M68kContext c{};
+    c.CurrentMaps.FetchList = c.SupervisorMaps.FetchList = c.UserMaps.FetchList = kFetch;
+    c.SavedCount = -1;
+    c.Sr = 0x2700;
+    c.A[7] = 0xFFFF00;
+    c.Pc = 0x200;
+    M68kSetState(&c);
+    M68kInit();
+  }
+  static void Code(std::initializer_list<uint32_t> words) {
+    uint32_t a = 0x200;
+    for (uint32_t w : words) RomPoke16(a, w), a += 2;
+  }
+  static M68kContext State() {
+    M68kContext c;
+    M68kGetState(&c);
+    return c;
+  }
+};
+
+TEST_F(MainInstance, ByteReadsOfWorkRamMirrors) {
+  Main68kRam[0] = 0x5A;  // host byte 0 = the byte at address 1
+  Code({0x1039, 0x00FF, 0x0001,    // MOVE.B (0xFF0001).L,D0
+        0x1239, 0x00E0, 0x0001});  // MOVE.B (0xE00001).L,D1
+  M68kRun(32);  // the two instructions
+  const M68kContext c = State();
+  EXPECT_EQ(c.D[0] & 0xFF, 0x5Au);
+  EXPECT_EQ(c.D[1] & 0xFF, 0x5Au);
+  EXPECT_EQ(MainCpuHookRecord.AccessAddress, 0xE00001u);
+  EXPECT_EQ(MainCpuHookRecord.Pc, 0x20Au);  // the address word's low half
+}
+
+TEST_F(MainInstance, LongAtTheTopOfWorkRam) {
+  Main68kRam[0xFFFE] = 0x34, Main68kRam[0xFFFF] = 0x12;  // word 0xFFFE = 0x1234 (host order)
+  RomPoke16(0, 0xABCD);
+  Code({0x2039, 0x00FF, 0xFFFE,   // MOVE.L (0xFFFFFE).L,D0
+        0x23C1, 0x00FF, 0xFFFE});  // MOVE.L D1,(0xFFFFFE).L
+  M68kContext c = State();
+  c.D[1] = 0x55667788;
+  M68kSetState(&c);
+  M68kRun(1);
+  EXPECT_EQ(State().D[0], 0x1234ABCDu);
+  EXPECT_EQ(MainCpuHookRecord.AccessAddress, 0xFFFFFEu);
+  M68kRun(M68kReadOdometer() + 1);
+  // The high word lands in work RAM; the low word goes to address 0 (ROM, dropped).
+  EXPECT_EQ(Main68kRam[0xFFFE] | Main68kRam[0xFFFF] << 8, 0x5566);
+  EXPECT_EQ(RomBuffer[1] << 8 | RomBuffer[0], 0xABCD);
+}
+
+TEST_F(MainInstance, OddWordAccessStaysInsideWorkRam) {
+  Main68kRam[0xFFFE] = 0x22, Main68kRam[0xFFFF] = 0x11;
+  Code({0x3039, 0x00FF, 0xFFFF,   // MOVE.W (0xFFFFFF).L,D0
+        0x33C0, 0x00FF, 0xFFFF});  // MOVE.W D0,(0xFFFFFF).L
+  M68kRun(1);
+  EXPECT_EQ(State().D[0] & 0xFFFF, 0x1122u);
+  M68kRun(M68kReadOdometer() + 1);
+  EXPECT_EQ(Main68kRam[0xFFFE] | Main68kRam[0xFFFF] << 8, 0x1122);
+}
+
+TEST_F(MainInstance, CodeRunsFromWorkRamAndThePendingByteIsShared) {
+  // MOVE.L D0,-(A7) at 0xFF0000 (host word order).
+  Main68kRam[0] = 0x00, Main68kRam[1] = 0x2F;
+  M68kContext c = State();
+  c.Pc = 0xFF0000;
+  c.D[0] = 0xCAFEBABE;
+  M68kSetState(&c);
+  M68kRun(1);
+  c = State();
+  EXPECT_EQ(c.A[7], 0xFFFEFCu);
+  EXPECT_EQ(Main68kRam[0xFEFC] | Main68kRam[0xFEFD] << 8, 0xCAFE);
+  EXPECT_EQ(Main68kRam[0xFEFE] | Main68kRam[0xFEFF] << 8, 0xBABE);
+  M68kSetIrq(5, -1);
+  EXPECT_EQ(M68kMainInterruptByte(), 5);
+  M68kMainInterruptByte() = 0;
+  EXPECT_EQ(State().Interrupts[0], 0);
+}
+
+TEST_F(MainInstance, OdometerAndPcOutsideARun) {
+  M68kAddCycles(100);
+  EXPECT_EQ(M68kReadOdometer(), 100u);
+  EXPECT_EQ(M68kOdometerControl(0), 100u);
+  EXPECT_EQ(M68kOdometerControl(1), 100u);
+  EXPECT_EQ(M68kReadOdometer(), 0u);
+  EXPECT_EQ(M68kReadPc(), 0x200u);
+  EXPECT_EQ(M68kEndSlice(), 0u);
+  EXPECT_EQ(M68kStateSize(), sizeof(M68kContext));
+  EXPECT_EQ(M68kFetchWord(0xFF0000), 0u);
+  EXPECT_EQ(M68kFetchWord(0x800000), 0xFFFFFFFFu);
+}
+
+TEST_F(MainInstance, ResetReadsTheVectorsFromTheCartridge) {
+  RomPoke16(0, 0x00FF), RomPoke16(2, 0xFE00), RomPoke16(4, 0x0000), RomPoke16(6, 0x0200);
+  M68kSetIrq(3, -1);
+  EXPECT_EQ(M68kReset(), 0u);
+  const M68kContext c = State();
+  EXPECT_EQ(c.A[7], 0xFFFE00u);
+  EXPECT_EQ(c.Pc, 0x200u);
+  EXPECT_EQ(c.Sr, 0x2700u);
+  EXPECT_EQ(c.Interrupts[0], 0);
+}
+
+}  // namespace
