@@ -78,9 +78,7 @@ namespace {
 int g_execs = 0;
 
 // Every opcode, from a few register and memory states: a run of one cycle runs
-// exactly one instruction (one exec hook) and charges it at least 4 cycles;
-// RESET in supervisor mode without a reset callback leaves the run with its
-// own address and charges nothing.
+// exactly one instruction (one exec hook) and charges it at least 4 cycles.
 TEST(M68kEveryOpcode, OneRunOfOneCycleRunsOneChargedInstruction) {
   const M68kTestCpu& cpu = TestCpu();
   cpu.Init();
@@ -101,10 +99,11 @@ TEST(M68kEveryOpcode, OneRunOfOneCycleRunsOneChargedInstruction) {
       for (uint32_t a = 0x1002; a < 0x1010; a += 2) TestPoke16(a, rnd() & 0xFFFF);
       for (uint32_t v = 0; v < 64; ++v) TestPoke32(4 * v, 0x2000);
       g_execs = 0;
-      const uint32_t status = cpu.Run(1);
+      const uint32_t code = cpu.Run(1);
       ASSERT_EQ(g_execs, 1) << std::hex << "opcode " << op;
-      if (op == 0x4E70 && round == 0 && c.ResetCallback == nullptr) {
-        ASSERT_EQ(status, 0x1000u) << "RESET without a callback ends the run with its address";
+      // RESET without a reset callback (none here) ends the run uncharged.
+      if (op == 0x4E70 && !round) {
+        ASSERT_EQ(code, 0x1000u);
         continue;
       }
       ASSERT_GE(c.Odometer, 4u) << std::hex << "opcode " << op;

@@ -15,11 +15,6 @@ constexpr int EaTimeW(uint16_t op) {
   const int mode = (op >> 3) & 7, reg = op & 7;
   return t[mode < 7 ? mode : (reg <= 4 ? 7 + reg : 11)];
 }
-constexpr int EaTimeL(uint16_t op) {
-  constexpr int t[12] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8};
-  const int mode = (op >> 3) & 7, reg = op & 7;
-  return t[mode < 7 ? mode : (reg <= 4 ? 7 + reg : 11)];
-}
 // True when the instruction read the exception vector at this address.
 inline bool ReadsVector(const TestView& t, uint32_t address) {
   for (const Transaction& tr : t.test.transactions)
