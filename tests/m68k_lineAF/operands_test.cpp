@@ -206,6 +206,55 @@ TEST_F(Operations, SourceReadHookSeesTheOldRegisters) {
   EXPECT_EQ(c_.A[0], 0x3002u);
 }
 
+// The hook record's PC for a data access is the last instruction word read
+// before it: the opcode without extension words, else the last extension word.
+TEST_F(Operations, HookPcOfASourceReadIsTheLastWordFetched) {
+  struct PcCase {
+    std::vector<uint32_t> words;
+    uint32_t pc;
+  };
+  const PcCase cases[] = {
+      {{0xB050}, 0x1000},                  // CMP.W (A0),D0
+      {{0xC2E0}, 0x1000},                  // MULU.W -(A0),D1
+      {{0xD068, 0x0010}, 0x1002},          // ADD.W (16,A0),D0
+      {{0xB079, 0x0000, 0x3000}, 0x1004},  // CMP.W (xxx).L,D0
+      {{0xC3FB, 0x0000}, 0x1002},          // MULS.W (0,PC,D0.W),D1
+  };
+  for (const PcCase& p : cases) {
+    static uint32_t pcAtRead;
+    pcAtRead = 0;
+    TestCallbacks.ReadWord = [] { pcAtRead = TestCpuHookRecord.Pc; };
+    c_.A[0] = 0x3000;
+    c_.D[0] = 0;
+    uint32_t a = 0x1000;
+    for (uint32_t w : p.words) TestPoke16(a, w), a += 2;
+    Rerun();
+    EXPECT_EQ(pcAtRead, p.pc) << std::hex << p.words[0];
+  }
+}
+
+// Bus devices read the odometer as it stood before the instruction during
+// all of its accesses, data-dependent counts included.
+TEST_F(Operations, OdometerDuringTheAccessesIsTheInstructionStart) {
+  static std::vector<uint32_t> seen;
+  seen.clear();
+  g_onBus = [this](char, int, uint32_t a, uint32_t) {
+    if (a >= 0x200000) seen.push_back(cpu_.ReadOdometer());
+  };
+  c_.A[0] = 0x200000;
+  c_.A[1] = 0x200010;
+  TestPoke16(0x200000, 0xFFFF);
+  // MULU.W (A0),D1 (42 + 32); ADD.L D0,-(A1) (22)
+  Code(0x1000, {0xC2D0, 0xD1A1});
+  c_.Pc = 0x1000;
+  c_.Odometer = 500;
+  cpu_.Run(500 + 75);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], 500u);
+  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(seen[i], 500u + 74u);
+  EXPECT_EQ(c_.Odometer, 500u + 74u + 22u);
+}
+
 // ---------------------------------------------------------------------------
 // Illegal neighbours and line traps.
 
