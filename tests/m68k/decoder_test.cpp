@@ -91,7 +91,9 @@ const std::map<std::string, int> kFamilyCounts = {
     {"ROL.b", 128}, {"ROL.w", 128}, {"ROL.l", 128}, {"ROL mem", 42},
 };
 
-// Opcodes per line that take the illegal-instruction exception.
+// Opcodes per line that go to the shared illegal-instruction handler (family
+// "illegal"). 0x4AFB and ILLEGAL (0x4AFC) have handlers of their own with the
+// same effect and are not counted here.
 const int kIllegalPerLine[16] = {1107, 1046, 558, 558, 2137, 512, 0, 2048, 840, 328, 0, 328, 648, 328, 688, 0};
 
 struct Counts {

@@ -81,6 +81,7 @@ class CpuTest : public ::testing::Test {
   }
   static uint32_t VectorTarget(uint32_t vector) { return 0x00400000u + vector * 0x100u; }
   // Filters the event log by kind prefix.
+ public:
   static std::vector<Event> Events(const std::string& prefix) {
     std::vector<Event> out;
     for (const auto& e : g_events)
@@ -88,6 +89,7 @@ class CpuTest : public ::testing::Test {
     return out;
   }
 
+ protected:
   const M68kTestCpu& cpu_;
   M68kContext& c_;
 };
