@@ -178,9 +178,11 @@ TEST(PngWriter, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_EQ(WriteFrameBufferPng(TempPath("bad.png"), FramePicture{300, 224}),
             "invalid picture size");
   EXPECT_FALSE(std::filesystem::exists(TempPath("bad.png")));
-  if (std::filesystem::exists("/dev/full")) {
-    const std::string full = WritePngRgb32("/dev/full", px, 2, 2, 2);
-    EXPECT_NE(full, "");
+  // A device that refuses the data: the failure is reported and the device
+  // itself is left alone.
+  if (std::filesystem::is_character_file("/dev/full")) {
+    EXPECT_NE(WritePngRgb32("/dev/full", px, 2, 2, 2), "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }
 
