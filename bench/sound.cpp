@@ -1,11 +1,12 @@
 // One frame of sound: six FM channels and the PSG rendered through the
 // per-line protocol of the frame functions.
+#include "sound/sound.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
 #include "core/system.h"
-#include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -71,9 +72,15 @@ void BM_SoundFrame(benchmark::State& state) {
     RunFrame(frame++);
     benchmark::DoNotOptimize(MixBufferLeft[0]);
   }
-  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   Ym2612Improvement = false;
 }
-BENCHMARK(BM_SoundFrame)->ArgNames({"lfo", "interp"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+BENCHMARK(BM_SoundFrame)
+    ->ArgNames({"lfo", "interp"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1});
 
 }  // namespace

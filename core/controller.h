@@ -41,8 +41,8 @@ struct MultitapReader {
 struct ControllerPortBlockRecord {
   ControllerPort Port1;
   ControllerPort Port2;
-  MultitapPad Pads[6];  // 1B, 1C, 1D, 2B, 2C, 2D
-  uint8_t LagFlag;      // set before every frame, cleared by every data read
+  MultitapPad Pads[6];                      // 1B, 1C, 1D, 2B, 2C, 2D
+  uint8_t LagFlag;                          // set before every frame, cleared by every data read
   MultitapReader MultitapReaderTable[128];  // 64 entries per port
 };
 
@@ -50,6 +50,9 @@ extern ControllerPortBlockRecord ControllerPortBlock;
 
 uint32_t ReadControllerPort1();
 uint32_t ReadControllerPort2();
+// What a data read would return, without clearing LagFlag (for tools).
+uint32_t PeekControllerPort1();
+uint32_t PeekControllerPort2();
 void WriteControllerPort1(uint32_t data);
 void WriteControllerPort2(uint32_t data);
 // Once per scan line: ages the idle-line counts of both ports.

@@ -47,6 +47,14 @@ void Main68kWriteWord(uint32_t address, uint32_t data);
 // address 0), then the patch table's write; ROM is writable this way.
 void Main68kWriteByteHooked(uint32_t address, uint32_t data);
 
+// Side-effect-free reads for the tools that only look (debuggers, RAM tools,
+// scripts): what the 68000 would read from the ROM (bank windows in force),
+// SRAM, work RAM, the Z80 side and the I/O registers, without advancing or
+// clearing anything (no lag-flag clear, no 0xA11100 toggle). The VDP ports
+// read 0 here: the VDP offers its own peeks.
+uint32_t Main68kPeekByte(uint32_t address);
+uint32_t Main68kPeekWord(uint32_t address);
+
 // The Z80 bus arbitration and its readback.
 extern uint8_t BusRequestLatch;  // the Z80 had its bus when the last request came
 extern uint8_t BusReadToggle;    // low half of a word read of 0xA11100

@@ -9,7 +9,7 @@ int Pal;
 int InFrame;
 int RenderPending;
 int SoundMuted;
-int Z80State;
+int Z80State = 1;  // bit 0: the "Z80 State" setting (Z80 enabled), on by default
 int SubCpuRunState;
 FrameFunction FrameRender;
 FrameFunction FrameNoRender;

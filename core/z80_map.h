@@ -26,6 +26,10 @@ uint32_t Z80ReadWord(uint32_t address);
 void Z80WriteByte(uint32_t address, uint32_t data);
 void Z80WriteWord(uint32_t address, uint32_t data);
 
+// A side-effect-free Z80 read for tools: RAM, the window (through
+// Main68kPeekByte); 0 for the YM2612, the VDP and the bank register.
+uint32_t Z80PeekByte(uint32_t address);
+
 uint32_t Z80NullReadByte(uint32_t address);
 uint32_t Z80NullReadWord(uint32_t address);
 void Z80NullWrite(uint32_t address, uint32_t data);

@@ -40,7 +40,8 @@ int AppendBytes(const uint8_t* bytes, size_t n) {
 }  // namespace
 
 int GymWriteRecord(int kind, int first, int second) {
-  uint8_t rec[3] = {static_cast<uint8_t>(kind), static_cast<uint8_t>(first), static_cast<uint8_t>(second)};
+  uint8_t rec[3] = {static_cast<uint8_t>(kind), static_cast<uint8_t>(first),
+                    static_cast<uint8_t>(second)};
   size_t n = (kind == kGymYm2612Part0 || kind == kGymYm2612Part1) ? 3 : kind == kGymPsg ? 2 : 1;
   return AppendBytes(rec, n);
 }

@@ -58,9 +58,15 @@ int32_t* SoundRightBuffer() { return SoundMuted ? MixBufferScratch : MixBufferRi
 void SoundBuildLineTable(bool pal) {
   int32_t n = 0;
   switch (SoundEffectiveRate()) {
-    case 11025: n = pal ? 220 : 184; break;
-    case 22050: n = pal ? 441 : 368; break;
-    default: n = pal ? 882 : 735; break;
+    case 11025:
+      n = pal ? 220 : 184;
+      break;
+    case 22050:
+      n = pal ? 441 : 368;
+      break;
+    default:
+      n = pal ? 882 : 735;
+      break;
   }
   SamplesPerFrame = n;
   int32_t lines = pal ? 312 : 262;

@@ -24,7 +24,8 @@ int32_t NextLineFirst() {
 
 // Tone 2 drives the noise at rate 3.
 void NoiseFollowsTone2() {
-  if ((Psg.registers[6] & 3) == 3) Psg.steps[3] = static_cast<int32_t>(static_cast<uint32_t>(Psg.steps[2]) >> 1);
+  if ((Psg.registers[6] & 3) == 3)
+    Psg.steps[3] = static_cast<int32_t>(static_cast<uint32_t>(Psg.steps[2]) >> 1);
 }
 
 inline void AddLevel(MixPositions p, int32_t i, int32_t v) {
@@ -59,9 +60,11 @@ int PsgInit(int32_t clockHz) {
   if (SoundRate == 0) return 1;
   const double c = clockHz > 0 ? clockHz : kPsgClockNtsc;
   const double r = SoundEffectiveRate();
-  for (int n = 1; n < 1024; ++n) PsgStepTable[n] = static_cast<int32_t>(c / (16.0 * n) / r * 65536.0);
+  for (int n = 1; n < 1024; ++n)
+    PsgStepTable[n] = static_cast<int32_t>(c / (16.0 * n) / r * 65536.0);
   PsgStepTable[0] = PsgStepTable[1];
-  for (int k = 0; k < 3; ++k) PsgNoiseStepTable[k] = static_cast<int32_t>(c / (512.0 * (1 << k)) / r * 65536.0);
+  for (int k = 0; k < 3; ++k)
+    PsgNoiseStepTable[k] = static_cast<int32_t>(c / (512.0 * (1 << k)) / r * 65536.0);
   PsgNoiseStepTable[3] = 0;
   double a = 20479.0 / 3.0;
   for (int i = 0; i < 15; ++i) {
@@ -71,7 +74,8 @@ int PsgInit(int32_t clockHz) {
   PsgVolumeTable[15] = 0;
   for (int j = 0; j < 16; ++j)
     for (int m = 0; m < 512; ++m)
-      PsgSineTable[j][m] = static_cast<int32_t>(PsgVolumeTable[j] * std::sin(m * 0.001953125 * 6.283185307179586));
+      PsgSineTable[j][m] =
+          static_cast<int32_t>(PsgVolumeTable[j] * std::sin(m * 0.001953125 * 6.283185307179586));
 
   Psg.currentRegister = Psg.currentChannel = 0;
   Psg.noiseShift = 0;
@@ -225,7 +229,8 @@ void PsgLoadState(const uint8_t* b) {
   }
   for (uint32_t& v : c.counters) v = Get32(b, w++);
   for (int32_t& v : c.steps) v = static_cast<int32_t>(Get32(b, w++));
-  for (int32_t& v : c.levels) v = std::clamp(static_cast<int32_t>(Get32(b, w++)), 0, PsgVolumeTable[0]);
+  for (int32_t& v : c.levels)
+    v = std::clamp(static_cast<int32_t>(Get32(b, w++)), 0, PsgVolumeTable[0]);
   int32_t fb = static_cast<int32_t>(Get32(b, w++));
   c.noiseFeedback = (fb == 0x12000 || fb == 0x8000) ? fb : 0x8000;
   c.noiseShift = Get32(b, w++) & 0x3FFFF;

@@ -118,16 +118,16 @@ struct SoundHostHooks {
   int (*RestartOutput)();                 // end, init and play the output; 1 on success
   void (*ClearRing)();                    // silence the whole ring
   int (*PlaySegment)();                   // segment under the play cursor
-  int (*WriteFrame)();                    // write the mix buffers into the write segment, clearing them
-  int32_t* WriteSegment;                  // the ring's write segment
-  int32_t* PlaySegmentField;              // the ring's play segment
+  int (*WriteFrame)();        // write the mix buffers into the write segment, clearing them
+  int32_t* WriteSegment;      // the ring's write segment
+  int32_t* PlaySegmentField;  // the ring's play segment
 };
 extern SoundHostHooks SoundHost;
 // The last message the sound subsystem showed.
 extern std::string SoundLastMessage;
 void SoundShowMessage(const char* text);
 
-#include "sound/ym2612.h"
-#include "sound/psg.h"
 #include "sound/gym.h"
+#include "sound/psg.h"
 #include "sound/wav.h"
+#include "sound/ym2612.h"

@@ -20,7 +20,9 @@ void Le32(uint8_t* b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[i] = (v >> (8 * i)) & 0xFF;
 }
 
-bool WriteAll(std::FILE* f, const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, f) == n; }
+bool WriteAll(std::FILE* f, const void* bytes, size_t n) {
+  return std::fwrite(bytes, 1, n, f) == n;
+}
 
 bool PatchWord(std::FILE* f, long offset, uint32_t value) {
   uint8_t b[4];
@@ -115,8 +117,8 @@ int WavCloseFile(WavFile& file, uint32_t sampleCount) {
   return ok ? kWavOk : kWavErrorCannotWrite;
 }
 
-int WavSaveFile(const WavFormat& format, const std::string& prefix, const void* bytes, uint32_t length,
-                uint32_t sampleCount) {
+int WavSaveFile(const WavFormat& format, const std::string& prefix, const void* bytes,
+                uint32_t length, uint32_t sampleCount) {
   WavFile f;
   int err = WavCreateFile(format, prefix, f);
   if (err == kWavOk) err = WavStartData(f);
@@ -153,7 +155,8 @@ int WavWriteFrame() {
   // The header holds the format of the dump's start: frames of another rate or
   // channel count end the dump instead of corrupting it.
   WavFormat now = WavOutputFormat();
-  if (now.channels != WavDump.format.channels || now.samplesPerSec != WavDump.format.samplesPerSec) {
+  if (now.channels != WavDump.format.channels ||
+      now.samplesPerSec != WavDump.format.samplesPerSec) {
     WavStopDump();
     return 0;
   }

@@ -172,7 +172,8 @@ int Ym2612WriteModeReg(int32_t r, int32_t v) {
         Ym2612CatchUp();
         MarkForRecalc(Channel(2));
       }
-      c.status &= static_cast<int32_t>((~static_cast<uint32_t>(v) >> 4) & (static_cast<uint32_t>(v) >> 2));
+      c.status &=
+          static_cast<int32_t>((~static_cast<uint32_t>(v) >> 4) & (static_cast<uint32_t>(v) >> 2));
       c.mode = v;
       break;
     case 0x28: {

@@ -19,16 +19,16 @@ constexpr int32_t kYm2612NullAttackCode = 2184;
 constexpr int32_t kYm2612NullDecayCode = 15896;
 
 struct Ym2612Slot {
-  int32_t detune;        // row 0-7 of Ym2612DetuneTable
-  int32_t mul;           // multiple x 2 (1 for a multiple of one half)
+  int32_t detune;  // row 0-7 of Ym2612DetuneTable
+  int32_t mul;     // multiple x 2 (1 for a multiple of one half)
   int32_t tl;
   int32_t tlAtten;
   int32_t sustainLevel;
   int32_t ksShift;
   int32_t ksr;
   int32_t ssgEg;
-  int32_t attackRate;    // index into Ym2612AttackRateTable or kYm2612NullRate
-  int32_t decayRate;     // index into Ym2612DecayRateTable or kYm2612NullRate
+  int32_t attackRate;  // index into Ym2612AttackRateTable or kYm2612NullRate
+  int32_t decayRate;   // index into Ym2612DecayRateTable or kYm2612NullRate
   int32_t sustainRate;
   int32_t releaseRate;
   uint32_t phase;

@@ -5,6 +5,16 @@
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
 
+// The per-sample loop is a chain of dependent table lookups; GCC's
+// straight-line vectoriser packs the four operators' phase additions into
+// vector registers and then pays for taking them apart again, which costs
+// about a third of the speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KIVO_SCALAR_LOOP __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define KIVO_SCALAR_LOOP
+#endif
+
 namespace {
 
 // Operators 1, 2, 3, 4 are slots 0, 2, 1, 3.
@@ -17,11 +27,15 @@ inline int32_t Op(uint32_t phase, int32_t atten) {
 // Whether operator n (0-3 for operators 1-4) is a carrier of the algorithm.
 constexpr bool IsCarrier(int alg, int op) {
   switch (alg) {
-    case 4: return op == 1 || op == 3;
+    case 4:
+      return op == 1 || op == 3;
     case 5:
-    case 6: return op != 0;
-    case 7: return true;
-    default: return op == 3;
+    case 6:
+      return op != 0;
+    case 7:
+      return true;
+    default:
+      return op == 3;
   }
 }
 
@@ -34,7 +48,7 @@ struct RenderContext {
 };
 
 template <int Alg, bool Lfo, bool Interp>
-int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& rc) {
+KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& rc) {
   for (int op = 0; op < 4; ++op)
     if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) goto audible;
   return -1;
@@ -60,9 +74,11 @@ audible:
   int32_t* left = rc.out.Left;
   int32_t* right = rc.out.Right;
   const int32_t vol = rc.volume;
+  const int32_t count = rc.count;
+  const int32_t interpStep = rc.interpStep;
 
   int32_t i = 0;
-  while (i < rc.count) {
+  while (i < count) {
     uint32_t p[4] = {phase[0], phase[1], phase[2], phase[3]};
     if constexpr (Lfo) {
       int32_t f = (Ym2612LfoFreqBuffer[i] * fms) >> 9;
@@ -135,7 +151,7 @@ audible:
     out = sum >> 14;
     if constexpr (Alg >= 4) out = std::clamp(out, -0x5FFF, 0x5FFF);
     if constexpr (Interp) {
-      ic += rc.interpStep;
+      ic += interpStep;
       if (ic & 0x4000) {
         ic &= 0x3FFF;
         int32_t blend = (out * (ic ^ 0x3FFF) + prevOut * ic) >> 14;
@@ -168,11 +184,14 @@ using Renderer = int32_t (*)(Ym2612Channel&, const RenderContext&);
 
 template <int... Alg>
 constexpr auto MakeRow(bool lfo, bool interp, std::integer_sequence<int, Alg...>) {
-  struct Row { Renderer r[8]; };
+  struct Row {
+    Renderer r[8];
+  };
   Row row{};
   int k = 0;
-  ((row.r[k++] = lfo ? (interp ? RenderChannel<Alg, true, true> : RenderChannel<Alg, true, false>)
-                     : (interp ? RenderChannel<Alg, false, true> : RenderChannel<Alg, false, false>)),
+  ((row.r[k++] =
+        lfo ? (interp ? RenderChannel<Alg, true, true> : RenderChannel<Alg, true, false>)
+            : (interp ? RenderChannel<Alg, false, true> : RenderChannel<Alg, false, false>)),
    ...);
   return row;
 }
@@ -205,21 +224,27 @@ void Ym2612CalcSlotFrequency(Ym2612Slot& s, int32_t step, int32_t kc) {
   s.sustainStep = Ym2612DecayRateStep(s.sustainRate, k);
   s.releaseStep = Ym2612DecayRateStep(s.releaseRate, k);
   switch (s.envPhase) {
-    case kEnvAttack: s.envStep = s.attackStep; break;
-    case kEnvDecay: s.envStep = s.decayStep; break;
+    case kEnvAttack:
+      s.envStep = s.attackStep;
+      break;
+    case kEnvDecay:
+      s.envStep = s.decayStep;
+      break;
     case kEnvSustain:
       if (s.envCounter < kEnvEnd) s.envStep = s.sustainStep;
       break;
     case kEnvRelease:
       if (s.envCounter < kEnvEnd) s.envStep = s.releaseStep;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 namespace {
 int32_t BlockStep(int32_t fnum, int32_t block) {
-  return static_cast<int32_t>(static_cast<uint32_t>(Ym2612FreqStepTable[fnum & 0x7FF]) >> (7 - (block & 7)));
+  return static_cast<int32_t>(static_cast<uint32_t>(Ym2612FreqStepTable[fnum & 0x7FF]) >>
+                              (7 - (block & 7)));
 }
 }  // namespace
 

@@ -15,8 +15,8 @@ void Put32(uint8_t* b, int off, int32_t v) {
 }
 
 int32_t Get32(const uint8_t* b, int off) {
-  return static_cast<int32_t>(uint32_t{b[off]} | uint32_t{b[off + 1]} << 8 | uint32_t{b[off + 2]} << 16 |
-                              uint32_t{b[off + 3]} << 24);
+  return static_cast<int32_t>(uint32_t{b[off]} | uint32_t{b[off + 1]} << 8 |
+                              uint32_t{b[off + 2]} << 16 | uint32_t{b[off + 3]} << 24);
 }
 
 constexpr int kChannelBase = 0x058;
@@ -47,9 +47,23 @@ int32_t OneOf(int32_t v, std::initializer_list<int32_t> allowed, int32_t fallbac
 int Ym2612SaveState(uint8_t* b) {
   const Ym2612Chip& c = Ym2612;
   std::memset(b, 0, kYm2612StateSize);
-  const int32_t head[17] = {c.clock,      c.rate,        c.timerBase,   c.status,      c.addrLatch0, c.addrLatch1,
-                            static_cast<int32_t>(c.lfoCounter), c.lfoStep, c.timerA, c.timerALoad, c.timerACount,
-                            c.timerB,     c.timerBLoad,  c.timerBCount, c.mode,        c.dacEnable,  c.dacData};
+  const int32_t head[17] = {c.clock,
+                            c.rate,
+                            c.timerBase,
+                            c.status,
+                            c.addrLatch0,
+                            c.addrLatch1,
+                            static_cast<int32_t>(c.lfoCounter),
+                            c.lfoStep,
+                            c.timerA,
+                            c.timerALoad,
+                            c.timerACount,
+                            c.timerB,
+                            c.timerBLoad,
+                            c.timerBCount,
+                            c.mode,
+                            c.dacEnable,
+                            c.dacData};
   for (int i = 0; i < 17; ++i) Put32(b, 4 * i, head[i]);
   uint64_t bits;
   std::memcpy(&bits, &c.freqRatio, 8);
@@ -78,11 +92,33 @@ int Ym2612SaveState(uint8_t* b) {
     for (int k = 0; k < 4; ++k) {
       const Ym2612Slot& s = ch.slots[k];
       int so = o + kSlotBase + k * kSlotSize;
-      const int32_t w[27] = {s.detune * 32, s.mul, s.tl, s.tlAtten, s.sustainLevel, s.ksShift, s.ksr, s.ssgEg,
-                             AttackCode(s.attackRate), DecayCode(s.decayRate), DecayCode(s.sustainRate),
-                             s.releaseRate, static_cast<int32_t>(s.phase), s.phaseStep, s.envPhase, s.envCounter,
-                             s.envStep, s.envCompare, s.attackStep, s.decayStep, s.sustainStep, s.releaseStep, 0, 0,
-                             s.envMask, s.amShift, s.amOn};
+      const int32_t w[27] = {s.detune * 32,
+                             s.mul,
+                             s.tl,
+                             s.tlAtten,
+                             s.sustainLevel,
+                             s.ksShift,
+                             s.ksr,
+                             s.ssgEg,
+                             AttackCode(s.attackRate),
+                             DecayCode(s.decayRate),
+                             DecayCode(s.sustainRate),
+                             s.releaseRate,
+                             static_cast<int32_t>(s.phase),
+                             s.phaseStep,
+                             s.envPhase,
+                             s.envCounter,
+                             s.envStep,
+                             s.envCompare,
+                             s.attackStep,
+                             s.decayStep,
+                             s.sustainStep,
+                             s.releaseStep,
+                             0,
+                             0,
+                             s.envMask,
+                             s.amShift,
+                             s.amOn};
       for (int i = 0; i < 27; ++i) Put32(b, so + 4 * i, w[i]);
     }
   }
@@ -104,8 +140,9 @@ int Ym2612LoadState(const uint8_t* b) {
                   uint64_t{static_cast<uint32_t>(Get32(b, 0x4C))} << 32;
   double savedRatio;
   std::memcpy(&savedRatio, &bits, 8);
-  const bool sameSettings = Get32(b, 0x00) == clock && Get32(b, 0x04) == rate && Get32(b, 0x08) == timerBase &&
-                            Get32(b, 0x54) == interpStep && savedRatio == freqRatio;
+  const bool sameSettings = Get32(b, 0x00) == clock && Get32(b, 0x04) == rate &&
+                            Get32(b, 0x08) == timerBase && Get32(b, 0x54) == interpStep &&
+                            savedRatio == freqRatio;
 
   c.status = Get32(b, 0x0C) & 3;
   c.addrLatch0 = Get32(b, 0x10) & 0xFF;

@@ -35,6 +35,8 @@ struct CoreState {
   uint8_t n, z, v, c;     // condition codes N Z V C, 0 or 1 (X is ctx.XFlag)
   uint8_t special;        // kSpecial* requests
   uint32_t resetCode;     // result of the run's RESET exit
+  bool running;           // a run is active (RunState bit 0 mirrors it; a loaded
+                          // context's RunState cannot block or fake a run)
 };
 
 template <class T>
@@ -152,7 +154,7 @@ void MarkFetchFault(uint32_t pc) {
   s.ctx.FetchHigh = 0;
   s.fetchSpan = 0;
   s.pc = pc;
-  if (s.ctx.RunState & 1) {
+  if (s.running) {
     s.R -= static_cast<int32_t>(s.ctx.CyclesAsked);
     s.ctx.CyclesAsked = 0;
   }

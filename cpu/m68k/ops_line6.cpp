@@ -1,12 +1,61 @@
-// Opcode line 6 (0x6000-0x6FFF).
-#include "cpu/m68k/decoder.h"
-#include "cpu/m68k/ea.h"
+// Opcode line 6 (0x6000-0x6FFF): BRA, BSR and Bcc with a byte or a word
+// displacement. The displacement base is the address after the opcode.
+#include "cpu/m68k/ops_line49_common.h"
 
 namespace m68k {
 
+namespace {
+
+// BSR: the return address is taken, the target installed, then the push.
+template <class T>
+M68K_INLINE void BranchToSubroutine(uint32_t target) {
+  const uint32_t ret = gCore<T>.pc;
+  SetPc<T>(target);
+  PushLong<T>(ret);
+  Charge<T>(18);
+}
+
+// Byte displacement (bits 7-0, 0x01-0xFF). CC = 0 BRA, 1 BSR, else Bcc.
+template <class T, int CC>
+void OpBranchByte(uint32_t op) {
+  const uint32_t target = gCore<T>.pc + SignExtend<1>(op);
+  if constexpr (CC == 1) {
+    BranchToSubroutine<T>(target);
+  } else if (Condition<T>(CC)) {
+    SetPc<T>(target);
+    Charge<T>(10);
+  } else {
+    Charge<T>(8);
+  }
+}
+
+// Word displacement (the word after the opcode).
+template <class T, int CC>
+void OpBranchWord(uint32_t) {
+  const uint32_t base = gCore<T>.pc;
+  const uint32_t target = base + SignExtend<2>(Fetch16<T>());
+  if constexpr (CC == 1) {
+    BranchToSubroutine<T>(target);
+  } else if (Condition<T>(CC)) {
+    SetPc<T>(target);
+    Charge<T>(10);
+  } else {
+    Charge<T>(12);
+  }
+}
+
+}  // namespace
+
 template <class T>
 void RegisterLine6(Decoder& d) {
-  (void)d;
+  const uint16_t bra = d.Family("BRA"), bsr = d.Family("BSR"), bcc = d.Family("Bcc");
+  StaticFor<16>([&]<int CC>() {
+    const uint16_t fam = CC == 0 ? bra : CC == 1 ? bsr : bcc;
+    const uint32_t base = 0x6000 | static_cast<uint32_t>(CC) << 8;
+    d.Set(base, &OpBranchWord<T, CC>, fam);
+    d.Set(base | 1, &OpBranchByte<T, CC>, fam, 255);
+  });
+  d.MarkLineComplete(6);
 }
 
 }  // namespace m68k

@@ -1,12 +1,26 @@
-// Opcode line 7 (0x7000-0x7FFF).
-#include "cpu/m68k/decoder.h"
-#include "cpu/m68k/ea.h"
+// Opcode line 7 (0x7000-0x7FFF): MOVEQ; every opcode with bit 8 set is illegal.
+#include "cpu/m68k/ops_line49_common.h"
 
 namespace m68k {
 
+namespace {
+
+// MOVEQ #d8,Dn: the sign-extended byte into the whole register.
+template <class T>
+void OpMoveq(uint32_t op) {
+  const uint32_t v = SignExtend<1>(op);
+  D<T>(op >> 9) = v;
+  SetLogic<T, 4>(v);
+  Charge<T>(4);
+}
+
+}  // namespace
+
 template <class T>
 void RegisterLine7(Decoder& d) {
-  (void)d;
+  const uint16_t fam = d.Family("MOVEQ");
+  for (uint32_t n = 0; n < 8; ++n) d.Set(0x7000 | n << 9, &OpMoveq<T>, fam, 256);
+  d.MarkLineComplete(7);
 }
 
 }  // namespace m68k

@@ -90,18 +90,19 @@ uint32_t RunImpl(uint32_t target) {
   auto& s = gCore<T>;
   auto& c = s.ctx;
   // A run is never nested (a bus handler or hook calling it): nothing is done.
-  if (target <= c.Odometer || (c.RunState & 1)) return M68K_RUN_TARGET_NOT_AHEAD;
+  if (target <= c.Odometer || s.running) return M68K_RUN_TARGET_NOT_AHEAD;
   if (c.Interrupts[0] & T::kStoppedBit) {
     if (c.Pc & 1) return M68K_RUN_HALTED;
     c.Odometer = target;
     return M68K_RUN_STOPPED;
   }
+  if (M68K_UNLIKELY(gTable<T>[0] == nullptr)) BuildDispatchTable<T>();  // run before init
   const uint32_t d = target - c.Odometer;
-  c.CyclesAsked = d;
   s.R = static_cast<int32_t>(d > 0x7FFFFFFFu ? 0x7FFFFFFFu : d);
   c.CyclesAsked = static_cast<uint32_t>(s.R);
   UnpackCcr<T>(c.Sr & 0x1Fu);
   c.RunState = 1;
+  s.running = true;
   c.Leftover = 0;
   s.special = 0;
   uint32_t code = M68K_RUN_SLICE_OUT;
@@ -184,6 +185,7 @@ exit:
   c.Odometer += c.CyclesAsked - static_cast<uint32_t>(s.R) - static_cast<uint32_t>(c.Leftover);
   c.Leftover = 0;
   c.RunState = 0;
+  s.running = false;
   c.CyclesAsked = 0;
   c.SavedCount = -1;
   s.special = 0;
@@ -202,12 +204,11 @@ uint32_t SetIrqImpl(uint32_t level, int32_t vector) {
     c.Interrupts[0] = static_cast<uint8_t>(level & 7u);
   } else {
     if (level < 1 || level > 7 || vector < -2 || vector > 255) return 2;
-    c.Interrupts[0] &= static_cast<uint8_t>(~T::kStoppedBit);
-    if (c.Interrupts[0] & (1u << level)) return 1;
-    c.Interrupts[0] |= static_cast<uint8_t>(1u << level);
+    if (c.Interrupts[0] & (1u << level)) return 1;  // the first request's vector stays
+    c.Interrupts[0] = static_cast<uint8_t>((c.Interrupts[0] & ~T::kStoppedBit) | (1u << level));
     c.Interrupts[level] = static_cast<uint8_t>(vector == -1 ? 24 + level : vector == -2 ? 24 : vector);
   }
-  if (c.RunState & 1) {
+  if (s.running) {
     c.Leftover += s.R;
     s.R = 0;
   }
@@ -218,7 +219,7 @@ template <class T>
 void FlushIrqImpl() {
   auto& s = gCore<T>;
   auto& c = s.ctx;
-  if (c.RunState & 1) return;
+  if (s.running) return;
   const uint32_t p = AcceptableLevel<T>();
   if (p == 0) return;
   UnpackCcr<T>(c.Sr & 0x1Fu);
@@ -240,14 +241,15 @@ uint32_t ExecutedInSlice() {
 }
 template <class T>
 uint32_t ReadOdometerImpl() {
-  auto& c = gCore<T>.ctx;
-  return (c.RunState & 1) ? c.Odometer + ExecutedInSlice<T>() : c.Odometer;
+  auto& s = gCore<T>;
+  auto& c = s.ctx;
+  return s.running ? c.Odometer + ExecutedInSlice<T>() : c.Odometer;
 }
 template <class T>
 uint32_t TakeOdometerImpl() {
   auto& s = gCore<T>;
   auto& c = s.ctx;
-  if (c.RunState & 1) {
+  if (s.running) {
     c.Odometer += ExecutedInSlice<T>();
     // What is still to run: the remaining count and what an interrupt
     // request set aside, so that the run's exit counts only later cycles.
@@ -260,7 +262,7 @@ uint32_t TakeOdometerImpl() {
 template <class T>
 void EndSliceImpl() {
   auto& s = gCore<T>;
-  if (!(s.ctx.RunState & 1)) return;
+  if (!s.running) return;
   s.R -= static_cast<int32_t>(s.ctx.CyclesAsked);
   s.ctx.CyclesAsked = 0;
 }
@@ -268,12 +270,12 @@ template <class T>
 void BurnCyclesImpl(int32_t cycles) {
   static_assert(T::kHasBurn, "this instance has no burn operation");
   auto& s = gCore<T>;
-  if (s.ctx.RunState & 1) s.R -= cycles;
+  if (s.running) s.R -= cycles;
 }
 template <class T>
 uint32_t ReadPcImpl() {
   auto& s = gCore<T>;
-  return (s.ctx.RunState & 1) ? s.pc : s.ctx.Pc;
+  return s.running ? s.pc : s.ctx.Pc;
 }
 
 // ---------------------------------------------------------------------------
@@ -298,7 +300,7 @@ template <class T>
 uint32_t ResetImpl() {
   auto& s = gCore<T>;
   auto& c = s.ctx;
-  if ((c.RunState & 1) || c.SupervisorMaps.FetchList == nullptr) return 1;
+  if (s.running || c.SupervisorMaps.FetchList == nullptr) return 1;
   c.RunState = 0;
   for (int i = 0; i < 8; ++i) c.D[i] = c.A[i] = 0;
   c.OtherSp = 0;

@@ -370,3 +370,25 @@ TEST_F(SubOptions, VectoredRequestsAndAcknowledge) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Access, NestedRunIsRefusedAndALoadedRunStateIsIgnored) {
+  static uint32_t nested;
+  c_.A[0] = 0x2000;
+  Code(0x1000, {0x3210, kNop4});
+  g_onBus = [](char, int, uint32_t a, uint32_t) {
+    if (a == 0x2000) nested = TestCpu().Run(1000);
+  };
+  cpu_.Run(1);
+  EXPECT_EQ(nested, M68K_RUN_TARGET_NOT_AHEAD);
+  EXPECT_EQ(c_.Pc, 0x1002u);
+  // A context that claims a run is active still runs, resets and reads time.
+  c_.RunState = 1;
+  c_.CyclesAsked = 12345;
+  EXPECT_EQ(cpu_.ReadOdometer(), c_.Odometer);
+  EXPECT_EQ(cpu_.Run(c_.Odometer + 1), M68K_RUN_SLICE_OUT);
+  EXPECT_EQ(c_.Pc, 0x1004u);
+}
+
+}  // namespace

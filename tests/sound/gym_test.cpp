@@ -88,7 +88,8 @@ ChipPicture Picture() {
   }
   for (int i = 0; i < 8; ++i) p.psg[i] = Psg.registers[i];
   for (int c = 0; c < 6; ++c)
-    for (int s = 0; s < 4; ++s) p.keyed[4 * c + s] = Ym2612.channels[c].slots[s].envPhase != kEnvRelease;
+    for (int s = 0; s < 4; ++s)
+      p.keyed[4 * c + s] = Ym2612.channels[c].slots[s].envPhase != kEnvRelease;
   return p;
 }
 
@@ -146,7 +147,7 @@ TEST_F(DumpTest, GymFrameRecordsInWriteOrder) {
   YmWrite(0, 0x40, 0x00);  // unchanged at or above 0x30: not logged
   PsgWrite(0x05);          // ignored by the chip, logged all the same
   GymLogFrameEnd();
-  GymLogFrameEnd();        // a frame without writes is one byte
+  GymLogFrameEnd();  // a frame without writes is one byte
   ASSERT_EQ(GymStopDump(), 1);
   auto bytes = Read(Path("Test Game_000.gym"));
   std::vector<uint8_t> tail(bytes.begin() + kGymSnapshotBytes, bytes.end());
@@ -173,7 +174,8 @@ TEST_F(DumpTest, GymPlaybackReproducesTheRegisterWrites) {
   for (size_t f = 0; f < recorded.size(); ++f) {
     ASSERT_EQ(GymPlayFrame(), 1) << f;
     EXPECT_TRUE(Picture() == recorded[f]) << "frame " << f;
-    for (int i = 0; i < SamplesPerFrame; ++i) energy += int64_t{MixBufferLeft[i]} * MixBufferLeft[i];
+    for (int i = 0; i < SamplesPerFrame; ++i)
+      energy += int64_t{MixBufferLeft[i]} * MixBufferLeft[i];
   }
   EXPECT_GT(energy, 0);
   EXPECT_EQ(GymPlayFrame(), 0);  // end of file
@@ -188,7 +190,8 @@ TEST_F(DumpTest, GymPlaybackSkipsUnknownKindsAndStopsAtTheEnd) {
   const std::string path = Path("hand.gym");
   {
     std::ofstream out(path, std::ios::binary);
-    const uint8_t bytes[] = {0x07, 0x01, 0xB4, 0x40, 0xFF, 0x03, 0x9A, 0x00, 0x01, 0xB5, 0x80, 0x02, 0xB4};
+    const uint8_t bytes[] = {0x07, 0x01, 0xB4, 0x40, 0xFF, 0x03, 0x9A,
+                             0x00, 0x01, 0xB5, 0x80, 0x02, 0xB4};
     out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
   }
   ASSERT_EQ(GymStartPlay(path.c_str()), 1);
@@ -198,7 +201,7 @@ TEST_F(DumpTest, GymPlaybackSkipsUnknownKindsAndStopsAtTheEnd) {
   EXPECT_EQ(GymPlayFrame(), 0);  // no end record: the writes apply, nothing renders
   EXPECT_EQ(Ym2612Regs[0][0xB5], 0x80);
   EXPECT_EQ(Ym2612Regs[1][0xB4], 0xC0);  // the record cut short is not applied
-  EXPECT_EQ(GymPlayPaced(), 0);  // the player stops itself at the end
+  EXPECT_EQ(GymPlayPaced(), 0);          // the player stops itself at the end
   EXPECT_FALSE(GymPlaying);
 }
 
@@ -281,8 +284,10 @@ TEST_F(DumpTest, GymDumpWriteFailuresAreReported) {
   DumpGymPath = Path("missing/folder");
   EXPECT_EQ(GymStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "Error in GYM dumping");
-  // A full disk ends the dump with a message instead of truncating it silently.
-  GymFile = std::fopen("/dev/full", "wb");
+  // A write that fails (here: a file opened for reading only) ends the dump
+  // with a message instead of truncating it silently.
+  Touch(Path("readonly.gym"));
+  GymFile = std::fopen(Path("readonly.gym").c_str(), "rb");
   ASSERT_NE(GymFile, nullptr);
   GymDumping = true;
   for (int i = 0; i < 20000 && GymDumping; ++i) PsgWrite(0x9F);

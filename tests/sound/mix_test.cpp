@@ -4,9 +4,13 @@
 using namespace sound_test;
 
 TEST(LineSampleTable, CountsAddUpForEveryRateAndRegion) {
-  struct Case { int rate; bool pal; int n; };
-  for (Case c : {Case{11025, false, 184}, Case{11025, true, 220}, Case{22050, false, 368}, Case{22050, true, 441},
-                 Case{44100, false, 735}, Case{44100, true, 882}}) {
+  struct Case {
+    int rate;
+    bool pal;
+    int n;
+  };
+  for (Case c : {Case{11025, false, 184}, Case{11025, true, 220}, Case{22050, false, 368},
+                 Case{22050, true, 441}, Case{44100, false, 735}, Case{44100, true, 882}}) {
     SoundRate = c.rate;
     SoundBuildLineTable(c.pal);
     ASSERT_EQ(SamplesPerFrame, c.n);
@@ -32,8 +36,15 @@ TEST(LineSampleTable, CountsAddUpForEveryRateAndRegion) {
 }
 
 TEST(LineSampleTable, TellingRows) {
-  struct Row { int first, count; };
-  struct Case { int rate; bool pal; Row rows[6]; Row last; };
+  struct Row {
+    int first, count;
+  };
+  struct Case {
+    int rate;
+    bool pal;
+    Row rows[6];
+    Row last;
+  };
   const Case cases[] = {
       {44100, false, {{0, 2}, {2, 3}, {5, 3}, {8, 3}, {11, 3}, {14, 2}}, {732, 3}},
       {44100, true, {{0, 2}, {2, 3}, {5, 3}, {8, 3}, {11, 3}, {14, 2}}, {879, 3}},

@@ -27,9 +27,13 @@ TEST(PsgTables, BuiltForTheClockAndRate) {
 }
 
 TEST(PsgTone, ProgrammedThroughThePortSoundsAtItsFrequency) {
-  struct Case { int channel, divider, attenuation; bool improved; int rate; };
-  for (Case c : {Case{0, 254, 0, false, 44100}, Case{1, 100, 4, false, 44100}, Case{2, 700, 0, false, 22050},
-                 Case{0, 254, 2, true, 44100}}) {
+  struct Case {
+    int channel, divider, attenuation;
+    bool improved;
+    int rate;
+  };
+  for (Case c : {Case{0, 254, 0, false, 44100}, Case{1, 100, 4, false, 44100},
+                 Case{2, 700, 0, false, 22050}, Case{0, 254, 2, true, 44100}}) {
     ResetSound(c.rate);
     PsgImprovement = c.improved;
     PsgWrite(0x80 | (c.channel << 5) | (c.divider & 15));
@@ -70,7 +74,10 @@ TEST(PsgTone, TheSpecBytesGiveDivider254AndSmallDividersAreConstant) {
 }
 
 TEST(PsgNoise, PeriodicAndWhitePeriods) {
-  struct Case { int feedback; int period; };
+  struct Case {
+    int feedback;
+    int period;
+  };
   for (Case c : {Case{0x8000, 15}, Case{0x12000, 57337}}) {
     uint32_t start = 0x4000, s = start;
     int n = 0;
@@ -98,7 +105,7 @@ TEST(PsgNoise, Rate3FollowsTone2) {
   PsgWrite(0xC0 | 4);
   PsgWrite(0x10);
   EXPECT_EQ(Psg.registers[4], 0x104);
-  EXPECT_EQ(Psg.steps[3], Psg.steps[2] >> 1);  // the noise follows at once
+  EXPECT_EQ(Psg.steps[3], Psg.steps[2] >> 1);     // the noise follows at once
   EXPECT_EQ(PsgNoiseStepTable[3], atNoiseWrite);  // refreshed only by the next noise write
 }
 

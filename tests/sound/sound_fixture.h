@@ -88,8 +88,8 @@ inline double MeasureFrequency(const std::vector<int32_t>& x, double rate, size_
 
 // Energy of the block at harmonics 1..n of f0 (Hann window, Goertzel),
 // normalised to sum 1.
-inline std::vector<double> HarmonicSpectrum(const std::vector<int32_t>& x, size_t from, size_t length, double f0,
-                                            double rate, int n) {
+inline std::vector<double> HarmonicSpectrum(const std::vector<int32_t>& x, size_t from,
+                                            size_t length, double f0, double rate, int n) {
   std::vector<double> e(n);
   double total = 0;
   for (int h = 1; h <= n; ++h) {

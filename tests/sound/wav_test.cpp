@@ -10,10 +10,14 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t o) {
   return b[o] | b[o + 1] << 8 | b[o + 2] << 16 | uint32_t(b[o + 3]) << 24;
 }
 uint16_t U16(const std::vector<uint8_t>& b, size_t o) { return uint16_t(b[o] | b[o + 1] << 8); }
-std::string Tag(const std::vector<uint8_t>& b, size_t o) { return std::string(b.begin() + o, b.begin() + o + 4); }
+std::string Tag(const std::vector<uint8_t>& b, size_t o) {
+  return std::string(b.begin() + o, b.begin() + o + 4);
+}
 
 // A recorded register stream: (frame, line, port, value), FM and PSG.
-struct StreamWrite { int frame, line, port, value; };
+struct StreamWrite {
+  int frame, line, port, value;
+};
 std::vector<StreamWrite> RecordedStream() {
   std::vector<StreamWrite> s;
   auto ym = [&](int f, int l, int part, int reg, int val) {
@@ -68,7 +72,10 @@ void Play(const std::vector<StreamWrite>& stream, int frames) {
 }  // namespace
 
 TEST_F(DumpTest, RecordedStreamBecomesAWavFileThatParsesBack) {
-  struct Case { int rate; bool stereo; };
+  struct Case {
+    int rate;
+    bool stereo;
+  };
   for (Case c : {Case{44100, true}, Case{22050, false}, Case{11025, true}}) {
     ResetSound(c.rate);
     SoundStereo = c.stereo;
@@ -83,8 +90,9 @@ TEST_F(DumpTest, RecordedStreamBecomesAWavFileThatParsesBack) {
     ASSERT_EQ(WavStopDump(), 1);
     EXPECT_EQ(SoundLastMessage, "WAV dump stopped");
 
-    const std::string name = Path(c.rate == 44100 ? "Test Game_000.wav" : c.rate == 22050 ? "Test Game_001.wav"
-                                                                                            : "Test Game_002.wav");
+    const std::string name = Path(c.rate == 44100   ? "Test Game_000.wav"
+                                  : c.rate == 22050 ? "Test Game_001.wav"
+                                                    : "Test Game_002.wav");
     auto b = Read(name);
     const uint16_t channels = c.stereo ? 2 : 1;
     const uint32_t dataBytes = uint32_t(SamplesPerFrame) * frames * 2 * channels;
@@ -191,4 +199,21 @@ TEST_F(DumpTest, WavSaveFileWritesABlockInOneCall) {
   ASSERT_EQ(b.size(), size_t{kWavHeaderBytes} + sizeof samples);
   EXPECT_EQ(U32(b, 44), 3u);
   EXPECT_EQ(0, std::memcmp(b.data() + kWavHeaderBytes, samples, sizeof samples));
+}
+
+TEST_F(DumpTest, WavWriteAndCloseFailuresAreReported) {
+  ASSERT_EQ(WavStartDump(), 1);
+  // The file becomes unwritable (opened for reading only).
+  std::fclose(WavDump.file.file);
+  WavDump.file.file = std::fopen(WavDump.file.name.c_str(), "rb");
+  ASSERT_NE(WavDump.file.file, nullptr);
+  SoundLastMessage.clear();
+  EXPECT_EQ(WavWriteFrame(), 0);
+  EXPECT_EQ(SoundLastMessage, "Error in WAV dumping");
+  EXPECT_TRUE(WavDumping);  // the next frame tries again
+  SoundLastMessage.clear();
+  EXPECT_EQ(WavStopDump(), 0);
+  EXPECT_EQ(SoundLastMessage, "Error in WAV dumping");
+  EXPECT_FALSE(WavDumping);
+  EXPECT_EQ(WavDump.file.file, nullptr);
 }

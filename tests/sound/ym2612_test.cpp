@@ -54,7 +54,11 @@ TEST(Ym2612Tables, InitialisationFollowsTheFormulas) {
   EXPECT_EQ(Ym2612TlTable[Ym2612SineTable[2048]], 0);
 
   // Rate and interpolation worked values.
-  struct Case { int rate; bool interp; int timerBase, interpStep, chipRate; };
+  struct Case {
+    int rate;
+    bool interp;
+    int timerBase, interpStep, chipRate;
+  };
   for (Case c : {Case{44100, false, 4947, 0x4000, 44100}, Case{44100, true, 4947, 13564, 53267},
                  Case{22050, false, 9894, 0x4000, 22050}, Case{22050, true, 9894, 6782, 53267},
                  Case{11025, false, 19789, 0x4000, 11025}, Case{11025, true, 19789, 3391, 53267}}) {
@@ -75,7 +79,11 @@ TEST(Ym2612Tables, InitialisationFollowsTheFormulas) {
 }
 
 TEST(Ym2612Pitch, ChannelProgrammedThroughRegistersSoundsAtItsFrequency) {
-  struct Case { int ch, fnum, block, mul; bool interp; int rate; };
+  struct Case {
+    int ch, fnum, block, mul;
+    bool interp;
+    int rate;
+  };
   const Case cases[] = {
       {0, 1083, 4, 1, false, 44100},  // about 440 Hz
       {4, 644, 3, 1, false, 44100},   // part 1 channel, about 131 Hz
@@ -137,7 +145,8 @@ TEST(Ym2612Algorithms, EachAlgorithmGivesADistinctStableSpectrum) {
   }
   for (int i = 0; i < 8; ++i)
     for (int j = i + 1; j < 8; ++j)
-      EXPECT_GT(L1(spectra[i], spectra[j]), 0.1) << "algorithms " << i << " and " << j << " sound alike";
+      EXPECT_GT(L1(spectra[i], spectra[j]), 0.1)
+          << "algorithms " << i << " and " << j << " sound alike";
 }
 
 TEST(Ym2612Algorithms, FourFullCarriersClampAndOneCarrierDoesNot) {
@@ -220,8 +229,12 @@ TEST(Ym2612Registers, ImageLoggingRulesAndRejectedWrites) {
   uint8_t image[512];
   Ym2612GetRegs(image);
   for (int r = 0; r < 256; ++r) {
-    int expect0 = (r >= 0xB4 && r <= 0xB6) ? 0xC0 : (r >= 0x22 && r <= 0xB2 && r != 0x2A && r != 0xB3) ? 0 : 0xFF;
-    int expect1 = (r >= 0xB4 && r <= 0xB6) ? 0xC0 : (r >= 0x30 && r <= 0xB2 && r != 0xB3) ? 0 : 0xFF;
+    int expect0 = (r >= 0xB4 && r <= 0xB6)                             ? 0xC0
+                  : (r >= 0x22 && r <= 0xB2 && r != 0x2A && r != 0xB3) ? 0
+                                                                       : 0xFF;
+    int expect1 = (r >= 0xB4 && r <= 0xB6)                ? 0xC0
+                  : (r >= 0x30 && r <= 0xB2 && r != 0xB3) ? 0
+                                                          : 0xFF;
     ASSERT_EQ(image[r], expect0) << std::hex << r;
     ASSERT_EQ(image[256 + r], expect1) << std::hex << r;
   }
@@ -284,9 +297,13 @@ TEST(Ym2612Registers, RestoreRegsRebuildsTheChipWithTheDacCentred) {
 }
 
 TEST(Ym2612Timers, PeriodsInSamples) {
-  struct Case { int reg, value, mode, flag; int expected; };
+  struct Case {
+    int reg, value, mode, flag;
+    int expected;
+  };
   // 44100 samples at 847.9 (timer A at 0) and 3391.4 (timer B at 0) per period.
-  for (Case c : {Case{0x24, 0x00, 0x05, 1, 52}, Case{0x26, 0x00, 0x0A, 2, 13}, Case{0x24, 0x80, 0x05, 1, 104}}) {
+  for (Case c : {Case{0x24, 0x00, 0x05, 1, 52}, Case{0x26, 0x00, 0x0A, 2, 13},
+                 Case{0x24, 0x80, 0x05, 1, 104}}) {
     ResetSound();
     YmWrite(0, c.reg, c.value);
     YmWrite(0, 0x27, c.mode);
@@ -325,7 +342,8 @@ TEST(Ym2612Dac, AddsTheLastValueOfEachLineAndSilencesChannel6) {
     }
   });
   const int32_t split = LineSampleTable[101].First;
-  for (int i = 0; i < SamplesPerFrame; ++i) ASSERT_EQ(f.left[i], i < split ? 0x40 << 7 : -(0x40 << 7)) << i;
+  for (int i = 0; i < SamplesPerFrame; ++i)
+    ASSERT_EQ(f.left[i], i < split ? 0x40 << 7 : -(0x40 << 7)) << i;
   // Sample 0x80 adds nothing and channel 6 stays silent.
   YmWrite(0, 0x2A, 0x80);
   f = RunFrames(1);
@@ -347,7 +365,8 @@ TEST(Ym2612Lazy, AWriteIsHeardFromTheNextLine) {
       bool sounding = false;
       for (int i = LineSampleTable[line].First; i < split; ++i) sounding |= f.left[i] != 0;
       EXPECT_TRUE(sounding) << "line " << line;
-      for (int i = split; i < SamplesPerFrame; ++i) ASSERT_EQ(f.left[i], 0) << "line " << line << " sample " << i;
+      for (int i = split; i < SamplesPerFrame; ++i)
+        ASSERT_EQ(f.left[i], 0) << "line " << line << " sample " << i;
       if (line == last) {
         // The last line's catch-up moves the position to the end of the frame.
         EXPECT_EQ(Ym2612WritePos.Left, MixBufferLeft + SamplesPerFrame);
@@ -390,7 +409,8 @@ TEST(Ym2612State, ChipBlockRoundTripAndNullRateCodes) {
   std::vector<uint8_t> block(kYm2612StateSize), again(kYm2612StateSize);
   Ym2612SaveState(block.data());
   auto word = [&](int off) {
-    return int32_t(block[off] | block[off + 1] << 8 | block[off + 2] << 16 | uint32_t(block[off + 3]) << 24);
+    return int32_t(block[off] | block[off + 1] << 8 | block[off + 2] << 16 |
+                   uint32_t(block[off + 3]) << 24);
   };
   EXPECT_EQ(word(0x000), kYm2612ClockNtsc);
   EXPECT_EQ(word(0x008), 4947);
@@ -446,8 +466,12 @@ TEST(Ym2612State, GarbageBlocksLoadWithinRange) {
 }
 
 TEST(Ym2612Settings, VolumesKeepTheirLowNineBits) {
-  struct Case { int32_t volume; int32_t gain; };
-  for (Case c : {Case{256, 256}, Case{0, 0}, Case{128, 128}, Case{511, 511}, Case{512, 0}, Case{-1, 511}}) {
+  struct Case {
+    int32_t volume;
+    int32_t gain;
+  };
+  for (Case c :
+       {Case{256, 256}, Case{0, 0}, Case{128, 128}, Case{511, 511}, Case{512, 0}, Case{-1, 511}}) {
     ResetSound();
     ProgramSingleCarrier(0, 1083, 4);
     KeyOn(0, 0x8);
@@ -464,8 +488,132 @@ TEST(Ym2612Settings, VolumesKeepTheirLowNineBits) {
     Frames scaled = RunFrames(1);
     for (size_t i = 0; i < scaled.left.size(); ++i) {
       int32_t fm = unity.left[i] - 0x800;  // the DAC part at unity
-      ASSERT_EQ(scaled.left[i], ((fm * c.gain) >> 8) + ((0x800 * c.gain) >> 8)) << c.volume << " sample " << i;
+      ASSERT_EQ(scaled.left[i], ((fm * c.gain) >> 8) + ((0x800 * c.gain) >> 8))
+          << c.volume << " sample " << i;
     }
   }
   Ym2612Volume = DacVolume = 256;
+}
+
+TEST(Ym2612Algorithms, LfoWithoutSensitivityChangesNothing) {
+  for (int alg = 0; alg < 8; ++alg) {
+    std::vector<int32_t> out[2];
+    for (int lfo = 0; lfo < 2; ++lfo) {
+      ResetSound();
+      YmWrite(0, 0xB0, (3 << 3) | alg);
+      for (int s = 0; s < 4; ++s) {
+        YmWrite(0, 0x30 + 4 * s, 1 + s);
+        YmWrite(0, 0x40 + 4 * s, 0x18);
+        YmWrite(0, 0x50 + 4 * s, 0x1F);
+        YmWrite(0, 0x60 + 4 * s, 0x86);  // AM on, but the channel's sensitivity is 0
+        YmWrite(0, 0x80 + 4 * s, 0x2F);
+      }
+      YmWrite(0, 0xB4, 0xC0);
+      if (lfo) YmWrite(0, 0x22, 0x0F);
+      YmWrite(0, 0xA4, 0x23);
+      YmWrite(0, 0xA0, 0x10);
+      KeyOn(0, 0xF);
+      out[lfo] = RunFrames(4).left;
+    }
+    EXPECT_EQ(out[0], out[1]) << "algorithm " << alg;
+    // With sensitivities the LFO is heard.
+    YmWrite(0, 0xB4, 0xF7);
+    EXPECT_NE(RunFrames(4).left, std::vector<int32_t>(out[1].begin(), out[1].begin() + 4 * 735));
+  }
+}
+
+TEST(Ym2612Pitch, Channel3SpecialModeGivesEachOperatorItsFrequency) {
+  struct Case {
+    int keyBit, tlReg, lowReg, highReg;
+  };
+  // Operator 1 from 0xA9/0xAD, operator 2 from 0xAA/0xAE, operator 3 from
+  // 0xA8/0xAC, operator 4 from 0xA2/0xA6.
+  const Case cases[] = {{0x1, 0x42, 0xA9, 0xAD},
+                        {0x2, 0x4A, 0xAA, 0xAE},
+                        {0x4, 0x46, 0xA8, 0xAC},
+                        {0x8, 0x4E, 0xA2, 0xA6}};
+  for (const Case& c : cases) {
+    ResetSound();
+    YmWrite(0, 0x27, 0x40);
+    YmWrite(0, 0xB2, 0x07);
+    for (int s = 0; s < 4; ++s) {
+      YmWrite(0, 0x32 + 4 * s, 1);
+      YmWrite(0, 0x42 + 4 * s, 0x7F);
+      YmWrite(0, 0x52 + 4 * s, 0x1F);
+      YmWrite(0, 0x82 + 4 * s, 0x0F);
+    }
+    // Every frequency entry gets another note; only the tested one is heard.
+    const int fnums[4][2] = {{0xA9, 600}, {0xAA, 700}, {0xA8, 800}, {0xA2, 900}};
+    for (auto& f : fnums) {
+      YmWrite(0, f[0] + 4, (4 << 3) | (f[1] >> 8));
+      YmWrite(0, f[0], f[1] & 0xFF);
+    }
+    YmWrite(0, c.tlReg, 0x00);
+    YmWrite(0, 0x28, (c.keyBit << 4) | 2);
+    int fnum = 0;
+    for (auto& f : fnums)
+      if (f[0] == c.lowReg) fnum = f[1];
+    double hz = MeasureFrequency(RunFrames(30).left, SoundRate, 500);
+    double expected = ExpectedFmHz(fnum, 4, kYm2612ClockNtsc);
+    EXPECT_NEAR(hz, expected, expected * 0.002) << std::hex << c.lowReg;
+  }
+}
+
+TEST(Ym2612Envelope, SilentChannelsAndTheDacChannelStandStill) {
+  ResetSound();
+  ProgramSingleCarrier(0, 1083, 4);
+  YmWrite(0, 0xB0, 0x00);  // algorithm 0: operator 4 is the only carrier
+  YmWrite(0, 0x50, 0x1F);
+  YmWrite(0, 0x28, 0x10);  // only the modulator, operator 1, is keyed
+  RunFrames(1);
+  const Ym2612Slot& mod = Ym2612.channels[0].slots[0];
+  EXPECT_EQ(mod.phase, 0u);
+  EXPECT_EQ(mod.envCounter, 0);
+  // Channel 6 under the DAC stands still even while keyed.
+  ProgramSingleCarrier(5, 1083, 4);
+  KeyOn(5, 0x8);
+  YmWrite(0, 0x2B, 0x80);
+  const Ym2612Slot& c6 = Ym2612.channels[5].slots[3];
+  RunFrames(1);
+  EXPECT_EQ(c6.phase, 0u);
+  EXPECT_EQ(c6.envPhase, kEnvAttack);
+}
+
+TEST(Ym2612Envelope, RatesAndLevelsShapeTheEnvelope) {
+  struct Case {
+    const char* what;
+    int ar, dr, sr, sl;
+    int samples;
+    int32_t phase;
+    int32_t counter;  // -1: anything
+  };
+  const Case cases[] = {
+      {"attack rate 0 stays at the start", 0, 0, 0, 0, 2000, kEnvAttack, 0},
+      {"sustain level 0 ends the decay at once", 31, 0, 0, 0, 20, kEnvSustain, kEnvDecayStart},
+      {"sustain rate 0 holds the level", 31, 31, 0, 5, 4000, kEnvSustain, 0},
+      {"a sustain rate runs to the end", 31, 31, 31, 5, 40000, kEnvSustain, kEnvEnd},
+  };
+  for (const Case& c : cases) {
+    ResetSound();
+    YmWrite(0, 0xB0, 0x07);
+    YmWrite(0, 0x3C, 0x01);
+    YmWrite(0, 0x5C, c.ar);
+    YmWrite(0, 0x6C, c.dr);
+    YmWrite(0, 0x7C, c.sr);
+    YmWrite(0, 0x8C, (c.sl << 4) | 0x0F);
+    YmWrite(0, 0xA4, 0x22);
+    YmWrite(0, 0xA0, 0x00);
+    KeyOn(0, 0x8);
+    const Ym2612Slot& s = Ym2612.channels[0].slots[3];
+    for (int done = 0; done < c.samples; done += 500) {
+      Ym2612Update({MixBufferLeft, MixBufferRight}, std::min(500, c.samples - done));
+      SoundClearMixBuffers();
+    }
+    EXPECT_EQ(s.envPhase, c.phase) << c.what;
+    if (c.counter == 0 && c.phase == kEnvSustain) {
+      EXPECT_EQ(s.envCounter, Ym2612SustainLevelTable[c.sl]) << c.what;
+    } else if (c.counter >= 0) {
+      EXPECT_EQ(s.envCounter, c.counter) << c.what;
+    }
+  }
 }

@@ -23,6 +23,9 @@ inline void VramSetWord(uint32_t a, uint32_t v) {
 void VdpStartDma(uint32_t dmaByte);
 void VdpFillVram(uint32_t data);
 
-// The frame's register 12: Set4 while RenderPending is set, else the copy
-// the frame function took at the frame start.
+// The frame's register 12: Set4 while RenderPending is set (the line buffer
+// was rendered from the current registers), else the copy the frame function
+// took at the frame start; Set4 as well while no such copy is linked.
 uint32_t VdpFrameSet4();
+// That copy, or null while the system core provides none.
+const uint32_t* VdpFrameStartSet4Copy();

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
@@ -22,29 +25,62 @@ constexpr uint16_t kSpriteBit = 0x2000;
 
 inline bool On(int s) { return (s & 1) != 0; }
 
-// A pattern row of 8 pixels as read from VRAM at a multiple of 4, in screen
-// order: pixel 0 in bits 28-31 ... pixel 7 in bits 0-3.
+// Eight pixel words, or eight pixels of a pattern row, in one vector.
+typedef uint16_t V8 __attribute__((vector_size(16)));
+
+inline V8 Load8(const uint16_t* p) {
+  V8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store8(uint16_t* p, V8 v) { std::memcpy(p, &v, sizeof v); }
+inline V8 Splat(uint32_t x) {
+  const uint16_t h = static_cast<uint16_t>(x);
+  return V8{h, h, h, h, h, h, h, h};
+}
+// A comparison result (all ones or zero per lane) as a mask.
+template <typename M>
+inline V8 Mask(M m) {
+  return reinterpret_cast<V8>(m);
+}
+inline V8 Select(V8 mask, V8 a, V8 b) { return (mask & a) | (~mask & b); }
+inline bool Any(V8 v) {
+  uint64_t h[2];
+  std::memcpy(h, &v, sizeof h);
+  return (h[0] | h[1]) != 0;
+}
+
+// The 32-bit host value of a pattern row at a multiple of 4: its low half
+// holds pixels 0-3 (pixel 0 in bits 12-15), its high half pixels 4-7.
 inline uint32_t PatternRow(uint32_t address) {
   uint32_t host;
   std::memcpy(&host, &Vram[address & 0xFFFC], 4);
-  return std::rotl(host, 16);
+  return host;
 }
-// The same row mirrored (horizontal flip).
-inline uint32_t MirrorRow(uint32_t r) {
-  r = __builtin_bswap32(r);
-  return ((r >> 4) & 0x0F0F0F0Fu) | ((r & 0x0F0F0F0Fu) << 4);
+// The row's eight pixel values in screen order, mirrored when `flip` (0 or
+// 1) is set: a flipped row takes its halves swapped and the nibbles of each
+// half in reverse. No branch, so that mixed flips cost nothing extra.
+inline V8 Pixels(uint32_t host, uint32_t flip) {
+  static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
+                                         {4096, 256, 16, 1, 4096, 256, 16, 1}};
+  const uint32_t h = std::rotl(host, static_cast<int>(16 * flip));
+#if defined(__SSE2__)
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
+  x = _mm_unpacklo_epi16(x, x);     // lo lo hi hi
+  x = _mm_shuffle_epi32(x, 0x50);   // lo lo lo lo hi hi hi hi
+  return (reinterpret_cast<V8>(x) * kMultipliers[flip]) >> 12;
+#else
+  const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
+  return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * kMultipliers[flip]) >> 12;
+#endif
 }
-inline uint32_t Pixel(uint32_t row, int i) { return (row >> (28 - 4 * i)) & 15; }
+inline uint32_t FlipOf(uint32_t tile) { return (tile >> 11) & 1; }
 
-// The row of a plane or window tile at fine row y (0-7).
+// The row of a plane or window tile at fine row y (0-7), as a host value.
 template <bool Interlace>
 inline uint32_t TileRow(uint32_t tile, uint32_t y) {
   if (tile & 0x1000) y = 7 - y;
-  const uint32_t address =
-      Interlace ? ((tile & 0x7FF) << 6) + (y << 3) : ((tile & 0x7FF) << 5) + (y << 2);
-  uint32_t row = PatternRow(address);
-  if (tile & 0x0800) row = MirrorRow(row);
-  return row;
+  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (y << 3) : ((tile & 0x7FF) << 5) + (y << 2));
 }
 
 inline uint32_t Palette(uint32_t tile) { return (tile >> 9) & 0x30; }
@@ -84,60 +120,60 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   int k = static_cast<int>(start & 1) - 2;
   const uint32_t table = Vdp.ScrB_Table;
   const uint32_t swap = On(o.SwapScrollB) ? 1 : 0;
-  const bool showLow = On(o.ScrollB) && On(o.ScrollBLow);
-  const bool showHigh = On(o.ScrollB) && On(o.ScrollBHigh);
+  // Bit 0: low-priority tiles shown, bit 1: high-priority tiles shown.
+  const uint32_t show = On(o.ScrollB) ? (On(o.ScrollBLow) ? 1 : 0) | (On(o.ScrollBHigh) ? 2 : 0) : 0;
   uint16_t* out = line + f;  // screen x = f - 8
   for (uint32_t cell = 0; cell <= cells; ++cell, out += 8, ++k) {
     const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 1);
-    const uint32_t row = (ls >> 3) & p.rowMask;
-    const uint32_t tile = VramWord(table + (((row << p.widthShift) + c) << 1));
+    const uint32_t cellRow = (ls >> 3) & p.rowMask;
+    const uint32_t tile = VramWord(table + (((cellRow << p.widthShift) + c) << 1));
     c = (c + 1) & p.colMask;
-    const bool high = ((tile >> 15) ^ swap) != 0;
-    const uint16_t clear = (SH && !high) ? 0x4040 : 0;
-    if (!(high ? showHigh : showLow)) {
-      for (int i = 0; i < 8; ++i) out[i] = clear;
+    const uint32_t high = (tile >> 15) ^ swap;
+    const V8 clear = Splat(SH ? (0x4040 & (high - 1)) : 0);
+    const uint32_t row = ((show >> high) & 1) ? TileRow<Interlace>(tile, ls & 7) : 0;
+    if (row == 0) {
+      Store8(out, clear);
       continue;
     }
-    const uint32_t bits = TileRow<Interlace>(tile, ls & 7);
-    if (bits == 0) {
-      for (int i = 0; i < 8; ++i) out[i] = clear;
-      continue;
-    }
-    const uint16_t value = static_cast<uint16_t>(
-        (high ? 0x300 : (SH ? 0x4140 : 0x100)) | Palette(tile));
-    for (int i = 0; i < 8; ++i) {
-      const uint32_t v = Pixel(bits, i);
-      out[i] = v ? static_cast<uint16_t>(value | v) : clear;
-    }
+    const V8 v = Pixels(row, FlipOf(tile));
+    const V8 value = Splat((high ? 0x300 : (SH ? 0x4140 : 0x100)) | Palette(tile)) | v;
+    Store8(out, Select(Mask(v != 0), value, clear));
   }
 }
 
 // One plane A or window cell at out; `keep` masks the pixels drawn (the
-// masked last plane A cell keeps only its first 8 - f).
+// masked last plane A cell keeps only its first 8 - f). Both priority rules
+// are computed and one is chosen by mask, which keeps mixed-priority rows
+// free of branches.
 template <bool SH, bool Interlace>
-inline void DrawACell(uint16_t* out, uint32_t tile, uint32_t y, bool high, uint32_t keep) {
-  if (SH && high) {
-    for (int i = 0; i < 8; ++i) out[i] &= 0xBFBF;
+inline void DrawACell(uint16_t* out, uint32_t tile, uint32_t y, uint32_t high, V8 keep) {
+  V8 w = Load8(out);
+  const V8 highMask = Splat(0u - high);
+  if (SH) w &= ~(highMask & Splat(0x4040));
+  const uint32_t row = TileRow<Interlace>(tile, y);
+  if (row != 0) {
+    const V8 v = Pixels(row, FlipOf(tile)) & keep;
+    const V8 pal = Splat(Palette(tile)) | v;
+    const V8 opaque = Mask(v != 0);
+    // High: 0x300 | index. Low: index and the opaque bit over whatever is
+    // not a high plane pixel, keeping the word's flags (and, in shadow/
+    // highlight mode, shadowed by the shadow carry).
+    V8 low = (w & Splat(0xFF00)) | Splat(kOpaque) | pal;
+    if (SH) low |= (w >> 8) & Splat(0x40);
+    const V8 n = Select(highMask, Splat(0x300) | pal, low);
+    const V8 take = opaque & (highMask | Mask((w & Splat(kHighPlane)) == 0));
+    w = Select(take, n, w);
+  } else if (!(SH && high)) {
+    return;
   }
-  const uint32_t bits = TileRow<Interlace>(tile, y) & keep;
-  if (bits == 0) return;
-  const uint32_t pal = Palette(tile);
-  if (high) {
-    for (int i = 0; i < 8; ++i) {
-      const uint32_t v = Pixel(bits, i);
-      if (v) out[i] = static_cast<uint16_t>(0x300 | pal | v);
-    }
-  } else {
-    for (int i = 0; i < 8; ++i) {
-      const uint32_t v = Pixel(bits, i);
-      const uint32_t w = out[i];
-      if (v && !(w & kHighPlane)) {
-        uint32_t n = (w & 0xFF00) | kOpaque | pal | v;
-        if (SH) n |= (w >> 8) & 0x40;  // the shadow carry shadows the pixel
-        out[i] = static_cast<uint16_t>(n);
-      }
-    }
-  }
+  Store8(out, w);
+}
+
+constexpr V8 kKeepAll = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+// Lanes 0 .. 7 - f kept.
+inline V8 KeepFirst(uint32_t n) {
+  const V8 lanes{0, 1, 2, 3, 4, 5, 6, 7};
+  return Mask(lanes < Splat(n));
 }
 
 template <bool SH, bool Interlace, bool Column>
@@ -151,34 +187,31 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   int k = static_cast<int>(a + (start & 1)) - 2;
   const uint32_t table = Vdp.ScrA_Table;
   const uint32_t swap = On(o.SwapScrollA) ? 1 : 0;
-  const bool showLow = On(o.ScrollA) && On(o.ScrollALow);
-  const bool showHigh = On(o.ScrollA) && On(o.ScrollAHigh);
+  const uint32_t show = On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   for (uint32_t cell = 0; cell <= n; ++cell, out += 8, ++k) {
     const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 0);
     const uint32_t row = (ls >> 3) & p.rowMask;
     const uint32_t tile = VramWord(table + (((row << p.widthShift) + c) << 1));
     c = (c + 1) & p.colMask;
-    const bool high = ((tile >> 15) ^ swap) != 0;
-    if (!(high ? showHigh : showLow)) continue;
+    const uint32_t high = (tile >> 15) ^ swap;
+    if (!((show >> high) & 1)) continue;
     // The last cell shows only its first 8 - f pixels.
-    const uint32_t keep = (cell == n) ? ~((1u << (4 * f)) - 1) : 0xFFFFFFFFu;
-    DrawACell<SH, Interlace>(out, tile, ls & 7, high, keep);
+    DrawACell<SH, Interlace>(out, tile, ls & 7, high, cell == n ? KeepFirst(8 - f) : kKeepAll);
   }
 }
 
 template <bool SH, bool Interlace>
 void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   const VdpRenderOptionsRecord& o = *p.o;
-  const bool showLow = On(o.ScrollA) && On(o.ScrollALow);
-  const bool showHigh = On(o.ScrollA) && On(o.ScrollAHigh);
+  const uint32_t show = On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   const uint32_t y = p.L & 7;
   for (uint32_t j = g; j < g + m; ++j) {
     const uint32_t tile = VramWord(rowBase + (j << 1));
-    const bool high = (tile & 0x8000) != 0;
-    if (!(high ? showHigh : showLow)) continue;
-    DrawACell<SH, Interlace>(line + 8 + 8 * j, tile, y, high, 0xFFFFFFFFu);
+    const uint32_t high = tile >> 15;
+    if (!((show >> high) & 1)) continue;
+    DrawACell<SH, Interlace>(line + 8 + 8 * j, tile, y, high, kKeepAll);
   }
 }
 
@@ -215,53 +248,37 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   VdpLineSprites.Count = count;
 }
 
-// Applies one sprite pixel (CRAM index idx) to the pixel word w; returns
-// true on a collision.
+// Applies one sprite cell row (pixel values v, palette pal) to the eight
+// pixel words at out; returns true on a collision.
 template <bool SH, bool High>
-inline bool SpritePixel(uint16_t& w, uint32_t idx) {
-  const uint32_t old = w;
-  if constexpr (!SH) {
-    if (old & kSpriteBit) return true;
-    if (!High && (old & kHighPlane)) {
-      w = static_cast<uint16_t>(old | kSpriteBit);
-      return false;
-    }
-    w = static_cast<uint16_t>(0x2100 | idx);
-    return false;
-  } else if constexpr (!High) {
-    if (old & (kSpriteBit | kHighPlane)) {
-      w = static_cast<uint16_t>(old | kSpriteBit);
-      return (old & kSpriteBit) != 0;
-    }
-    if (idx == 0x3E) {
-      w = static_cast<uint16_t>(old | 0x8080);
-    } else if (idx == 0x3F) {
-      w = static_cast<uint16_t>(old | 0x4040);
-    } else {
-      w = static_cast<uint16_t>(0x2100 | idx | ((old >> 8) & 0xC0));
-    }
-    return false;
+inline bool DrawSpriteCell(uint16_t* out, V8 v, uint32_t pal) {
+  const V8 w = Load8(out);
+  const V8 opaque = Mask(v != 0);
+  const V8 idx = Splat(pal) | v;
+  const V8 sprite = Mask((w & Splat(kSpriteBit)) != 0);
+  const V8 collision = opaque & sprite;
+  V8 free = opaque & ~sprite;  // pixels this sprite may take
+  V8 result = w;
+  if constexpr (!High) {
+    // Behind a high plane pixel the sprite only leaves its marker.
+    const V8 hidden = free & Mask((w & Splat(kHighPlane)) != 0);
+    result = Select(hidden, w | Splat(kSpriteBit), result);
+    free &= ~hidden;
+  }
+  if constexpr (SH) {
+    const V8 highlight = free & Mask(idx == Splat(0x3E));
+    const V8 shadow = free & Mask(idx == Splat(0x3F));
+    free &= ~(highlight | shadow);
+    result = Select(highlight, w | Splat(0x8080), result);
+    result = Select(shadow, w | Splat(0x4040), result);
+    // Carries: highlight always, shadow only for the low-priority rule.
+    const V8 carries = (w >> 8) & Splat(High ? 0x80 : 0xC0);
+    result = Select(free, Splat(0x2100) | idx | carries, result);
   } else {
-    if (old & kSpriteBit) return true;
-    if (idx == 0x3E) {
-      w = static_cast<uint16_t>(old | 0x8080);
-    } else if (idx == 0x3F) {
-      w = static_cast<uint16_t>(old | 0x4040);
-    } else {
-      w = static_cast<uint16_t>(0x2100 | idx | ((old >> 8) & 0x80));
-    }
-    return false;
+    result = Select(free, Splat(0x2100) | idx, result);
   }
-}
-
-template <bool SH, bool High>
-inline bool DrawSpriteCell(uint16_t* out, uint32_t bits, uint32_t pal) {
-  bool collision = false;
-  for (int i = 0; i < 8; ++i) {
-    const uint32_t v = Pixel(bits, i);
-    if (v) collision |= SpritePixel<SH, High>(out[i], pal | v);
-  }
-  return collision;
+  Store8(out, result);
+  return Any(collision);
 }
 
 template <bool SH, bool Interlace>
@@ -295,17 +312,17 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
                                                : static_cast<uint32_t>(i);
       const uint32_t cell = pattern + column * vCells + j;
       const uint32_t address = Interlace ? (cell << 6) + (y << 3) : (cell << 5) + (y << 2);
-      uint32_t bits = PatternRow(address);
-      if (tile & 0x0800) bits = MirrorRow(bits);
+      const uint32_t row = PatternRow(address);
+      if (row == 0 && !boxing) continue;
+      V8 v = Pixels(row, FlipOf(tile));
       if (boxing) {
-        if (edgeRow) bits = 0x11111111u;
-        if (i == 0) bits = (bits & 0x0FFFFFFFu) | 0x10000000u;
-        if (i == width - 1) bits = (bits & 0xFFFFFFF0u) | 0x1u;
+        if (edgeRow) v = Splat(1);
+        if (i == 0) v[0] = 1;
+        if (i == width - 1) v[7] = 1;
       }
-      if (bits == 0) continue;
       uint16_t* out = line + 8 + x;
-      collision |= high ? DrawSpriteCell<SH, true>(out, bits, pal)
-                        : DrawSpriteCell<SH, false>(out, bits, pal);
+      collision |= high ? DrawSpriteCell<SH, true>(out, v, pal)
+                        : DrawSpriteCell<SH, false>(out, v, pal);
     }
     if (collision) Vdp.Status |= kVdpStatusCollision;
   }
@@ -431,14 +448,18 @@ void VdpConvertLineColors(uint16_t* line) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : Cram;
-  uint16_t pal[64];
-  for (int k = 1; k < 64; ++k) pal[k] = p[k] & 0x0EEE;
+  // The colour code of every combination of pixel word bits 0-8: the CRAM
+  // colour (the backdrop for index 0) and the shadow, highlight and opaque
+  // bits moved to bits 12-14.
+  alignas(16) uint16_t pal[64];
+  for (int k = 0; k < 64; k += 8) Store8(pal + k, Load8(p + k) & Splat(0x0EEE));
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
-  uint16_t* px = line + 8;
-  for (uint32_t x = 0; x < n; ++x) {
-    const uint32_t w = px[x];
-    px[x] = static_cast<uint16_t>(pal[w & 0x3F] | ((w & 0x1C0) << 6));
+  alignas(16) uint16_t code[512];
+  for (uint32_t f = 0; f < 8; ++f) {
+    for (int k = 0; k < 64; k += 8) Store8(code + 64 * f + k, Load8(pal + k) | Splat(f << 12));
   }
+  uint16_t* px = line + 8;
+  for (uint32_t x = 0; x < n; ++x) px[x] = code[px[x] & 0x1FF];
 }
 
 void VdpRenderLine() {

@@ -1,0 +1,99 @@
+// One full frame of a busy scene: every line rendered, then composed.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+#include "core/tables.h"
+#include "video/vdp/vdp.h"
+
+namespace {
+
+void Reg(uint32_t r, uint32_t v) { VdpWriteControl(0x8000 | (r << 8) | v); }
+void SetWord(uint32_t a, uint32_t v) {
+  Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v >> 8);
+  Vram[((a + 1) & 0xFFFF) ^ 1] = static_cast<uint8_t>(v);
+}
+
+// Both planes and a window strip full of opaque patterns with mixed
+// priorities and flips, per-line H-scroll, column V-scroll, 80 sprites of 2
+// to 4 cells spread over the screen.
+void BusyScene(bool shadowHighlight) {
+  Vdp.Lines_Total = 262;
+  Vdp.Lines_Visible = 224;
+  VdpReset();
+  std::mt19937 rng(12345);
+  for (uint32_t a = 0; a < 0xA000; ++a) Vram[a] = static_cast<uint8_t>(rng() | 0x11);
+  for (uint32_t k = 0; k < 64; ++k) Cram[k] = static_cast<uint16_t>(rng() & 0x0EEE);
+  for (uint32_t i = 0; i < 40; ++i) Vsram[i] = static_cast<uint16_t>(rng() & 0x3FF);
+  Reg(1, 0x74);
+  Reg(2, 0xC000 >> 10);
+  Reg(3, 0xB000 >> 10);
+  Reg(4, 0xE000 >> 13);
+  Reg(5, 0xD800 >> 9);
+  Reg(13, 0xDC00 >> 10);
+  Reg(12, shadowHighlight ? 0x89 : 0x81);
+  Reg(16, 0x01);
+  Reg(11, 0x07);  // column V-scroll, per-line H-scroll
+  Reg(17, 0x84);  // window on the right from cell 8 ...
+  Reg(18, 0x03);  // ... and whole-line in the top 3 rows
+  auto tile = [&rng] { return static_cast<uint32_t>(rng() & 0xFFFF) % 0x500 | (rng() & 0xF800); };
+  for (uint32_t i = 0; i < 64 * 32; ++i) {
+    SetWord(0xC000 + 2 * i, tile());
+    SetWord(0xE000 + 2 * i, tile());
+    SetWord(0xB000 + 2 * i, tile());
+  }
+  for (uint32_t l = 0; l < 224; ++l) {
+    SetWord(0xDC00 + 4 * l, rng() & 0x3FF);
+    SetWord(0xDC00 + 4 * l + 2, rng() & 0x3FF);
+  }
+  for (uint32_t k = 0; k < 80; ++k) {
+    const uint32_t a = 0xD800 + 8 * k;
+    const uint32_t w = 1 + rng() % 3, h = 1 + rng() % 3;
+    SetWord(a, 128 + rng() % 224);
+    SetWord(a + 2, (w << 10) | (h << 8) | (k + 1 < 80 ? k + 1 : 0));
+    SetWord(a + 4, tile());
+    SetWord(a + 6, 128 + rng() % 320);
+  }
+  for (uint32_t i = 0; i < 32768; ++i) ColorTable32[i] = 0xFF000000u | (i * 0x9E3779B1u >> 8);
+}
+
+void RenderFrame() {
+  Vdp.SpriteDirty = 1;
+  for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderLine();
+  }
+}
+
+void BM_RenderAndComposeFrame(benchmark::State& state) {
+  BusyScene(state.range(0) != 0);
+  for (auto _ : state) {
+    RenderFrame();
+    VdpComposeFrame32();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  state.SetLabel(state.range(0) ? "shadow/highlight" : "normal");
+}
+BENCHMARK(BM_RenderAndComposeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderFrameOnly(benchmark::State& state) {
+  BusyScene(false);
+  for (auto _ : state) {
+    RenderFrame();
+    benchmark::DoNotOptimize(VdpLineBuffer[8]);
+  }
+}
+BENCHMARK(BM_RenderFrameOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeFrame32Only(benchmark::State& state) {
+  BusyScene(false);
+  RenderFrame();
+  for (auto _ : state) {
+    VdpComposeFrame32();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+}
+BENCHMARK(BM_ComposeFrame32Only)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

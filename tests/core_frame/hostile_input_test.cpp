@@ -1,0 +1,136 @@
+// Hostile content: random headers, patch files and bus traffic stay inside
+// every buffer (the sanitizer builds turn any slip into a failure).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/controller.h"
+#include "core/main_bus.h"
+#include "core/memory.h"
+#include "core/rom.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "core/tables.h"
+#include "core/z80_map.h"
+#include "fakes/trace.h"
+
+namespace {
+
+std::filesystem::path Dir() {
+  static const std::filesystem::path d = [] {
+    auto p = std::filesystem::temp_directory_path() / ("kivo_hostile_" + std::to_string(getpid()));
+    std::filesystem::create_directories(p);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("kivo_hostile_" + std::to_string(getpid())),
+          ec);
+    });
+    return p;
+  }();
+  return d;
+}
+
+TEST(HostileInput, RandomImagesAndPatchesLoadSafely) {
+  std::mt19937 rng(12345);
+  InitZ80Map();
+  BuildStartupTables();
+  IpsPatchPath = Dir().string() + "/";
+  for (int round = 0; round < 40; ++round) {
+    fake::Reset();
+    fake::Record = {"none"};
+    std::uniform_int_distribution<uint32_t> size(0, round % 4 == 0 ? 0x900000 : 0x4000);
+    std::vector<uint8_t> image(size(rng));
+    for (auto& b : image) b = static_cast<uint8_t>(rng());
+    if (round % 3 == 0 && image.size() > 0x1C0)
+      image[0x1B0] = 'R', image[0x1B1] = 'A', image[0x1B2] = 0x40;
+    std::ofstream(Dir() / "hostile.bin", std::ios::binary)
+        .write(reinterpret_cast<char*>(image.data()), image.size());
+    std::string patch = "PATCH";
+    for (int n = std::uniform_int_distribution<int>(0, 300)(rng); n > 0; --n)
+      patch += static_cast<char>(rng());
+    if (round % 2) patch += "EOF";
+    std::ofstream(Dir() / "hostile.ips", std::ios::binary) << patch;
+    int result = LoadAndStartRom((Dir() / "hostile.bin").string());
+    EXPECT_TRUE(result == 1 || result == -1);
+    if (result == 1) {
+      EXPECT_LE(RomSize, kRomBufferSize);
+      for (int f = 0; f < 2; ++f) FrameRender();
+      CalcRomChecksum();
+      RomCrc32();
+    }
+  }
+}
+
+TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
+  std::mt19937 rng(777);
+  fake::Reset();
+  fake::Record = {"none"};
+  InitZ80Map();
+  SelectMainMemoryMap(0);
+  RomSize = 0x800000;
+  for (int round = 0; round < 200000; ++round) {
+    if (round % 1000 == 0) {
+      // Whatever a state file might leave in these fields.
+      SramStart = static_cast<int32_t>(rng());
+      SramEnd = static_cast<int32_t>(rng());
+      if (round % 3000 == 0) SramEnd = SramStart + 0xFFFF;
+      SramEnabled = rng() & 1;
+      SramWritable = rng() & 1;
+      SramTiny = rng() & 1;
+      Z80State = rng() & 7;
+      Target68k = static_cast<int32_t>(rng());
+      TargetZ80 = static_cast<int32_t>(rng());
+      fake::Odometer68k = rng();
+      ControllerPortBlock.Port1.PadType = rng();
+      ControllerPortBlock.Port2.PadType = rng();
+      ControllerPortBlock.Port1.Counter = rng();
+      ControllerPortBlock.Port2.Up = rng();
+      ControllerPortBlock.Pads[1].PadType = rng();
+      BuildMultitapTable();
+    }
+    uint32_t address = rng();
+    if (round % 4 == 0) address = 0xA00000 | (address & 0x1FFFF);
+    if (round % 9 == 0) address = 0xA130F0 | (address & 0xF);
+    uint32_t data = rng();
+    switch (rng() % 8) {
+      case 0:
+        Main68kReadByte(address);
+        break;
+      case 1:
+        Main68kReadWord(address);
+        break;
+      case 2:
+        Main68kWriteByte(address, data);
+        break;
+      case 3:
+        Main68kWriteWord(address, data);
+        break;
+      case 4:
+        Main68kWriteByteHooked(address, data);
+        break;
+      case 5:
+        Main68kPeekWord(address);
+        break;
+      case 6:
+        Z80WriteWord(address, data);
+        break;
+      default:
+        Z80ReadWord(address);
+        break;
+    }
+  }
+  SelectMainMemoryMap(0);
+  Target68k = TargetZ80 = 0;
+  Z80State = 1;
+  SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// kivo-headless ROM [--frames N]: what it prints and how it ends.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/data.h"
+
+namespace {
+
+struct Outcome {
+  int exitCode;
+  std::string output;  // stdout and stderr
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Outcome Headless(const std::vector<std::string>& args) {
+  std::string cmd = Quote(KIVO_HEADLESS_PATH);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>&1";
+  Outcome r{-1, ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::filesystem::path Temp(const std::string& name, size_t size) {
+  auto dir = std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto p = dir / name;
+  std::ofstream f(p, std::ios::binary);
+  std::vector<char> bytes(size, 0);
+  f.write(bytes.data(), bytes.size());
+  return p;
+}
+
+class HeadlessRunner : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(
+        std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid())), ec);
+  }
+};
+
+TEST_F(HeadlessRunner, PrintsTheHeaderAndStepsFrames) {
+  KIVO_REQUIRE_DATA("roms");
+  auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".smd"});
+  ASSERT_FALSE(roms.empty());
+  const auto& rom = roms.front();
+  std::vector<uint8_t> bytes = kivo_test::ReadFileBytes(rom);
+  char crc[32];
+  std::snprintf(crc, sizeof crc, "0x%08lX",
+                crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+  Outcome r = Headless({rom.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::string stem = rom.filename().string();
+  stem = stem.substr(0, stem.find('.'));
+  for (const std::string& text :
+       {std::string("Overseas name"), std::string("Regions"), "\"" + stem + "\"", std::string(crc),
+        std::string("Computed checksum"), std::string("Ran 60 frames")})
+    EXPECT_NE(r.output.find(text), std::string::npos) << "missing " << text << " in\n" << r.output;
+  Outcome shortRun = Headless({rom.string(), "--frames", "3"});
+  EXPECT_EQ(shortRun.exitCode, 0);
+  EXPECT_NE(shortRun.output.find("Ran 3 frames"), std::string::npos) << shortRun.output;
+}
+
+TEST_F(HeadlessRunner, BadInputEndsWithAClearMessage) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no arguments", {}, 2, "usage:"},
+      {"missing file", {"/nonexistent/kivo/game.bin"}, 1, "cannot open the file"},
+      {"a folder", {std::filesystem::temp_directory_path().string()}, 1, "cannot open the file"},
+      {"empty file", {Temp("empty.bin", 0).string()}, 1, "the file is empty"},
+      {"over 8 MB", {Temp("huge.bin", 0x800001).string()}, 1, "larger than 8 MB"},
+      {"bad frame count", {Temp("ok.bin", 0x400).string(), "--frames", "ten"}, 2, "--frames"},
+      {"negative frame count", {Temp("ok.bin", 0x400).string(), "--frames", "-1"}, 2, "--frames"},
+      {"frame count missing", {Temp("ok.bin", 0x400).string(), "--frames"}, 2, "usage:"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = Headless(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ":\n" << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ":\n" << r.output;
+  }
+}
+
+}  // namespace

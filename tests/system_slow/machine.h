@@ -1,0 +1,32 @@
+// Runs real games on the whole machine headless, as the program does, and
+// gathers what the tests want to see of a run.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kivo_test {
+
+struct GameRun {
+  bool started = false;
+  std::string error;
+  uint32_t endPc = 0;
+  int frames = 0;
+  int vblankInterrupts = 0;      // frames whose V interrupt the 68000 took
+  uint64_t m68kInstructions = 0;
+  uint64_t z80Instructions = 0;
+  uint64_t z80SoundWrites = 0;   // YM2612 and PSG writes made by the Z80
+  int illegalEntries = 0;        // entries into the illegal/line A/line F handlers
+  int vramNonZeroBytes = 0;
+  int64_t soundEnergy = 0;       // sum of |sample| over the last frames
+};
+
+// Every ROM of the data folder's roms/ (.bin, .md, .smd, .gen), sorted.
+std::vector<std::filesystem::path> GameFiles();
+// Brings the machine up as the program's start does, once per process.
+void InitMachineOnce();
+// Loads the game and runs it for the given number of frames.
+GameRun RunGame(const std::filesystem::path& rom, int frames);
+
+}  // namespace kivo_test
