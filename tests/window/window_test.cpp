@@ -161,6 +161,31 @@ TEST(Window, GameAtTheDestinationRectangle) {
   }
 }
 
+// Every ROM of the data folder: clean run, nothing drawn outside the
+// destination rectangle, and most of them show a picture by frame 240.
+TEST(Window, EveryRomPresentsInsideTheDestination) {
+  REQUIRE_PROGRAM();
+  KIVO_REQUIRE_DATA("roms");
+  auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
+  if (roms.empty()) GTEST_SKIP() << "no ROM in the data folder";
+  int withPicture = 0;
+  for (const auto& rom : roms) {
+    SCOPED_TRACE(rom.filename().string());
+    std::string png = TempPath("rom.png");
+    ProgramRun run = RunProgram({rom.string(), "--test-no-sound", "--test-frames", "240", "--test-capture", png});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Rect d224 = Destination(640, 480, 224), d240 = Destination(640, 480, 240);
+    Rect dst = run.Value("dst") == RectText(d240) ? d240 : d224;
+    EXPECT_EQ(run.Value("dst"), RectText(dst));
+    Image img;
+    ASSERT_TRUE(img.Load(png));
+    EXPECT_EQ(NonBlackOutside(img, dst), 0);
+    // Below the counters and the input display.
+    if (NonBlackIn(img, dst.left, dst.top + 80, dst.right, dst.bottom) > 2000) ++withPicture;
+  }
+  EXPECT_GE(withPicture * 2, static_cast<int>(roms.size())) << withPicture << " of " << roms.size();
+}
+
 TEST(Window, IdleScreenWithoutARom) {
   REQUIRE_PROGRAM();
   std::string png = TempPath("idle.png");
