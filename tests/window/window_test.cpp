@@ -289,6 +289,22 @@ TEST(Window, FullScreenWithAModeChangeShowsThe16BitPicture) {
   EXPECT_EQ(exact, 0);
 }
 
+TEST(Window, FullScreenWithoutAModeChangeStays32Bit) {
+  REQUIRE_PROGRAM();
+  std::string png = TempPath("full32.png");
+  ProgramRun run = RunProgram({"--test-picture", "--test-no-sound", "--test-fullscreen", "--test-no-res-change",
+                               "--test-frames", "20", "--test-capture", png});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.Number("fullscreen"), 1) << run.output;
+  EXPECT_EQ(run.Number("depth"), 32);
+  Image img;
+  ASSERT_TRUE(img.Load(png));
+  int exact = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) exact += img.At(x, y) == 0xC0C0C0u;
+  EXPECT_GT(exact, 1000);
+}
+
 TEST(Window, ShutsDownCleanlyAndGivesTheScreenSaverBack) {
   REQUIRE_PROGRAM();
   ProgramRun run = RunProgram({"--test-picture", "--test-frames", "10"});
