@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "program_run.h"
@@ -140,11 +141,13 @@ TEST(Window, GameAtTheDestinationRectangle) {
   for (const SizeCase& c : kSizes) {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale);
     std::string png = TempPath("game" + std::to_string(c.scale) + ".png");
-    std::vector<std::string> args = {rom.string(), "--test-no-sound", "--test-frames", "60", "--test-capture", png};
+    std::string frame = TempPath("frame" + std::to_string(c.scale) + ".png");
+    std::vector<std::string> args = {rom.string(), "--test-no-sound", "--test-frames", "120", "--test-capture", png,
+                                     "--test-frame-dump", frame};
     for (auto& a : SizeArgs(c)) args.push_back(a);
     ProgramRun run = RunProgram(args);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.Number("frames"), 60);
+    EXPECT_EQ(run.Number("frames"), 120);
     EXPECT_EQ(run.Value("title").rfind("Kivo Quenrath mod - ", 0), 0u);
     EXPECT_EQ(run.Value("title").find("Idle"), std::string::npos) << run.Value("title");
     Rect d224 = Destination(c.width, c.height, 224), d240 = Destination(c.width, c.height, 240);
@@ -158,6 +161,26 @@ TEST(Window, GameAtTheDestinationRectangle) {
     float s = static_cast<float>(dst.right - dst.left) / 320.0f;
     int x0 = dst.left + static_cast<int>(8 * s), y0 = dst.top + static_cast<int>(16 * s);
     EXPECT_GT(NonBlackIn(img, x0, y0, x0 + static_cast<int>(12 * s), y0 + static_cast<int>(7 * s)), 0);
+    // Every window pixel of the rectangle is the frame-buffer pixel that the
+    // source rectangle maps to it (nearest sampling; pixels on the edge of
+    // two source pixels are left out).
+    Image fb;
+    ASSERT_TRUE(fb.Load(frame));
+    Rect src{};
+    ASSERT_EQ(std::sscanf(run.Value("src").c_str(), "%d,%d,%d,%d", &src.left, &src.top, &src.right, &src.bottom), 4);
+    double sx = static_cast<double>(src.right - src.left) / (dst.right - dst.left);
+    double sy = static_cast<double>(src.bottom - src.top) / (dst.bottom - dst.top);
+    int compared = 0, differ = 0;
+    for (int y = dst.top; y < dst.bottom; y += 3)
+      for (int x = dst.left; x < dst.right; x += 3) {
+        double u = (x + 0.5 - dst.left) * sx, v = (y + 0.5 - dst.top) * sy;
+        if (u - std::floor(u) < 0.05 || u - std::floor(u) > 0.95 || v - std::floor(v) < 0.05 || v - std::floor(v) > 0.95)
+          continue;
+        ++compared;
+        differ += img.At(x, y) != fb.At(src.left + static_cast<int>(u), src.top + static_cast<int>(v));
+      }
+    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(differ, 0) << "of " << compared;
   }
 }
 
