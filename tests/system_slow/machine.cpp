@@ -71,7 +71,7 @@ void InitMachineOnce() {
   StartIdleBios();
 }
 
-GameRun RunGame(const std::filesystem::path& rom, int frames) {
+GameRun RunGame(const std::filesystem::path& rom, int frames, const std::function<void()>& afterStart) {
   InitMachineOnce();
   GameRun run;
   if (LoadAndStartRom(rom.string()) != 1) {
@@ -87,6 +87,7 @@ GameRun RunGame(const std::filesystem::path& rom, int frames) {
   g_psgWrite = MainZ80.WriteBytePages[0x7F];
   for (int p = 0x40; p < 0x60; ++p) MainZ80.WriteBytePages[p] = CountingYmWrite;
   MainZ80.WriteBytePages[0x7F] = CountingPsgWrite;
+  if (afterStart) afterStart();
 
   for (int f = 0; f < frames; ++f) {
     ControllerPortBlock.LagFlag = 1;

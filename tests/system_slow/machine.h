@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ struct GameRun {
 std::vector<std::filesystem::path> GameFiles();
 // Brings the machine up as the program's start does, once per process.
 void InitMachineOnce();
-// Loads the game and runs it for the given number of frames.
-GameRun RunGame(const std::filesystem::path& rom, int frames);
+// Loads the game and runs it for the given number of frames; afterStart runs
+// once the game has started, before its first frame.
+GameRun RunGame(const std::filesystem::path& rom, int frames,
+                const std::function<void()>& afterStart = {});
 
 }  // namespace kivo_test
