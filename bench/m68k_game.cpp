@@ -4,50 +4,15 @@
 // own wait loop, which is real code too).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "core/controller.h"
-#include "core/cpu_install.h"
+#include "bench/bench_support.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
-#include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 
 namespace {
 
-std::filesystem::path DataDir() {
-  if (const char* env = std::getenv("KIVO_DATA"); env && *env) return env;
-  return KIVO_DEFAULT_DATA_DIR;
-}
-
-std::vector<std::filesystem::path> Games() {
-  std::vector<std::filesystem::path> out;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(DataDir() / "roms", ec)) {
-    const std::string ext = e.path().extension().string();
-    if (ext == ".bin" || ext == ".md" || ext == ".smd" || ext == ".gen") out.push_back(e.path());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 void BM_GameCode(benchmark::State& state, std::filesystem::path rom) {
-  static bool init = [] {
-    DetectCpuFeatures();
-    InitMain68k();
-    InitZ80Map();
-    BuildStartupTables();
-    BuildColorTables();
-    BuildMultitapTable();
-    StartIdleBios();
-    return true;
-  }();
-  (void)init;
+  kivo_bench::InitMachine();
   if (LoadAndStartRom(rom.string()) != 1) {
     state.SkipWithError(("cannot start " + rom.string()).c_str());
     return;
@@ -64,7 +29,7 @@ void BM_GameCode(benchmark::State& state, std::filesystem::path rom) {
 }
 
 const bool kRegistered = [] {
-  for (const auto& rom : Games())
+  for (const auto& rom : kivo_bench::Games())
     benchmark::RegisterBenchmark(("M68kGameCode/" + rom.filename().string()).c_str(), BM_GameCode, rom)
         ->Unit(benchmark::kMillisecond);
   return true;

@@ -62,12 +62,7 @@ void InitMachineOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
   StartIdleBios();
 }
 
