@@ -386,6 +386,33 @@ TEST_F(VdpDma, TransferSpeedsUpWhenItReachesVBlank) {
   EXPECT_EQ(VdpChargeDma(), (488u * 65536 / 83 * 12) >> 16);  // the rest at the blank rate
 }
 
+TEST_F(VdpDma, FillAndCopyStayBusyForTheirLinesWithoutCharging) {
+  struct {
+    uint32_t mode, length, busyLines;  // blank H32 lines: fill 166, copy 83 bytes each
+  } cases[] = {{0x80, 500, 3}, {0xC0, 500, 6}, {0x80, 166, 0}, {0xC0, 84, 1}};
+  for (auto& c : cases) {
+    SetUp();
+    WriteReg(23, c.mode);
+    WriteReg(15, 1);
+    Length(c.length);
+    if (c.mode == 0x80) {
+      Command(kFill, 0);
+      VdpWriteDataWord(0x1234);
+    } else {
+      Command(0x30, 0x8000);
+    }
+    Vdp.Line_Num = 230;
+    uint32_t lines = 0;
+    while (Vdp.Status & kVdpStatusDmaBusy) {
+      ASSERT_EQ(VdpChargeDma(), 0u);
+      if (Vdp.Status & kVdpStatusDmaBusy) ++lines;
+      ASSERT_LT(lines, 100u);
+    }
+    EXPECT_EQ(lines, c.busyLines) << c.mode << " " << c.length;
+    EXPECT_EQ(Vdp.DMA_Left, 0u);
+  }
+}
+
 TEST_F(VdpDma, CommandStateFromAStateIsMaskedAtUse) {
   WriteReg(15, 1);
   Vdp.Address = 0xABCD1235;
