@@ -87,6 +87,14 @@ inline uint32_t TileRow(uint32_t tile, uint32_t y) {
 
 inline uint32_t Palette(uint32_t tile) { return (tile >> 9) & 0x30; }
 
+// Vectors of values that tiles select at run time, read from memory rather
+// than broadcast for every cell: kPaletteSplat[tile >> 13 & 3], kMaskSplat[bit].
+constexpr V8 SplatConst(uint16_t h) { return V8{h, h, h, h, h, h, h, h}; }
+constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(0x20),
+                                 SplatConst(0x30)};
+constexpr V8 kMaskSplat[2] = {SplatConst(0), SplatConst(0xFFFF)};
+inline const V8& PaletteSplat(uint32_t tile) { return kPaletteSplat[(tile >> 13) & 3]; }
+
 // ---------------------------------------------------------------------------
 // Planes and window.
 
@@ -124,6 +132,9 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const uint32_t swap = On(o.SwapScrollB) ? 1 : 0;
   // Bit 0: low-priority tiles shown, bit 1: high-priority tiles shown.
   const uint32_t show = On(o.ScrollB) ? (On(o.ScrollBLow) ? 1 : 0) | (On(o.ScrollBHigh) ? 2 : 0) : 0;
+  // Cleared words and opaque pixel flags by the tile's priority.
+  static constexpr V8 kClear[2] = {SplatConst(0x4040), SplatConst(0)};
+  static constexpr V8 kBase[2] = {SplatConst(SH ? 0x4140 : 0x100), SplatConst(0x300)};
   uint16_t* out = line + f;  // screen x = f - 8
   for (uint32_t cell = 0; cell <= cells; ++cell, out += 8, ++k) {
     const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 1);
@@ -131,14 +142,14 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
     const uint32_t tile = VramWord(table + (((cellRow << p.widthShift) + c) << 1));
     c = (c + 1) & p.colMask;
     const uint32_t high = (tile >> 15) ^ swap;
-    const V8 clear = Splat(SH ? (0x4040 & (high - 1)) : 0);
+    const V8 clear = SH ? kClear[high] : V8{};
     const uint32_t row = ((show >> high) & 1) ? TileRow<Interlace>(tile, ls & 7) : 0;
     if (row == 0) {
       Store8(out, clear);
       continue;
     }
     const V8 v = Pixels(row, FlipOf(tile));
-    const V8 value = Splat((high ? 0x300 : (SH ? 0x4140 : 0x100)) | Palette(tile)) | v;
+    const V8 value = kBase[high] | PaletteSplat(tile) | v;
     Store8(out, Select(Mask(v != 0), value, clear));
   }
 }
@@ -150,18 +161,20 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 template <bool SH, bool Interlace>
 inline void DrawACell(uint16_t* out, uint32_t tile, uint32_t y, uint32_t high, V8 keep) {
   V8 w = Load8(out);
-  const V8 highMask = Splat(0u - high);
+  const V8 highMask = kMaskSplat[high];
   if (SH) w &= ~(highMask & Splat(0x4040));
   const uint32_t row = TileRow<Interlace>(tile, y);
   if (row != 0) {
     const V8 v = Pixels(row, FlipOf(tile)) & keep;
-    const V8 pal = Splat(Palette(tile)) | v;
+    const V8 pal = PaletteSplat(tile) | v;
     const V8 opaque = Mask(v != 0);
     // High: 0x300 | index. Low: index and the opaque bit over whatever is
     // not a high plane pixel, keeping the word's flags (and, in shadow/
     // highlight mode, shadowed by the shadow carry).
-    V8 low = (w & Splat(0xFF00)) | Splat(kOpaque) | pal;
-    if (SH) low |= (w >> 8) & Splat(0x40);
+    // (Outside shadow/highlight mode a word under a low pixel holds no flag
+    // but the opaque bit, so the low rule's result does not depend on it.)
+    V8 low = Splat(kOpaque) | pal;
+    if (SH) low |= (w & Splat(0xFF00)) | ((w >> 8) & Splat(0x40));
     const V8 n = Select(highMask, Splat(0x300) | pal, low);
     const V8 take = opaque & (highMask | Mask((w & Splat(kHighPlane)) == 0));
     w = Select(take, n, w);
