@@ -473,8 +473,14 @@ void VdpConvertLineColors(uint16_t* line) {
   for (uint32_t f = 0; f < 8; ++f) {
     for (int k = 0; k < 64; k += 8) Store8(code + 64 * f + k, Load8(pal + k) | Splat(f << 12));
   }
+  // Two pixels per step through one 32-bit read and write.
   uint16_t* px = line + 8;
-  for (uint32_t x = 0; x < n; ++x) px[x] = code[px[x] & 0x1FF];
+  for (uint32_t x = 0; x < n; x += 2) {
+    uint32_t pair;
+    std::memcpy(&pair, px + x, 4);
+    pair = code[pair & 0x1FF] | static_cast<uint32_t>(code[(pair >> 16) & 0x1FF]) << 16;
+    std::memcpy(px + x, &pair, 4);
+  }
 }
 
 void VdpRenderLine() {
