@@ -41,11 +41,23 @@ TEST_F(VdpDma, FillBytePatterns) {
     uint32_t endAddress;
   } cases[] = {
       {"inc 1", 0, 1, 3, 0xAABB, false, {{0, 0xAA}, {1, 0xAA}, {2, 0xAA}, {3, 0xAA}, {4, 0}}, 4},
-      {"inc 2", 0, 2, 2, 0xAABB, false,
-       {{0, 0xBB}, {1, 0xAA}, {2, 0}, {3, 0xAA}, {4, 0}, {5, 0xAA}, {6, 0}, {7, 0}}, 6},
+      {"inc 2",
+       0,
+       2,
+       2,
+       0xAABB,
+       false,
+       {{0, 0xBB}, {1, 0xAA}, {2, 0}, {3, 0xAA}, {4, 0}, {5, 0xAA}, {6, 0}, {7, 0}},
+       6},
       {"odd start", 1, 2, 1, 0x1122, false, {{0, 0x11}, {1, 0x22}, {2, 0x11}, {3, 0}}, 5},
       {"byte write", 0x10, 2, 1, 0xCD, true, {{0x10, 0xCD}, {0x11, 0xCD}, {0x13, 0xCD}}, 0x14},
-      {"wraps at 64K", 0xFFFE, 2, 1, 0x5566, false, {{0xFFFE, 0x66}, {0xFFFF, 0x55}, {1, 0x55}},
+      {"wraps at 64K",
+       0xFFFE,
+       2,
+       1,
+       0x5566,
+       false,
+       {{0xFFFE, 0x66}, {0xFFFF, 0x55}, {1, 0x55}},
        0x0002},
   };
   for (auto& c : cases) {

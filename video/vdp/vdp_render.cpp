@@ -68,8 +68,8 @@ inline V8 Pixels(uint32_t host, uint32_t flip) {
   const uint32_t h = std::rotl(host, static_cast<int>(16 * flip));
 #if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
   __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
-  x = _mm_unpacklo_epi16(x, x);     // lo lo hi hi
-  x = _mm_shuffle_epi32(x, 0x50);   // lo lo lo lo hi hi hi hi
+  x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
+  x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
   return (reinterpret_cast<V8>(x) * kMultipliers[flip]) >> 12;
 #else
   const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
@@ -82,7 +82,8 @@ inline uint32_t FlipOf(uint32_t tile) { return (tile >> 11) & 1; }
 template <bool Interlace>
 inline uint32_t TileRow(uint32_t tile, uint32_t y) {
   if (tile & 0x1000) y = 7 - y;
-  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (y << 3) : ((tile & 0x7FF) << 5) + (y << 2));
+  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (y << 3)
+                              : ((tile & 0x7FF) << 5) + (y << 2));
 }
 
 inline uint32_t Palette(uint32_t tile) { return (tile >> 9) & 0x30; }
@@ -100,8 +101,8 @@ inline const V8& PaletteSplat(uint32_t tile) { return kPaletteSplat[(tile >> 13)
 
 // Per-line working values of the planes.
 struct PlaneLine {
-  uint32_t L;             // the line
-  uint32_t widthShift;    // log2 of the plane width in cells
+  uint32_t L;           // the line
+  uint32_t widthShift;  // log2 of the plane width in cells
   uint32_t colMask, rowMask;
   const VdpRenderOptionsRecord* o;
 };
@@ -131,7 +132,8 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const uint32_t table = Vdp.ScrB_Table;
   const uint32_t swap = On(o.SwapScrollB) ? 1 : 0;
   // Bit 0: low-priority tiles shown, bit 1: high-priority tiles shown.
-  const uint32_t show = On(o.ScrollB) ? (On(o.ScrollBLow) ? 1 : 0) | (On(o.ScrollBHigh) ? 2 : 0) : 0;
+  const uint32_t show =
+      On(o.ScrollB) ? (On(o.ScrollBLow) ? 1 : 0) | (On(o.ScrollBHigh) ? 2 : 0) : 0;
   // Cleared words and opaque pixel flags by the tile's priority.
   static constexpr V8 kClear[2] = {SplatConst(0x4040), SplatConst(0)};
   static constexpr V8 kBase[2] = {SplatConst(SH ? 0x4140 : 0x100), SplatConst(0x300)};
@@ -192,8 +194,7 @@ inline V8 KeepFirst(uint32_t n) {
 }
 
 template <bool SH, bool Interlace, bool Column>
-void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a,
-                uint32_t n) {
+void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a, uint32_t n) {
   const VdpRenderOptionsRecord& o = *p.o;
   const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
   const uint32_t f = hs & 7;
@@ -202,7 +203,8 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   int k = static_cast<int>(a + (start & 1)) - 2;
   const uint32_t table = Vdp.ScrA_Table;
   const uint32_t swap = On(o.SwapScrollA) ? 1 : 0;
-  const uint32_t show = On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
+  const uint32_t show =
+      On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   for (uint32_t cell = 0; cell <= n; ++cell, out += 8, ++k) {
     const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 0);
@@ -219,7 +221,8 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 template <bool SH, bool Interlace>
 void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   const VdpRenderOptionsRecord& o = *p.o;
-  const uint32_t show = On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
+  const uint32_t show =
+      On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   const uint32_t y = p.L & 7;
   for (uint32_t j = g; j < g + m; ++j) {
@@ -264,12 +267,12 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
 }
 
 // Applies one sprite cell row (pixel values v, palette pal) to the eight
-// pixel words at out; returns true on a collision.
+// pixel words at out; returns the lanes that met a collision.
 template <bool SH, bool High>
-inline bool DrawSpriteCell(uint16_t* out, V8 v, uint32_t pal) {
+inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 pal) {
   const V8 w = Load8(out);
   const V8 opaque = Mask(v != 0);
-  const V8 idx = Splat(pal) | v;
+  const V8 idx = pal | v;
   const V8 sprite = Mask((w & Splat(kSpriteBit)) != 0);
   const V8 collision = opaque & sprite;
   V8 free = opaque & ~sprite;  // pixels this sprite may take
@@ -293,7 +296,7 @@ inline bool DrawSpriteCell(uint16_t* out, V8 v, uint32_t pal) {
     result = Select(free, Splat(0x2100) | idx, result);
   }
   Store8(out, result);
-  return Any(collision);
+  return collision;
 }
 
 template <bool SH, bool Interlace>
@@ -317,28 +320,33 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     }
     const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
     const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) / 8, 0, 4);
-    const uint32_t pal = Palette(tile);
+    const V8 pal = PaletteSplat(tile);
     const uint32_t pattern = tile & 0x7FF;
-    bool collision = false;
-    for (int32_t i = 0; i < width; ++i) {
-      const int32_t x = s.X + 8 * i;
-      if (x < -7 || x >= hPixels) continue;
-      const uint32_t column = (tile & 0x0800) ? static_cast<uint32_t>(width - 1 - i)
-                                               : static_cast<uint32_t>(i);
-      const uint32_t cell = pattern + column * vCells + j;
-      const uint32_t address = Interlace ? (cell << 6) + (y << 3) : (cell << 5) + (y << 2);
-      const uint32_t row = PatternRow(address);
-      if (row == 0 && !boxing) continue;
-      V8 v = Pixels(row, FlipOf(tile));
-      if (boxing) {
-        if (edgeRow) v = Splat(1);
-        if (i == 0) v[0] = 1;
-        if (i == width - 1) v[7] = 1;
+    const uint32_t flip = FlipOf(tile);
+    // The cells of the line, one loop per priority rule.
+    auto cells = [&]<bool High>() {
+      V8 collision{};
+      for (int32_t i = 0; i < width; ++i) {
+        const int32_t x = s.X + 8 * i;
+        if (x < -7 || x >= hPixels) continue;
+        const uint32_t column =
+            flip ? static_cast<uint32_t>(width - 1 - i) : static_cast<uint32_t>(i);
+        const uint32_t cell = pattern + column * vCells + j;
+        const uint32_t address = Interlace ? (cell << 6) + (y << 3) : (cell << 5) + (y << 2);
+        const uint32_t row = PatternRow(address);
+        if (row == 0 && !boxing) continue;
+        V8 v = Pixels(row, flip);
+        if (boxing) {
+          if (edgeRow) v = Splat(1);
+          if (i == 0) v[0] = 1;
+          if (i == width - 1) v[7] = 1;
+        }
+        collision |= DrawSpriteCell<SH, High>(line + 8 + x, v, pal);
       }
-      uint16_t* out = line + 8 + x;
-      collision |= high ? DrawSpriteCell<SH, true>(out, v, pal)
-                        : DrawSpriteCell<SH, false>(out, v, pal);
-    }
+      return Any(collision);
+    };
+    const bool collision =
+        high ? cells.template operator()<true>() : cells.template operator()<false>();
     if (collision) Vdp.Status |= kVdpStatusCollision;
   }
 }
