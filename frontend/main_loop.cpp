@@ -11,6 +11,7 @@
 #include "host/present.h"
 #include "host/sound_output.h"
 #include "host/update.h"
+#include "sound/sound.h"
 
 int MainLoopRunning;
 int WindowActive;
@@ -128,6 +129,11 @@ void MainLoopOnePass() {
   }
   if (LoadedGame) {
     GamePass();
+    return;
+  }
+  if (GymPlaying) {
+    GymPlayPaced();
+    IdleIntroScreen();
     return;
   }
   switch (IntroStyle) {

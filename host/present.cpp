@@ -89,11 +89,10 @@ int DdrawInit() {
   if (!Platform) return 0;
   bool full = InFull();
   bool changeMode = full && !FullScreenNoResChange;
-  int oldMode = ColorMode;
   if (Force555) ColorMode = 3;
   else if (Force565) ColorMode = 2;
   else ColorMode = 0;  // the 16-bit display this layer offers is RGB565
-  if (ColorMode != oldMode) BuildColorTables();
+  BuildColorTables();
   int minW = RenderFullscreen > 0 ? 640 : 320, minH = RenderFullscreen > 0 ? 480 : 240;
   FullScreenXResolution = std::max(FullScreenXResolution, minW);
   FullScreenYResolution = std::max(FullScreenYResolution, minH);

@@ -12,7 +12,8 @@
 //   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
 //                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
 //                       environment's KIVO_TEST_BOX_ANSWER it answers itself
-//   --test-fullscreen   switch to full screen (and back before the capture)
+//   --test-fullscreen   switch to full screen (the full-screen command)
+//   --test-no-res-change  full screen keeps the desktop's display mode
 #include <SDL.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@ struct TestOptions {
   bool noSound = false;
   int box = -1;
   bool fullScreen = false;
+  bool noResChange = false;
 };
 
 int AnswerFromEnv() {
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
     else if (a == "--test-fullscreen") test.fullScreen = true;
+    else if (a == "--test-no-res-change") test.noResChange = true;
     else rom = a;
   }
   char cwd[PATH_MAX];
@@ -131,7 +134,9 @@ int main(int argc, char** argv) {
     OpenCommandLineRom(rom);
   }
   if (test.renderer >= 0) ApplyScreenMode(false, 0, test.renderer);
-  if (test.scale > 0) DispatchCommand(ID_WINDOW_SIZE_1X + test.scale - 1);
+  // Queued like a menu click: it runs after the next interface frame.
+  if (test.scale > 0) PostCommand(ID_WINDOW_SIZE_1X + test.scale - 1);
+  if (test.noResChange) FullScreenNoResChange = 1;
   if (test.fullScreen) DispatchCommand(ID_FULL_SCREEN);
   if (test.box >= 0) HostMessageBox("Test message", "Notice", test.box);
 
@@ -151,7 +156,6 @@ int main(int argc, char** argv) {
     if (done >= test.frames) {
       playedAtLastFrame = ring.BytesPlayed();
       std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", playedAtLastFrame - playedAtFirstFrame);
-      if (test.fullScreen && FullScreen == 1) DispatchCommand(ID_FULL_SCREEN);
       // Let the window settle on its final size, then draw and read back.
       for (int k = 0; k < 5; ++k) {
         platform.PumpEvents();
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
   SoundEnd();
   ShutDownAll();
   if (test.frames >= 0) {
-    std::printf("kivo-test: shutdown screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
+    std::printf("kivo-test: shutdown_screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
     std::fflush(stdout);
   }
   Platform = nullptr;
