@@ -6,7 +6,6 @@ uint32_t MovieLengthFrames() { return 0; }
 bool MovieRecordedSinceOpen() { return false; }
 void MoviePlayFrame() {}
 void MovieRecordFrame() {}
-void InputUpdatePads() {}
 bool RamToolsOpen() { return false; }
 void AviCaptureFrame() {}
 int AviDumping;

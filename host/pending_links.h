@@ -16,7 +16,7 @@ uint32_t MovieLengthFrames();        // frames of the open movie
 bool MovieRecordedSinceOpen();       // something was recorded since the movie opened
 void MoviePlayFrame();               // sets the pads from the playing movie
 void MovieRecordFrame();             // records the pads into frame FrameCount
-void InputUpdatePads();              // sets the pads from the devices (runs the callbacks)
+#include "host/pads.h"               // InputUpdatePads
 bool RamToolsOpen();                 // the RAM search or RAM watch window is open
 void AviCaptureFrame();              // captures the AVI picture
 extern int AviDumping;               // AVI capture runs

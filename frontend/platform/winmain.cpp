@@ -33,6 +33,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/platform/test_machine.h"
 #include "frontend/window_proc.h"
+#include "host/input_sdl.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
 #include "host/platform/audio_sdl.h"
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
   if (test.noSound) SoundEnabled = 0;
   if (test.intro >= 0) IntroStyle = test.intro;
   platform.Show();
+  InputUseSdl();
+  platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
 
   CreateMainWindow();
   StartIdleBios();
