@@ -144,7 +144,7 @@ struct GameRun {
 };
 
 GameRun RunGame(const fs::path& rom, int frames, bool press, const std::string& tag,
-                const std::vector<uint8_t>& romBytes);
+                const std::vector<uint8_t>& romBytes, const std::string& moreKeys = "");
 
 // Runs the game for a number of frames in a virtual display; with press,
 // the Return key (player 1's Start) is held for a moment two seconds after
@@ -154,7 +154,7 @@ GameRun RunGame(const fs::path& rom, int frames, bool press, const std::string& 
 }
 
 GameRun RunGame(const fs::path& romIn, int frames, bool press, const std::string& tag,
-                const std::vector<uint8_t>& romBytes) {
+                const std::vector<uint8_t>& romBytes, const std::string& moreKeys) {
   fs::path rom = romIn;
   fs::path dir = fs::temp_directory_path() / ("kivo_input_xvfb_" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -174,6 +174,7 @@ GameRun RunGame(const fs::path& romIn, int frames, bool press, const std::string
       << "wid=$(xdotool search --sync --name 'Kivo' | head -1)\n"
       << "xdotool windowfocus --sync \"$wid\"\n";
     if (press) s << "xdotool keydown Return\nsleep 0.4\nxdotool keyup Return\n";
+    s << moreKeys;
     s << "wait $pid\n";
   }
   GameRun run;
@@ -270,6 +271,28 @@ TEST(InputXvfb, StartPressedInTheDisplayChangesWhatAPadReadingCartridgeDoes) {
   bool startSeen = false;
   for (const TraceLine& l : runs.pressed.trace) startSeen |= l.start == 0 && l.read == 1;
   EXPECT_TRUE(startSeen) << "Start was pressed while the cartridge read the pad";
+}
+
+TEST(InputXvfb, AnAcceleratorTypedInTheDisplayRunsItsCommand) {
+  if (std::string why = WhyCannotRun(); !why.empty()) GTEST_SKIP() << why;
+  // After Start the cartridge stops reading the pad, so every frame is a lag
+  // frame; Ctrl R ("Reset Lag Counter") a while later sets the count back.
+  // R alone and Ctrl Alt R are not bound and change nothing.
+  const int frames = 300;
+  GameRun run = RunGame("", frames, true, "cart_ctrl_r", PadTestCartridge(),
+                        "xdotool key r\nxdotool key ctrl+alt+r\nsleep 1.5\nxdotool key ctrl+r\n");
+  ASSERT_EQ(ReportNumber(run.output, "frames"), frames) << run.output;
+  unsigned pressFrame = 0;
+  for (const TraceLine& l : run.trace)
+    if (l.start == 0) {
+      pressFrame = l.frame;
+      break;
+    }
+  ASSERT_GT(pressFrame, 0u) << "Start never reached the cartridge";
+  long lag = ReportNumber(run.output, "lag");
+  // Without the reset the count would hold every frame after the press.
+  EXPECT_GE(lag, 0);
+  EXPECT_LT(lag, static_cast<long>(frames - pressFrame) - 10) << "pressed at frame " << pressFrame;
 }
 
 TEST(InputXvfb, StartPressedInTheDisplayChangesTheCartridgesPicture) {
