@@ -322,19 +322,18 @@ TEST_F(ConfigTest, AHandWrittenFileKeepsWhatTheProgramDoesNotWrite) {
 }
 
 TEST_F(ConfigTest, AFailedWriteLeavesTheFileAndSaysSo) {
-  fs::path sub = dir_ / "locked";
-  fs::create_directory(sub);
-  fs::path file = sub / "Kivo.cfg";
-  WriteText(file, "[General]\nRom path=x\n");
-  chmod(sub.c_str(), 0500);
-  if (access(sub.c_str(), W_OK) == 0) {
-    chmod(sub.c_str(), 0700);
-    GTEST_SKIP() << "running with rights that ignore folder permissions";
-  }
-  EXPECT_EQ(SaveConfig(file.string()), 0);
-  EXPECT_EQ(ReadText(file), "[General]\nRom path=x\n");
+  // The target is a folder: the new file cannot replace it.
+  fs::path target = dir_ / "Kivo.cfg";
+  fs::create_directory(target);
+  WriteText(target / "inside", "keep");
+  EXPECT_EQ(SaveConfig(target.string()), 0);
+  EXPECT_EQ(ReadText(target / "inside"), "keep");
   EXPECT_NE(OsdCurrentMessage().find("Kivo.cfg"), std::string::npos);
-  chmod(sub.c_str(), 0700);
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) files += e.path().filename() != "language.dat";
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(SaveConfig((dir_ / "no such folder" / "Kivo.cfg").string()), 0);
 }
 
 // Every bound applied on read: the file's value and what the setting gets.
