@@ -597,9 +597,17 @@ void LoadConfigFrom(const IniFile& ini, const std::string& path) {
   ConfigApply.BuildAccelerators();
 }
 
+// The ini reader is given only regular files: a folder or a device named as
+// a configuration file reads as an empty one.
+static bool LoadRegularFile(IniFile& ini, const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ini.Load(path);
+}
+
 int LoadConfig(const std::string& path) {
   IniFile ini;
-  ini.Load(ResolveProgramPath(path));
+  LoadRegularFile(ini, ResolveProgramPath(path));
   LoadConfigFrom(ini, ResolveProgramPath(path));
   return 1;
 }
@@ -619,7 +627,7 @@ void SaveConfigTo(IniFile& ini) {
 int SaveConfig(const std::string& path) {
   std::string p = ResolveProgramPath(path);
   IniFile ini;
-  ini.Load(p);
+  LoadRegularFile(ini, p);
   SaveConfigTo(ini);
   std::string error;
   if (!ini.Save(p, &error)) {

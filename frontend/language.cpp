@@ -32,7 +32,8 @@ const IniFile& Document() {
     cache.path = path;
     cache.mtime = mtime;
     cache.size = size;
-    cache.ini.Load(path);
+    cache.ini = IniFile();
+    if (size >= 0 && S_ISREG(st.st_mode)) cache.ini.Load(path);
   }
   return cache.ini;
 }
@@ -88,6 +89,8 @@ void LoadLanguageList() {
     LanguageList.push_back("English");
     if (!mayCreate) return;
     IniFile ini;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return;
     ini.Load(path);
     ini.SetString("English", "Menu Language", "&English menu");
     ini.Save(path);
