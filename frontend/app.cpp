@@ -7,7 +7,9 @@
 #include "core/system.h"
 #include "core/tables.h"
 #include "core/z80_map.h"
+#include "frontend/config.h"
 #include "frontend/main_loop.h"
+#include "frontend/menu_commands.h"
 #include "frontend/window_proc.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
@@ -26,21 +28,6 @@ void SetMainWindowTitle(const std::string& title) {
   if (Platform) Platform->SetTitle(title);
 }
 
-namespace {
-
-// What reading the configuration applies when no configuration layer is
-// linked in: the screen mode and the sound output of the current settings.
-void ApplyStartSettings() {
-  int full = FullScreen == 1 ? 1 : 0;
-  ApplyScreenMode(true, full, full ? RenderFullscreen : RenderWindowed);
-  if (SoundEnabled) {
-    if (!SoundInit() || !SoundPlay()) {
-      SoundEnd();
-      SoundEnabled = 0;
-    }
-  }
-}
-}  // namespace
 
 void SetProgramFolder(const std::string& folder) {
   ProgramFolder = folder;
@@ -73,7 +60,9 @@ int CreateMainWindow() {
   PsgInit(3579545);
   SoundConnectHost();
   BuildMainMenu();
-  ApplyStartSettings();
+  LoadConfig(ProgramFolder + "Kivo.cfg");
+  ConfigLoaded = 1;
+  InstallMenuCommands();
   BuildStartupTables();
   BuildMainMenu();
   ScreenSaverWasActive = Platform->ScreenSaverEnabled() ? 1 : 0;
@@ -84,6 +73,7 @@ int CreateMainWindow() {
 }
 
 void ShutDownAll() {
+  if (ConfigLoaded) SaveConfig(ProgramFolder + "Kivo.cfg");
   CloseRom();
   DdrawEnd();
   SoundEnd();

@@ -66,3 +66,7 @@ std::string RecentScriptText(const std::string& path);
 // The full-screen pop-up: asks the platform to show the menu at the cursor.
 void OpenMainMenuPopup();
 extern int MainMenuPopupRequested;
+
+// The platform's drawing of the menu and its file dialogs, installed once
+// the window exists (frontend/platform/menu_imgui.cpp).
+void InstallMenuDrawing();
