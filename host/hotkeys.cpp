@@ -9,6 +9,7 @@
 #include "frontend/window_proc.h"
 #include "host/clock.h"
 #include "host/input.h"
+#include "host/pads.h"
 
 HotkeyRecord HotkeyTable[kHotkeyCount];
 int FastForwardKeyState;
@@ -19,6 +20,12 @@ int AutoClearKeyState;
 int StateSelectType = 5;
 int FrameAdvanceDelayFactor = 5;
 int (*HotkeySendCommand)(int command) = DispatchCommand;
+const InputIntSetting InputIntSettings[4] = {
+    {"Input", "LeftRightEnabled", &LeftRightEnabled, 0},
+    {"Input", "StateSelectType", &StateSelectType, 5},
+    {"Input", "Allow Background Input", &BackgroundInput, 0},
+    {"General", "Frame Advance Delay Factor", &FrameAdvanceDelayFactor, 5},
+};
 
 namespace {
 
