@@ -21,15 +21,10 @@ void StartLoopCartridge() {
   static bool started = false;
   if (started) return;
   started = true;
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
   std::vector<uint8_t> rom(0x10000, 0);
-  rom[1] = 0xFF, rom[2] = 0xFE;  // SSP 0x00FFFE00
-  rom[6] = 0x02;                 // PC 0x200
+  rom[1] = 0xFF, rom[2] = 0xFE;          // SSP 0x00FFFE00
+  rom[6] = 0x02;                         // PC 0x200
   rom[0x200] = 0x60, rom[0x201] = 0xFE;  // BRA.S *
   std::string path = "/tmp/kivo_bench_loop_" + std::to_string(getpid()) + ".bin";
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -36,7 +36,9 @@ constexpr ControllerPortBlockRecord StartBlock() {
   b.Port2 = StartPort();
   for (auto& pad : b.Pads) pad = StartPad();
   for (int half = 0; half < 2; ++half)
-    for (int e = 0; e < 64; ++e) b.MultitapReaderTable[half * 64 + e] = e < 16 ? kStartLayout[e] : MultitapReader{K::NoData, 0};
+    for (int e = 0; e < 64; ++e)
+      b.MultitapReaderTable[half * 64 + e] =
+          e < 16 ? kStartLayout[e] : MultitapReader{K::NoData, 0};
   return b;
 }
 
@@ -75,15 +77,21 @@ uint32_t TeamplayerRead(const ControllerPort& port, int half) {
   uint32_t count = (port.Counter >> 16) & 0xF;
   uint32_t th = (port.DataLatch >> 6) & 1, tr = (port.DataLatch >> 5) & 1;
   uint32_t h = th * 64 + tr * 32 + tr * 16;
-  const MultitapReader& r = ControllerPortBlock.MultitapReaderTable[(half * 64 + count * 4 + th * 2 + tr) & 127];
+  const MultitapReader& r =
+      ControllerPortBlock.MultitapReaderTable[(half * 64 + count * 4 + th * 2 + tr) & 127];
   int slot = half * 3;
   int pad = r.Pad & 3;
   switch (r.Kind) {
-    case K::IdHigh: return 0x73;
-    case K::IdLow: return 0x3F;
-    case K::Handshake: return h;
-    case K::TypeOfPadA: return h + (port.PadType & 1);
-    case K::TypeOfPad: return h + TypeOfPort(port, slot, pad == 0 ? 1 : pad);
+    case K::IdHigh:
+      return 0x73;
+    case K::IdLow:
+      return 0x3F;
+    case K::Handshake:
+      return h;
+    case K::TypeOfPadA:
+      return h + (port.PadType & 1);
+    case K::TypeOfPad:
+      return h + TypeOfPort(port, slot, pad == 0 ? 1 : pad);
     case K::Direction: {
       Buttons b = PadOfPort(port, slot, pad);
       return h + b.right * 8 + b.left * 4 + b.down * 2 + b.up;
@@ -96,7 +104,8 @@ uint32_t TeamplayerRead(const ControllerPort& port, int half) {
       Buttons b = PadOfPort(port, slot, pad);
       return h + b.mode * 8 + b.x * 4 + b.y * 2 + b.z;
     }
-    case K::NoData: break;
+    case K::NoData:
+      break;
   }
   return h + 0x0F;
 }
@@ -160,7 +169,8 @@ void WriteControllerPort1(uint32_t data) {
   data &= 0xFF;
   if (!(p.DataLatch & 0x40) && (data & 0x40)) p.Counter = StepSixButton(p.Counter);
   p.IdleLines = 0;
-  if ((p.PadType & 0x10) && !(p.DataLatch & 0x20) && (data & 0x20)) p.Counter = StepNibble(p.Counter);
+  if ((p.PadType & 0x10) && !(p.DataLatch & 0x20) && (data & 0x20))
+    p.Counter = StepNibble(p.Counter);
   p.DataLatch = data;
 }
 
@@ -168,16 +178,20 @@ void WriteControllerPort2(uint32_t data) {
   ControllerPort& p = ControllerPortBlock.Port2;
   data &= 0xFF;
   if (!(p.DataLatch & 0x40) && (data & 0x40)) p.Counter = StepSixButton(p.Counter);
-  if ((ControllerPortBlock.Port1.PadType & 0x10) && (data & 0x0C)) ControllerPortBlock.Port1.Counter = 0;
+  if ((ControllerPortBlock.Port1.PadType & 0x10) && (data & 0x0C))
+    ControllerPortBlock.Port1.Counter = 0;
   p.IdleLines = 0;
-  if ((p.PadType & 0x10) && !(p.DataLatch & 0x20) && (data & 0x20)) p.Counter = StepNibble(p.Counter);
+  if ((p.PadType & 0x10) && !(p.DataLatch & 0x20) && (data & 0x20))
+    p.Counter = StepNibble(p.Counter);
   p.DataLatch = data;
 }
 
 void TickSixButtonCounters() {
   for (ControllerPort* p : {&ControllerPortBlock.Port1, &ControllerPortBlock.Port2}) {
-    if (p->IdleLines > 25) p->Counter = 0;
-    else ++p->IdleLines;
+    if (p->IdleLines > 25)
+      p->Counter = 0;
+    else
+      ++p->IdleLines;
   }
 }
 

@@ -41,8 +41,8 @@ struct MultitapReader {
 struct ControllerPortBlockRecord {
   ControllerPort Port1;
   ControllerPort Port2;
-  MultitapPad Pads[6];  // 1B, 1C, 1D, 2B, 2C, 2D
-  uint8_t LagFlag;      // set before every frame, cleared by every data read
+  MultitapPad Pads[6];                      // 1B, 1C, 1D, 2B, 2C, 2D
+  uint8_t LagFlag;                          // set before every frame, cleared by every data read
   MultitapReader MultitapReaderTable[128];  // 64 entries per port
 };
 

@@ -24,8 +24,10 @@ struct InFrameGuard {
 
 // A stopped Z80 (bus requested, held in reset or disabled) keeps pace.
 void RunZ80To(int32_t target) {
-  if (Z80State == 3) Z80Exec(&MainZ80, static_cast<uint32_t>(target));
-  else Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
+  if (Z80State == 3)
+    Z80Exec(&MainZ80, static_cast<uint32_t>(target));
+  else
+    Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
 }
 
 // The steps that open every line: sound, pad counters, targets, DMA charge.
@@ -58,10 +60,11 @@ int RunGenesisFrame(int noRender) {
   Vdp.Lines_Visible = visible;
   uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
 
-  Ym2612WritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
-  PsgWritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
-  PsgPendingSamples = 0;
-  Ym2612PendingSamples = 0;
+  // The chips' write positions go to the start of this frame's buffers, which
+  // start from silence: every source adds into them, so a frame that nothing
+  // drained (no sound output, a muted run-ahead frame) is never summed into
+  // the next one.
+  SoundFrameBegin();
   TargetZ80 = 0;
   Target68k = 0;
   BusRequestCycle = -1000;
@@ -91,8 +94,10 @@ int RunGenesisFrame(int noRender) {
 
   if (!noRender) {
     RenderPending = 0;
-    if (ColorDepth32) VdpComposeFrame32();
-    else VdpComposeFrame16();
+    if (ColorDepth32)
+      VdpComposeFrame32();
+    else
+      VdpComposeFrame16();
   }
 
   // The first V-blank line: the V interrupt.
@@ -126,7 +131,8 @@ int RunGenesisFrame(int noRender) {
   }
   if (!SoundMuted) {
     if (WavDumping) WavDumpFrame();
-    if (AviSound && AviCaptureRunning && (!AviSyncWithMovie || MovieStatus == 1 || MovieStatus == 3)) {
+    if (AviSound && AviCaptureRunning &&
+        (!AviSyncWithMovie || MovieStatus == 1 || MovieStatus == 3)) {
       int16_t samples[kMixBufferSamples * 2];
       SoundWriteFrame(samples);
       int bytes = std::clamp(SamplesPerFrame, 0, kMixBufferSamples) * (SoundStereo ? 4 : 2);

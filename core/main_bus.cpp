@@ -30,11 +30,11 @@ namespace {
 // A reader serves its 512 KB bank whatever window it is installed in. Word
 // reads at odd addresses read the aligned word, so they stay in the buffer.
 template <uint32_t Bank>
-uint32_t RomReadByte(uint32_t address) {
+uint32_t Main68kRomReadByte(uint32_t address) {
   return RomBuffer[(Bank * 0x80000 + (address & 0x7FFFF)) ^ 1];
 }
 template <uint32_t Bank>
-uint32_t RomReadWord(uint32_t address) {
+uint32_t Main68kRomReadWord(uint32_t address) {
   uint32_t o = Bank * 0x80000 + (address & 0x7FFFE);
   return static_cast<uint32_t>(RomBuffer[o + 1]) << 8 | RomBuffer[o];
 }
@@ -42,36 +42,41 @@ uint32_t RomReadWord(uint32_t address) {
 bool InSram(uint32_t address) {
   return address >= static_cast<uint32_t>(SramStart) && address <= static_cast<uint32_t>(SramEnd);
 }
-uint32_t SramOffset(uint32_t address) { return (address - static_cast<uint32_t>(SramStart)) & (kSramSize - 1); }
-
-uint32_t SramReadByte(uint32_t address) {
-  if (SramEnabled == 1 && InSram(address)) return SramTiny == 1 ? 0 : Sram[SramOffset(address)];
-  return RomReadByte<4>(address);
+uint32_t SramOffset(uint32_t address) {
+  return (address - static_cast<uint32_t>(SramStart)) & (kSramSize - 1);
 }
-uint32_t SramReadWord(uint32_t address) {
+
+uint32_t Main68kSramReadByte(uint32_t address) {
+  if (SramEnabled == 1 && InSram(address)) return SramTiny == 1 ? 0 : Sram[SramOffset(address)];
+  return Main68kRomReadByte<4>(address);
+}
+uint32_t Main68kSramReadWord(uint32_t address) {
   if (SramEnabled == 1 && InSram(address)) {
     if (SramTiny == 1) return 0;
     uint32_t o = SramOffset(address);
     return static_cast<uint32_t>(Sram[o]) << 8 | Sram[(o + 1) & (kSramSize - 1)];
   }
-  return RomReadWord<4>(address);
+  return Main68kRomReadWord<4>(address);
 }
-void SramWriteByte(uint32_t address, uint32_t data) {
-  if (SramEnabled == 1 && SramWritable == 1 && InSram(address)) Sram[SramOffset(address)] = static_cast<uint8_t>(data);
+void Main68kSramWriteByte(uint32_t address, uint32_t data) {
+  if (SramEnabled == 1 && SramWritable == 1 && InSram(address))
+    Sram[SramOffset(address)] = static_cast<uint8_t>(data);
 }
-void SramWriteWord(uint32_t address, uint32_t data) {
+void Main68kSramWriteWord(uint32_t address, uint32_t data) {
   if (SramEnabled == 1 && SramWritable == 1 && InSram(address)) {
     uint32_t o = SramOffset(address);
     Sram[o] = static_cast<uint8_t>(data >> 8);
     Sram[(o + 1) & (kSramSize - 1)] = static_cast<uint8_t>(data);
   }
 }
-void RomPatchWriteByte(uint32_t address, uint32_t data) {
+void Main68kRomPatchWriteByte(uint32_t address, uint32_t data) {
   RomBuffer[(address & (kRomBufferSize - 1)) ^ 1] = static_cast<uint8_t>(data);
 }
-void SramPatchWriteByte(uint32_t address, uint32_t data) {
-  if (address >= 0x280000 || SramEnabled == 0 || !InSram(address)) RomPatchWriteByte(address, data);
-  else SramWriteByte(address, data);
+void Main68kSramPatchWriteByte(uint32_t address, uint32_t data) {
+  if (address >= 0x280000 || SramEnabled == 0 || !InSram(address))
+    Main68kRomPatchWriteByte(address, data);
+  else
+    Main68kSramWriteByte(address, data);
 }
 
 // ---- Z80 bus arbitration -----------------------------------------------------
@@ -158,13 +163,20 @@ uint32_t Main68kIoReadByte(uint32_t address) {
   if (address == 0xA11100) return BusStatus();
   if (address > 0xA1000D) return 0;
   switch (address & 0xE) {
-    case 0x0: return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2: return ReadControllerPort1() & 0xFF;
-    case 0x4: return ReadControllerPort2() & 0xFF;
-    case 0x6: return 0xFF;
-    case 0x8: return ControllerPortBlock.Port1.Control & 0xFF;
-    case 0xA: return ControllerPortBlock.Port2.Control & 0xFF;
-    default: return 0;
+    case 0x0:
+      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2:
+      return ReadControllerPort1() & 0xFF;
+    case 0x4:
+      return ReadControllerPort2() & 0xFF;
+    case 0x6:
+      return 0xFF;
+    case 0x8:
+      return ControllerPortBlock.Port1.Control & 0xFF;
+    case 0xA:
+      return ControllerPortBlock.Port2.Control & 0xFF;
+    default:
+      return 0;
   }
 }
 
@@ -184,13 +196,20 @@ uint32_t Main68kIoReadWord(uint32_t address) {
   }
   if (address > 0xA1000D) return 0;
   switch (address & 0xE) {
-    case 0x0: return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2: return ReadControllerPort1() & 0xFF;
-    case 0x4: return ReadControllerPort2() & 0xFF;
-    case 0x6: return 0xFF00;
-    case 0x8: return ControllerPortBlock.Port1.Control & 0xFFFF;
-    case 0xA: return ControllerPortBlock.Port2.Control & 0xFFFF;
-    default: return 0;
+    case 0x0:
+      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2:
+      return ReadControllerPort1() & 0xFF;
+    case 0x4:
+      return ReadControllerPort2() & 0xFF;
+    case 0x6:
+      return 0xFF00;
+    case 0x8:
+      return ControllerPortBlock.Port1.Control & 0xFFFF;
+    case 0xA:
+      return ControllerPortBlock.Port2.Control & 0xFFFF;
+    default:
+      return 0;
   }
 }
 
@@ -206,11 +225,20 @@ void Main68kIoWriteByte(uint32_t address, uint32_t data) {
   if (address == 0xA11200) return Z80ResetLine(data & 1);
   if (address >= 0xA10000 && address <= 0xA1000D) {
     switch (address & 0xE) {
-      case 0x2: WriteControllerPort1(data); break;
-      case 0x4: WriteControllerPort2(data); break;
-      case 0x8: ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFu) | data; break;
-      case 0xA: ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFu) | data; break;
-      default: break;
+      case 0x2:
+        WriteControllerPort1(data);
+        break;
+      case 0x4:
+        WriteControllerPort2(data);
+        break;
+      case 0x8:
+        ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFu) | data;
+        break;
+      case 0xA:
+        ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFu) | data;
+        break;
+      default:
+        break;
     }
     return;
   }
@@ -231,11 +259,20 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
   if (address == 0xA11200) return Z80ResetLine((data >> 8) & 1);
   if (address >= 0xA10000 && address <= 0xA1000D) {
     switch (address & 0xE) {
-      case 0x2: WriteControllerPort1(data & 0xFF); break;
-      case 0x4: WriteControllerPort2(data & 0xFF); break;
-      case 0x8: ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFFFu) | data; break;
-      case 0xA: ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFFFu) | data; break;
-      default: break;
+      case 0x2:
+        WriteControllerPort1(data & 0xFF);
+        break;
+      case 0x4:
+        WriteControllerPort2(data & 0xFF);
+        break;
+      case 0x8:
+        ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFFFu) | data;
+        break;
+      case 0xA:
+        ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFFFu) | data;
+        break;
+      default:
+        break;
     }
     return;
   }
@@ -266,27 +303,37 @@ uint32_t Main68kVdpReadWord(uint32_t address) {
 }
 
 void Main68kVdpWriteByte(uint32_t address, uint32_t data) {
-  if (address <= 0xC00003) VdpWriteDataByte(data & 0xFF);
-  else if (address == 0xC00011) PsgWrite(data & 0xFF);
+  if (address <= 0xC00003)
+    VdpWriteDataByte(data & 0xFF);
+  else if (address == 0xC00011)
+    PsgWrite(data & 0xFF);
 }
 
 void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
-  if (address <= 0xC00003) VdpWriteDataWord(data & 0xFFFF);
-  else if (address <= 0xC00007) VdpWriteControl(data & 0xFFFF);
+  if (address <= 0xC00003)
+    VdpWriteDataWord(data & 0xFFFF);
+  else if (address <= 0xC00007)
+    VdpWriteControl(data & 0xFFFF);
 }
 
 // ---- The Genesis set ------------------------------------------------------------
 namespace {
 constexpr Main68kHandlerSet MakeGenesisSet() {
   Main68kHandlerSet s{};
-  Main68kReadHandler romB[16] = {RomReadByte<0>,  RomReadByte<1>,  RomReadByte<2>,  RomReadByte<3>,
-                                 SramReadByte,    RomReadByte<5>,  RomReadByte<6>,  RomReadByte<7>,
-                                 RomReadByte<8>,  RomReadByte<9>,  RomReadByte<10>, RomReadByte<11>,
-                                 RomReadByte<12>, RomReadByte<13>, RomReadByte<14>, RomReadByte<15>};
-  Main68kReadHandler romW[16] = {RomReadWord<0>,  RomReadWord<1>,  RomReadWord<2>,  RomReadWord<3>,
-                                 SramReadWord,    RomReadWord<5>,  RomReadWord<6>,  RomReadWord<7>,
-                                 RomReadWord<8>,  RomReadWord<9>,  RomReadWord<10>, RomReadWord<11>,
-                                 RomReadWord<12>, RomReadWord<13>, RomReadWord<14>, RomReadWord<15>};
+  Main68kReadHandler romB[16] = {
+      Main68kRomReadByte<0>,  Main68kRomReadByte<1>,  Main68kRomReadByte<2>,
+      Main68kRomReadByte<3>,  Main68kSramReadByte,    Main68kRomReadByte<5>,
+      Main68kRomReadByte<6>,  Main68kRomReadByte<7>,  Main68kRomReadByte<8>,
+      Main68kRomReadByte<9>,  Main68kRomReadByte<10>, Main68kRomReadByte<11>,
+      Main68kRomReadByte<12>, Main68kRomReadByte<13>, Main68kRomReadByte<14>,
+      Main68kRomReadByte<15>};
+  Main68kReadHandler romW[16] = {
+      Main68kRomReadWord<0>,  Main68kRomReadWord<1>,  Main68kRomReadWord<2>,
+      Main68kRomReadWord<3>,  Main68kSramReadWord,    Main68kRomReadWord<5>,
+      Main68kRomReadWord<6>,  Main68kRomReadWord<7>,  Main68kRomReadWord<8>,
+      Main68kRomReadWord<9>,  Main68kRomReadWord<10>, Main68kRomReadWord<11>,
+      Main68kRomReadWord<12>, Main68kRomReadWord<13>, Main68kRomReadWord<14>,
+      Main68kRomReadWord<15>};
   for (int i = 0; i < 16; ++i) {
     s.ReadByte[i] = romB[i];
     s.ReadWord[i] = romW[i];
@@ -304,13 +351,13 @@ constexpr Main68kHandlerSet MakeGenesisSet() {
     s.ReadWord[i] = Main68kRamReadWord;
   }
   for (int i = 0; i < 10; ++i) {  // 0x000000-0x9FFFFF: the CPU never changes the ROM
-    s.WriteByte[i] = SramWriteByte;
-    s.WriteWord[i] = SramWriteWord;
-    s.PatchWriteByte[i] = SramWriteByte;
+    s.WriteByte[i] = Main68kSramWriteByte;
+    s.WriteWord[i] = Main68kSramWriteWord;
+    s.PatchWriteByte[i] = Main68kSramWriteByte;
   }
-  s.PatchWriteByte[0] = s.PatchWriteByte[1] = RomPatchWriteByte;  // 0x000000-0x1FFFFF
-  s.PatchWriteByte[2] = SramPatchWriteByte;                       // 0x200000-0x2FFFFF
-  s.PatchWriteByte[3] = s.PatchWriteByte[4] = s.PatchWriteByte[5] = RomPatchWriteByte;
+  s.PatchWriteByte[0] = s.PatchWriteByte[1] = Main68kRomPatchWriteByte;  // 0x000000-0x1FFFFF
+  s.PatchWriteByte[2] = Main68kSramPatchWriteByte;                       // 0x200000-0x2FFFFF
+  s.PatchWriteByte[3] = s.PatchWriteByte[4] = s.PatchWriteByte[5] = Main68kRomPatchWriteByte;
   s.WriteByte[10] = s.PatchWriteByte[10] = Main68kIoWriteByte;  // 0xA00000-0xAFFFFF
   s.WriteWord[10] = Main68kIoWriteWord;
   s.WriteByte[11] = s.PatchWriteByte[11] = Main68kWriteIgnore;
@@ -332,7 +379,8 @@ constexpr Main68kBusTables MakeEmptyTables() {
     t.ReadByte[i] = Main68kReadByteUnmapped;
     t.ReadWord[i] = Main68kReadWordUnmapped;
   }
-  for (int i = 0; i < 16; ++i) t.PatchWriteByte[i] = t.WriteByte[i] = t.WriteWord[i] = Main68kWriteIgnore;
+  for (int i = 0; i < 16; ++i)
+    t.PatchWriteByte[i] = t.WriteByte[i] = t.WriteWord[i] = Main68kWriteIgnore;
   return t;
 }
 }  // namespace
@@ -342,7 +390,9 @@ Main68kBusTables Main68kBusMap = MakeEmptyTables();
 
 void SelectMainMemoryMap(uint32_t system) {
   uint8_t s = static_cast<uint8_t>(system);
-  const Main68kHandlerSet& set = s == 0 ? GenesisHandlerSet : s == 1 ? MarsHandlerSet : CdHandlerSet;
+  const Main68kHandlerSet& set = s == 0   ? GenesisHandlerSet
+                                 : s == 1 ? MarsHandlerSet
+                                          : CdHandlerSet;
   for (int i = 0; i < 32; ++i) {
     Main68kBusMap.ReadByte[i] = set.ReadByte[i];
     Main68kBusMap.ReadWord[i] = set.ReadWord[i];
@@ -408,13 +458,20 @@ uint32_t PeekIoByte(uint32_t address) {
   if (address == 0xA11100) return BusStatus();
   if (address > 0xA1000D) return 0;
   switch (address & 0xE) {
-    case 0x0: return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2: return PeekControllerPort1() & 0xFF;
-    case 0x4: return PeekControllerPort2() & 0xFF;
-    case 0x6: return 0xFF;
-    case 0x8: return ControllerPortBlock.Port1.Control & 0xFF;
-    case 0xA: return ControllerPortBlock.Port2.Control & 0xFF;
-    default: return 0;
+    case 0x0:
+      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2:
+      return PeekControllerPort1() & 0xFF;
+    case 0x4:
+      return PeekControllerPort2() & 0xFF;
+    case 0x6:
+      return 0xFF;
+    case 0x8:
+      return ControllerPortBlock.Port1.Control & 0xFF;
+    case 0xA:
+      return ControllerPortBlock.Port2.Control & 0xFF;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -436,10 +493,14 @@ uint32_t Main68kPeekWord(uint32_t address) {
     uint32_t low = PeekIoByte(address);
     if (address >= 0xA10000 && address <= 0xA1000D) {
       switch (address & 0xE) {
-        case 0x6: return 0xFF00;
-        case 0x8: return ControllerPortBlock.Port1.Control & 0xFFFF;
-        case 0xA: return ControllerPortBlock.Port2.Control & 0xFFFF;
-        default: break;
+        case 0x6:
+          return 0xFF00;
+        case 0x8:
+          return ControllerPortBlock.Port1.Control & 0xFFFF;
+        case 0xA:
+          return ControllerPortBlock.Port2.Control & 0xFFFF;
+        default:
+          break;
       }
     }
     return low;

@@ -17,9 +17,9 @@
 std::string RomName;
 std::string RomLoadError;
 
-const char* const kRomSkipList[24] = {"txt", "nfo", "htm",  "html",   "jpg", "jpeg", "png", "bmp",
-                                      "gif", "mp3", "wav",  "lnk",    "exe", "bat",  "kmv", "km2",
-                                      "lua", "luasav", "sav", "srm", "brm", "cfg",  "wch", "ks*"};
+const char* const kRomSkipList[24] = {"txt", "nfo",    "htm", "html", "jpg", "jpeg", "png", "bmp",
+                                      "gif", "mp3",    "wav", "lnk",  "exe", "bat",  "kmv", "km2",
+                                      "lua", "luasav", "sav", "srm",  "brm", "cfg",  "wch", "ks*"};
 
 namespace {
 
@@ -51,7 +51,8 @@ bool EqualNoCase(const uint8_t* p, const char* word, size_t n) {
 
 bool EndsWithNoCase(const std::string& s, const char* tail) {
   size_t n = std::strlen(tail);
-  return s.size() >= n && EqualNoCase(reinterpret_cast<const uint8_t*>(s.data() + s.size() - n), tail, n);
+  return s.size() >= n &&
+         EqualNoCase(reinterpret_cast<const uint8_t*>(s.data() + s.size() - n), tail, n);
 }
 
 std::string Lower(std::string s) {
@@ -72,13 +73,15 @@ int TypeFromName(const std::string& path) {
   if (ext == ".cue" || ext == ".iso" || ext == ".raw") return kRomTypeCd;
   if (ext == ".smd" || ext == ".gen") return kRomTypeGenesis;
   if (ext == ".32x") return kRomType32x;
-  if (name.find("32x") != std::string::npos || name.find("32X") != std::string::npos) return kRomType32x;
+  if (name.find("32x") != std::string::npos || name.find("32X") != std::string::npos)
+    return kRomType32x;
   if (ext == ".bin") return kRomTypeGenesis;
   return kRomTypeUnknownMember;
 }
 
 uint32_t Be32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
 void CopyText(char* dst, uint32_t offset, size_t n) {
@@ -108,16 +111,20 @@ int DetectRomType(const std::string& path) {
   File f = OpenRegularFile(copy);
   if (!f) return kRomTypeUnreadable;
   uint8_t head[1024] = {};
-  if (std::fread(head, 1, sizeof head, f.get()) == 0 && std::ferror(f.get())) return kRomTypeUnreadable;
+  if (std::fread(head, 1, sizeof head, f.get()) == 0 && std::ferror(f.get()))
+    return kRomTypeUnreadable;
   if (EqualNoCase(head, "SEGADISCSYSTEM", 14)) return kRomTypeCd;
   if (EqualNoCase(head + 16, "SEGADISCSYSTEM", 14)) return kRomTypeCdRaw;
   bool interleaved = !EqualNoCase(head + 0x100, "SEGA", 4) &&
-                     (EqualNoCase(head + 0x280, "EA", 2) || (head[8] == 0xAA && head[9] == 0xBB && head[10] == 0x06));
+                     (EqualNoCase(head + 0x280, "EA", 2) ||
+                      (head[8] == 0xAA && head[9] == 0xBB && head[10] == 0x06));
   bool named32x = EndsWithNoCase(copy, "32X");
   if (interleaved)
-    return (named32x && head[0x100] == 0x4E) || EqualNoCase(head + 0x282, "3X", 2) ? kRomType32xInterleaved
-                                                                                 : kRomTypeGenesisInterleaved;
-  return (named32x && head[0x200] == 0x4E) || EqualNoCase(head + 0x105, "32X", 3) ? kRomType32x : kRomTypeGenesis;
+    return (named32x && head[0x100] == 0x4E) || EqualNoCase(head + 0x282, "3X", 2)
+               ? kRomType32xInterleaved
+               : kRomTypeGenesisInterleaved;
+  return (named32x && head[0x200] == 0x4E) || EqualNoCase(head + 0x105, "32X", 3) ? kRomType32x
+                                                                                  : kRomTypeGenesis;
 }
 
 RomInfo* LoadRomFile(const std::string& path, int interleaved) {
@@ -247,7 +254,8 @@ void SetRomNameFromHeader(const uint8_t* name48) {
   std::string name(reinterpret_cast<const char*>(name48), 48);
   bool blank = true;
   for (char& c : name) {
-    bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ';
+    bool keep =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ' ';
     if (!keep) c = ' ';
     if (c != ' ') blank = false;
   }
@@ -261,14 +269,20 @@ void SetRomNameFromPath(const std::string& path) {
   if (&path == &RomName) return;
   size_t p = path.find_last_of("/\\|");
   std::string name = p == std::string::npos ? path : path.substr(p + 1);
-  SetRomName(name.substr(0, name.find('.')));
+  // Leading full stops are skipped: every per-game file (save RAM, states,
+  // patches) is named after RomName, so an empty name would make games such as
+  // ".hidden.bin" and ".other.bin" share them.
+  name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size() : name.find_first_not_of('.'));
+  name = name.substr(0, name.find('.'));
+  SetRomName(name.empty() ? "no name" : name);
 }
 
 uint32_t CalcRomChecksum() {
   if (!LoadedGame || RomSize <= 512) return 0;
   uint32_t sum = 0;
   for (uint32_t a = 0x200; a < RomSize; a += 2) {
-    uint32_t word = a + 1 < RomSize ? (static_cast<uint32_t>(RomBuffer[a + 1]) << 8 | RomBuffer[a]) : RomBuffer[a];
+    uint32_t word = a + 1 < RomSize ? (static_cast<uint32_t>(RomBuffer[a + 1]) << 8 | RomBuffer[a])
+                                    : RomBuffer[a];
     sum += word;
   }
   return sum & 0xFFFF;

@@ -1,12 +1,15 @@
 // Stand-ins for the services of later subsystems (declared in
 // core/services.h), grouped by owner. Each does the least that keeps the core
 // correct; the owners replace them.
+#include "core/services_standin.h"
+
+#include <cstring>
 #include <sys/stat.h>
 
 #include <cstdio>
 
+#include "core/memory.h"
 #include "core/services.h"
-#include "core/services_standin.h"
 #include "core/settings.h"
 
 std::string StandinLastMessage;
@@ -19,8 +22,8 @@ int NetplayGameRunning;
 void BuildMainMenu() {}  // no menu yet
 // No archive support yet: the path is a plain file, taken when it opens as a
 // regular file.
-bool ObtainFile(const char*, std::string& displayName, const std::string& path, std::string& fileName,
-                const char* const*, int) {
+bool ObtainFile(const char*, std::string& displayName, const std::string& path,
+                std::string& fileName, const char* const*, int) {
   std::string plain = path.substr(0, path.find('|'));
   std::string resolved = ResolveProgramPath(plain);
   struct stat st {};
@@ -33,7 +36,7 @@ bool ObtainFile(const char*, std::string& displayName, const std::string& path, 
   return true;
 }
 void DeleteTempFilesOfPurpose(const char*, const std::string&) {}  // no temporary files yet
-ArchiveFile::ArchiveFile(const std::string&) {}                     // no archive formats yet
+ArchiveFile::ArchiveFile(const std::string&) {}                    // no archive formats yet
 ArchiveFile::~ArchiveFile() = default;
 
 // ---- Video output and input ------------------------------------------------
@@ -44,7 +47,7 @@ int AviSyncWithMovie;
 int AviAddSound(int, const void*) { return 0; }
 
 // ---- Save states and movies ------------------------------------------------
-void SramLoad() {}  // no SRAM files yet
+void SramLoad() { std::memset(Sram, 0, sizeof Sram); }  // no SRAM files yet: a fresh, empty save RAM
 void SramSave() {}
 void BramSave() {}
 int MovieStatus;  // no movie

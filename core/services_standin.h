@@ -3,6 +3,6 @@
 #pragma once
 #include <string>
 
-extern std::string StandinLastMessage;   // the last on-screen message text
-extern int StandinMessageCount;          // on-screen messages shown so far
-extern std::string StandinWindowTitle;   // the last main window caption
+extern std::string StandinLastMessage;  // the last on-screen message text
+extern int StandinMessageCount;         // on-screen messages shown so far
+extern std::string StandinWindowTitle;  // the last main window caption

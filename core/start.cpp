@@ -8,6 +8,7 @@
 #include "core/controller.h"
 #include "core/cpu_install.h"
 #include "core/frame.h"
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "core/services.h"
@@ -51,7 +52,8 @@ void ClearPortControls() {
 }
 
 int32_t Be32(uint32_t offset) {
-  uint32_t v = static_cast<uint32_t>(RomBuffer[offset]) << 24 | static_cast<uint32_t>(RomBuffer[offset + 1]) << 16 |
+  uint32_t v = static_cast<uint32_t>(RomBuffer[offset]) << 24 |
+               static_cast<uint32_t>(RomBuffer[offset + 1]) << 16 |
                static_cast<uint32_t>(RomBuffer[offset + 2]) << 8 | RomBuffer[offset + 3];
   return static_cast<int32_t>(v);
 }
@@ -74,11 +76,21 @@ void SetSramBounds() {
 
 void RegionSwitch() {
   switch (Country) {
-    case 0: Overseas = 0, Pal = 0; break;
-    case 1: Overseas = 1, Pal = 0; break;
-    case 2: Overseas = 1, Pal = 1; break;
-    case 3: Overseas = 0, Pal = 1; break;
-    default: DetectCountry(); break;
+    case 0:
+      Overseas = 0, Pal = 0;
+      break;
+    case 1:
+      Overseas = 1, Pal = 0;
+      break;
+    case 2:
+      Overseas = 1, Pal = 1;
+      break;
+    case 3:
+      Overseas = 0, Pal = 1;
+      break;
+    default:
+      DetectCountry();
+      break;
   }
 }
 
@@ -89,8 +101,10 @@ void SetSh2Speeds() {
 }
 
 void SetVdpPalBit() {
-  if (Pal) Vdp.Status |= 1;
-  else Vdp.Status &= ~1u;
+  if (Pal)
+    Vdp.Status |= 1;
+  else
+    Vdp.Status &= ~1u;
 }
 
 void RegionTiming() {
@@ -137,11 +151,24 @@ std::string ReduceBlanks(const std::string& s) {
 
 }  // namespace
 
+void InitCoreAtProgramStart() {
+  DetectCpuFeatures();
+  InitMain68k();
+  InitZ80Map();
+  BuildStartupTables();
+  BuildColorTables();
+  BuildMultitapTable();
+}
+
 void ResetEmulationState() {
   Z80ClearState(&MainZ80);
   ControllerPortBlock.Port1.IdleLines = 0;
   ControllerPortBlock.Port2.IdleLines = 0;
   ControllerPortBlock.LagFlag = 0;
+  // The alternating low byte of 0xA11100 reads starts over with every start
+  // and reset, so a game (and a movie of it) runs the same way whatever ran
+  // before it.
+  BusReadToggle = 0;
   Vdp.DMA_Mode = 0;
   Vdp.DMA_Src_Adr_L = 0;
   Vdp.Line_Num = 0;
@@ -170,7 +197,7 @@ int StartGenesisSystem() {
   RegionSwitch();
   std::string name = LoadedGame ? LoadedGame->OverseasName : "";
   SetMainWindowTitle(ReduceBlanks((Overseas == 1 && Pal == 0 ? "Kivo Quenrath mod - Genesis : "
-                                                               : "Kivo Quenrath mod - Megadrive : ") +
+                                                             : "Kivo Quenrath mod - Megadrive : ") +
                                   name));
   Vdp.Lines_Visible = 224;
   VersionRegBits = 0x20;
@@ -211,7 +238,9 @@ void StartIdleBios() {
   ResetEmulationState();
   std::string bios = ResolveProgramPath(GenesisBiosPath);
   struct stat st {};
-  std::FILE* f = stat(bios.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(bios.c_str(), "rb") : nullptr;
+  std::FILE* f = stat(bios.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                     ? std::fopen(bios.c_str(), "rb")
+                     : nullptr;
   if (f) {
     size_t got = std::fread(GenesisBiosImage, 1, sizeof GenesisBiosImage, f);
     std::fclose(f);
@@ -298,15 +327,19 @@ int LoadAndStartRom(const std::string& path) {
     DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
-  if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved || type == kRomTypeUnknownMember) {
-    if (LoadedGame) started = GenesisStarted = StartGenesisSystem();
-    else if (type == kRomTypeUnknownMember) RomLoadError = "the archive member is of no known kind";
+  if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
+      type == kRomTypeUnknownMember) {
+    if (LoadedGame)
+      started = GenesisStarted = StartGenesisSystem();
+    else if (type == kRomTypeUnknownMember)
+      RomLoadError = "the archive member is of no known kind";
   } else if (LoadedGame) {
     // 32X and CD images start with those add-ons.
     LoadedGame = nullptr;
     std::memset(RomBuffer, 0, sizeof RomBuffer);
     RomSize = 0;
-    RomLoadError = type <= kRomType32xInterleaved ? "32X images are not supported yet" : "CD images are not supported yet";
+    RomLoadError = type <= kRomType32xInterleaved ? "32X images are not supported yet"
+                                                  : "CD images are not supported yet";
   } else if (type >= kRomTypeCd) {
     RomLoadError = "CD images are not supported yet";
   }

@@ -5,17 +5,17 @@
 
 struct RomInfo;
 
-extern RomInfo* LoadedGame;    // the loaded game's header record, null when none
+extern RomInfo* LoadedGame;  // the loaded game's header record, null when none
 extern int GenesisStarted;
 extern int CdStarted;
 extern int Started32x;
-extern int Overseas;           // 1 overseas, 0 domestic (Japan)
-extern int Pal;                // 1 PAL timing
-extern int InFrame;            // set while a frame function runs
-extern int RenderPending;      // the line buffer does not hold the last frame's picture
-extern int SoundMuted;         // the frame's sound goes to the scratch buffer
-extern int Z80State;           // bit 0 enabled, bit 1 owns its bus, bit 2 held in reset
-extern int SubCpuRunState;     // bit 0 released from reset, bit 1 bus requested
+extern int Overseas;        // 1 overseas, 0 domestic (Japan)
+extern int Pal;             // 1 PAL timing
+extern int InFrame;         // set while a frame function runs
+extern int RenderPending;   // the line buffer does not hold the last frame's picture
+extern int SoundMuted;      // the frame's sound goes to the scratch buffer
+extern int Z80State;        // bit 0 enabled, bit 1 owns its bus, bit 2 held in reset
+extern int SubCpuRunState;  // bit 0 released from reset, bit 1 bus requested
 
 // One frame of the current system, rendered (FrameRender) or not.
 using FrameFunction = int (*)();

@@ -38,7 +38,9 @@ constexpr RegionRow kRegionRows[3] = {
     {8, 1, 1, "Europe system (50 FPS)"},
 };
 
-char Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : static_cast<char>(c); }
+char Upper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : static_cast<char>(c);
+}
 
 bool Matches3(const uint8_t* p, const char* word) {
   for (int i = 0; i < 3; ++i)
@@ -54,12 +56,18 @@ int RegionFlags(const uint8_t* field) {
   for (int i = 0; i < 4; ++i) {
     uint8_t b = field[i];
     char u = Upper(b);
-    if (u == 'U') flags |= 4;
-    else if (u == 'J') flags |= 1;
-    else if (u == 'E') flags |= 8;
-    else if (b < 0x10 || b >= 0x80) flags |= b & 0xF;
-    else if (u >= '0' && u <= '9') flags |= u - '0';
-    else if (u >= 'A' && u <= 'F') flags |= u - 'A' + 10;
+    if (u == 'U')
+      flags |= 4;
+    else if (u == 'J')
+      flags |= 1;
+    else if (u == 'E')
+      flags |= 8;
+    else if (b < 0x10 || b >= 0x80)
+      flags |= b & 0xF;
+    else if (u >= '0' && u <= '9')
+      flags |= u - '0';
+    else if (u >= 'A' && u <= 'F')
+      flags |= u - 'A' + 10;
   }
   return flags;
 }
@@ -128,8 +136,10 @@ void DetectCountry() {
     }
   }
   ShowMessage(message, 4000);
-  if (Pal) Vdp.Status |= 1;
-  else Vdp.Status &= ~1u;
+  if (Pal)
+    Vdp.Status |= 1;
+  else
+    Vdp.Status &= ~1u;
 }
 
 void ValidateRegionOrder() {
@@ -145,14 +155,16 @@ void ValidateRegionOrder() {
 }
 
 void BuildColorTables() {
-  int64_t bright = ((static_cast<int64_t>(std::clamp(Brightness, -1000000, 1000000)) - 100) * 32) / 100;
+  int64_t bright =
+      ((static_cast<int64_t>(std::clamp(Brightness, -1000000, 1000000)) - 100) * 32) / 100;
   double rf = RedMax / 224.0, gf = GreenMax / 224.0, bf = BlueMax / 224.0;
   double mrf = RedMax / 248.0, mgf = GreenMax / 248.0, mbf = BlueMax / 248.0;
 
   for (int k = 0; k < 16; ++k)
     for (int j = 0; j < 16; ++j)
       for (int i = 0; i < 16; ++i) {
-        int r = Component(4 * i, rf, bright), g = Component(4 * j, gf, bright), b = Component(4 * k, bf, bright);
+        int r = Component(4 * i, rf, bright), g = Component(4 * j, gf, bright),
+            b = Component(4 * k, bf, bright);
         int e = k * 256 + j * 16 + i;
         ColorTable32[e] = Pack32(r, g, b);
         ColorTable16[e] = Pack16(r, g, b);
@@ -237,8 +249,10 @@ int RedrawScreen() {
         VdpRenderLine();
       }
     }
-    if (ColorDepth32) VdpComposeFrame32();
-    else VdpComposeFrame16();
+    if (ColorDepth32)
+      VdpComposeFrame32();
+    else
+      VdpComposeFrame16();
   }
   UpdateRamTools();
   LuaCallRegistered(CALL_AFTEREMULATIONGUI);

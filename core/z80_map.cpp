@@ -19,7 +19,9 @@ uint32_t Z80RamReadWord(uint32_t address) {
   uint32_t a = address & 0x1FFF;
   return Z80Ram[a] | static_cast<uint32_t>(Z80Ram[(a + 1) & 0x1FFF]) << 8;
 }
-void Z80RamWriteByte(uint32_t address, uint32_t data) { Z80Ram[address & 0x1FFF] = static_cast<uint8_t>(data); }
+void Z80RamWriteByte(uint32_t address, uint32_t data) {
+  Z80Ram[address & 0x1FFF] = static_cast<uint8_t>(data);
+}
 void Z80RamWriteWord(uint32_t address, uint32_t data) {
   uint32_t a = address & 0x1FFF;
   Z80Ram[a] = static_cast<uint8_t>(data);
@@ -64,16 +66,22 @@ uint32_t Z80VdpReadWord(uint32_t address) {
 }
 void Z80VdpWriteByte(uint32_t address, uint32_t data) {
   uint32_t a = address & 0x7FFF;
-  if (a == 0x7F11) PsgWrite(data & 0xFF);
-  else if (a >= 0x7F00 && a <= 0x7F03) VdpWriteDataByte(data & 0xFF);
+  if (a == 0x7F11)
+    PsgWrite(data & 0xFF);
+  else if (a >= 0x7F00 && a <= 0x7F03)
+    VdpWriteDataByte(data & 0xFF);
 }
 void Z80VdpWriteWord(uint32_t address, uint32_t data) {
   uint32_t a = address & 0x7FFF;
-  if (a == 0x7F11) PsgWrite(data & 0xFF);
-  else if (a >= 0x7F00 && a <= 0x7F03) VdpWriteDataWord(data & 0xFFFF);
+  if (a == 0x7F11)
+    PsgWrite(data & 0xFF);
+  else if (a >= 0x7F00 && a <= 0x7F03)
+    VdpWriteDataWord(data & 0xFFFF);
 }
 
-uint32_t Z80BankReadByte(uint32_t address) { return Main68kReadByte(Z80BankBase + (address & 0x7FFF)) & 0xFF; }
+uint32_t Z80BankReadByte(uint32_t address) {
+  return Main68kReadByte(Z80BankBase + (address & 0x7FFF)) & 0xFF;
+}
 uint32_t Z80BankReadWord(uint32_t address) {
   uint32_t m = Z80BankBase + (address & 0x7FFF);
   uint32_t low = Main68kReadByte(m) & 0xFF;
@@ -105,20 +113,24 @@ constexpr PageRange kMap[5] = {
 
 // By 4 KB page: 0-3 RAM, 4-5 YM2612, 6 bank register, 7 VDP, 8-15 the window.
 constinit Z80ReadHandler Z80PageReadByte[16] = {
-    Z80RamReadByte,  Z80RamReadByte,  Z80RamReadByte,  Z80RamReadByte,  Z80YmReadByte,   Z80YmReadByte,
-    Z80BankRegReadByte, Z80VdpReadByte, Z80BankReadByte, Z80BankReadByte, Z80BankReadByte, Z80BankReadByte,
-    Z80BankReadByte, Z80BankReadByte, Z80BankReadByte, Z80BankReadByte};
+    Z80RamReadByte,  Z80RamReadByte,  Z80RamReadByte,     Z80RamReadByte,
+    Z80YmReadByte,   Z80YmReadByte,   Z80BankRegReadByte, Z80VdpReadByte,
+    Z80BankReadByte, Z80BankReadByte, Z80BankReadByte,    Z80BankReadByte,
+    Z80BankReadByte, Z80BankReadByte, Z80BankReadByte,    Z80BankReadByte};
 constinit Z80ReadHandler Z80PageReadWord[16] = {
-    Z80RamReadWord,  Z80RamReadWord,  Z80RamReadWord,  Z80RamReadWord,  Z80YmReadWord,   Z80YmReadWord,
-    Z80BankRegReadWord, Z80VdpReadWord, Z80BankReadWord, Z80BankReadWord, Z80BankReadWord, Z80BankReadWord,
-    Z80BankReadWord, Z80BankReadWord, Z80BankReadWord, Z80BankReadWord};
+    Z80RamReadWord,  Z80RamReadWord,  Z80RamReadWord,     Z80RamReadWord,
+    Z80YmReadWord,   Z80YmReadWord,   Z80BankRegReadWord, Z80VdpReadWord,
+    Z80BankReadWord, Z80BankReadWord, Z80BankReadWord,    Z80BankReadWord,
+    Z80BankReadWord, Z80BankReadWord, Z80BankReadWord,    Z80BankReadWord};
 constinit Z80WriteHandler Z80PageWriteByte[16] = {
-    Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,  Z80YmWriteByte,   Z80YmWriteByte,
-    Z80BankRegWrite,  Z80VdpWriteByte,  Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte,
+    Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,
+    Z80YmWriteByte,   Z80YmWriteByte,   Z80BankRegWrite,  Z80VdpWriteByte,
+    Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte,
     Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte};
 constinit Z80WriteHandler Z80PageWriteWord[16] = {
-    Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,  Z80YmWriteWord,   Z80YmWriteWord,
-    Z80BankRegWrite,  Z80VdpWriteWord,  Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord,
+    Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,
+    Z80YmWriteWord,   Z80YmWriteWord,   Z80BankRegWrite,  Z80VdpWriteWord,
+    Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord,
     Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord};
 
 int InitZ80Map() {

@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
       errno = 0;
       frames = std::strtol(argv[++i], &end, 10);
       if (errno || !end || *end || frames < 0 || frames > 100000000) {
-        std::fprintf(stderr, "kivo-headless: --frames needs a whole number of frames, got '%s'\n", argv[i]);
+        std::fprintf(stderr, "kivo-headless: --frames needs a whole number of frames, got '%s'\n",
+                     argv[i]);
         return 2;
       }
     } else if (rom.empty()) {
@@ -74,12 +75,7 @@ int main(int argc, char** argv) {
   if (rom.empty()) return Usage(argv[0]);
 
   // What the window's creation does for the core at program start.
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
   StartIdleBios();
 
   int result = LoadAndStartRom(rom);
@@ -97,7 +93,8 @@ int main(int argc, char** argv) {
   std::printf("%-22s 0x%04X (%s the header)\n", "Computed checksum", CalcRomChecksum(),
               CalcRomChecksum() == LoadedGame->Checksum ? "matches" : "differs from");
   std::printf("%-22s 0x%08X\n", "CRC-32", RomCrc32());
-  std::printf("%-22s %s, %s\n", "Region", Overseas ? "overseas" : "domestic", Pal ? "PAL (50 Hz)" : "NTSC (60 Hz)");
+  std::printf("%-22s %s, %s\n", "Region", Overseas ? "overseas" : "domestic",
+              Pal ? "PAL (50 Hz)" : "NTSC (60 Hz)");
 
   long lagFrames = 0;
   for (long f = 0; f < frames; ++f) {
@@ -107,7 +104,9 @@ int main(int argc, char** argv) {
   }
   uLong ramCrc = crc32(0L, Main68kRam, sizeof Main68kRam);
   uLong z80Crc = crc32(0L, Z80Ram, sizeof Z80Ram);
-  std::printf("Ran %ld frames of %u lines (%u visible): %ld lag frames, work RAM CRC-32 0x%08lX, Z80 RAM CRC-32 0x%08lX\n",
-              frames, Vdp.Lines_Total, Vdp.Lines_Visible, lagFrames, ramCrc, z80Crc);
+  std::printf(
+      "Ran %ld frames of %u lines (%u visible): %ld lag frames, work RAM CRC-32 0x%08lX, Z80 RAM "
+      "CRC-32 0x%08lX\n",
+      frames, Vdp.Lines_Total, Vdp.Lines_Visible, lagFrames, ramCrc, z80Crc);
   return 0;
 }

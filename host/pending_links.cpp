@@ -10,7 +10,4 @@ bool RamToolsOpen() { return false; }
 void AviCaptureFrame() {}
 int AviDumping;
 int AviSyncWithMovieFlag;
-int StateBuildToBuffer() { return 0; }
-int StateImportFromBuffer() { return 0; }
-bool StatesAvailable() { return false; }
 int MenuDirty;

@@ -1,13 +1,13 @@
 #include "video/png_writer.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "video/vdp/vdp.h"
@@ -45,62 +45,76 @@ void Row16(const void* src, int width, bool rgb555, uint8_t* rgb) {
   }
 }
 
-struct PngWrite {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  FILE* file = nullptr;
-  ~PngWrite() {
-    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
-  }
+// libpng reports errors by longjmp: the part of the writer that can be
+// jumped out of keeps only plain data in its frame.
+struct PngJob {
+  FILE* file;
+  const uint8_t* base;
+  size_t pixelSize;
+  int width, height, stride;
+  bool rgb555;
+  RowFn rowFn;
+  uint8_t* rgb;
+  char error[160];
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
-  auto* error = static_cast<std::string*>(png_get_error_ptr(png));
-  if (error) *error = message ? message : "libpng error";
+  auto* job = static_cast<PngJob*>(png_get_error_ptr(png));
+  std::snprintf(job->error, sizeof job->error, "%s", message ? message : "libpng error");
   png_longjmp(png, 1);
 }
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// Returns true when the whole image was written to job->file.
+bool EncodePng(PngJob* job) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning);
+  if (!png) {
+    std::snprintf(job->error, sizeof job->error, "out of memory");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(job->error, sizeof job->error, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, job->file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(job->width),
+               static_cast<png_uint_32>(job->height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < job->height; ++y) {
+    job->rowFn(job->base + static_cast<size_t>(y) * job->stride * job->pixelSize, job->width,
+               job->rgb555, job->rgb);
+    png_write_row(png, job->rgb);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
 
 std::string WritePng(const std::string& path, const uint8_t* base, size_t pixelSize, int width,
                      int height, int stride, bool rgb555, RowFn rowFn) {
   if (!base || width <= 0 || height <= 0 || stride < width || width > 65535 || height > 65535)
     return "invalid picture size";
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return "cannot create " + path + ": " + std::strerror(errno);
+  PngJob job{file, base, pixelSize, width, height, stride, rgb555, rowFn, rgb.data(), {}};
+  // Only a regular file is removed after a failure, never a device or pipe.
+  struct stat st {};
+  const bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
   std::string error;
-  {
-    PngWrite w;
-    w.file = std::fopen(path.c_str(), "wb");
-    if (!w.file) return "cannot create " + path + ": " + std::strerror(errno);
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
-    if (w.png) w.info = png_create_info_struct(w.png);
-    if (!w.png || !w.info) {
-      error = "out of memory";
-    } else if (setjmp(png_jmpbuf(w.png)) == 0) {
-      png_init_io(w.png, w.file);
-      png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                   8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                   PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(w.png, w.info);
-      for (int y = 0; y < height; ++y) {
-        rowFn(base + static_cast<size_t>(y) * stride * pixelSize, width, rgb555, rgb.data());
-        png_write_row(w.png, rgb.data());
-      }
-      png_write_end(w.png, w.info);
-    } else if (error.empty()) {
-      error = "libpng error";
-    }
-    if (w.file && std::fflush(w.file) != 0 && error.empty())
-      error = "cannot write " + path + ": " + std::strerror(errno);
-    if (w.file && std::fclose(w.file) != 0 && error.empty())
-      error = "cannot write " + path + ": " + std::strerror(errno);
-    w.file = nullptr;
-  }
-  // Only a regular file this call wrote is removed: a device or a link given
-  // as the path must never be deleted.
-  std::error_code ec;
-  if (!error.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec)))
-    std::remove(path.c_str());
+  if (!EncodePng(&job)) error = job.error[0] ? job.error : "libpng error";
+  if ((std::fflush(file) != 0 || std::ferror(file)) && error.empty())
+    error = "cannot write " + path + ": " + std::strerror(errno);
+  if (std::fclose(file) != 0 && error.empty())
+    error = "cannot write " + path + ": " + std::strerror(errno);
+  if (!error.empty() && regular) std::remove(path.c_str());
   return error;
 }
 
@@ -129,8 +143,7 @@ std::string WritePngRgb16(const std::string& path, const uint16_t* pixels, int w
                   Row16);
 }
 
-std::string WriteFrameBufferPng(const std::string& path, const FramePicture& picture,
-                                bool rgb555) {
+std::string WriteFrameBufferPng(const std::string& path, const FramePicture& picture, bool rgb555) {
   if (!ValidPicture(picture)) return "invalid picture size";
   if (ColorDepth32)
     return WritePngRgb32(path, FrameBuffer32 + 8, picture.width, picture.lines, kLineBufferWidth);

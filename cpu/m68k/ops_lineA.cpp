@@ -1,12 +1,14 @@
-// Opcode line A (0xA000-0xAFFF).
+// Opcode line A (0xA000-0xAFFF): no instruction. Every word of the line
+// traps through vector address 0x28 (vector 10) with the opcode's own address
+// stacked, 34 cycles (M68kOpLineA in core.h); the table builder gives the
+// whole line to that handler, so nothing is registered here.
 #include "cpu/m68k/decoder.h"
-#include "cpu/m68k/ea.h"
 
 namespace m68k {
 
 template <class T>
 void RegisterLineA(Decoder& d) {
-  (void)d;
+  d.MarkLineComplete(0xA);
 }
 
 }  // namespace m68k

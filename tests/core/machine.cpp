@@ -49,7 +49,8 @@ std::filesystem::path TempRoot() {
     std::filesystem::create_directories(r);
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("kivo_core_" + std::to_string(getpid())), ec);
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("kivo_core_" + std::to_string(getpid())), ec);
     });
     return r;
   }();
@@ -66,7 +67,8 @@ std::filesystem::path TempDir() {
 
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
   auto path = TempDir() / name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return path;
 }
 
@@ -74,12 +76,7 @@ void InitOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
 }
 
 void StartCartridge(const std::vector<uint8_t>& image) {

@@ -18,7 +18,9 @@
 namespace {
 
 // The byte the test image holds at file offset a: distinct per 512 KB bank.
-uint8_t Pattern(uint32_t a) { return static_cast<uint8_t>((a & 0xFF) ^ ((a >> 19) * 0x11) ^ ((a >> 8) & 0x0F)); }
+uint8_t Pattern(uint32_t a) {
+  return static_cast<uint8_t>((a & 0xFF) ^ ((a >> 19) * 0x11) ^ ((a >> 8) & 0x0F));
+}
 
 class GenesisMap : public ::testing::Test {
  protected:
@@ -59,11 +61,16 @@ TEST_F(GenesisMap, RomBanksAndBankRegisters) {
       {"only 24 address bits count", nullptr, 0x01000301, false, Pattern(0x301)},
       {"last ROM bank", nullptr, 0x7FFFFF, false, Pattern(0x7FFFFF)},
       {"odd word read at the buffer's end stays inside", nullptr, 0x7FFFFF, true, word(0x7FFFFE)},
-      {"bank 9 into window 1 (0xA130F3)", [] { Main68kWriteByte(0xA130F3, 9); }, 0x080010, false, Pattern(0x480010)},
-      {"bank 9 into window 1 (0xA130F2)", [] { ResetGenesisSystem(); Main68kWriteByte(0xA130F2, 9); }, 0x0FFFFF,
-       false, Pattern(0x4FFFFF)},
-      {"word write uses the high byte: bank 0", [] { Main68kWriteWord(0xA130F2, 0x0009); }, 0x080310, false,
-       Pattern(0x000310)},
+      {"bank 9 into window 1 (0xA130F3)", [] { Main68kWriteByte(0xA130F3, 9); }, 0x080010, false,
+       Pattern(0x480010)},
+      {"bank 9 into window 1 (0xA130F2)",
+       [] {
+         ResetGenesisSystem();
+         Main68kWriteByte(0xA130F2, 9);
+       },
+       0x0FFFFF, false, Pattern(0x4FFFFF)},
+      {"word write uses the high byte: bank 0", [] { Main68kWriteWord(0xA130F2, 0x0009); },
+       0x080310, false, Pattern(0x000310)},
       {"a reset restores bank 1", [] { ResetGenesisSystem(); }, 0x080010, false, Pattern(0x080010)},
       {"value 28 shows work RAM, every 64 KB",
        [] {
@@ -72,7 +79,8 @@ TEST_F(GenesisMap, RomBanksAndBankRegisters) {
        },
        0x110010, false, 0x5A},
       {"value 16 is unmapped", [] { Main68kWriteByte(0xA130F7, 16); }, 0x180300, false, 0},
-      {"a byte write to 0xA130F0 changes nothing", [] { Main68kWriteByte(0xA130F0, 9); }, 0x000301, false, Pattern(0x301)},
+      {"a byte write to 0xA130F0 changes nothing", [] { Main68kWriteByte(0xA130F0, 9); }, 0x000301,
+       false, Pattern(0x301)},
   });
 }
 
@@ -103,8 +111,8 @@ TEST_F(GenesisMap, SaveRam) {
     uint32_t expected;
   };
   const std::vector<Case> cases = {
-      {"unmapped: writes dropped, ROM reads", [] { Main68kWriteByte(0x200301, 0x77); }, 0x200301, false,
-       Pattern(0x200301)},
+      {"unmapped: writes dropped, ROM reads", [] { Main68kWriteByte(0x200301, 0x77); }, 0x200301,
+       false, Pattern(0x200301)},
       {"0xA130F1 = 1 maps it writable",
        [] {
          Main68kWriteByte(0xA130F1, 1);
@@ -123,8 +131,8 @@ TEST_F(GenesisMap, SaveRam) {
          Main68kWriteWord(0x200010, 0xBEEF);
        },
        0x200010, true, 0xBEEF},
-      {"SRAM control as the word at 0xA130F0: unmapped",
-       [] { Main68kWriteWord(0xA130F0, 0); }, 0x200301, false, Pattern(0x200301)},
+      {"SRAM control as the word at 0xA130F0: unmapped", [] { Main68kWriteWord(0xA130F0, 0); },
+       0x200301, false, Pattern(0x200301)},
       {"odd word read at the SRAM end stays inside",
        [] {
          Main68kWriteByte(0xA130F1, 1);
@@ -171,7 +179,8 @@ TEST_F(GenesisMap, VersionRegisterAndIoBlock) {
   for (const Case& c : {Case{1, 0, 0xA0}, Case{1, 1, 0xE0}, Case{0, 0, 0x20}, Case{0, 1, 0x60}}) {
     Overseas = c.overseas;
     Pal = c.pal;
-    EXPECT_EQ(Main68kReadByte(0xA10001), c.expected) << "overseas " << c.overseas << " pal " << c.pal;
+    EXPECT_EQ(Main68kReadByte(0xA10001), c.expected)
+        << "overseas " << c.overseas << " pal " << c.pal;
     EXPECT_EQ(Main68kReadWord(0xA10000), c.expected);
   }
   RunReads({
@@ -188,17 +197,19 @@ TEST_F(GenesisMap, VersionRegisterAndIoBlock) {
       {"0xD00000 unmapped", nullptr, 0xD00000, true, 0},
       {"VDP data port reads 0 as a byte", nullptr, 0xC00000, false, 0},
       {"past the VDP ports", nullptr, 0xC0000A, true, 0},
-      {"work RAM repeats from 0xE00000", [] { Main68kWriteWord(0xE01234, 0xCAFE); }, 0xFF1234, true, 0xCAFE},
+      {"work RAM repeats from 0xE00000", [] { Main68kWriteWord(0xE01234, 0xCAFE); }, 0xFF1234, true,
+       0xCAFE},
       {"work RAM byte order", nullptr, 0xFF1235, false, 0xFE},
-      {"odd word read at the work RAM end stays inside",
-       [] { Main68kWriteWord(0xFFFFFE, 0x1357); }, 0xFFFFFF, true, 0x1357},
+      {"odd word read at the work RAM end stays inside", [] { Main68kWriteWord(0xFFFFFE, 0x1357); },
+       0xFFFFFF, true, 0x1357},
   });
 }
 
 TEST_F(GenesisMap, Z80WindowFollowsTheBus) {
   Z80State = 3;  // the Z80 runs and has its bus
   Z80Ram[5] = 0x42;
-  EXPECT_EQ(Main68kReadByte(0xA00005), 0u) << "the 68000 cannot see Z80 RAM while the Z80 has its bus";
+  EXPECT_EQ(Main68kReadByte(0xA00005), 0u)
+      << "the 68000 cannot see Z80 RAM while the Z80 has its bus";
   Main68kWriteByte(0xA00006, 0x99);
   EXPECT_EQ(Z80Ram[6], 0) << "and cannot write it";
   Main68kWriteByte(0xA11100, 1);  // request the bus
@@ -235,7 +246,8 @@ TEST_F(GenesisMap, BusGrantReadsBackForSixteenCycles) {
   M68kAddCycles(1);
   EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u) << "17 cycles later";
   Main68kWriteByte(0xA11100, 1);
-  EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u) << "a request while the bus is held reads 0x80 at once";
+  EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u)
+      << "a request while the bus is held reads 0x80 at once";
   Main68kWriteWord(0xA11100, 0x0000);
   EXPECT_EQ(Z80State & 2, 2) << "a word write of bit 8 clear releases";
   EXPECT_EQ(Main68kReadByte(0xA11100), 0x81u);
@@ -276,27 +288,35 @@ TEST(Z80Map, AddressSpace) {
     uint32_t expected;
   };
   const std::vector<Case> cases = {
-      {"RAM repeats at 0x2000", [] { Z80WriteByte(0x0005, 0xA5); }, [] { return Z80ReadByte(0x2005); }, 0xA5},
+      {"RAM repeats at 0x2000", [] { Z80WriteByte(0x0005, 0xA5); },
+       [] { return Z80ReadByte(0x2005); }, 0xA5},
       {"RAM seen from the 68000 window", nullptr, [] { return Main68kReadByte(0xA02005); }, 0xA5},
       {"a word at 0x1FFF wraps its high byte to 0x0000", [] { Z80WriteWord(0x1FFF, 0xBBAA); },
        [] { return Z80ReadByte(0x0000); }, 0xBB},
       {"word reads are little-endian", nullptr, [] { return Z80ReadWord(0x1FFF); }, 0xBBAA},
       {"the bank register reads 0", nullptr, [] { return Z80ReadByte(0x6000); }, 0},
       {"bank base after reset", nullptr, [] { return Z80BankBase; }, 0xFF8000},
-      {"one write of 0 shifts it down", [] { Z80WriteByte(0x6000, 0); }, [] { return Z80BankBase; }, 0x7F8000},
+      {"one write of 0 shifts it down", [] { Z80WriteByte(0x6000, 0); }, [] { return Z80BankBase; },
+       0x7F8000},
       {"nine writes of 1,0,0,0,0,0,0,0,1",
        [] {
          for (uint32_t b : {1, 0, 0, 0, 0, 0, 0, 0, 1}) Z80WriteByte(0x6000, b);
        },
        [] { return Z80BankBase; }, 0x808000},
-      {"writes at 0x6100 are ignored", [] { Z80WriteByte(0x6100, 1); }, [] { return Z80BankBase; }, 0x808000},
-      {"nine writes of 1", [] {
+      {"writes at 0x6100 are ignored", [] { Z80WriteByte(0x6100, 1); }, [] { return Z80BankBase; },
+       0x808000},
+      {"nine writes of 1",
+       [] {
          for (int i = 0; i < 9; ++i) Z80WriteByte(0x60FF, 1);
        },
        [] { return Z80BankBase; }, 0xFF8000},
       {"the window shows the upper half of work RAM", [] { Z80WriteByte(0x8001, 0x3C); },
        [] { return Main68kReadByte(0xFF8001); }, 0x3C},
-      {"window word reads: low byte first", [] { Main68kWriteByte(0xFF8010, 0x12); Main68kWriteByte(0xFF8011, 0x34); },
+      {"window word reads: low byte first",
+       [] {
+         Main68kWriteByte(0xFF8010, 0x12);
+         Main68kWriteByte(0xFF8011, 0x34);
+       },
        [] { return Z80ReadWord(0x8010); }, 0x3412},
       {"window word writes: low byte first", [] { Z80WriteWord(0x8020, 0x5678); },
        [] { return Main68kReadWord(0xFF8020); }, 0x7856},
@@ -333,8 +353,8 @@ TEST_F(GenesisMap, PeeksReadWhatThe68000ReadsWithoutSideEffects) {
   Main68kWriteWord(0x200010, 0xBEEF);
   Main68kWriteWord(0xFF0020, 0x1234);
   Z80Ram[0x10] = 0x5A;
-  for (uint32_t a : {0x000300u, 0x080011u, 0x200010u, 0x200011u, 0x7FFFFEu, 0xFF0020u, 0xE00021u, 0x900000u,
-                     0xA00010u, 0xA10001u, 0xA10006u, 0xA10009u}) {
+  for (uint32_t a : {0x000300u, 0x080011u, 0x200010u, 0x200011u, 0x7FFFFEu, 0xFF0020u, 0xE00021u,
+                     0x900000u, 0xA00010u, 0xA10001u, 0xA10006u, 0xA10009u}) {
     EXPECT_EQ(Main68kPeekByte(a), Main68kReadByte(a)) << std::hex << a;
     EXPECT_EQ(Main68kPeekWord(a & ~1u), Main68kReadWord(a & ~1u)) << std::hex << a;
   }
@@ -365,7 +385,8 @@ TEST_F(GenesisMap, ALongWriteAtTheTopOfWorkRamNeverReachesTheRom) {
 TEST_F(GenesisMap, AnEmptyImageLeavesNoFetchRegion) {
   RomSize = 0;
   ResetMain68k(0);
-  EXPECT_GT(Main68kFetchList[0].First, Main68kFetchList[0].Last) << "0..size-1 must not wrap round to everything";
+  EXPECT_GT(Main68kFetchList[0].First, Main68kFetchList[0].Last)
+      << "0..size-1 must not wrap round to everything";
   EXPECT_EQ(Main68kFetchList[1].First, 0xFF0000u);
 }
 

@@ -18,7 +18,9 @@
 
 namespace {
 
-std::vector<std::filesystem::path> Roms() { return kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"}); }
+std::vector<std::filesystem::path> Roms() {
+  return kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"});
+}
 
 // The interleaved form as this test reads it: a 512-byte file header, then
 // blocks of 16384 bytes whose first half holds the odd bytes and the second
@@ -26,7 +28,8 @@ std::vector<std::filesystem::path> Roms() { return kivo_test::DataFiles("roms", 
 bool LooksInterleaved(const std::vector<uint8_t>& f) {
   auto at = [&](size_t i) { return i < f.size() ? f[i] : uint8_t{0}; };
   auto upper = [](uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
-  bool sega = upper(at(0x100)) == 'S' && upper(at(0x101)) == 'E' && upper(at(0x102)) == 'G' && upper(at(0x103)) == 'A';
+  bool sega = upper(at(0x100)) == 'S' && upper(at(0x101)) == 'E' && upper(at(0x102)) == 'G' &&
+              upper(at(0x103)) == 'A';
   bool ea = upper(at(0x280)) == 'E' && upper(at(0x281)) == 'A';
   bool smdId = at(8) == 0xAA && at(9) == 0xBB && at(10) == 0x06;
   return !sega && (ea || smdId);
@@ -65,7 +68,8 @@ std::vector<uint8_t> Interleave(const std::vector<uint8_t>& image) {
 // The image as the 68000 sees it, back in file byte order.
 std::vector<uint8_t> LoadedImage() {
   std::vector<uint8_t> out(RomSize);
-  for (uint32_t a = 0; a < RomSize; ++a) out[a] = (a ^ 1) < RomSize ? RomBuffer[a ^ 1] : RomBuffer[a];
+  for (uint32_t a = 0; a < RomSize; ++a)
+    out[a] = (a ^ 1) < RomSize ? RomBuffer[a ^ 1] : RomBuffer[a];
   return out;
 }
 
@@ -99,21 +103,24 @@ void ExpectHeader(const std::vector<uint8_t>& img, const RomInfo& r) {
   EXPECT_EQ(std::string(r.Modem, 12), Text(img, 0x1BC, 12));
   EXPECT_EQ(std::string(r.Notes, 40), Text(img, 0x1C8, 40));
   EXPECT_EQ(std::string(r.Regions, 3), Text(img, 0x1F0, 3));
-  for (const char* field : {r.SystemName + 16, r.MakerDate + 16, r.DomesticName + 48, r.OverseasName + 48,
-                            r.Type + 2, r.SerialVersion + 12, r.Modem + 12, r.Notes + 40, r.Regions + 3})
+  for (const char* field :
+       {r.SystemName + 16, r.MakerDate + 16, r.DomesticName + 48, r.OverseasName + 48, r.Type + 2,
+        r.SerialVersion + 12, r.Modem + 12, r.Notes + 40, r.Regions + 3})
     EXPECT_EQ(*field, 0) << "text fields end with a zero byte";
 }
 
 uint32_t HeaderChecksum(const std::vector<uint8_t>& img) {
   if (img.size() <= 512) return 0;
   uint32_t sum = 0;
-  for (size_t a = 0x200; a < img.size(); a += 2) sum += (img[a] << 8) | (a + 1 < img.size() ? img[a + 1] : 0);
+  for (size_t a = 0x200; a < img.size(); a += 2)
+    sum += (img[a] << 8) | (a + 1 < img.size() ? img[a + 1] : 0);
   return sum & 0xFFFF;
 }
 
 // Loads a file as the user opens it and checks everything against the
 // expected image; then steps 60 frames.
-void CheckOpened(const std::filesystem::path& path, const std::vector<uint8_t>& expected, int expectedType) {
+void CheckOpened(const std::filesystem::path& path, const std::vector<uint8_t>& expected,
+                 int expectedType) {
   EXPECT_EQ(DetectRomType(path.string()), expectedType);
   ASSERT_EQ(LoadAndStartRom(path.string()), 1) << RomLoadError;
   ASSERT_NE(LoadedGame, nullptr);
@@ -125,7 +132,8 @@ void CheckOpened(const std::filesystem::path& path, const std::vector<uint8_t>& 
   std::string stem = path.filename().string();
   EXPECT_EQ(RomName, stem.substr(0, stem.find('.')));
   EXPECT_EQ(CalcRomChecksum(), HeaderChecksum(expected));
-  EXPECT_EQ(RomCrc32(), static_cast<uint32_t>(crc32(0L, expected.data(), static_cast<uInt>(expected.size()))));
+  EXPECT_EQ(RomCrc32(),
+            static_cast<uint32_t>(crc32(0L, expected.data(), static_cast<uInt>(expected.size()))));
   for (int f = 0; f < 60; ++f) ASSERT_EQ(FrameRender(), 1);
   EXPECT_EQ(InFrame, 0);
   EXPECT_EQ(Target68k, CyclesPerLine68k * (Pal ? 312 : 262)) << "every line of the last frame ran";

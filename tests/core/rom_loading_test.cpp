@@ -50,9 +50,9 @@ TEST_F(RomLoading, BadFilesAreRefusedAndNothingIsHalfLoaded) {
   struct Case {
     const char* name;
     std::string path;
-    int loadResult;      // LoadAndStartRom
-    int detectedType;    // DetectRomType
-    bool gameKept;       // the running game survives
+    int loadResult;    // LoadAndStartRom
+    int detectedType;  // DetectRomType
+    bool gameKept;     // the running game survives
   };
   const std::vector<Case> cases = {
       {"missing file", (dir / "missing.bin").string(), 0, kRomTypeUnreadable, true},
@@ -76,8 +76,10 @@ TEST_F(RomLoading, BadFilesAreRefusedAndNothingIsHalfLoaded) {
       EXPECT_EQ(GenesisStarted, 0);
       EXPECT_EQ(LoadedGame, nullptr);
       EXPECT_EQ(RomSize, 0u);
-      EXPECT_GT(Main68kFetchList[0].First, Main68kFetchList[0].Last) << "no ROM fetch region is left";
-      for (size_t i = 0; i < 0x1000; ++i) ASSERT_EQ(RomBuffer[i], 0) << "the buffer holds no part of the file";
+      EXPECT_GT(Main68kFetchList[0].First, Main68kFetchList[0].Last)
+          << "no ROM fetch region is left";
+      for (size_t i = 0; i < 0x1000; ++i)
+        ASSERT_EQ(RomBuffer[i], 0) << "the buffer holds no part of the file";
     }
   }
 }
@@ -95,15 +97,16 @@ TEST_F(RomLoading, ExactlyEightMegabytesAndTruncatedImagesLoad) {
     const char* name;
     uint32_t size;
   };
-  for (const Case& c : {Case{"8 MB exactly", 0x800000}, Case{"header cut short", 0x150}, Case{"one byte", 1},
-                        Case{"odd size", 0x1001}}) {
+  for (const Case& c : {Case{"8 MB exactly", 0x800000}, Case{"header cut short", 0x150},
+                        Case{"one byte", 1}, Case{"odd size", 0x1001}}) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bytes = MakeCartridge(c.size);
     bytes.resize(c.size);
     auto path = WriteTemp("cut.bin", bytes);
     ASSERT_EQ(LoadAndStartRom(path.string()), 1) << RomLoadError;
     EXPECT_EQ(RomSize, c.size);
-    EXPECT_EQ(RomCrc32(), static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()))));
+    EXPECT_EQ(RomCrc32(),
+              static_cast<uint32_t>(crc32(0L, bytes.data(), static_cast<uInt>(bytes.size()))));
     EXPECT_EQ(Main68kFetchList[0].Last, c.size - 1);
     EXPECT_EQ(FrameRender(), 1);
   }
@@ -130,7 +133,10 @@ TEST_F(RomLoading, DetectionRules) {
       {"32X by name and opcode", "game.32x", {{0x200, "\x4E"}}, kRomType32x},
       {"name 32x without opcode", "game.32x", {}, kRomTypeGenesis},
       {"interleaved 32X by 3X at 0x282", "game.bin", {{0x280, "EA3X"}}, kRomType32xInterleaved},
-      {"interleaved 32X by name", "game.32X", {{8, "\xAA\xBB\x06"}, {0x100, "\x4E"}}, kRomType32xInterleaved},
+      {"interleaved 32X by name",
+       "game.32X",
+       {{8, "\xAA\xBB\x06"}, {0x100, "\x4E"}},
+       kRomType32xInterleaved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,7 +144,8 @@ TEST_F(RomLoading, DetectionRules) {
     for (const auto& [at, text] : c.marks) std::memcpy(&bytes[at], text.data(), text.size());
     auto path = WriteTemp(c.file, bytes);
     EXPECT_EQ(DetectRomType(path.string()), c.expected);
-    EXPECT_EQ(DetectRomType(path.string() + "|member.bin"), c.expected) << "a member behind a bar is cut off";
+    EXPECT_EQ(DetectRomType(path.string() + "|member.bin"), c.expected)
+        << "a member behind a bar is cut off";
   }
 }
 
@@ -166,7 +173,8 @@ TEST_F(RomLoading, DeinterleaveConvertsWholeBlocksOnly) {
     ASSERT_EQ(RomBuffer[2 * j + 1], file[512 + j]);
     ASSERT_EQ(RomBuffer[2 * j], file[512 + 8192 + j]);
   }
-  for (size_t i = 16384; i < 16484; ++i) ASSERT_EQ(RomBuffer[i], file[i]) << "the tail keeps the file's bytes at " << i;
+  for (size_t i = 16384; i < 16484; ++i)
+    ASSERT_EQ(RomBuffer[i], file[i]) << "the tail keeps the file's bytes at " << i;
   std::vector<uint8_t> small(512, 7);
   ASSERT_NE(LoadRomFile(WriteTemp("small.smd", small).string(), 1), nullptr);
   EXPECT_EQ(RomSize, 512u) << "an image of 512 bytes or less is not converted";
@@ -183,13 +191,15 @@ struct IpsCase {
 
 std::string Record(uint32_t offset, const std::string& data) {
   std::string r;
-  r += static_cast<char>(offset >> 16), r += static_cast<char>(offset >> 8), r += static_cast<char>(offset);
+  r += static_cast<char>(offset >> 16), r += static_cast<char>(offset >> 8),
+      r += static_cast<char>(offset);
   r += static_cast<char>(data.size() >> 8), r += static_cast<char>(data.size());
   return r + data;
 }
 std::string Rle(uint32_t offset, uint16_t count, uint8_t value) {
   std::string r;
-  r += static_cast<char>(offset >> 16), r += static_cast<char>(offset >> 8), r += static_cast<char>(offset);
+  r += static_cast<char>(offset >> 16), r += static_cast<char>(offset >> 8),
+      r += static_cast<char>(offset);
   r += '\0', r += '\0';
   r += static_cast<char>(count >> 8), r += static_cast<char>(count), r += static_cast<char>(value);
   return r;
@@ -201,17 +211,30 @@ TEST_F(RomLoading, IpsPatches) {
       {"header only: ends early", "PATCH", 3, {}},
       {"header and end mark", "PATCHEOF", 0, {{0x1000, 0x00}}},
       {"wrong header", "PATCX" + Record(0x1000, "\x11") + "EOF", 2, {{0x1000, 0x00}}},
-      {"a record", "patch" + Record(0x1000, "\x11\x22\x33") + "eof", 0,
+      {"a record",
+       "patch" + Record(0x1000, "\x11\x22\x33") + "eof",
+       0,
        {{0x1000, 0x11}, {0x1001, 0x22}, {0x1002, 0x33}, {0x1003, 0x00}}},
-      {"a run-length record", "PATCH" + Rle(0x1000, 4, 0x5A) + Record(0x1010, "\x01") + "EOF", 0,
+      {"a run-length record",
+       "PATCH" + Rle(0x1000, 4, 0x5A) + Record(0x1010, "\x01") + "EOF",
+       0,
        {{0x0FFF, 0x00}, {0x1000, 0x5A}, {0x1003, 0x5A}, {0x1004, 0x00}, {0x1010, 0x01}}},
-      {"records past the image end are dropped", "PATCH" + Record(0x1FFE, "\x01\x02\x03\x04") + "EOF", 0,
+      {"records past the image end are dropped",
+       "PATCH" + Record(0x1FFE, "\x01\x02\x03\x04") + "EOF",
+       0,
        {{0x1FFE, 0x01}, {0x1FFF, 0x02}}},
-      {"a run past the image end is cut", "PATCH" + Rle(0x1FFE, 0x100, 0x77) + "EOF", 0,
+      {"a run past the image end is cut",
+       "PATCH" + Rle(0x1FFE, 0x100, 0x77) + "EOF",
+       0,
        {{0x1FFE, 0x77}, {0x1FFF, 0x77}}},
-      {"truncated data keeps what came before", "PATCH" + Record(0x1000, "\x11") + Record(0x1100, "\x22\x33").substr(0, 6),
-       3, {{0x1000, 0x11}, {0x1100, 0x22}}},
-      {"truncated run-length record", "PATCH" + Rle(0x1000, 2, 0x44).substr(0, 6), 3, {{0x1000, 0x00}}},
+      {"truncated data keeps what came before",
+       "PATCH" + Record(0x1000, "\x11") + Record(0x1100, "\x22\x33").substr(0, 6),
+       3,
+       {{0x1000, 0x11}, {0x1100, 0x22}}},
+      {"truncated run-length record",
+       "PATCH" + Rle(0x1000, 2, 0x44).substr(0, 6),
+       3,
+       {{0x1000, 0x00}}},
       {"missing end mark", "PATCH" + Record(0x1000, "\x11"), 3, {{0x1000, 0x11}}},
   };
   for (const IpsCase& c : cases) {
@@ -219,14 +242,16 @@ TEST_F(RomLoading, IpsPatches) {
     auto dir = TempDir();
     auto rom = dir / "patched.bin";
     std::vector<uint8_t> image(0x2000, 0);
-    std::ofstream(rom, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    std::ofstream(rom, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), image.size());
     if (!c.patch.empty()) std::ofstream(dir / "patched.ips", std::ios::binary) << c.patch;
     IpsPatchPath = dir.string() + "/";
     SetRomNameFromPath(rom.string());
     ASSERT_NE(LoadRomFile(rom.string(), 0), nullptr);
     EXPECT_EQ(RomSize, 0x2000u) << "a patch never enlarges the image";
     EXPECT_EQ(ApplyIpsPatch(), c.result);
-    for (const auto& [at, value] : c.expect) EXPECT_EQ(RomBuffer[at], value) << "image byte 0x" << std::hex << at;
+    for (const auto& [at, value] : c.expect)
+      EXPECT_EQ(RomBuffer[at], value) << "image byte 0x" << std::hex << at;
   }
 }
 
@@ -237,9 +262,11 @@ TEST_F(RomLoading, RomNameFromPath) {
     const char* path;
     const char* name;
   };
-  for (const Case& c : {Case{"/games/Sonic.bin", "Sonic"}, Case{"Game.Part.Two.bin", "Game"},
-                        Case{"C:\\roms\\Win.smd", "Win"}, Case{"/a/arch.zip|inner/Member.gen", "Member"},
-                        Case{"/a/.hidden", ""}, Case{"noext", "noext"}}) {
+  for (const Case& c :
+       {Case{"/games/Sonic.bin", "Sonic"}, Case{"Game.Part.Two.bin", "Game"},
+        Case{"C:\\roms\\Win.smd", "Win"}, Case{"/a/arch.zip|inner/Member.gen", "Member"},
+        Case{"/a/.hidden", "hidden"}, Case{"/a/..two.bin", "two"}, Case{"/a/...", "no name"},
+        Case{"/a/", "no name"}, Case{"noext", "noext"}}) {
     SetRomNameFromPath(c.path);
     EXPECT_EQ(RomName, c.name) << c.path;
   }
@@ -309,8 +336,9 @@ TEST_F(RomLoading, RecentRomsAndFolder) {
     const char* path;
     const char* folder;
   };
-  for (const Case& c : {Case{"/games/a.bin", "/games/"}, Case{"a.bin", ""}, Case{"C:\\roms\\a.bin", "C:\\roms\\"},
-                        Case{"/x/arch.zip|dir\\m.bin", "/x/arch.zip|dir\\"}, Case{"/a.bin", ""}}) {
+  for (const Case& c :
+       {Case{"/games/a.bin", "/games/"}, Case{"a.bin", ""}, Case{"C:\\roms\\a.bin", "C:\\roms\\"},
+        Case{"/x/arch.zip|dir\\m.bin", "/x/arch.zip|dir\\"}, Case{"/a.bin", ""}}) {
     RememberRomFolder(c.path);
     EXPECT_EQ(RomPath, c.folder) << c.path;
   }

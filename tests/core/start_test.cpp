@@ -1,5 +1,7 @@
 // Starting, resetting and closing a Genesis cartridge: save RAM bounds,
 // region and timing, the fetch list, what a reset keeps, the idle machine.
+#include "core/start.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,6 @@
 #include "core/memory.h"
 #include "core/rom.h"
 #include "core/settings.h"
-#include "core/start.h"
 #include "core/system.h"
 #include "core/z80_map.h"
 #include "machine.h"
@@ -33,11 +34,13 @@ TEST(Start, SaveRamBoundsFromTheHeader) {
   };
   const Case cases[] = {
       {"no mark", false, 0, 0, 0x10000, 0x200000, 0x20FFFF, 1, 0},
-      {"marked, odd start and even end", true, 0x200001, 0x20FFFE, 0x10000, 0x200000, 0x20FFFF, 1, 0},
+      {"marked, odd start and even end", true, 0x200001, 0x20FFFE, 0x10000, 0x200000, 0x20FFFF, 1,
+       0},
       {"end below start", true, 0x200000, 0x1FFFFF, 0x10000, 0x200000, 0x20FFFF, 1, 0},
       {"more than 64 KB", true, 0x200000, 0x300000, 0x10000, 0x200000, 0x20FFFF, 1, 0},
       {"two bytes", true, 0x200000, 0x200001, 0x10000, 0x200000, 0x200001, 1, 1},
-      {"start bits below 0x80000 dropped", true, 0x23FFFF, 0x240100, 0x10000, 0x200000, 0x20FFFF, 1, 0},
+      {"start bits below 0x80000 dropped", true, 0x23FFFF, 0x240100, 0x10000, 0x200000, 0x20FFFF, 1,
+       0},
       {"a 4 MB cartridge starts unmapped", false, 0, 0, 0x400000, 0x200000, 0x20FFFF, 0, 0},
   };
   for (const Case& c : cases) {
@@ -66,9 +69,10 @@ TEST(Start, RegionSettingSetsTimingAndVersion) {
     uint32_t version;
   };
   const Case cases[] = {
-      {0, 0, 0, 488, 228, 262, 0x20}, {1, 1, 0, 488, 228, 262, 0xA0}, {2, 1, 1, 487, 227, 312, 0xE0},
-      {3, 0, 1, 487, 227, 312, 0x60}, {-1, 1, 0, 488, 228, 262, 0xA0},  // automatic: "U" in the header
-      {7, 1, 0, 488, 228, 262, 0xA0},                                   // out of range: automatic
+      {0, 0, 0, 488, 228, 262, 0x20},  {1, 1, 0, 488, 228, 262, 0xA0},
+      {2, 1, 1, 487, 227, 312, 0xE0},  {3, 0, 1, 487, 227, 312, 0x60},
+      {-1, 1, 0, 488, 228, 262, 0xA0},  // automatic: "U" in the header
+      {7, 1, 0, 488, 228, 262, 0xA0},   // out of range: automatic
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.country);
@@ -101,7 +105,9 @@ TEST(Start, FetchListForAGenesisCartridge) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(Main68kFetchList[i].First, expected[i].first) << i;
     EXPECT_EQ(Main68kFetchList[i].Last, expected[i].last) << i;
-    EXPECT_EQ(Main68kFetchList[i].HostOffset + expected[i].first, reinterpret_cast<uintptr_t>(expected[i].buffer)) << i;
+    EXPECT_EQ(Main68kFetchList[i].HostOffset + expected[i].first,
+              reinterpret_cast<uintptr_t>(expected[i].buffer))
+        << i;
   }
   EXPECT_EQ(Main68kFetchList[4].First, 0xFFFFFFFFu);
   EXPECT_EQ(GenesisStarted, 1);
@@ -149,7 +155,8 @@ TEST(Start, ResetKeepsWhatTheConsoleKeeps) {
   EXPECT_EQ(Z80Ram[10], 0);
   EXPECT_EQ(Z80BankBase, 0xFF8000u);
   EXPECT_EQ(Z80State, 1);
-  EXPECT_EQ(Main68kBusMap.ReadByte[1], GenesisHandlerSet.ReadByte[1]) << "the bank windows are restored";
+  EXPECT_EQ(Main68kBusMap.ReadByte[1], GenesisHandlerSet.ReadByte[1])
+      << "the bank windows are restored";
   EXPECT_EQ(GenesisStarted, 1);
   EXPECT_NE(LoadedGame, nullptr);
 }

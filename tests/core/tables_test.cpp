@@ -1,4 +1,6 @@
 // Region detection, colour tables, the start-up tables and the byte helpers.
+#include "core/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
-#include "core/tables.h"
 
 namespace {
 
@@ -19,16 +20,13 @@ TEST(Region, HeaderRegionFieldAndPreferenceOrder) {
     int overseas, pal;
   };
   const Case cases[] = {
-      {"JUE ", {0, 1, 2}, 1, 0},  // flags 13, USA first
-      {"JUE ", {1, 0, 2}, 0, 0},  // Japan first
-      {"JUE ", {2, 1, 0}, 1, 1},
-      {"8   ", {0, 1, 2}, 1, 1},  // flags 8: Europe
-      {"2   ", {0, 1, 2}, 0, 1},  // flags 2: no row, Japan PAL
-      {"    ", {0, 1, 2}, 1, 0},  // flags 0: USA
-      {"eur ", {0, 1, 2}, 1, 1},
-      {"Usa ", {1, 2, 0}, 1, 0},
-      {"jap ", {0, 2, 1}, 0, 0},
-      {"F   ", {2, 1, 0}, 1, 1},  // 'F' is 15: every row matches, Europe first
+      {"JUE ", {0, 1, 2}, 1, 0},                                // flags 13, USA first
+      {"JUE ", {1, 0, 2}, 0, 0},                                // Japan first
+      {"JUE ", {2, 1, 0}, 1, 1},    {"8   ", {0, 1, 2}, 1, 1},  // flags 8: Europe
+      {"2   ", {0, 1, 2}, 0, 1},                                // flags 2: no row, Japan PAL
+      {"    ", {0, 1, 2}, 1, 0},                                // flags 0: USA
+      {"eur ", {0, 1, 2}, 1, 1},    {"Usa ", {1, 2, 0}, 1, 0}, {"jap ", {0, 2, 1}, 0, 0},
+      {"F   ", {2, 1, 0}, 1, 1},     // 'F' is 15: every row matches, Europe first
       {"\x05   ", {1, 0, 2}, 0, 0},  // low bits of a control byte: 5 has Japan
       {"J   ", {0, 2, 1}, 0, 0},
   };
@@ -36,7 +34,8 @@ TEST(Region, HeaderRegionFieldAndPreferenceOrder) {
     std::memcpy(RomBuffer + 0x1F0, c.field, 4);
     std::memcpy(CountryOrder, c.order, sizeof CountryOrder);
     DetectCountry();
-    EXPECT_EQ(Overseas, c.overseas) << "'" << c.field << "' order " << c.order[0] << c.order[1] << c.order[2];
+    EXPECT_EQ(Overseas, c.overseas)
+        << "'" << c.field << "' order " << c.order[0] << c.order[1] << c.order[2];
     EXPECT_EQ(Pal, c.pal) << "'" << c.field << "'";
   }
   CountryOrder[0] = 0, CountryOrder[1] = 1, CountryOrder[2] = 2;
@@ -46,8 +45,8 @@ TEST(Region, OrderRepair) {
   struct Case {
     int in[3], out[3];
   };
-  for (const Case& c : {Case{{1, 1, 2}, {0, 1, 2}}, Case{{2, 0, 1}, {2, 0, 1}}, Case{{0, 1, 3}, {0, 1, 2}},
-                        Case{{-1, 0, 1}, {0, 1, 2}}}) {
+  for (const Case& c : {Case{{1, 1, 2}, {0, 1, 2}}, Case{{2, 0, 1}, {2, 0, 1}},
+                        Case{{0, 1, 3}, {0, 1, 2}}, Case{{-1, 0, 1}, {0, 1, 2}}}) {
     std::memcpy(CountryOrder, c.in, sizeof CountryOrder);
     ValidateRegionOrder();
     EXPECT_EQ(CountryOrder[0], c.out[0]);
@@ -92,7 +91,8 @@ TEST_F(Colours, Settings) {
   Brightness = 100;
   Contrast = 200;
   BuildColorTables();
-  EXPECT_EQ(ColorTable32[0x004], 0xFF000000u | 36u << 18) << "level 4: trunc(16 * 255 / 224) = 18, doubled";
+  EXPECT_EQ(ColorTable32[0x004], 0xFF000000u | 36u << 18)
+      << "level 4: trunc(16 * 255 / 224) = 18, doubled";
   EXPECT_EQ(ColorTable32[0x00E], 0xFFFC0000u) << "contrast clamps at 63";
   Contrast = 100;
   Invert = 1;
@@ -126,24 +126,28 @@ TEST(StartupTables, Z80CycleTableAndCellImageMap) {
   struct Case {
     uint32_t i, z80;
   };
-  for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{487, 227}, Case{488, 227}, Case{511, 238}})
+  for (const Case& c :
+       {Case{0, 0}, Case{2, 0}, Case{3, 1}, Case{487, 227}, Case{488, 227}, Case{511, 238}})
     EXPECT_EQ(Z80CycleTable[c.i], c.z80) << c.i;
   struct Cell {
     uint32_t w, entry;
   };
-  for (const Cell& c : {Cell{0, 0}, Cell{1, 1}, Cell{2, 128}, Cell{512, 2}, Cell{32768, 0x8000}, Cell{32768 + 256, 0x8002},
-                        Cell{49152 + 3, 0xC000 + 129}, Cell{57344 + 2, 0xE000 + 64}, Cell{61440 + 128 + 5, 0xF000 + 2 + 128 + 1},
-                        Cell{65535, 0xF000 + 62 + 64 * 63 + 1}})
+  for (const Cell& c :
+       {Cell{0, 0}, Cell{1, 1}, Cell{2, 128}, Cell{512, 2}, Cell{32768, 0x8000},
+        Cell{32768 + 256, 0x8002}, Cell{49152 + 3, 0xC000 + 129}, Cell{57344 + 2, 0xE000 + 64},
+        Cell{61440 + 128 + 5, 0xF000 + 2 + 128 + 1}, Cell{65535, 0xF000 + 62 + 64 * 63 + 1}})
     EXPECT_EQ(CellImageMap[c.w], c.entry) << c.w;
 }
 
 TEST(Helpers, ByteSwaps) {
   uint8_t b[7] = {1, 2, 3, 4, 5, 6, 7};
   SwapBytes16(b, 7);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 7), std::string("\x02\x01\x04\x03\x06\x05\x07", 7));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 7),
+            std::string("\x02\x01\x04\x03\x06\x05\x07", 7));
   uint8_t c[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   SwapHalves32(c, 10);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(c), 10), std::string("\x03\x04\x01\x02\x07\x08\x05\x06\x09\x0A", 10));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(c), 10),
+            std::string("\x03\x04\x01\x02\x07\x08\x05\x06\x09\x0A", 10));
 }
 
 }  // namespace

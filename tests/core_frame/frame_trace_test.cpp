@@ -44,13 +44,17 @@ std::vector<std::string> Expected(const FrameConfig& c) {
   int64_t odo = 0;
   uint32_t pending = 0, dma = c.dmaBytes;
   uint32_t status = c.status & ~8u;
-  auto z80 = [&](int t) { out.push_back((c.z80State == 3 ? "z80 exec " : "z80 set ") + std::to_string(t)); };
+  auto z80 = [&](int t) {
+    out.push_back((c.z80State == 3 ? "z80 exec " : "z80 set ") + std::to_string(t));
+  };
   auto run = [&](int t) {
-    out.push_back("68k run " + std::to_string(t) + " from " + std::to_string(odo) + " status " + Hex(status & 0x8C));
+    out.push_back("68k run " + std::to_string(t) + " from " + std::to_string(odo) + " status " +
+                  Hex(status & 0x8C));
     if (t > odo) odo = t + c.overshoot;
   };
   auto line = [&](int l) {
-    out.push_back(std::string("ym dac ") + (c.muted ? "scratch " : "mix ") + std::to_string(std::min(3 * l, kMixBufferSamples - 3)) + " 3");
+    out.push_back(std::string("ym dac ") + (c.muted ? "scratch " : "mix ") +
+                  std::to_string(std::min(3 * l, kMixBufferSamples - 3)) + " 3");
     t68 += c68;
     tz += cz;
     if (dma) {
@@ -141,8 +145,7 @@ void Prepare(const FrameConfig& c) {
 void ExpectTrace(const std::vector<std::string>& expected) {
   const auto& got = fake::Trace;
   size_t n = std::min(got.size(), expected.size());
-  for (size_t i = 0; i < n; ++i)
-    ASSERT_EQ(got[i], expected[i]) << "event " << i;
+  for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], expected[i]) << "event " << i;
   ASSERT_EQ(got.size(), expected.size());
 }
 
@@ -226,7 +229,8 @@ TEST(GenesisFrame, PerLineSequence) {
     EXPECT_EQ(FrameSet2, c.set2);
     EXPECT_EQ(BusRequestCycle, -1000);
     EXPECT_EQ(Vdp.SpriteDirty, 1u);
-    EXPECT_EQ(Vdp.Status & 0x8C, 0x88u) << "V-blank and the V interrupt flag stay set after the frame";
+    EXPECT_EQ(Vdp.Status & 0x8C, 0x88u)
+        << "V-blank and the V interrupt flag stay set after the frame";
     EXPECT_EQ(Ym2612PendingSamples, c.ymOn ? 0 : static_cast<int32_t>(3 * total));
     EXPECT_EQ(fake::OdometerZ80, static_cast<uint32_t>(total) * CyclesPerLineZ80);
   }
@@ -247,14 +251,15 @@ TEST(GenesisFrame, PinnedTargets) {
   pal240.z80State = 1;
   const Pin pins[] = {
       {ntsc,
-       {"68k run 84 from 0 status 4", "vdp irq 4", "vdp render 0", "68k run 488 from 84 status 0", "z80 exec 228",
-        "68k run 572 from 488 status 4", "68k run 109440 from 109312 status C", "z80 exec 51132", "vdp irq C",
-        "z80 irq 255", "68k run 109800 from 109440 status 88", "z80 exec 51300", "68k run 127856 from 127452 status 88",
-        "z80 exec 59736"}},
+       {"68k run 84 from 0 status 4", "vdp irq 4", "vdp render 0", "68k run 488 from 84 status 0",
+        "z80 exec 228", "68k run 572 from 488 status 4", "68k run 109440 from 109312 status C",
+        "z80 exec 51132", "vdp irq C", "z80 irq 255", "68k run 109800 from 109440 status 88",
+        "z80 exec 51300", "68k run 127856 from 127452 status 88", "z80 exec 59736"}},
       {pal240,
-       {"68k run 83 from 0 status 4", "68k run 487 from 83 status 0", "z80 set 227", "vdp render 239",
-        "68k run 117007 from 116880 status C", "z80 set 54539", "z80 irq 255", "68k run 117367 from 117007 status 88",
-        "z80 set 54707", "68k run 151944 from 151540 status 88", "z80 set 70824"}},
+       {"68k run 83 from 0 status 4", "68k run 487 from 83 status 0", "z80 set 227",
+        "vdp render 239", "68k run 117007 from 116880 status C", "z80 set 54539", "z80 irq 255",
+        "68k run 117367 from 117007 status 88", "z80 set 54707",
+        "68k run 151944 from 151540 status 88", "z80 set 70824"}},
   };
   for (const Pin& p : pins) {
     SCOPED_TRACE(p.config.name);
@@ -310,15 +315,17 @@ TEST(GenesisFrame, AviSoundFollowsItsSwitches) {
     bool fed;
   };
   const Case cases[] = {
-      {1, 1, 0, 0, 0, true},  {1, 1, 1, 0, 0, false}, {1, 1, 1, 1, 0, true}, {1, 1, 1, 3, 0, true},
+      {1, 1, 0, 0, 0, true},  {1, 1, 1, 0, 0, false}, {1, 1, 1, 1, 0, true},  {1, 1, 1, 3, 0, true},
       {0, 1, 0, 0, 0, false}, {1, 0, 0, 0, 0, false}, {1, 1, 0, 0, 1, false},
   };
   for (const Case& k : cases) {
     c.muted = k.muted;
     Prepare(c);
-    AviSound = k.sound, AviCaptureRunning = k.capture, AviSyncWithMovie = k.sync, MovieStatus = k.movie;
+    AviSound = k.sound, AviCaptureRunning = k.capture, AviSyncWithMovie = k.sync,
+    MovieStatus = k.movie;
     RunGenesisFrame(1);
-    bool fed = std::find(fake::Trace.begin(), fake::Trace.end(), "avi sound 2940") != fake::Trace.end();
+    bool fed =
+        std::find(fake::Trace.begin(), fake::Trace.end(), "avi sound 2940") != fake::Trace.end();
     EXPECT_EQ(fed, k.fed) << k.sound << k.capture << k.sync << k.movie << k.muted;
   }
   AviSound = AviCaptureRunning = AviSyncWithMovie = MovieStatus = 0;

@@ -29,7 +29,9 @@ std::filesystem::path Dir() {
     std::filesystem::create_directories(p);
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("kivo_hostile_" + std::to_string(getpid())), ec);
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("kivo_hostile_" + std::to_string(getpid())),
+          ec);
     });
     return p;
   }();
@@ -47,10 +49,13 @@ TEST(HostileInput, RandomImagesAndPatchesLoadSafely) {
     std::uniform_int_distribution<uint32_t> size(0, round % 4 == 0 ? 0x900000 : 0x4000);
     std::vector<uint8_t> image(size(rng));
     for (auto& b : image) b = static_cast<uint8_t>(rng());
-    if (round % 3 == 0 && image.size() > 0x1C0) image[0x1B0] = 'R', image[0x1B1] = 'A', image[0x1B2] = 0x40;
-    std::ofstream(Dir() / "hostile.bin", std::ios::binary).write(reinterpret_cast<char*>(image.data()), image.size());
+    if (round % 3 == 0 && image.size() > 0x1C0)
+      image[0x1B0] = 'R', image[0x1B1] = 'A', image[0x1B2] = 0x40;
+    std::ofstream(Dir() / "hostile.bin", std::ios::binary)
+        .write(reinterpret_cast<char*>(image.data()), image.size());
     std::string patch = "PATCH";
-    for (int n = std::uniform_int_distribution<int>(0, 300)(rng); n > 0; --n) patch += static_cast<char>(rng());
+    for (int n = std::uniform_int_distribution<int>(0, 300)(rng); n > 0; --n)
+      patch += static_cast<char>(rng());
     if (round % 2) patch += "EOF";
     std::ofstream(Dir() / "hostile.ips", std::ios::binary) << patch;
     int result = LoadAndStartRom((Dir() / "hostile.bin").string());
@@ -96,14 +101,30 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
     if (round % 9 == 0) address = 0xA130F0 | (address & 0xF);
     uint32_t data = rng();
     switch (rng() % 8) {
-      case 0: Main68kReadByte(address); break;
-      case 1: Main68kReadWord(address); break;
-      case 2: Main68kWriteByte(address, data); break;
-      case 3: Main68kWriteWord(address, data); break;
-      case 4: Main68kWriteByteHooked(address, data); break;
-      case 5: Main68kPeekWord(address); break;
-      case 6: Z80WriteWord(address, data); break;
-      default: Z80ReadWord(address); break;
+      case 0:
+        Main68kReadByte(address);
+        break;
+      case 1:
+        Main68kReadWord(address);
+        break;
+      case 2:
+        Main68kWriteByte(address, data);
+        break;
+      case 3:
+        Main68kWriteWord(address, data);
+        break;
+      case 4:
+        Main68kWriteByteHooked(address, data);
+        break;
+      case 5:
+        Main68kPeekWord(address);
+        break;
+      case 6:
+        Z80WriteWord(address, data);
+        break;
+      default:
+        Z80ReadWord(address);
+        break;
     }
   }
   SelectMainMemoryMap(0);

@@ -27,11 +27,14 @@ namespace {
 
 std::filesystem::path Dir() {
   static const std::filesystem::path d = [] {
-    auto p = std::filesystem::temp_directory_path() / ("kivo_core_frame_" + std::to_string(getpid()));
+    auto p =
+        std::filesystem::temp_directory_path() / ("kivo_core_frame_" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("kivo_core_frame_" + std::to_string(getpid())), ec);
+      std::filesystem::remove_all(
+          std::filesystem::temp_directory_path() / ("kivo_core_frame_" + std::to_string(getpid())),
+          ec);
     });
     return p;
   }();
@@ -49,11 +52,14 @@ std::vector<uint8_t> Cartridge(const char* overseasName, const char* regions) {
 
 std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
   auto p = Dir() / name;
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return p.string();
 }
 
-bool Has(const std::string& event) { return std::find(fake::Trace.begin(), fake::Trace.end(), event) != fake::Trace.end(); }
+bool Has(const std::string& event) {
+  return std::find(fake::Trace.begin(), fake::Trace.end(), event) != fake::Trace.end();
+}
 
 // The events among the given prefixes, in order.
 std::vector<std::string> Only(const std::vector<std::string>& prefixes) {
@@ -106,18 +112,21 @@ TEST_F(StartServices, TitlesAndRegionMessages) {
     ASSERT_EQ(LoadAndStartRom(Write("titled.bin", Cartridge("MY   GAME    NAME", c.regions))), 1);
     EXPECT_EQ(fake::Title, c.title) << "runs of blanks become one";
     std::vector<std::string> messages = Only({"message "});
-    if (*c.message) EXPECT_EQ(messages, std::vector<std::string>{std::string("message ") + c.message + " 4000"});
-    else EXPECT_TRUE(messages.empty());
+    if (*c.message)
+      EXPECT_EQ(messages, std::vector<std::string>{std::string("message ") + c.message + " 4000"});
+    else
+      EXPECT_TRUE(messages.empty());
   }
 }
 
 TEST_F(StartServices, GenesisStartCallsInOrder) {
   ASSERT_EQ(LoadAndStartRom(Write("order.bin", Cartridge("ORDER", "U"))), 1);
-  EXPECT_EQ(Only({"sram", "patch load", "menu", "pacing", "ramsearch", "lua", "ym init", "psg init", "68k reset",
-                  "z80 reset", "vdp reset"}),
-            (std::vector<std::string>{"sram load", "68k reset", "z80 reset", "vdp reset", "ym init 7670453",
-                                      "psg init 3579545", "patch load", "menu build", "pacing reset",
-                                      "ramsearch reset", "lua restart", "menu build"}))
+  EXPECT_EQ(
+      Only({"sram", "patch load", "menu", "pacing", "ramsearch", "lua", "ym init", "psg init",
+            "68k reset", "z80 reset", "vdp reset"}),
+      (std::vector<std::string>{"sram load", "68k reset", "z80 reset", "vdp reset",
+                                "ym init 7670453", "psg init 3579545", "patch load", "menu build",
+                                "pacing reset", "ramsearch reset", "lua restart", "menu build"}))
       << "the last menu build is LoadAndStartRom's own";
   Country = 2;
   fake::Trace.clear();
@@ -172,7 +181,8 @@ TEST_F(StartServices, ADamagedIpsPatchIsReportedOnScreen) {
   };
   const Case cases[] = {
       {"good", std::string("PATCH\x00\x08\x00\x00\x01\x42", 11) + "EOF", false, 0x42, 0x00},
-      {"run-length", std::string("PATCH\x00\x08\x00\x00\x00\x00\x02\x42", 13) + "EOF", false, 0x42, 0x42},
+      {"run-length", std::string("PATCH\x00\x08\x00\x00\x00\x00\x02\x42", 13) + "EOF", false, 0x42,
+       0x42},
       {"no end mark", std::string("PATCH\x00\x08\x00\x00\x01\x42", 11), true, 0x42, 0x00},
       {"not a patch", "HELLO", true, 0x00, 0x00},
   };

@@ -54,7 +54,8 @@ class HeadlessRunner : public ::testing::Test {
  protected:
   static void TearDownTestSuite() {
     std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid())), ec);
+    std::filesystem::remove_all(
+        std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid())), ec);
   }
 };
 
@@ -65,13 +66,15 @@ TEST_F(HeadlessRunner, PrintsTheHeaderAndStepsFrames) {
   const auto& rom = roms.front();
   std::vector<uint8_t> bytes = kivo_test::ReadFileBytes(rom);
   char crc[32];
-  std::snprintf(crc, sizeof crc, "0x%08lX", crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+  std::snprintf(crc, sizeof crc, "0x%08lX",
+                crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
   Outcome r = Headless({rom.string()});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::string stem = rom.filename().string();
   stem = stem.substr(0, stem.find('.'));
-  for (const std::string& text : {std::string("Overseas name"), std::string("Regions"), "\"" + stem + "\"",
-                                  std::string(crc), std::string("Computed checksum"), std::string("Ran 60 frames")})
+  for (const std::string& text :
+       {std::string("Overseas name"), std::string("Regions"), "\"" + stem + "\"", std::string(crc),
+        std::string("Computed checksum"), std::string("Ran 60 frames")})
     EXPECT_NE(r.output.find(text), std::string::npos) << "missing " << text << " in\n" << r.output;
   Outcome shortRun = Headless({rom.string(), "--frames", "3"});
   EXPECT_EQ(shortRun.exitCode, 0);

@@ -75,6 +75,41 @@ const std::map<std::string, int> kFamilyCounts = {
     {"OR.b", 760}, {"OR.w", 760}, {"OR.l", 760}, {"DIVU", 424}, {"DIVS", 424}, {"SBCD", 128},
     {"SUB.b", 760}, {"SUB.w", 824}, {"SUB.l", 824}, {"SUBA.w", 488}, {"SUBA.l", 488},
     {"SUBX.b", 128}, {"SUBX.w", 128}, {"SUBX.l", 128},
+    // Lines A to F.
+    {"CMP.b", 424},  // no An source
+    {"CMP.w", 488},
+    {"CMP.l", 488},
+    {"CMPA.w", 488},
+    {"CMPA.l", 488},
+    {"CMPM.b", 64},
+    {"CMPM.w", 64},
+    {"CMPM.l", 64},
+    {"EOR.b", 400},
+    {"EOR.w", 400},
+    {"EOR.l", 400},
+    {"AND.b", 760},  // 424 <ea>,Dn + 336 Dn,<ea>
+    {"AND.w", 760},
+    {"AND.l", 760},
+    {"MULU", 424},
+    {"MULS", 424},
+    {"ABCD", 128},
+    {"EXG", 192},
+    {"ADD.b", 760},  // 424 <ea>,Dn + 336 Dn,<ea>
+    {"ADD.w", 824},  // 488 <ea>,Dn + 336 Dn,<ea>
+    {"ADD.l", 824},
+    {"ADDA.w", 488},
+    {"ADDA.l", 488},
+    {"ADDX.b", 128},
+    {"ADDX.w", 128},
+    {"ADDX.l", 128},
+    {"ASR.b", 128}, {"ASR.w", 128}, {"ASR.l", 128}, {"ASR mem", 42},
+    {"ASL.b", 128}, {"ASL.w", 128}, {"ASL.l", 128}, {"ASL mem", 42},
+    {"LSR.b", 128}, {"LSR.w", 128}, {"LSR.l", 128}, {"LSR mem", 42},
+    {"LSL.b", 128}, {"LSL.w", 128}, {"LSL.l", 128}, {"LSL mem", 42},
+    {"ROXR.b", 128}, {"ROXR.w", 128}, {"ROXR.l", 128}, {"ROXR mem", 42},
+    {"ROXL.b", 128}, {"ROXL.w", 128}, {"ROXL.l", 128}, {"ROXL mem", 42},
+    {"ROR.b", 128}, {"ROR.w", 128}, {"ROR.l", 128}, {"ROR mem", 42},
+    {"ROL.b", 128}, {"ROL.w", 128}, {"ROL.l", 128}, {"ROL mem", 42},
 };
 
 // Opcodes per line that go to the shared illegal-instruction handler (family

@@ -99,8 +99,13 @@ TEST(M68kEveryOpcode, OneRunOfOneCycleRunsOneChargedInstruction) {
       for (uint32_t a = 0x1002; a < 0x1010; a += 2) TestPoke16(a, rnd() & 0xFFFF);
       for (uint32_t v = 0; v < 64; ++v) TestPoke32(4 * v, 0x2000);
       g_execs = 0;
-      cpu.Run(1);
+      const uint32_t code = cpu.Run(1);
       ASSERT_EQ(g_execs, 1) << std::hex << "opcode " << op;
+      // RESET without a reset callback (none here) ends the run uncharged.
+      if (op == 0x4E70 && !round) {
+        ASSERT_EQ(code, 0x1000u);
+        continue;
+      }
       ASSERT_GE(c.Odometer, 4u) << std::hex << "opcode " << op;
     }
   }

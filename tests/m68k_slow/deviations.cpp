@@ -15,11 +15,6 @@ constexpr int EaTimeW(uint16_t op) {
   const int mode = (op >> 3) & 7, reg = op & 7;
   return t[mode < 7 ? mode : (reg <= 4 ? 7 + reg : 11)];
 }
-constexpr int EaTimeL(uint16_t op) {
-  constexpr int t[12] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8};
-  const int mode = (op >> 3) & 7, reg = op & 7;
-  return t[mode < 7 ? mode : (reg <= 4 ? 7 + reg : 11)];
-}
 // True when the instruction read the exception vector at this address.
 inline bool ReadsVector(const TestView& t, uint32_t address) {
   for (const Transaction& tr : t.test.transactions)
@@ -121,6 +116,9 @@ const std::vector<Deviation>& Deviations() {
        nullptr, "TAS on memory (main instance) reads and tests the byte but does not write it back"},
       {"TRAPV", 0xFFFF, 0x4E76, Action::kCycles, 0, [](const TestView& t) { return lines49::ReadsVector(t, 0x1C); },
        [](const TestView&) { return 38; }, "TRAPV with V set takes 38 cycles, not 34"},
+      // Lines A to F.
+      {"ABCD", 0xF1F0, 0xC100, Action::kMaskSr, 0x0002, nullptr, nullptr,
+       "ABCD always clears V, which the chip leaves undefined"},
   };
   return table;
 }

@@ -5,10 +5,9 @@
 #include <filesystem>
 
 #include "core/tables.h"
-#include "video/png_writer.h"
 #include "vdp_fixture.h"
-
-extern uint32_t FrameSet4 __attribute__((weak));
+#include "video/png_writer.h"
+#include "video/vdp/vdp_internal.h"
 
 namespace vdp_test {
 namespace {
@@ -83,10 +82,11 @@ TEST_F(VdpCompose, BorderColumnFollowsTheFrameWidth) {
   VdpComposeFrame32();
   EXPECT_EQ(FrameBuffer32[10 * 336 + 328], 0u);
   EXPECT_NE(FrameBuffer32[10 * 336 + 264], 0u);
-  if (&FrameSet4 == nullptr) GTEST_SKIP() << "the frame-start copy of register 12 is not linked";
+  uint32_t* copy = const_cast<uint32_t*>(VdpFrameStartSet4Copy());
+  if (copy == nullptr) GTEST_SKIP() << "the frame-start copy of register 12 is not linked yet";
   // Otherwise the copy taken at the frame start.
   RenderPending = 0;
-  FrameSet4 = 0x00;
+  *copy = 0x00;
   VdpComposeFrame32();
   EXPECT_EQ(FrameBuffer32[10 * 336 + 264], 0u);
   EXPECT_NE(FrameBuffer32[10 * 336 + 328], 0u);
@@ -178,9 +178,11 @@ TEST(PngWriter, FailuresAreReportedAndLeaveNoFile) {
   EXPECT_EQ(WriteFrameBufferPng(TempPath("bad.png"), FramePicture{300, 224}),
             "invalid picture size");
   EXPECT_FALSE(std::filesystem::exists(TempPath("bad.png")));
-  if (std::filesystem::exists("/dev/full")) {
-    const std::string full = WritePngRgb32("/dev/full", px, 2, 2, 2);
-    EXPECT_NE(full, "");
+  // A device that refuses the data: the failure is reported and the device
+  // itself is left alone.
+  if (std::filesystem::is_character_file("/dev/full")) {
+    EXPECT_NE(WritePngRgb32("/dev/full", px, 2, 2, 2), "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }
 

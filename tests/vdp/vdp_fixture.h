@@ -52,6 +52,7 @@ inline uint8_t& IrqByte() { return M68kMainInterruptByte(); }
 class VdpTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Vdp = VdpState{};
     Vdp.Lines_Total = 262;
     Vdp.Lines_Visible = 224;
     Vdp.Line_Num = 0;

@@ -1,5 +1,6 @@
 // Frame composition: the colour codes of the line buffer become host pixels
 // of the frame buffer through the colour tables.
+#include "core/system.h"
 #include "core/tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
@@ -26,6 +27,11 @@ void Compose(Pixel* frame, const Pixel* table) {
 }
 
 }  // namespace
+
+uint32_t VdpFrameSet4() {
+  const uint32_t* copy = VdpFrameStartSet4Copy();
+  return (RenderPending || copy == nullptr) ? Vdp.Set4 : *copy;
+}
 
 void VdpComposeFrame32() { Compose(FrameBuffer32, ColorTable32); }
 void VdpComposeFrame16() { Compose(FrameBuffer16, ColorTable16); }

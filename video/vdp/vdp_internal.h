@@ -7,7 +7,9 @@
 
 // VRAM access in VDP byte addresses (wrapping at 64 KB).
 inline uint32_t VramByte(uint32_t a) { return Vram[(a & 0xFFFF) ^ 1]; }
-inline void VramSetByte(uint32_t a, uint32_t v) { Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v); }
+inline void VramSetByte(uint32_t a, uint32_t v) {
+  Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v);
+}
 // The 16-bit word at an even VDP address as the CPU sees it (byte a high).
 inline uint32_t VramWord(uint32_t a) {
   uint16_t w;
@@ -23,6 +25,9 @@ inline void VramSetWord(uint32_t a, uint32_t v) {
 void VdpStartDma(uint32_t dmaByte);
 void VdpFillVram(uint32_t data);
 
-// The frame's register 12: Set4 while RenderPending is set, else the copy
-// the frame function took at the frame start.
+// The frame's register 12: Set4 while RenderPending is set (the line buffer
+// was rendered from the current registers), else the copy the frame function
+// took at the frame start; Set4 as well while no such copy is linked.
 uint32_t VdpFrameSet4();
+// That copy, or null while the system core provides none.
+const uint32_t* VdpFrameStartSet4Copy();

@@ -81,10 +81,14 @@ SoundOutputState SoundOutput;
 int32_t* SoundLeftBuffer() { return SoundMuted ? MixBufferScratch : MixBufferLeft; }
 int32_t* SoundRightBuffer() { return SoundMuted ? MixBufferScratch : MixBufferRight; }
 void Ym2612MixDacAndTimers(MixPositions p, int32_t count) {
-  const char* which = p.Left >= MixBufferScratch && p.Left < MixBufferScratch + kMixBufferSamples ? "scratch" : "mix";
-  const int32_t* base = p.Left >= MixBufferScratch && p.Left < MixBufferScratch + kMixBufferSamples ? MixBufferScratch
-                                                                                                   : MixBufferLeft;
-  Log(std::string("ym dac ") + which + " " + std::to_string(p.Left - base) + " " + std::to_string(count));
+  const char* which = p.Left >= MixBufferScratch && p.Left < MixBufferScratch + kMixBufferSamples
+                          ? "scratch"
+                          : "mix";
+  const int32_t* base = p.Left >= MixBufferScratch && p.Left < MixBufferScratch + kMixBufferSamples
+                            ? MixBufferScratch
+                            : MixBufferLeft;
+  Log(std::string("ym dac ") + which + " " + std::to_string(p.Left - base) + " " +
+      std::to_string(count));
 }
 void Ym2612Update(MixPositions, int32_t count) { Log("ym update " + std::to_string(count)); }
 void PsgCatchUp() {
@@ -111,8 +115,15 @@ int PsgInit(int32_t clock) {
 void PsgWrite(uint32_t data) { Log("psg write " + Hex(data)); }
 void SoundBuildLineTable(bool pal) {
   // Every line gets 3 samples and starts at 3 x line: easy to predict.
-  for (int l = 0; l < kMaxLinesPerFrame; ++l) LineSampleTable[l] = {std::min(3 * l, kMixBufferSamples - 3), 3};
+  for (int l = 0; l < kMaxLinesPerFrame; ++l)
+    LineSampleTable[l] = {std::min(3 * l, kMixBufferSamples - 3), 3};
   SamplesPerFrame = pal ? 882 : 735;
+}
+void SoundFrameBegin() {
+  Ym2612WritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgWritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgPendingSamples = 0;
+  Ym2612PendingSamples = 0;
 }
 void WavDumpFrame() { Log("wav frame"); }
 void GymLogFrameEnd() { Log("gym frame"); }
@@ -143,8 +154,8 @@ void Main68kReadByteHook() {}
 void Main68kReadWordHook() {}
 void Main68kReadLongHook() {}
 void Main68kWriteByteHook() {
-  Log("hook write byte " + Hex(MainCpuHookRecord.AccessAddress) + " pc " + Hex(MainCpuHookRecord.Pc) + " value " +
-      Hex(MainCpuHookRecord.Value));
+  Log("hook write byte " + Hex(MainCpuHookRecord.AccessAddress) + " pc " +
+      Hex(MainCpuHookRecord.Pc) + " value " + Hex(MainCpuHookRecord.Value));
 }
 void Main68kWriteWordHook() {}
 void Main68kWriteLongHook() {}

@@ -19,7 +19,8 @@ uint32_t M68kInit() {
 uint32_t M68kRun(uint32_t target) {
   if (fake::DuringRun) fake::DuringRun(target);
   Log("68k run " + std::to_string(static_cast<int32_t>(target)) + " from " +
-      std::to_string(static_cast<int32_t>(fake::Odometer68k)) + " status " + fake::Hex(Vdp.Status & 0x8C));
+      std::to_string(static_cast<int32_t>(fake::Odometer68k)) + " status " +
+      fake::Hex(Vdp.Status & 0x8C));
   if (static_cast<int32_t>(target - fake::Odometer68k) <= 0) return M68K_RUN_TARGET_NOT_AHEAD;
   fake::Odometer68k = target + fake::Overshoot68k;
   return M68K_RUN_SLICE_OUT;
@@ -52,7 +53,9 @@ uint32_t M68kTakeOdometer() {
   fake::Odometer68k = 0;
   return o;
 }
-uint32_t M68kOdometerControl(uint32_t take) { return take ? M68kTakeOdometer() : M68kReadOdometer(); }
+uint32_t M68kOdometerControl(uint32_t take) {
+  return take ? M68kTakeOdometer() : M68kReadOdometer();
+}
 uint32_t M68kEndSlice() { return 0; }
 void M68kBurnCycles(int32_t) {}
 void M68kAddCycles(int32_t c) {
@@ -72,7 +75,8 @@ void Z80Init(Z80Context* z) {
 }
 void Z80Reset(Z80Context*) { Log("z80 reset"); }
 void Z80SetFetch(Z80Context* z, uint32_t first, uint32_t last, uint8_t* host) {
-  for (uint32_t p = first & 0xFF; p <= (last & 0xFF); ++p) z->FetchPages[p] = host + (p - (first & 0xFF)) * 256;
+  for (uint32_t p = first & 0xFF; p <= (last & 0xFF); ++p)
+    z->FetchPages[p] = host + (p - (first & 0xFF)) * 256;
 }
 void Z80SetReadByte(Z80Context* z, uint32_t first, uint32_t last, Z80ReadHandler h) {
   for (uint32_t p = first & 0xFF; p <= (last & 0xFF); ++p) z->ReadBytePages[p] = h;

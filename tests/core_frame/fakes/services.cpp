@@ -1,7 +1,8 @@
 // Recording fakes of the services of later subsystems.
+#include "core/services.h"
+
 #include <sys/stat.h>
 
-#include "core/services.h"
 #include "core/settings.h"
 #include "fakes/trace.h"
 
@@ -15,11 +16,12 @@ void SetMainWindowTitle(const std::string& title) {
   fake::Title = title;
   Log("title " + title);
 }
-bool ObtainFile(const char*, std::string& displayName, const std::string& path, std::string& fileName,
-                const char* const*, int) {
+bool ObtainFile(const char*, std::string& displayName, const std::string& path,
+                std::string& fileName, const char* const*, int) {
   std::string plain = path.substr(0, path.find('|'));
   struct stat st {};
-  if (plain.empty() || stat(ResolveProgramPath(plain).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (plain.empty() || stat(ResolveProgramPath(plain).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
   displayName = fileName = plain;
   return true;
 }
@@ -51,7 +53,9 @@ void LuaStopAllScripts() { Log("lua stop"); }
 const int CALL_AFTEREMULATIONGUI = 2;
 void LuaCallRegistered(int kind) { Log("lua call " + std::to_string(kind)); }
 void PatchApplyFrame() { Log("patch apply"); }
-void PatchFilterRamWrite(uint32_t address, int size) { Log("patch filter " + fake::Hex(address) + " " + std::to_string(size)); }
+void PatchFilterRamWrite(uint32_t address, int size) {
+  Log("patch filter " + fake::Hex(address) + " " + std::to_string(size));
+}
 void PatchLoadFile() { Log("patch load"); }
 void PatchSaveFile() { Log("patch save"); }
 void UpdateRamTools() { Log("ramtools"); }
