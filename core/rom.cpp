@@ -185,8 +185,12 @@ void AddRecentRom(const std::string& path) {
 }
 
 void RememberRomFolder(const std::string& path) {
-  size_t p = path.find_last_of("\\/");
-  RomPath = (p != std::string::npos && p > 0) ? path.substr(0, p + 1) : std::string();
+  // An archive member (behind the first vertical bar) is no folder: the ROM
+  // folder is the one holding the archive, which a dialog can open and in
+  // which the IPS patches are looked for.
+  std::string file = path.substr(0, path.find('|'));
+  size_t p = file.find_last_of("\\/");
+  RomPath = (p != std::string::npos && p > 0) ? file.substr(0, p + 1) : std::string();
 }
 
 int ApplyIpsPatch() {
