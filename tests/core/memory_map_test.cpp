@@ -15,6 +15,7 @@
 #include "core/system.h"
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
 #include "machine.h"
 
 namespace {
@@ -442,6 +443,47 @@ TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
   GenesisBankRegisters[1] = 20;
   RestoreGenesisBankWindows();
   EXPECT_EQ(Main68kBusMap.ReadByte[1], slot1);
+  ResetGenesisSystem();
+}
+
+}  // namespace
+
+namespace {
+
+// The catch-up run inside a bus request executes Z80 code from within the
+// 68000's write; that code may reach the reset and bus-request registers
+// through its window and so act on the Z80 that is running.
+TEST_F(GenesisMap, Z80CodeReachesTheBusRegistersDuringTheCatchUp) {
+  struct Case {
+    const char* name;
+    uint8_t registerPage;  // Z80 0x9100 is 0xA11100, 0x9200 is 0xA11200
+    int stateAfter;
+    bool endsAtRequestPoint;  // a release moves the running Z80's time instead
+  };
+  for (const Case& c : {Case{"the Z80 holds itself in reset", 0x92, 1 | 4, true},
+                        Case{"the Z80 releases its own bus", 0x91, 1 | 2, false}}) {
+    SCOPED_TRACE(c.name);
+    ResetGenesisSystem();
+    const uint8_t program[] = {0x3E, 0x00,                  // LD A,0
+                               0x32, 0x00, c.registerPage,  // LD (9x00h),A
+                               0x18, 0xFE};                 // JR $
+    std::memcpy(Z80Ram, program, sizeof program);
+    Z80BankBase = 0xA10000;
+    Z80ClearOdometer(&MainZ80);
+    Z80State = 3;
+    Target68k = 488;
+    TargetZ80 = 228;
+    M68kAddCycles(400);  // 88 68000 cycles left in the line: 41 Z80 cycles
+    Main68kWriteByte(0xA11100, 1);
+    EXPECT_EQ(Z80State, c.stateAfter);
+    EXPECT_GE(Z80ReadOdometer(&MainZ80), 228u - 41);
+    if (c.endsAtRequestPoint) {
+      EXPECT_LT(Z80ReadOdometer(&MainZ80), 228u - 41 + 20) << "the run ends at the request point";
+    }
+    EXPECT_GE(Z80GetPc(&MainZ80), 0);
+    EXPECT_LE(Z80GetPc(&MainZ80), 7) << "the Z80 stays inside its program";
+    Target68k = TargetZ80 = 0;
+  }
   ResetGenesisSystem();
 }
 
