@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/settings.h"
 #include "core/system.h"
+#include "cpu/m68k/m68k.h"
 #include "machine.h"
 
 namespace {
@@ -109,6 +110,31 @@ TEST_F(FrameMachine, TheZ80InterruptComesOnTheFirstVBlankLine) {
   FrameRender();
   EXPECT_EQ(Z80State, 3);
   EXPECT_EQ(Z80Ram[0x1000] | Z80Ram[0x1001] << 8, 2840);
+}
+
+// The bus-request read-back with the real 68000, whose accesses come before
+// the instruction's cycles are charged: after MOVE.W D0,(A0) requests the bus
+// from the running Z80 (8 cycles), the reads 8 and 16 cycles after the
+// request still see 0x81, the one 24 cycles after it sees the grant, 0x80.
+TEST_F(FrameMachine, TheBusGrantReadsBackForSixteenCycles) {
+  auto rom = core_test::MakeCartridge(0x1000);
+  Put(rom, 0x200,
+      {0x41F9, 0x00A1, 0x1100,  // lea $A11100,a0
+       0x303C, 0x0100,          // move.w #$0100,d0
+       0x3081,                  // move.w d1,(a0): release (D1 = 0), the Z80 runs
+       0x3080,                  // move.w d0,(a0): request
+       0x1410,                  // move.b (a0),d2
+       0x1610,                  // move.b (a0),d3
+       0x1810,                  // move.b (a0),d4
+       0x60FE});                // bra.s *
+  core_test::StartCartridge(rom);
+  FrameNoRender();
+  M68kContext c;
+  M68kGetState(&c);
+  EXPECT_EQ(c.D[2] & 0xFF, 0x81u) << "8 cycles after the request";
+  EXPECT_EQ(c.D[3] & 0xFF, 0x81u) << "16 cycles after the request";
+  EXPECT_EQ(c.D[4] & 0xFF, 0x80u) << "24 cycles after the request";
+  EXPECT_EQ(Z80State, 1) << "the bus stays with the 68000";
 }
 
 }  // namespace
