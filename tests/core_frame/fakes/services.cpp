@@ -61,6 +61,7 @@ void PatchSaveFile() { Log("patch save"); }
 void UpdateRamTools() { Log("ramtools"); }
 void RamSearchReset() { Log("ramsearch reset"); }
 int CdImageKind = 2;
+uint8_t DiscHeader[kDiscHeaderSize];
 void CloseCdTracks() {}
 int AspiPreventRemoval(int) { return 5; }
 int AspiStopPlay(void*, int) { return 5; }
