@@ -273,6 +273,17 @@ TEST_F(StartServices, ArchiveMembersAndCueSheetsAreClassified) {
   EXPECT_EQ(DetectRomType("cue"), -1);
   EXPECT_TRUE(Only({"cue "}).empty())
       << "a path of 3 characters is no cue sheet, and nor is one ending in CU";
+
+  // Opening a member of no known kind: recorded and named, nothing started.
+  fake::Trace.clear();
+  EXPECT_EQ(LoadAndStartRom(archive + "|readme"), -1);
+  EXPECT_EQ(LoadedGame, nullptr);
+  EXPECT_EQ(GenesisStarted, 0);
+  EXPECT_TRUE(Has("menu build"));
+  EXPECT_EQ(RecentRoms[0], archive);
+  EXPECT_EQ(RomPath, Dir().string() + "/");
+  EXPECT_FALSE(RomLoadError.empty());
+  RomPath = ".\\";
 }
 
 }  // namespace
