@@ -22,6 +22,14 @@ void LogWrite(int kind, int32_t reg, int32_t value) {
   if (GymDumping && GymFile) GymWriteRecord(kind, reg & 0xFF, value & 0xFF);
 }
 
+// A timer's counter after one line's step. A period shorter than a line
+// leaves the counter below 0 after its reload, so it fires on every line and
+// sinks further with each; it rests at a floor instead of running out of
+// 32 bits, which would silence the timer for seconds.
+int32_t Ym2612TimerCountDown(int32_t count, int32_t step) {
+  return static_cast<int32_t>(std::max<int64_t>(int64_t{count} - step, kYm2612TimerFloor));
+}
+
 // First sample of the line after the VDP's current one, sample N after the
 // frame's last line.
 int32_t NextLineFirst() {
@@ -122,7 +130,7 @@ void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
   }
   int32_t step = c.timerBase * std::min(count, kMixBufferSamples);
   if (c.mode & 1) {
-    c.timerACount -= step;
+    c.timerACount = Ym2612TimerCountDown(c.timerACount, step);
     if (c.timerACount <= 0) {
       c.timerACount += c.timerALoad;
       c.status |= (c.mode >> 2) & 1;
@@ -130,7 +138,7 @@ void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
     }
   }
   if (c.mode & 2) {
-    c.timerBCount -= step;
+    c.timerBCount = Ym2612TimerCountDown(c.timerBCount, step);
     if (c.timerBCount <= 0) {
       c.status |= (c.mode >> 2) & 2;
       c.timerBCount += c.timerBLoad;

@@ -147,6 +147,9 @@ int Ym2612RestoreRegs(const uint8_t* image);
 int Ym2612SaveState(uint8_t* block);
 int Ym2612LoadState(const uint8_t* block);
 
+// Lowest value of a timer's running counter (see Ym2612MixDacAndTimers).
+constexpr int32_t kYm2612TimerFloor = -(1 << 30);
+
 // Master clocks.
 constexpr int32_t kYm2612ClockNtsc = 7670453;
 constexpr int32_t kYm2612ClockPal = 7600489;

@@ -319,6 +319,34 @@ TEST(Ym2612Timers, PeriodsInSamples) {
   }
 }
 
+TEST(Ym2612Timers, APeriodShorterThanALineFiresOnEveryLineHoweverLongItRuns) {
+  // Timer A at 1023 reloads 4096 per overflow while a line takes about 13900
+  // from its counter: the counter sinks by the line. After some 840 frames a
+  // 32-bit counter would run out and the timer fall silent for seconds.
+  ResetSound();
+  YmWrite(0, 0x24, 0xFF);
+  YmWrite(0, 0x25, 0x03);
+  YmWrite(0, 0x27, 0x05);
+  const int frames = 900;
+  int fired = 0;
+  RunFrames(frames, [&](int, int) {
+    if (Ym2612ReadStatus(0) & 1) {
+      ++fired;
+      YmWrite(0, 0x27, 0x15);
+    }
+  });
+  EXPECT_EQ(fired, frames * SoundLinesPerFrame);
+  // The sunken counter survives a save and a load unchanged.
+  std::vector<uint8_t> block(kYm2612StateSize), again(kYm2612StateSize);
+  Ym2612SaveState(block.data());
+  const int32_t count = Ym2612.timerACount;
+  EXPECT_LT(count, -(1 << 28));
+  Ym2612LoadState(block.data());
+  EXPECT_EQ(Ym2612.timerACount, count);
+  Ym2612SaveState(again.data());
+  EXPECT_EQ(block, again);
+}
+
 TEST(Ym2612Timers, CsmKeyOnWithoutTheFlag) {
   ResetSound();
   YmWrite(0, 0x24, 0xFF);
