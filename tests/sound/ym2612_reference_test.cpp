@@ -50,7 +50,9 @@ void RefPhaseEnd(Ym2612Slot& s) {
   }
 }
 
-int32_t RefOp(uint32_t p, int32_t a) { return Ym2612TlTable[Ym2612SineTable[(p >> 14) & 0xFFF] + a]; }
+int32_t RefOp(uint32_t p, int32_t a) {
+  return Ym2612TlTable[Ym2612SineTable[(p >> 14) & 0xFFF] + a];
+}
 
 bool RefCarrier(int alg, int op) {
   static const bool k[8][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},
@@ -73,9 +75,12 @@ void RefCalcSlot(Ym2612Slot& s, int32_t step, int32_t kc) {
   s.decayStep = RateEntry(Ym2612DecayRateTable, s.decayRate, k);
   s.sustainStep = RateEntry(Ym2612DecayRateTable, s.sustainRate, k);
   s.releaseStep = RateEntry(Ym2612DecayRateTable, s.releaseRate, k);
-  if (s.envPhase == 0) s.envStep = s.attackStep;
-  else if (s.envPhase == 1) s.envStep = s.decayStep;
-  else if (s.envCounter < 0x20000000) s.envStep = s.envPhase == 2 ? s.sustainStep : s.releaseStep;
+  if (s.envPhase == 0)
+    s.envStep = s.attackStep;
+  else if (s.envPhase == 1)
+    s.envStep = s.decayStep;
+  else if (s.envCounter < 0x20000000)
+    s.envStep = s.envPhase == 2 ? s.sustainStep : s.releaseStep;
 }
 
 int32_t BlockStep(int32_t fnum, int32_t block) {
@@ -202,7 +207,8 @@ void RefUpdate(Ym2612Chip& c, int32_t* left, int32_t* right, int count) {
       for (auto& o : order)
         RefCalcSlot(ch.slots[o[0]], BlockStep(ch.fnum[o[1]], ch.block[o[1]]), ch.keyCode[o[1]]);
     } else {
-      for (Ym2612Slot& s : ch.slots) RefCalcSlot(s, BlockStep(ch.fnum[0], ch.block[0]), ch.keyCode[0]);
+      for (Ym2612Slot& s : ch.slots)
+        RefCalcSlot(s, BlockStep(ch.fnum[0], ch.block[0]), ch.keyCode[0]);
     }
   }
   const bool interp = (c.interpStep & 0x4000) == 0;
@@ -219,7 +225,8 @@ void RefUpdate(Ym2612Chip& c, int32_t* left, int32_t* right, int count) {
   int32_t reached = -1;
   for (int n = 0; n < 6; ++n) {
     if (n == 5 && c.dacEnable) continue;
-    RefRender(c, c.channels[n], lfo, interp, lfoEnv.data(), lfoFreq.data(), left, right, count, reached);
+    RefRender(c, c.channels[n], lfo, interp, lfoEnv.data(), lfoFreq.data(), left, right, count,
+              reached);
   }
   if (interp && reached >= 0) c.interpCounter = reached;
 }
@@ -311,7 +318,8 @@ TEST(Ym2612Reference, RenderersFollowTheSampleBySampleModel) {
         Ym2612Update({MixBufferLeft, MixBufferRight}, count);
         RefUpdate(model, l.data(), r.data(), count);
         const std::string where = "rate " + std::to_string(st.rate) + (st.interp ? " interp" : "") +
-                                  " round " + std::to_string(round) + " call " + std::to_string(call);
+                                  " round " + std::to_string(round) + " call " +
+                                  std::to_string(call);
         for (int i = 0; i < count; ++i) {
           ASSERT_EQ(MixBufferLeft[i], l[i]) << where << " sample " << i;
           ASSERT_EQ(MixBufferRight[i], r[i]) << where << " sample " << i;
