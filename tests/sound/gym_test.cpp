@@ -213,7 +213,19 @@ TEST_F(DumpTest, GymPlaybackRefusals) {
   SoundHost.OutputEnabled = [] { return 0; };
   Touch(Path("x.gym"));
   EXPECT_EQ(GymStartPlay(Path("x.gym").c_str()), 0);
+  // An output that cannot be set up again is switched off, with the message.
+  static int enabled;
+  enabled = 1;
+  SoundHost.OutputEnabled = [] { return enabled; };
+  SoundHost.RestartOutput = [] { return 0; };
+  SoundHost.DisableOutput = [] { enabled = 0; };
+  EXPECT_EQ(GymStartPlay(Path("x.gym").c_str()), 0);
+  EXPECT_EQ(SoundLastMessage, "Can't initialise DirectSound");
+  EXPECT_EQ(enabled, 0);
+  EXPECT_FALSE(GymPlaying);
   SoundHost.OutputEnabled = nullptr;
+  SoundHost.RestartOutput = nullptr;
+  SoundHost.DisableOutput = nullptr;
   ASSERT_EQ(GymStartPlay(Path("x.gym").c_str()), 1);
   EXPECT_EQ(GymStartPlay(Path("x.gym").c_str()), 0);
   EXPECT_EQ(SoundLastMessage, "Already playing GYM");
