@@ -43,42 +43,49 @@ int32_t NextLineFirst() {
 
 // ---------------------------------------------------------------- envelope
 
-void Ym2612EnvPhaseEnd(Ym2612Slot& s) {
-  switch (s.envPhase) {
-    case kEnvAttack:
-      s.envCounter = kEnvDecayStart;
-      s.envStep = s.decayStep;
-      s.envCompare = s.sustainLevel;
-      s.envPhase = kEnvDecay;
-      break;
-    case kEnvDecay:
-      s.envCounter = s.sustainLevel;
-      s.envStep = s.sustainStep;
-      s.envCompare = kEnvEnd;
-      s.envPhase = kEnvSustain;
-      break;
-    case kEnvSustain:
-      if ((s.ssgEg & 8) && !(s.ssgEg & 1)) {
-        s.envCounter = 0;
-        s.envPhase = kEnvAttack;
-        s.envStep = s.attackStep;
-        s.envCompare = kEnvDecayStart;
-      } else {
-        s.envCounter = kEnvEnd;
-        s.envStep = 0;
-        s.envCompare = kEnvEnd + 1;
-      }
-      if (s.ssgEg & 8) s.ssgEg ^= (s.ssgEg & 2) * 2;
-      break;
-    case kEnvRelease:
-      s.envCounter = kEnvEnd;
-      s.envStep = 0;
-      s.envCompare = kEnvEnd + 1;
-      break;
-    default:
-      break;
-  }
+void Ym2612EnvAttackEnd(Ym2612Slot& s) {
+  s.envCounter = kEnvDecayStart;
+  s.envStep = s.decayStep;
+  s.envCompare = s.sustainLevel;
+  s.envPhase = kEnvDecay;
 }
+
+void Ym2612EnvDecayEnd(Ym2612Slot& s) {
+  s.envCounter = s.sustainLevel;
+  s.envStep = s.sustainStep;
+  s.envCompare = kEnvEnd;
+  s.envPhase = kEnvSustain;
+}
+
+void Ym2612EnvSustainEnd(Ym2612Slot& s) {
+  if ((s.ssgEg & 8) && !(s.ssgEg & 1)) {
+    s.envCounter = 0;
+    s.envPhase = kEnvAttack;
+    s.envStep = s.attackStep;
+    s.envCompare = kEnvDecayStart;
+  } else {
+    s.envCounter = kEnvEnd;
+    s.envStep = 0;
+    s.envCompare = kEnvEnd + 1;
+  }
+  if (s.ssgEg & 8) s.ssgEg ^= (s.ssgEg & 2) * 2;
+}
+
+void Ym2612EnvReleaseEnd(Ym2612Slot& s) {
+  s.envCounter = kEnvEnd;
+  s.envStep = 0;
+  s.envCompare = kEnvEnd + 1;
+}
+
+namespace {
+void Ym2612EnvNoPhase(Ym2612Slot&) {}
+}  // namespace
+
+void (*const Ym2612EnvNextTable[8])(Ym2612Slot&) = {
+    Ym2612EnvAttackEnd, Ym2612EnvDecayEnd, Ym2612EnvSustainEnd, Ym2612EnvReleaseEnd,
+    Ym2612EnvNoPhase,   Ym2612EnvNoPhase,  Ym2612EnvNoPhase,    Ym2612EnvNoPhase};
+
+void Ym2612EnvPhaseEnd(Ym2612Slot& s) { Ym2612EnvNextTable[s.envPhase & 7](s); }
 
 void Ym2612KeyOn(Ym2612Slot& s) {
   s.phase = 0;

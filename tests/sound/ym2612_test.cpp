@@ -210,6 +210,16 @@ TEST(Ym2612Envelope, KeyOnOffAndPhaseEnds) {
   EXPECT_EQ(s.envPhase, kEnvSustain);
   EXPECT_EQ(s.envCounter, kEnvEnd);
   EXPECT_EQ(s.envCompare, kEnvEnd + 1);
+  // The handlers by phase: 4 to 7 change nothing.
+  EXPECT_EQ(Ym2612EnvNextTable[kEnvAttack], &Ym2612EnvAttackEnd);
+  EXPECT_EQ(Ym2612EnvNextTable[kEnvRelease], &Ym2612EnvReleaseEnd);
+  for (int phase = 4; phase < 8; ++phase) {
+    Ym2612Slot odd = s;
+    odd.envPhase = phase;
+    Ym2612EnvNextTable[phase](odd);
+    EXPECT_EQ(0, std::memcmp(&odd, &s, offsetof(Ym2612Slot, envPhase))) << phase;
+    EXPECT_EQ(odd.envCounter, s.envCounter) << phase;
+  }
 }
 
 TEST(Ym2612Envelope, CsmKeysOnlyReleasedSlotsOfChannel3) {
