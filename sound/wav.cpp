@@ -50,16 +50,16 @@ int WavCreateFile(const WavFormat& format, const std::string& prefix, WavFile& o
   out = WavFile{};
   std::FILE* f = nullptr;
   for (int k = 0;; ++k) {
-    if (k > 99999) return kWavErrorTooManyFiles;
+    if (k > 99999) return WavErrorTooManyFiles;
     std::string name = prefix + DumpSuffix(k, ".wav");
-    if (name.size() > static_cast<size_t>(kWavMaxName)) return kWavErrorNameTooLong;
+    if (name.size() > static_cast<size_t>(kWavMaxName)) return WavErrorNameTooLong;
     // Created only when no file of that name exists, so nothing is overwritten.
     f = std::fopen(name.c_str(), "w+bx");
     if (f) {
       out.name = name;
       break;
     }
-    if (errno != EEXIST) return kWavErrorCannotWrite;
+    if (errno != EEXIST) return WavErrorCannotWrite;
   }
   uint8_t h[48] = {};
   std::memcpy(h, "RIFF", 4);
@@ -78,28 +78,28 @@ int WavCreateFile(const WavFormat& format, const std::string& prefix, WavFile& o
   out.file = f;
   if (!WriteAll(f, h, sizeof h)) {
     out.failed = true;
-    return kWavErrorCannotWrite;
+    return WavErrorCannotWrite;
   }
   return kWavOk;
 }
 
 int WavStartData(WavFile& file) {
-  if (!file.file) return kWavErrorCannotWrite;
+  if (!file.file) return WavErrorCannotWrite;
   uint8_t h[8] = {'d', 'a', 't', 'a', 0, 0, 0, 0};
   if (!WriteAll(file.file, h, sizeof h)) {
     file.failed = true;
-    return kWavErrorCannotWrite;
+    return WavErrorCannotWrite;
   }
   file.dataBytes = 0;
   return kWavOk;
 }
 
 int WavWriteBytes(WavFile& file, const void* bytes, uint32_t length) {
-  if (!file.file) return kWavErrorCannotWrite;
-  if (length > kMaxDataBytes - file.dataBytes) return kWavErrorCannotWrite;
+  if (!file.file) return WavErrorCannotWrite;
+  if (length > kMaxDataBytes - file.dataBytes) return WavErrorCannotWrite;
   if (!WriteAll(file.file, bytes, length)) {
     file.failed = true;
-    return kWavErrorCannotWrite;
+    return WavErrorCannotWrite;
   }
   file.dataBytes += length;
   return kWavOk;
@@ -114,7 +114,7 @@ int WavCloseFile(WavFile& file, uint32_t sampleCount) {
   ok = ok && PatchWord(f, 52, file.dataBytes);
   ok = (std::fclose(f) == 0) && ok;
   file.file = nullptr;
-  return ok ? kWavOk : kWavErrorCannotWrite;
+  return ok ? kWavOk : WavErrorCannotWrite;
 }
 
 int WavSaveFile(const WavFormat& format, const std::string& prefix, const void* bytes,

@@ -6,10 +6,10 @@
 
 enum WavError : int {
   kWavOk = 0,
-  kWavErrorTooManyFiles = 20,
-  kWavErrorNameTooLong = 21,
-  kWavErrorCannotRead = 57602,
-  kWavErrorCannotWrite = 57604,
+  WavErrorTooManyFiles = 20,
+  WavErrorNameTooLong = 21,
+  WavErrorCannotRead = 57602,
+  WavErrorCannotWrite = 57604,
 };
 
 struct WavFormat {

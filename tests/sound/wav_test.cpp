@@ -164,7 +164,7 @@ TEST_F(DumpTest, WavDumpNamingLimitsAndMessages) {
     std::snprintf(suffix, sizeof suffix, "_%03d.wav", n);
     Touch(prefix + suffix);
   }
-  EXPECT_EQ(WavCreateFile(WavOutputFormat(), prefix, f), kWavErrorNameTooLong);
+  EXPECT_EQ(WavCreateFile(WavOutputFormat(), prefix, f), WavErrorNameTooLong);
 
   // A missing folder is an error with its message; no game or no playing
   // output is a silent refusal.
