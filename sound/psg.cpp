@@ -230,6 +230,13 @@ void PsgLoadState(const uint8_t* b) {
   }
   for (uint32_t& v : c.counters) v = Get32(b, w++);
   for (int32_t& v : c.steps) v = static_cast<int32_t>(Get32(b, w++));
+  // The steps follow from the registers, but through the tables of the rate
+  // the state was saved at; take them from the running tables, so that a
+  // state of another rate keeps its pitch.
+  for (int ch = 0; ch < 3; ++ch) c.steps[ch] = PsgStepTable[c.registers[2 * ch]];
+  c.steps[3] = (c.registers[6] & 3) == 3
+                   ? static_cast<int32_t>(static_cast<uint32_t>(c.steps[2]) >> 1)
+                   : PsgNoiseStepTable[c.registers[6] & 3];
   for (int32_t& v : c.levels)
     v = std::clamp(static_cast<int32_t>(Get32(b, w++)), 0, PsgVolumeTable[0]);
   int32_t fb = static_cast<int32_t>(Get32(b, w++));

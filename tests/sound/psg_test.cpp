@@ -160,6 +160,25 @@ TEST(PsgSaveRestore, RegistersSurviveAReinitialisation) {
   EXPECT_EQ(Psg.steps[0], PsgStepTable[254]);
 }
 
+TEST(PsgState, ARecordOfAnotherRateKeepsItsPitch) {
+  ResetSound(22050);
+  PsgWrite(0x8E);
+  PsgWrite(0x0F);
+  PsgWrite(0x90);  // tone 0 at about 440 Hz
+  PsgWrite(0xC0 | 4);
+  PsgWrite(0x10);
+  PsgWrite(0xE3);  // noise following tone 2
+  RunFrames(1);
+  uint8_t block[kPsgStateSize];
+  PsgSaveState(block);
+  ResetSound(44100);
+  PsgLoadState(block);
+  EXPECT_EQ(Psg.steps[0], PsgStepTable[254]);
+  EXPECT_EQ(Psg.steps[3], Psg.steps[2] >> 1);
+  const double hz = MeasureFrequency(RunFrames(20).left, 44100);
+  EXPECT_NEAR(hz, kPsgClockNtsc / (32.0 * 254), 2.0);
+}
+
 TEST(PsgState, RecordRoundTripAndGarbageIsKeptInRange) {
   ResetSound();
   PsgWrite(0x8E);
