@@ -339,3 +339,33 @@ TEST(Ym2612Reference, RenderersFollowTheSampleBySampleModel) {
   Ym2612Improvement = false;
   Ym2612Volume = 256;
 }
+
+TEST(Ym2612Reference, RandomWriteStreamsStayInBounds) {
+  // Random bytes through all four ports and the PSG, line by line, at every
+  // rate with and without interpolation: nothing runs out of its tables and
+  // every sample stays within what six channels, the DAC and the PSG can add.
+  std::mt19937 rng(99);
+  for (int rate : {44100, 22050, 11025}) {
+    for (bool interp : {false, true}) {
+      ResetSound(rate, rate == 22050);
+      Ym2612Improvement = interp;
+      Ym2612Init(kYm2612ClockNtsc);
+      Ym2612Volume = DacVolume = PsgVolume = 511;
+      Frames f = RunFrames(8, [&](int, int) {
+        for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
+          const uint32_t v = rng();
+          if (v % 9 == 0) {
+            PsgWrite(v >> 8);
+          } else {
+            const uint32_t part = (v >> 3) & 2;
+            Ym2612Write(part, (v >> 8) % 0xC0 + (v % 5 == 0 ? 0x20 : 0x30) - 0x20);
+            Ym2612Write(part + 1, v >> 16);
+          }
+        }
+      });
+      for (int32_t v : f.left) ASSERT_LE(std::abs(v), 6 * 0x5FFF * 2 + 16384 * 2 + 4 * 6826 * 2);
+    }
+  }
+  Ym2612Improvement = false;
+  Ym2612Volume = DacVolume = PsgVolume = 256;
+}
