@@ -142,6 +142,7 @@ TEST_F(DumpTest, GymFrameRecordsInWriteOrder) {
   ASSERT_EQ(GymStartDump(), 1);
   PsgWrite(0x9F);
   YmWrite(0, 0x28, 0xF0);
+  YmWrite(0, 0x28, 0xF0);  // the key register is logged every time
   YmWrite(0, 0x24, 0x12);  // not logged
   YmWrite(0, 0x2A, 0x40);  // not logged
   YmWrite(0, 0x40, 0x00);  // unchanged at or above 0x30: not logged
@@ -151,7 +152,8 @@ TEST_F(DumpTest, GymFrameRecordsInWriteOrder) {
   ASSERT_EQ(GymStopDump(), 1);
   auto bytes = Read(Path("Test Game_000.gym"));
   std::vector<uint8_t> tail(bytes.begin() + kGymSnapshotBytes, bytes.end());
-  EXPECT_EQ(tail, (std::vector<uint8_t>{0x03, 0x9F, 0x01, 0x28, 0xF0, 0x03, 0x05, 0x00, 0x00}));
+  EXPECT_EQ(tail, (std::vector<uint8_t>{0x03, 0x9F, 0x01, 0x28, 0xF0, 0x01, 0x28, 0xF0, 0x03, 0x05,
+                                        0x00, 0x00}));
 }
 
 TEST_F(DumpTest, GymPlaybackReproducesTheRegisterWrites) {

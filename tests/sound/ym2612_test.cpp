@@ -757,3 +757,47 @@ TEST(Ym2612State, EveryFieldAtItsOffset) {
   Ym2612SaveState(again.data());
   EXPECT_EQ(b, again);
 }
+
+TEST(Ym2612Lazy, WritesWithoutACatchUpGovernTheSamplesStillOwed) {
+  // A feedback-only change renders nothing first: the frame sounds the same
+  // whether it came at the first line or late in the frame. An algorithm
+  // change does catch up, so there the line matters.
+  struct Case {
+    int value;
+    bool sameAsAtLineZero;
+  };
+  for (Case c : {Case{(7 << 3) | 4, true}, Case{(7 << 3) | 5, false}}) {
+    std::vector<int32_t> out[2];
+    for (int at : {0, 200}) {
+      ResetSound();
+      ProgramSingleCarrier(0, 1083, 4);
+      YmWrite(0, 0xB0, 0x04);
+      for (int s = 0; s < 3; ++s) {
+        YmWrite(0, 0x50 + 4 * s, 0x1F);
+        YmWrite(0, 0x80 + 4 * s, 0x0F);
+        YmWrite(0, 0x40 + 4 * s, 0x10);
+      }
+      KeyOn(0, 0xF);
+      out[at != 0] = RunFrames(1, [&](int, int l) {
+                       if (l == at) YmWrite(0, 0xB0, c.value);
+                     }).left;
+    }
+    EXPECT_EQ(out[0] == out[1], c.sameAsAtLineZero) << std::hex << c.value;
+  }
+}
+
+TEST(Ym2612Lazy, AResetInTheMiddleOfAFrameDropsTheOwedSamples) {
+  ResetSound();
+  ProgramSingleCarrier(0, 1083, 4);
+  KeyOn(0, 0x8);
+  RunFrames(1);
+  int32_t* after = nullptr;
+  Frames f = RunFrames(1, [&](int, int l) {
+    if (l == 150) {
+      Ym2612Reset();
+      after = Ym2612WritePos.Left;
+    }
+  });
+  for (int32_t v : f.left) ASSERT_EQ(v, 0);
+  EXPECT_EQ(after, MixBufferLeft + LineSampleTable[151].First);  // owing restarts there
+}
