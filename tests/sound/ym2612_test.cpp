@@ -801,3 +801,23 @@ TEST(Ym2612Lazy, AResetInTheMiddleOfAFrameDropsTheOwedSamples) {
   for (int32_t v : f.left) ASSERT_EQ(v, 0);
   EXPECT_EQ(after, MixBufferLeft + LineSampleTable[151].First);  // owing restarts there
 }
+
+TEST(Ym2612Timers, ALineWithoutSamplesStillFiresACounterLeftBelowZero) {
+  ResetSound(11025);
+  int empty = 0;
+  while (LineSampleTable[empty].Count != 0) ++empty;
+  YmWrite(0, 0x24, 0x80);
+  YmWrite(0, 0x27, 0x05);
+  YmWrite(0, 0x2B, 0x80);
+  YmWrite(0, 0x2A, 0xFF);
+  const int32_t first = LineSampleTable[empty].First;
+  MixBufferLeft[first] = MixBufferRight[first] = 0;
+  Ym2612.timerACount = -5;
+  Ym2612MixDacAndTimers({MixBufferLeft + first, MixBufferRight + first}, 0);
+  EXPECT_EQ(Ym2612.status, 1);
+  EXPECT_EQ(Ym2612.timerACount, -5 + Ym2612.timerALoad);
+  EXPECT_EQ(MixBufferLeft[first], 0);  // no DAC sample either
+  // A counter above 0 does not move on such a line.
+  Ym2612MixDacAndTimers({MixBufferLeft + first, MixBufferRight + first}, 0);
+  EXPECT_EQ(Ym2612.timerACount, -5 + Ym2612.timerALoad);
+}
