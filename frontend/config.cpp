@@ -139,17 +139,17 @@ void NoteClamp(const std::string& key) {
 // back to the default (kReset).
 enum class Bound { kNone, kClamp, kReset };
 
-struct IntSpec {
+struct IntBounds {
   int lo = INT32_MIN, hi = INT32_MAX;
   Bound bound = Bound::kNone;
 };
 
-int ReadBoundedInt(const IniFile& ini, const Entry& e, int def, IntSpec spec) {
+int ReadBoundedInt(const IniFile& ini, const Entry& e, int def, IntBounds bounds) {
   int v = ini.GetInt(e.Section, e.Key, def);
-  if (spec.bound == Bound::kNone || (v >= spec.lo && v <= spec.hi)) return v;
+  if (bounds.bound == Bound::kNone || (v >= bounds.lo && v <= bounds.hi)) return v;
   NoteClamp(e.Key);
-  if (spec.bound == Bound::kReset) return def;
-  return v < spec.lo ? spec.lo : spec.hi;
+  if (bounds.bound == Bound::kReset) return def;
+  return v < bounds.lo ? bounds.lo : bounds.hi;
 }
 
 std::string IntText(int v) { return std::to_string(v); }
@@ -158,9 +158,9 @@ class TableBuilder {
  public:
   std::vector<Entry> entries;
 
-  void Int(const char* sec, const std::string& key, Phase ph, int* target, int def, IntSpec spec = {}) {
+  void Int(const char* sec, const std::string& key, Phase ph, int* target, int def, IntBounds bounds = {}) {
     entries.push_back({sec, key, ph, false,
-                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, spec); },
+                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, bounds); },
                        [=](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, IntText(*target)); }});
   }
   // A 0/1 setting held as an int: written as its truth value.
@@ -189,9 +189,9 @@ class TableBuilder {
                        [=](const IniFile& ini, const Entry& e) { *target = ini.GetString(e.Section, e.Key, *def); },
                        [=](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, *target); }});
   }
-  void ReadOnlyInt(const char* sec, const std::string& key, Phase ph, int* target, int def, IntSpec spec = {}) {
+  void ReadOnlyInt(const char* sec, const std::string& key, Phase ph, int* target, int def, IntBounds bounds = {}) {
     entries.push_back({sec, key, ph, true,
-                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, spec); },
+                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, bounds); },
                        nullptr});
   }
   void Custom(const char* sec, const std::string& key, Phase ph, std::function<void(const IniFile&, const Entry&)> r,
