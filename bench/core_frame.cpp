@@ -21,12 +21,7 @@ void StartLoopCartridge() {
   static bool started = false;
   if (started) return;
   started = true;
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
   std::vector<uint8_t> rom(0x10000, 0);
   rom[1] = 0xFF, rom[2] = 0xFE;          // SSP 0x00FFFE00
   rom[6] = 0x02;                         // PC 0x200

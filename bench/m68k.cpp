@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/test_instance.h"
@@ -95,6 +96,7 @@ void BM_MainInstanceMixedLoop(benchmark::State& state) {
   c.SavedCount = -1;
   M68kSetState(&c);
   M68kInit();
+  SelectMainMemoryMap(0);  // the Genesis bus, so vector reads reach the cartridge image
   std::memset(RomBuffer, 0, 0x10000);
   const uint32_t start = 0x1000;
   const auto code = LoopCode(start, 0xFF0000, 0xFFFF00);

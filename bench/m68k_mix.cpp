@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/test_instance.h"
@@ -135,6 +136,7 @@ void BM_LineAFMixMainInstance(benchmark::State& state) {
   c.SavedCount = -1;
   M68kSetState(&c);
   M68kInit();
+  SelectMainMemoryMap(0);  // the Genesis bus, so vector reads reach the cartridge image
   std::memset(RomBuffer, 0, 0x10000);
   std::memset(Main68kRam, 0, 0x10000);
   const Program p = LoopCode(0xFF0000, 0xFFFF00);

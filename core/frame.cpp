@@ -60,10 +60,11 @@ int RunGenesisFrame(int noRender) {
   Vdp.Lines_Visible = visible;
   uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
 
-  Ym2612WritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
-  PsgWritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
-  PsgPendingSamples = 0;
-  Ym2612PendingSamples = 0;
+  // The chips' write positions go to the start of this frame's buffers, which
+  // start from silence: every source adds into them, so a frame that nothing
+  // drained (no sound output, a muted run-ahead frame) is never summed into
+  // the next one.
+  SoundFrameBegin();
   TargetZ80 = 0;
   Target68k = 0;
   BusRequestCycle = -1000;

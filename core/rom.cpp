@@ -269,7 +269,12 @@ void SetRomNameFromPath(const std::string& path) {
   if (&path == &RomName) return;
   size_t p = path.find_last_of("/\\|");
   std::string name = p == std::string::npos ? path : path.substr(p + 1);
-  SetRomName(name.substr(0, name.find('.')));
+  // Leading full stops are skipped: every per-game file (save RAM, states,
+  // patches) is named after RomName, so an empty name would make games such as
+  // ".hidden.bin" and ".other.bin" share them.
+  name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size() : name.find_first_not_of('.'));
+  name = name.substr(0, name.find('.'));
+  SetRomName(name.empty() ? "no name" : name);
 }
 
 uint32_t CalcRomChecksum() {

@@ -151,6 +151,15 @@ std::string ReduceBlanks(const std::string& s) {
 
 }  // namespace
 
+void InitCoreAtProgramStart() {
+  DetectCpuFeatures();
+  InitMain68k();
+  InitZ80Map();
+  BuildStartupTables();
+  BuildColorTables();
+  BuildMultitapTable();
+}
+
 void ResetEmulationState() {
   Z80ClearState(&MainZ80);
   ControllerPortBlock.Port1.IdleLines = 0;

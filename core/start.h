@@ -5,6 +5,10 @@
 
 struct RomInfo;
 
+// What the program's start does for the core before anything runs: the CPU
+// feature probe, the 68000 and Z80 contexts and maps, the start-up and colour
+// tables and the teamplayer table. The idle machine is started separately.
+void InitCoreAtProgramStart();
 // The common first step of every start.
 void ResetEmulationState();
 // Starts the cartridge in RomBuffer (file byte order, LoadedGame set); 1.

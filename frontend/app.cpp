@@ -11,6 +11,8 @@
 #include "frontend/main_loop.h"
 #include "frontend/menu_commands.h"
 #include "frontend/window_proc.h"
+#include "host/hotkeys.h"
+#include "host/input.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
 #include "host/present.h"
@@ -63,6 +65,11 @@ int CreateMainWindow() {
   LoadConfig(ProgramFolder + "Kivo.cfg");
   ConfigLoaded = 1;
   InstallMenuCommands();
+  if (!InputInit()) {
+    SoundEnd();
+    DdrawEnd();
+    return 0;
+  }
   BuildStartupTables();
   BuildMainMenu();
   ScreenSaverWasActive = Platform->ScreenSaverEnabled() ? 1 : 0;
@@ -74,6 +81,7 @@ int CreateMainWindow() {
 
 void ShutDownAll() {
   if (ConfigLoaded) SaveConfig(ProgramFolder + "Kivo.cfg");
+  InputEnd();
   CloseRom();
   DdrawEnd();
   SoundEnd();

@@ -40,9 +40,11 @@ namespace {
 void MarkColorsDirty() { Vdp.CramDirty = 1; }
 void LoadKeysThroughLink(const std::string& path) {
   if (InputLink.LoadKeys) InputLink.LoadKeys(path);
+  else InputLoadKeys(path);
 }
 void BuildAcceleratorsThroughLink() {
   if (InputLink.BuildAccelerators) InputLink.BuildAccelerators();
+  else InputBuildAccelerators();
 }
 
 }  // namespace
@@ -615,6 +617,9 @@ int LoadConfig(const std::string& path) {
 void SaveConfigTo(IniFile& ini) {
   for (const Entry& e : Table())
     if (e.Write) e.Write(ini, e);
+  // The hotkeys, after the rest of [Input]: the input layer's table, or the
+  // rows a test installs.
+  if (!InputLink.Hotkeys) InputSaveKeysTo(ini);
   for (int i = 0; i < InputLink.HotkeyCount; ++i) {
     const ConfigHotkeyRow& r = InputLink.Hotkeys[i];
     char buf[64];

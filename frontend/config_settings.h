@@ -48,16 +48,9 @@ extern std::string RecentWatches[kRecentWatchCount];  // "Recent Watch %d"
 extern std::string LuaPath;
 constexpr int kRecentScriptCount = 15;
 extern std::string RecentScripts[kRecentScriptCount];
-// Hotkeys: "Frame Advance Delay Factor" (General), "StateSelectType" (Input).
-extern int FrameAdvanceDelayFactor;
-extern int StateSelectType;
-// Pads: the keys of the eight pads in pad order P1, P2, P1B, P1C, P1D, P2B,
-// P2C, P2D, each in button order Start, Mode, A, B, C, X, Y, Z, Up, Down,
-// Left, Right; and "LeftRightEnabled".
-constexpr int kPadCount = 8;
-constexpr int kPadKeyCount = 12;
-extern uint32_t PadKeyConfig[kPadCount][kPadKeyCount];
-extern int LeftRightEnabled;
+// Hotkeys and pads: host/hotkeys.h and host/pads.h.
+#include "host/hotkeys.h"
+#include "host/pads.h"
 // CD add-on: "CD Drive", the RAM cartridge ("Ram Cart Size": plugged flag
 // and size code 0-3), "PCM State", "CDDA State", "PCM Volume", "CDDA Volume".
 extern int CdDriveIndex;

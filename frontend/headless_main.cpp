@@ -75,12 +75,7 @@ int main(int argc, char** argv) {
   if (rom.empty()) return Usage(argv[0]);
 
   // What the window's creation does for the core at program start.
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
   StartIdleBios();
 
   int result = LoadAndStartRom(rom);

@@ -43,15 +43,6 @@ std::string RecentWatches[kRecentWatchCount];
 // Owner: the script host (lua/).
 std::string LuaPath = ".\\";
 std::string RecentScripts[kRecentScriptCount];
-// Owner: hotkeys (host input).
-int FrameAdvanceDelayFactor = 5;
-int StateSelectType = 5;
-// Owner: pads (host input). Defaults: P1 and P2 keyboard keys.
-uint32_t PadKeyConfig[kPadCount][kPadKeyCount] = {
-    {28, 54, 30, 31, 32, 44, 45, 46, 200, 208, 203, 205},
-    {22, 20, 37, 38, 50, 23, 24, 25, 21, 35, 34, 36},
-};
-int LeftRightEnabled = 0;
 // Owner: the CD add-on (segacd/).
 int CdDriveIndex = 0;
 int RamCartPlugged = 1;

@@ -166,7 +166,13 @@ TEST_F(ConfigTest, ANewFileGetsEverySectionAndKeyInOrderWithTheirDefaults) {
                                       "Kivo manual path", "Disable Blue Screen", "FrameCounterEnabled",
                                       "FrameCounterFrames", "FrameCounterPosition", "LagCounterEnabled",
                                       "LagCounterFrames", "ShowInputEnabled", "AutoBackupEnabled"}));
-  EXPECT_EQ(ini.Keys("Input"), InputKeys());
+  std::vector<std::string> input = ini.Keys("Input");
+  ASSERT_GT(input.size(), InputKeys().size());
+  EXPECT_EQ(std::vector<std::string>(input.begin(), input.begin() + static_cast<long>(InputKeys().size())),
+            InputKeys());
+  // Then the hotkeys (141 records, two of which share "ShowFPSKey").
+  EXPECT_EQ(input[InputKeys().size()], "OpenROMKey");
+  EXPECT_EQ(input.size(), InputKeys().size() + 140);
   // No temporary splice file: no "TempFile"; no window position without
   // "SaveWindowPosition".
   EXPECT_EQ(ini.Keys("Splice"), (std::vector<std::string>{"SpliceMovie", "SpliceFrame"}));

@@ -76,12 +76,7 @@ void InitOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
 }
 
 void StartCartridge(const std::vector<uint8_t>& image) {

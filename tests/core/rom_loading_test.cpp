@@ -265,7 +265,8 @@ TEST_F(RomLoading, RomNameFromPath) {
   for (const Case& c :
        {Case{"/games/Sonic.bin", "Sonic"}, Case{"Game.Part.Two.bin", "Game"},
         Case{"C:\\roms\\Win.smd", "Win"}, Case{"/a/arch.zip|inner/Member.gen", "Member"},
-        Case{"/a/.hidden", ""}, Case{"noext", "noext"}}) {
+        Case{"/a/.hidden", "hidden"}, Case{"/a/..two.bin", "two"}, Case{"/a/...", "no name"},
+        Case{"/a/", "no name"}, Case{"noext", "noext"}}) {
     SetRomNameFromPath(c.path);
     EXPECT_EQ(RomName, c.name) << c.path;
   }

@@ -24,6 +24,7 @@
 #include "frontend/menu.h"
 #include "frontend/menu_commands.h"
 #include "frontend/window_proc.h"
+#include "host/hotkeys.h"
 #include "host/pacing.h"
 #include "host/present.h"
 #include "host/renderers.h"
@@ -413,6 +414,26 @@ TEST_F(MenuTest, MenuBarWidthAddsTwoAverageCharactersPerEntry) {
     expected += static_cast<int>(std::string(t).size()) * 8 + 16;
   EXPECT_EQ(MenuBarWidth, expected);
   MenuMeasureText = [](const std::string& t) { return static_cast<int>(t.size()) * 7; };
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, ShortcutTextsComeFromTheHotkeyTable) {
+  HotkeyResetTable();
+  InputBuildAccelerators();
+  BuildMainMenu();
+  EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Open ROM\tCtrl O");
+  EXPECT_EQ(Item(ID_QUICK_SAVE).Shortcut(), "F5");
+  EXPECT_EQ(Item(ID_QUIT).Text, "&Quit\tAlt F4");  // no hotkey record: the default text
+  // An unbound record shows nothing after the text.
+  HotkeySetBinding(0, HotkeyBinding{0, 0, 0});
+  InputBuildAccelerators();
+  BuildMainMenu();
+  EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Open ROM");
+  HotkeyResetTable();
+  InputBuildAccelerators();
 }
 
 }  // namespace

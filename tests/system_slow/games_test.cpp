@@ -35,14 +35,46 @@ TEST_P(Game, RunsSixHundredFramesOnItsOwnCode) {
               Name(GetParam()).c_str(), run.endPc, static_cast<unsigned long long>(run.m68kInstructions),
               run.vblankInterrupts, run.vramNonZeroBytes, static_cast<unsigned long long>(run.z80Instructions),
               static_cast<unsigned long long>(run.z80SoundWrites));
+  EXPECT_EQ(run.illegalEntries, 0) << "the game reached its illegal-instruction or line A/F handler";
+  EXPECT_EQ(run.fetchFaultFrames, 0) << "the 68000 ran outside every fetch region";
+  EXPECT_GT(run.m68kInstructions, 100000u);
+  EXPECT_GT(run.vramNonZeroBytes, 0);
+}
+
+// The picture of each game's title or first screen, written as a PNG file
+// and pinned by its CRC so that a change of the picture is seen. Frames:
+// enough to reach that screen.
+struct FirstScreen {
+  const char* file;
+  int frames;
+  uint32_t crc;
+};
+const FirstScreen kFirstScreens[] = {
+    {"bottled.md", 600, 0x3F7AAF76},         {"cavestory.bin", 600, 0xA529F793},
+    {"dragonscastle.bin", 600, 0xBC4235E9},  {"junkbots.bin", 600, 0xCB89E192},
+    {"mega-cheril-perils.bin", 600, 0x52416C5F}, {"miniplanets.bin", 600, 0x4EF1F230},
+    {"ohmummy.bin", 600, 0x4AE81015},        {"oldtowers.bin", 1000, 0xD4C32794},
+    {"pongram.bin", 600, 0xE5AD5247},        {"rickdangerous.bin", 600, 0xEE784795},
+    {"starchaser.bin", 600, 0x32F0B86C},     {"tgunii.smd", 600, 0x37800321},
+    {"vilq.bin", 600, 0x77ECEA52},           {"xump2.bin", 600, 0x467A9FB6},
+};
+
+TEST_P(Game, ShowsItsFirstScreen) {
+  const std::string name = Name(GetParam());
+  const FirstScreen* pin = nullptr;
+  for (const FirstScreen& f : kFirstScreens)
+    if (name == f.file) pin = &f;
+  const GameRun run = kivo_test::RunGame(GetParam(), pin ? pin->frames : 600);
+  ASSERT_TRUE(run.started) << run.error;
   const FramePicture picture = CurrentFramePicture();
   const auto png = OutputDir() / (GetParam().stem().string() + ".png");
   EXPECT_EQ(WriteFrameBufferPng(png.string(), picture), "");
-  std::printf("%-26s picture %dx%d CRC-32 %08X -> %s\n", Name(GetParam()).c_str(), picture.width,
-              picture.lines, FramePictureCrc32(picture), png.c_str());
-  EXPECT_EQ(run.illegalEntries, 0) << "the game reached its illegal-instruction or line A/F handler";
-  EXPECT_GT(run.m68kInstructions, 100000u);
-  EXPECT_GT(run.vramNonZeroBytes, 0);
+  const uint32_t crc = FramePictureCrc32(picture);
+  std::printf("%-26s frame %d, picture %dx%d, CRC-32 %08X -> %s\n", name.c_str(), run.frames, picture.width,
+              picture.lines, crc, png.c_str());
+  if (pin) {
+    EXPECT_EQ(crc, pin->crc) << "the picture of " << name << " changed; look at " << png;
+  }
 }
 
 // The same game loaded twice runs to the same machine state: the base of

@@ -62,16 +62,11 @@ void InitMachineOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  DetectCpuFeatures();
-  InitMain68k();
-  InitZ80Map();
-  BuildStartupTables();
-  BuildColorTables();
-  BuildMultitapTable();
+  InitCoreAtProgramStart();
   StartIdleBios();
 }
 
-GameRun RunGame(const std::filesystem::path& rom, int frames) {
+GameRun RunGame(const std::filesystem::path& rom, int frames, const std::function<void()>& afterStart) {
   InitMachineOnce();
   GameRun run;
   if (LoadAndStartRom(rom.string()) != 1) {
@@ -87,10 +82,14 @@ GameRun RunGame(const std::filesystem::path& rom, int frames) {
   g_psgWrite = MainZ80.WriteBytePages[0x7F];
   for (int p = 0x40; p < 0x60; ++p) MainZ80.WriteBytePages[p] = CountingYmWrite;
   MainZ80.WriteBytePages[0x7F] = CountingPsgWrite;
+  if (afterStart) afterStart();
 
   for (int f = 0; f < frames; ++f) {
     ControllerPortBlock.LagFlag = 1;
     FrameRender();
+    M68kContext context;
+    M68kGetState(&context);
+    if (context.RunState & 2) ++run.fetchFaultFrames;
     // The V interrupt is made pending on the first V-blank line; the 68000's
     // acknowledge clears it, so an enabled one still pending was not taken.
     if ((Vdp.Set2 & 0x20) && !(Vdp.Int_Pending & 0x08)) ++run.vblankInterrupts;

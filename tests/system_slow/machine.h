@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct GameRun {
   uint64_t z80Instructions = 0;
   uint64_t z80SoundWrites = 0;   // YM2612 and PSG writes made by the Z80
   int illegalEntries = 0;        // entries into the illegal/line A/line F handlers
+  int fetchFaultFrames = 0;      // frames that ended with the 68000 outside every fetch region
   int vramNonZeroBytes = 0;
   int64_t soundEnergy = 0;       // sum of |sample| over the last frames
 };
@@ -26,7 +28,9 @@ struct GameRun {
 std::vector<std::filesystem::path> GameFiles();
 // Brings the machine up as the program's start does, once per process.
 void InitMachineOnce();
-// Loads the game and runs it for the given number of frames.
-GameRun RunGame(const std::filesystem::path& rom, int frames);
+// Loads the game and runs it for the given number of frames; afterStart runs
+// once the game has started, before its first frame.
+GameRun RunGame(const std::filesystem::path& rom, int frames,
+                const std::function<void()>& afterStart = {});
 
 }  // namespace kivo_test

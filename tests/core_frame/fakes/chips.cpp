@@ -119,6 +119,12 @@ void SoundBuildLineTable(bool pal) {
     LineSampleTable[l] = {std::min(3 * l, kMixBufferSamples - 3), 3};
   SamplesPerFrame = pal ? 882 : 735;
 }
+void SoundFrameBegin() {
+  Ym2612WritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgWritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgPendingSamples = 0;
+  Ym2612PendingSamples = 0;
+}
 void WavDumpFrame() { Log("wav frame"); }
 void GymLogFrameEnd() { Log("gym frame"); }
 int WavStopDump() {
