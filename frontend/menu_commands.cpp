@@ -33,6 +33,7 @@ int LanguageCommand(int id) {
 }  // namespace
 
 void InstallMenuCommands() {
+  OpenDroppedFileHook = OpenDroppedFile;
   RegisterCommand(ID_OPEN_ROM, ID_OPEN_ROM, OpenRomCommand);
   RegisterCommand(ID_RECENT_ROM_FIRST, ID_RECENT_ROM_LAST, RecentRomCommand);
   RegisterCommand(ID_SAVE_CONFIG, ID_LOAD_CONFIG, ConfigCommand);
