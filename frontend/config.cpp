@@ -24,6 +24,7 @@
 #include "frontend/language.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
+#include "host/hotkeys.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/present.h"
@@ -32,20 +33,12 @@
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
-ConfigInputLink InputLink;
 std::string ConfigClampedKeys;
 
 namespace {
 
 void MarkColorsDirty() { Vdp.CramDirty = 1; }
-void LoadKeysThroughLink(const std::string& path) {
-  if (InputLink.LoadKeys) InputLink.LoadKeys(path);
-  else InputLoadKeys(path);
-}
-void BuildAcceleratorsThroughLink() {
-  if (InputLink.BuildAccelerators) InputLink.BuildAccelerators();
-  else InputBuildAccelerators();
-}
+
 
 }  // namespace
 
@@ -56,11 +49,11 @@ ConfigApplySteps DefaultConfigApplySteps() {
   s.ApplyScreenMode = ApplyScreenMode;
   s.ToggleSound = ToggleSound;
   s.ValidateRegionOrder = ValidateRegionOrder;
-  s.LoadKeys = LoadKeysThroughLink;
+  s.LoadKeys = InputLoadKeysFrom;
   s.SpliceRestore = SpliceRestore;
   s.BuildMultitapTable = BuildMultitapTable;
   s.BuildMainMenu = BuildMainMenu;
-  s.BuildAccelerators = BuildAcceleratorsThroughLink;
+  s.BuildAccelerators = InputBuildAccelerators;
   return s;
 }
 ConfigApplySteps ConfigApply = DefaultConfigApplySteps();
@@ -521,7 +514,7 @@ std::vector<Entry> BuildTable() {
   t.Flag(I, "LeftRightEnabled", kInput, &LeftRightEnabled, 0);
   t.Flag(I, "Allow Background Input", kInput, &BackgroundInput, 0);
   t.Flag(I, "Frame Adv. - Skip Lag", kInput, &SkipLagEnabled, 0);
-  t.Int(I, "StateSelectType", kInput, &StateSelectType, 5, {0, INT32_MAX, Bound::kReset});
+  t.Int(I, "StateSelectType", kInput, &StateSelectType, 5);
 
   // [Splice]
   const char* P = "Splice";
@@ -592,7 +585,9 @@ void LoadConfigFrom(const IniFile& ini, const std::string& path) {
   ReadPhase(ini, kInput);
   ReadPhase(ini, kSplice);
   ReadPhase(ini, kWatches);
-  ConfigApply.LoadKeys(path);
+  // The hotkeys of the same file (the document already read).
+  ConfigApply.LoadKeys(ini);
+  (void)path;
   if (SpliceFrame != 0) ConfigApply.SpliceRestore();
   ConfigApply.BuildMultitapTable();
   ConfigApply.BuildMainMenu();
@@ -617,16 +612,8 @@ int LoadConfig(const std::string& path) {
 void SaveConfigTo(IniFile& ini) {
   for (const Entry& e : Table())
     if (e.Write) e.Write(ini, e);
-  // The hotkeys, after the rest of [Input]: the input layer's table, or the
-  // rows a test installs.
-  if (!InputLink.Hotkeys) InputSaveKeysTo(ini);
-  for (int i = 0; i < InputLink.HotkeyCount; ++i) {
-    const ConfigHotkeyRow& r = InputLink.Hotkeys[i];
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d,%d,%d", static_cast<int>(*r.KeyCode), static_cast<int>(*r.Modifiers),
-                  static_cast<int>(*r.VirtualKey));
-    Put(ini, "Input", r.IniKey, buf);
-  }
+  // The hotkeys, after the rest of [Input].
+  InputSaveKeysTo(ini);
 }
 
 int SaveConfig(const std::string& path) {

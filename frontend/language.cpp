@@ -119,7 +119,6 @@ const std::string& LookupText(const std::string& key, const std::string& default
 
 std::string TranslateControl(int controlId, const std::string& key, const std::string& defaultText) {
   std::string text = LookupText(key, defaultText);
-  if (InputLink.AppendMenuShortcut) InputLink.AppendMenuShortcut(controlId, text, "");
-  else if (controlId <= 0xFFFF) text += InputAppendMenuShortcut(controlId, "");
+  text += InputAppendMenuShortcut(controlId, "");
   return text;
 }

@@ -87,10 +87,6 @@ int CallInt(int (*f)()) { return f ? f() : 0; }
 
 void AppendShortcut(int command, std::string& text, const std::string& defaultText) {
   if (command > 0xFFFF) return;
-  if (InputLink.AppendMenuShortcut) {
-    InputLink.AppendMenuShortcut(command, text, defaultText);
-    return;
-  }
   text += InputAppendMenuShortcut(command, defaultText.c_str());
 }
 

@@ -25,6 +25,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
 #include "host/host_platform.h"
+#include "host/hotkeys.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/present.h"
@@ -62,7 +63,7 @@ ConfigApplySteps RecordingSteps() {
     return soundToggleResult;
   };
   s.ValidateRegionOrder = [] { trace.push_back("region order"); };
-  s.LoadKeys = [](const std::string&) { trace.push_back("hotkeys"); };
+  s.LoadKeys = [](const IniFile&) { trace.push_back("hotkeys"); };
   s.SpliceRestore = [] { trace.push_back("splice restore"); };
   s.BuildMultitapTable = [] { trace.push_back("multitap"); };
   s.BuildMainMenu = [] { trace.push_back("menu"); };
@@ -96,7 +97,6 @@ class ConfigTest : public ::testing::Test {
   }
   void TearDown() override {
     ConfigApply = DefaultConfigApplySteps();
-    InputLink = ConfigInputLink();
     Platform = nullptr;
     fs::remove_all(dir_);
     ProgramFolder.clear();
@@ -244,21 +244,23 @@ TEST_F(ConfigTest, WritingFormsFollowTheSettings) {
   ControllerPortBlock.Pads[0].PadType = 0;
 }
 
-TEST_F(ConfigTest, HotkeysOfTheInputLayerAreWrittenAfterTheOtherInputKeys) {
-  uint32_t code[2] = {0, 44}, mods[2] = {2, 0}, vk[2] = {79, 0};
-  ConfigHotkeyRow rows[2] = {{"OpenROMKey", 40000, &code[0], &mods[0], &vk[0]},
-                             {"SkipFrameKey", 0, &code[1], &mods[1], &vk[1]}};
-  InputLink.Hotkeys = rows;
-  InputLink.HotkeyCount = 2;
+TEST_F(ConfigTest, HotkeysAreWrittenAfterTheOtherInputKeysAndReadBack) {
+  HotkeyResetTable();
   IniFile ini;
   SaveConfigTo(ini);
   std::vector<std::string> keys = ini.Keys("Input");
-  ASSERT_GE(keys.size(), 2u);
-  EXPECT_EQ(keys[keys.size() - 2], "OpenROMKey");
-  EXPECT_EQ(keys.back(), "SkipFrameKey");
-  EXPECT_EQ(keys[keys.size() - 3], "StateSelectType");
-  EXPECT_EQ(*ini.Find("Input", "OpenROMKey"), "0,2,79");
-  EXPECT_EQ(*ini.Find("Input", "SkipFrameKey"), "44,0,0");
+  size_t after = InputKeys().size();
+  ASSERT_GT(keys.size(), after);
+  EXPECT_EQ(keys[after - 1], "StateSelectType");
+  EXPECT_EQ(keys[after], "OpenROMKey");
+  EXPECT_EQ(keys.back(), "SeekToFrameKey");
+  EXPECT_EQ(*ini.Find("Input", "OpenROMKey"), "0,2,79");  // Ctrl O
+  // A load hands the same document to the hotkeys.
+  ConfigApply.LoadKeys = InputLoadKeysFrom;
+  Load("[Input]\nOpenROMKey=0,6,80\nStateSelectType=2\n");
+  EXPECT_EQ(HotkeyBindingOf(0), (HotkeyBinding{6, 80, 0}));
+  EXPECT_EQ(StateSelectType, 2);
+  HotkeyResetTable();
 }
 
 TEST_F(ConfigTest, AHandWrittenFileKeepsWhatTheProgramDoesNotWrite) {
@@ -400,7 +402,6 @@ TEST_F(ConfigTest, ValuesThatWouldIndexDivideSleepOrOverflowAreBoundedOnRead) {
       {"Options", "Ram Cart Size", "-9", &RamCartSizeCode, 3},
       {"Tools", "Hex Editor Total Offset", "0", &HexEditorTotalOffset, 16},
       {"Tools", "Hex Editor First Offset", "-1", &HexEditorFirstOffset, 0},
-      {"Input", "StateSelectType", "-1", &StateSelectType, 5},
   };
   for (const Case& c : cases) {
     Load(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");

@@ -68,9 +68,11 @@ class MenuTest : public ::testing::Test {
     SlowDownSpeed = 1;
     DebugScreenMode = 0;
     ManualPath = "manual.exe";
+    // The built-in hotkeys give the shortcut texts.
+    HotkeyResetTable();
+    InputBuildAccelerators();
   }
   void TearDown() override {
-    InputLink = ConfigInputLink();
     MenuLink = MenuStateLink();
     fs::remove_all(dir_);
     ProgramFolder.clear();
@@ -108,12 +110,14 @@ TEST_F(MenuTest, TopLevelEntriesAndTheFileMenu) {
   // No recent ROM: neither the history nor its separator.
   EXPECT_EQ(Labels(Top("File")), (std::vector<std::string>{"Open ROM", "Close ROM", "Boot CD", "-", "Game Genie", "-",
                                                            "Save State", "Load State", "Change State", "-", "Quit"}));
-  // Default shortcut texts after the tab (some with a tab of their own).
-  EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Open ROM\t\tCtrl+O");
-  EXPECT_EQ(Item(ID_OPEN_ROM).Shortcut(), "Ctrl+O");
+  // Shortcut texts: the bound hotkey after a tab; commands without a
+  // hotkey record get a tab and their default text.
+  EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Open ROM\tCtrl O");
+  EXPECT_EQ(Item(ID_OPEN_ROM).Shortcut(), "Ctrl O");
   EXPECT_EQ(Item(ID_QUIT).Text, "&Quit\tAlt F4");
   const MenuItem& save = *Top("File").Child("Save State");
-  EXPECT_EQ(save.Items[0].Text, "Quick &Save\t\tF5");
+  EXPECT_EQ(save.Items[0].Text, "Quick &Save\tF5");
+  EXPECT_EQ(save.Items[3].Shortcut(), "Shift 1");
   EXPECT_EQ(save.Items[3].Label(), "Save 1");
   EXPECT_EQ(save.Items[3].Command, 40630);
   EXPECT_EQ(save.Items[12].Label(), "Save 0");
@@ -224,7 +228,7 @@ TEST_F(MenuTest, FullScreenBuildsThePopUp) {
   Stretch = 1;
   BuildMainMenu();
   EXPECT_TRUE(MainMenu.PopUp);
-  EXPECT_EQ(Top("Graphics").Items[0].Text, "&Windowed\t\tAlt+Enter");
+  EXPECT_EQ(Top("Graphics").Items[0].Text, "&Windowed\tAlt Enter");
   EXPECT_TRUE(Item(ID_RENDER_FULL_SCANLINE).Checked);  // the full-screen renderer
   // Full screen with a mode change and a doubling renderer: Stretch greyed, unticked.
   EXPECT_TRUE(Item(ID_STRETCH).Greyed);
@@ -249,7 +253,8 @@ TEST_F(MenuTest, RecentRomsAndScripts) {
   const MenuItem* history = Top("File").Child("ROM History");
   ASSERT_NE(history, nullptr);
   ASSERT_EQ(history->Items.size(), 2u);
-  EXPECT_EQ(history->Items[0].Text, "[MD]   - A&&B game.bin\t");
+  // 44000 has an unbound hotkey record: no shortcut part at all.
+  EXPECT_EQ(history->Items[0].Text, "[MD]   - A&&B game.bin");
   EXPECT_EQ(history->Items[0].Label(), "[MD]   - A&B game.bin");
   EXPECT_EQ(history->Items[1].Text, "[---]    - A&&B.bin\t");
   EXPECT_EQ(history->Items[1].Command, 44001);
@@ -280,21 +285,6 @@ TEST_F(MenuTest, RecentRomsAndScripts) {
                                                    "lua/x/run.lua"}));
   EXPECT_EQ(lua.Items[3].Command, 44102);
   EXPECT_TRUE(lua.Items[1].Greyed);
-}
-
-TEST_F(MenuTest, HotkeyShortcutsReplaceTheDefaultTexts) {
-  InputLink.AppendMenuShortcut = [](int command, std::string& text, const std::string& def) {
-    if (command == ID_OPEN_ROM) text += "\tCtrl O";
-    else if (command == ID_QUIT) text += "";  // bound to nothing: no text
-    else text += "\t" + def;
-  };
-  BuildMainMenu();
-  EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Open ROM\tCtrl O");
-  EXPECT_EQ(Item(ID_OPEN_ROM).Shortcut(), "Ctrl O");
-  EXPECT_EQ(Item(ID_QUIT).Text, "&Quit");
-  EXPECT_EQ(Item(ID_CLOSE_ROM).Shortcut(), "Ctrl+C");
-  // Items shown as is get no shortcut step.
-  EXPECT_EQ(Item(ID_VOLUME_CONTROL).Text, "&Volume Control");
 }
 
 TEST_F(MenuTest, MovieAndAviStates) {
@@ -372,8 +362,8 @@ TEST_F(MenuTest, ThreeLanguagesAndTheLanguageCommand) {
   DispatchCommand(40251);
   EXPECT_EQ(LanguageIndex, 1);
   EXPECT_EQ(MainMenu.Root.Items[0].Text, "&Fichier");
-  EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Ouvrir une ROM\t\tCtrl+O");
-  EXPECT_EQ(Item(ID_CLOSE_ROM).Text, "&Close ROM\t\tCtrl+C");  // untranslated: the default
+  EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Ouvrir une ROM\tCtrl O");
+  EXPECT_EQ(Item(ID_CLOSE_ROM).Text, "&Close ROM\tCtrl C");  // untranslated: the default
   // A language beyond the list is ignored by the command.
   DispatchCommand(40260);
   EXPECT_EQ(LanguageIndex, 1);
@@ -399,10 +389,16 @@ TEST_F(MenuTest, LookupRules) {
   LanguageIndex = 40;  // beyond the list: the first language
   EXPECT_EQ(LookupText("Open Rom", "&Open ROM"), "&Open ROM");
   LanguageIndex = 0;
-  // A translated control's text ends in a tab when no hotkey is bound.
+  // A translated control's text ends in a tab when no hotkey record has it.
   EXPECT_EQ(TranslateControl(1000, "Open Rom", "Open"), "Open\t");
-  InputLink.AppendMenuShortcut = [](int, std::string& text, const std::string&) { text += "\tCtrl O"; };
-  EXPECT_EQ(TranslateControl(1000, "Open Rom", "Open"), "Open\tCtrl O");
+  HotkeyResetTable();
+  InputBuildAccelerators();
+  EXPECT_EQ(TranslateControl(ID_OPEN_ROM, "Open Rom", "Open"), "Open\tCtrl O");
+  HotkeySetBinding(0, HotkeyBinding{0, 0, 0});
+  InputBuildAccelerators();
+  EXPECT_EQ(TranslateControl(ID_OPEN_ROM, "Open Rom", "Open"), "Open");
+  HotkeyResetTable();
+  InputBuildAccelerators();
 }
 
 TEST_F(MenuTest, MenuBarWidthAddsTwoAverageCharactersPerEntry) {
@@ -427,6 +423,7 @@ TEST_F(MenuTest, ShortcutTextsComeFromTheHotkeyTable) {
   EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Open ROM\tCtrl O");
   EXPECT_EQ(Item(ID_QUICK_SAVE).Shortcut(), "F5");
   EXPECT_EQ(Item(ID_QUIT).Text, "&Quit\tAlt F4");  // no hotkey record: the default text
+  EXPECT_EQ(Item(ID_VOLUME_CONTROL).Text, "&Volume Control");  // shown as is: no shortcut step
   // An unbound record shows nothing after the text.
   HotkeySetBinding(0, HotkeyBinding{0, 0, 0});
   InputBuildAccelerators();
