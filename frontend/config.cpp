@@ -764,12 +764,14 @@ int ConfigCommand(int id) {
       ++ModalDialogDepth;
       LoadConfigDialog();
       --ModalDialogDepth;
+      ReturnFromDialog();
       return 1;
     case ID_SAVE_CONFIG_AS:
       if (SoundOutput.Initialised) SoundClearBuffer();
       ++ModalDialogDepth;
       SaveConfigAsDialog();
       --ModalDialogDepth;
+      ReturnFromDialog();
       return 1;
     case ID_SAVE_CONFIG: SaveConfig(ProgramFolder + "Kivo.cfg"); return 1;
     default: return 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/memory.h"
+#include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
@@ -431,6 +432,26 @@ TEST_F(MenuTest, ShortcutTextsComeFromTheHotkeyTable) {
   EXPECT_EQ(Item(ID_OPEN_ROM).Text, "&Open ROM");
   HotkeyResetTable();
   InputBuildAccelerators();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, TheDebugSubmenuTogglesItsScreen) {
+  InstallMenuCommands();
+  LoadedGame = nullptr;
+  EXPECT_EQ(DispatchCommand(40112), 0);  // no game: nothing
+  EXPECT_EQ(DebugScreenMode, 0);
+  alignas(16) static unsigned char fakeGame[sizeof(RomInfo)];
+  LoadedGame = reinterpret_cast<RomInfo*>(fakeGame);
+  EXPECT_EQ(ToggleDebugScreen(3), 1);
+  EXPECT_EQ(DebugScreenMode, 3);
+  EXPECT_TRUE(Item(40112).Checked);  // the menu was rebuilt
+  EXPECT_EQ(ToggleDebugScreen(3), 1);
+  EXPECT_EQ(DebugScreenMode, 0);
+  EXPECT_FALSE(Item(40112).Checked);
+  LoadedGame = nullptr;
 }
 
 }  // namespace
