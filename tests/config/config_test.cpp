@@ -20,6 +20,7 @@
 #include "frontend/app.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
+#include "frontend/file_dialog.h"
 #include "frontend/ini_file.h"
 #include "frontend/language.h"
 #include "frontend/main_loop.h"
@@ -591,6 +592,47 @@ TEST_F(ConfigTest, SpliceRestoreFromBackupPutsTheMovieBack) {
   Load("[Splice]\nSpliceMovie=run.kmv\nSpliceFrame=3\n");
   EXPECT_EQ(SpliceFrame, 3);
   EXPECT_EQ(OsdCurrentMessage(), "run.kmv splice session restored");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigTest, TheLoadAndSaveConfigDialogsAndCommands) {
+  static std::string offered;
+  static FileDialogRequest asked;
+  static std::string answer;
+  FileDialogHost = [](FileDialogKind, std::string& name, FileDialogRequest& r) {
+    offered = name;
+    asked = r;
+    if (answer.empty()) return false;
+    name = answer;
+    return true;
+  };
+  answer = (dir_ / "saved.cfg").string();
+  Stretch = 1;
+  EXPECT_EQ(SaveConfigAsDialog(), 1);
+  EXPECT_EQ(offered, "Kivo.cfg");
+  EXPECT_EQ(asked.DefaultExtension, "cfg");
+  ASSERT_EQ(asked.Filter.size(), 2u);
+  EXPECT_EQ(asked.Filter[0].Description, "Config Files");
+  EXPECT_EQ(asked.Filter[0].Patterns, "*.cfg");
+  EXPECT_EQ(asked.Filter[1].Patterns, "*.*");
+  EXPECT_EQ(asked.InitialFolder, ProgramFolder);
+  EXPECT_EQ(OsdCurrentMessage(), "config saved in " + answer);
+  Stretch = 0;
+  EXPECT_EQ(LoadConfigDialog(), 1);
+  EXPECT_EQ(Stretch, 1);
+  EXPECT_EQ(OsdCurrentMessage(), "config loaded from " + answer);
+  answer.clear();
+  EXPECT_EQ(LoadConfigDialog(), 0);
+  // Save Config writes the program folder's file without a message.
+  ShowMessage("");
+  ConfigCommand(40186);
+  EXPECT_TRUE(fs::exists(dir_ / "Kivo.cfg"));
+  EXPECT_EQ(OsdCurrentMessage(), "");
+  EXPECT_EQ(ModalDialogDepth, 0);
+  FileDialogHost = nullptr;
 }
 
 }  // namespace
