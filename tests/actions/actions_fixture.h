@@ -57,6 +57,7 @@ class ActionsTest : public HostTest {
   }
   void TearDown() override {
     CloseRom();
+    DdrawEnd();
     ProgramFolder = savedFolder;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
