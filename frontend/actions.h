@@ -19,6 +19,8 @@ void ShowTranslated(const std::string& key, const std::string& defaultText);
 // conversions as the English format, else the English format (a translation
 // file cannot make the formatting read the wrong argument).
 std::string ActionFormat(const std::string& format);
+// Whether a translated format has the conversions of the English one.
+bool FormatMatches(const std::string& translated, const std::string& format);
 // printf-style formatting into a std::string.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // In full screen: switches to windowed mode with the current renderer and
@@ -111,6 +113,7 @@ int ToggleSpriteBoxing();
 int ToggleSpritesOnTop();
 int ToggleDisplayOption(int id);
 extern int SoftwareBlit;  // "Software Blit"
+extern int MenuBarWidth;  // the client width that keeps the menu bar on one line
 
 // ---- Speed -----------------------------------------------------------------
 int SetFrameSkip(int n);

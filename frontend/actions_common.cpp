@@ -33,24 +33,33 @@ void ShowTranslated(const std::string& key, const std::string& defaultText) {
 }
 
 namespace {
-// The conversions of a format in order ("%d", "%s"; "%%" is no conversion).
+// The conversions of a format in order, as length modifiers and letter
+// ("d", "s", "ld"; "%%" is none).
 std::string Conversions(const std::string& f) {
   std::string out;
   for (size_t i = 0; i < f.size(); ++i) {
     if (f[i] != '%') continue;
     size_t j = i + 1;
-    while (j < f.size() && std::string("-+ #0123456789.lh").find(f[j]) != std::string::npos) ++j;
+    std::string length;  // flags and widths are harmless; length modifiers and the letter count
+    while (j < f.size() && std::string("-+ #0123456789.lh").find(f[j]) != std::string::npos) {
+      if (f[j] == 'l' || f[j] == 'h') length += f[j];
+      ++j;
+    }
     if (j >= f.size()) return "?";
-    if (f[j] != '%') out += f.substr(i, j - i + 1) + ",";
+    if (f[j] != '%' || j != i + 1) out += length + f[j] + ",";
     i = j;
   }
   return out;
 }
 }  // namespace
 
+bool FormatMatches(const std::string& translated, const std::string& format) {
+  return Conversions(translated) == Conversions(format);
+}
+
 std::string ActionFormat(const std::string& format) {
   std::string t = ActionText(format, format);
-  return Conversions(t) == Conversions(format) ? t : format;
+  return FormatMatches(t, format) ? t : format;
 }
 
 std::string FormatText(const char* format, ...) {

@@ -11,3 +11,4 @@
 [[gnu::weak]] int RamCartSizeCode = 3;  // "Ram Cart Size" 0-3
 [[gnu::weak]] int StateSlot = 0;        // "State Number"
 [[gnu::weak]] int SoftwareBlit = 0;     // "Software Blit"
+[[gnu::weak]] int MenuBarWidth = 0;     // the menu bar's one-line width

@@ -3,7 +3,6 @@
 // switches, the on-screen counters, frame skip, latency compensation and the
 // slow mode. Most flip a setting, say on screen what it is now and rebuild
 // the menu.
-#include <cmath>
 
 #include "core/services.h"
 #include "core/settings.h"
@@ -208,7 +207,7 @@ void ResizeWindowToScale() {
   if (!Platform || FullScreen == 1) return;
   int width = 0, height = 0;
   ScaledClientSize(ScreenScaleFactor, width, height);
-  // The menu bar is part of the client area here and keeps its own width.
+  if (width < MenuBarWidth) width = MenuBarWidth;
   Platform->SetClientSize(width, height);
   Platform->SetWindowPosition(WindowX, WindowY);
 }

@@ -1,0 +1,56 @@
+// What the actions share: the check that keeps a translated format from
+// reading the wrong arguments, the refusal of machine commands inside a
+// frame, the menu bar's minimum window width.
+#include "tests/actions/actions_fixture.h"
+
+namespace {
+
+TEST(ActionFormat, TranslationsMustKeepTheConversions) {
+  struct {
+    const char* translated;
+    const char* format;
+    bool ok;
+  } rows[] = {
+      {"EMPLACEMENT %d [OCCUPE]", "SLOT %d [OCCUPIED]", true},
+      {"EMPLACEMENT %s", "SLOT %d [OCCUPIED]", false},        // would read a string from an int
+      {"EMPLACEMENT", "SLOT %d [OCCUPIED]", false},           // fewer arguments is a different format too
+      {"%d %d", "SLOT %d [OCCUPIED]", false},                 // more
+      {"Saut %3d %%", "Frame skip set to %d", true},          // widths and a literal percent sign
+      {"Saut %", "Frame skip set to %d", false},              // a lone percent sign at the end
+      {"%s %s %s", "Country detec.order : %s %s %s", true},
+      {"%n", "Frame skip set to %d", false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(FormatMatches(r.translated, r.format), r.ok) << r.translated;
+  // Without a translation the English format is used.
+  EXPECT_EQ(ActionFormat("SLOT %d [EMPTY]"), "SLOT %d [EMPTY]");
+}
+
+using ActionsCommonTest = ActionsTest;
+
+TEST_F(ActionsCommonTest, MachineCommandsAreRefusedInsideAFrame) {
+  REQUIRE_GAME(*this);
+  FrameCount = 33;
+  InFrame = 1;
+  for (int id : std::initializer_list<int>{ID_HARD_RESET, ID_RESET_MAIN_68K, ID_RESET_Z80, ID_COUNTRY_AUTO + 3, ID_CLOSE_ROM, ID_OPEN_ROM}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Run(id), "");
+    EXPECT_EQ(FrameCount, 33u);
+    EXPECT_NE(LoadedGame, nullptr);
+  }
+  EXPECT_EQ(Country, -1);
+  InFrame = 0;
+  EXPECT_EQ(Run(ID_HARD_RESET), "Genesis reset");
+}
+
+TEST_F(ActionsCommonTest, WindowKeepsTheMenuBarOnOneLine) {
+  DdrawInit();
+  MenuBarWidth = 400;
+  RenderWindowed = 0;
+  DispatchCommand(ID_WINDOW_SIZE_1X + 1);
+  DispatchCommand(ID_WINDOW_SIZE_1X);
+  EXPECT_EQ(platform.width, 400);
+  EXPECT_EQ(platform.height, 240);
+  MenuBarWidth = 0;
+}
+
+}  // namespace
