@@ -1,11 +1,12 @@
 // One full frame of a busy scene: every line rendered, then composed.
+#include "video/vdp/vdp.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <random>
 
 #include "core/tables.h"
-#include "video/vdp/vdp.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "core/z80_map.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
+#include "host/hotkeys.h"
+#include "host/input.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
 #include "host/present.h"
@@ -33,6 +35,7 @@ namespace {
 void ApplyStartSettings() {
   int full = FullScreen == 1 ? 1 : 0;
   ApplyScreenMode(true, full, full ? RenderFullscreen : RenderWindowed);
+  InputBuildAccelerators();
   if (SoundEnabled) {
     if (!SoundInit() || !SoundPlay()) {
       SoundEnd();
@@ -74,6 +77,11 @@ int CreateMainWindow() {
   SoundConnectHost();
   BuildMainMenu();
   ApplyStartSettings();
+  if (!InputInit()) {
+    SoundEnd();
+    DdrawEnd();
+    return 0;
+  }
   BuildStartupTables();
   BuildMainMenu();
   ScreenSaverWasActive = Platform->ScreenSaverEnabled() ? 1 : 0;
@@ -84,6 +92,7 @@ int CreateMainWindow() {
 }
 
 void ShutDownAll() {
+  InputEnd();
   CloseRom();
   DdrawEnd();
   SoundEnd();

@@ -10,7 +10,9 @@
 #include "host/pending_links.h"
 #include "host/present.h"
 #include "host/sound_output.h"
+#include "host/pads.h"
 #include "host/update.h"
+#include "sound/sound.h"
 
 int MainLoopRunning;
 int WindowActive;
@@ -26,6 +28,10 @@ uint32_t LastFrameAdvanceTime;
 int IdleSleepCounter;
 int ScriptIdleSleepCounter;
 int IntroPassCounter;
+int SkipLagRingIndex;
+int AnyScriptRunning;
+uint8_t SkipLagStates[2][kStateBufferSize];
+uint64_t SkipLagInputs[2];
 int MainWindowFocused = 1;
 int UiHoldsEmulation;
 MainLoopInput LoopInput;
@@ -54,6 +60,48 @@ void StepPausedFrame() {
   FrameAdvanceJustPaused = 0;
 }
 
+void OverridePads(uint64_t word) {
+  InputSetScriptOverride(static_cast<uint32_t>(word), static_cast<uint32_t>(word >> 32), 0xFFFFFFFFu, 0xFFFFFFFFu);
+}
+
+// One step of frame advance that skips lag frames: silent frames run until
+// one reads the pads; the machine then goes back one frame and runs that
+// earlier frame again as an ordinary, rendered update.
+void LagSkipStep() {
+  int i = SkipLagRingIndex & 1;
+  if (FrameCount == 0 || !SkipLagRingValid) {
+    EmulationPaused = 1;
+    SkipLagPending = 0;
+    SkipLagRingValid = 0;
+    return;
+  }
+  SkipLagInputs[i] = LastPackedInput;
+  OverridePads(SkipLagInputs[i]);
+  ++SkipLagRingIndex;
+  MachineStates.Build(SkipLagStates[i]);
+  SkipLagRingValid = 1;
+  int limit = FastForwardActive ? 8 : FrameSkip;
+  if (LagFlag) {
+    if (SkipCounter + 1 >= limit) RedrawScreen();
+  }
+  if (!LagFlag) SoundMuted = 1;
+  UpdateInputForFrame();
+  if (FrameNoRender) FrameNoRender();
+  SoundMuted = 0;
+  SoundRingSilenced = 0;
+  LastFrameAdvanceTime = Clock().TickCount();
+  if (LagFlag) {
+    FinishLagFrame();
+    return;
+  }
+  MachineStates.Import(SkipLagStates[SkipLagRingIndex & 1]);
+  OverridePads(SkipLagInputs[(SkipLagRingIndex + 1) & 1]);
+  RunOneUpdate();
+  EmulationPaused = 1;
+  SkipLagPending = 0;
+  SkipLagRingValid = 0;
+}
+
 void PauseByFrameAdvance() {
   EmulationPaused = 1;
   SoundClearBuffer();
@@ -74,21 +122,30 @@ void GamePass() {
     release = frameAdvanceReleaseSeen && !keyDown;
     frameAdvanceReleaseSeen = keyDown;
   }
-  // Frame advance that skips lag frames needs in-memory states; until they
-  // exist it behaves as plain frame advance.
-  bool skip = SkipLagEnabled && StatesAvailable();
+  // Frame advance that skips lag frames needs in-memory states; without
+  // them it behaves as plain frame advance.
+  bool skip = SkipLagEnabled && !AnyScriptRunning && StatesAvailable();
   FastForwardActive = FastForwardToggle || (KeyDown(LoopInput.FastForwardKeyDown) && accepted);
   if (skip && SkipLagPending && !EmulationPaused) {
-    SkipLagPending = 0;
-    EmulationPaused = 1;
+    LagSkipStep();
   } else {
     SkipLagPending = 0;
     if (skip && (release || frameAdvancePressedLastPass) && !FrameAdvanceJustPaused && SkipLagRingValid) {
       SkipLagPending = 1;
       EmulationPaused = 0;
     } else if (accepted && FrameAdvanceRequested()) {
-      if (EmulationPaused) StepPausedFrame();
-      else PauseByFrameAdvance();
+      if (EmulationPaused) {
+        if (skip) {
+          int slot = SkipLagRingIndex & 1;
+          SkipLagInputs[slot] = LastPackedInput;
+          ++SkipLagRingIndex;
+          MachineStates.Build(SkipLagStates[slot]);
+          SkipLagRingValid = 1;
+        }
+        StepPausedFrame();
+      } else {
+        PauseByFrameAdvance();
+      }
     } else {
       if (WindowActive && !EmulationPaused && !UiHoldsEmulation) RunEmulationStep();
       else SilenceAfterIdle();
@@ -128,6 +185,11 @@ void MainLoopOnePass() {
   }
   if (LoadedGame) {
     GamePass();
+    return;
+  }
+  if (GymPlaying) {
+    GymPlayPaced();
+    IdleIntroScreen();
     return;
   }
   switch (IntroStyle) {

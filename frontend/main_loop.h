@@ -12,6 +12,10 @@ extern int BackgroundInput;   // "Allow Background Input"
 extern int SkipLagEnabled;    // "Frame Adv. - Skip Lag"
 extern int SkipLagPending;
 extern int SkipLagRingValid;
+extern int SkipLagRingIndex;
+extern uint64_t SkipLagInputs[2];
+// Set while any script runs (frame advance then never skips lag frames).
+extern int AnyScriptRunning;
 extern int FrameAdvanceJustPaused;
 extern uint32_t LastFrameAdvanceTime;
 extern int IdleSleepCounter;

@@ -68,6 +68,11 @@ int BuiltInCommand(int id) {
       if (FullScreen == 1) ApplyScreenMode(false, 0, -1);
       else ApplyScreenMode(false, 1, RenderFullscreen);
       return 0;
+    case ID_WINDOWED_FULLSCREEN:
+      FullScreenNoResChange = !FullScreenNoResChange;
+      BuildMainMenu();
+      if (FullScreen == 1) ApplyScreenMode(true, 1, RenderFullscreen);
+      return 0;
     case ID_TOGGLE_FAST_FORWARD: FastForwardToggle = !FastForwardToggle; return 0;
     case ID_RESET_LAG_COUNTER: LagCount = 0; return 0;
     case ID_SHOW_FRAMERATE_KEY: FpsEnabled = !FpsEnabled; return 0;

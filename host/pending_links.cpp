@@ -6,12 +6,8 @@ uint32_t MovieLengthFrames() { return 0; }
 bool MovieRecordedSinceOpen() { return false; }
 void MoviePlayFrame() {}
 void MovieRecordFrame() {}
-void InputUpdatePads() {}
 bool RamToolsOpen() { return false; }
 void AviCaptureFrame() {}
 int AviDumping;
 int AviSyncWithMovieFlag;
-int StateBuildToBuffer() { return 0; }
-int StateImportFromBuffer() { return 0; }
-bool StatesAvailable() { return false; }
 int MenuDirty;

@@ -16,16 +16,13 @@ uint32_t MovieLengthFrames();        // frames of the open movie
 bool MovieRecordedSinceOpen();       // something was recorded since the movie opened
 void MoviePlayFrame();               // sets the pads from the playing movie
 void MovieRecordFrame();             // records the pads into frame FrameCount
-void InputUpdatePads();              // sets the pads from the devices (runs the callbacks)
+#include "host/pads.h"               // InputUpdatePads
 bool RamToolsOpen();                 // the RAM search or RAM watch window is open
 void AviCaptureFrame();              // captures the AVI picture
 extern int AviDumping;               // AVI capture runs
 extern int AviSyncWithMovieFlag;     // "Sync AVI with movie"
-int StateBuildToBuffer();            // the state block into the scratch buffer
-int StateImportFromBuffer();         // the scratch buffer into the machine
 
 constexpr int CALL_BEFOREEMULATION = 0;
 constexpr int CALL_AFTEREMULATION = 1;
 constexpr int CALL_AFTEREMULATIONGUI_KIND = 2;
-bool StatesAvailable();              // the state block can be built and imported
 extern int MenuDirty;                // the menu must be rebuilt

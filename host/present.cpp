@@ -15,8 +15,6 @@
 #include "host/update.h"
 #include "video/vdp/vdp.h"
 
-HostPlatform* Platform;
-
 int FullScreen = -1;
 int RenderWindowed;
 int RenderFullscreen = 1;
@@ -89,11 +87,10 @@ int DdrawInit() {
   if (!Platform) return 0;
   bool full = InFull();
   bool changeMode = full && !FullScreenNoResChange;
-  int oldMode = ColorMode;
   if (Force555) ColorMode = 3;
   else if (Force565) ColorMode = 2;
   else ColorMode = 0;  // the 16-bit display this layer offers is RGB565
-  if (ColorMode != oldMode) BuildColorTables();
+  BuildColorTables();
   int minW = RenderFullscreen > 0 ? 640 : 320, minH = RenderFullscreen > 0 ? 480 : 240;
   FullScreenXResolution = std::max(FullScreenXResolution, minW);
   FullScreenYResolution = std::max(FullScreenYResolution, minH);
@@ -349,27 +346,4 @@ void IdleEffectScreen() {
     FrameBuffer16[i + 1] = static_cast<uint16_t>(out);
   }
   PresentFrame();
-}
-
-// ---- platform helpers ---------------------------------------------------------
-
-int CursorShowCount;
-
-int ShowCursorCount(bool show) {
-  bool was = CursorShowCount >= 0;
-  CursorShowCount += show ? 1 : -1;
-  bool now = CursorShowCount >= 0;
-  if (was != now && Platform) Platform->SetCursorVisible(now);
-  return CursorShowCount;
-}
-
-int HostMessageBox(const std::string& text, const std::string& caption, int type) {
-  SoundClearBuffer();
-  if (FullScreen == 1 && !ModeChangeInProgress) ApplyScreenMode(false, 0, -1);
-  if (!Platform) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    int buttons = type & 0xF;
-    return (buttons == kMbYesNo || buttons == kMbYesNoCancel) ? kIdYes : kIdOk;
-  }
-  return Platform->MessageBox(text, caption, type);
 }

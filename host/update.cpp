@@ -21,6 +21,14 @@ int CleanAvi = 1;
 int FrameSkip = -1;
 int SoundRingSilenced;
 int FastForwardActive;
+MachineStateHooks MachineStates;
+
+namespace {
+// The scratch state of the run-ahead.
+uint8_t runAheadState[kStateBufferSize];
+}  // namespace
+
+bool StatesAvailable() { return MachineStates.Build && MachineStates.Import; }
 
 void WriteSoundSegmentSingle() {
   if (!SoundEnabled || !SoundOutput.Initialised) return;
@@ -58,12 +66,12 @@ int RunFrameWithLatency() {
   int result = RunFrame(FrameNoRender);
   UpdateRamTools();
   InvisibleFrame = 1;
-  StateBuildToBuffer();
+  MachineStates.Build(runAheadState);
   for (int i = 1; i < n; ++i) RunFrame(FrameNoRender);
   SoundMuted = 0;
   RunFrame(FrameRender);
   InvisibleFrame = 0;
-  StateImportFromBuffer();
+  MachineStates.Import(runAheadState);
   return result;
 }
 

@@ -2,6 +2,7 @@
 // (the previous frame's sound, the frame's input, the counters, the script
 // callbacks, the video-latency run-ahead, AVI capture and presentation).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern uint32_t FrameCount;      // advanced before every frame (the movie frame index)
@@ -43,3 +44,15 @@ void TakeFrameInput();
 bool AviForcesEveryFrame();
 // Lag counting after a frame.
 void CountLagFrame();
+
+// In-memory states of the running machine, as the save-state layer offers
+// them: Build writes the state block into a buffer of kStateBufferSize
+// bytes, Import reads one back; both 0 on failure. Null until that layer is
+// linked in: run-ahead and lag-skipping frame advance are then off.
+constexpr size_t kStateBufferSize = 1755808;
+struct MachineStateHooks {
+  int (*Build)(uint8_t* buffer) = nullptr;
+  int (*Import)(const uint8_t* buffer) = nullptr;
+};
+extern MachineStateHooks MachineStates;
+bool StatesAvailable();

@@ -67,8 +67,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // Returns true when the whole image was written to job->file.
 bool EncodePng(PngJob* job) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job, OnPngError, OnPngWarning);
   if (!png) {
     std::snprintf(job->error, sizeof job->error, "out of memory");
     return false;
@@ -144,8 +143,7 @@ std::string WritePngRgb16(const std::string& path, const uint16_t* pixels, int w
                   Row16);
 }
 
-std::string WriteFrameBufferPng(const std::string& path, const FramePicture& picture,
-                                bool rgb555) {
+std::string WriteFrameBufferPng(const std::string& path, const FramePicture& picture, bool rgb555) {
   if (!ValidPicture(picture)) return "invalid picture size";
   if (ColorDepth32)
     return WritePngRgb32(path, FrameBuffer32 + 8, picture.width, picture.lines, kLineBufferWidth);

@@ -12,8 +12,12 @@
 //   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
 //                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
 //                       environment's KIVO_TEST_BOX_ANSWER it answers itself
-//   --test-fullscreen   switch to full screen (and back before the capture)
+//   --test-frame-dump F write the frame buffer (336 x 240, overlays
+//                       included) into the PNG file F with the capture
+//   --test-fullscreen   switch to full screen (the full-screen command)
+//   --test-no-res-change  full screen keeps the desktop's display mode
 #include <SDL.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <climits>
@@ -29,6 +33,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/platform/test_machine.h"
 #include "frontend/window_proc.h"
+#include "host/input_sdl.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
 #include "host/platform/audio_sdl.h"
@@ -53,7 +58,40 @@ struct TestOptions {
   bool noSound = false;
   int box = -1;
   bool fullScreen = false;
+  bool noResChange = false;
+  std::string frameDump;
 };
+
+// The frame buffer of the current depth as an RGB PNG.
+bool WriteFrameBufferPng(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, kLineBufferWidth, kLineBufferLines, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  uint8_t row[kLineBufferWidth * 3];
+  for (int y = 0; y < kLineBufferLines; ++y) {
+    for (int x = 0; x < kLineBufferWidth; ++x) {
+      uint32_t p = FrameBuffer32[y * kLineBufferWidth + x];
+      row[3 * x] = static_cast<uint8_t>(p >> 16);
+      row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+      row[3 * x + 2] = static_cast<uint8_t>(p);
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}
 
 int AnswerFromEnv() {
   const char* a = std::getenv("KIVO_TEST_BOX_ANSWER");
@@ -71,10 +109,10 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
   Rect dst, src;
   DdrawComputeRects(w, h, dst, src);
   std::printf("kivo-test: frames=%u lag=%u played=%llu byclock=%llu segment_bytes=%d sound=%d client=%dx%d "
-              "dst=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d title=%s\n",
+              "dst=%d,%d,%d,%d src=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d title=%s\n",
               FrameCount, LagCount, static_cast<unsigned long long>(ring.BytesPlayed()),
               static_cast<unsigned long long>(ring.BytesByClock()), SoundOutput.BlockAlign * SamplesPerFrame,
-              SoundOutput.Initialised ? 1 : 0, w, h, dst.Left, dst.Top, dst.Right, dst.Bottom, CurrentRenderer(),
+              SoundOutput.Initialised ? 1 : 0, w, h, dst.Left, dst.Top, dst.Right, dst.Bottom, src.Left, src.Top, src.Right, src.Bottom, CurrentRenderer(),
               ColorDepth32 ? 32 : 16, FullScreen == 1 ? 1 : 0, platform.ScreenSaverEnabled() ? 1 : 0,
               platform.Title().c_str());
   std::fflush(stdout);
@@ -97,6 +135,8 @@ int main(int argc, char** argv) {
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
     else if (a == "--test-fullscreen") test.fullScreen = true;
+    else if (a == "--test-no-res-change") test.noResChange = true;
+    else if (a == "--test-frame-dump") test.frameDump = next();
     else rom = a;
   }
   char cwd[PATH_MAX];
@@ -121,6 +161,8 @@ int main(int argc, char** argv) {
   if (test.noSound) SoundEnabled = 0;
   if (test.intro >= 0) IntroStyle = test.intro;
   platform.Show();
+  InputUseSdl();
+  platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
 
   CreateMainWindow();
   StartIdleBios();
@@ -131,7 +173,9 @@ int main(int argc, char** argv) {
     OpenCommandLineRom(rom);
   }
   if (test.renderer >= 0) ApplyScreenMode(false, 0, test.renderer);
-  if (test.scale > 0) DispatchCommand(ID_WINDOW_SIZE_1X + test.scale - 1);
+  // Queued like a menu click: it runs after the next interface frame.
+  if (test.scale > 0) PostCommand(ID_WINDOW_SIZE_1X + test.scale - 1);
+  if (test.noResChange) FullScreenNoResChange = 1;
   if (test.fullScreen) DispatchCommand(ID_FULL_SCREEN);
   if (test.box >= 0) HostMessageBox("Test message", "Notice", test.box);
 
@@ -151,7 +195,6 @@ int main(int argc, char** argv) {
     if (done >= test.frames) {
       playedAtLastFrame = ring.BytesPlayed();
       std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", playedAtLastFrame - playedAtFirstFrame);
-      if (test.fullScreen && FullScreen == 1) DispatchCommand(ID_FULL_SCREEN);
       // Let the window settle on its final size, then draw and read back.
       for (int k = 0; k < 5; ++k) {
         platform.PumpEvents();
@@ -163,6 +206,7 @@ int main(int argc, char** argv) {
         platform.RequestCapture(test.capture);
         platform.RenderUiFrame();
       }
+      if (!test.frameDump.empty() && ColorDepth32) WriteFrameBufferPng(test.frameDump);
       Report(platform, ring);
       capturing = true;
       DispatchCommand(ID_QUIT);
@@ -171,7 +215,7 @@ int main(int argc, char** argv) {
   SoundEnd();
   ShutDownAll();
   if (test.frames >= 0) {
-    std::printf("kivo-test: shutdown screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
+    std::printf("kivo-test: shutdown_screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
     std::fflush(stdout);
   }
   Platform = nullptr;

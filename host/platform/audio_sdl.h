@@ -25,6 +25,7 @@ class SdlAudioRing : public AudioRing {
   uint64_t BytesPlayed() const { return played_.load(); }
   // Bytes the cursor moved by the clock while the device was stalled.
   uint64_t BytesByClock() const { return byClock_; }
+  SDL_AudioDeviceID Device() const { return device_; }
 
  private:
   static void Callback(void* self, Uint8* stream, int len);

@@ -100,8 +100,10 @@ bool SdlPlatform::VideoInit(bool fullScreen, bool changeMode, int xres, int yres
 void SdlPlatform::VideoEnd() {}
 
 void SdlPlatform::DrawArea(int& width, int& height) {
+  // The interface's coordinates: the window's size (the drawable may be
+  // larger on scaled displays; the interface scales to it).
   width = height = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
 }
 
 void SdlPlatform::Present(const PresentImage& image, const Rect& src, const Rect& dst) {

@@ -1,4 +1,4 @@
-// Shared pieces of the host tests: a platform that records what it is asked,
+// Shared helpers of the host tests: a platform that records what it is asked,
 // a manual clock and frame functions that count their calls.
 #pragma once
 #include <gtest/gtest.h>

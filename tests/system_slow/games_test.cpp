@@ -36,6 +36,7 @@ TEST_P(Game, RunsSixHundredFramesOnItsOwnCode) {
               run.vblankInterrupts, run.vramNonZeroBytes, static_cast<unsigned long long>(run.z80Instructions),
               static_cast<unsigned long long>(run.z80SoundWrites));
   EXPECT_EQ(run.illegalEntries, 0) << "the game reached its illegal-instruction or line A/F handler";
+  EXPECT_EQ(run.fetchFaultFrames, 0) << "the 68000 ran outside every fetch region";
   EXPECT_GT(run.m68kInstructions, 100000u);
   EXPECT_GT(run.vramNonZeroBytes, 0);
 }

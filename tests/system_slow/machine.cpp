@@ -87,6 +87,9 @@ GameRun RunGame(const std::filesystem::path& rom, int frames, const std::functio
   for (int f = 0; f < frames; ++f) {
     ControllerPortBlock.LagFlag = 1;
     FrameRender();
+    M68kContext context;
+    M68kGetState(&context);
+    if (context.RunState & 2) ++run.fetchFaultFrames;
     // The V interrupt is made pending on the first V-blank line; the 68000's
     // acknowledge clears it, so an enabled one still pending was not taken.
     if ((Vdp.Set2 & 0x20) && !(Vdp.Int_Pending & 0x08)) ++run.vblankInterrupts;

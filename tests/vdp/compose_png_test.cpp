@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "core/tables.h"
+#include "vdp_fixture.h"
 #include "video/png_writer.h"
 #include "video/vdp/vdp_internal.h"
-#include "vdp_fixture.h"
 
 namespace vdp_test {
 namespace {

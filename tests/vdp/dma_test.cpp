@@ -41,11 +41,23 @@ TEST_F(VdpDma, FillBytePatterns) {
     uint32_t endAddress;
   } cases[] = {
       {"inc 1", 0, 1, 3, 0xAABB, false, {{0, 0xAA}, {1, 0xAA}, {2, 0xAA}, {3, 0xAA}, {4, 0}}, 4},
-      {"inc 2", 0, 2, 2, 0xAABB, false,
-       {{0, 0xBB}, {1, 0xAA}, {2, 0}, {3, 0xAA}, {4, 0}, {5, 0xAA}, {6, 0}, {7, 0}}, 6},
+      {"inc 2",
+       0,
+       2,
+       2,
+       0xAABB,
+       false,
+       {{0, 0xBB}, {1, 0xAA}, {2, 0}, {3, 0xAA}, {4, 0}, {5, 0xAA}, {6, 0}, {7, 0}},
+       6},
       {"odd start", 1, 2, 1, 0x1122, false, {{0, 0x11}, {1, 0x22}, {2, 0x11}, {3, 0}}, 5},
       {"byte write", 0x10, 2, 1, 0xCD, true, {{0x10, 0xCD}, {0x11, 0xCD}, {0x13, 0xCD}}, 0x14},
-      {"wraps at 64K", 0xFFFE, 2, 1, 0x5566, false, {{0xFFFE, 0x66}, {0xFFFF, 0x55}, {1, 0x55}},
+      {"wraps at 64K",
+       0xFFFE,
+       2,
+       1,
+       0x5566,
+       false,
+       {{0xFFFE, 0x66}, {0xFFFF, 0x55}, {1, 0x55}},
        0x0002},
   };
   for (auto& c : cases) {
@@ -384,6 +396,33 @@ TEST_F(VdpDma, TransferSpeedsUpWhenItReachesVBlank) {
   EXPECT_EQ(VdpChargeDma(), 488u);  // 8 of 20 in the last active line
   Vdp.Line_Num = 224;
   EXPECT_EQ(VdpChargeDma(), (488u * 65536 / 83 * 12) >> 16);  // the rest at the blank rate
+}
+
+TEST_F(VdpDma, FillAndCopyStayBusyForTheirLinesWithoutCharging) {
+  struct {
+    uint32_t mode, length, busyLines;  // blank H32 lines: fill 166, copy 83 bytes each
+  } cases[] = {{0x80, 500, 3}, {0xC0, 500, 6}, {0x80, 166, 0}, {0xC0, 84, 1}};
+  for (auto& c : cases) {
+    SetUp();
+    WriteReg(23, c.mode);
+    WriteReg(15, 1);
+    Length(c.length);
+    if (c.mode == 0x80) {
+      Command(kFill, 0);
+      VdpWriteDataWord(0x1234);
+    } else {
+      Command(0x30, 0x8000);
+    }
+    Vdp.Line_Num = 230;
+    uint32_t lines = 0;
+    while (Vdp.Status & kVdpStatusDmaBusy) {
+      ASSERT_EQ(VdpChargeDma(), 0u);
+      if (Vdp.Status & kVdpStatusDmaBusy) ++lines;
+      ASSERT_LT(lines, 100u);
+    }
+    EXPECT_EQ(lines, c.busyLines) << c.mode << " " << c.length;
+    EXPECT_EQ(Vdp.DMA_Left, 0u);
+  }
 }
 
 TEST_F(VdpDma, CommandStateFromAStateIsMaskedAtUse) {

@@ -61,8 +61,8 @@ TEST_F(VdpPorts, VramByteOrder) {
     uint32_t address;
     bool byteWrite;
     uint32_t value;
-    uint32_t at;            // VDP byte address checked
-    uint32_t b0, b1;        // the two VDP bytes at `at`, `at` + 1
+    uint32_t at;      // VDP byte address checked
+    uint32_t b0, b1;  // the two VDP bytes at `at`, `at` + 1
   } cases[] = {
       {0x0000, false, 0x1234, 0x0000, 0x12, 0x34},
       {0x0001, false, 0x1234, 0x0000, 0x34, 0x12},

@@ -16,8 +16,8 @@ constexpr uint32_t kStripes = 0x20, kRows = 0x21, kLeftHalf = 0x22;
 
 inline uint32_t Tile(uint32_t pattern, uint32_t palette = 0, bool high = false, bool hflip = false,
                      bool vflip = false) {
-  return (high ? 0x8000 : 0) | ((palette & 3) << 13) | (vflip ? 0x1000 : 0) |
-         (hflip ? 0x0800 : 0) | (pattern & 0x7FF);
+  return (high ? 0x8000 : 0) | ((palette & 3) << 13) | (vflip ? 0x1000 : 0) | (hflip ? 0x0800 : 0) |
+         (pattern & 0x7FF);
 }
 // A colour code's parts.
 inline uint32_t IndexOf(uint32_t code) { return ((code >> 1) & 7) | (((code >> 5) & 7) << 3); }
@@ -29,7 +29,8 @@ class VdpScene : public VdpTest {
  protected:
   void SetUp() override {
     VdpTest::SetUp();
-    for (uint32_t k = 0; k < 64; ++k) Cram[k] = static_cast<uint16_t>(((k & 7) << 1) | (((k >> 3) & 7) << 5));
+    for (uint32_t k = 0; k < 64; ++k)
+      Cram[k] = static_cast<uint16_t>(((k & 7) << 1) | (((k >> 3) & 7) << 5));
     WriteReg(1, 0x44);  // display on
     WriteReg(2, kPlaneA >> 10);
     WriteReg(3, kWindow >> 10);

@@ -40,11 +40,11 @@ TEST_F(VdpLine, TailConversion) {
   struct {
     uint16_t word, cram37, expected;
   } cases[] = {
-      {0x0125, 0x0246, 0x4246},  // opaque CRAM 37
-      {0x0125, 0x0FFF, 0x4EEE},  // only the colour bits
+      {0x0125, 0x0246, 0x4246},           // opaque CRAM 37
+      {0x0125, 0x0FFF, 0x4EEE},           // only the colour bits
       {0x0000, 0x0000, 0x0ABC & 0x0EEE},  // backdrop (BG_Color 5 below)
-      {0xE3E5, 0x0246, 0x7246},  // carries and markers dropped, S/H/opaque kept
-      {0x0065, 0x0FFF, 0x1EEE},  // shadow only, not opaque
+      {0xE3E5, 0x0246, 0x7246},           // carries and markers dropped, S/H/opaque kept
+      {0x0065, 0x0FFF, 0x1EEE},           // shadow only, not opaque
       {0x00A5, 0x0FFF, 0x2EEE},
   };
   WriteReg(7, 5);
@@ -107,10 +107,10 @@ TEST_F(VdpPlanes, HorizontalScroll) {
     uint32_t hs;
     const char* first;
   } cases[] = {
-      {1, "08 -- -- --"},       // pixel 0 shows the last pixel of the last column
-      {0x401, "08 -- -- --"},   // bits 10-15 ignored
+      {1, "08 -- -- --"},      // pixel 0 shows the last pixel of the last column
+      {0x401, "08 -- -- --"},  // bits 10-15 ignored
       {4, "05 06 07 08"},
-      {0x3FF, "-- -- -- --"},   // scrolled left by one: column 63 is gone
+      {0x3FF, "-- -- -- --"},  // scrolled left by one: column 63 is gone
   };
   for (auto& c : cases) {
     HScroll(0, 0, c.hs);
@@ -129,12 +129,10 @@ TEST_F(VdpPlanes, HScrollModes) {
   struct {
     uint32_t mode, line, expectedShift;
   } cases[] = {
-      {0, 9, 0},    // one entry for the screen
-      {1, 9, 1},    // entries 0-7 repeat: line 9 uses entry 1
-      {1, 15, 7},
-      {2, 9, 8},    // one entry per 8 lines
-      {2, 7, 0},
-      {3, 9, 9},    // one entry per line
+      {0, 9, 0},              // one entry for the screen
+      {1, 9, 1},              // entries 0-7 repeat: line 9 uses entry 1
+      {1, 15, 7}, {2, 9, 8},  // one entry per 8 lines
+      {2, 7, 0},  {3, 9, 9},  // one entry per line
   };
   for (auto& c : cases) {
     WriteReg(11, c.mode);
@@ -149,12 +147,11 @@ TEST_F(VdpPlanes, Priorities) {
     uint32_t b, a;
     int shown;
   } cases[] = {
-      {Tile(1, 0, false), Tile(2, 0, false), 0x02},   // low A over low B
-      {Tile(1, 0, true), Tile(2, 0, false), 0x01},    // high B over low A
-      {Tile(1, 0, true), Tile(2, 0, true), 0x02},     // high A replaces high B
-      {Tile(1, 0, false), Tile(2, 0, true), 0x02},
-      {Tile(1, 0, true), Tile(0, 0, false), 0x01},
-      {Tile(0, 0, true), Tile(2, 0, false), 0x02},    // transparent high B: A shows
+      {Tile(1, 0, false), Tile(2, 0, false), 0x02},  // low A over low B
+      {Tile(1, 0, true), Tile(2, 0, false), 0x01},   // high B over low A
+      {Tile(1, 0, true), Tile(2, 0, true), 0x02},    // high A replaces high B
+      {Tile(1, 0, false), Tile(2, 0, true), 0x02},  {Tile(1, 0, true), Tile(0, 0, false), 0x01},
+      {Tile(0, 0, true), Tile(2, 0, false), 0x02},  // transparent high B: A shows
   };
   for (auto& c : cases) {
     FillPlaneB(c.b);

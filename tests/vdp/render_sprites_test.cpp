@@ -100,7 +100,7 @@ TEST_F(VdpSpriteListBuild, UpkeepChoosesTheBuilder) {
     int expectedY;  // Y of record 0 afterwards (entry: Y raw 0x0101, X 0 -> 40)
     int expectedX;
   } cases[] = {
-      {0, 0x81, -999, -999}, {1, 0x81, 129, 40}, {3, 0x81, 129, 40},
+      {0, 0x81, -999, -999}, {1, 0x81, 129, 40},  {3, 0x81, 129, 40},
       {1, 0x85, 0, 40},      {2, 0x81, -999, 40}, {2, 0x85, -999, 40},
   };
   for (auto& c : cases) {
@@ -240,9 +240,9 @@ TEST_F(VdpSprites, RightEdgeCells) {
 }
 
 TEST_F(VdpSprites, PrioritiesAndCollisions) {
-  FillPlaneB(Tile(1, 0, true));  // high plane B everywhere
-  Sprite(0, 10, 0, 1, 1, 1, Tile(2));            // low: hidden
-  Sprite(1, 10, 0, 1, 1, 0, Tile(3, 0, true));   // high but behind the hidden sprite
+  FillPlaneB(Tile(1, 0, true));                 // high plane B everywhere
+  Sprite(0, 10, 0, 1, 1, 1, Tile(2));           // low: hidden
+  Sprite(1, 10, 0, 1, 1, 0, Tile(3, 0, true));  // high but behind the hidden sprite
   const uint16_t* px = Render(0);
   EXPECT_EQ(Shown(px, 10), 1);
   EXPECT_TRUE(Vdp.Status & kVdpStatusCollision);

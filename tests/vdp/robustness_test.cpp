@@ -34,14 +34,30 @@ TEST_F(VdpRobustness, RandomStatesPortsAndFrames) {
     // Port traffic, DMA included.
     for (int i = 0; i < 200; ++i) {
       switch (any() % 8) {
-        case 0: VdpWriteControl(any()); break;
-        case 1: VdpWriteDataWord(any()); break;
-        case 2: VdpWriteDataByte(any()); break;
-        case 3: VdpReadData(); break;
-        case 4: VdpReadStatus(); break;
-        case 5: VdpChargeDma(); break;
-        case 6: VdpReadHVCounter(); break;
-        default: VdpAckInterrupt(); break;
+        case 0:
+          VdpWriteControl(any());
+          break;
+        case 1:
+          VdpWriteDataWord(any());
+          break;
+        case 2:
+          VdpWriteDataByte(any());
+          break;
+        case 3:
+          VdpReadData();
+          break;
+        case 4:
+          VdpReadStatus();
+          break;
+        case 5:
+          VdpChargeDma();
+          break;
+        case 6:
+          VdpReadHVCounter();
+          break;
+        default:
+          VdpAckInterrupt();
+          break;
       }
     }
     // A frame of every mode.

@@ -58,8 +58,8 @@ TEST_F(VdpState_, HCounterTable) {
   struct {
     int x;
     uint8_t h32, h40;
-  } cases[] = {{0, 0xE8, 0xE4}, {69, 0x00, 0x00}, {67, 0xFF, 0x00}, {487, 0x91, 0xB0},
-               {511, 0x9A, 0xBA}};
+  } cases[] = {
+      {0, 0xE8, 0xE4}, {69, 0x00, 0x00}, {67, 0xFF, 0x00}, {487, 0x91, 0xB0}, {511, 0x9A, 0xBA}};
   for (auto& c : cases) {
     EXPECT_EQ(HCounterTable[c.x][0], c.h32) << c.x;
     EXPECT_EQ(HCounterTable[c.x][1], c.h40) << c.x;
@@ -97,13 +97,13 @@ TEST_F(VdpRegisters, TableBasesAndMasks) {
     uint32_t VdpState::*field;
     uint32_t expected;
   } cases[] = {
-      {2, 0xFF, &VdpState::ScrA_Table, 0xE000},     {4, 0xFF, &VdpState::ScrB_Table, 0xE000},
-      {3, 0xFF, &VdpState::Win_Table, 0xF800},      {5, 0xFF, &VdpState::Spr_Att_Table, 0xFE00},
-      {13, 0xFF, &VdpState::H_Scr_Table, 0xFC00},   {7, 0xFF, &VdpState::BG_Color, 0x3F},
-      {11, 0x07, &VdpState::H_Scr_Mask, 0x1FF},     {11, 0x06, &VdpState::H_Scr_Mask, 0x1F8},
-      {11, 0x05, &VdpState::H_Scr_Mask, 7},         {11, 0x04, &VdpState::V_Scr_Col_Mask, 0x7E},
-      {11, 0x03, &VdpState::V_Scr_Col_Mask, 0},     {18, 0x85, &VdpState::Win_V_Cells, 5},
-      {19, 0x34, &VdpState::DMA_Length, 0x34},      {21, 0x56, &VdpState::DMA_Address, 0x56},
+      {2, 0xFF, &VdpState::ScrA_Table, 0xE000},   {4, 0xFF, &VdpState::ScrB_Table, 0xE000},
+      {3, 0xFF, &VdpState::Win_Table, 0xF800},    {5, 0xFF, &VdpState::Spr_Att_Table, 0xFE00},
+      {13, 0xFF, &VdpState::H_Scr_Table, 0xFC00}, {7, 0xFF, &VdpState::BG_Color, 0x3F},
+      {11, 0x07, &VdpState::H_Scr_Mask, 0x1FF},   {11, 0x06, &VdpState::H_Scr_Mask, 0x1F8},
+      {11, 0x05, &VdpState::H_Scr_Mask, 7},       {11, 0x04, &VdpState::V_Scr_Col_Mask, 0x7E},
+      {11, 0x03, &VdpState::V_Scr_Col_Mask, 0},   {18, 0x85, &VdpState::Win_V_Cells, 5},
+      {19, 0x34, &VdpState::DMA_Length, 0x34},    {21, 0x56, &VdpState::DMA_Address, 0x56},
   };
   for (auto& c : cases) {
     VdpReset();

@@ -3,6 +3,7 @@
 // buffers; all of them are single global instances touched only by the
 // emulation thread.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -83,7 +84,12 @@ constexpr int kLineBufferLines = 240;
 extern uint16_t VdpLineBuffer[kLineBufferWidth * kLineBufferLines];
 extern uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 extern uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
-extern const uint32_t LineOffsetTable[kLineBufferLines];
+// Element offset of each line: line l starts at l * 336.
+inline constexpr std::array<uint32_t, kLineBufferLines> LineOffsetTable = [] {
+  std::array<uint32_t, kLineBufferLines> t{};
+  for (int l = 0; l < kLineBufferLines; ++l) t[l] = static_cast<uint32_t>(l * kLineBufferWidth);
+  return t;
+}();
 // Non-zero selects FrameBuffer32 and the 32-bit composition.
 extern uint8_t ColorDepth32;
 
@@ -145,11 +151,11 @@ extern uint16_t LockedCram[64];
 // order, byte a at a ^ 1) and at its two mode words. A null memory reads as a
 // source that moves nothing.
 struct VdpCdSourcesRecord {
-  const uint8_t* PrgRam = nullptr;                // 512 KB program RAM
-  const uint32_t* PrgRamWindowOffset = nullptr;   // byte offset of the main CPU's bank
-  const uint8_t* WordRam2M = nullptr;             // 256 KB 2M image
+  const uint8_t* PrgRam = nullptr;                   // 512 KB program RAM
+  const uint32_t* PrgRamWindowOffset = nullptr;      // byte offset of the main CPU's bank
+  const uint8_t* WordRam2M = nullptr;                // 256 KB 2M image
   const uint8_t* WordRam1M[2] = {nullptr, nullptr};  // the two 128 KB 1M banks
-  const uint32_t* WordRamMode = nullptr;          // 0-3
+  const uint32_t* WordRamMode = nullptr;             // 0-3
 };
 extern VdpCdSourcesRecord VdpCdSources;
 
@@ -172,8 +178,8 @@ uint32_t VdpChargeDma();
 // Interrupts and counters.
 void VdpUpdateIrq();
 uint32_t VdpAckInterrupt();
-uint32_t VdpReadHCounter();    // H counter in bits 0-7
-uint32_t VdpReadHVCounter();   // V counter in bits 0-7
+uint32_t VdpReadHCounter();   // H counter in bits 0-7
+uint32_t VdpReadHVCounter();  // V counter in bits 0-7
 
 // Side-effect-free views for tools (debuggers, viewers, scripts): the word a
 // status read would return, and the HV counter word a bus read would compose,

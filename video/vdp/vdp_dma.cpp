@@ -11,8 +11,7 @@ namespace {
 
 // Per-line budget by DMA_Type + 4 * H40 + 8 * active (words for 68000
 // transfers, bytes for fill and copy).
-constexpr uint32_t kBudget[16] = {83, 167, 166, 83, 102, 205, 204, 102,
-                                  8,  16,  15,  8,  9,   18,  17,  9};
+constexpr uint32_t kBudget[16] = {83, 167, 166, 83, 102, 205, 204, 102, 8, 16, 15, 8, 9, 18, 17, 9};
 
 // A 68000 transfer source: 16-bit words in host order at mem + (offset &
 // mask), or, for the cell image, the bank word that CellImageMap names.

@@ -7,7 +7,9 @@
 
 // VRAM access in VDP byte addresses (wrapping at 64 KB).
 inline uint32_t VramByte(uint32_t a) { return Vram[(a & 0xFFFF) ^ 1]; }
-inline void VramSetByte(uint32_t a, uint32_t v) { Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v); }
+inline void VramSetByte(uint32_t a, uint32_t v) {
+  Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v);
+}
 // The 16-bit word at an even VDP address as the CPU sees it (byte a high).
 inline uint32_t VramWord(uint32_t a) {
   uint16_t w;

@@ -22,10 +22,10 @@ constexpr auto MakeAccessTable() {
   for (uint32_t c : {0x04u, 0x14u, 0x24u}) set(c, 7, 0);  // VSRAM read
   for (uint32_t c : {0x05u, 0x15u}) set(c, 11, 0);        // VSRAM write
   for (uint32_t c : {0x08u, 0x18u, 0x28u}) set(c, 6, 0);  // CRAM read
-  set(0x21, 9, 5);   // VRAM write with DMA (fill allowed)
-  set(0x23, 10, 2);  // CRAM write with DMA
-  set(0x25, 11, 3);  // VSRAM write with DMA
-  set(0x30, 0, 8);   // copy only
+  set(0x21, 9, 5);                                        // VRAM write with DMA (fill allowed)
+  set(0x23, 10, 2);                                       // CRAM write with DMA
+  set(0x25, 11, 3);                                       // VSRAM write with DMA
+  set(0x30, 0, 8);                                        // copy only
   set(0x31, 0, 1);
   set(0x33, 0, 2);
   set(0x35, 0, 3);
@@ -71,10 +71,10 @@ void WriteVsram(uint32_t v) {
 
 using ReadHandler = uint32_t (*)();
 using WriteHandler = void (*)(uint32_t);
-constexpr ReadHandler kReadTable[16] = {
-    NoAccessRead, NoAccessRead, NoAccessRead, NoAccessRead, NoAccessRead, ReadVram,
-    ReadCram,     ReadVsram,    NoAccessRead, NoAccessRead, NoAccessRead, NoAccessRead,
-    NoAccessRead, NoAccessRead, NoAccessRead, NoAccessRead};
+constexpr ReadHandler kReadTable[16] = {NoAccessRead, NoAccessRead, NoAccessRead, NoAccessRead,
+                                        NoAccessRead, ReadVram,     ReadCram,     ReadVsram,
+                                        NoAccessRead, NoAccessRead, NoAccessRead, NoAccessRead,
+                                        NoAccessRead, NoAccessRead, NoAccessRead, NoAccessRead};
 constexpr WriteHandler kWriteTable[16] = {
     NoAccessWrite, NoAccessWrite, NoAccessWrite, NoAccessWrite, NoAccessWrite, NoAccessWrite,
     NoAccessWrite, NoAccessWrite, NoAccessWrite, WriteVram,     WriteCram,     WriteVsram,

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
+// SSE2 for one step of the row expansion where the host has it; defining
+// KIVO_VDP_GENERIC_VECTORS builds the portable form instead (to test it).
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
 #include <emmintrin.h>
 #endif
 
@@ -64,10 +66,10 @@ inline V8 Pixels(uint32_t host, uint32_t flip) {
   static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
                                          {4096, 256, 16, 1, 4096, 256, 16, 1}};
   const uint32_t h = std::rotl(host, static_cast<int>(16 * flip));
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
   __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
-  x = _mm_unpacklo_epi16(x, x);     // lo lo hi hi
-  x = _mm_shuffle_epi32(x, 0x50);   // lo lo lo lo hi hi hi hi
+  x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
+  x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
   return (reinterpret_cast<V8>(x) * kMultipliers[flip]) >> 12;
 #else
   const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
@@ -80,18 +82,27 @@ inline uint32_t FlipOf(uint32_t tile) { return (tile >> 11) & 1; }
 template <bool Interlace>
 inline uint32_t TileRow(uint32_t tile, uint32_t y) {
   if (tile & 0x1000) y = 7 - y;
-  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (y << 3) : ((tile & 0x7FF) << 5) + (y << 2));
+  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (y << 3)
+                              : ((tile & 0x7FF) << 5) + (y << 2));
 }
 
 inline uint32_t Palette(uint32_t tile) { return (tile >> 9) & 0x30; }
+
+// Vectors of values that tiles select at run time, read from memory rather
+// than broadcast for every cell: kPaletteSplat[tile >> 13 & 3], kMaskSplat[bit].
+constexpr V8 SplatConst(uint16_t h) { return V8{h, h, h, h, h, h, h, h}; }
+constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(0x20),
+                                 SplatConst(0x30)};
+constexpr V8 kMaskSplat[2] = {SplatConst(0), SplatConst(0xFFFF)};
+inline const V8& PaletteSplat(uint32_t tile) { return kPaletteSplat[(tile >> 13) & 3]; }
 
 // ---------------------------------------------------------------------------
 // Planes and window.
 
 // Per-line working values of the planes.
 struct PlaneLine {
-  uint32_t L;             // the line
-  uint32_t widthShift;    // log2 of the plane width in cells
+  uint32_t L;           // the line
+  uint32_t widthShift;  // log2 of the plane width in cells
   uint32_t colMask, rowMask;
   const VdpRenderOptionsRecord* o;
 };
@@ -121,7 +132,11 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const uint32_t table = Vdp.ScrB_Table;
   const uint32_t swap = On(o.SwapScrollB) ? 1 : 0;
   // Bit 0: low-priority tiles shown, bit 1: high-priority tiles shown.
-  const uint32_t show = On(o.ScrollB) ? (On(o.ScrollBLow) ? 1 : 0) | (On(o.ScrollBHigh) ? 2 : 0) : 0;
+  const uint32_t show =
+      On(o.ScrollB) ? (On(o.ScrollBLow) ? 1 : 0) | (On(o.ScrollBHigh) ? 2 : 0) : 0;
+  // Cleared words and opaque pixel flags by the tile's priority.
+  static constexpr V8 kClear[2] = {SplatConst(0x4040), SplatConst(0)};
+  static constexpr V8 kBase[2] = {SplatConst(SH ? 0x4140 : 0x100), SplatConst(0x300)};
   uint16_t* out = line + f;  // screen x = f - 8
   for (uint32_t cell = 0; cell <= cells; ++cell, out += 8, ++k) {
     const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 1);
@@ -129,14 +144,14 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
     const uint32_t tile = VramWord(table + (((cellRow << p.widthShift) + c) << 1));
     c = (c + 1) & p.colMask;
     const uint32_t high = (tile >> 15) ^ swap;
-    const V8 clear = Splat(SH ? (0x4040 & (high - 1)) : 0);
+    const V8 clear = SH ? kClear[high] : V8{};
     const uint32_t row = ((show >> high) & 1) ? TileRow<Interlace>(tile, ls & 7) : 0;
     if (row == 0) {
       Store8(out, clear);
       continue;
     }
     const V8 v = Pixels(row, FlipOf(tile));
-    const V8 value = Splat((high ? 0x300 : (SH ? 0x4140 : 0x100)) | Palette(tile)) | v;
+    const V8 value = kBase[high] | PaletteSplat(tile) | v;
     Store8(out, Select(Mask(v != 0), value, clear));
   }
 }
@@ -148,18 +163,20 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 template <bool SH, bool Interlace>
 inline void DrawACell(uint16_t* out, uint32_t tile, uint32_t y, uint32_t high, V8 keep) {
   V8 w = Load8(out);
-  const V8 highMask = Splat(0u - high);
+  const V8 highMask = kMaskSplat[high];
   if (SH) w &= ~(highMask & Splat(0x4040));
   const uint32_t row = TileRow<Interlace>(tile, y);
   if (row != 0) {
     const V8 v = Pixels(row, FlipOf(tile)) & keep;
-    const V8 pal = Splat(Palette(tile)) | v;
+    const V8 pal = PaletteSplat(tile) | v;
     const V8 opaque = Mask(v != 0);
     // High: 0x300 | index. Low: index and the opaque bit over whatever is
     // not a high plane pixel, keeping the word's flags (and, in shadow/
     // highlight mode, shadowed by the shadow carry).
-    V8 low = (w & Splat(0xFF00)) | Splat(kOpaque) | pal;
-    if (SH) low |= (w >> 8) & Splat(0x40);
+    // (Outside shadow/highlight mode a word under a low pixel holds no flag
+    // but the opaque bit, so the low rule's result does not depend on it.)
+    V8 low = Splat(kOpaque) | pal;
+    if (SH) low |= (w & Splat(0xFF00)) | ((w >> 8) & Splat(0x40));
     const V8 n = Select(highMask, Splat(0x300) | pal, low);
     const V8 take = opaque & (highMask | Mask((w & Splat(kHighPlane)) == 0));
     w = Select(take, n, w);
@@ -177,8 +194,7 @@ inline V8 KeepFirst(uint32_t n) {
 }
 
 template <bool SH, bool Interlace, bool Column>
-void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a,
-                uint32_t n) {
+void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a, uint32_t n) {
   const VdpRenderOptionsRecord& o = *p.o;
   const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
   const uint32_t f = hs & 7;
@@ -187,7 +203,8 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   int k = static_cast<int>(a + (start & 1)) - 2;
   const uint32_t table = Vdp.ScrA_Table;
   const uint32_t swap = On(o.SwapScrollA) ? 1 : 0;
-  const uint32_t show = On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
+  const uint32_t show =
+      On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   for (uint32_t cell = 0; cell <= n; ++cell, out += 8, ++k) {
     const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 0);
@@ -204,7 +221,8 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 template <bool SH, bool Interlace>
 void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   const VdpRenderOptionsRecord& o = *p.o;
-  const uint32_t show = On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
+  const uint32_t show =
+      On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   const uint32_t y = p.L & 7;
   for (uint32_t j = g; j < g + m; ++j) {
@@ -249,12 +267,12 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
 }
 
 // Applies one sprite cell row (pixel values v, palette pal) to the eight
-// pixel words at out; returns true on a collision.
+// pixel words at out; returns the lanes that met a collision.
 template <bool SH, bool High>
-inline bool DrawSpriteCell(uint16_t* out, V8 v, uint32_t pal) {
+inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 pal) {
   const V8 w = Load8(out);
   const V8 opaque = Mask(v != 0);
-  const V8 idx = Splat(pal) | v;
+  const V8 idx = pal | v;
   const V8 sprite = Mask((w & Splat(kSpriteBit)) != 0);
   const V8 collision = opaque & sprite;
   V8 free = opaque & ~sprite;  // pixels this sprite may take
@@ -278,7 +296,7 @@ inline bool DrawSpriteCell(uint16_t* out, V8 v, uint32_t pal) {
     result = Select(free, Splat(0x2100) | idx, result);
   }
   Store8(out, result);
-  return Any(collision);
+  return collision;
 }
 
 template <bool SH, bool Interlace>
@@ -302,28 +320,33 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     }
     const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
     const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) / 8, 0, 4);
-    const uint32_t pal = Palette(tile);
+    const V8 pal = PaletteSplat(tile);
     const uint32_t pattern = tile & 0x7FF;
-    bool collision = false;
-    for (int32_t i = 0; i < width; ++i) {
-      const int32_t x = s.X + 8 * i;
-      if (x < -7 || x >= hPixels) continue;
-      const uint32_t column = (tile & 0x0800) ? static_cast<uint32_t>(width - 1 - i)
-                                               : static_cast<uint32_t>(i);
-      const uint32_t cell = pattern + column * vCells + j;
-      const uint32_t address = Interlace ? (cell << 6) + (y << 3) : (cell << 5) + (y << 2);
-      const uint32_t row = PatternRow(address);
-      if (row == 0 && !boxing) continue;
-      V8 v = Pixels(row, FlipOf(tile));
-      if (boxing) {
-        if (edgeRow) v = Splat(1);
-        if (i == 0) v[0] = 1;
-        if (i == width - 1) v[7] = 1;
+    const uint32_t flip = FlipOf(tile);
+    // The cells of the line, one loop per priority rule.
+    auto cells = [&]<bool High>() {
+      V8 collision{};
+      for (int32_t i = 0; i < width; ++i) {
+        const int32_t x = s.X + 8 * i;
+        if (x < -7 || x >= hPixels) continue;
+        const uint32_t column =
+            flip ? static_cast<uint32_t>(width - 1 - i) : static_cast<uint32_t>(i);
+        const uint32_t cell = pattern + column * vCells + j;
+        const uint32_t address = Interlace ? (cell << 6) + (y << 3) : (cell << 5) + (y << 2);
+        const uint32_t row = PatternRow(address);
+        if (row == 0 && !boxing) continue;
+        V8 v = Pixels(row, flip);
+        if (boxing) {
+          if (edgeRow) v = Splat(1);
+          if (i == 0) v[0] = 1;
+          if (i == width - 1) v[7] = 1;
+        }
+        collision |= DrawSpriteCell<SH, High>(line + 8 + x, v, pal);
       }
-      uint16_t* out = line + 8 + x;
-      collision |= high ? DrawSpriteCell<SH, true>(out, v, pal)
-                        : DrawSpriteCell<SH, false>(out, v, pal);
-    }
+      return Any(collision);
+    };
+    const bool collision =
+        high ? cells.template operator()<true>() : cells.template operator()<false>();
     if (collision) Vdp.Status |= kVdpStatusCollision;
   }
 }
@@ -458,8 +481,14 @@ void VdpConvertLineColors(uint16_t* line) {
   for (uint32_t f = 0; f < 8; ++f) {
     for (int k = 0; k < 64; k += 8) Store8(code + 64 * f + k, Load8(pal + k) | Splat(f << 12));
   }
+  // Two pixels per step through one 32-bit read and write.
   uint16_t* px = line + 8;
-  for (uint32_t x = 0; x < n; ++x) px[x] = code[px[x] & 0x1FF];
+  for (uint32_t x = 0; x < n; x += 2) {
+    uint32_t pair;
+    std::memcpy(&pair, px + x, 4);
+    pair = code[pair & 0x1FF] | static_cast<uint32_t>(code[(pair >> 16) & 0x1FF]) << 16;
+    std::memcpy(px + x, &pair, 4);
+  }
 }
 
 void VdpRenderLine() {

@@ -22,14 +22,6 @@ uint16_t LockedCram[64];
 VdpCdSourcesRecord VdpCdSources;
 
 namespace {
-constexpr auto MakeLineOffsets() {
-  struct Table {
-    uint32_t v[kLineBufferLines];
-  } t{};
-  for (int l = 0; l < kLineBufferLines; ++l) t.v[l] = static_cast<uint32_t>(l * kLineBufferWidth);
-  return t;
-}
-constexpr auto kLineOffsets = MakeLineOffsets();
 
 // Scroll-size setters: {width shift, column mask, row mask}.
 struct ScrollSize {
@@ -50,16 +42,6 @@ uint32_t SpriteTableFor(uint32_t h40) {
   return ((Vdp.Spr_Att_Adr & (h40 ? 0x7Eu : 0x7Fu)) << 9) & 0xFFFF;
 }
 }  // namespace
-
-const uint32_t LineOffsetTable[kLineBufferLines] = {
-#define ROW(l) kLineOffsets.v[l]
-#define ROW8(l) ROW(l), ROW(l + 1), ROW(l + 2), ROW(l + 3), ROW(l + 4), ROW(l + 5), ROW(l + 6), ROW(l + 7)
-#define ROW40(l) ROW8(l), ROW8(l + 8), ROW8(l + 16), ROW8(l + 24), ROW8(l + 32)
-    ROW40(0), ROW40(40), ROW40(80), ROW40(120), ROW40(160), ROW40(200)
-#undef ROW40
-#undef ROW8
-#undef ROW
-};
 
 void VdpSetRegister(uint32_t reg, uint32_t value) {
   reg &= 0x1F;
@@ -90,14 +72,22 @@ void VdpSetRegister(uint32_t reg, uint32_t value) {
       Vdp.Spr_Att_Table = ((v & ((Vdp.Set4 & 1) ? 0x7Eu : 0x7Fu)) << 9);
       Vdp.SpriteDirty |= 2;
       break;
-    case 6: SetLowByte(Vdp.Reg6, v); break;
+    case 6:
+      SetLowByte(Vdp.Reg6, v);
+      break;
     case 7:
       Vdp.BG_Color = v & 0x3F;
       Vdp.CramDirty = 1;
       break;
-    case 8: SetLowByte(Vdp.Reg8, v); break;
-    case 9: SetLowByte(Vdp.Reg9, v); break;
-    case 10: SetLowByte(Vdp.H_Int, v); break;
+    case 8:
+      SetLowByte(Vdp.Reg8, v);
+      break;
+    case 9:
+      SetLowByte(Vdp.Reg9, v);
+      break;
+    case 10:
+      SetLowByte(Vdp.H_Int, v);
+      break;
     case 11: {
       SetLowByte(Vdp.Set3, v);
       static constexpr uint32_t kHScrollMasks[4] = {0, 7, 0x1F8, 0x1FF};
@@ -122,8 +112,12 @@ void VdpSetRegister(uint32_t reg, uint32_t value) {
       SetLowByte(Vdp.H_Scr_Adr, v);
       Vdp.H_Scr_Table = (v & 0x3F) << 10;
       break;
-    case 14: SetLowByte(Vdp.Reg14, v); break;
-    case 15: SetLowByte(Vdp.Auto_Inc, v); break;
+    case 14:
+      SetLowByte(Vdp.Reg14, v);
+      break;
+    case 15:
+      SetLowByte(Vdp.Auto_Inc, v);
+      break;
     case 16: {
       SetLowByte(Vdp.Scr_Size, v);
       const ScrollSize& s = kScrollSizes[((v >> 4) & 3) * 4 + (v & 3)];

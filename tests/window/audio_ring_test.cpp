@@ -1,0 +1,79 @@
+// The sound ring on an SDL audio device (SDL's dummy driver): the play
+// cursor moves while the device plays, wraps within the ring, and keeps
+// moving by the clock when the device stops calling back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/platform/audio_sdl.h"
+
+namespace {
+
+class AudioRingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) GTEST_SKIP() << "no SDL audio: " << SDL_GetError();
+  }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+};
+
+constexpr uint32_t kRing = 8 * 735 * 4;
+
+TEST_F(AudioRingTest, CursorMovesAndStaysInTheRing) {
+  SdlAudioRing ring;
+  ASSERT_TRUE(ring.Open(44100, 2, kRing));
+  EXPECT_EQ(ring.PlayPosition(), 0u);
+  ASSERT_TRUE(ring.Start());
+  SDL_Delay(250);
+  SDL_LockAudioDevice(ring.Device());  // no callback between the two reads
+  uint32_t p = ring.PlayPosition();
+  uint64_t played = ring.BytesPlayed();
+  SDL_UnlockAudioDevice(ring.Device());
+  EXPECT_LT(p, kRing);
+  EXPECT_GT(played, 0u);
+  EXPECT_EQ(p, played % kRing);
+  // Writes stay inside the ring.
+  std::vector<uint8_t> data(2940, 1);
+  EXPECT_TRUE(ring.Write(7 * 2940, data.data(), 2940));
+  EXPECT_FALSE(ring.Write(7 * 2940 + 1, data.data(), 2940));
+  EXPECT_TRUE(ring.Clear());
+  ring.Close();
+  EXPECT_EQ(ring.PlayPosition(), 0u);
+}
+
+TEST_F(AudioRingTest, AStalledDeviceIsReplacedByTheClock) {
+  SdlAudioRing ring;
+  ASSERT_TRUE(ring.Open(44100, 2, kRing));
+  ASSERT_TRUE(ring.Start());
+  SDL_Delay(50);
+  // Holding the device's lock keeps its callback from running: the device
+  // stalls. The cursor must still move, at the sample rate.
+  SDL_LockAudioDevice(ring.Device());
+  uint64_t playedBefore = ring.BytesPlayed();
+  SDL_Delay(200);
+  uint32_t a = ring.PlayPosition();
+  uint64_t clockA = ring.BytesByClock();
+  SDL_Delay(100);
+  uint32_t b = ring.PlayPosition();
+  uint64_t clockB = ring.BytesByClock();
+  SDL_UnlockAudioDevice(ring.Device());
+  EXPECT_EQ(ring.BytesPlayed() - playedBefore, 0u) << "the callback ran although locked";
+  EXPECT_GT(clockA, 0u);
+  uint64_t moved = clockB - clockA;  // about 100 ms of 176400 bytes a second
+  EXPECT_GT(moved, 12000u);
+  EXPECT_LT(moved, 30000u);
+  EXPECT_EQ(b, (a + moved) % kRing);
+  EXPECT_EQ(b % 4, 0u);  // whole sample frames
+}
+
+TEST_F(AudioRingTest, OpenRefusesAnEmptyRing) {
+  SdlAudioRing ring;
+  EXPECT_FALSE(ring.Open(44100, 2, 0));
+  EXPECT_FALSE(ring.Start());
+  EXPECT_FALSE(ring.Clear());
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "program_run.h"
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+bool OnPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  std::stringstream ss(path);
+  std::string dir;
+  while (std::getline(ss, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+}  // namespace
+
+std::string ProgramRun::Value(const std::string& key) const {
+  auto it = report.find(key);
+  return it == report.end() ? "" : it->second;
+}
+long ProgramRun::Number(const std::string& key) const {
+  std::string v = Value(key);
+  return v.empty() ? -1 : std::strtol(v.c_str(), nullptr, 10);
+}
+
+std::string WhyProgramCannotRun() {
+  if (std::string(KIVO_PROGRAM).empty()) return "the program is not built (no SDL2/ImGui)";
+  if (!OnPath("xvfb-run") || !OnPath("Xvfb")) return "xvfb-run/Xvfb not installed";
+  return "";
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::string cmd = "env";
+  for (const auto& e : env) cmd += " " + Quote(e);
+  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>/dev/null";
+  ProgramRun run;
+  std::FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return run;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) run.output += buf;
+  int status = pclose(p);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::stringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("kivo-test: ", 0) != 0) continue;
+    std::stringstream words(line.substr(11));
+    std::string w;
+    while (words >> w) {
+      auto eq = w.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = w.substr(0, eq);
+      // The title runs to the end of the line.
+      if (key == "title") {
+        run.report[key] = line.substr(line.find("title=") + 6);
+        break;
+      }
+      run.report[key] = w.substr(eq + 1);
+    }
+  }
+  return run;
+}
+
+uint32_t Image::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
+  const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+  return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+}
+
+bool Image::Load(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) png_read_row(png, &rgb[static_cast<size_t>(y) * width * 3], nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
+std::string TempPath(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("kivo_window_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto p = dir / name;
+  std::filesystem::remove(p);
+  return p.string();
+}

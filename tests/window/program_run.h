@@ -1,0 +1,30 @@
+// Runs the program in a virtual display and reads back what it reports and
+// the PNG it captured.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;                         // standard output
+  std::map<std::string, std::string> report;  // key=value pairs of the "kivo-test:" lines
+  std::string Value(const std::string& key) const;
+  long Number(const std::string& key) const;
+};
+
+// Empty when the program can be run here, else why not (for GTEST_SKIP).
+std::string WhyProgramCannotRun();
+// Runs the program with args under xvfb-run; env is a list of NAME=value.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const;  // 0xRRGGBB
+  bool Load(const std::string& path);
+};
+
+// A fresh file name in the test's temporary folder.
+std::string TempPath(const std::string& name);
