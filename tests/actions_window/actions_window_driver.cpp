@@ -6,6 +6,8 @@
 //   --picture            the built-in test picture as the game
 //   --rom PATH           a ROM instead
 //   --command F ID       dispatch command ID once frame F has run
+//   --post F ID          queue command ID as a menu click does (it runs after
+//                        the next interface frame)
 //   --capture F PNG      read the window back once frame F has run
 //   --frames N           stop after frame N
 // Commands and captures happen in the order given, each once its frame has
@@ -41,6 +43,7 @@ struct Timed {
   long frame;
   int id;
   std::string path;
+  bool post = false;
 };
 
 void Capture(SdlPlatform& platform, const std::string& path, int index) {
@@ -80,6 +83,9 @@ int main(int argc, char** argv) {
     } else if (a == "--command") {
       long f = std::atol(next().c_str());
       steps.push_back({f, std::atoi(next().c_str()), ""});
+    } else if (a == "--post") {
+      long f = std::atol(next().c_str());
+      steps.push_back({f, std::atoi(next().c_str()), "", true});
     } else if (a == "--capture") {
       long f = std::atol(next().c_str());
       steps.push_back({f, 0, next()});
@@ -120,7 +126,9 @@ int main(int argc, char** argv) {
   while (MainLoopRunning) {
     long done = static_cast<long>(FrameCount);
     for (; next < steps.size() && steps[next].frame <= done; ++next) {
-      if (steps[next].id != 0)
+      if (steps[next].id != 0 && steps[next].post)
+        PostCommand(steps[next].id);
+      else if (steps[next].id != 0)
         DispatchCommand(steps[next].id);
       else
         Capture(platform, steps[next].path, captureIndex++);

@@ -87,10 +87,12 @@ std::filesystem::path TempFolder() {
   return dir;
 }
 
-// A command at a frame, or a capture at a frame (id 0).
+// A command at a frame, or a capture at a frame (id 0); a posted command
+// takes the menu's way (queued, run after the interface frame).
 struct Step {
   long frame;
   int id;
+  bool post = false;
 };
 
 // Runs the driver with the steps; the captures in order.
@@ -101,7 +103,7 @@ std::vector<Capture> RunDriver(const std::vector<std::string>& game, const std::
   std::vector<std::string> pngs;
   for (const Step& s : steps) {
     if (s.id != 0) {
-      cmd += " --command " + std::to_string(s.frame) + " " + std::to_string(s.id);
+      cmd += (s.post ? " --post " : " --command ") + std::to_string(s.frame) + " " + std::to_string(s.id);
     } else {
       auto p = TempFolder() / ("capture" + std::to_string(pngs.size()) + ".png");
       std::filesystem::remove(p);
@@ -163,13 +165,13 @@ TEST(ActionsWindow, RendererCommandsChangeThePicture) {
   int exitCode = -1;
   // NORMAL, then FULL SCANLINE by its command, then five steps of the cycle
   // from NORMAL (DOUBLE, EPX, EPX+, INTERPOLATED - 2xSaI is skipped with
-  // 32-bit output - FULL SCANLINE), one step back (INTERPOLATED), and the
-  // 50% scanline renderer by its command.
+  // 32-bit output - FULL SCANLINE; these as menu clicks), one step back
+  // (INTERPOLATED), and the 50% scanline renderer by its command.
   std::vector<Step> steps = {{10, 0},
                              {10, ID_RENDER_FULL_SCANLINE}, {20, 0},
                              {20, ID_RENDER_NORMAL},
-                             {20, ID_NEXT_RENDER}, {20, ID_NEXT_RENDER}, {20, ID_NEXT_RENDER},
-                             {20, ID_NEXT_RENDER}, {20, ID_NEXT_RENDER}, {30, 0},
+                             {20, ID_NEXT_RENDER, true}, {20, ID_NEXT_RENDER, true}, {20, ID_NEXT_RENDER, true},
+                             {20, ID_NEXT_RENDER, true}, {20, ID_NEXT_RENDER, true}, {30, 0},
                              {30, ID_PREVIOUS_RENDER}, {40, 0},
                              {40, ID_RENDER_SCANLINE_50}, {50, 0}};
   auto caps = RunDriver({"--picture"}, steps, 50, exitCode);
