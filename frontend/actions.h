@@ -40,9 +40,13 @@ int ActionCommand(int id);
 // Opens a game (a dialog when name is empty): 1 a system started, 0 nothing
 // opened, -1 the file was taken but no system started.
 int OpenRom(const std::string& name);
-// The open-ROM dialog of the file-dialog layer: the chosen path, or empty
-// when cancelled. Null: no dialog (Open ROM then opens nothing).
-extern std::string (*OpenRomDialogHook)();
+// The "Open ROM" dialog of the file-dialog layer with the results of
+// LoadAndStartRom (0 also when cancelled), and the ROM path resolver of the
+// command-line layer.
+int ShowOpenRomDialog();
+std::string ResolveRomPath(const std::string& extraFolder, const std::string& name);
+// What Open ROM without a name runs (ShowOpenRomDialog; tests replace it).
+extern int (*OpenRomDialogHook)();
 int CloseRomCommand();
 int BootCd();
 int SetCdRamCart(int code);

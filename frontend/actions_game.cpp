@@ -26,7 +26,7 @@
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
-std::string (*OpenRomDialogHook)();
+int (*OpenRomDialogHook)() = ShowOpenRomDialog;
 
 namespace {
 
@@ -70,17 +70,13 @@ int OpenRom(const std::string& name) {
   SoundClearBuffer();
   int result = 0;
   if (!name.empty()) {
-    result = LoadAndStartRom(name);
-    // The user hears why a named game did not start.
+    result = LoadAndStartRom(ResolveRomPath("", name));
+    // The user is told why a named game did not start.
     if (result != 1 && !RomLoadError.empty()) ShowMessage(RomLoadError);
   } else {
     SoundClearBuffer();
     LeaveFullScreen();
-    std::string chosen = OpenRomDialogHook ? OpenRomDialogHook() : std::string();
-    if (!chosen.empty()) {
-      result = LoadAndStartRom(chosen);
-      if (result != 1 && !RomLoadError.empty()) ShowMessage(RomLoadError);
-    }
+    result = OpenRomDialogHook ? OpenRomDialogHook() : 0;
   }
   if (result == 0) return 0;
   StopOpenMovie();

@@ -1,6 +1,7 @@
-// Settings that the command actions switch but whose owning subsystems (the
-// CD and 32X add-ons, the state files, the presentation's software blit) have
-// not landed yet. They are weak, so that the owner's definition replaces them
+// Settings and services that the command actions use but whose owning
+// subsystems (the CD and 32X add-ons, the state files, the presentation's
+// software blit, the menu, the file dialogs and the command line) have not
+// landed yet. They are weak, so that the owner's definition replaces them
 // without a clash; the defaults are the configuration file's.
 #include "frontend/actions.h"
 
@@ -12,3 +13,9 @@
 [[gnu::weak]] int StateSlot = 0;        // "State Number"
 [[gnu::weak]] int SoftwareBlit = 0;     // "Software Blit"
 [[gnu::weak]] int MenuBarWidth = 0;     // the menu bar's one-line width
+
+// No file dialog: nothing is opened.
+[[gnu::weak]] int ShowOpenRomDialog() { return 0; }
+// No resolver: the name is taken as it is (relative names resolve against the
+// program folder when the file is obtained).
+[[gnu::weak]] std::string ResolveRomPath(const std::string&, const std::string& name) { return name; }

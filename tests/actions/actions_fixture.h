@@ -53,9 +53,9 @@ class ActionsTest : public HostTest {
     VideoLatencyCompensation = 0;
     MenuDirty = 0;
     ScreenScaleFactor = 1.0f;
-    OpenRomDialogHook = nullptr;
   }
   void TearDown() override {
+    OpenRomDialogHook = ShowOpenRomDialog;
     CloseRom();
     DdrawEnd();
     ProgramFolder = savedFolder;

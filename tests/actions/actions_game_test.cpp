@@ -225,18 +225,25 @@ TEST_F(ActionsGameTest, NetplayRefusesResetsWithABox) {
 
 TEST_F(ActionsGameTest, OpenRomThroughTheDialog) {
   REQUIRE_GAME(*this);
-  EXPECT_EQ(DispatchCommand(ID_OPEN_ROM), 0);  // no dialog: nothing opened
-  EXPECT_NE(LoadedGame, nullptr);
+  // A dialog that opens the game: the counters start again.
   static std::string chosen;
   chosen = rom.string();
-  OpenRomDialogHook = [] { return chosen; };
+  OpenRomDialogHook = [] { return LoadAndStartRom(chosen); };
   FrameCount = 9;
   EXPECT_EQ(DispatchCommand(ID_OPEN_ROM), 1);
   EXPECT_EQ(FrameCount, 0u);
-  chosen = (folder / "missing.bin").string();
+  // A cancelled dialog changes nothing.
+  OpenRomDialogHook = [] { return 0; };
+  FrameCount = 9;
   EXPECT_EQ(DispatchCommand(ID_OPEN_ROM), 0);
-  EXPECT_NE(LoadedGame, nullptr);  // the running game stays
-  EXPECT_NE(OsdCurrentMessage(), "");  // and the user is told why
+  EXPECT_EQ(FrameCount, 9u);
+  // A recent entry that is gone: the running game stays, the user is told.
+  RecentRoms[3] = (folder / "missing.bin").string();
+  OsdMessage = OsdMessageRecord{};
+  EXPECT_EQ(DispatchCommand(ID_RECENT_ROM_FIRST + 3), 0);
+  EXPECT_NE(LoadedGame, nullptr);
+  EXPECT_NE(OsdCurrentMessage(), "");
+  RecentRoms[3].clear();
 }
 
 TEST_F(ActionsGameTest, BootCdWithoutADriveLayer) {
