@@ -42,7 +42,9 @@ void StopOpenMovie() {}
 bool MachineBusy() { return InFrame != 0; }
 
 // SH2 cycles per line: nearest integer, exact halves downwards.
-int32_t Sh2Cycles(double perLine, int speed) { return static_cast<int32_t>(std::ceil(perLine * speed / 100.0 - 0.5)); }
+int32_t Sh2Cycles(double perLine, int speed) {
+  return static_cast<int32_t>(std::ceil(perLine * speed / 100.0 - 0.5));
+}
 
 std::string ReduceBlanks(const std::string& s) {
   std::string out;
@@ -181,10 +183,18 @@ int SetCountry(int region) {
   PresentModeWord = 1;
   Country = region;
   switch (region) {
-    case 0: Overseas = 0, Pal = 0; break;
-    case 1: Overseas = 1, Pal = 0; break;
-    case 2: Overseas = 1, Pal = 1; break;
-    case 3: Overseas = 0, Pal = 1; break;
+    case 0:
+      Overseas = 0, Pal = 0;
+      break;
+    case 1:
+      Overseas = 1, Pal = 0;
+      break;
+    case 2:
+      Overseas = 1, Pal = 1;
+      break;
+    case 3:
+      Overseas = 0, Pal = 1;
+      break;
     default:
       // The CD system's BIOS choice by region comes with the CD add-on.
       if (GenesisStarted || Started32x) DetectCountry();
@@ -208,13 +218,16 @@ int SetCountry(int region) {
   if (LoadedGame) {
     std::string title;
     if (Started32x)
-      title = std::string(Pal ? "Kivo Quenrath mod - 32X (PAL) : " : "Kivo Quenrath mod - 32X (NTSC) : ") +
+      title = std::string(Pal ? "Kivo Quenrath mod - 32X (PAL) : "
+                              : "Kivo Quenrath mod - 32X (NTSC) : ") +
               LoadedGame->OverseasName;
     else if (CdStarted)
-      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - SegaCD : " : "Kivo Quenrath mod - MegaCD : ") +
+      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - SegaCD : "
+                                           : "Kivo Quenrath mod - MegaCD : ") +
               RomName;
     else
-      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - Genesis : " : "Kivo Quenrath mod - Megadrive : ") +
+      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - Genesis : "
+                                           : "Kivo Quenrath mod - Megadrive : ") +
               LoadedGame->OverseasName;
     SetMainWindowTitle(ReduceBlanks(title));
   }
@@ -229,8 +242,8 @@ int SetCountryOrder(int entry) {
   CountryOrder[0] = moved;
   if (Country == -1) SetCountry(-1);
   auto name = [](int v) { return v == 0 ? "USA" : v == 1 ? "JAP" : "EUR"; };
-  ShowTranslated(FormatText("Country detec.order : %s %s %s",
-                         name(CountryOrder[0]), name(CountryOrder[1]), name(CountryOrder[2])));
+  ShowTranslated(FormatText("Country detec.order : %s %s %s", name(CountryOrder[0]),
+                            name(CountryOrder[1]), name(CountryOrder[2])));
   BuildMainMenu();
   return 0;
 }

@@ -18,4 +18,6 @@
 [[gnu::weak]] int ShowOpenRomDialog() { return 0; }
 // No resolver: the name is taken as it is (relative names resolve against the
 // program folder when the file is obtained).
-[[gnu::weak]] std::string ResolveRomPath(const std::string&, const std::string& name) { return name; }
+[[gnu::weak]] std::string ResolveRomPath(const std::string&, const std::string& name) {
+  return name;
+}

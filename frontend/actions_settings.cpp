@@ -54,10 +54,18 @@ void SetSoundChips(int on) {
 }
 
 // The renderer cycle.
-constexpr int kCycle[12] = {kRenderNormal,         kRenderDouble,         kRenderEpx,
-                            kRenderEpxPlus,        kRender2xSaI,          kRenderInterpolated,
-                            kRenderFullScanline,   kRenderScanline50,     kRenderScanline25,
-                            kRenderInterpolatedScanline, kRenderInterpolated50, kRenderInterpolated25};
+constexpr int kCycle[12] = {kRenderNormal,
+                            kRenderDouble,
+                            kRenderEpx,
+                            kRenderEpxPlus,
+                            kRender2xSaI,
+                            kRenderInterpolated,
+                            kRenderFullScanline,
+                            kRenderScanline50,
+                            kRenderScanline25,
+                            kRenderInterpolatedScanline,
+                            kRenderInterpolated50,
+                            kRenderInterpolated25};
 
 // A display option flipped: a switch now on draws its overlay at the next
 // presentation; one now off draws the frame again without it.
@@ -174,11 +182,16 @@ int ToggleDac() { return Switch(DacEnabled, "DAC Enabled", "DAC Disabled"); }
 int TogglePcm() { return Switch(PcmEnabled, "PCM Sound Enabled", "PCM Sound Disabled"); }
 int TogglePwm() { return Switch(PwmEnabled, "PWM Sound Enabled", "PWM Sound Disabled"); }
 int ToggleCdda() { return Switch(CddaEnabled, "CD Audio Enabled", "CD Audio Sound Disabled"); }
-int ToggleDacQuality() { return Switch(DacImprovement, "High Quality DAC sound", "Normal DAC sound"); }
-int TogglePsgQuality() { return Switch(PsgImprovement, "High Quality PSG sound", "Normal PSG sound"); }
+int ToggleDacQuality() {
+  return Switch(DacImprovement, "High Quality DAC sound", "Normal DAC sound");
+}
+int TogglePsgQuality() {
+  return Switch(PsgImprovement, "High Quality PSG sound", "Normal PSG sound");
+}
 
 int ToggleYm2612Quality() {
-  ShowTranslated(Flip(Ym2612Improvement) ? "High Quality YM2612 emulation" : "Normal YM2612 emulation");
+  ShowTranslated(Flip(Ym2612Improvement) ? "High Quality YM2612 emulation"
+                                         : "Normal YM2612 emulation");
   ReinitYm2612KeepingRegisters();
   BuildMainMenu();
   return 1;
@@ -259,7 +272,8 @@ int ToggleSoftwareBlit() {
   bool wasOn = SoftwareBlit != 0;
   SoftwareBlit = wasOn ? 0 : 1;
   PresentModeWord = 1;
-  ShowTranslated(wasOn ? "Enable hardware blit for Full-Screen" : "Force software blit for Full-Screen");
+  ShowTranslated(wasOn ? "Enable hardware blit for Full-Screen"
+                       : "Force software blit for Full-Screen");
   return 1;
 }
 
@@ -299,8 +313,8 @@ int ToggleLockPalette() {
 
 int ToggleLayer(int index) {
   static const char* const kNames[4] = {"Scroll A", "Scroll B", "Sprites", "32X"};
-  int* switches[4] = {&VdpRenderOptions.ScrollA, &VdpRenderOptions.ScrollB, &VdpRenderOptions.Sprites,
-                      &VdpRenderOptions.Plane32x};
+  int* switches[4] = {&VdpRenderOptions.ScrollA, &VdpRenderOptions.ScrollB,
+                      &VdpRenderOptions.Sprites, &VdpRenderOptions.Plane32x};
   if (index < 0 || index > 3) return 0;
   bool wasOn = (*switches[index] & 1) != 0;
   *switches[index] = wasOn ? 0 : 1;
@@ -310,8 +324,8 @@ int ToggleLayer(int index) {
 }
 
 int ToggleLayerSwap(int index) {
-  int* switches[4] = {&VdpRenderOptions.SwapScrollA, &VdpRenderOptions.SwapScrollB, &VdpRenderOptions.SwapSprites,
-                      &VdpRenderOptions.Swap32x};
+  int* switches[4] = {&VdpRenderOptions.SwapScrollA, &VdpRenderOptions.SwapScrollB,
+                      &VdpRenderOptions.SwapSprites, &VdpRenderOptions.Swap32x};
   if (index < 0 || index > 3) return 0;
   bool wasOn = (*switches[index] & 1) != 0;
   *switches[index] = wasOn ? 0 : 1;
@@ -321,10 +335,11 @@ int ToggleLayerSwap(int index) {
 }
 
 int TogglePriorityLayer(int index) {
-  static const char* const kNames[8] = {"Scroll A Low", "Scroll B Low", "Scroll A High", "Scroll B High",
-                                        "Sprites Low",  "Sprites High", "32X Plane Low", "32X Plane High"};
+  static const char* const kNames[8] = {"Scroll A Low",  "Scroll B Low",  "Scroll A High",
+                                        "Scroll B High", "Sprites Low",   "Sprites High",
+                                        "32X Plane Low", "32X Plane High"};
   VdpRenderOptionsRecord& o = VdpRenderOptions;
-  int* switches[8] = {&o.ScrollALow, &o.ScrollBLow, &o.ScrollAHigh, &o.ScrollBHigh,
+  int* switches[8] = {&o.ScrollALow, &o.ScrollBLow,  &o.ScrollAHigh, &o.ScrollBHigh,
                       &o.SpritesLow, &o.SpritesHigh, &o.Plane32xLow, &o.Plane32xHigh};
   if (index < 0 || index > 7) return 0;
   bool wasOn = (*switches[index] & 1) != 0;
@@ -356,19 +371,28 @@ int ToggleDisplayOption(int id) {
       LagCounterEnabled = Flip(FrameCounterEnabled) ? 1 : 0;
       RedrawForOption(FrameCounterEnabled != 0);
       break;
-    case ID_SHOW_FRAME_COUNTER: RedrawForOption(Flip(FrameCounterEnabled)); break;
-    case ID_SHOW_LAG_COUNTER: RedrawForOption(Flip(LagCounterEnabled)); break;
+    case ID_SHOW_FRAME_COUNTER:
+      RedrawForOption(Flip(FrameCounterEnabled));
+      break;
+    case ID_SHOW_LAG_COUNTER:
+      RedrawForOption(Flip(LagCounterEnabled));
+      break;
     case ID_COUNTER_TIME_UNIT:
       LagCounterFrames = Flip(FrameCounterFrames) ? 1 : 0;
       RedrawForOption(false);
       break;
-    case ID_SHOW_INPUT: RedrawForOption(Flip(ShowInputEnabled)); break;
-    case ID_SHOW_FRAMERATE: RedrawForOption(Flip(FpsEnabled)); break;
+    case ID_SHOW_INPUT:
+      RedrawForOption(Flip(ShowInputEnabled));
+      break;
+    case ID_SHOW_FRAMERATE:
+      RedrawForOption(Flip(FpsEnabled));
+      break;
     case ID_SHOW_CD_LED:
       Flip(LedEnabled);
       RedrawForOption(false);
       break;
-    default: return 0;
+    default:
+      return 0;
   }
   return 0;
 }
@@ -400,15 +424,24 @@ int SetLatencyCompensation(int n) {
 
 std::string SlowSpeedLabel(int speed) {
   switch (speed) {
-    case 1: return "50%";
-    case 2: return "33%";
-    case 3: return "25%";
-    case 4: return "20%";
-    case 5: return "16%";
-    case 9: return "10%";
-    case 15: return "6%";
-    case 31: return "3%";
-    default: return "";
+    case 1:
+      return "50%";
+    case 2:
+      return "33%";
+    case 3:
+      return "25%";
+    case 4:
+      return "20%";
+    case 5:
+      return "16%";
+    case 9:
+      return "10%";
+    case 15:
+      return "6%";
+    case 31:
+      return "3%";
+    default:
+      return "";
   }
 }
 
@@ -431,10 +464,14 @@ int SpeedUp() {
   } else {
     SlowMode = 1;
     int s = SlowDownSpeed;
-    if (s <= 5) s -= 1;
-    else if (s == 9) s = 5;
-    else if (s == 15) s = 9;
-    else if (s == 31) s = 15;
+    if (s <= 5)
+      s -= 1;
+    else if (s == 9)
+      s = 5;
+    else if (s == 15)
+      s = 9;
+    else if (s == 31)
+      s = 15;
     // A speed below 1 would stop the pacing's division; 1 is the slowest step.
     SlowDownSpeed = s < 1 ? 1 : s;
     std::string label = SlowSpeedLabel(SlowDownSpeed);
@@ -447,10 +484,14 @@ int SpeedUp() {
 int SlowDown() {
   if (SlowMode) {
     int s = SlowDownSpeed;
-    if (s < 5) s += 1;
-    else if (s == 5) s = 9;
-    else if (s == 9) s = 15;
-    else if (s == 15) s = 31;
+    if (s < 5)
+      s += 1;
+    else if (s == 5)
+      s = 9;
+    else if (s == 9)
+      s = 15;
+    else if (s == 15)
+      s = 31;
     SlowDownSpeed = s < 1 ? 1 : s;
   }
   SlowMode = 1;

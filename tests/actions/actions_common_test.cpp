@@ -12,11 +12,11 @@ TEST(ActionFormat, TranslationsMustKeepTheConversions) {
     bool ok;
   } rows[] = {
       {"EMPLACEMENT %d [OCCUPE]", "SLOT %d [OCCUPIED]", true},
-      {"EMPLACEMENT %s", "SLOT %d [OCCUPIED]", false},        // would read a string from an int
-      {"EMPLACEMENT", "SLOT %d [OCCUPIED]", false},           // fewer arguments is a different format too
-      {"%d %d", "SLOT %d [OCCUPIED]", false},                 // more
-      {"Saut %3d %%", "Frame skip set to %d", true},          // widths and a literal percent sign
-      {"Saut %", "Frame skip set to %d", false},              // a lone percent sign at the end
+      {"EMPLACEMENT %s", "SLOT %d [OCCUPIED]", false},  // would read a string from an int
+      {"EMPLACEMENT", "SLOT %d [OCCUPIED]", false},     // fewer arguments is a different format too
+      {"%d %d", "SLOT %d [OCCUPIED]", false},           // more
+      {"Saut %3d %%", "Frame skip set to %d", true},    // widths and a literal percent sign
+      {"Saut %", "Frame skip set to %d", false},        // a lone percent sign at the end
       {"%s %s %s", "Country detec.order : %s %s %s", true},
       {"%n", "Frame skip set to %d", false},
   };
@@ -31,7 +31,8 @@ TEST_F(ActionsCommonTest, MachineCommandsAreRefusedInsideAFrame) {
   REQUIRE_GAME(*this);
   FrameCount = 33;
   InFrame = 1;
-  for (int id : std::initializer_list<int>{ID_HARD_RESET, ID_RESET_MAIN_68K, ID_RESET_Z80, ID_COUNTRY_AUTO + 3, ID_CLOSE_ROM, ID_OPEN_ROM}) {
+  for (int id : std::initializer_list<int>{ID_HARD_RESET, ID_RESET_MAIN_68K, ID_RESET_Z80,
+                                           ID_COUNTRY_AUTO + 3, ID_CLOSE_ROM, ID_OPEN_ROM}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(Run(id), "");
     EXPECT_EQ(FrameCount, 33u);

@@ -84,8 +84,8 @@ class ActionsTest : public HostTest {
   int lastResult = 0;
 };
 
-#define REQUIRE_GAME(fixture)                                 \
-  do {                                                        \
-    KIVO_REQUIRE_DATA("roms");                                \
+#define REQUIRE_GAME(fixture)                                                \
+  do {                                                                       \
+    KIVO_REQUIRE_DATA("roms");                                               \
     if (!(fixture).StartGame()) GTEST_SKIP() << "no ROM in the data folder"; \
   } while (0)

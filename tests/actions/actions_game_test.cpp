@@ -61,75 +61,143 @@ TEST_F(ActionsGameTest, CommandTable) {
   };
   const GameRow rows[] = {
       {"hard reset", ID_HARD_RESET, counters, "Genesis reset", "=", countersZero},
-      {"main 68000 reset unpauses", ID_RESET_MAIN_68K, [&] { counters(); EmulationPaused = 1; }, "68000 CPU reseted", "=",
-       [&] { countersZero(); EXPECT_EQ(EmulationPaused, 0); }},
-      {"Z80 reset keeps the pause", ID_RESET_Z80, [&] { counters(); EmulationPaused = 1; }, "CPU Z80 reseted", "=",
-       [&] { countersZero(); EXPECT_EQ(EmulationPaused, 1); EmulationPaused = 0; }},
+      {"main 68000 reset unpauses", ID_RESET_MAIN_68K,
+       [&] {
+         counters();
+         EmulationPaused = 1;
+       },
+       "68000 CPU reseted", "=",
+       [&] {
+         countersZero();
+         EXPECT_EQ(EmulationPaused, 0);
+       }},
+      {"Z80 reset keeps the pause", ID_RESET_Z80,
+       [&] {
+         counters();
+         EmulationPaused = 1;
+       },
+       "CPU Z80 reseted", "=",
+       [&] {
+         countersZero();
+         EXPECT_EQ(EmulationPaused, 1);
+         EmulationPaused = 0;
+       }},
       {"sub 68000 reset without the CD system", ID_RESET_SUB_68K, counters, "", "=", countersZero},
       {"master SH2 reset without the 32X", ID_RESET_MASTER_SH2, counters, "", "=", countersZero},
-      {"Japan NTSC", ID_COUNTRY_AUTO + 1, nullptr, "Japan system (60 FPS)", "Kivo Quenrath mod - Megadrive : ",
-       [&] { EXPECT_EQ(Country, 0); ntsc(0); }},
+      {"Japan NTSC", ID_COUNTRY_AUTO + 1, nullptr, "Japan system (60 FPS)",
+       "Kivo Quenrath mod - Megadrive : ",
+       [&] {
+         EXPECT_EQ(Country, 0);
+         ntsc(0);
+       }},
       {"USA", ID_COUNTRY_AUTO + 2, nullptr, "USA system (60 FPS)", "Kivo Quenrath mod - Genesis : ",
-       [&] { EXPECT_EQ(Country, 1); ntsc(1); }},
-      {"Europe", ID_COUNTRY_AUTO + 3, nullptr, "Europe system (50 FPS)", "Kivo Quenrath mod - Megadrive : ",
-       [&] { EXPECT_EQ(Country, 2); pal(1); }},
-      {"Japan PAL", ID_COUNTRY_AUTO + 4, nullptr, "Japan system (50 FPS)", "Kivo Quenrath mod - Megadrive : ",
-       [&] { EXPECT_EQ(Country, 3); pal(0); }},
-      {"back to USA", ID_COUNTRY_AUTO + 2, nullptr, "USA system (60 FPS)", "Kivo Quenrath mod - Genesis : ", nullptr},
-      {"detection order: Europe first", ID_COUNTRY_ORDER_LAST, nullptr, "Country detec.order : EUR USA JAP", "=",
+       [&] {
+         EXPECT_EQ(Country, 1);
+         ntsc(1);
+       }},
+      {"Europe", ID_COUNTRY_AUTO + 3, nullptr, "Europe system (50 FPS)",
+       "Kivo Quenrath mod - Megadrive : ",
+       [&] {
+         EXPECT_EQ(Country, 2);
+         pal(1);
+       }},
+      {"Japan PAL", ID_COUNTRY_AUTO + 4, nullptr, "Japan system (50 FPS)",
+       "Kivo Quenrath mod - Megadrive : ",
+       [&] {
+         EXPECT_EQ(Country, 3);
+         pal(0);
+       }},
+      {"back to USA", ID_COUNTRY_AUTO + 2, nullptr, "USA system (60 FPS)",
+       "Kivo Quenrath mod - Genesis : ", nullptr},
+      {"detection order: Europe first", ID_COUNTRY_ORDER_LAST, nullptr,
+       "Country detec.order : EUR USA JAP", "=",
        [] {
          EXPECT_EQ(CountryOrder[0], 2);
          EXPECT_EQ(CountryOrder[1], 0);
          EXPECT_EQ(CountryOrder[2], 1);
          EXPECT_EQ(Country, 1);  // not automatic: the region stays
        }},
-      {"detection order: second entry", ID_COUNTRY_ORDER_FIRST + 1, nullptr, "Country detec.order : USA EUR JAP", "=",
-       nullptr},
-      {"pause", ID_PAUSE, [] { EmulationPaused = 0; }, "", "=", [] { EXPECT_EQ(EmulationPaused, 1); }},
+      {"detection order: second entry", ID_COUNTRY_ORDER_FIRST + 1, nullptr,
+       "Country detec.order : USA EUR JAP", "=", nullptr},
+      {"pause", ID_PAUSE, [] { EmulationPaused = 0; }, "", "=",
+       [] { EXPECT_EQ(EmulationPaused, 1); }},
       {"unpause", ID_PAUSE, nullptr, "", "=", [] { EXPECT_EQ(EmulationPaused, 0); }},
-      {"pause leaves a debug screen", ID_PAUSE, [] { DebugScreenMode = 2; EmulationPaused = 1; }, "", "=", [] {
+      {"pause leaves a debug screen", ID_PAUSE,
+       [] {
+         DebugScreenMode = 2;
+         EmulationPaused = 1;
+       },
+       "", "=",
+       [] {
          EXPECT_EQ(DebugScreenMode, 0);
          EXPECT_EQ(EmulationPaused, 0);
        }},
       {"next state from 9", ID_NEXT_STATE, [] { StateSlot = 9; }, "SLOT 0 [EMPTY]", "=",
-       [] { EXPECT_EQ(StateSlot, 0); EXPECT_EQ(MenuDirty, 1); }},
+       [] {
+         EXPECT_EQ(StateSlot, 0);
+         EXPECT_EQ(MenuDirty, 1);
+       }},
       {"previous state from 0", ID_PREVIOUS_STATE, [] { StateSlot = 0; }, "SLOT 9 [EMPTY]", "=",
        [] { EXPECT_EQ(StateSlot, 9); }},
-      {"set state 3, occupied", ID_SET_STATE_1 + 2, [] { std::ofstream(SlotFileName(3)) << "x"; }, "SLOT 3 [OCCUPIED]",
-       "=", [] { EXPECT_EQ(StateSlot, 3); }},
-      {"set state 0", ID_SET_STATE_0, nullptr, "SLOT 0 [EMPTY]", "=", [] { EXPECT_EQ(StateSlot, 0); }},
-      {"load 5 selects the slot, loading refused", ID_LOAD_SLOT_1 + 4, nullptr, "State loading not available yet", "=",
-       [] { EXPECT_EQ(StateSlot, 5); }},
-      {"save 0 selects the slot silently", ID_SAVE_SLOT_0, nullptr, "State saving not available yet", "=",
+      {"set state 3, occupied", ID_SET_STATE_1 + 2, [] { std::ofstream(SlotFileName(3)) << "x"; },
+       "SLOT 3 [OCCUPIED]", "=", [] { EXPECT_EQ(StateSlot, 3); }},
+      {"set state 0", ID_SET_STATE_0, nullptr, "SLOT 0 [EMPTY]", "=",
        [] { EXPECT_EQ(StateSlot, 0); }},
+      {"load 5 selects the slot, loading refused", ID_LOAD_SLOT_1 + 4, nullptr,
+       "State loading not available yet", "=", [] { EXPECT_EQ(StateSlot, 5); }},
+      {"save 0 selects the slot silently", ID_SAVE_SLOT_0, nullptr,
+       "State saving not available yet", "=", [] { EXPECT_EQ(StateSlot, 0); }},
       {"backup state slot 10", ID_SAVE_BACKUP_STATE, nullptr, "State saving not available yet", "=",
        [] { EXPECT_EQ(StateSlot, 10); }},
       {"next state after the backup slot", ID_NEXT_STATE, nullptr, "SLOT 1 [EMPTY]", "=",
        [] { EXPECT_EQ(StateSlot, 1); }},
-      {"movie commands refused", ID_RECORD_NEW_MOVIE, nullptr, "Movies not available yet", "=", nullptr},
-      {"seek cancelled", ID_SEEK_TO_FRAME, [] { SeekTargetFrame = 500; MenuDirty = 0; }, "Seek Cancelled", "=",
-       [] { EXPECT_EQ(SeekTargetFrame, 0u); EXPECT_EQ(MenuDirty, 1); }},
-      {"perfect synchro off", ID_PERFECT_CD_SYNC, [] { PerfectSynchro = 1; }, "SegaCD normal mode", "=",
-       [] { EXPECT_EQ(PerfectSynchro, 0); }},
-      {"perfect synchro on", ID_PERFECT_CD_SYNC, nullptr, "SegaCD perfect synchro mode (slower)", "=",
-       [] { EXPECT_EQ(PerfectSynchro, 1); }},
-      {"RAM cart removed", ID_CD_SRAM_NONE, [] { RamCartPlugged = 1; RamCartSizeCode = 3; }, "SegaCD SRAM cart removed",
-       "=", [] { EXPECT_EQ(RamCartPlugged, 0); }},
+      {"movie commands refused", ID_RECORD_NEW_MOVIE, nullptr, "Movies not available yet", "=",
+       nullptr},
+      {"seek cancelled", ID_SEEK_TO_FRAME,
+       [] {
+         SeekTargetFrame = 500;
+         MenuDirty = 0;
+       },
+       "Seek Cancelled", "=",
+       [] {
+         EXPECT_EQ(SeekTargetFrame, 0u);
+         EXPECT_EQ(MenuDirty, 1);
+       }},
+      {"perfect synchro off", ID_PERFECT_CD_SYNC, [] { PerfectSynchro = 1; }, "SegaCD normal mode",
+       "=", [] { EXPECT_EQ(PerfectSynchro, 0); }},
+      {"perfect synchro on", ID_PERFECT_CD_SYNC, nullptr, "SegaCD perfect synchro mode (slower)",
+       "=", [] { EXPECT_EQ(PerfectSynchro, 1); }},
+      {"RAM cart removed", ID_CD_SRAM_NONE,
+       [] {
+         RamCartPlugged = 1;
+         RamCartSizeCode = 3;
+       },
+       "SegaCD SRAM cart removed", "=", [] { EXPECT_EQ(RamCartPlugged, 0); }},
       {"RAM cart removed again", ID_CD_SRAM_NONE, nullptr, "", "=", nullptr},
       {"RAM cart 16 Kb", ID_CD_SRAM_NONE + 2, nullptr, "SegaCD SRAM cart plugged (16 Kb)", "=",
-       [] { EXPECT_EQ(RamCartPlugged, 1); EXPECT_EQ(RamCartSizeCode, 1); }},
+       [] {
+         EXPECT_EQ(RamCartPlugged, 1);
+         EXPECT_EQ(RamCartSizeCode, 1);
+       }},
       {"RAM cart 16 Kb again", ID_CD_SRAM_NONE + 2, nullptr, "", "=", nullptr},
       {"reset lag counter", ID_RESET_LAG_COUNTER, counters, "", "=",
-       [] { EXPECT_EQ(LagCount, 0u); EXPECT_EQ(FrameCount, 50u); }},
-      {"close", ID_CLOSE_ROM, [] { DebugScreenMode = 3; }, "", "Kivo Quenrath mod - Idle", [&] {
+       [] {
+         EXPECT_EQ(LagCount, 0u);
+         EXPECT_EQ(FrameCount, 50u);
+       }},
+      {"close", ID_CLOSE_ROM, [] { DebugScreenMode = 3; }, "", "Kivo Quenrath mod - Idle",
+       [&] {
          EXPECT_EQ(LoadedGame, nullptr);
          EXPECT_EQ(DebugScreenMode, 0);
          countersZero();
        }},
       // Without a game the resets do nothing at all.
-      {"hard reset without a game", ID_HARD_RESET, counters, "", "=", [] { EXPECT_EQ(FrameCount, 50u); }},
-      {"Z80 reset without a game", ID_RESET_Z80, nullptr, "", "=", [] { EXPECT_EQ(FrameCount, 50u); }},
-      {"recent ROM 1 opens the game again", ID_RECENT_ROM_FIRST, nullptr, "", "", [&] {
+      {"hard reset without a game", ID_HARD_RESET, counters, "", "=",
+       [] { EXPECT_EQ(FrameCount, 50u); }},
+      {"Z80 reset without a game", ID_RESET_Z80, nullptr, "", "=",
+       [] { EXPECT_EQ(FrameCount, 50u); }},
+      {"recent ROM 1 opens the game again", ID_RECENT_ROM_FIRST, nullptr, "", "",
+       [&] {
          EXPECT_NE(LoadedGame, nullptr);
          EXPECT_EQ(lastResult, 1);
          countersZero();
@@ -204,7 +272,8 @@ TEST_F(ActionsGameTest, HardResetRestartsTheGame) {
   if (DetectRomType(rom.string()) & 1) GTEST_SKIP() << "interleaved image";
   auto bytes = kivo_test::ReadFileBytes(rom);
   ASSERT_GE(bytes.size(), 8u);
-  uint32_t resetPc = static_cast<uint32_t>(bytes[4]) << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7];
+  uint32_t resetPc =
+      static_cast<uint32_t>(bytes[4]) << 24 | bytes[5] << 16 | bytes[6] << 8 | bytes[7];
   Run(ID_HARD_RESET);
   M68kContext c;
   M68kGetState(&c);

@@ -22,80 +22,130 @@ TEST_F(ActionsSettingsTest, CommandTable) {
   REQUIRE_GAME(*this);
   const SettingRow rows[] = {
       // Sound output and chips.
-      {"sound off", ID_SOUND_ENABLE, nullptr, "Sound Disabled", [&] {
+      {"sound off", ID_SOUND_ENABLE, nullptr, "Sound Disabled",
+       [&] {
          EXPECT_EQ(SoundEnabled, 0);
          EXPECT_FALSE(SoundOutput.Initialised);
          EXPECT_FALSE(Ym2612Enabled || PsgEnabled || DacEnabled);
          EXPECT_EQ(PwmEnabled | CddaEnabled, 0);
          EXPECT_EQ(PcmEnabled, 1);  // "PCM State" keeps its value
        }},
-      {"sound on enables the Z80", ID_SOUND_ENABLE, [] { Z80State &= ~1; PcmEnabled = 0; }, "Sound Enabled", [&] {
+      {"sound on enables the Z80", ID_SOUND_ENABLE,
+       [] {
+         Z80State &= ~1;
+         PcmEnabled = 0;
+       },
+       "Sound Enabled",
+       [&] {
          EXPECT_EQ(SoundEnabled, 1);
          EXPECT_TRUE(SoundOutput.Initialised && SoundOutput.Playing);
          EXPECT_EQ(Z80State & 1, 1);
          EXPECT_TRUE(Ym2612Enabled && PsgEnabled && DacEnabled);
          EXPECT_EQ(PcmEnabled & PwmEnabled & CddaEnabled, 1);
        }},
-      {"rate 11025", ID_RATE_11025, nullptr, "Sound rate set to 11025", [&] {
+      {"rate 11025", ID_RATE_11025, nullptr, "Sound rate set to 11025",
+       [&] {
          EXPECT_EQ(SoundRate, 11025);
          EXPECT_EQ(ring.Rate, 11025);
          EXPECT_EQ(SamplesPerFrame, 184);
        }},
-      {"rate 22050", ID_RATE_22050, nullptr, "Sound rate set to 22050", [&] { EXPECT_EQ(ring.Rate, 22050); }},
-      {"mono", ID_STEREO, nullptr, "Mono sound", [&] { EXPECT_FALSE(SoundStereo); EXPECT_EQ(ring.Channels, 1); }},
-      {"stereo", ID_STEREO, nullptr, "Stereo sound", [&] { EXPECT_TRUE(SoundStereo); EXPECT_EQ(ring.Channels, 2); }},
-      {"soften filter on at 22050", ID_SOFTEN_FILTER, nullptr, "Low pass filter on and rate changed to 44100", [&] {
+      {"rate 22050", ID_RATE_22050, nullptr, "Sound rate set to 22050",
+       [&] { EXPECT_EQ(ring.Rate, 22050); }},
+      {"mono", ID_STEREO, nullptr, "Mono sound",
+       [&] {
+         EXPECT_FALSE(SoundStereo);
+         EXPECT_EQ(ring.Channels, 1);
+       }},
+      {"stereo", ID_STEREO, nullptr, "Stereo sound",
+       [&] {
+         EXPECT_TRUE(SoundStereo);
+         EXPECT_EQ(ring.Channels, 2);
+       }},
+      {"soften filter on at 22050", ID_SOFTEN_FILTER, nullptr,
+       "Low pass filter on and rate changed to 44100",
+       [&] {
          EXPECT_EQ(SoundSoftenFilter, 1);
          EXPECT_EQ(SoundRate, 44100);
          EXPECT_EQ(ring.Rate, 44100);
        }},
-      {"soften filter off", ID_SOFTEN_FILTER, nullptr, "Low pass filter off", [] { EXPECT_EQ(SoundSoftenFilter, 0); }},
+      {"soften filter off", ID_SOFTEN_FILTER, nullptr, "Low pass filter off",
+       [] { EXPECT_EQ(SoundSoftenFilter, 0); }},
       {"soften filter on at 44100", ID_SOFTEN_FILTER, nullptr, "Low pass filter on", nullptr},
-      {"hog CPU", ID_HOG_CPU, [] { AllowIdle = 5; }, "Maximum CPU usage", [] { EXPECT_EQ(AllowIdle, 0); }},
+      {"hog CPU", ID_HOG_CPU, [] { AllowIdle = 5; }, "Maximum CPU usage",
+       [] { EXPECT_EQ(AllowIdle, 0); }},
       {"balanced CPU", ID_HOG_CPU, nullptr, "Balanced CPU usage", [] { EXPECT_EQ(AllowIdle, 5); }},
       {"Z80 off", ID_SOUND_Z80, nullptr, "Z80 Disabled", [] { EXPECT_EQ(Z80State & 1, 0); }},
       {"Z80 on", ID_SOUND_Z80, nullptr, "Z80 Enabled", [] { EXPECT_EQ(Z80State & 1, 1); }},
-      {"YM2612 off", ID_SOUND_Z80 + 1, nullptr, "YM2612 Disabled", [] { EXPECT_FALSE(Ym2612Enabled); }},
-      {"YM2612 on", ID_SOUND_Z80 + 1, nullptr, "YM2612 Enabled", [] { EXPECT_TRUE(Ym2612Enabled); }},
+      {"YM2612 off", ID_SOUND_Z80 + 1, nullptr, "YM2612 Disabled",
+       [] { EXPECT_FALSE(Ym2612Enabled); }},
+      {"YM2612 on", ID_SOUND_Z80 + 1, nullptr, "YM2612 Enabled",
+       [] { EXPECT_TRUE(Ym2612Enabled); }},
       {"PSG off", ID_SOUND_Z80 + 2, nullptr, "PSG Disabled", [] { EXPECT_FALSE(PsgEnabled); }},
       {"DAC off", ID_SOUND_Z80 + 3, nullptr, "DAC Disabled", [] { EXPECT_FALSE(DacEnabled); }},
-      {"PCM off", ID_SOUND_Z80 + 4, nullptr, "PCM Sound Disabled", [] { EXPECT_EQ(PcmEnabled, 0); }},
-      {"PWM off", ID_SOUND_Z80 + 5, nullptr, "PWM Sound Disabled", [] { EXPECT_EQ(PwmEnabled, 0); }},
-      {"CDDA off", ID_SOUND_CDDA, nullptr, "CD Audio Sound Disabled", [] { EXPECT_EQ(CddaEnabled, 0); }},
+      {"PCM off", ID_SOUND_Z80 + 4, nullptr, "PCM Sound Disabled",
+       [] { EXPECT_EQ(PcmEnabled, 0); }},
+      {"PWM off", ID_SOUND_Z80 + 5, nullptr, "PWM Sound Disabled",
+       [] { EXPECT_EQ(PwmEnabled, 0); }},
+      {"CDDA off", ID_SOUND_CDDA, nullptr, "CD Audio Sound Disabled",
+       [] { EXPECT_EQ(CddaEnabled, 0); }},
       {"CDDA on", ID_SOUND_CDDA, nullptr, "CD Audio Enabled", [] { EXPECT_EQ(CddaEnabled, 1); }},
-      {"DAC quality", ID_DAC_HIGH_QUALITY, nullptr, "High Quality DAC sound", [] { EXPECT_TRUE(DacImprovement); }},
-      {"PSG quality", ID_IMPROVED_PSG, nullptr, "High Quality PSG sound", [] { EXPECT_TRUE(PsgImprovement); }},
-      {"PSG quality off", ID_IMPROVED_PSG, nullptr, "Normal PSG sound", [] { EXPECT_FALSE(PsgImprovement); }},
+      {"DAC quality", ID_DAC_HIGH_QUALITY, nullptr, "High Quality DAC sound",
+       [] { EXPECT_TRUE(DacImprovement); }},
+      {"PSG quality", ID_IMPROVED_PSG, nullptr, "High Quality PSG sound",
+       [] { EXPECT_TRUE(PsgImprovement); }},
+      {"PSG quality off", ID_IMPROVED_PSG, nullptr, "Normal PSG sound",
+       [] { EXPECT_FALSE(PsgImprovement); }},
       {"YM2612 quality", ID_YM2612_HIGH_QUALITY, nullptr, "High Quality YM2612 emulation",
        [] { EXPECT_TRUE(Ym2612Improvement); }},
       {"YM2612 quality off", ID_YM2612_HIGH_QUALITY, nullptr, "Normal YM2612 emulation", nullptr},
       // Video.
-      {"vsync on (windowed)", ID_VSYNC, [] { WindowsVSync = 0; FullScreenVSync = 0; }, "Vertical Sync Enabled",
-       [] { EXPECT_EQ(WindowsVSync, 1); EXPECT_EQ(FullScreenVSync, 0); }},
-      {"vsync off", ID_VSYNC, nullptr, "Vertical Sync Disabled", [] { EXPECT_EQ(WindowsVSync, 0); }},
-      {"stretch", ID_STRETCH, nullptr, "Stretched mode", [] { EXPECT_EQ(Stretch, 1); EXPECT_EQ(PresentModeWord, 1u); }},
+      {"vsync on (windowed)", ID_VSYNC,
+       [] {
+         WindowsVSync = 0;
+         FullScreenVSync = 0;
+       },
+       "Vertical Sync Enabled",
+       [] {
+         EXPECT_EQ(WindowsVSync, 1);
+         EXPECT_EQ(FullScreenVSync, 0);
+       }},
+      {"vsync off", ID_VSYNC, nullptr, "Vertical Sync Disabled",
+       [] { EXPECT_EQ(WindowsVSync, 0); }},
+      {"stretch", ID_STRETCH, nullptr, "Stretched mode",
+       [] {
+         EXPECT_EQ(Stretch, 1);
+         EXPECT_EQ(PresentModeWord, 1u);
+       }},
       {"correct ratio", ID_STRETCH, nullptr, "Correct ratio mode", [] { EXPECT_EQ(Stretch, 0); }},
-      {"software blit only in full screen", ID_FORCE_SOFTWARE_BLIT, nullptr, "", [&] {
+      {"software blit only in full screen", ID_FORCE_SOFTWARE_BLIT, nullptr, "",
+       [&] {
          EXPECT_EQ(SoftwareBlit, 0);
          EXPECT_EQ(lastResult, 0);
        }},
       {"fast blur", ID_MOTION_BLUR, [] { FastBlurEnabled = 0; }, "Fast Blur Enabled",
        [] { EXPECT_EQ(FastBlurEnabled, 1); }},
-      {"fast blur off", ID_MOTION_BLUR, nullptr, "Fast Blur Disabled", [] { EXPECT_EQ(FastBlurEnabled, 0); }},
+      {"fast blur off", ID_MOTION_BLUR, nullptr, "Fast Blur Disabled",
+       [] { EXPECT_EQ(FastBlurEnabled, 0); }},
       {"sprite limit off", ID_SPRITE_LIMIT, nullptr, "Sprite Limit Disabled",
        [] { EXPECT_EQ(VdpRenderOptions.SpriteLimit, 0); }},
       {"sprite limit on", ID_SPRITE_LIMIT, nullptr, "Sprite Limit Enabled",
        [] { EXPECT_EQ(VdpRenderOptions.SpriteLimit, 1); }},
-      {"pink background", ID_PINK_BACKGROUND, nullptr, "Pink background enabled", [] {
-         EXPECT_EQ(PinkBackground, 1);
-       }},
+      {"pink background", ID_PINK_BACKGROUND, nullptr, "Pink background enabled",
+       [] { EXPECT_EQ(PinkBackground, 1); }},
       {"pink background off", ID_PINK_BACKGROUND, nullptr, "Pink background disabled",
        [] { EXPECT_EQ(PinkBackground, 0); }},
-      {"lock palette", ID_LOCK_PALETTE, [] { Cram[5] = 0x0ABC; LockedCram[5] = 0; }, "Palette locked", [] {
+      {"lock palette", ID_LOCK_PALETTE,
+       [] {
+         Cram[5] = 0x0ABC;
+         LockedCram[5] = 0;
+       },
+       "Palette locked",
+       [] {
          EXPECT_EQ(VdpRenderOptions.LockPalette, 1);
          EXPECT_EQ(LockedCram[5], 0x0ABC);
        }},
-      {"unlock palette", ID_LOCK_PALETTE, nullptr, "Palette unlocked", [] { EXPECT_EQ(VdpRenderOptions.LockPalette, 0); }},
+      {"unlock palette", ID_LOCK_PALETTE, nullptr, "Palette unlocked",
+       [] { EXPECT_EQ(VdpRenderOptions.LockPalette, 0); }},
       {"scroll A off", ID_ENABLE_LAYER_FIRST, nullptr, "Plane Scroll A disabled",
        [] { EXPECT_EQ(VdpRenderOptions.ScrollA, 0); }},
       {"scroll A on", ID_ENABLE_LAYER_FIRST, nullptr, "Plane Scroll A enabled",
@@ -104,17 +154,20 @@ TEST_F(ActionsSettingsTest, CommandTable) {
        [] { EXPECT_EQ(VdpRenderOptions.ScrollB, 0); }},
       {"sprites off", ID_ENABLE_LAYER_FIRST + 2, nullptr, "Plane Sprites disabled",
        [] { EXPECT_EQ(VdpRenderOptions.Sprites, 0); }},
-      {"32X off", ID_ENABLE_LAYER_LAST, nullptr, "Plane 32X disabled", [] { EXPECT_EQ(VdpRenderOptions.Plane32x, 0); }},
+      {"32X off", ID_ENABLE_LAYER_LAST, nullptr, "Plane 32X disabled",
+       [] { EXPECT_EQ(VdpRenderOptions.Plane32x, 0); }},
       {"swap scroll A", ID_SWAP_LAYER_FIRST, nullptr, "Layer Swapping enabled",
        [] { EXPECT_EQ(VdpRenderOptions.SwapScrollA, 1); }},
-      {"swap 32X", ID_SWAP_LAYER_LAST, nullptr, "Layer Swapping enabled", [] { EXPECT_EQ(VdpRenderOptions.Swap32x, 1); }},
+      {"swap 32X", ID_SWAP_LAYER_LAST, nullptr, "Layer Swapping enabled",
+       [] { EXPECT_EQ(VdpRenderOptions.Swap32x, 1); }},
       {"swap scroll A back", ID_SWAP_LAYER_FIRST, nullptr, "Layer Swapping disabled",
        [] { EXPECT_EQ(VdpRenderOptions.SwapScrollA, 0); }},
       {"scroll A low", ID_PRIORITY_LAYER_FIRST, nullptr, "Scroll A Low disabled",
        [] { EXPECT_EQ(VdpRenderOptions.ScrollALow, 0); }},
       {"scroll B high", ID_PRIORITY_LAYER_FIRST + 3, nullptr, "Scroll B High disabled",
        [] { EXPECT_EQ(VdpRenderOptions.ScrollBHigh, 0); }},
-      {"sprites low", ID_PRIORITY_LAYER_FIRST + 4, nullptr, "Sprites Low disabled", [] {
+      {"sprites low", ID_PRIORITY_LAYER_FIRST + 4, nullptr, "Sprites Low disabled",
+       [] {
          EXPECT_EQ(VdpRenderOptions.SpritesLow, 0);
          EXPECT_EQ(VdpRenderOptions.SpritesHigh, 1);  // a switch of its own
        }},
@@ -127,42 +180,86 @@ TEST_F(ActionsSettingsTest, CommandTable) {
       {"sprites on top", ID_SPRITES_ALWAYS_ON_TOP, nullptr, "Always Show Sprites enabled",
        [] { EXPECT_EQ(VdpRenderOptions.AlwaysShowSprites, 1); }},
       // Display options: no message.
-      {"frame and lag counters", ID_SHOW_FRAME_LAG_COUNTER, [] { FrameCounterEnabled = 1; LagCounterEnabled = 0; }, "",
-       [] { EXPECT_EQ(FrameCounterEnabled, 0); EXPECT_EQ(LagCounterEnabled, 0); }},
+      {"frame and lag counters", ID_SHOW_FRAME_LAG_COUNTER,
+       [] {
+         FrameCounterEnabled = 1;
+         LagCounterEnabled = 0;
+       },
+       "",
+       [] {
+         EXPECT_EQ(FrameCounterEnabled, 0);
+         EXPECT_EQ(LagCounterEnabled, 0);
+       }},
       {"frame and lag counters on", ID_SHOW_FRAME_LAG_COUNTER, nullptr, "",
-       [] { EXPECT_EQ(FrameCounterEnabled, 1); EXPECT_EQ(LagCounterEnabled, 1); }},
-      {"frame counter", ID_SHOW_FRAME_COUNTER, nullptr, "", [] { EXPECT_EQ(FrameCounterEnabled, 0); }},
+       [] {
+         EXPECT_EQ(FrameCounterEnabled, 1);
+         EXPECT_EQ(LagCounterEnabled, 1);
+       }},
+      {"frame counter", ID_SHOW_FRAME_COUNTER, nullptr, "",
+       [] { EXPECT_EQ(FrameCounterEnabled, 0); }},
       {"lag counter", ID_SHOW_LAG_COUNTER, nullptr, "", [] { EXPECT_EQ(LagCounterEnabled, 0); }},
-      {"time unit", ID_COUNTER_TIME_UNIT, [] { FrameCounterFrames = 1; LagCounterFrames = 0; }, "",
-       [] { EXPECT_EQ(FrameCounterFrames, 0); EXPECT_EQ(LagCounterFrames, 0); }},
-      {"show input", ID_SHOW_INPUT, [] { ShowInputEnabled = 1; }, "", [] { EXPECT_EQ(ShowInputEnabled, 0); }},
-      {"show framerate", ID_SHOW_FRAMERATE, [] { FpsEnabled = 0; }, "", [] { EXPECT_EQ(FpsEnabled, 1); }},
-      {"show framerate (hotkey)", ID_SHOW_FRAMERATE_KEY, nullptr, "", [] { EXPECT_EQ(FpsEnabled, 0); }},
+      {"time unit", ID_COUNTER_TIME_UNIT,
+       [] {
+         FrameCounterFrames = 1;
+         LagCounterFrames = 0;
+       },
+       "",
+       [] {
+         EXPECT_EQ(FrameCounterFrames, 0);
+         EXPECT_EQ(LagCounterFrames, 0);
+       }},
+      {"show input", ID_SHOW_INPUT, [] { ShowInputEnabled = 1; }, "",
+       [] { EXPECT_EQ(ShowInputEnabled, 0); }},
+      {"show framerate", ID_SHOW_FRAMERATE, [] { FpsEnabled = 0; }, "",
+       [] { EXPECT_EQ(FpsEnabled, 1); }},
+      {"show framerate (hotkey)", ID_SHOW_FRAMERATE_KEY, nullptr, "",
+       [] { EXPECT_EQ(FpsEnabled, 0); }},
       {"CD LED", ID_SHOW_CD_LED, [] { LedEnabled = 1; }, "", [] { EXPECT_EQ(LedEnabled, 0); }},
       // Speed.
       {"frame skip auto", ID_FRAMESKIP_AUTO, [] { FrameSkip = 3; }, "Frame skip set to Auto",
        [] { EXPECT_EQ(FrameSkip, -1); }},
-      {"decrease from auto", ID_FRAMESKIP_DECREASE, nullptr, "Frame skip set to 8", [] { EXPECT_EQ(FrameSkip, 8); }},
-      {"increase from 8", ID_FRAMESKIP_INCREASE, nullptr, "Frame skip set to Auto", [] { EXPECT_EQ(FrameSkip, -1); }},
-      {"increase from auto", ID_FRAMESKIP_INCREASE, nullptr, "Frame skip set to 0", [] { EXPECT_EQ(FrameSkip, 0); }},
+      {"decrease from auto", ID_FRAMESKIP_DECREASE, nullptr, "Frame skip set to 8",
+       [] { EXPECT_EQ(FrameSkip, 8); }},
+      {"increase from 8", ID_FRAMESKIP_INCREASE, nullptr, "Frame skip set to Auto",
+       [] { EXPECT_EQ(FrameSkip, -1); }},
+      {"increase from auto", ID_FRAMESKIP_INCREASE, nullptr, "Frame skip set to 0",
+       [] { EXPECT_EQ(FrameSkip, 0); }},
       {"decrease from 0", ID_FRAMESKIP_DECREASE, nullptr, "Frame skip set to Auto", nullptr},
-      {"frame skip 5", ID_FRAMESKIP_0 + 5, nullptr, "Frame skip set to 5", [] { EXPECT_EQ(FrameSkip, 5); }},
-      {"frame skip cancels a seek", ID_FRAMESKIP_AUTO, [] { SeekTargetFrame = 300; }, "Seek Cancelled",
-       [] { EXPECT_EQ(SeekTargetFrame, 0u); EXPECT_EQ(FrameSkip, -1); }},
-      {"latency 1", ID_LATENCY_0 + 1, [] { LatencyHoldCount = 4; }, "Set to adjust for 1 frame of video lag", [] {
+      {"frame skip 5", ID_FRAMESKIP_0 + 5, nullptr, "Frame skip set to 5",
+       [] { EXPECT_EQ(FrameSkip, 5); }},
+      {"frame skip cancels a seek", ID_FRAMESKIP_AUTO, [] { SeekTargetFrame = 300; },
+       "Seek Cancelled",
+       [] {
+         EXPECT_EQ(SeekTargetFrame, 0u);
+         EXPECT_EQ(FrameSkip, -1);
+       }},
+      {"latency 1", ID_LATENCY_0 + 1, [] { LatencyHoldCount = 4; },
+       "Set to adjust for 1 frame of video lag",
+       [] {
          EXPECT_EQ(VideoLatencyCompensation, 1);
          EXPECT_EQ(LatencyHoldCount, 0);
        }},
-      {"latency 1 again", ID_LATENCY_0 + 1, [] { LatencyHoldCount = 4; }, "", [] { EXPECT_EQ(LatencyHoldCount, 4); }},
+      {"latency 1 again", ID_LATENCY_0 + 1, [] { LatencyHoldCount = 4; }, "",
+       [] { EXPECT_EQ(LatencyHoldCount, 4); }},
       {"latency 2", ID_LATENCY_0 + 2, nullptr, "Set to adjust for 2 frames of video lag", nullptr},
       {"latency 0", ID_LATENCY_0, nullptr, "Set to adjust for 0 frames of video lag",
        [] { EXPECT_EQ(VideoLatencyCompensation, 0); }},
       {"slow mode on", ID_SLOW_MODE, [] { SlowMode = 0; }, "", [] { EXPECT_EQ(SlowMode, 1); }},
       {"speed 33%", ID_SLOW_50 + 1, nullptr, "", [] { EXPECT_EQ(SlowDownSpeed, 2); }},
-      {"speed up from 2", ID_SPEED_UP, nullptr, "50%", [] { EXPECT_EQ(SlowDownSpeed, 1); EXPECT_EQ(SlowMode, 1); }},
-      {"speed up at 1 leaves slow mode", ID_SPEED_UP, nullptr, "100%", [] { EXPECT_EQ(SlowMode, 0); }},
-      {"slow down while off", ID_SLOW_DOWN, nullptr, "50%", [] { EXPECT_EQ(SlowMode, 1); EXPECT_EQ(SlowDownSpeed, 1); }},
-      {"slow down from 5", ID_SLOW_DOWN, [] { SlowDownSpeed = 5; }, "10%", [] { EXPECT_EQ(SlowDownSpeed, 9); }},
+      {"speed up from 2", ID_SPEED_UP, nullptr, "50%",
+       [] {
+         EXPECT_EQ(SlowDownSpeed, 1);
+         EXPECT_EQ(SlowMode, 1);
+       }},
+      {"speed up at 1 leaves slow mode", ID_SPEED_UP, nullptr, "100%",
+       [] { EXPECT_EQ(SlowMode, 0); }},
+      {"slow down while off", ID_SLOW_DOWN, nullptr, "50%",
+       [] {
+         EXPECT_EQ(SlowMode, 1);
+         EXPECT_EQ(SlowDownSpeed, 1);
+       }},
+      {"slow down from 5", ID_SLOW_DOWN, [] { SlowDownSpeed = 5; }, "10%",
+       [] { EXPECT_EQ(SlowDownSpeed, 9); }},
       {"speed 3%", ID_SLOW_3, nullptr, "", [] { EXPECT_EQ(SlowDownSpeed, 31); }},
       {"slow down at 31", ID_SLOW_DOWN, nullptr, "3%", [] { EXPECT_EQ(SlowDownSpeed, 31); }},
       {"speed up from 31", ID_SPEED_UP, nullptr, "6%", [] { EXPECT_EQ(SlowDownSpeed, 15); }},
@@ -281,8 +378,10 @@ TEST_F(ActionsSettingsTest, WindowSizeAndWindowedFullScreen) {
   DdrawInit();
   struct {
     int id, renderer, width, height;
-  } rows[] = {{ID_WINDOW_SIZE_1X + 1, 0, 640, 480}, {ID_WINDOW_SIZE_4X, 0, 1280, 960},
-              {ID_WINDOW_SIZE_1X, 4, 640, 480}, {ID_WINDOW_SIZE_1X + 2, 4, 1920, 1440}};
+  } rows[] = {{ID_WINDOW_SIZE_1X + 1, 0, 640, 480},
+              {ID_WINDOW_SIZE_4X, 0, 1280, 960},
+              {ID_WINDOW_SIZE_1X, 4, 640, 480},
+              {ID_WINDOW_SIZE_1X + 2, 4, 1920, 1440}};
   for (const auto& r : rows) {
     RenderWindowed = r.renderer;
     DispatchCommand(r.id);

@@ -59,8 +59,9 @@ void Capture(SdlPlatform& platform, const std::string& path, int index) {
   platform.DrawArea(w, h);
   Rect dst, src;
   DdrawComputeRects(w, h, dst, src);
-  std::printf("kivo-test: capture=%d client=%dx%d dst=%d,%d,%d,%d renderer=%d scale=%g\n", index, w, h, dst.Left,
-              dst.Top, dst.Right, dst.Bottom, CurrentRenderer(), static_cast<double>(ScreenScaleFactor));
+  std::printf("kivo-test: capture=%d client=%dx%d dst=%d,%d,%d,%d renderer=%d scale=%g\n", index, w,
+              h, dst.Left, dst.Top, dst.Right, dst.Bottom, CurrentRenderer(),
+              static_cast<double>(ScreenScaleFactor));
   std::fflush(stdout);
 }
 

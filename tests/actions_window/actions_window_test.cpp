@@ -42,10 +42,12 @@ struct Image {
     png_read_info(png, info);
     width = static_cast<int>(png_get_image_width(png, info));
     height = static_cast<int>(png_get_image_height(png, info));
-    bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
+    bool ok =
+        png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
     if (ok) {
       rgb.resize(static_cast<size_t>(width) * height * 3);
-      for (int y = 0; y < height; ++y) png_read_row(png, &rgb[static_cast<size_t>(y) * width * 3], nullptr);
+      for (int y = 0; y < height; ++y)
+        png_read_row(png, &rgb[static_cast<size_t>(y) * width * 3], nullptr);
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
@@ -70,7 +72,8 @@ bool OnPath(const char* program) {
 }
 
 std::string WhyCannotRun() {
-  if (std::string(KIVO_ACTIONS_DRIVER).empty()) return "the window driver is not built (no SDL2/ImGui)";
+  if (std::string(KIVO_ACTIONS_DRIVER).empty())
+    return "the window driver is not built (no SDL2/ImGui)";
   if (!OnPath("xvfb-run") || !OnPath("Xvfb")) return "xvfb-run/Xvfb not installed";
   return "";
 }
@@ -82,7 +85,8 @@ std::string Quote(const std::string& s) {
 }
 
 std::filesystem::path TempFolder() {
-  auto dir = std::filesystem::temp_directory_path() / ("kivo_actions_window_" + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("kivo_actions_window_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -96,14 +100,15 @@ struct Step {
 };
 
 // Runs the driver with the steps; the captures in order.
-std::vector<Capture> RunDriver(const std::vector<std::string>& game, const std::vector<Step>& steps, long frames,
-                         int& exitCode) {
+std::vector<Capture> RunDriver(const std::vector<std::string>& game, const std::vector<Step>& steps,
+                               long frames, int& exitCode) {
   std::string cmd = "xvfb-run -a -s '-screen 0 1024x768x24' " + Quote(KIVO_ACTIONS_DRIVER);
   for (const auto& g : game) cmd += " " + Quote(g);
   std::vector<std::string> pngs;
   for (const Step& s : steps) {
     if (s.id != 0) {
-      cmd += (s.post ? " --post " : " --command ") + std::to_string(s.frame) + " " + std::to_string(s.id);
+      cmd += (s.post ? " --post " : " --command ") + std::to_string(s.frame) + " " +
+             std::to_string(s.id);
     } else {
       auto p = TempFolder() / ("capture" + std::to_string(pngs.size()) + ".png");
       std::filesystem::remove(p);
@@ -138,10 +143,10 @@ std::vector<Capture> RunDriver(const std::vector<std::string>& game, const std::
   return out;
 }
 
-#define REQUIRE_DRIVER()                      \
-  do {                                        \
-    std::string why = WhyCannotRun();         \
-    if (!why.empty()) GTEST_SKIP() << why;    \
+#define REQUIRE_DRIVER()                   \
+  do {                                     \
+    std::string why = WhyCannotRun();      \
+    if (!why.empty()) GTEST_SKIP() << why; \
   } while (0)
 
 uint32_t Half(uint32_t c) { return (c >> 1) & 0x7F7F7F; }
@@ -168,12 +173,19 @@ TEST(ActionsWindow, RendererCommandsChangeThePicture) {
   // 32-bit output - FULL SCANLINE; these as menu clicks), one step back
   // (INTERPOLATED), and the 50% scanline renderer by its command.
   std::vector<Step> steps = {{10, 0},
-                             {10, ID_RENDER_FULL_SCANLINE}, {20, 0},
+                             {10, ID_RENDER_FULL_SCANLINE},
+                             {20, 0},
                              {20, ID_RENDER_NORMAL},
-                             {20, ID_NEXT_RENDER, true}, {20, ID_NEXT_RENDER, true}, {20, ID_NEXT_RENDER, true},
-                             {20, ID_NEXT_RENDER, true}, {20, ID_NEXT_RENDER, true}, {30, 0},
-                             {30, ID_PREVIOUS_RENDER}, {40, 0},
-                             {40, ID_RENDER_SCANLINE_50}, {50, 0}};
+                             {20, ID_NEXT_RENDER, true},
+                             {20, ID_NEXT_RENDER, true},
+                             {20, ID_NEXT_RENDER, true},
+                             {20, ID_NEXT_RENDER, true},
+                             {20, ID_NEXT_RENDER, true},
+                             {30, 0},
+                             {30, ID_PREVIOUS_RENDER},
+                             {40, 0},
+                             {40, ID_RENDER_SCANLINE_50},
+                             {50, 0}};
   auto caps = RunDriver({"--picture"}, steps, 50, exitCode);
   ASSERT_EQ(exitCode, 0);
   ASSERT_EQ(caps.size(), 5u);
@@ -194,12 +206,12 @@ TEST(ActionsWindow, RendererCommandsChangeThePicture) {
     for (int line : {60, 112, 200}) {
       int y = 16 + 2 * line;
       EXPECT_EQ(caps[0].image.At(x, y), c);
-      EXPECT_EQ(caps[0].image.At(x, y + 1), c);          // NORMAL: stretched
+      EXPECT_EQ(caps[0].image.At(x, y + 1), c);  // NORMAL: stretched
       EXPECT_EQ(caps[1].image.At(x, y), c);
-      EXPECT_EQ(caps[1].image.At(x, y + 1), 0u);         // FULL SCANLINE: black lines
-      EXPECT_EQ(caps[2].image.At(x, y + 1), 0u);         // reached through the cycle
-      EXPECT_EQ(caps[3].image.At(x, y + 1), c);          // INTERPOLATED: the average of equal lines
-      EXPECT_EQ(caps[4].image.At(x, y + 1), Half(c));    // 50% SCANLINE
+      EXPECT_EQ(caps[1].image.At(x, y + 1), 0u);       // FULL SCANLINE: black lines
+      EXPECT_EQ(caps[2].image.At(x, y + 1), 0u);       // reached through the cycle
+      EXPECT_EQ(caps[3].image.At(x, y + 1), c);        // INTERPOLATED: the average of equal lines
+      EXPECT_EQ(caps[4].image.At(x, y + 1), Half(c));  // 50% SCANLINE
     }
   }
 }
@@ -210,10 +222,16 @@ TEST(ActionsWindow, WindowSizeCommandsScaleThePicture) {
   // NORMAL at 1x (320 x 240; the window starts at 640 x 480 with the
   // factor 1, so 2x first), 3x (960 x 720), back to 2x; then the scanline
   // renderer at 1x, whose window base is 640 x 480.
-  std::vector<Step> steps = {{5, ID_WINDOW_SIZE_1X + 1}, {5, ID_WINDOW_SIZE_1X}, {10, 0},
-                             {10, ID_WINDOW_SIZE_1X + 2}, {20, 0},
-                             {20, ID_WINDOW_SIZE_1X + 1}, {30, 0},
-                             {30, ID_RENDER_FULL_SCANLINE}, {30, ID_WINDOW_SIZE_1X}, {40, 0}};
+  std::vector<Step> steps = {{5, ID_WINDOW_SIZE_1X + 1},
+                             {5, ID_WINDOW_SIZE_1X},
+                             {10, 0},
+                             {10, ID_WINDOW_SIZE_1X + 2},
+                             {20, 0},
+                             {20, ID_WINDOW_SIZE_1X + 1},
+                             {30, 0},
+                             {30, ID_RENDER_FULL_SCANLINE},
+                             {30, ID_WINDOW_SIZE_1X},
+                             {40, 0}};
   auto caps = RunDriver({"--picture"}, steps, 40, exitCode);
   ASSERT_EQ(exitCode, 0);
   ASSERT_EQ(caps.size(), 4u);
@@ -225,7 +243,8 @@ TEST(ActionsWindow, WindowSizeCommandsScaleThePicture) {
     EXPECT_EQ(caps[i].values["client"], clients[i]);
     EXPECT_EQ(caps[i].values["dst"], dsts[i]);
     EXPECT_EQ(caps[i].values["scale"], scales[i]);
-    std::string size = std::to_string(caps[i].image.width) + "x" + std::to_string(caps[i].image.height);
+    std::string size =
+        std::to_string(caps[i].image.width) + "x" + std::to_string(caps[i].image.height);
     EXPECT_EQ(size, clients[i]);
   }
   for (int i = 0; i < 3; ++i) {
@@ -235,11 +254,12 @@ TEST(ActionsWindow, WindowSizeCommandsScaleThePicture) {
     // every window pixel of a picture pixel the same.
     EXPECT_EQ(caps[i].image.At(p.X(0), p.Y(0)), 0xFFFFFFu);
     EXPECT_EQ(caps[i].image.At(p.X(320) - 1, p.Y(224) - 1), 0xFFFFFFu);
-    EXPECT_EQ(caps[i].image.At(p.X(0) , p.Y(224)), 0u);  // below the picture
+    EXPECT_EQ(caps[i].image.At(p.X(0), p.Y(224)), 0u);  // below the picture
     for (int bar = 0; bar < 8; ++bar)
       for (int dy = 0; dy < p.s; ++dy)
         for (int dx = 0; dx < p.s; ++dx)
-          EXPECT_EQ(caps[i].image.At(p.X(40 * bar + 20) + dx, p.Y(100) + dy), TestMachineBarColor(bar))
+          EXPECT_EQ(caps[i].image.At(p.X(40 * bar + 20) + dx, p.Y(100) + dy),
+                    TestMachineBarColor(bar))
               << "bar " << bar << " +" << dx << "," << dy;
   }
   // Scanline at 1x: the doubled picture one to one.
@@ -257,9 +277,14 @@ TEST(ActionsWindow, GamePictureFollowsTheScale) {
   auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
   if (roms.empty()) GTEST_SKIP() << "no ROM in the data folder";
   int exitCode = -1;
-  auto small = RunDriver({"--rom", roms.front().string()}, {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {1, ID_WINDOW_SIZE_1X}, {300, 0}}, 300, exitCode);
+  auto small =
+      RunDriver({"--rom", roms.front().string()},
+                {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {1, ID_WINDOW_SIZE_1X}, {300, 0}},
+                300, exitCode);
   ASSERT_EQ(exitCode, 0);
-  auto large = RunDriver({"--rom", roms.front().string()}, {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {300, 0}}, 300, exitCode);
+  auto large =
+      RunDriver({"--rom", roms.front().string()},
+                {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {300, 0}}, 300, exitCode);
   ASSERT_EQ(exitCode, 0);
   ASSERT_EQ(small.size(), 1u);
   ASSERT_EQ(large.size(), 1u);
@@ -273,8 +298,8 @@ TEST(ActionsWindow, GamePictureFollowsTheScale) {
       uint32_t c = a.At(x, y);
       ++total;
       coloured += c != 0;
-      bool block = b.At(2 * x, 2 * y) == c && b.At(2 * x + 1, 2 * y) == c && b.At(2 * x, 2 * y + 1) == c &&
-                   b.At(2 * x + 1, 2 * y + 1) == c;
+      bool block = b.At(2 * x, 2 * y) == c && b.At(2 * x + 1, 2 * y) == c &&
+                   b.At(2 * x, 2 * y + 1) == c && b.At(2 * x + 1, 2 * y + 1) == c;
       same += block;
     }
   if (coloured < total / 20) GTEST_SKIP() << "the game shows almost nothing at this frame";
