@@ -29,6 +29,10 @@ void LeaveFullScreen();
 // Refuses a command while the netplay client's session dialog is open (a box
 // tells the user); 1 refuse, 0 allow.
 int NetplayBlockNotice();
+// A frame runs (a command sent from a script's memory hook or a debugger
+// stop): commands that change the machine or re-initialise its chips are
+// refused then.
+bool MachineBusy();
 // FrameCount, LagCount, LagCountTotal := 0; no frame search.
 void CounterReset();
 // The command actions: the result of the command, or kNotAnAction when the

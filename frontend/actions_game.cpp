@@ -37,10 +37,6 @@ constexpr int kCallOnStart = 6;
 // movie can be open.
 void StopOpenMovie() {}
 
-// Commands that change the machine are refused while a frame runs (a
-// command sent from a script's memory hook or a debugger stop).
-bool MachineBusy() { return InFrame != 0; }
-
 // SH2 cycles per line: nearest integer, exact halves downwards.
 int32_t Sh2Cycles(double perLine, int speed) {
   return static_cast<int32_t>(std::ceil(perLine * speed / 100.0 - 0.5));
@@ -64,6 +60,8 @@ bool FileExists(const std::string& path) {
 }
 
 }  // namespace
+
+bool MachineBusy() { return InFrame != 0; }
 
 // ---- Opening and closing ---------------------------------------------------
 

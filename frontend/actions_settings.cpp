@@ -121,6 +121,7 @@ int ToggleSound() {
 }
 
 int SetSoundRate(int index) {
+  if (MachineBusy()) return 0;
   static const int kRates[3] = {11025, 22050, 44100};
   if (index < 0 || index > 2) return 0;
   SoundRate = kRates[index];
@@ -131,6 +132,7 @@ int SetSoundRate(int index) {
 }
 
 int ToggleStereo() {
+  if (MachineBusy()) return 0;
   SoundStereo = !SoundStereo;
   ShowTranslated(SoundStereo ? "Stereo sound" : "Mono sound");
   if (SoundEnabled && !ReinitSoundKeepingRegisters()) return 0;
@@ -139,6 +141,7 @@ int ToggleStereo() {
 }
 
 int ToggleSoftenFilter() {
+  if (MachineBusy()) return 0;
   if (SoundSoftenFilter) {
     SoundSoftenFilter = 0;
     ShowTranslated("Low pass filter off");
@@ -190,6 +193,7 @@ int TogglePsgQuality() {
 }
 
 int ToggleYm2612Quality() {
+  if (MachineBusy()) return 0;
   ShowTranslated(Flip(Ym2612Improvement) ? "High Quality YM2612 emulation"
                                          : "Normal YM2612 emulation");
   ReinitYm2612KeepingRegisters();
