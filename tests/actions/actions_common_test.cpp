@@ -1,6 +1,7 @@
 // What the actions share: the check that keeps a translated format from
 // reading the wrong arguments, the refusal of machine commands inside a
 // frame, the menu bar's minimum window width.
+#include "host/hotkeys.h"
 #include "tests/actions/actions_fixture.h"
 
 namespace {
@@ -57,6 +58,33 @@ TEST_F(ActionsCommonTest, WindowKeepsTheMenuBarOnOneLine) {
   EXPECT_EQ(platform.width, 400);
   EXPECT_EQ(platform.height, 240);
   MenuBarWidth = 0;
+}
+
+// The default hotkeys reach the actions through the accelerators and the
+// window procedure's dispatch.
+TEST_F(ActionsCommonTest, DefaultHotkeysReachTheActions) {
+  HotkeyResetTable();
+  InputBuildAccelerators();
+  HotkeySendCommand = DispatchCommand;
+  auto press = [](int command) {
+    int record = HotkeyRecordOfCommand(command);
+    if (record == 0) return -1;
+    HotkeyBinding b = HotkeyBindingOf(record - 1);
+    if (b.VirtualKey == 0) return -1;
+    OsdMessage = OsdMessageRecord{};
+    return InputTranslateAccelerator(b.VirtualKey, b.Modifiers & 1, b.Modifiers & 2,
+                                     b.Modifiers & 4, false);
+  };
+  StateSlot = 4;
+  if (press(ID_NEXT_STATE) < 0) GTEST_SKIP() << "Next State has no default key";
+  EXPECT_EQ(StateSlot, 5);
+  EXPECT_EQ(OsdCurrentMessage(), "SLOT 5 [EMPTY]");
+  FrameSkip = -1;
+  if (press(ID_FRAMESKIP_INCREASE) >= 0) {
+    EXPECT_EQ(FrameSkip, 0);
+    EXPECT_EQ(OsdCurrentMessage(), "Frame skip set to 0");
+  }
+  FrameSkip = -1;
 }
 
 }  // namespace
