@@ -19,7 +19,7 @@ std::string StandinWindowTitle;
 // ---- Front-end shell -------------------------------------------------------
 int NetplaySession;         // no netplay yet
 int NetplayGameRunning;
-void BuildMainMenu() {}  // no menu yet
+// BuildMainMenu: frontend/menu.cpp.
 // No archive support yet: the path is a plain file, taken when it opens as a
 // regular file.
 bool ObtainFile(const char*, std::string& displayName, const std::string& path,
@@ -68,6 +68,7 @@ void RamSearchReset() {}
 
 // ---- CD add-on -------------------------------------------------------------
 int CdImageKind = 2;  // no CD support yet
+uint8_t DiscHeader[kDiscHeaderSize];  // no disc opened yet
 void CloseCdTracks() {}
 int AspiPreventRemoval(int) { return 5; }  // no drive selected
 int AspiStopPlay(void*, int) { return 5; }

@@ -7,7 +7,9 @@
 #include "core/system.h"
 #include "core/tables.h"
 #include "core/z80_map.h"
+#include "frontend/config.h"
 #include "frontend/main_loop.h"
+#include "frontend/menu_commands.h"
 #include "frontend/window_proc.h"
 #include "host/hotkeys.h"
 #include "host/input.h"
@@ -28,22 +30,6 @@ void SetMainWindowTitle(const std::string& title) {
   if (Platform) Platform->SetTitle(title);
 }
 
-namespace {
-
-// What reading the configuration applies when no configuration layer is
-// linked in: the screen mode and the sound output of the current settings.
-void ApplyStartSettings() {
-  int full = FullScreen == 1 ? 1 : 0;
-  ApplyScreenMode(true, full, full ? RenderFullscreen : RenderWindowed);
-  InputBuildAccelerators();
-  if (SoundEnabled) {
-    if (!SoundInit() || !SoundPlay()) {
-      SoundEnd();
-      SoundEnabled = 0;
-    }
-  }
-}
-}  // namespace
 
 void SetProgramFolder(const std::string& folder) {
   ProgramFolder = folder;
@@ -76,7 +62,10 @@ int CreateMainWindow() {
   PsgInit(3579545);
   SoundConnectHost();
   BuildMainMenu();
-  ApplyStartSettings();
+  LinkInputToConfig();
+  LoadConfig(ProgramFolder + "Kivo.cfg");
+  ConfigLoaded = 1;
+  InstallMenuCommands();
   if (!InputInit()) {
     SoundEnd();
     DdrawEnd();
@@ -92,19 +81,10 @@ int CreateMainWindow() {
 }
 
 void ShutDownAll() {
-  InputEnd();
+  if (ConfigLoaded) SaveConfig(ProgramFolder + "Kivo.cfg");
   CloseRom();
   DdrawEnd();
+  InputEnd();
   SoundEnd();
   if (Platform) Platform->SetScreenSaverEnabled(ScreenSaverWasActive != 0);
-}
-
-int RunKivo(const std::string& romPath) {
-  CreateMainWindow();
-  StartIdleBios();
-  if (!romPath.empty()) OpenCommandLineRom(romPath);
-  RunMainLoop();
-  SoundEnd();
-  ShutDownAll();
-  return 0;
 }

@@ -25,10 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/app.h"
+#include "frontend/command_line.h"
+#include "frontend/menu.h"
 #include "frontend/command_ids.h"
 #include "frontend/main_loop.h"
 #include "frontend/platform/test_machine.h"
@@ -122,7 +125,7 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
 
 int main(int argc, char** argv) {
   TestOptions test;
-  std::string rom;
+  std::vector<std::string> commandLine;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -137,7 +140,7 @@ int main(int argc, char** argv) {
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
-    else rom = a;
+    else commandLine.push_back(a);
   }
   char cwd[PATH_MAX];
   SetProgramFolder(getcwd(cwd, sizeof cwd) ? cwd : ".");
@@ -158,19 +161,26 @@ int main(int argc, char** argv) {
   platform.AutoAnswer = AnswerFromEnv();
   SdlAudioRing ring;
   SoundDevice = &ring;
-  if (test.noSound) SoundEnabled = 0;
-  if (test.intro >= 0) IntroStyle = test.intro;
   platform.Show();
   InputUseSdl();
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
+  InstallMenuDrawing();
 
   CreateMainWindow();
+  // Test runs read the folder's configuration but leave the file as it was
+  // (unless KIVO_TEST_SAVE_CONFIG asks for the exit save).
+  if (test.frames >= 0 && !std::getenv("KIVO_TEST_SAVE_CONFIG")) ConfigLoaded = 0;
+  if (test.noSound && SoundEnabled) {
+    SoundEnd();
+    SoundEnabled = 0;
+  }
+  if (test.intro >= 0) IntroStyle = test.intro;
   StartIdleBios();
   if (test.picture) {
     InstallTestMachine();
     ResetFramePacing();
-  } else if (!rom.empty()) {
-    OpenCommandLineRom(rom);
+  } else if (!commandLine.empty()) {
+    ParseCommandLine(JoinCommandLine(commandLine));
   }
   if (test.renderer >= 0) ApplyScreenMode(false, 0, test.renderer);
   // Queued like a menu click: it runs after the next interface frame.

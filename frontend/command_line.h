@@ -1,0 +1,44 @@
+// The command line and the files handed to the running program (dropped on
+// the window or named on the command line): classification by contents and
+// extension, and the resolvers that turn relative game and script names
+// into existing files.
+#pragma once
+#include <string>
+#include <vector>
+
+// FileKind: what SniffFileType finds a file to be.
+enum FileKind : int {
+  kFileUnknown = 0,
+  kFileMovie = 1,
+  kFileGame = 2,
+  kFileState = 3,
+  kFileSram = 4,
+  kFileBram = 5,
+  kFileGym = 6,
+  kFileScript = 7,
+  kFileWatchList = 8,
+  kFileConfig = 9,
+};
+
+// The values of the options, empty when absent (in the order searched).
+struct CommandLineOptions {
+  std::string Cfg, Rom, Play, ReadWrite, LoadState, Pause, Lua, Bare;
+};
+CommandLineOptions ParseCommandLineOptions(const std::string& commandLine);
+// Parses the command line and acts on it (the game, the configuration...).
+void ParseCommandLine(const std::string& commandLine);
+// The program's arguments as one command line: arguments with blanks are
+// quoted, the rest joined with one blank.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+FileKind SniffFileType(const std::string& extension, const std::string& path);
+void OpenDroppedFile(const std::string& name);
+// Relative names resolved by trying a fixed list of folders; an empty or
+// absolute name (a leading '/', or a drive letter and a colon) is returned
+// as it is.
+std::string ResolveRomPath(const std::string& extraFolder, const std::string& name);
+std::string ResolveScriptPath(const std::string& name, const std::string& extraFolder);
+
+// Opens a game by name (the Open ROM command without one shows the dialog);
+// 1 started, 0 nothing opened, -1 taken but not started.
+int OpenRom(const std::string& name);

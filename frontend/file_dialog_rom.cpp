@@ -1,0 +1,59 @@
+#include "frontend/file_dialog_rom.h"
+
+#include "core/memory.h"
+#include "core/rom.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/system.h"
+
+__attribute__((weak)) std::string ArchiveExtensionFilter() { return ""; }
+
+std::vector<FileFilter> OpenRomFilters(const std::string& a) {
+  std::string a32;
+  for (char c : a) a32 += c == '*' ? std::string("*32x*") : std::string(1, c);
+  const std::string plain = "*.bin;*.smd;*.gen;*.32x;*.cue;*.iso;*.raw";
+  return {
+      {"Sega CD / 32X / Genesis files", plain + a},
+      {"Genesis roms (*.smd *.bin *.gen)", "*.smd;*.bin;*.gen" + a},
+      {"32X roms (*.32x)", "*.32x;*32x*.bin;*32x*.gen;*32x*.smd" + a32},
+      {"Sega CD images (*.cue *.iso *.bin *.raw)", "*.cue;*.iso;*.bin;*.raw" + a},
+      {"Compressed only", a.empty() ? a : a.substr(1)},
+      {"Uncompressed only", plain},
+      {"Tagged with [!]",
+       "*[!]*.bin;*[!]*.smd;*[!]*.gen;*[!]*.32x;*[!]*.cue;*[!]*.iso;*[!]*.raw;*[!]*.zip;*[!]*.rar;*[!]*.7z"},
+      {"All Files", "*.*"},
+  };
+}
+
+int ShowOpenRomDialog() {
+  FileDialogRequest r;
+  r.Title = "Open ROM";
+  r.Filter = OpenRomFilters(ArchiveExtensionFilter());
+  r.FilterIndex = FileTypeIndex;
+  r.InitialFolder = RomPath;
+  r.DefaultExtension = "smd";
+  // The name field starts empty (the preset "default.smd" is the dialog's).
+  std::string name;
+  if (!OpenFileDialog(name, r)) return 0;
+  if (name.size() > 1022) name.resize(1022);
+  FileTypeIndex = r.FilterIndex;
+  // Filters 2-4 choose the system (Genesis, 32X, CD) whatever the file
+  // looks like; only the Genesis exists here, so a cartridge opened under
+  // the 32X or CD filter closes the game and starts nothing.
+  if (r.FilterIndex == 3 || r.FilterIndex == 4) {
+    std::string display, file;
+    if (!ObtainFile("rom", display, name, file, kRomSkipList, 24)) return 0;
+    int type = DetectRomType(file);
+    if (type >= kRomTypeGenesis && type <= kRomTypeGenesisInterleaved) {
+      CloseRom();
+      AddRecentRom(display);
+      RememberRomFolder(display);
+      SetRomNameFromPath(display);
+      RomLoadError = r.FilterIndex == 3 ? "32X images are not supported yet" : "CD images are not supported yet";
+      BuildMainMenu();
+      return -1;
+    }
+  }
+  return LoadAndStartRom(name);
+}

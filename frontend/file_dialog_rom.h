@@ -1,0 +1,16 @@
+// The "Open ROM" dialog: the game filters, the filter remembered in "File
+// type index", and the opening of the chosen game.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "frontend/file_dialog.h"
+
+// The eight filters; archiveExtensions is ";*.zip;*.7z..." (one entry per
+// extension of every archive format), empty without archive support.
+std::vector<FileFilter> OpenRomFilters(const std::string& archiveExtensions);
+// The archive extensions the archive front end offers (none until it lands).
+std::string ArchiveExtensionFilter();
+// Shows the dialog and opens the chosen file: 1 a system started, 0
+// cancelled or nothing obtained, -1 taken but not started.
+int ShowOpenRomDialog();

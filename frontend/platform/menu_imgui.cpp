@@ -1,0 +1,108 @@
+// The main menu drawn with Dear ImGui: a menu bar over the picture when
+// windowed, a pop-up at the mouse in full screen (right click). A click
+// queues the item's command, which runs after the interface frame.
+//
+// For test runs the environment can open one top-level menu by its label
+// (KIVO_TEST_MENU) and read the window back into a PNG file while it is
+// open (KIVO_TEST_MENU_CAPTURE), and send one command as a click would
+// (KIVO_TEST_COMMAND, a command number).
+#include <imgui.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "frontend/file_dialog.h"
+#include "frontend/menu.h"
+#include "frontend/window_proc.h"
+#include "host/platform/sdl_platform.h"
+
+bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& request);
+
+namespace {
+
+int frames;
+std::string testMenu;
+std::string testCapture;
+int testCommand;
+
+int MeasureWithFont(const std::string& text) {
+  // Before the first interface frame there is no font yet.
+  if (!ImGui::GetCurrentContext() || !ImGui::GetFont()) return static_cast<int>(text.size()) * 7;
+  return static_cast<int>(ImGui::CalcTextSize(text.c_str()).x + 0.5f);
+}
+
+void DrawItems(const MenuItem& menu) {
+  int index = 0;
+  for (const MenuItem& item : menu.Items) {
+    ImGui::PushID(index++);
+    switch (item.Type) {
+      case MenuItem::kSeparator:
+      case MenuItem::kColumnBreak: ImGui::Separator(); break;
+      case MenuItem::kSubmenu:
+        if (ImGui::BeginMenu(item.Label().c_str(), !item.Greyed)) {
+          DrawItems(item);
+          ImGui::EndMenu();
+        }
+        break;
+      case MenuItem::kCommand: {
+        std::string shortcut = item.Shortcut();
+        if (ImGui::MenuItem(item.Label().c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), item.Checked,
+                            !item.Greyed && item.Command != 0))
+          PostCommand(item.Command);
+        break;
+      }
+    }
+    ImGui::PopID();
+  }
+}
+
+void DrawTopLevel() {
+  int index = 0;
+  for (const MenuItem& top : MainMenu.Root.Items) {
+    ImGui::PushID(index++);
+    std::string label = top.Label();
+    if (!testMenu.empty() && label == testMenu && frames == 5) ImGui::OpenPopup(label.c_str());
+    if (ImGui::BeginMenu(label.c_str(), !top.Greyed)) {
+      DrawItems(top);
+      ImGui::EndMenu();
+    }
+    ImGui::PopID();
+  }
+}
+
+void DrawMainMenu() {
+  ++frames;
+  if (testCommand && frames == 5) PostCommand(testCommand);
+  if (MainMenu.Root.Items.empty()) return;
+  if (!MainMenu.PopUp) {
+    if (ImGui::BeginMainMenuBar()) {
+      DrawTopLevel();
+      if (SdlMain) SdlMain->MenuBarHeight = static_cast<int>(ImGui::GetWindowSize().y);
+      ImGui::EndMainMenuBar();
+    }
+  } else {
+    if (MainMenuPopupRequested) {
+      MainMenuPopupRequested = 0;
+      ImGui::OpenPopup("###MainMenuPopup");
+    }
+    if (ImGui::BeginPopup("###MainMenuPopup")) {
+      DrawItems(MainMenu.Root);
+      ImGui::EndPopup();
+    }
+  }
+  if (!testCapture.empty() && frames == 12 && SdlMain) {
+    SdlMain->RequestCapture(testCapture, true);
+    testCapture.clear();
+  }
+}
+
+}  // namespace
+
+void InstallMenuDrawing() {
+  if (const char* m = std::getenv("KIVO_TEST_MENU")) testMenu = m;
+  if (const char* c = std::getenv("KIVO_TEST_MENU_CAPTURE")) testCapture = c;
+  if (const char* c = std::getenv("KIVO_TEST_COMMAND")) testCommand = std::atoi(c);
+  MenuMeasureText = MeasureWithFont;
+  FileDialogHost = ImGuiFileDialog;
+  if (SdlMain) SdlMain->UiDrawers.push_back(DrawMainMenu);
+}
