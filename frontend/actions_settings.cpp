@@ -96,13 +96,17 @@ int ReinitSoundKeepingRegisters() {
 }
 
 int ToggleSound() {
-  if (SoundEnabled) {
+  // On means switched on and running: a setting of 1 whose output never
+  // started (start-up before the configuration applies it, a failed start)
+  // counts as off, so that the command starts it.
+  if (SoundEnabled && SoundOutput.Initialised) {
     SoundEnd();
     SoundEnabled = 0;
     Ym2612Enabled = PsgEnabled = DacEnabled = false;
     PwmEnabled = CddaEnabled = 0;  // "PCM State" keeps its value
     ShowTranslated("Sound Disabled");
   } else {
+    SoundEnd();
     if (!SoundInit()) {
       SoundEnabled = 0;
       SetSoundChips(0);

@@ -51,11 +51,11 @@ TEST_F(ActionsCommonTest, MachineCommandsAreRefusedInsideAFrame) {
 
 TEST_F(ActionsCommonTest, WindowKeepsTheMenuBarOnOneLine) {
   DdrawInit();
-  MenuBarWidth = 400;
   RenderWindowed = 0;
   DispatchCommand(ID_WINDOW_SIZE_1X + 1);
+  MenuBarWidth = 400;
   DispatchCommand(ID_WINDOW_SIZE_1X);
-  EXPECT_EQ(platform.width, 400);
+  EXPECT_EQ(platform.width, 400);  // the resize comes before the menu's new build
   EXPECT_EQ(platform.height, 240);
   MenuBarWidth = 0;
 }

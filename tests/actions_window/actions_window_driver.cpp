@@ -13,19 +13,21 @@
 // Commands and captures happen in the order given, each once its frame has
 // run.
 // Every capture prints "kivo-test: capture=I client=WxH dst=l,t,r,b
-// renderer=R scale=S".
+// renderer=R scale=S menubar=M" (M the menu bar's one-line width).
 #include <SDL.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/start.h"
 #include "core/system.h"
 #include "core/tables.h"
+#include "frontend/actions.h"
 #include "frontend/app.h"
 #include "frontend/main_loop.h"
 #include "frontend/platform/test_machine.h"
@@ -59,9 +61,10 @@ void Capture(SdlPlatform& platform, const std::string& path, int index) {
   platform.DrawArea(w, h);
   Rect dst, src;
   DdrawComputeRects(w, h, dst, src);
-  std::printf("kivo-test: capture=%d client=%dx%d dst=%d,%d,%d,%d renderer=%d scale=%g\n", index, w,
-              h, dst.Left, dst.Top, dst.Right, dst.Bottom, CurrentRenderer(),
-              static_cast<double>(ScreenScaleFactor));
+  std::printf(
+      "kivo-test: capture=%d client=%dx%d dst=%d,%d,%d,%d renderer=%d scale=%g menubar=%d\n", index,
+      w, h, dst.Left, dst.Top, dst.Right, dst.Bottom, CurrentRenderer(),
+      static_cast<double>(ScreenScaleFactor), MenuBarWidth);
   std::fflush(stdout);
 }
 
@@ -92,8 +95,11 @@ int main(int argc, char** argv) {
       steps.push_back({f, 0, next()});
     }
   }
-  char cwd[PATH_MAX];
-  SetProgramFolder(getcwd(cwd, sizeof cwd) ? cwd : ".");
+  // A program folder of its own: no configuration file of an earlier run is
+  // read, and the one written at the end is thrown away.
+  char folder[] = "/tmp/kivo_actions_driver_XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  SetProgramFolder(folder);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "cannot start the display: %s\n", SDL_GetError());
     return 1;
@@ -141,5 +147,7 @@ int main(int argc, char** argv) {
   Platform = nullptr;
   platform.Destroy();
   SDL_Quit();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
   return 0;
 }

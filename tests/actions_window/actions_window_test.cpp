@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,18 @@ Picture At(const Capture& c) {
   return {l, t, (r - l) / 320};
 }
 
+// The destination of the 320 x 224 picture in a width x height window, as
+// the presentation centres it with its aspect kept.
+std::string DestinationText(int width, int height) {
+  float s = std::min(static_cast<float>(width) / 320.0f, static_cast<float>(height) / 240.0f);
+  float w = s * 320.0f, h = s * 224.0f;
+  int left = static_cast<int>((static_cast<float>(width) - w) * 0.5f);
+  int right = static_cast<int>(w + static_cast<float>(left));
+  int top = static_cast<int>((static_cast<float>(height) - h) * 0.5f);
+  return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
+         std::to_string(top + static_cast<int>(h));
+}
+
 TEST(ActionsWindow, RendererCommandsChangeThePicture) {
   REQUIRE_DRIVER();
   int exitCode = -1;
@@ -235,17 +248,20 @@ TEST(ActionsWindow, WindowSizeCommandsScaleThePicture) {
   auto caps = RunDriver({"--picture"}, steps, 40, exitCode);
   ASSERT_EQ(exitCode, 0);
   ASSERT_EQ(caps.size(), 4u);
-  const char* clients[4] = {"320x240", "960x720", "640x480", "640x480"};
-  const char* dsts[4] = {"0,8,320,232", "0,24,960,696", "0,16,640,464", "0,16,640,464"};
+  // The window is never narrower than the menu bar on one line.
+  const int widths[4] = {320, 960, 640, 640}, heights[4] = {240, 720, 480, 480};
   const char* scales[4] = {"1", "3", "2", "1"};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(caps[i].values["client"], clients[i]);
-    EXPECT_EQ(caps[i].values["dst"], dsts[i]);
+    int menuBar = std::atoi(caps[i].values["menubar"].c_str());
+    int w = std::max(widths[i], menuBar), h = heights[i];
+    std::string client = std::to_string(w) + "x" + std::to_string(h);
+    EXPECT_EQ(caps[i].values["client"], client);
+    EXPECT_EQ(caps[i].values["dst"], DestinationText(w, h));
     EXPECT_EQ(caps[i].values["scale"], scales[i]);
     std::string size =
         std::to_string(caps[i].image.width) + "x" + std::to_string(caps[i].image.height);
-    EXPECT_EQ(size, clients[i]);
+    EXPECT_EQ(size, client);
   }
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -264,8 +280,9 @@ TEST(ActionsWindow, WindowSizeCommandsScaleThePicture) {
   }
   // Scanline at 1x: the doubled picture one to one.
   EXPECT_EQ(caps[3].values["renderer"], "4");
-  EXPECT_EQ(caps[3].image.At(2 * 60, 16 + 200), TestMachineBarColor(1));
-  EXPECT_EQ(caps[3].image.At(2 * 60, 16 + 201), 0u);
+  Picture q = At(caps[3]);
+  EXPECT_EQ(caps[3].image.At(q.left + 2 * 60, 16 + 200), TestMachineBarColor(1));
+  EXPECT_EQ(caps[3].image.At(q.left + 2 * 60, 16 + 201), 0u);
 }
 
 // A game's picture at 1x and at 2x: the same frame (a fixed frame skip of 0
@@ -290,16 +307,19 @@ TEST(ActionsWindow, GamePictureFollowsTheScale) {
   ASSERT_EQ(large.size(), 1u);
   const Image& a = small[0].image;
   const Image& b = large[0].image;
-  ASSERT_EQ(a.width, 320);
-  ASSERT_EQ(b.width, 640);
+  Picture pa = At(small[0]), pb = At(large[0]);
+  ASSERT_EQ(pa.s, 1);
+  ASSERT_EQ(pb.s, 2);
+  // Picture pixel (x, y) of the small window against its 2 x 2 block.
   int same = 0, total = 0, coloured = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      uint32_t c = a.At(x, y);
+  for (int y = 0; y < 224; ++y)
+    for (int x = 0; x < 320; ++x) {
+      uint32_t c = a.At(pa.X(x), pa.Y(y));
       ++total;
       coloured += c != 0;
-      bool block = b.At(2 * x, 2 * y) == c && b.At(2 * x + 1, 2 * y) == c &&
-                   b.At(2 * x, 2 * y + 1) == c && b.At(2 * x + 1, 2 * y + 1) == c;
+      int bx = pb.X(x), by = pb.Y(y);
+      bool block = b.At(bx, by) == c && b.At(bx + 1, by) == c && b.At(bx, by + 1) == c &&
+                   b.At(bx + 1, by + 1) == c;
       same += block;
     }
   if (coloured < total / 20) GTEST_SKIP() << "the game shows almost nothing at this frame";
