@@ -8,6 +8,7 @@
 #include "video/vdp/vdp_render.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 // SSE2 for one step of the row expansion where the host has it; defining
@@ -121,6 +122,40 @@ inline uint32_t VScroll(int k, uint32_t planeB) {
   return Interlace ? s >> 1 : s;
 }
 
+// A tile's attribute index: bit 2 its priority after the swap (swap4 is 0 or
+// 4), bits 0-1 its palette line.
+inline uint32_t AttrIndex(uint32_t tile, uint32_t swap4) { return ((tile >> 13) & 7) ^ swap4; }
+
+// Splat vectors by attribute index: the palette and the flags of a drawn
+// pixel (low priority `low`, high priority `high`).
+template <uint16_t Low, uint16_t High>
+constexpr std::array<V8, 8> AttrTable() {
+  std::array<V8, 8> t{};
+  for (uint32_t i = 0; i < 8; ++i) {
+    t[i] = SplatConst(static_cast<uint16_t>(((i & 4) ? High : Low) | ((i & 3) << 4)));
+  }
+  return t;
+}
+constexpr std::array<V8, 8> kPlaneBValue = AttrTable<0x100, 0x300>();
+constexpr std::array<V8, 8> kPlaneBValueSH = AttrTable<0x4140, 0x300>();
+constexpr std::array<V8, 8> kPlaneAValue = AttrTable<0x100, 0x300>();
+// The bit of the word below that blocks a plane A or window pixel, by priority.
+constexpr V8 kPlaneABlock[2] = {SplatConst(kHighPlane), SplatConst(0)};
+
+// The row of a plane or window tile at fine row y (0-7), as a host value:
+// a vertically flipped tile reads row 7 - y, that is y ^ 7.
+template <bool Interlace>
+inline uint32_t TileRowFast(uint32_t tile, uint32_t y) {
+  const uint32_t fy = y ^ ((0u - ((tile >> 12) & 1)) & 7);
+  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (fy << 3) : ((tile & 0x7FF) << 5) + (fy << 2));
+}
+
+// The plane's name-table row of a line position ls, as a byte offset from the
+// table.
+inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
+  return (((ls >> 3) & p.rowMask) << p.widthShift) << 1;
+}
+
 template <bool SH, bool Interlace, bool Column>
 void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t cells) {
   const VdpRenderOptionsRecord& o = *p.o;
@@ -130,64 +165,75 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   uint32_t c = start & p.colMask;
   int k = static_cast<int>(start & 1) - 2;
   const uint32_t table = Vdp.ScrB_Table;
-  const uint32_t swap = On(o.SwapScrollB) ? 1 : 0;
-  // Bit 0: low-priority tiles shown, bit 1: high-priority tiles shown.
-  const uint32_t show =
-      On(o.ScrollB) ? (On(o.ScrollBLow) ? 1 : 0) | (On(o.ScrollBHigh) ? 2 : 0) : 0;
-  // Cleared words and opaque pixel flags by the tile's priority.
+  const uint32_t swap4 = On(o.SwapScrollB) ? 4 : 0;
+  // Rows of the priorities that are not shown read as transparent.
+  const bool on = On(o.ScrollB);
+  const uint32_t keep[2] = {on && On(o.ScrollBLow) ? ~0u : 0u, on && On(o.ScrollBHigh) ? ~0u : 0u};
+  // Cleared words by the tile's priority (shadow/highlight mode).
   static constexpr V8 kClear[2] = {SplatConst(0x4040), SplatConst(0)};
-  static constexpr V8 kBase[2] = {SplatConst(SH ? 0x4140 : 0x100), SplatConst(0x300)};
+  const std::array<V8, 8>& value = SH ? kPlaneBValueSH : kPlaneBValue;
+  uint32_t ls = p.L + VScroll<false, Interlace>(0, 1);
+  uint32_t rowBase = table + RowOffset(p, ls);
   uint16_t* out = line + f;  // screen x = f - 8
   for (uint32_t cell = 0; cell <= cells; ++cell, out += 8, ++k) {
-    const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 1);
-    const uint32_t cellRow = (ls >> 3) & p.rowMask;
-    const uint32_t tile = VramWord(table + (((cellRow << p.widthShift) + c) << 1));
-    c = (c + 1) & p.colMask;
-    const uint32_t high = (tile >> 15) ^ swap;
-    const V8 clear = SH ? kClear[high] : V8{};
-    const uint32_t row = ((show >> high) & 1) ? TileRow<Interlace>(tile, ls & 7) : 0;
-    if (row == 0) {
-      Store8(out, clear);
-      continue;
+    if constexpr (Column) {
+      ls = p.L + VScroll<Column, Interlace>(k, 1);
+      rowBase = table + RowOffset(p, ls);
     }
+    const uint32_t tile = VramWord(rowBase + (c << 1));
+    c = (c + 1) & p.colMask;
+    const uint32_t a = AttrIndex(tile, swap4);
+    const uint32_t row = TileRowFast<Interlace>(tile, ls & 7) & keep[a >> 2];
     const V8 v = Pixels(row, FlipOf(tile));
-    const V8 value = kBase[high] | PaletteSplat(tile) | v;
-    Store8(out, Select(Mask(v != 0), value, clear));
+    const V8 transparent = Mask(v == 0);
+    if constexpr (SH) {
+      Store8(out, Select(transparent, kClear[a >> 2], value[a] | v));
+    } else {
+      Store8(out, (value[a] | v) & ~transparent);
+    }
   }
 }
 
-// One plane A or window cell at out; `keep` masks the pixels drawn (the
-// masked last plane A cell keeps only its first 8 - f). Both priority rules
-// are computed and one is chosen by mask, which keeps mixed-priority rows
-// free of branches.
-template <bool SH, bool Interlace>
-inline void DrawACell(uint16_t* out, uint32_t tile, uint32_t y, uint32_t high, V8 keep) {
-  V8 w = Load8(out);
-  const V8 highMask = kMaskSplat[high];
-  if (SH) w &= ~(highMask & Splat(0x4040));
-  const uint32_t row = TileRow<Interlace>(tile, y);
-  if (row != 0) {
+// One plane A or window cell at out from its pattern row; `keep` masks the
+// pixels drawn (the masked last plane A cell keeps only its first 8 - f).
+template <bool SH>
+inline void DrawACell(uint16_t* out, uint32_t row, uint32_t tile, uint32_t a, V8 keep) {
+  const uint32_t high = a >> 2;
+  if constexpr (SH) {
+    // Both priority rules are computed and one is chosen by mask.
+    V8 w = Load8(out);
+    const V8 highMask = kMaskSplat[high];
+    w &= ~(highMask & Splat(0x4040));
+    if (row != 0) {
+      const V8 v = Pixels(row, FlipOf(tile)) & keep;
+      const V8 pal = kPaletteSplat[a & 3] | v;
+      const V8 opaque = Mask(v != 0);
+      // High: 0x300 | index. Low: index and the opaque bit over whatever is
+      // not a high plane pixel, keeping the word's flags, shadowed by the
+      // shadow carry.
+      V8 low = Splat(kOpaque) | pal;
+      low |= (w & Splat(0xFF00)) | ((w >> 8) & Splat(0x40));
+      const V8 n = Select(highMask, Splat(0x300) | pal, low);
+      const V8 take = opaque & (highMask | Mask((w & Splat(kHighPlane)) == 0));
+      w = Select(take, n, w);
+    } else if (!high) {
+      return;
+    }
+    Store8(out, w);
+  } else {
+    // Outside shadow/highlight mode a word under a low pixel holds no flag
+    // but the opaque bit, so the drawn word does not depend on it.
+    if (row == 0) return;
+    const V8 w = Load8(out);
     const V8 v = Pixels(row, FlipOf(tile)) & keep;
-    const V8 pal = PaletteSplat(tile) | v;
-    const V8 opaque = Mask(v != 0);
-    // High: 0x300 | index. Low: index and the opaque bit over whatever is
-    // not a high plane pixel, keeping the word's flags (and, in shadow/
-    // highlight mode, shadowed by the shadow carry).
-    // (Outside shadow/highlight mode a word under a low pixel holds no flag
-    // but the opaque bit, so the low rule's result does not depend on it.)
-    V8 low = Splat(kOpaque) | pal;
-    if (SH) low |= (w & Splat(0xFF00)) | ((w >> 8) & Splat(0x40));
-    const V8 n = Select(highMask, Splat(0x300) | pal, low);
-    const V8 take = opaque & (highMask | Mask((w & Splat(kHighPlane)) == 0));
-    w = Select(take, n, w);
-  } else if (!(SH && high)) {
-    return;
+    const V8 take = Mask((w & kPlaneABlock[high]) == 0) & ~Mask(v == 0);
+    const V8 n = kPlaneAValue[a] | v;
+    Store8(out, w ^ ((w ^ n) & take));
   }
-  Store8(out, w);
 }
 
 constexpr V8 kKeepAll = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-// Lanes 0 .. 7 - f kept.
+// Lanes 0 .. n - 1 kept.
 inline V8 KeepFirst(uint32_t n) {
   const V8 lanes{0, 1, 2, 3, 4, 5, 6, 7};
   return Mask(lanes < Splat(n));
@@ -202,20 +248,29 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   uint32_t c = (start + a) & p.colMask;
   int k = static_cast<int>(a + (start & 1)) - 2;
   const uint32_t table = Vdp.ScrA_Table;
-  const uint32_t swap = On(o.SwapScrollA) ? 1 : 0;
+  const uint32_t swap4 = On(o.SwapScrollA) ? 4 : 0;
   const uint32_t show =
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
+  uint32_t ls = p.L + VScroll<false, Interlace>(0, 0);
+  uint32_t rowBase = table + RowOffset(p, ls);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
-  for (uint32_t cell = 0; cell <= n; ++cell, out += 8, ++k) {
-    const uint32_t ls = p.L + VScroll<Column, Interlace>(k, 0);
-    const uint32_t row = (ls >> 3) & p.rowMask;
-    const uint32_t tile = VramWord(table + (((row << p.widthShift) + c) << 1));
+  auto cell = [&](V8 keep) {
+    if constexpr (Column) {
+      ls = p.L + VScroll<Column, Interlace>(k, 0);
+      rowBase = table + RowOffset(p, ls);
+    }
+    const uint32_t tile = VramWord(rowBase + (c << 1));
     c = (c + 1) & p.colMask;
-    const uint32_t high = (tile >> 15) ^ swap;
-    if (!((show >> high) & 1)) continue;
-    // The last cell shows only its first 8 - f pixels.
-    DrawACell<SH, Interlace>(out, tile, ls & 7, high, cell == n ? KeepFirst(8 - f) : kKeepAll);
-  }
+    const uint32_t attr = AttrIndex(tile, swap4);
+    if ((show >> (attr >> 2)) & 1) {
+      DrawACell<SH>(out, TileRowFast<Interlace>(tile, ls & 7), tile, attr, keep);
+    }
+    out += 8;
+    ++k;
+  };
+  for (uint32_t i = 0; i < n; ++i) cell(kKeepAll);
+  // The last cell shows only its first 8 - f pixels.
+  cell(KeepFirst(8 - f));
 }
 
 template <bool SH, bool Interlace>
@@ -225,11 +280,12 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   const uint32_t y = p.L & 7;
-  for (uint32_t j = g; j < g + m; ++j) {
+  uint16_t* out = line + 8 + 8 * g;
+  for (uint32_t j = g; j < g + m; ++j, out += 8) {
     const uint32_t tile = VramWord(rowBase + (j << 1));
-    const uint32_t high = tile >> 15;
-    if (!((show >> high) & 1)) continue;
-    DrawACell<SH, Interlace>(line + 8 + 8 * j, tile, y, high, kKeepAll);
+    const uint32_t attr = AttrIndex(tile, 0);
+    if (!((show >> (attr >> 2)) & 1)) continue;
+    DrawACell<SH>(out, TileRowFast<Interlace>(tile, y), tile, attr, kKeepAll);
   }
 }
 
@@ -467,22 +523,62 @@ void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, b
   }
 }
 
-void VdpConvertLineColors(uint16_t* line) {
-  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
-  const uint32_t n = 2 * (160 - trim);
+namespace {
+
+// The tail's table: the colour code of every combination of pixel word bits
+// 0-8 (the CRAM colour, the backdrop for index 0, and the shadow, highlight
+// and opaque bits moved to bits 12-14), kept with the palette it was built
+// from so that lines of an unchanged palette reuse it.
+struct TailTable {
+  alignas(16) uint16_t palette[64];
+  alignas(16) uint16_t code[512];
+  bool valid;
+};
+TailTable tailTable;
+
+const uint16_t* TailCodes() {
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : Cram;
-  // The colour code of every combination of pixel word bits 0-8: the CRAM
-  // colour (the backdrop for index 0) and the shadow, highlight and opaque
-  // bits moved to bits 12-14.
   alignas(16) uint16_t pal[64];
   for (int k = 0; k < 64; k += 8) Store8(pal + k, Load8(p + k) & Splat(0x0EEE));
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
-  alignas(16) uint16_t code[512];
+  TailTable& t = tailTable;
+  if (t.valid && std::memcmp(pal, t.palette, sizeof pal) == 0) return t.code;
+  std::memcpy(t.palette, pal, sizeof pal);
   for (uint32_t f = 0; f < 8; ++f) {
-    for (int k = 0; k < 64; k += 8) Store8(code + 64 * f + k, Load8(pal + k) | Splat(f << 12));
+    for (int k = 0; k < 64; k += 8) Store8(t.code + 64 * f + k, Load8(pal + k) | Splat(f << 12));
   }
-  // Two pixels per step through one 32-bit read and write.
+  t.valid = true;
+  return t.code;
+}
+
+}  // namespace
+
+void VdpConvertLineColors(uint16_t* line) {
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  const uint32_t n = 2 * (160 - trim);
+  const uint16_t* code = TailCodes();
   uint16_t* px = line + 8;
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+  // Eight pixels per step: the table indices masked in one vector, the codes
+  // gathered into another.
+  if (n % 8 == 0) {
+    const __m128i mask = _mm_set1_epi16(0x1FF);
+    for (uint32_t x = 0; x < n; x += 8) {
+      const __m128i w = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), mask);
+      __m128i c = _mm_cvtsi32_si128(code[_mm_extract_epi16(w, 0)]);
+      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 1)], 1);
+      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 2)], 2);
+      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 3)], 3);
+      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 4)], 4);
+      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 5)], 5);
+      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 6)], 6);
+      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 7)], 7);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(px + x), c);
+    }
+    return;
+  }
+#endif
+  // Two pixels per step through one 32-bit read and write.
   for (uint32_t x = 0; x < n; x += 2) {
     uint32_t pair;
     std::memcpy(&pair, px + x, 4);
