@@ -142,18 +142,85 @@ constexpr std::array<V8, 8> kPlaneAValue = AttrTable<0x100, 0x300>();
 // The bit of the word below that blocks a plane A or window pixel, by priority.
 constexpr V8 kPlaneABlock[2] = {SplatConst(kHighPlane), SplatConst(0)};
 
-// The row of a plane or window tile at fine row y (0-7), as a host value:
-// a vertically flipped tile reads row 7 - y, that is y ^ 7.
-template <bool Interlace>
-inline uint32_t TileRowFast(uint32_t tile, uint32_t y) {
-  const uint32_t fy = y ^ ((0u - ((tile >> 12) & 1)) & 7);
-  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (fy << 3) : ((tile & 0x7FF) << 5) + (fy << 2));
-}
-
 // The plane's name-table row of a line position ls, as a byte offset from the
 // table.
 inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
   return (((ls >> 3) & p.rowMask) << p.widthShift) << 1;
+}
+
+// The cells of one plane or window stretch (at most 41), gathered tile by
+// tile and then decoded eight at a time: the pattern row's VRAM address
+// (vertical flip applied), the rotation that mirrors it (0, or 16 for a
+// horizontally flipped tile) and the attribute index.
+struct CellRun {
+  alignas(16) uint16_t tile[48];
+  alignas(16) uint16_t y[48];  // fine row of each cell (column V-scroll)
+  alignas(16) uint16_t addr[48];
+  alignas(16) uint16_t rot[48];
+  alignas(16) uint16_t attr[48];
+};
+CellRun cellRun;
+
+// In 16-bit lanes the address wraps at 64 KB, as VRAM does; rows lie at
+// multiples of 4 (8 in interlace mode 2: row 2y of 64-byte patterns, a
+// flipped row 7 - y being y ^ 7).
+template <bool Interlace, bool PerCellY>
+void DecodeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
+  const V8 ySplat = Splat(y);
+  for (uint32_t i = 0; i < count; i += 8) {
+    const V8 t = Load8(r.tile + i);
+    const V8 yy = PerCellY ? Load8(r.y + i) : ySplat;
+    const V8 fy = yy ^ ((V8{} - ((t >> 12) & 1)) & 7);
+    Store8(r.addr + i, Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2));
+    Store8(r.rot + i, ((t >> 11) & 1) << 4);
+    Store8(r.attr + i, (t >> 13) ^ static_cast<uint16_t>(swap4));
+  }
+}
+
+// The pattern row at a decoded address.
+inline uint32_t RowAt(uint32_t addr) {
+  uint32_t host;
+  std::memcpy(&host, &Vram[addr & 0xFFFC], 4);
+  return host;
+}
+// Its eight pixel values in screen order, mirrored when rot is 16.
+inline V8 PixelsRot(uint32_t host, uint32_t rot) {
+  static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
+                                         {4096, 256, 16, 1, 4096, 256, 16, 1}};
+  const uint32_t h = std::rotl(host, static_cast<int>(rot & 16));
+  V8 m;
+  std::memcpy(&m, reinterpret_cast<const char*>(kMultipliers) + (rot & 16), sizeof m);
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
+  x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
+  x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
+  return (reinterpret_cast<V8>(x) * m) >> 12;
+#else
+  const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
+  return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * m) >> 12;
+#endif
+}
+
+// Gathers `count` tile words of a plane from column c on (wrapping at the
+// plane width); with column V-scroll each cell takes its own row and fine
+// row from its column counter.
+template <bool Interlace, bool Column>
+void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
+                      uint32_t planeB, uint32_t count) {
+  if constexpr (Column) {
+    for (uint32_t i = 0; i < count; ++i, ++k) {
+      const uint32_t ls = p.L + VScroll<Column, Interlace>(k, planeB);
+      r.tile[i] = static_cast<uint16_t>(VramWord(table + RowOffset(p, ls) + (c << 1)));
+      r.y[i] = static_cast<uint16_t>(ls & 7);
+      c = (c + 1) & p.colMask;
+    }
+  } else {
+    const uint32_t rowBase = table + RowOffset(p, p.L + VScroll<false, Interlace>(0, planeB));
+    for (uint32_t i = 0; i < count; ++i) {
+      r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
+      c = (c + 1) & p.colMask;
+    }
+  }
 }
 
 template <bool SH, bool Interlace, bool Column>
@@ -162,9 +229,6 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const uint32_t hs = VramWord(hscrollEntry + 2) & 0x3FF;
   const uint32_t f = hs & 7;
   const uint32_t start = (hs ^ 0x3FF) >> 3;
-  uint32_t c = start & p.colMask;
-  int k = static_cast<int>(start & 1) - 2;
-  const uint32_t table = Vdp.ScrB_Table;
   const uint32_t swap4 = On(o.SwapScrollB) ? 4 : 0;
   // Rows of the priorities that are not shown read as transparent.
   const bool on = On(o.ScrollB);
@@ -172,24 +236,20 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   // Cleared words by the tile's priority (shadow/highlight mode).
   static constexpr V8 kClear[2] = {SplatConst(0x4040), SplatConst(0)};
   const std::array<V8, 8>& value = SH ? kPlaneBValueSH : kPlaneBValue;
-  uint32_t ls = p.L + VScroll<false, Interlace>(0, 1);
-  uint32_t rowBase = table + RowOffset(p, ls);
+  CellRun& r = cellRun;
+  const uint32_t count = cells + 1;
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
+                                      static_cast<int>(start & 1) - 2, 1, count);
+  DecodeCells<Interlace, Column>(r, count, (p.L + VScroll<false, Interlace>(0, 1)) & 7, swap4);
   uint16_t* out = line + f;  // screen x = f - 8
-  for (uint32_t cell = 0; cell <= cells; ++cell, out += 8, ++k) {
-    if constexpr (Column) {
-      ls = p.L + VScroll<Column, Interlace>(k, 1);
-      rowBase = table + RowOffset(p, ls);
-    }
-    const uint32_t tile = VramWord(rowBase + (c << 1));
-    c = (c + 1) & p.colMask;
-    const uint32_t a = AttrIndex(tile, swap4);
-    const uint32_t row = TileRowFast<Interlace>(tile, ls & 7) & keep[a >> 2];
-    const V8 v = Pixels(row, FlipOf(tile));
+  for (uint32_t i = 0; i < count; ++i, out += 8) {
+    const uint32_t a = r.attr[i];
+    const V8 v = PixelsRot(RowAt(r.addr[i]) & keep[(a >> 2) & 1], r.rot[i]);
     const V8 transparent = Mask(v == 0);
     if constexpr (SH) {
-      Store8(out, Select(transparent, kClear[a >> 2], value[a] | v));
+      Store8(out, Select(transparent, kClear[(a >> 2) & 1], value[a & 7] | v));
     } else {
-      Store8(out, (value[a] | v) & ~transparent);
+      Store8(out, (value[a & 7] | v) & ~transparent);
     }
   }
 }
@@ -197,15 +257,15 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 // One plane A or window cell at out from its pattern row; `keep` masks the
 // pixels drawn (the masked last plane A cell keeps only its first 8 - f).
 template <bool SH>
-inline void DrawACell(uint16_t* out, uint32_t row, uint32_t tile, uint32_t a, V8 keep) {
-  const uint32_t high = a >> 2;
+inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t a, V8 keep) {
+  const uint32_t high = (a >> 2) & 1;
   if constexpr (SH) {
     // Both priority rules are computed and one is chosen by mask.
     V8 w = Load8(out);
     const V8 highMask = kMaskSplat[high];
     w &= ~(highMask & Splat(0x4040));
     if (row != 0) {
-      const V8 v = Pixels(row, FlipOf(tile)) & keep;
+      const V8 v = PixelsRot(row, rot) & keep;
       const V8 pal = kPaletteSplat[a & 3] | v;
       const V8 opaque = Mask(v != 0);
       // High: 0x300 | index. Low: index and the opaque bit over whatever is
@@ -225,9 +285,9 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t tile, uint32_t a, V8
     // but the opaque bit, so the drawn word does not depend on it.
     if (row == 0) return;
     const V8 w = Load8(out);
-    const V8 v = Pixels(row, FlipOf(tile)) & keep;
+    const V8 v = PixelsRot(row, rot) & keep;
     const V8 take = Mask((w & kPlaneABlock[high]) == 0) & ~Mask(v == 0);
-    const V8 n = kPlaneAValue[a] | v;
+    const V8 n = kPlaneAValue[a & 7] | v;
     Store8(out, w ^ ((w ^ n) & take));
   }
 }
@@ -245,32 +305,22 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
   const uint32_t f = hs & 7;
   const uint32_t start = (hs ^ 0x3FF) >> 3;
-  uint32_t c = (start + a) & p.colMask;
-  int k = static_cast<int>(a + (start & 1)) - 2;
-  const uint32_t table = Vdp.ScrA_Table;
   const uint32_t swap4 = On(o.SwapScrollA) ? 4 : 0;
   const uint32_t show =
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
-  uint32_t ls = p.L + VScroll<false, Interlace>(0, 0);
-  uint32_t rowBase = table + RowOffset(p, ls);
+  CellRun& r = cellRun;
+  const uint32_t count = n + 1;
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                      static_cast<int>(a + (start & 1)) - 2, 0, count);
+  DecodeCells<Interlace, Column>(r, count, (p.L + VScroll<false, Interlace>(0, 0)) & 7, swap4);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
-  auto cell = [&](V8 keep) {
-    if constexpr (Column) {
-      ls = p.L + VScroll<Column, Interlace>(k, 0);
-      rowBase = table + RowOffset(p, ls);
-    }
-    const uint32_t tile = VramWord(rowBase + (c << 1));
-    c = (c + 1) & p.colMask;
-    const uint32_t attr = AttrIndex(tile, swap4);
-    if ((show >> (attr >> 2)) & 1) {
-      DrawACell<SH>(out, TileRowFast<Interlace>(tile, ls & 7), tile, attr, keep);
-    }
-    out += 8;
-    ++k;
-  };
-  for (uint32_t i = 0; i < n; ++i) cell(kKeepAll);
   // The last cell shows only its first 8 - f pixels.
-  cell(KeepFirst(8 - f));
+  const V8 keepLast = KeepFirst(8 - f);
+  for (uint32_t i = 0; i < count; ++i, out += 8) {
+    const uint32_t attr = r.attr[i];
+    if (!((show >> ((attr >> 2) & 1)) & 1)) continue;
+    DrawACell<SH>(out, RowAt(r.addr[i]), r.rot[i], attr, i < n ? kKeepAll : keepLast);
+  }
 }
 
 template <bool SH, bool Interlace>
@@ -279,67 +329,112 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   const uint32_t show =
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
-  const uint32_t y = p.L & 7;
+  CellRun& r = cellRun;
+  for (uint32_t i = 0; i < m; ++i) r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + ((g + i) << 1)));
+  DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
   uint16_t* out = line + 8 + 8 * g;
-  for (uint32_t j = g; j < g + m; ++j, out += 8) {
-    const uint32_t tile = VramWord(rowBase + (j << 1));
-    const uint32_t attr = AttrIndex(tile, 0);
-    if (!((show >> (attr >> 2)) & 1)) continue;
-    DrawACell<SH>(out, TileRowFast<Interlace>(tile, y), tile, attr, kKeepAll);
+  for (uint32_t i = 0; i < m; ++i, out += 8) {
+    const uint32_t attr = r.attr[i];
+    if (!((show >> ((attr >> 2) & 1)) & 1)) continue;
+    DrawACell<SH>(out, RowAt(r.addr[i]), r.rot[i], attr, kKeepAll);
   }
 }
 
 // ---------------------------------------------------------------------------
 // Sprites.
 
-bool OnLine(const VdpSprite& s, int32_t L) { return s.Y <= L && L <= s.EndY; }
+// The vertical extents of the records, kept beside VdpSpriteList by the full
+// rebuilds (the only writers of Y, end Y and the last index; a partial update
+// keeps them), so that the records on a line are found eight at a time.
+struct SpriteRows {
+  alignas(16) int16_t y[80];
+  alignas(16) int16_t endY[80];
+};
+SpriteRows spriteRows;
+
+// Bit i set: record i (0 to last) is on line L.
+inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
+  uint64_t b[2] = {0, 0};
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+  const __m128i line = _mm_set1_epi16(static_cast<int16_t>(L));
+  const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
+  const __m128i* e = reinterpret_cast<const __m128i*>(spriteRows.endY);
+  // Off the line: Y > L or L > end Y; 16 records per mask.
+  auto off = [&](int g) { return _mm_or_si128(_mm_cmpgt_epi16(y[g], line), _mm_cmpgt_epi16(line, e[g])); };
+  uint64_t m = 0;
+  for (int g = 0; g < 10; g += 2) {
+    const uint32_t packed = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(off(g), off(g + 1))));
+    m = static_cast<uint64_t>(~packed & 0xFFFF);
+    b[0] |= g < 8 ? m << (8 * g) : 0;
+    b[1] |= g == 8 ? m : 0;
+  }
+#else
+  for (uint32_t i = 0; i < 80; ++i) {
+    if (spriteRows.y[i] <= L && L <= spriteRows.endY[i]) b[i >> 6] |= 1ull << (i & 63);
+  }
+#endif
+  // Records 0 to last only.
+  bits[0] = b[0] & (last >= 63 ? ~0ull : (2ull << last) - 1);
+  bits[1] = b[1] & (last >= 64 ? (2ull << (last - 64)) - 1 : 0);
+}
 
 // Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
 void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
   const bool limit = On(o.SpriteLimit);
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
+  uint64_t bits[2];
+  RecordsOnLine(L, last, bits);
   int32_t budget = cells;
   bool first = true;
   uint32_t count = 0;
-  for (uint32_t i = 0; i <= last; ++i) {
-    const VdpSprite& s = VdpSpriteList.Sprites[i];
-    if (!OnLine(s, L)) continue;
-    if (s.X == -128 && !first) break;  // masking
-    first = false;
-    if (limit) budget -= static_cast<int32_t>(s.HCells & 7);
-    if (s.X < hPixels && s.EndX >= 0) VdpLineSprites.Index[count++] = i;
-    if (limit && budget <= 0) {
-      for (uint32_t j = i + 1; j <= last; ++j) {
-        if (OnLine(VdpSpriteList.Sprites[j], L)) {
-          Vdp.Status |= kVdpStatusOverflow;
-          break;
-        }
+  for (uint32_t half = 0; half < 2; ++half) {
+    while (bits[half]) {
+      const uint32_t i = 64 * half + static_cast<uint32_t>(std::countr_zero(bits[half]));
+      bits[half] &= bits[half] - 1;
+      const VdpSprite& s = VdpSpriteList.Sprites[i];
+      if (s.X == -128 && !first) goto done;  // masking
+      first = false;
+      if (limit) budget -= static_cast<int32_t>(s.HCells & 7);
+      if (s.X < hPixels && s.EndX >= 0) VdpLineSprites.Index[count++] = i;
+      if (limit && budget <= 0) {
+        // Any later record on the line overflows.
+        if (bits[0] | bits[1]) Vdp.Status |= kVdpStatusOverflow;
+        goto done;
       }
-      break;
     }
   }
+done:
   VdpLineSprites.Count = count;
 }
 
-// Applies one sprite cell row (pixel values v, palette pal) to the eight
-// pixel words at out; returns the lanes that met a collision.
+// Applies one sprite cell row (pixel values v; value: 0x2100 and the
+// palette) to the eight pixel words at out; returns, in bit 13 of its lanes,
+// the words below opaque pixels that held a sprite (collisions).
 template <bool SH, bool High>
-inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 pal) {
+inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
   const V8 w = Load8(out);
-  const V8 opaque = Mask(v != 0);
-  const V8 idx = pal | v;
-  const V8 sprite = Mask((w & Splat(kSpriteBit)) != 0);
-  const V8 collision = opaque & sprite;
-  V8 free = opaque & ~sprite;  // pixels this sprite may take
-  V8 result = w;
-  if constexpr (!High) {
-    // Behind a high plane pixel the sprite only leaves its marker.
-    const V8 hidden = free & Mask((w & Splat(kHighPlane)) != 0);
-    result = Select(hidden, w | Splat(kSpriteBit), result);
-    free &= ~hidden;
-  }
-  if constexpr (SH) {
+  const V8 transparent = Mask(v == 0);
+  if constexpr (!SH) {
+    // A word with the sprite bit stays; behind a high plane pixel (low rule)
+    // the sprite only leaves its marker; elsewhere the sprite pixel.
+    const V8 blocked = Mask((w & Splat(High ? kSpriteBit : kSpriteBit | kHighPlane)) != 0);
+    const V8 behind = High ? w : w | Splat(kSpriteBit);
+    const V8 n = Select(blocked, behind, value | v);
+    Store8(out, Select(transparent, w, n));
+    return w & ~transparent;
+  } else {
+    const V8 opaque = ~transparent;
+    const V8 idx = (value & Splat(0x3F)) | v;
+    const V8 sprite = Mask((w & Splat(kSpriteBit)) != 0);
+    V8 free = opaque & ~sprite;  // pixels this sprite may take
+    V8 result = w;
+    if constexpr (!High) {
+      // Behind a high plane pixel the sprite only leaves its marker.
+      const V8 hidden = free & Mask((w & Splat(kHighPlane)) != 0);
+      result = Select(hidden, w | Splat(kSpriteBit), result);
+      free &= ~hidden;
+    }
     const V8 highlight = free & Mask(idx == Splat(0x3E));
     const V8 shadow = free & Mask(idx == Splat(0x3F));
     free &= ~(highlight | shadow);
@@ -348,25 +443,26 @@ inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 pal) {
     // Carries: highlight always, shadow only for the low-priority rule.
     const V8 carries = (w >> 8) & Splat(High ? 0x80 : 0xC0);
     result = Select(free, Splat(0x2100) | idx | carries, result);
-  } else {
-    result = Select(free, Splat(0x2100) | idx, result);
+    Store8(out, result);
+    return w & opaque;
   }
-  Store8(out, result);
-  return collision;
 }
 
 template <bool SH, bool Interlace>
 void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  if (!On(o.Sprites)) return;
   const uint32_t swap = On(o.SwapSprites) ? 1 : 0;
   const bool always = o.AlwaysShowSprites != 0;
   const bool boxing = On(o.SpritesBoxing);
+  const bool showLow = On(o.SpritesLow), showHigh = On(o.SpritesHigh);
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
   for (uint32_t n = 0; n < count; ++n) {
     const VdpSprite& s = VdpSpriteList.Sprites[VdpLineSprites.Index[n] % 80];
     const uint32_t tile = s.Tile & 0xFFFF;
     const bool high = ((tile >> 15) ^ swap) != 0 || always;
-    if (!On(o.Sprites) || !(high ? On(o.SpritesHigh) : On(o.SpritesLow))) continue;
+    if (!(high ? showHigh : showLow)) continue;
     const uint32_t vCells = (s.VCellsMinus1 & 3) + 1;
     const uint32_t r = static_cast<uint32_t>(L - s.Y);
     uint32_t j = (r >> 3) & 3, y = r & 7;
@@ -376,30 +472,35 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     }
     const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
     const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) / 8, 0, 4);
-    const V8 pal = PaletteSplat(tile);
-    const uint32_t pattern = tile & 0x7FF;
-    const uint32_t flip = FlipOf(tile);
+    const V8 value = Splat(0x2100) | PaletteSplat(tile);
+    const uint32_t rot = (tile >> 7) & 16;  // 16 when horizontally flipped
+    // The pattern row of the cell of column 0 and the step to the next
+    // column (to the left in a flipped sprite, whose cells take the columns
+    // from the last one).
+    const uint32_t step = vCells << kCellShift;
+    uint32_t address = ((tile & 0x7FF) + j) << kCellShift | (y << kRowShift);
+    if (rot) address += static_cast<uint32_t>(width - 1) * step;
+    const uint32_t delta = rot ? 0u - step : step;
     // The cells of the line, one loop per priority rule.
     auto cells = [&]<bool High>() {
       V8 collision{};
-      for (int32_t i = 0; i < width; ++i) {
+      for (int32_t i = 0; i < width; ++i, address += delta) {
         const int32_t x = s.X + 8 * i;
         if (x < -7 || x >= hPixels) continue;
-        const uint32_t column =
-            flip ? static_cast<uint32_t>(width - 1 - i) : static_cast<uint32_t>(i);
-        const uint32_t cell = pattern + column * vCells + j;
-        const uint32_t address = Interlace ? (cell << 6) + (y << 3) : (cell << 5) + (y << 2);
-        const uint32_t row = PatternRow(address);
-        if (row == 0 && !boxing) continue;
-        V8 v = Pixels(row, flip);
-        if (boxing) {
+        uint16_t* out = line + 8 + x;
+        const uint32_t row = RowAt(address);
+        if (!boxing) {
+          if (row == 0) continue;
+          collision |= DrawSpriteCell<SH, High>(out, PixelsRot(row, rot), value);
+        } else {
+          V8 v = PixelsRot(row, rot);
           if (edgeRow) v = Splat(1);
           if (i == 0) v[0] = 1;
           if (i == width - 1) v[7] = 1;
+          collision |= DrawSpriteCell<SH, High>(out, v, value);
         }
-        collision |= DrawSpriteCell<SH, High>(line + 8 + x, v, pal);
       }
-      return Any(collision);
+      return Any(collision & Splat(kSpriteBit));
     };
     const bool collision =
         high ? cells.template operator()<true>() : cells.template operator()<false>();
@@ -473,6 +574,10 @@ void BuildList(bool interlaced) {
     e = link;
   }
   VdpSpriteList.LastIndex = n - 1;
+  for (uint32_t i = 0; i < n; ++i) {
+    spriteRows.y[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].Y);
+    spriteRows.endY[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].EndY);
+  }
 }
 
 }  // namespace
