@@ -140,7 +140,8 @@ constexpr std::array<V8, 8> kPlaneBValue = AttrTable<0x100, 0x300>();
 constexpr std::array<V8, 8> kPlaneBValueSH = AttrTable<0x4140, 0x300>();
 constexpr std::array<V8, 8> kPlaneAValue = AttrTable<0x100, 0x300>();
 // The bit of the word below that blocks a plane A or window pixel, by priority.
-constexpr V8 kPlaneABlock[2] = {SplatConst(kHighPlane), SplatConst(0)};
+constexpr V8 kPlaneABlock16[2] = {SplatConst(kHighPlane), SplatConst(0)};
+constexpr V8 kMaskSplat16[2] = {SplatConst(0), SplatConst(0xFFFF)};
 
 // The plane's name-table row of a line position ls, as a byte offset from the
 // table.
@@ -151,36 +152,55 @@ inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
 // The cells of one plane or window stretch (at most 41), gathered tile by
 // tile and then decoded eight at a time: the pattern row's VRAM address
 // (vertical flip applied), the rotation that mirrors it (0, or 16 for a
-// horizontally flipped tile) and the attribute index.
+// horizontally flipped tile), the attribute index times 16 and the priority
+// times 16 (byte offsets into tables of vectors).
 struct CellRun {
   alignas(16) uint16_t tile[48];
   alignas(16) uint16_t y[48];  // fine row of each cell (column V-scroll)
   alignas(16) uint16_t addr[48];
   alignas(16) uint16_t rot[48];
-  alignas(16) uint16_t attr[48];
+  alignas(16) uint16_t attr16[48];
+  alignas(16) uint16_t pri16[48];
 };
 CellRun cellRun;
 
 // In 16-bit lanes the address wraps at 64 KB, as VRAM does; rows lie at
 // multiples of 4 (8 in interlace mode 2: row 2y of 64-byte patterns, a
-// flipped row 7 - y being y ^ 7).
+// flipped row 7 - y being y ^ 7), so a row never reaches past VRAM's end.
 template <bool Interlace, bool PerCellY>
 void DecodeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
   const V8 ySplat = Splat(y);
+  const V8 swap = Splat(swap4);
   for (uint32_t i = 0; i < count; i += 8) {
     const V8 t = Load8(r.tile + i);
     const V8 yy = PerCellY ? Load8(r.y + i) : ySplat;
     const V8 fy = yy ^ ((V8{} - ((t >> 12) & 1)) & 7);
     Store8(r.addr + i, Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2));
     Store8(r.rot + i, ((t >> 11) & 1) << 4);
-    Store8(r.attr + i, (t >> 13) ^ static_cast<uint16_t>(swap4));
+    const V8 a = (t >> 13) ^ swap;
+    Store8(r.attr16 + i, a << 4);
+    Store8(r.pri16 + i, (a & 4) << 2);
   }
 }
 
-// The pattern row at a decoded address.
+// The entry of a table of vectors, or of 32-bit words, at a byte offset.
+template <typename T>
+inline T At(const void* table, uint32_t offset) {
+  T v;
+  std::memcpy(&v, static_cast<const char*>(table) + offset, sizeof v);
+  return v;
+}
+
+// The pattern row at a VRAM address.
 inline uint32_t RowAt(uint32_t addr) {
   uint32_t host;
   std::memcpy(&host, &Vram[addr & 0xFFFC], 4);
+  return host;
+}
+// The pattern row at a decoded address (a multiple of 4 below 64 KB).
+inline uint32_t DecodedRow(uint16_t addr) {
+  uint32_t host;
+  std::memcpy(&host, &Vram[addr], 4);
   return host;
 }
 // Its eight pixel values in screen order, mirrored when rot is 16.
@@ -208,10 +228,21 @@ template <bool Interlace, bool Column>
 void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
                       uint32_t planeB, uint32_t count) {
   if constexpr (Column) {
+    // The row and fine row of every V-scroll column the cells reach (column
+    // j = k / 2, column 0 for k < 0; at most 20 columns).
+    uint32_t rowOf[24];
+    uint16_t yOf[24];
+    const int lastK = k + static_cast<int>(count) - 1;
+    const uint32_t lastJ = lastK < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastK) >> 1, 23);
+    for (uint32_t j = 0; j <= lastJ; ++j) {
+      const uint32_t ls = p.L + VScroll<Column, Interlace>(static_cast<int>(2 * j), planeB);
+      rowOf[j] = table + RowOffset(p, ls);
+      yOf[j] = static_cast<uint16_t>(ls & 7);
+    }
     for (uint32_t i = 0; i < count; ++i, ++k) {
-      const uint32_t ls = p.L + VScroll<Column, Interlace>(k, planeB);
-      r.tile[i] = static_cast<uint16_t>(VramWord(table + RowOffset(p, ls) + (c << 1)));
-      r.y[i] = static_cast<uint16_t>(ls & 7);
+      const uint32_t j = k < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(k) >> 1, 23);
+      r.tile[i] = static_cast<uint16_t>(VramWord(rowOf[j] + (c << 1)));
+      r.y[i] = yOf[j];
       c = (c + 1) & p.colMask;
     }
   } else {
@@ -241,15 +272,19 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
                                       static_cast<int>(start & 1) - 2, 1, count);
   DecodeCells<Interlace, Column>(r, count, (p.L + VScroll<false, Interlace>(0, 1)) & 7, swap4);
+  // Rows of a hidden priority read as transparent (keep by priority * 16).
+  const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
   for (uint32_t i = 0; i < count; ++i, out += 8) {
-    const uint32_t a = r.attr[i];
-    const V8 v = PixelsRot(RowAt(r.addr[i]) & keep[(a >> 2) & 1], r.rot[i]);
+    const uint32_t pri16 = r.pri16[i];
+    const uint32_t row = DecodedRow(r.addr[i]) & At<uint32_t>(keep16, pri16);
+    const V8 v = PixelsRot(row, r.rot[i]);
+    const V8 drawn = At<V8>(value.data(), r.attr16[i]) | v;
     const V8 transparent = Mask(v == 0);
     if constexpr (SH) {
-      Store8(out, Select(transparent, kClear[(a >> 2) & 1], value[a & 7] | v));
+      Store8(out, Select(transparent, At<V8>(kClear, pri16), drawn));
     } else {
-      Store8(out, (value[a & 7] | v) & ~transparent);
+      Store8(out, drawn & ~transparent);
     }
   }
 }
@@ -257,16 +292,16 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 // One plane A or window cell at out from its pattern row; `keep` masks the
 // pixels drawn (the masked last plane A cell keeps only its first 8 - f).
 template <bool SH>
-inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t a, V8 keep) {
-  const uint32_t high = (a >> 2) & 1;
+inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16, uint32_t pri16,
+                      V8 keep) {
   if constexpr (SH) {
     // Both priority rules are computed and one is chosen by mask.
     V8 w = Load8(out);
-    const V8 highMask = kMaskSplat[high];
+    const V8 highMask = At<V8>(kMaskSplat16, pri16);
     w &= ~(highMask & Splat(0x4040));
     if (row != 0) {
       const V8 v = PixelsRot(row, rot) & keep;
-      const V8 pal = kPaletteSplat[a & 3] | v;
+      const V8 pal = At<V8>(kPaletteSplat, attr16 & 0x30) | v;
       const V8 opaque = Mask(v != 0);
       // High: 0x300 | index. Low: index and the opaque bit over whatever is
       // not a high plane pixel, keeping the word's flags, shadowed by the
@@ -276,7 +311,7 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t a, V8 
       const V8 n = Select(highMask, Splat(0x300) | pal, low);
       const V8 take = opaque & (highMask | Mask((w & Splat(kHighPlane)) == 0));
       w = Select(take, n, w);
-    } else if (!high) {
+    } else if (pri16 == 0) {
       return;
     }
     Store8(out, w);
@@ -286,11 +321,14 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t a, V8 
     if (row == 0) return;
     const V8 w = Load8(out);
     const V8 v = PixelsRot(row, rot) & keep;
-    const V8 take = Mask((w & kPlaneABlock[high]) == 0) & ~Mask(v == 0);
-    const V8 n = kPlaneAValue[a & 7] | v;
+    const V8 take = Mask((w & At<V8>(kPlaneABlock16, pri16)) == 0) & ~Mask(v == 0);
+    const V8 n = At<V8>(kPlaneAValue.data(), attr16) | v;
     Store8(out, w ^ ((w ^ n) & take));
   }
 }
+
+// The low/high show bits (1, 2) as bits 0 and 16, tested by priority * 16.
+inline uint32_t ShownByPriority16(uint32_t show) { return (show & 1) | ((show & 2) << 15); }
 
 constexpr V8 kKeepAll = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 // Lanes 0 .. n - 1 kept.
@@ -316,10 +354,12 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
   const V8 keepLast = KeepFirst(8 - f);
+  const uint32_t shown16 = ShownByPriority16(show);
   for (uint32_t i = 0; i < count; ++i, out += 8) {
-    const uint32_t attr = r.attr[i];
-    if (!((show >> ((attr >> 2) & 1)) & 1)) continue;
-    DrawACell<SH>(out, RowAt(r.addr[i]), r.rot[i], attr, i < n ? kKeepAll : keepLast);
+    const uint32_t pri16 = r.pri16[i];
+    if (!((shown16 >> pri16) & 1)) continue;
+    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16,
+                  i < n ? kKeepAll : keepLast);
   }
 }
 
@@ -333,10 +373,11 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   for (uint32_t i = 0; i < m; ++i) r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + ((g + i) << 1)));
   DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
   uint16_t* out = line + 8 + 8 * g;
+  const uint32_t shown16 = ShownByPriority16(show);
   for (uint32_t i = 0; i < m; ++i, out += 8) {
-    const uint32_t attr = r.attr[i];
-    if (!((show >> ((attr >> 2) & 1)) & 1)) continue;
-    DrawACell<SH>(out, RowAt(r.addr[i]), r.rot[i], attr, kKeepAll);
+    const uint32_t pri16 = r.pri16[i];
+    if (!((shown16 >> pri16) & 1)) continue;
+    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16, kKeepAll);
   }
 }
 
