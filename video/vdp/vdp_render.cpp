@@ -229,22 +229,32 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
                       uint32_t planeB, uint32_t count) {
   if constexpr (Column) {
     // The row and fine row of every V-scroll column the cells reach (column
-    // j = k / 2, column 0 for k < 0; at most 20 columns).
-    uint32_t rowOf[24];
-    uint16_t yOf[24];
+    // j = k / 2, column 0 for k < 0; k stays below 81, so j below 41).
+    uint32_t rowOf[48];
+    uint16_t yOf[48];
     const int lastK = k + static_cast<int>(count) - 1;
-    const uint32_t lastJ = lastK < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastK) >> 1, 23);
+    const uint32_t lastJ = lastK < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastK) >> 1, 47);
     for (uint32_t j = 0; j <= lastJ; ++j) {
       const uint32_t ls = p.L + VScroll<Column, Interlace>(static_cast<int>(2 * j), planeB);
       rowOf[j] = table + RowOffset(p, ls);
       yOf[j] = static_cast<uint16_t>(ls & 7);
     }
-    for (uint32_t i = 0; i < count; ++i, ++k) {
-      const uint32_t j = k < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(k) >> 1, 23);
+    uint32_t i = 0;
+    auto one = [&](uint32_t j) {
       r.tile[i] = static_cast<uint16_t>(VramWord(rowOf[j] + (c << 1)));
       r.y[i] = yOf[j];
       c = (c + 1) & p.colMask;
+      ++i;
+    };
+    // Single cells up to the first even k from 2 on, then pairs of cells
+    // that share a column.
+    for (; i < count && (k < 2 || (k & 1)); ++k) one(k < 0 ? 0 : static_cast<uint32_t>(k) >> 1);
+    uint32_t j = static_cast<uint32_t>(k) >> 1;
+    for (; i + 2 <= count; ++j) {
+      one(j);
+      one(j);
     }
+    if (i < count) one(std::min(j, lastJ));
   } else {
     const uint32_t rowBase = table + RowOffset(p, p.L + VScroll<false, Interlace>(0, planeB));
     for (uint32_t i = 0; i < count; ++i) {
