@@ -467,12 +467,12 @@ inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
   const V8 w = Load8(out);
   const V8 transparent = Mask(v == 0);
   if constexpr (!SH) {
-    // A word with the sprite bit stays; behind a high plane pixel (low rule)
-    // the sprite only leaves its marker; elsewhere the sprite pixel.
-    const V8 blocked = Mask((w & Splat(High ? kSpriteBit : kSpriteBit | kHighPlane)) != 0);
-    const V8 behind = High ? w : w | Splat(kSpriteBit);
-    const V8 n = Select(blocked, behind, value | v);
-    Store8(out, Select(transparent, w, n));
+    // Where the word below has the sprite bit (or, low rule, the high plane
+    // bit) the sprite only leaves its marker (which a word with the sprite
+    // bit has already); elsewhere the sprite pixel.
+    const V8 take = Mask((w & Splat(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
+    const V8 kept = High ? w : w | (Splat(kSpriteBit) & ~transparent);
+    Store8(out, Select(take, value | v, kept));
     return w & ~transparent;
   } else {
     const V8 opaque = ~transparent;
@@ -532,19 +532,23 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     uint32_t address = ((tile & 0x7FF) + j) << kCellShift | (y << kRowShift);
     if (rot) address += static_cast<uint32_t>(width - 1) * step;
     const uint32_t delta = rot ? 0u - step : step;
-    // The cells of the line, one loop per priority rule.
+    // The cells on the line: x = X + 8i with -7 <= x < H_Pixels.
+    const int32_t first = s.X < 0 ? (-s.X) >> 3 : 0;
+    const int32_t end = std::min(width, (hPixels - s.X + 7) >> 3);
+    address += static_cast<uint32_t>(first) * delta;
+    // One loop per priority rule.
     auto cells = [&]<bool High>() {
       V8 collision{};
-      for (int32_t i = 0; i < width; ++i, address += delta) {
-        const int32_t x = s.X + 8 * i;
-        if (x < -7 || x >= hPixels) continue;
-        uint16_t* out = line + 8 + x;
-        const uint32_t row = RowAt(address);
-        if (!boxing) {
+      uint16_t* out = line + 8 + (s.X + 8 * first);
+      if (!boxing) {
+        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
+          const uint32_t row = RowAt(address);
           if (row == 0) continue;
           collision |= DrawSpriteCell<SH, High>(out, PixelsRot(row, rot), value);
-        } else {
-          V8 v = PixelsRot(row, rot);
+        }
+      } else {
+        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
+          V8 v = PixelsRot(RowAt(address), rot);
           if (edgeRow) v = Splat(1);
           if (i == 0) v[0] = 1;
           if (i == width - 1) v[7] = 1;
