@@ -11,6 +11,7 @@
 #include "core/tables.h"
 #include "reference_render.h"
 #include "render_fixture.h"
+#include "video/vdp/vdp_render.h"
 
 namespace vdp_test {
 namespace {
@@ -62,6 +63,8 @@ struct Outcome {
 
 class VdpRenderDifferential : public VdpScene {
  protected:
+  void TearDown() override { VdpSimdLevel = VdpHostSimdLevel(); }
+
   std::mt19937 rng_;
   uint32_t Any() { return static_cast<uint32_t>(rng_()); }
   bool Chance(uint32_t percent) { return Any() % 100 < percent; }
@@ -221,6 +224,8 @@ TEST_F(VdpRenderDifferential, RandomFramesMatchTheReference) {
     RunFrame(eventSeed, want, vdp_reference::RenderLine, vdp_reference::ComposeFrame32,
              vdp_reference::ComposeFrame16);
     start->Restore();
+    // Every vector form the host has, in turn.
+    VdpSimdLevel = scene % (VdpHostSimdLevel() + 1);
     RunFrame(eventSeed, got, VdpRenderLine, VdpComposeFrame32, VdpComposeFrame16);
     ExpectSame(want, got, scene);
     if (HasFatalFailure()) return;
@@ -273,10 +278,14 @@ TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
     VdpSetRegister(7, Any() & 0xFF);
     VdpSetRegister(12, Chance(50) ? 0x81 : (Any() & 0xFF));
     for (auto& w : a) w = static_cast<uint16_t>(Chance(50) ? Any() : Any() & 0x3FF);
-    b = a;
+    const std::vector<uint16_t> words = a;
     vdp_reference::ConvertLineColors(a.data());
-    VdpConvertLineColors(b.data());
-    ASSERT_EQ(a, b) << "round " << round;
+    for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+      VdpSimdLevel = level;
+      b = words;
+      VdpConvertLineColors(b.data());
+      ASSERT_EQ(a, b) << "round " << round << " vector level " << level;
+    }
   }
 }
 

@@ -15,6 +15,11 @@
 // KIVO_VDP_GENERIC_VECTORS builds the portable form instead (to test it).
 #if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
 #include <emmintrin.h>
+// SSSE3 and AVX2 for the line tail, used where the host CPU has them.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KIVO_VDP_SSSE3 1
+#endif
 #endif
 
 #include "video/vdp/vdp.h"
@@ -688,36 +693,125 @@ namespace {
 // The tail's table: the colour code of every combination of pixel word bits
 // 0-8 (the CRAM colour, the backdrop for index 0, and the shadow, highlight
 // and opaque bits moved to bits 12-14), kept with the palette it was built
-// from so that lines of an unchanged palette reuse it.
+// from so that lines of an unchanged palette reuse it; and the palette split
+// into its low and high bytes for in-register lookups.
 struct TailTable {
   alignas(16) uint16_t palette[64];
   alignas(16) uint16_t code[512];
+  alignas(16) uint8_t low[64];
+  alignas(16) uint8_t high[64];
   bool valid;
 };
 TailTable tailTable;
 
-const uint16_t* TailCodes() {
+const TailTable& TailCodes() {
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : Cram;
   alignas(16) uint16_t pal[64];
   for (int k = 0; k < 64; k += 8) Store8(pal + k, Load8(p + k) & Splat(0x0EEE));
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
   TailTable& t = tailTable;
-  if (t.valid && std::memcmp(pal, t.palette, sizeof pal) == 0) return t.code;
+  if (t.valid && std::memcmp(pal, t.palette, sizeof pal) == 0) return t;
   std::memcpy(t.palette, pal, sizeof pal);
   for (uint32_t f = 0; f < 8; ++f) {
     for (int k = 0; k < 64; k += 8) Store8(t.code + 64 * f + k, Load8(pal + k) | Splat(f << 12));
   }
+  for (int k = 0; k < 64; ++k) {
+    t.low[k] = static_cast<uint8_t>(pal[k]);
+    t.high[k] = static_cast<uint8_t>(pal[k] >> 8);
+  }
   t.valid = true;
-  return t.code;
+  return t;
 }
 
+#if defined(KIVO_VDP_SSSE3)
+// The tail with byte shuffles: the CRAM indices, packed into bytes, pick the
+// colour's low and high bytes from the palette held in registers, 16 entries
+// per shuffle (an index that the saturating add moves out of 0-15 has bit 7
+// set and picks 0); the flag bits are moved into place beside them.
+// Sixteen pixels per step with SSSE3.
+__attribute__((target("ssse3"))) void ConvertSsse3(uint16_t* px, uint32_t n, const TailTable& t) {
+  __m128i lo[4], hi[4];
+  for (int g = 0; g < 4; ++g) {
+    lo[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g));
+    hi[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g));
+  }
+  const __m128i index = _mm_set1_epi16(0x3F), flags = _mm_set1_epi16(0x1C0);
+  const __m128i bias = _mm_set1_epi8(0x70), sixteen = _mm_set1_epi8(16);
+  for (uint32_t x = 0; x < n; x += 16) {
+    __m128i* at = reinterpret_cast<__m128i*>(px + x);
+    const __m128i w0 = _mm_loadu_si128(at), w1 = _mm_loadu_si128(at + 1);
+    __m128i k = _mm_packus_epi16(_mm_and_si128(w0, index), _mm_and_si128(w1, index));
+    __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
+    for (int g = 0; g < 4; ++g) {
+      const __m128i i = _mm_adds_epu8(k, bias);
+      low = _mm_or_si128(low, _mm_shuffle_epi8(lo[g], i));
+      high = _mm_or_si128(high, _mm_shuffle_epi8(hi[g], i));
+      k = _mm_sub_epi8(k, sixteen);
+    }
+    const __m128i f0 = _mm_slli_epi16(_mm_and_si128(w0, flags), 6);
+    const __m128i f1 = _mm_slli_epi16(_mm_and_si128(w1, flags), 6);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_unpacklo_epi8(low, high), f0));
+    _mm_storeu_si128(at + 1, _mm_or_si128(_mm_unpackhi_epi8(low, high), f1));
+  }
+}
+
+// Thirty-two pixels per step with AVX2 (the shuffles work within each
+// 128-bit half, which holds the whole palette group; packing and unpacking
+// per half keep the pixel order).
+__attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const TailTable& t) {
+  __m256i lo[4], hi[4];
+  for (int g = 0; g < 4; ++g) {
+    lo[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g)));
+    hi[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
+  }
+  const __m256i index = _mm256_set1_epi16(0x3F), flags = _mm256_set1_epi16(0x1C0);
+  const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
+  for (uint32_t x = 0; x < n; x += 32) {
+    __m256i* at = reinterpret_cast<__m256i*>(px + x);
+    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+    __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
+    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+    for (int g = 0; g < 4; ++g) {
+      const __m256i i = _mm256_adds_epu8(k, bias);
+      low = _mm256_or_si256(low, _mm256_shuffle_epi8(lo[g], i));
+      high = _mm256_or_si256(high, _mm256_shuffle_epi8(hi[g], i));
+      k = _mm256_sub_epi8(k, sixteen);
+    }
+    const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
+    const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
+    _mm256_storeu_si256(at + 1, _mm256_or_si256(_mm256_unpackhi_epi8(low, high), f1));
+  }
+}
+#endif
+
 }  // namespace
+
+int VdpHostSimdLevel() {
+#if defined(KIVO_VDP_SSSE3)
+  if (__builtin_cpu_supports("avx2")) return 2;
+  if (__builtin_cpu_supports("ssse3")) return 1;
+#endif
+  return 0;
+}
+int VdpSimdLevel = VdpHostSimdLevel();
 
 void VdpConvertLineColors(uint16_t* line) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
-  const uint16_t* code = TailCodes();
+  const TailTable& t = TailCodes();
+  const uint16_t* code = t.code;
   uint16_t* px = line + 8;
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2 && n % 32 == 0) {
+    ConvertAvx2(px, n, t);
+    return;
+  }
+  if (VdpSimdLevel >= 1 && n % 16 == 0) {
+    ConvertSsse3(px, n, t);
+    return;
+  }
+#endif
 #if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
   // Eight pixels per step: the table indices masked in one vector, the codes
   // gathered into another.
