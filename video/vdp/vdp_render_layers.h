@@ -32,48 +32,14 @@ inline bool Any(V8 v) {
   return (h[0] | h[1]) != 0;
 }
 
-// The 32-bit host value of a pattern row at a multiple of 4: its low half
-// holds pixels 0-3 (pixel 0 in bits 12-15), its high half pixels 4-7.
-inline uint32_t PatternRow(uint32_t address) {
-  uint32_t host;
-  std::memcpy(&host, &Vram[address & 0xFFFC], 4);
-  return host;
-}
-// The row's eight pixel values in screen order, mirrored when `flip` (0 or
-// 1) is set: a flipped row takes its halves swapped and the nibbles of each
-// half in reverse. No branch, so that mixed flips cost nothing extra.
-inline V8 Pixels(uint32_t host, uint32_t flip) {
-  static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
-                                         {4096, 256, 16, 1, 4096, 256, 16, 1}};
-  const uint32_t h = std::rotl(host, static_cast<int>(16 * flip));
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
-  __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
-  x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
-  x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
-  return (reinterpret_cast<V8>(x) * kMultipliers[flip]) >> 12;
-#else
-  const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
-  return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * kMultipliers[flip]) >> 12;
-#endif
-}
-inline uint32_t FlipOf(uint32_t tile) { return (tile >> 11) & 1; }
-
-// The row of a plane or window tile at fine row y (0-7), as a host value.
-template <bool Interlace>
-inline uint32_t TileRow(uint32_t tile, uint32_t y) {
-  if (tile & 0x1000) y = 7 - y;
-  return PatternRow(Interlace ? ((tile & 0x7FF) << 6) + (y << 3)
-                              : ((tile & 0x7FF) << 5) + (y << 2));
-}
-
-inline uint32_t Palette(uint32_t tile) { return (tile >> 9) & 0x30; }
+// A pattern row is read as one 32-bit host value: its low half holds pixels
+// 0-3 (pixel 0 in bits 12-15), its high half pixels 4-7.
 
 // Vectors of values that tiles select at run time, read from memory rather
-// than broadcast for every cell: kPaletteSplat[tile >> 13 & 3], kMaskSplat[bit].
+// than broadcast for every cell.
 constexpr V8 SplatConst(uint16_t h) { return V8{h, h, h, h, h, h, h, h}; }
 constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(0x20),
                                  SplatConst(0x30)};
-constexpr V8 kMaskSplat[2] = {SplatConst(0), SplatConst(0xFFFF)};
 inline const V8& PaletteSplat(uint32_t tile) { return kPaletteSplat[(tile >> 13) & 3]; }
 
 // ---------------------------------------------------------------------------
@@ -168,7 +134,11 @@ inline uint32_t DecodedRow(uint16_t addr) {
   std::memcpy(&host, &Vram[addr], 4);
   return host;
 }
-// Its eight pixel values in screen order, mirrored when rot is 16.
+// A row's eight pixel values in screen order, mirrored when rot is 16: each
+// lane holds one half of the row and a multiplier that lifts its pixel's
+// nibble to bits 12-15; a mirrored row takes its halves swapped (the
+// rotation) and the nibbles of each half in reverse (the second
+// multipliers). No branch, so that mixed flips cost nothing extra.
 inline V8 PixelsRot(uint32_t host, uint32_t rot) {
   static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
                                          {4096, 256, 16, 1, 4096, 256, 16, 1}};
