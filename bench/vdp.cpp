@@ -80,6 +80,23 @@ void BM_RenderAndComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderAndComposeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
+// AVX2; the host's level at most), for hosts without the wider forms.
+void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
+  BusyScene(false);
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  for (auto _ : state) {
+    RenderFrame();
+    VdpComposeFrame32();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  static const char* const kNames[3] = {"sse2", "ssse3", "avx2"};
+  state.SetLabel(kNames[VdpSimdLevel]);
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_RenderAndComposeFrameByLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);
   for (auto _ : state) {
