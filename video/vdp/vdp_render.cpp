@@ -254,6 +254,7 @@ __attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const
 
 int VdpHostSimdLevel() {
 #if defined(KIVO_VDP_SSSE3)
+  __builtin_cpu_init();  // also when called from a static initializer
   if (__builtin_cpu_supports("avx2")) return 2;
   if (__builtin_cpu_supports("ssse3")) return 1;
 #endif
