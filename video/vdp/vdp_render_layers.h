@@ -45,13 +45,38 @@ inline const V8& PaletteSplat(uint32_t tile) { return kPaletteSplat[(tile >> 13)
 // ---------------------------------------------------------------------------
 // Planes and window.
 
+// The name-table row (a byte offset from the plane's table) and the fine
+// row of every V-scroll word of the line (column path), by VSRAM word:
+// plane A's column j at 2j, plane B's at 2j + 1.
+struct VScrollRows {
+  alignas(16) uint16_t offset[64];
+  alignas(16) uint16_t fine[64];
+};
+
 // Per-line working values of the planes.
 struct PlaneLine {
   uint32_t L;           // the line
   uint32_t widthShift;  // log2 of the plane width in cells
   uint32_t colMask, rowMask;
   const VdpRenderOptionsRecord* o;
+  const VScrollRows* vs;  // column V-scroll path only
 };
+
+// All 64 VSRAM words at once, in 16-bit lanes: the row offset uses bits 3-9
+// of line + V-scroll and the fine row bits 0-2, which the 16-bit sum keeps.
+template <bool Interlace>
+void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
+  const V8 line = Splat(p.L);
+  const V8 rowMask = Splat(p.rowMask);
+  const int shift = static_cast<int>(p.widthShift) + 1;
+  for (int g = 0; g < 64; g += 8) {
+    V8 w = Load8(Vsram + g);
+    if (Interlace) w >>= 1;
+    const V8 ls = line + w;
+    Store8(v.offset + g, ((ls >> 3) & rowMask) << shift);
+    Store8(v.fine + g, ls & 7);
+  }
+}
 
 // V-scroll of a cell: full-screen word (plane A 0, plane B 1) or the column
 // word chosen by the column counter k.
@@ -163,21 +188,15 @@ template <bool Interlace, bool Column>
 void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
                       uint32_t planeB, uint32_t count) {
   if constexpr (Column) {
-    // The row and fine row of every V-scroll column the cells reach (column
-    // j = k / 2, column 0 for k < 0; k stays below 81, so j below 41).
-    uint32_t rowOf[48];
-    uint16_t yOf[48];
-    const int lastK = k + static_cast<int>(count) - 1;
-    const uint32_t lastJ = lastK < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(lastK) >> 1, 47);
-    for (uint32_t j = 0; j <= lastJ; ++j) {
-      const uint32_t ls = p.L + VScroll<Column, Interlace>(static_cast<int>(2 * j), planeB);
-      rowOf[j] = table + RowOffset(p, ls);
-      yOf[j] = static_cast<uint16_t>(ls & 7);
-    }
+    // Each cell takes the row and fine row of its V-scroll column (column
+    // j = k / 2, column 0 for k < 0; plane A reads VSRAM word 2j, plane B
+    // word 2j + 1, both wrapping at 64 words).
+    const VScrollRows& vs = *p.vs;
     uint32_t i = 0;
     auto one = [&](uint32_t j) {
-      r.tile[i] = static_cast<uint16_t>(VramWord(rowOf[j] + (c << 1)));
-      r.y[i] = yOf[j];
+      const uint32_t e = (2 * j + planeB) & 63;
+      r.tile[i] = static_cast<uint16_t>(VramWord(table + vs.offset[e] + (c << 1)));
+      r.y[i] = vs.fine[e];
       c = (c + 1) & p.colMask;
       ++i;
     };
@@ -189,7 +208,7 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
       one(j);
       one(j);
     }
-    if (i < count) one(std::min(j, lastJ));
+    if (i < count) one(j);
   } else {
     const uint32_t rowBase = table + RowOffset(p, p.L + VScroll<false, Interlace>(0, planeB));
     for (uint32_t i = 0; i < count; ++i) {
@@ -497,8 +516,10 @@ template <bool SH, bool Interlace, bool Column>
 void DrawLayers(uint16_t* line, uint32_t L) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
   const int32_t hPixels = static_cast<int32_t>(cells * 8);
+  static VScrollRows vs;
   const PlaneLine p{L, Vdp.Scr_Width_Shift & 7, Vdp.Scr_Col_Mask & 0x7F, Vdp.Scr_Row_Mask & 0x7F,
-                    &VdpRenderOptions};
+                    &VdpRenderOptions, &vs};
+  if constexpr (Column) ComputeVScrollRows<Interlace>(vs, p);
   const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
 
   DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
