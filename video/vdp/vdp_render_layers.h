@@ -78,17 +78,11 @@ void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
   }
 }
 
-// V-scroll of a cell: full-screen word (plane A 0, plane B 1) or the column
-// word chosen by the column counter k.
-template <bool Column, bool Interlace>
-inline uint32_t VScroll(int k, uint32_t planeB) {
-  uint32_t s;
-  if constexpr (Column) {
-    const uint32_t j = k < 0 ? 0 : static_cast<uint32_t>(k) >> 1;
-    s = Vsram[(2 * j + planeB) & 63];
-  } else {
-    s = Vsram[planeB];
-  }
+// The full-screen V-scroll word (plane A 0, plane B 1); the column path
+// reads its words through VScrollRows.
+template <bool Interlace>
+inline uint32_t VScrollFull(uint32_t planeB) {
+  const uint32_t s = Vsram[planeB];
   return Interlace ? s >> 1 : s;
 }
 
@@ -210,7 +204,7 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
     }
     if (i < count) one(j);
   } else {
-    const uint32_t rowBase = table + RowOffset(p, p.L + VScroll<false, Interlace>(0, planeB));
+    const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
     for (uint32_t i = 0; i < count; ++i) {
       r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
       c = (c + 1) & p.colMask;
@@ -235,7 +229,7 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const uint32_t count = cells + 1;
   GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
                                       static_cast<int>(start & 1) - 2, 1, count);
-  DecodeCells<Interlace, Column>(r, count, (p.L + VScroll<false, Interlace>(0, 1)) & 7, swap4);
+  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
@@ -314,7 +308,7 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const uint32_t count = n + 1;
   GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
                                       static_cast<int>(a + (start & 1)) - 2, 0, count);
-  DecodeCells<Interlace, Column>(r, count, (p.L + VScroll<false, Interlace>(0, 0)) & 7, swap4);
+  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
   const V8 keepLast = KeepFirst(8 - f);
