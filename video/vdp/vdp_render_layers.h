@@ -161,9 +161,10 @@ inline uint32_t DecodedRow(uint16_t addr) {
 inline V8 PixelsRot(uint32_t host, uint32_t rot) {
   static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
                                          {4096, 256, 16, 1, 4096, 256, 16, 1}};
-  const uint32_t h = std::rotl(host, static_cast<int>(rot & 16));
+  // rot is 0 or 16 (decoded so, or taken as tile bit 11 moved to bit 4).
+  const uint32_t h = std::rotl(host, static_cast<int>(rot));
   V8 m;
-  std::memcpy(&m, reinterpret_cast<const char*>(kMultipliers) + (rot & 16), sizeof m);
+  std::memcpy(&m, reinterpret_cast<const char*>(kMultipliers) + rot, sizeof m);
 #if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
   __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
   x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
