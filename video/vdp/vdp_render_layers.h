@@ -40,7 +40,6 @@ inline bool Any(V8 v) {
 constexpr V8 SplatConst(uint16_t h) { return V8{h, h, h, h, h, h, h, h}; }
 constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(0x20),
                                  SplatConst(0x30)};
-inline const V8& PaletteSplat(uint32_t tile) { return kPaletteSplat[(tile >> 13) & 3]; }
 
 // ---------------------------------------------------------------------------
 // Planes and window.
@@ -447,14 +446,18 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   const uint32_t swap = On(o.SwapSprites) ? 1 : 0;
   const bool always = o.AlwaysShowSprites != 0;
   const bool boxing = On(o.SpritesBoxing);
-  const bool showLow = On(o.SpritesLow), showHigh = On(o.SpritesHigh);
+  // Bit 0: the low-priority rule drawn, bit 1: the high-priority rule.
+  const uint32_t show = (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0);
+  static constexpr V8 kValue[4] = {SplatConst(0x2100), SplatConst(0x2110), SplatConst(0x2120),
+                                   SplatConst(0x2130)};
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
   for (uint32_t n = 0; n < count; ++n) {
-    const VdpSprite& s = VdpSpriteList.Sprites[VdpLineSprites.Index[n] % 80];
+    const uint32_t index = VdpLineSprites.Index[n];
+    const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
     const uint32_t tile = s.Tile & 0xFFFF;
     const bool high = ((tile >> 15) ^ swap) != 0 || always;
-    if (!(high ? showHigh : showLow)) continue;
+    if (!((show >> (high ? 1 : 0)) & 1)) continue;
     const uint32_t vCells = (s.VCellsMinus1 & 3) + 1;
     const uint32_t r = static_cast<uint32_t>(L - s.Y);
     uint32_t j = (r >> 3) & 3, y = r & 7;
@@ -463,8 +466,9 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
       y = 7 - y;
     }
     const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
-    const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) / 8, 0, 4);
-    const V8 value = Splat(0x2100) | PaletteSplat(tile);
+    // (A negative count, floored or truncated, clamps to 0 alike.)
+    const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) >> 3, 0, 4);
+    const V8 value = kValue[(tile >> 13) & 3];  // 0x2100 and the palette
     const uint32_t rot = (tile >> 7) & 16;  // 16 when horizontally flipped
     // The pattern row of the cell of column 0 and the step to the next
     // column (to the left in a flipped sprite, whose cells take the columns
