@@ -259,15 +259,12 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
     w &= ~(highMask & Splat(0x4040));
     if (row != 0) {
       const V8 v = PixelsRot(row, rot) & keep;
-      const V8 pal = At<V8>(kPaletteSplat, attr16 & 0x30) | v;
-      const V8 opaque = Mask(v != 0);
       // High: 0x300 | index. Low: index and the opaque bit over whatever is
       // not a high plane pixel, keeping the word's flags, shadowed by the
       // shadow carry.
-      V8 low = Splat(kOpaque) | pal;
-      low |= (w & Splat(0xFF00)) | ((w >> 8) & Splat(0x40));
-      const V8 n = Select(highMask, Splat(0x300) | pal, low);
-      const V8 take = opaque & (highMask | Mask((w & Splat(kHighPlane)) == 0));
+      const V8 carried = (w & Splat(0xFF00)) | ((w >> 8) & Splat(0x40));
+      const V8 n = At<V8>(kPlaneAValue.data(), attr16) | v | (carried & ~highMask);
+      const V8 take = Mask((w & At<V8>(kPlaneABlock16, pri16)) == 0) & ~Mask(v == 0);
       w = Select(take, n, w);
     } else if (pri16 == 0) {
       return;
