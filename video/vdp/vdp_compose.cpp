@@ -27,11 +27,16 @@ inline void ComposeLine<uint32_t>(uint32_t* dst, const uint16_t* src, const uint
   const __m128i mask = _mm_set1_epi16(0x7FFF);
   auto at = [table](int i) { return _mm_cvtsi32_si128(static_cast<int>(table[i])); };
   for (int x = 8; x < kLineBufferWidth; x += 8) {
-    const __m128i c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), mask);
-    const __m128i p01 = _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 0)), at(_mm_extract_epi16(c, 1)));
-    const __m128i p23 = _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 2)), at(_mm_extract_epi16(c, 3)));
-    const __m128i p45 = _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 4)), at(_mm_extract_epi16(c, 5)));
-    const __m128i p67 = _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 6)), at(_mm_extract_epi16(c, 7)));
+    const __m128i c =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), mask);
+    const __m128i p01 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 0)), at(_mm_extract_epi16(c, 1)));
+    const __m128i p23 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 2)), at(_mm_extract_epi16(c, 3)));
+    const __m128i p45 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 4)), at(_mm_extract_epi16(c, 5)));
+    const __m128i p67 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 6)), at(_mm_extract_epi16(c, 7)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi64(p01, p23));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpacklo_epi64(p45, p67));
   }

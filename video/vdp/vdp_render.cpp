@@ -226,8 +226,10 @@ __attribute__((target("ssse3"))) void ConvertSsse3(uint16_t* px, uint32_t n, con
 __attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const TailTable& t) {
   __m256i lo[4], hi[4];
   for (int g = 0; g < 4; ++g) {
-    lo[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g)));
-    hi[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
+    lo[g] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g)));
+    hi[g] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
   }
   const __m256i index = _mm256_set1_epi16(0x3F), flags = _mm256_set1_epi16(0x1C0);
   const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
@@ -284,7 +286,8 @@ void VdpConvertLineColors(uint16_t* line) {
   if (n % 8 == 0) {
     const __m128i mask = _mm_set1_epi16(0x1FF);
     for (uint32_t x = 0; x < n; x += 8) {
-      const __m128i w = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), mask);
+      const __m128i w =
+          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), mask);
       __m128i c = _mm_cvtsi32_si128(code[_mm_extract_epi16(w, 0)]);
       c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 1)], 1);
       c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 2)], 2);

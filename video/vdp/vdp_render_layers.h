@@ -112,7 +112,6 @@ inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
   return (((ls >> 3) & p.rowMask) << p.widthShift) << 1;
 }
 
-
 // In 16-bit lanes the address wraps at 64 KB, as VRAM does; rows lie at
 // multiples of 4 (8 in interlace mode 2: row 2y of 64-byte patterns, a
 // flipped row 7 - y being y ^ 7), so a row never reaches past VRAM's end.
@@ -325,7 +324,8 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   CellRun& r = cellRun;
-  for (uint32_t i = 0; i < m; ++i) r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + ((g + i) << 1)));
+  for (uint32_t i = 0; i < m; ++i)
+    r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + ((g + i) << 1)));
   DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
   uint16_t* out = line + 8 + 8 * g;
   const uint32_t shown16 = ShownByPriority16(show);
@@ -339,7 +339,6 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // ---------------------------------------------------------------------------
 // Sprites.
 
-
 // Bit i set: record i (0 to last) is on line L.
 inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
   uint64_t b[2] = {0, 0};
@@ -348,10 +347,13 @@ inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
   const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
   const __m128i* e = reinterpret_cast<const __m128i*>(spriteRows.endY);
   // Off the line: Y > L or L > end Y; 16 records per mask.
-  auto off = [&](int g) { return _mm_or_si128(_mm_cmpgt_epi16(y[g], line), _mm_cmpgt_epi16(line, e[g])); };
+  auto off = [&](int g) {
+    return _mm_or_si128(_mm_cmpgt_epi16(y[g], line), _mm_cmpgt_epi16(line, e[g]));
+  };
   uint64_t m = 0;
   for (int g = 0; g < 10; g += 2) {
-    const uint32_t packed = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(off(g), off(g + 1))));
+    const uint32_t packed =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(off(g), off(g + 1))));
     m = static_cast<uint64_t>(~packed & 0xFFFF);
     b[0] |= g < 8 ? m << (8 * g) : 0;
     b[1] |= g == 8 ? m : 0;
@@ -399,7 +401,9 @@ done:
 // Applies one sprite cell row (pixel values v; value: 0x2100 and the
 // palette) to the eight pixel words at out; returns, in bit 13 of its lanes,
 // the words below opaque pixels that held a sprite (collisions).
-template <bool SH, bool High>
+// Operators: the sprite has palette 3, whose colours 14 and 15 are the
+// highlight and shadow operators (shadow/highlight mode only).
+template <bool SH, bool High, bool Operators>
 inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
   const V8 w = Load8(out);
   const V8 transparent = Mask(v == 0);
@@ -407,7 +411,8 @@ inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
     // Where the word below has the sprite bit (or, low rule, the high plane
     // bit) the sprite only leaves its marker (which a word with the sprite
     // bit has already); elsewhere the sprite pixel.
-    const V8 take = Mask((w & Splat(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
+    const V8 take =
+        Mask((w & Splat(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
     const V8 kept = High ? w : w | (Splat(kSpriteBit) & ~transparent);
     Store8(out, Select(take, value | v, kept));
     return w & ~transparent;
@@ -423,11 +428,13 @@ inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
       result = Select(hidden, w | Splat(kSpriteBit), result);
       free &= ~hidden;
     }
-    const V8 highlight = free & Mask(idx == Splat(0x3E));
-    const V8 shadow = free & Mask(idx == Splat(0x3F));
-    free &= ~(highlight | shadow);
-    result = Select(highlight, w | Splat(0x8080), result);
-    result = Select(shadow, w | Splat(0x4040), result);
+    if constexpr (Operators) {
+      const V8 highlight = free & Mask(idx == Splat(0x3E));
+      const V8 shadow = free & Mask(idx == Splat(0x3F));
+      free &= ~(highlight | shadow);
+      result = Select(highlight, w | Splat(0x8080), result);
+      result = Select(shadow, w | Splat(0x4040), result);
+    }
     // Carries: highlight always, shadow only for the low-priority rule.
     const V8 carries = (w >> 8) & Splat(High ? 0x80 : 0xC0);
     result = Select(free, Splat(0x2100) | idx | carries, result);
@@ -466,7 +473,7 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     // (A negative count, floored or truncated, clamps to 0 alike.)
     const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) >> 3, 0, 4);
     const V8 value = kValue[(tile >> 13) & 3];  // 0x2100 and the palette
-    const uint32_t rot = (tile >> 7) & 16;  // 16 when horizontally flipped
+    const uint32_t rot = (tile >> 7) & 16;      // 16 when horizontally flipped
     // The pattern row of the cell of column 0 and the step to the next
     // column (to the left in a flipped sprite, whose cells take the columns
     // from the last one).
@@ -479,14 +486,14 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     const int32_t end = std::min(width, (hPixels - s.X + 7) >> 3);
     address += static_cast<uint32_t>(first) * delta;
     // One loop per priority rule.
-    auto cells = [&]<bool High>() {
+    auto cells = [&]<bool High, bool Operators>() {
       V8 collision{};
       uint16_t* out = line + 8 + (s.X + 8 * first);
       if (!boxing) {
         for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
           const uint32_t row = RowAt(address);
           if (row == 0) continue;
-          collision |= DrawSpriteCell<SH, High>(out, PixelsRot(row, rot), value);
+          collision |= DrawSpriteCell<SH, High, Operators>(out, PixelsRot(row, rot), value);
         }
       } else {
         for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
@@ -494,13 +501,16 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
           if (edgeRow) v = Splat(1);
           if (i == 0) v[0] = 1;
           if (i == width - 1) v[7] = 1;
-          collision |= DrawSpriteCell<SH, High>(out, v, value);
+          collision |= DrawSpriteCell<SH, High, Operators>(out, v, value);
         }
       }
       return Any(collision & Splat(kSpriteBit));
     };
-    const bool collision =
-        high ? cells.template operator()<true>() : cells.template operator()<false>();
+    const bool collision = !(SH && (tile & 0x6000) == 0x6000)
+                               ? (high ? cells.template operator()<true, false>()
+                                       : cells.template operator()<false, false>())
+                               : (high ? cells.template operator()<true, true>()
+                                       : cells.template operator()<false, true>());
     if (collision) Vdp.Status |= kVdpStatusCollision;
   }
 }
@@ -513,8 +523,12 @@ void DrawLayers(uint16_t* line, uint32_t L) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
   const int32_t hPixels = static_cast<int32_t>(cells * 8);
   static VScrollRows vs;
-  const PlaneLine p{L, Vdp.Scr_Width_Shift & 7, Vdp.Scr_Col_Mask & 0x7F, Vdp.Scr_Row_Mask & 0x7F,
-                    &VdpRenderOptions, &vs};
+  const PlaneLine p{L,
+                    Vdp.Scr_Width_Shift & 7,
+                    Vdp.Scr_Col_Mask & 0x7F,
+                    Vdp.Scr_Row_Mask & 0x7F,
+                    &VdpRenderOptions,
+                    &vs};
   if constexpr (Column) ComputeVScrollRows<Interlace>(vs, p);
   const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
 
