@@ -77,6 +77,7 @@ int OpenRom(const std::string& name) {
     SoundClearBuffer();
     LeaveFullScreen();
     result = OpenRomDialogHook ? OpenRomDialogHook() : 0;
+    if (result == -1 && !RomLoadError.empty()) ShowMessage(RomLoadError);
   }
   if (result == 0) return 0;
   StopOpenMovie();

@@ -1,6 +1,7 @@
 #include "frontend/main_loop.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/system.h"
 #include "core/frame.h"
@@ -13,6 +14,7 @@
 #include "host/pads.h"
 #include "host/update.h"
 #include "sound/sound.h"
+#include "video/vdp/vdp.h"
 
 int MainLoopRunning;
 int WindowActive;
@@ -201,6 +203,11 @@ void MainLoopOnePass() {
       break;
     default:
       if (++IntroPassCounter % 10 == 0) {
+        // Nothing renders the frame buffer while idle: start each picture
+        // from black, so that an expired message (the overlays draw into the
+        // frame buffer) or the last game's picture does not stay on screen.
+        std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
+        std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
         DdrawClearBlitSurface();
         PresentFrame();
       }
