@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "frontend/actions.h"
 #include "frontend/command_ids.h"
+#include "frontend/language.h"
 #include "frontend/window_proc.h"
 #include "host/osd.h"
 #include "host/pacing.h"
@@ -22,9 +23,7 @@ int FrameSearchSteps = -1;
 bool FrameSearchResultValid;
 
 std::string ActionText(const std::string& key, const std::string& defaultText) {
-  // The language file's lookup takes this place once it is linked in.
-  (void)key;
-  return defaultText;
+  return LookupText(key, defaultText);
 }
 
 void ShowTranslated(const std::string& text) { ShowMessage(ActionText(text, text)); }

@@ -1,6 +1,9 @@
 // What the actions share: the check that keeps a translated format from
 // reading the wrong arguments, the refusal of machine commands inside a
 // frame, the menu bar's minimum window width.
+#include <fstream>
+
+#include "frontend/language.h"
 #include "host/hotkeys.h"
 #include "tests/actions/actions_fixture.h"
 
@@ -58,6 +61,30 @@ TEST_F(ActionsCommonTest, WindowKeepsTheMenuBarOnOneLine) {
   EXPECT_EQ(platform.width, 400);  // the resize comes before the menu's new build
   EXPECT_EQ(platform.height, 240);
   MenuBarWidth = 0;
+}
+
+// The on-screen texts come from language.dat in the chosen language: a
+// formatted text is its own key, a looked-up format keeps its conversions or
+// the English one is used.
+TEST_F(ActionsCommonTest, MessagesAreTranslated) {
+  REQUIRE_GAME(*this);
+  std::ofstream(folder / "language.dat") << "[Francais]\n"
+                                            "Sound Disabled=Son coupe\n"
+                                            "SLOT %d [EMPTY]=EMPLACEMENT %d [VIDE]\n"
+                                            "Frame skip set to %d=Saut %s\n"
+                                            "Genesis reseted=Genesis remise a zero\n"
+                                            "Plane Scroll A disabled=Plan A coupe\n";
+  LanguageFileChanged();
+  LoadLanguageList();
+  LanguageIndex = 0;
+  EXPECT_EQ(Run(ID_SOUND_ENABLE), "Son coupe");
+  EXPECT_EQ(Run(ID_NEXT_STATE), "EMPLACEMENT 1 [VIDE]");
+  EXPECT_EQ(Run(ID_FRAMESKIP_0 + 3), "Frame skip set to 3");
+  EXPECT_EQ(Run(ID_HARD_RESET), "Genesis remise a zero");
+  EXPECT_EQ(Run(ID_ENABLE_LAYER_FIRST), "Plan A coupe");
+  EXPECT_EQ(Run(ID_SPEED_UP), "100%");  // the speed texts are shown as they are
+  LanguageList.clear();
+  LanguageFileChanged();
 }
 
 // The default hotkeys reach the actions through the accelerators and the
