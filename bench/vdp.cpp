@@ -3,10 +3,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "core/tables.h"
+#include "video/vdp/vdp_render.h"
 
 namespace {
 
@@ -78,6 +80,23 @@ void BM_RenderAndComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderAndComposeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
+// AVX2; the host's level at most), for hosts without the wider forms.
+void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
+  BusyScene(false);
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  for (auto _ : state) {
+    RenderFrame();
+    VdpComposeFrame32();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  static const char* const kNames[3] = {"sse2", "ssse3", "avx2"};
+  state.SetLabel(kNames[VdpSimdLevel]);
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_RenderAndComposeFrameByLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);
   for (auto _ : state) {
@@ -96,5 +115,22 @@ void BM_ComposeFrame32Only(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeFrame32Only)->Unit(benchmark::kMicrosecond);
+
+// The line tail alone over the 224 lines of the busy scene, by vector
+// instruction level (0 SSE2, 1 SSSE3, 2 AVX2; the host's level at most).
+void BM_LineTails(benchmark::State& state) {
+  BusyScene(false);
+  RenderFrame();
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  for (auto _ : state) {
+    for (uint32_t l = 0; l < 224; ++l) VdpConvertLineColors(VdpLineBuffer + LineOffsetTable[l]);
+    benchmark::DoNotOptimize(VdpLineBuffer[8]);
+  }
+  static const char* const kNames[3] = {"sse2", "ssse3", "avx2"};
+  state.SetLabel(kNames[VdpSimdLevel]);
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

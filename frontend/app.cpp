@@ -62,7 +62,6 @@ int CreateMainWindow() {
   PsgInit(3579545);
   SoundConnectHost();
   BuildMainMenu();
-  LinkInputToConfig();
   LoadConfig(ProgramFolder + "Kivo.cfg");
   ConfigLoaded = 1;
   InstallMenuCommands();

@@ -24,6 +24,7 @@
 #include "frontend/language.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
+#include "host/hotkeys.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/present.h"
@@ -32,18 +33,12 @@
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
-ConfigInputLink InputLink;
 std::string ConfigClampedKeys;
 
 namespace {
 
 void MarkColorsDirty() { Vdp.CramDirty = 1; }
-void LoadKeysThroughLink(const std::string& path) {
-  if (InputLink.LoadKeys) InputLink.LoadKeys(path);
-}
-void BuildAcceleratorsThroughLink() {
-  if (InputLink.BuildAccelerators) InputLink.BuildAccelerators();
-}
+
 
 }  // namespace
 
@@ -54,11 +49,11 @@ ConfigApplySteps DefaultConfigApplySteps() {
   s.ApplyScreenMode = ApplyScreenMode;
   s.ToggleSound = ToggleSound;
   s.ValidateRegionOrder = ValidateRegionOrder;
-  s.LoadKeys = LoadKeysThroughLink;
+  s.LoadKeys = InputLoadKeysFrom;
   s.SpliceRestore = SpliceRestore;
   s.BuildMultitapTable = BuildMultitapTable;
   s.BuildMainMenu = BuildMainMenu;
-  s.BuildAccelerators = BuildAcceleratorsThroughLink;
+  s.BuildAccelerators = InputBuildAccelerators;
   return s;
 }
 ConfigApplySteps ConfigApply = DefaultConfigApplySteps();
@@ -139,17 +134,17 @@ void NoteClamp(const std::string& key) {
 // back to the default (kReset).
 enum class Bound { kNone, kClamp, kReset };
 
-struct IntSpec {
+struct IntBounds {
   int lo = INT32_MIN, hi = INT32_MAX;
   Bound bound = Bound::kNone;
 };
 
-int ReadBoundedInt(const IniFile& ini, const Entry& e, int def, IntSpec spec) {
+int ReadBoundedInt(const IniFile& ini, const Entry& e, int def, IntBounds bounds) {
   int v = ini.GetInt(e.Section, e.Key, def);
-  if (spec.bound == Bound::kNone || (v >= spec.lo && v <= spec.hi)) return v;
+  if (bounds.bound == Bound::kNone || (v >= bounds.lo && v <= bounds.hi)) return v;
   NoteClamp(e.Key);
-  if (spec.bound == Bound::kReset) return def;
-  return v < spec.lo ? spec.lo : spec.hi;
+  if (bounds.bound == Bound::kReset) return def;
+  return v < bounds.lo ? bounds.lo : bounds.hi;
 }
 
 std::string IntText(int v) { return std::to_string(v); }
@@ -158,9 +153,9 @@ class TableBuilder {
  public:
   std::vector<Entry> entries;
 
-  void Int(const char* sec, const std::string& key, Phase ph, int* target, int def, IntSpec spec = {}) {
+  void Int(const char* sec, const std::string& key, Phase ph, int* target, int def, IntBounds bounds = {}) {
     entries.push_back({sec, key, ph, false,
-                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, spec); },
+                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, bounds); },
                        [=](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, IntText(*target)); }});
   }
   // A 0/1 setting held as an int: written as its truth value.
@@ -189,9 +184,9 @@ class TableBuilder {
                        [=](const IniFile& ini, const Entry& e) { *target = ini.GetString(e.Section, e.Key, *def); },
                        [=](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, *target); }});
   }
-  void ReadOnlyInt(const char* sec, const std::string& key, Phase ph, int* target, int def, IntSpec spec = {}) {
+  void ReadOnlyInt(const char* sec, const std::string& key, Phase ph, int* target, int def, IntBounds bounds = {}) {
     entries.push_back({sec, key, ph, true,
-                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, spec); },
+                       [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, bounds); },
                        nullptr});
   }
   void Custom(const char* sec, const std::string& key, Phase ph, std::function<void(const IniFile&, const Entry&)> r,
@@ -519,7 +514,7 @@ std::vector<Entry> BuildTable() {
   t.Flag(I, "LeftRightEnabled", kInput, &LeftRightEnabled, 0);
   t.Flag(I, "Allow Background Input", kInput, &BackgroundInput, 0);
   t.Flag(I, "Frame Adv. - Skip Lag", kInput, &SkipLagEnabled, 0);
-  t.Int(I, "StateSelectType", kInput, &StateSelectType, 5, {0, INT32_MAX, Bound::kReset});
+  t.Int(I, "StateSelectType", kInput, &StateSelectType, 5);
 
   // [Splice]
   const char* P = "Splice";
@@ -590,7 +585,9 @@ void LoadConfigFrom(const IniFile& ini, const std::string& path) {
   ReadPhase(ini, kInput);
   ReadPhase(ini, kSplice);
   ReadPhase(ini, kWatches);
-  ConfigApply.LoadKeys(path);
+  // The hotkeys of the same file (the document already read).
+  ConfigApply.LoadKeys(ini);
+  (void)path;
   if (SpliceFrame != 0) ConfigApply.SpliceRestore();
   ConfigApply.BuildMultitapTable();
   ConfigApply.BuildMainMenu();
@@ -615,13 +612,8 @@ int LoadConfig(const std::string& path) {
 void SaveConfigTo(IniFile& ini) {
   for (const Entry& e : Table())
     if (e.Write) e.Write(ini, e);
-  for (int i = 0; i < InputLink.HotkeyCount; ++i) {
-    const ConfigHotkeyRow& r = InputLink.Hotkeys[i];
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d,%d,%d", static_cast<int>(*r.KeyCode), static_cast<int>(*r.Modifiers),
-                  static_cast<int>(*r.VirtualKey));
-    Put(ini, "Input", r.IniKey, buf);
-  }
+  // The hotkeys, after the rest of [Input].
+  InputSaveKeysTo(ini);
 }
 
 int SaveConfig(const std::string& path) {
@@ -772,12 +764,14 @@ int ConfigCommand(int id) {
       ++ModalDialogDepth;
       LoadConfigDialog();
       --ModalDialogDepth;
+      ReturnFromDialog();
       return 1;
     case ID_SAVE_CONFIG_AS:
       if (SoundOutput.Initialised) SoundClearBuffer();
       ++ModalDialogDepth;
       SaveConfigAsDialog();
       --ModalDialogDepth;
+      ReturnFromDialog();
       return 1;
     case ID_SAVE_CONFIG: SaveConfig(ProgramFolder + "Kivo.cfg"); return 1;
     default: return 0;

@@ -34,7 +34,7 @@ struct ConfigApplySteps {
   int (*ApplyScreenMode)(bool force, int full, int renderer);
   int (*ToggleSound)();  // switches sound output over; 0 when starting it failed
   void (*ValidateRegionOrder)();
-  void (*LoadKeys)(const std::string& path);  // the hotkeys of the file
+  void (*LoadKeys)(const IniFile& ini);  // the hotkeys of the file (InputLoadKeys)
   void (*SpliceRestore)();
   void (*BuildMultitapTable)();
   void (*BuildMainMenu)();
@@ -43,33 +43,6 @@ struct ConfigApplySteps {
 extern ConfigApplySteps ConfigApply;
 // The real steps (ConfigApply starts as these).
 ConfigApplySteps DefaultConfigApplySteps();
-
-// What the configuration needs of the hotkey table, which belongs to the
-// input layer: its records in table order as ini key and the three binding
-// fields, written as "%d,%d,%d" (key code, modifiers, virtual key) after the
-// rest of [Input]. The input layer fills this in when it starts; while it is
-// empty no hotkey key is written and the ones in the file stay as they are.
-struct ConfigHotkeyRow {
-  const char* IniKey;
-  int Command;
-  uint32_t* KeyCode;
-  uint32_t* Modifiers;
-  uint32_t* VirtualKey;
-};
-struct ConfigInputLink {
-  const ConfigHotkeyRow* Hotkeys = nullptr;
-  int HotkeyCount = 0;
-  // InputLoadKeys: reads every hotkey of the file (after the other [Input] keys).
-  void (*LoadKeys)(const std::string& path) = nullptr;
-  // InputBuildAccelerators.
-  void (*BuildAccelerators)() = nullptr;
-  // InputAppendMenuShortcut: appends the shortcut text of command to text
-  // (a tab and the bound key, or a tab and defaultText).
-  void (*AppendMenuShortcut)(int command, std::string& text, const std::string& defaultText) = nullptr;
-};
-extern ConfigInputLink InputLink;
-// Fills InputLink from the input layer (frontend/config_input_link.cpp).
-void LinkInputToConfig();
 
 // The splice restore of a file that records an interrupted input splice
 // ("SpliceFrame" not 0): asks whether to continue, else offers the movie's

@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "frontend/glob.h"
 #include "frontend/language.h"
+#include "frontend/window_proc.h"
+#include "host/present.h"
 
 FileDialogRunner FileDialogHost;
 
@@ -62,10 +64,25 @@ bool RunDialog(FileDialogKind kind, std::string& name, FileDialogRequest& reques
   if (name.size() > kFileDialogNameLimit) name.resize(kFileDialogNameLimit);
   if (request.FilterIndex < 1 || request.FilterIndex > static_cast<int>(request.Filter.size())) request.FilterIndex = 1;
   if (!FileDialogHost) return false;
-  return FileDialogHost(kind, name, request);
+  // A dialog opens over the window: full screen is left for it and taken
+  // up again once no dialog is open.
+  if (FullScreen == 1) {
+    ApplyScreenMode(false, 0, RenderWindowed);
+    FullScreenLeftForDialog = 1;
+  }
+  bool chosen = FileDialogHost(kind, name, request);
+  ReturnFromDialog();
+  return chosen;
 }
 
 }  // namespace
+
+void ReturnFromDialog() {
+  if (FullScreenLeftForDialog && ModalDialogDepth <= 0) {
+    FullScreenLeftForDialog = 0;
+    ApplyScreenMode(true, 1, RenderFullscreen);
+  }
+}
 
 bool OpenFileDialog(std::string& name, FileDialogRequest& request) {
   return RunDialog(FileDialogKind::kOpen, name, request);
@@ -91,7 +108,14 @@ bool SelectDirectoryDialog(const std::string& extension, const std::string& init
   r.InitialFolder = initialFolder;
   r.DefaultExtension = extension;
   std::string name = ShellTextBuffer;
-  if (!FileDialogHost || !FileDialogHost(FileDialogKind::kFolder, name, r)) return false;
+  if (!FileDialogHost) return false;
+  if (FullScreen == 1) {
+    ApplyScreenMode(false, 0, RenderWindowed);
+    FullScreenLeftForDialog = 1;
+  }
+  bool chosen = FileDialogHost(FileDialogKind::kFolder, name, r);
+  ReturnFromDialog();
+  if (!chosen) return false;
   std::string folder;
   if (!FolderOfPath(name, folder)) return false;
   ShellTextBuffer = folder;

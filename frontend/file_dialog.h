@@ -37,6 +37,8 @@ bool SaveFileDialog(std::string& name, FileDialogRequest& request);
 // separator, is left in ShellTextBuffer.
 bool SelectDirectoryDialog(const std::string& extension, const std::string& initialFolder, const std::string& title,
                            const std::vector<FileFilter>& filter);
+// Takes full screen up again when a dialog left it and no dialog is open.
+void ReturnFromDialog();
 // The folder part of a chosen path: up to and including its last separator;
 // false when there is none beyond the first character.
 bool FolderOfPath(const std::string& path, std::string& folder);

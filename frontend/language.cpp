@@ -7,6 +7,7 @@
 #include "frontend/app.h"
 #include "frontend/config.h"
 #include "frontend/ini_file.h"
+#include "host/hotkeys.h"
 
 std::vector<std::string> LanguageList;
 int LanguageIndex;
@@ -118,7 +119,6 @@ const std::string& LookupText(const std::string& key, const std::string& default
 
 std::string TranslateControl(int controlId, const std::string& key, const std::string& defaultText) {
   std::string text = LookupText(key, defaultText);
-  if (InputLink.AppendMenuShortcut) InputLink.AppendMenuShortcut(controlId, text, "");
-  else if (controlId <= 0xFFFF) text += '\t';
+  text += InputAppendMenuShortcut(controlId, "");
   return text;
 }

@@ -13,6 +13,7 @@
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/language.h"
+#include "host/hotkeys.h"
 #include "host/pacing.h"
 #include "host/pending_links.h"
 #include "host/present.h"
@@ -86,12 +87,7 @@ int CallInt(int (*f)()) { return f ? f() : 0; }
 
 void AppendShortcut(int command, std::string& text, const std::string& defaultText) {
   if (command > 0xFFFF) return;
-  if (InputLink.AppendMenuShortcut) {
-    InputLink.AppendMenuShortcut(command, text, defaultText);
-    return;
-  }
-  text += '\t';
-  text += defaultText;
+  text += InputAppendMenuShortcut(command, defaultText.c_str());
 }
 
 class Menu {

@@ -55,7 +55,6 @@ struct MenuStateLink {
   bool (*ScriptOpenInWindow)(const std::string& path) = nullptr;
   int (*CdDriveCount)() = nullptr;
   std::string (*CdDriveName)(int index) = nullptr;
-  bool (*CdRamCartridgePresent)() = nullptr;  // the CD RAM cartridge can be plugged
 };
 extern MenuStateLink MenuLink;
 

@@ -7,6 +7,7 @@
 #include "frontend/actions.h"
 #include "frontend/command_ids.h"
 #include "frontend/main_loop.h"
+#include "frontend/menu.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
 #include "host/present.h"
@@ -177,6 +178,7 @@ void OnRightButtonDown() {
   SoundClearBuffer();
   while (ShowCursorCount(true) < 0) {}
   // The pop-up menu is drawn by the menu layer while the cursor shows.
+  OpenMainMenuPopup();
   PaintAllowed = 0;
   PaintAllowed = 1;
   while (ShowCursorCount(false) >= 0) {}

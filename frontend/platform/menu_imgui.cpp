@@ -81,16 +81,29 @@ void DrawMainMenu() {
       ImGui::EndMainMenuBar();
     }
   } else {
+    if (!testMenu.empty() && frames == 15) MainMenuPopupRequested = 1;
     if (MainMenuPopupRequested) {
       MainMenuPopupRequested = 0;
       ImGui::OpenPopup("###MainMenuPopup");
     }
     if (ImGui::BeginPopup("###MainMenuPopup")) {
+      // A test run opens the named entry of the pop-up as well.
+      if (!testMenu.empty() && frames == 16) {
+        int i = 0;
+        for (const MenuItem& top : MainMenu.Root.Items) {
+          if (top.Label() == testMenu) {
+            ImGui::PushID(i);
+            ImGui::OpenPopup(top.Label().c_str());
+            ImGui::PopID();
+          }
+          ++i;
+        }
+      }
       DrawItems(MainMenu.Root);
       ImGui::EndPopup();
     }
   }
-  if (!testCapture.empty() && frames == 12 && SdlMain) {
+  if (!testCapture.empty() && frames == (MainMenu.PopUp ? 24 : 12) && SdlMain) {
     SdlMain->RequestCapture(testCapture, true);
     testCapture.clear();
   }

@@ -20,11 +20,13 @@
 #include "frontend/app.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
+#include "frontend/file_dialog.h"
 #include "frontend/ini_file.h"
 #include "frontend/language.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
 #include "host/host_platform.h"
+#include "host/hotkeys.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/present.h"
@@ -62,7 +64,7 @@ ConfigApplySteps RecordingSteps() {
     return soundToggleResult;
   };
   s.ValidateRegionOrder = [] { trace.push_back("region order"); };
-  s.LoadKeys = [](const std::string&) { trace.push_back("hotkeys"); };
+  s.LoadKeys = [](const IniFile&) { trace.push_back("hotkeys"); };
   s.SpliceRestore = [] { trace.push_back("splice restore"); };
   s.BuildMultitapTable = [] { trace.push_back("multitap"); };
   s.BuildMainMenu = [] { trace.push_back("menu"); };
@@ -96,7 +98,6 @@ class ConfigTest : public ::testing::Test {
   }
   void TearDown() override {
     ConfigApply = DefaultConfigApplySteps();
-    InputLink = ConfigInputLink();
     Platform = nullptr;
     fs::remove_all(dir_);
     ProgramFolder.clear();
@@ -166,7 +167,13 @@ TEST_F(ConfigTest, ANewFileGetsEverySectionAndKeyInOrderWithTheirDefaults) {
                                       "Kivo manual path", "Disable Blue Screen", "FrameCounterEnabled",
                                       "FrameCounterFrames", "FrameCounterPosition", "LagCounterEnabled",
                                       "LagCounterFrames", "ShowInputEnabled", "AutoBackupEnabled"}));
-  EXPECT_EQ(ini.Keys("Input"), InputKeys());
+  std::vector<std::string> input = ini.Keys("Input");
+  ASSERT_GT(input.size(), InputKeys().size());
+  EXPECT_EQ(std::vector<std::string>(input.begin(), input.begin() + static_cast<long>(InputKeys().size())),
+            InputKeys());
+  // Then the hotkeys (141 records, two of which share "ShowFPSKey").
+  EXPECT_EQ(input[InputKeys().size()], "OpenROMKey");
+  EXPECT_EQ(input.size(), InputKeys().size() + 140);
   // No temporary splice file: no "TempFile"; no window position without
   // "SaveWindowPosition".
   EXPECT_EQ(ini.Keys("Splice"), (std::vector<std::string>{"SpliceMovie", "SpliceFrame"}));
@@ -238,21 +245,23 @@ TEST_F(ConfigTest, WritingFormsFollowTheSettings) {
   ControllerPortBlock.Pads[0].PadType = 0;
 }
 
-TEST_F(ConfigTest, HotkeysOfTheInputLayerAreWrittenAfterTheOtherInputKeys) {
-  uint32_t code[2] = {0, 44}, mods[2] = {2, 0}, vk[2] = {79, 0};
-  ConfigHotkeyRow rows[2] = {{"OpenROMKey", 40000, &code[0], &mods[0], &vk[0]},
-                             {"SkipFrameKey", 0, &code[1], &mods[1], &vk[1]}};
-  InputLink.Hotkeys = rows;
-  InputLink.HotkeyCount = 2;
+TEST_F(ConfigTest, HotkeysAreWrittenAfterTheOtherInputKeysAndReadBack) {
+  HotkeyResetTable();
   IniFile ini;
   SaveConfigTo(ini);
   std::vector<std::string> keys = ini.Keys("Input");
-  ASSERT_GE(keys.size(), 2u);
-  EXPECT_EQ(keys[keys.size() - 2], "OpenROMKey");
-  EXPECT_EQ(keys.back(), "SkipFrameKey");
-  EXPECT_EQ(keys[keys.size() - 3], "StateSelectType");
-  EXPECT_EQ(*ini.Find("Input", "OpenROMKey"), "0,2,79");
-  EXPECT_EQ(*ini.Find("Input", "SkipFrameKey"), "44,0,0");
+  size_t after = InputKeys().size();
+  ASSERT_GT(keys.size(), after);
+  EXPECT_EQ(keys[after - 1], "StateSelectType");
+  EXPECT_EQ(keys[after], "OpenROMKey");
+  EXPECT_EQ(keys.back(), "SeekToFrameKey");
+  EXPECT_EQ(*ini.Find("Input", "OpenROMKey"), "0,2,79");  // Ctrl O
+  // A load hands the same document to the hotkeys.
+  ConfigApply.LoadKeys = InputLoadKeysFrom;
+  Load("[Input]\nOpenROMKey=0,6,80\nStateSelectType=2\n");
+  EXPECT_EQ(HotkeyBindingOf(0), (HotkeyBinding{6, 80, 0}));
+  EXPECT_EQ(StateSelectType, 2);
+  HotkeyResetTable();
 }
 
 TEST_F(ConfigTest, AHandWrittenFileKeepsWhatTheProgramDoesNotWrite) {
@@ -394,7 +403,6 @@ TEST_F(ConfigTest, ValuesThatWouldIndexDivideSleepOrOverflowAreBoundedOnRead) {
       {"Options", "Ram Cart Size", "-9", &RamCartSizeCode, 3},
       {"Tools", "Hex Editor Total Offset", "0", &HexEditorTotalOffset, 16},
       {"Tools", "Hex Editor First Offset", "-1", &HexEditorFirstOffset, 0},
-      {"Input", "StateSelectType", "-1", &StateSelectType, 5},
   };
   for (const Case& c : cases) {
     Load(std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
@@ -584,6 +592,47 @@ TEST_F(ConfigTest, SpliceRestoreFromBackupPutsTheMovieBack) {
   Load("[Splice]\nSpliceMovie=run.kmv\nSpliceFrame=3\n");
   EXPECT_EQ(SpliceFrame, 3);
   EXPECT_EQ(OsdCurrentMessage(), "run.kmv splice session restored");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigTest, TheLoadAndSaveConfigDialogsAndCommands) {
+  static std::string offered;
+  static FileDialogRequest asked;
+  static std::string answer;
+  FileDialogHost = [](FileDialogKind, std::string& name, FileDialogRequest& r) {
+    offered = name;
+    asked = r;
+    if (answer.empty()) return false;
+    name = answer;
+    return true;
+  };
+  answer = (dir_ / "saved.cfg").string();
+  Stretch = 1;
+  EXPECT_EQ(SaveConfigAsDialog(), 1);
+  EXPECT_EQ(offered, "Kivo.cfg");
+  EXPECT_EQ(asked.DefaultExtension, "cfg");
+  ASSERT_EQ(asked.Filter.size(), 2u);
+  EXPECT_EQ(asked.Filter[0].Description, "Config Files");
+  EXPECT_EQ(asked.Filter[0].Patterns, "*.cfg");
+  EXPECT_EQ(asked.Filter[1].Patterns, "*.*");
+  EXPECT_EQ(asked.InitialFolder, ProgramFolder);
+  EXPECT_EQ(OsdCurrentMessage(), "config saved in " + answer);
+  Stretch = 0;
+  EXPECT_EQ(LoadConfigDialog(), 1);
+  EXPECT_EQ(Stretch, 1);
+  EXPECT_EQ(OsdCurrentMessage(), "config loaded from " + answer);
+  answer.clear();
+  EXPECT_EQ(LoadConfigDialog(), 0);
+  // Save Config writes the program folder's file without a message.
+  ShowMessage("");
+  ConfigCommand(40186);
+  EXPECT_TRUE(fs::exists(dir_ / "Kivo.cfg"));
+  EXPECT_EQ(OsdCurrentMessage(), "");
+  EXPECT_EQ(ModalDialogDepth, 0);
+  FileDialogHost = nullptr;
 }
 
 }  // namespace

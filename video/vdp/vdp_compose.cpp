@@ -5,7 +5,44 @@
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
 
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// Columns 8 to 335 of one line through the table. Columns right of the
+// picture may hold unconverted pixel words with bit 15 set; the lookup keeps
+// to the table.
+template <typename Pixel>
+inline void ComposeLine(Pixel* dst, const uint16_t* src, const Pixel* table) {
+  for (int x = 8; x < kLineBufferWidth; ++x) dst[x] = table[src[x] & 0x7FFF];
+}
+
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+// 32-bit pixels: eight codes per step, masked in one vector, looked up one
+// by one and stored as two vectors of four pixels.
+template <>
+inline void ComposeLine<uint32_t>(uint32_t* dst, const uint16_t* src, const uint32_t* table) {
+  const __m128i mask = _mm_set1_epi16(0x7FFF);
+  auto at = [table](int i) { return _mm_cvtsi32_si128(static_cast<int>(table[i])); };
+  for (int x = 8; x < kLineBufferWidth; x += 8) {
+    const __m128i c =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), mask);
+    const __m128i p01 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 0)), at(_mm_extract_epi16(c, 1)));
+    const __m128i p23 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 2)), at(_mm_extract_epi16(c, 3)));
+    const __m128i p45 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 4)), at(_mm_extract_epi16(c, 5)));
+    const __m128i p67 =
+        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 6)), at(_mm_extract_epi16(c, 7)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi64(p01, p23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpacklo_epi64(p45, p67));
+  }
+}
+#endif
+static_assert((kLineBufferWidth - 8) % 8 == 0);
 
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
@@ -13,9 +50,7 @@ void Compose(Pixel* frame, const Pixel* table) {
   for (uint32_t l = 0; l < count; ++l) {
     const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
     Pixel* dst = frame + LineOffsetTable[l];
-    // Columns right of the picture may hold unconverted pixel words with
-    // bit 15 set; the lookup keeps to the table.
-    for (int x = 8; x < kLineBufferWidth; ++x) dst[x] = table[src[x] & 0x7FFF];
+    ComposeLine(dst, src, table);
   }
   // A black line below the picture and a black column right of it.
   if (count < 240) {

@@ -17,3 +17,9 @@ void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, b
 void VdpBuildSpriteList();
 void VdpBuildSpriteListInterlaced();
 void VdpUpdateSpriteListX();
+
+// The widest vector instructions that the line tail and the composition use:
+// 0 SSE2 (or portable code), 1 SSSE3, 2 AVX2. Set at start from the host CPU
+// (VdpHostSimdLevel); tests lower it to check every form against the others.
+extern int VdpSimdLevel;
+int VdpHostSimdLevel();

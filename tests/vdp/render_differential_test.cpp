@@ -1,0 +1,293 @@
+// The line renderer and the composition against their reference forms (the
+// renderer as it stood before its speed work): thousands of random scenes,
+// random VRAM, CRAM, VSRAM, registers and switches, with VRAM writes, sprite
+// table moves and mode changes between lines; every pixel word of the line
+// buffer, every frame buffer pixel, the sprite lists and the status bits must
+// come out identical.
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/tables.h"
+#include "reference_render.h"
+#include "render_fixture.h"
+#include "video/vdp/vdp_render.h"
+
+namespace vdp_test {
+namespace {
+
+// Everything the renderer reads or writes.
+struct Snapshot {
+  VdpState vdp;
+  uint8_t vram[kVramSize];
+  VdpColorScrollBlock cramVsram;
+  VdpSpriteListRecord spriteList;
+  VdpLineSpritesRecord lineSprites;
+  VdpRenderOptionsRecord options;
+  uint16_t lockedCram[64];
+  uint16_t lineBuffer[kLineBufferWidth * kLineBufferLines];
+  uint16_t frame16[kLineBufferWidth * kLineBufferLines];
+  uint32_t frame32[kLineBufferWidth * kLineBufferLines];
+
+  void Take() {
+    vdp = Vdp;
+    std::memcpy(vram, Vram, sizeof vram);
+    cramVsram = CramVsram;
+    spriteList = VdpSpriteList;
+    lineSprites = VdpLineSprites;
+    options = VdpRenderOptions;
+    std::memcpy(lockedCram, LockedCram, sizeof lockedCram);
+    std::memcpy(lineBuffer, VdpLineBuffer, sizeof lineBuffer);
+    std::memcpy(frame16, FrameBuffer16, sizeof frame16);
+    std::memcpy(frame32, FrameBuffer32, sizeof frame32);
+  }
+  void Restore() const {
+    Vdp = vdp;
+    std::memcpy(Vram, vram, sizeof vram);
+    CramVsram = cramVsram;
+    VdpSpriteList = spriteList;
+    VdpLineSprites = lineSprites;
+    VdpRenderOptions = options;
+    std::memcpy(LockedCram, lockedCram, sizeof lockedCram);
+    std::memcpy(VdpLineBuffer, lineBuffer, sizeof lineBuffer);
+    std::memcpy(FrameBuffer16, frame16, sizeof frame16);
+    std::memcpy(FrameBuffer32, frame32, sizeof frame32);
+  }
+};
+
+// What one frame leaves behind, line by line.
+struct Outcome {
+  std::vector<uint32_t> perLine;  // status, line sprite count and indices per line
+  std::unique_ptr<Snapshot> end = std::make_unique<Snapshot>();
+};
+
+class VdpRenderDifferential : public VdpScene {
+ protected:
+  void TearDown() override { VdpSimdLevel = VdpHostSimdLevel(); }
+
+  std::mt19937 rng_;
+  uint32_t Any() { return static_cast<uint32_t>(rng_()); }
+  bool Chance(uint32_t percent) { return Any() % 100 < percent; }
+
+  // A switch that is mostly at its default.
+  int Switch(int def) { return Chance(85) ? def : (Any() & 1); }
+
+  void RandomVram() {
+    for (uint32_t a = 0; a < kVramSize; a += 4) {
+      const uint32_t kind = Any() % 8;
+      uint32_t v = 0;
+      if (kind >= 4) {
+        v = Any();  // any pixels
+      } else if (kind >= 2) {
+        v = Any() & Any() & Any();  // mostly transparent
+      } else if (kind == 1) {
+        v = 0x11111111u * (Any() & 15);  // solid
+      }
+      std::memcpy(&Vram[a], &v, 4);
+    }
+  }
+  // A sprite chain at the attribute table with positions on the screen.
+  void RandomSprites() {
+    const uint32_t n = 1 + Any() % 80;
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t a = Vdp.Spr_Att_Table + 8 * k;
+      uint32_t link = k + 1 < n ? k + 1 : 0;
+      if (Chance(3)) link = Any() & 0x7F;
+      const int y = static_cast<int>(Any() % 290) - 35;
+      int x = static_cast<int>(Any() % 400) - 40;
+      if (Chance(4)) x = -128;  // masking
+      SetVWord(a, static_cast<uint32_t>(y + 128) | (Any() & 0xFC00));
+      SetVWord(a + 2, (Any() & 0xFF00) | link);
+      SetVWord(a + 4, Any());
+      SetVWord(a + 6, static_cast<uint32_t>(x + 128) & 0x1FF);
+    }
+  }
+  void RandomScene() {
+    RandomVram();
+    for (auto& w : CramVsram.Cram) w = static_cast<uint16_t>(Any());
+    for (auto& w : CramVsram.Vsram) w = static_cast<uint16_t>(Chance(30) ? Any() : Any() & 0x3F);
+    for (auto& w : LockedCram) w = static_cast<uint16_t>(Any());
+    for (uint32_t r = 0; r < 24; ++r) VdpSetRegister(r, Any() & 0xFF);
+    VdpSetRegister(1, (Any() & 0xBF) | (Chance(92) ? 0x40 : 0));
+    // Mostly H40 or H32 as games set them, sometimes any bits.
+    uint32_t set4 = Any() & 0xFF;
+    if (Chance(70)) set4 = (set4 & 0x7E) | (Chance(60) ? 0x81 : 0);
+    if (Chance(50)) set4 &= ~4u;  // interlace mode 2 in half the scenes
+    VdpSetRegister(12, set4);
+    // Registers 3 and 5 follow register 12 bits; write them again.
+    VdpSetRegister(3, Any() & 0xFF);
+    VdpSetRegister(5, Any() & 0xFF);
+    if (Chance(40)) VdpSetRegister(17, 0);
+    if (Chance(40)) VdpSetRegister(18, 0);
+    if (Chance(80)) RandomSprites();
+    VdpRenderOptionsRecord o{};
+    o.SpriteLimit = Switch(1), o.SpritesBoxing = Chance(10) ? 1 : 0;
+    o.ScrollALow = Switch(1), o.ScrollBLow = Switch(1), o.ScrollAHigh = Switch(1);
+    o.ScrollBHigh = Switch(1), o.SpritesLow = Switch(1), o.SpritesHigh = Switch(1);
+    o.AlwaysShowSprites = Chance(8) ? static_cast<int>(Any() % 3) : 0;
+    o.SwapScrollA = Switch(0), o.SwapScrollB = Switch(0), o.SwapSprites = Switch(0);
+    o.ScrollA = Switch(1), o.ScrollB = Switch(1), o.Sprites = Switch(1);
+    o.LockPalette = Chance(10) ? 1 : 0;
+    if (Chance(3)) o.ScrollALow = 2;  // bit 0 clear: off
+    VdpRenderOptions = o;
+    Vdp.Lines_Visible = Chance(80) ? 224 : 240;
+    Vdp.Status = Any() & 0x9F;
+    Vdp.SpriteDirty = Chance(90) ? 1 : Any() & 3;
+    // Whatever an earlier frame left in the buffers.
+    for (auto& w : VdpLineBuffer) w = static_cast<uint16_t>(Any());
+    for (auto& w : FrameBuffer16) w = static_cast<uint16_t>(Any());
+    for (auto& w : FrameBuffer32) w = Any();
+    RenderPending = Chance(50) ? 1 : 0;
+  }
+
+  // Changes a game could make between two lines; the same rng stream drives
+  // both renderers.
+  static void BetweenLines(std::mt19937& events) {
+    auto any = [&events] { return static_cast<uint32_t>(events()); };
+    const uint32_t e = any() % 100;
+    if (e < 4) {
+      for (uint32_t i = any() % 16; i > 0; --i) SetVByte(any(), any());
+      Vdp.SpriteDirty = 1;
+    } else if (e < 7) {
+      // A sprite moved or resized in the table.
+      const uint32_t a = Vdp.Spr_Att_Table + 8 * (any() % 24);
+      SetVWord(a + 2 * (any() & 3), any());
+      Vdp.SpriteDirty = 1;
+    } else if (e < 9) {
+      VdpSetRegister(5, any() & 0xFF);
+    } else if (e < 10) {
+      VdpSetRegister(12, any() & 0xFF);
+    } else if (e < 11) {
+      VdpSetRegister(1, any() & 0xFF);
+    } else if (e < 13) {
+      Vsram[any() % 40] = static_cast<uint16_t>(any());
+      Cram[any() % 64] = static_cast<uint16_t>(any());
+    } else if (e < 14) {
+      VdpSetRegister(11, any() & 0xFF);
+      VdpSetRegister(17 + (any() & 1), any() & 0xFF);
+    } else if (e < 15) {
+      VdpSetRegister(7, any() & 0xFF);
+      VdpRenderOptions.LockPalette ^= 1;
+    }
+  }
+
+  template <typename Render, typename Compose32, typename Compose16>
+  static void RunFrame(uint32_t eventSeed, Outcome& out, Render render, Compose32 compose32,
+                       Compose16 compose16) {
+    std::mt19937 events(eventSeed);
+    const uint32_t count = Vdp.Lines_Visible;
+    for (uint32_t l = 0; l < count; ++l) {
+      BetweenLines(events);
+      Vdp.Line_Num = l;
+      render();
+      out.perLine.push_back(Vdp.Status);
+      out.perLine.push_back(VdpLineSprites.Count);
+      for (uint32_t i = 0; i < VdpLineSprites.Count && i < 80; ++i)
+        out.perLine.push_back(VdpLineSprites.Index[i]);
+    }
+    compose32();
+    compose16();
+    out.end->Take();
+  }
+
+  static void ExpectSame(const Outcome& want, const Outcome& got, int scene) {
+    ASSERT_EQ(want.perLine, got.perLine) << "scene " << scene;
+    const Snapshot& a = *want.end;
+    const Snapshot& b = *got.end;
+    for (int i = 0; i < kLineBufferWidth * kLineBufferLines; ++i) {
+      ASSERT_EQ(a.lineBuffer[i], b.lineBuffer[i])
+          << "scene " << scene << " line " << i / kLineBufferWidth << " position "
+          << i % kLineBufferWidth;
+    }
+    ASSERT_EQ(0, std::memcmp(a.frame32, b.frame32, sizeof a.frame32)) << "scene " << scene;
+    ASSERT_EQ(0, std::memcmp(a.frame16, b.frame16, sizeof a.frame16)) << "scene " << scene;
+    ASSERT_EQ(0, std::memcmp(&a.spriteList, &b.spriteList, sizeof a.spriteList))
+        << "scene " << scene;
+    ASSERT_EQ(a.vdp.Status, b.vdp.Status) << "scene " << scene;
+    ASSERT_EQ(a.vdp.SpriteDirty, b.vdp.SpriteDirty) << "scene " << scene;
+  }
+};
+
+TEST_F(VdpRenderDifferential, RandomFramesMatchTheReference) {
+  for (uint32_t i = 0; i < 32768; ++i) {
+    ColorTable32[i] = i * 0x9E3779B1u;
+    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
+  }
+  auto start = std::make_unique<Snapshot>();
+  constexpr int kScenes = 1500;
+  for (int scene = 0; scene < kScenes; ++scene) {
+    rng_.seed(0x5EED0000u + static_cast<uint32_t>(scene));
+    RandomScene();
+    start->Take();
+    const uint32_t eventSeed = Any();
+    Outcome want, got;
+    RunFrame(eventSeed, want, vdp_reference::RenderLine, vdp_reference::ComposeFrame32,
+             vdp_reference::ComposeFrame16);
+    start->Restore();
+    // Every vector form the host has, in turn.
+    VdpSimdLevel = scene % (VdpHostSimdLevel() + 1);
+    RunFrame(eventSeed, got, VdpRenderLine, VdpComposeFrame32, VdpComposeFrame16);
+    ExpectSame(want, got, scene);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The sprite-list upkeep alone, then the layers drawn without it (as the 32X
+// renderer calls them), several frames in a row, so that line lists kept from
+// an earlier rebuild are used across frames and partial updates.
+TEST_F(VdpRenderDifferential, LayersAfterUpkeepAcrossFramesMatchTheReference) {
+  auto start = std::make_unique<Snapshot>();
+  for (int scene = 0; scene < 200; ++scene) {
+    rng_.seed(0xF00D0000u + static_cast<uint32_t>(scene));
+    RandomScene();
+    VdpSetRegister(1, Vdp.Set2 | 0x40);
+    start->Take();
+    const uint32_t eventSeed = Any();
+    auto frames = [eventSeed](Outcome& out, auto upkeep, auto layers) {
+      std::mt19937 events(eventSeed);
+      for (int frame = 0; frame < 3; ++frame) {
+        if (frame == 0 || events() % 2) Vdp.SpriteDirty |= 1;
+        for (uint32_t l = 0; l < 224; ++l) {
+          BetweenLines(events);
+          upkeep((Vdp.Set4 & 4) != 0);
+          uint16_t* line = VdpLineBuffer + LineOffsetTable[l];
+          layers(line, l, (Vdp.Set4 & 8) != 0, (Vdp.Set4 & 4) != 0);
+          out.perLine.push_back(Vdp.Status);
+          out.perLine.push_back(VdpLineSprites.Count);
+        }
+      }
+      out.end->Take();
+    };
+    Outcome want, got;
+    frames(want, vdp_reference::SpriteListUpkeep, vdp_reference::DrawLineLayers);
+    start->Restore();
+    frames(got, VdpSpriteListUpkeep, VdpDrawLineLayers);
+    ExpectSame(want, got, scene);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The tail over any pixel words, every flag bit and index included.
+TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
+  std::vector<uint16_t> a(kLineBufferWidth), b(kLineBufferWidth);
+  for (int round = 0; round < 3000; ++round) {
+    rng_.seed(0x7A110000u + static_cast<uint32_t>(round));
+    for (auto& w : CramVsram.Cram) w = static_cast<uint16_t>(Any());
+    for (auto& w : LockedCram) w = static_cast<uint16_t>(Any());
+    VdpRenderOptions.LockPalette = static_cast<int>(Any() % 4);
+    VdpSetRegister(7, Any() & 0xFF);
+    VdpSetRegister(12, Chance(50) ? 0x81 : (Any() & 0xFF));
+    for (auto& w : a) w = static_cast<uint16_t>(Chance(50) ? Any() : Any() & 0x3FF);
+    const std::vector<uint16_t> words = a;
+    vdp_reference::ConvertLineColors(a.data());
+    for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+      VdpSimdLevel = level;
+      b = words;
+      VdpConvertLineColors(b.data());
+      ASSERT_EQ(a, b) << "round " << round << " vector level " << level;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vdp_test

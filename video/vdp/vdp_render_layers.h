@@ -1,0 +1,580 @@
+// The Genesis layers of one line (planes, window, sprites) and the vector
+// helpers they use. Included twice by vdp_render.cpp, each time inside a
+// namespace of its own: once for the baseline instruction set and once built
+// for AVX2 hosts, where the same code gets three-operand vector forms and
+// shifts that leave the flags alone. Not a header to include elsewhere.
+//
+// Expects, from the including file: kOpaque, kHighPlane, kSpriteBit, On(),
+// CellRun cellRun and SpriteRows spriteRows.
+
+// Eight pixel words, or eight pixels of a pattern row, in one vector.
+typedef uint16_t V8 __attribute__((vector_size(16)));
+
+inline V8 Load8(const uint16_t* p) {
+  V8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store8(uint16_t* p, V8 v) { std::memcpy(p, &v, sizeof v); }
+inline V8 Splat(uint32_t x) {
+  const uint16_t h = static_cast<uint16_t>(x);
+  return V8{h, h, h, h, h, h, h, h};
+}
+// A comparison result (all ones or zero per lane) as a mask.
+template <typename M>
+inline V8 Mask(M m) {
+  return reinterpret_cast<V8>(m);
+}
+inline V8 Select(V8 mask, V8 a, V8 b) { return (mask & a) | (~mask & b); }
+inline bool Any(V8 v) {
+  uint64_t h[2];
+  std::memcpy(h, &v, sizeof h);
+  return (h[0] | h[1]) != 0;
+}
+
+// A pattern row is read as one 32-bit host value: its low half holds pixels
+// 0-3 (pixel 0 in bits 12-15), its high half pixels 4-7.
+
+// Vectors of values that tiles select at run time, read from memory rather
+// than broadcast for every cell.
+constexpr V8 SplatConst(uint16_t h) { return V8{h, h, h, h, h, h, h, h}; }
+constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(0x20),
+                                 SplatConst(0x30)};
+
+// ---------------------------------------------------------------------------
+// Planes and window.
+
+// The name-table row (a byte offset from the plane's table) and the fine
+// row of every V-scroll word of the line (column path), by VSRAM word:
+// plane A's column j at 2j, plane B's at 2j + 1.
+struct VScrollRows {
+  alignas(16) uint16_t offset[64];
+  alignas(16) uint16_t fine[64];
+};
+
+// Per-line working values of the planes.
+struct PlaneLine {
+  uint32_t L;           // the line
+  uint32_t widthShift;  // log2 of the plane width in cells
+  uint32_t colMask, rowMask;
+  const VdpRenderOptionsRecord* o;
+  const VScrollRows* vs;  // column V-scroll path only
+};
+
+// All 64 VSRAM words at once, in 16-bit lanes: the row offset uses bits 3-9
+// of line + V-scroll and the fine row bits 0-2, which the 16-bit sum keeps.
+template <bool Interlace>
+void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
+  const V8 line = Splat(p.L);
+  const V8 rowMask = Splat(p.rowMask);
+  const int shift = static_cast<int>(p.widthShift) + 1;
+  for (int g = 0; g < 64; g += 8) {
+    V8 w = Load8(Vsram + g);
+    if (Interlace) w >>= 1;
+    const V8 ls = line + w;
+    Store8(v.offset + g, ((ls >> 3) & rowMask) << shift);
+    Store8(v.fine + g, ls & 7);
+  }
+}
+
+// The full-screen V-scroll word (plane A 0, plane B 1); the column path
+// reads its words through VScrollRows.
+template <bool Interlace>
+inline uint32_t VScrollFull(uint32_t planeB) {
+  const uint32_t s = Vsram[planeB];
+  return Interlace ? s >> 1 : s;
+}
+
+// A tile's attribute index: bit 2 its priority after the swap (swap4 is 0 or
+// 4), bits 0-1 its palette line.
+inline uint32_t AttrIndex(uint32_t tile, uint32_t swap4) { return ((tile >> 13) & 7) ^ swap4; }
+
+// Splat vectors by attribute index: the palette and the flags of a drawn
+// pixel (low priority `low`, high priority `high`).
+template <uint16_t Low, uint16_t High>
+constexpr std::array<V8, 8> AttrTable() {
+  std::array<V8, 8> t{};
+  for (uint32_t i = 0; i < 8; ++i) {
+    t[i] = SplatConst(static_cast<uint16_t>(((i & 4) ? High : Low) | ((i & 3) << 4)));
+  }
+  return t;
+}
+constexpr std::array<V8, 8> kPlaneBValue = AttrTable<0x100, 0x300>();
+constexpr std::array<V8, 8> kPlaneBValueSH = AttrTable<0x4140, 0x300>();
+constexpr std::array<V8, 8> kPlaneAValue = AttrTable<0x100, 0x300>();
+// The bit of the word below that blocks a plane A or window pixel, by priority.
+constexpr V8 kPlaneABlock16[2] = {SplatConst(kHighPlane), SplatConst(0)};
+constexpr V8 kMaskSplat16[2] = {SplatConst(0), SplatConst(0xFFFF)};
+
+// The plane's name-table row of a line position ls, as a byte offset from the
+// table.
+inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
+  return (((ls >> 3) & p.rowMask) << p.widthShift) << 1;
+}
+
+// In 16-bit lanes the address wraps at 64 KB, as VRAM does; rows lie at
+// multiples of 4 (8 in interlace mode 2: row 2y of 64-byte patterns, a
+// flipped row 7 - y being y ^ 7), so a row never reaches past VRAM's end.
+template <bool Interlace, bool PerCellY>
+void DecodeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
+  const V8 ySplat = Splat(y);
+  const V8 swap = Splat(swap4);
+  for (uint32_t i = 0; i < count; i += 8) {
+    const V8 t = Load8(r.tile + i);
+    const V8 yy = PerCellY ? Load8(r.y + i) : ySplat;
+    const V8 fy = yy ^ ((V8{} - ((t >> 12) & 1)) & 7);
+    Store8(r.addr + i, Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2));
+    Store8(r.rot + i, ((t >> 11) & 1) << 4);
+    const V8 a = (t >> 13) ^ swap;
+    Store8(r.attr16 + i, a << 4);
+    Store8(r.pri16 + i, (a & 4) << 2);
+  }
+}
+
+// The entry of a table of vectors, or of 32-bit words, at a byte offset.
+template <typename T>
+inline T At(const void* table, uint32_t offset) {
+  T v;
+  std::memcpy(&v, static_cast<const char*>(table) + offset, sizeof v);
+  return v;
+}
+
+// The pattern row at a VRAM address.
+inline uint32_t RowAt(uint32_t addr) {
+  uint32_t host;
+  std::memcpy(&host, &Vram[addr & 0xFFFC], 4);
+  return host;
+}
+// The pattern row at a decoded address (a multiple of 4 below 64 KB).
+inline uint32_t DecodedRow(uint16_t addr) {
+  uint32_t host;
+  std::memcpy(&host, &Vram[addr], 4);
+  return host;
+}
+// A row's eight pixel values in screen order, mirrored when rot is 16: each
+// lane holds one half of the row and a multiplier that lifts its pixel's
+// nibble to bits 12-15; a mirrored row takes its halves swapped (the
+// rotation) and the nibbles of each half in reverse (the second
+// multipliers). No branch, so that mixed flips cost nothing extra.
+inline V8 PixelsRot(uint32_t host, uint32_t rot) {
+  static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
+                                         {4096, 256, 16, 1, 4096, 256, 16, 1}};
+  // rot is 0 or 16 (decoded so, or taken as tile bit 11 moved to bit 4).
+  const uint32_t h = std::rotl(host, static_cast<int>(rot));
+  V8 m;
+  std::memcpy(&m, reinterpret_cast<const char*>(kMultipliers) + rot, sizeof m);
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
+  x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
+  x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
+  return (reinterpret_cast<V8>(x) * m) >> 12;
+#else
+  const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
+  return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * m) >> 12;
+#endif
+}
+
+// Gathers `count` tile words of a plane from column c on (wrapping at the
+// plane width); with column V-scroll each cell takes its own row and fine
+// row from its column counter.
+template <bool Interlace, bool Column>
+void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
+                      uint32_t planeB, uint32_t count) {
+  if constexpr (Column) {
+    // Each cell takes the row and fine row of its V-scroll column (column
+    // j = k / 2, column 0 for k < 0; plane A reads VSRAM word 2j, plane B
+    // word 2j + 1, both wrapping at 64 words).
+    const VScrollRows& vs = *p.vs;
+    uint32_t i = 0;
+    auto one = [&](uint32_t j) {
+      const uint32_t e = (2 * j + planeB) & 63;
+      r.tile[i] = static_cast<uint16_t>(VramWord(table + vs.offset[e] + (c << 1)));
+      r.y[i] = vs.fine[e];
+      c = (c + 1) & p.colMask;
+      ++i;
+    };
+    // Single cells up to the first even k from 2 on, then pairs of cells
+    // that share a column.
+    for (; i < count && (k < 2 || (k & 1)); ++k) one(k < 0 ? 0 : static_cast<uint32_t>(k) >> 1);
+    uint32_t j = static_cast<uint32_t>(k) >> 1;
+    for (; i + 2 <= count; ++j) {
+      one(j);
+      one(j);
+    }
+    if (i < count) one(j);
+  } else {
+    const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
+    for (uint32_t i = 0; i < count; ++i) {
+      r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
+      c = (c + 1) & p.colMask;
+    }
+  }
+}
+
+template <bool SH, bool Interlace, bool Column>
+void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t cells) {
+  const VdpRenderOptionsRecord& o = *p.o;
+  const uint32_t hs = VramWord(hscrollEntry + 2) & 0x3FF;
+  const uint32_t f = hs & 7;
+  const uint32_t start = (hs ^ 0x3FF) >> 3;
+  const uint32_t swap4 = On(o.SwapScrollB) ? 4 : 0;
+  // Rows of the priorities that are not shown read as transparent.
+  const bool on = On(o.ScrollB);
+  const uint32_t keep[2] = {on && On(o.ScrollBLow) ? ~0u : 0u, on && On(o.ScrollBHigh) ? ~0u : 0u};
+  // Cleared words by the tile's priority (shadow/highlight mode).
+  static constexpr V8 kClear[2] = {SplatConst(0x4040), SplatConst(0)};
+  const std::array<V8, 8>& value = SH ? kPlaneBValueSH : kPlaneBValue;
+  CellRun& r = cellRun;
+  const uint32_t count = cells + 1;
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
+                                      static_cast<int>(start & 1) - 2, 1, count);
+  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
+  // Rows of a hidden priority read as transparent (keep by priority * 16).
+  const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
+  uint16_t* out = line + f;  // screen x = f - 8
+  for (uint32_t i = 0; i < count; ++i, out += 8) {
+    const uint32_t pri16 = r.pri16[i];
+    const uint32_t row = DecodedRow(r.addr[i]) & At<uint32_t>(keep16, pri16);
+    const V8 v = PixelsRot(row, r.rot[i]);
+    const V8 drawn = At<V8>(value.data(), r.attr16[i]) | v;
+    const V8 transparent = Mask(v == 0);
+    if constexpr (SH) {
+      Store8(out, Select(transparent, At<V8>(kClear, pri16), drawn));
+    } else {
+      Store8(out, drawn & ~transparent);
+    }
+  }
+}
+
+// One plane A or window cell at out from its pattern row; `keep` masks the
+// pixels drawn (the masked last plane A cell keeps only its first 8 - f).
+template <bool SH>
+inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16, uint32_t pri16,
+                      V8 keep) {
+  if constexpr (SH) {
+    // Both priority rules are computed and one is chosen by mask.
+    V8 w = Load8(out);
+    const V8 highMask = At<V8>(kMaskSplat16, pri16);
+    w &= ~(highMask & Splat(0x4040));
+    if (row != 0) {
+      const V8 v = PixelsRot(row, rot) & keep;
+      // High: 0x300 | index. Low: index and the opaque bit over whatever is
+      // not a high plane pixel, keeping the word's flags, shadowed by the
+      // shadow carry.
+      const V8 carried = (w & Splat(0xFF00)) | ((w >> 8) & Splat(0x40));
+      const V8 n = At<V8>(kPlaneAValue.data(), attr16) | v | (carried & ~highMask);
+      const V8 take = Mask((w & At<V8>(kPlaneABlock16, pri16)) == 0) & ~Mask(v == 0);
+      w = Select(take, n, w);
+    } else if (pri16 == 0) {
+      return;
+    }
+    Store8(out, w);
+  } else {
+    // Outside shadow/highlight mode a word under a low pixel holds no flag
+    // but the opaque bit, so the drawn word does not depend on it.
+    if (row == 0) return;
+    const V8 w = Load8(out);
+    const V8 v = PixelsRot(row, rot) & keep;
+    const V8 take = Mask((w & At<V8>(kPlaneABlock16, pri16)) == 0) & ~Mask(v == 0);
+    const V8 n = At<V8>(kPlaneAValue.data(), attr16) | v;
+    Store8(out, w ^ ((w ^ n) & take));
+  }
+}
+
+// The low/high show bits (1, 2) as bits 0 and 16, tested by priority * 16.
+inline uint32_t ShownByPriority16(uint32_t show) { return (show & 1) | ((show & 2) << 15); }
+
+constexpr V8 kKeepAll = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+// Lanes 0 .. n - 1 kept.
+inline V8 KeepFirst(uint32_t n) {
+  const V8 lanes{0, 1, 2, 3, 4, 5, 6, 7};
+  return Mask(lanes < Splat(n));
+}
+
+template <bool SH, bool Interlace, bool Column>
+void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a, uint32_t n) {
+  const VdpRenderOptionsRecord& o = *p.o;
+  const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
+  const uint32_t f = hs & 7;
+  const uint32_t start = (hs ^ 0x3FF) >> 3;
+  const uint32_t swap4 = On(o.SwapScrollA) ? 4 : 0;
+  const uint32_t show =
+      On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
+  CellRun& r = cellRun;
+  const uint32_t count = n + 1;
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                      static_cast<int>(a + (start & 1)) - 2, 0, count);
+  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
+  uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
+  // The last cell shows only its first 8 - f pixels.
+  const V8 keepLast = KeepFirst(8 - f);
+  const uint32_t shown16 = ShownByPriority16(show);
+  for (uint32_t i = 0; i < count; ++i, out += 8) {
+    const uint32_t pri16 = r.pri16[i];
+    if (!((shown16 >> pri16) & 1)) continue;
+    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16,
+                  i < n ? kKeepAll : keepLast);
+  }
+}
+
+template <bool SH, bool Interlace>
+void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
+  const VdpRenderOptionsRecord& o = *p.o;
+  const uint32_t show =
+      On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
+  const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
+  CellRun& r = cellRun;
+  for (uint32_t i = 0; i < m; ++i)
+    r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + ((g + i) << 1)));
+  DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
+  uint16_t* out = line + 8 + 8 * g;
+  const uint32_t shown16 = ShownByPriority16(show);
+  for (uint32_t i = 0; i < m; ++i, out += 8) {
+    const uint32_t pri16 = r.pri16[i];
+    if (!((shown16 >> pri16) & 1)) continue;
+    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16, kKeepAll);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sprites.
+
+// Bit i set: record i (0 to last) is on line L.
+inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
+  uint64_t b[2] = {0, 0};
+#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+  const __m128i line = _mm_set1_epi16(static_cast<int16_t>(L));
+  const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
+  const __m128i* e = reinterpret_cast<const __m128i*>(spriteRows.endY);
+  // Off the line: Y > L or L > end Y; 16 records per mask.
+  auto off = [&](int g) {
+    return _mm_or_si128(_mm_cmpgt_epi16(y[g], line), _mm_cmpgt_epi16(line, e[g]));
+  };
+  uint64_t m = 0;
+  for (int g = 0; g < 10; g += 2) {
+    const uint32_t packed =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(off(g), off(g + 1))));
+    m = static_cast<uint64_t>(~packed & 0xFFFF);
+    b[0] |= g < 8 ? m << (8 * g) : 0;
+    b[1] |= g == 8 ? m : 0;
+  }
+#else
+  for (uint32_t i = 0; i < 80; ++i) {
+    if (spriteRows.y[i] <= L && L <= spriteRows.endY[i]) b[i >> 6] |= 1ull << (i & 63);
+  }
+#endif
+  // Records 0 to last only.
+  bits[0] = b[0] & (last >= 63 ? ~0ull : (2ull << last) - 1);
+  bits[1] = b[1] & (last >= 64 ? (2ull << (last - 64)) - 1 : 0);
+}
+
+// Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
+void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  const bool limit = On(o.SpriteLimit);
+  const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
+  uint64_t bits[2];
+  RecordsOnLine(L, last, bits);
+  int32_t budget = cells;
+  bool first = true;
+  uint32_t count = 0;
+  for (uint32_t half = 0; half < 2; ++half) {
+    while (bits[half]) {
+      const uint32_t i = 64 * half + static_cast<uint32_t>(std::countr_zero(bits[half]));
+      bits[half] &= bits[half] - 1;
+      const VdpSprite& s = VdpSpriteList.Sprites[i];
+      if (s.X == -128 && !first) goto done;  // masking
+      first = false;
+      if (limit) budget -= static_cast<int32_t>(s.HCells & 7);
+      if (s.X < hPixels && s.EndX >= 0) VdpLineSprites.Index[count++] = i;
+      if (limit && budget <= 0) {
+        // Any later record on the line overflows.
+        if (bits[0] | bits[1]) Vdp.Status |= kVdpStatusOverflow;
+        goto done;
+      }
+    }
+  }
+done:
+  VdpLineSprites.Count = count;
+}
+
+// Applies one sprite cell row (pixel values v; value: 0x2100 and the
+// palette) to the eight pixel words at out; returns, in bit 13 of its lanes,
+// the words below opaque pixels that held a sprite (collisions).
+// Operators: the sprite has palette 3, whose colours 14 and 15 are the
+// highlight and shadow operators (shadow/highlight mode only).
+template <bool SH, bool High, bool Operators>
+inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
+  const V8 w = Load8(out);
+  const V8 transparent = Mask(v == 0);
+  if constexpr (!SH) {
+    // Where the word below has the sprite bit (or, low rule, the high plane
+    // bit) the sprite only leaves its marker (which a word with the sprite
+    // bit has already); elsewhere the sprite pixel.
+    const V8 take =
+        Mask((w & Splat(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
+    const V8 kept = High ? w : w | (Splat(kSpriteBit) & ~transparent);
+    Store8(out, Select(take, value | v, kept));
+    return w & ~transparent;
+  } else {
+    const V8 opaque = ~transparent;
+    const V8 idx = (value & Splat(0x3F)) | v;
+    const V8 sprite = Mask((w & Splat(kSpriteBit)) != 0);
+    V8 free = opaque & ~sprite;  // pixels this sprite may take
+    V8 result = w;
+    if constexpr (!High) {
+      // Behind a high plane pixel the sprite only leaves its marker.
+      const V8 hidden = free & Mask((w & Splat(kHighPlane)) != 0);
+      result = Select(hidden, w | Splat(kSpriteBit), result);
+      free &= ~hidden;
+    }
+    if constexpr (Operators) {
+      const V8 highlight = free & Mask(idx == Splat(0x3E));
+      const V8 shadow = free & Mask(idx == Splat(0x3F));
+      free &= ~(highlight | shadow);
+      result = Select(highlight, w | Splat(0x8080), result);
+      result = Select(shadow, w | Splat(0x4040), result);
+    }
+    // Carries: highlight always, shadow only for the low-priority rule.
+    const V8 carries = (w >> 8) & Splat(High ? 0x80 : 0xC0);
+    result = Select(free, Splat(0x2100) | idx | carries, result);
+    Store8(out, result);
+    return w & opaque;
+  }
+}
+
+template <bool SH, bool Interlace>
+void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  if (!On(o.Sprites)) return;
+  const uint32_t swap = On(o.SwapSprites) ? 1 : 0;
+  const bool always = o.AlwaysShowSprites != 0;
+  const bool boxing = On(o.SpritesBoxing);
+  // Bit 0: the low-priority rule drawn, bit 1: the high-priority rule.
+  const uint32_t show = (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0);
+  static constexpr V8 kValue[4] = {SplatConst(0x2100), SplatConst(0x2110), SplatConst(0x2120),
+                                   SplatConst(0x2130)};
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t index = VdpLineSprites.Index[n];
+    const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
+    const uint32_t tile = s.Tile & 0xFFFF;
+    const bool high = ((tile >> 15) ^ swap) != 0 || always;
+    if (!((show >> (high ? 1 : 0)) & 1)) continue;
+    const uint32_t vCells = (s.VCellsMinus1 & 3) + 1;
+    const uint32_t r = static_cast<uint32_t>(L - s.Y);
+    uint32_t j = (r >> 3) & 3, y = r & 7;
+    if (tile & 0x1000) {
+      j = (vCells - 1 - j) & 3;
+      y = 7 - y;
+    }
+    const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
+    // (A negative count, floored or truncated, clamps to 0 alike.)
+    const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) >> 3, 0, 4);
+    const V8 value = kValue[(tile >> 13) & 3];  // 0x2100 and the palette
+    const uint32_t rot = (tile >> 7) & 16;      // 16 when horizontally flipped
+    // The pattern row of the cell of column 0 and the step to the next
+    // column (to the left in a flipped sprite, whose cells take the columns
+    // from the last one).
+    const uint32_t step = vCells << kCellShift;
+    uint32_t address = ((tile & 0x7FF) + j) << kCellShift | (y << kRowShift);
+    if (rot) address += static_cast<uint32_t>(width - 1) * step;
+    const uint32_t delta = rot ? 0u - step : step;
+    // The cells on the line: x = X + 8i with -7 <= x < H_Pixels.
+    const int32_t first = s.X < 0 ? (-s.X) >> 3 : 0;
+    const int32_t end = std::min(width, (hPixels - s.X + 7) >> 3);
+    address += static_cast<uint32_t>(first) * delta;
+    // One loop per priority rule.
+    auto cells = [&]<bool High, bool Operators>() {
+      V8 collision{};
+      uint16_t* out = line + 8 + (s.X + 8 * first);
+      if (!boxing) {
+        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
+          const uint32_t row = RowAt(address);
+          if (row == 0) continue;
+          collision |= DrawSpriteCell<SH, High, Operators>(out, PixelsRot(row, rot), value);
+        }
+      } else {
+        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
+          V8 v = PixelsRot(RowAt(address), rot);
+          if (edgeRow) v = Splat(1);
+          if (i == 0) v[0] = 1;
+          if (i == width - 1) v[7] = 1;
+          collision |= DrawSpriteCell<SH, High, Operators>(out, v, value);
+        }
+      }
+      return Any(collision & Splat(kSpriteBit));
+    };
+    const bool collision = !(SH && (tile & 0x6000) == 0x6000)
+                               ? (high ? cells.template operator()<true, false>()
+                                       : cells.template operator()<false, false>())
+                               : (high ? cells.template operator()<true, true>()
+                                       : cells.template operator()<false, true>());
+    if (collision) Vdp.Status |= kVdpStatusCollision;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The line variants.
+
+template <bool SH, bool Interlace, bool Column>
+void DrawLayers(uint16_t* line, uint32_t L) {
+  const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
+  const int32_t hPixels = static_cast<int32_t>(cells * 8);
+  static VScrollRows vs;
+  const PlaneLine p{L,
+                    Vdp.Scr_Width_Shift & 7,
+                    Vdp.Scr_Col_Mask & 0x7F,
+                    Vdp.Scr_Row_Mask & 0x7F,
+                    &VdpRenderOptions,
+                    &vs};
+  if constexpr (Column) ComputeVScrollRows<Interlace>(vs, p);
+  const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+
+  DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
+
+  // Split of the line between plane A and the window.
+  const uint32_t R = L >> 3;
+  const uint32_t h = std::min(Vdp.Win_H_Cells, cells);
+  const uint32_t v = Vdp.Win_V_Cells;
+  const bool wholeWindow = (Vdp.Win_V_Pos & 0x80) ? (R >= v) : (R < v);
+  uint32_t a = 0, n = 0, g = 0, m = cells;
+  if (!wholeWindow) {
+    if (Vdp.Win_H_Pos & 0x80) {
+      a = 0, n = h, g = h, m = cells - h;
+    } else {
+      g = 0, m = h, a = h, n = cells - h;
+    }
+  }
+  if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
+  if (m) DrawWindow<SH, Interlace>(line, p, g, m);
+
+  SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
+  DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
+}
+
+template <bool SH, bool Interlace>
+void DrawLayersPath(uint16_t* line, uint32_t L) {
+  if (Vdp.Set3 & 4) {
+    DrawLayers<SH, Interlace, true>(line, L);
+  } else {
+    DrawLayers<SH, Interlace, false>(line, L);
+  }
+}
+
+inline void DrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+  if (shadowHighlight) {
+    if (interlace) {
+      DrawLayersPath<true, true>(line, lineNum);
+    } else {
+      DrawLayersPath<true, false>(line, lineNum);
+    }
+  } else {
+    if (interlace) {
+      DrawLayersPath<false, true>(line, lineNum);
+    } else {
+      DrawLayersPath<false, false>(line, lineNum);
+    }
+  }
+}
