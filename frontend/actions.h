@@ -66,6 +66,12 @@ void SelectStateSlot(int slot, bool showOccupied, bool showEmpty);
 // Number") is 10 after Save Backup State.
 std::string SlotFileName(int slot);
 
+// Help: the manual program ("Kivo manual path") started with one page of
+// the manual as its argument; nothing when the program cannot be read.
+// Returns the started process's id, 0 when none was started.
+int OpenManualPage(const std::string& page);
+int GetHelp();
+
 // Frame search (its states come with the state layer).
 extern int FrameSearchSteps;
 extern bool FrameSearchResultValid;

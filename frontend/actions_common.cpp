@@ -129,7 +129,17 @@ int GameCommand(int id) {
     MenuDirty = 1;
     return Unavailable("State saving");
   }
+  if (id >= ID_HELP_PAGE_FIRST && id <= ID_HELP_PAGE_LAST) {
+    static const char* const kPages[9] = {
+        "helpfilemenu.html",  "helpgraphicsmenu.html", "helpcpumenu.html",
+        "helpsoundmenu.html", "helpoptionmenu.html",   "helpnetplay.html",
+        "helpmegacd.html",    "helpfaq.html",          "helpkeys.html"};
+    OpenManualPage(kPages[id - ID_HELP_PAGE_FIRST]);
+    return 0;
+  }
   switch (id) {
+    case ID_GET_HELP:
+      return GetHelp();
     case ID_OPEN_ROM:
       return OpenRom("");
     case ID_CLOSE_ROM:
