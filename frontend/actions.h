@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/command_line.h"  // OpenRom, ResolveRomPath
+#include "frontend/config_settings.h"  // StateSlot, the add-ons' chip switches, the RAM cartridge, SoftwareBlit
+#include "frontend/file_dialog_rom.h"  // ShowOpenRomDialog
+#include "frontend/menu.h"             // MenuBarWidth
+
 // ---- Shared by every action ------------------------------------------------
 // The text shown for a translated message: the value of key in the current
 // language, defaultText when there is none. Every on-screen text of the
@@ -41,14 +46,9 @@ constexpr int kNotAnAction = -1000000;
 int ActionCommand(int id);
 
 // ---- Game and machine ------------------------------------------------------
-// Opens a game (a dialog when name is empty): 1 a system started, 0 nothing
-// opened, -1 the file was taken but no system started.
-int OpenRom(const std::string& name);
-// The "Open ROM" dialog of the file-dialog layer with the results of
-// LoadAndStartRom (0 also when cancelled), and the ROM path resolver of the
-// command-line layer.
-int ShowOpenRomDialog();
-std::string ResolveRomPath(const std::string& extraFolder, const std::string& name);
+// OpenRom (a game by name, or the "Open ROM" dialog when the name is empty:
+// 1 a system started, 0 nothing opened, -1 the file was taken but no system
+// started) is declared with the command line.
 // What Open ROM without a name runs (ShowOpenRomDialog; tests replace it).
 extern int (*OpenRomDialogHook)();
 int CloseRomCommand();
@@ -62,9 +62,15 @@ int TogglePerfectCdSync();
 int TogglePause();
 int SeekToFrameCommand();
 void SelectStateSlot(int slot, bool showOccupied, bool showEmpty);
-// The state file of a slot (0-10) for the running game.
+// The state file of a slot (0-10) for the running game. StateSlot ("State
+// Number") is 10 after Save Backup State.
 std::string SlotFileName(int slot);
-extern int StateSlot;  // "State Number"; 10 after Save Backup State
+
+// Help: the manual program ("Kivo manual path") started with one page of
+// the manual as its argument; nothing when the program cannot be read.
+// Returns the started process's id, 0 when none was started.
+int OpenManualPage(const std::string& page);
+int GetHelp();
 
 // Frame search (its states come with the state layer).
 extern int FrameSearchSteps;
@@ -90,13 +96,6 @@ int ToggleCdda();
 int ToggleYm2612Quality();
 int ToggleDacQuality();
 int TogglePsgQuality();
-// The add-ons' chip switches ("PCM State", "CDDA State", "PWM State").
-extern int PcmEnabled;
-extern int CddaEnabled;
-extern int PwmEnabled;
-// The CD RAM cartridge ("Ram Cart Size": plugged, size code 0-3).
-extern int RamCartPlugged;
-extern int RamCartSizeCode;
 
 // ---- Video -----------------------------------------------------------------
 // One step through the renderer cycle (-1 previous, +1 next); 1 when the
@@ -120,8 +119,6 @@ int TogglePriorityLayer(int index);
 int ToggleSpriteBoxing();
 int ToggleSpritesOnTop();
 int ToggleDisplayOption(int id);
-extern int SoftwareBlit;  // "Software Blit"
-extern int MenuBarWidth;  // the client width that keeps the menu bar on one line
 
 // ---- Speed -----------------------------------------------------------------
 int SetFrameSkip(int n);

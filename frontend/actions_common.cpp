@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "frontend/actions.h"
 #include "frontend/command_ids.h"
+#include "frontend/language.h"
 #include "frontend/window_proc.h"
 #include "host/osd.h"
 #include "host/pacing.h"
@@ -22,9 +23,7 @@ int FrameSearchSteps = -1;
 bool FrameSearchResultValid;
 
 std::string ActionText(const std::string& key, const std::string& defaultText) {
-  // The language file's lookup takes this place once it is linked in.
-  (void)key;
-  return defaultText;
+  return LookupText(key, defaultText);
 }
 
 void ShowTranslated(const std::string& text) { ShowMessage(ActionText(text, text)); }
@@ -130,7 +129,17 @@ int GameCommand(int id) {
     MenuDirty = 1;
     return Unavailable("State saving");
   }
+  if (id >= ID_HELP_PAGE_FIRST && id <= ID_HELP_PAGE_LAST) {
+    static const char* const kPages[9] = {
+        "helpfilemenu.html",  "helpgraphicsmenu.html", "helpcpumenu.html",
+        "helpsoundmenu.html", "helpoptionmenu.html",   "helpnetplay.html",
+        "helpmegacd.html",    "helpfaq.html",          "helpkeys.html"};
+    OpenManualPage(kPages[id - ID_HELP_PAGE_FIRST]);
+    return 0;
+  }
   switch (id) {
+    case ID_GET_HELP:
+      return GetHelp();
     case ID_OPEN_ROM:
       return OpenRom("");
     case ID_CLOSE_ROM:

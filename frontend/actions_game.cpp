@@ -1,8 +1,11 @@
 // Game and machine commands: opening and closing games, the CD drive and RAM
 // cartridge, resets, region, pause and seek, and the state slot selection.
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <vector>
 
 #include "core/rom.h"
 #include "core/services.h"
@@ -307,4 +310,30 @@ void SelectStateSlot(int slot, bool showOccupied, bool showEmpty) {
   else if (!exists && showEmpty)
     ShowMessage(FormatText(ActionFormat("SLOT %d [EMPTY]").c_str(), slot));
   MenuDirty = 1;
+}
+
+// ---- Help ------------------------------------------------------------------
+
+int OpenManualPage(const std::string& page) {
+  // Manual programs started earlier and ended since are reaped here.
+  static std::vector<pid_t> started;
+  for (auto it = started.begin(); it != started.end();)
+    it = waitpid(*it, nullptr, WNOHANG) != 0 ? started.erase(it) : it + 1;
+  std::string program = ResolveProgramPath(ManualPath);
+  if (ManualPath.empty() || DetectRomType(program) == kRomTypeUnreadable) return 0;
+  // Started directly with an argument vector, never through a shell.
+  std::string arg0 = program, arg1 = page;
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
+  started.push_back(pid);
+  return static_cast<int>(pid);
+}
+
+int GetHelp() {
+  // The offline game-information help file has no viewer here, so a game's
+  // help opens nothing; without a game the manual's index.
+  if (LoadedGame) return 0;
+  OpenManualPage("index.html");
+  return 0;
 }

@@ -1,6 +1,15 @@
 // What the actions share: the check that keeps a translated format from
 // reading the wrong arguments, the refusal of machine commands inside a
 // frame, the menu bar's minimum window width.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "frontend/language.h"
 #include "host/hotkeys.h"
 #include "tests/actions/actions_fixture.h"
 
@@ -58,6 +67,77 @@ TEST_F(ActionsCommonTest, WindowKeepsTheMenuBarOnOneLine) {
   EXPECT_EQ(platform.width, 400);  // the resize comes before the menu's new build
   EXPECT_EQ(platform.height, 240);
   MenuBarWidth = 0;
+}
+
+// The on-screen texts come from language.dat in the chosen language: a
+// formatted text is its own key, a looked-up format keeps its conversions or
+// the English one is used.
+TEST_F(ActionsCommonTest, MessagesAreTranslated) {
+  REQUIRE_GAME(*this);
+  std::ofstream(folder / "language.dat") << "[Francais]\n"
+                                            "Sound Disabled=Son coupe\n"
+                                            "SLOT %d [EMPTY]=EMPLACEMENT %d [VIDE]\n"
+                                            "Frame skip set to %d=Saut %s\n"
+                                            "Genesis reseted=Genesis remise a zero\n"
+                                            "Plane Scroll A disabled=Plan A coupe\n";
+  LanguageFileChanged();
+  LoadLanguageList();
+  LanguageIndex = 0;
+  EXPECT_EQ(Run(ID_SOUND_ENABLE), "Son coupe");
+  EXPECT_EQ(Run(ID_NEXT_STATE), "EMPLACEMENT 1 [VIDE]");
+  EXPECT_EQ(Run(ID_FRAMESKIP_0 + 3), "Frame skip set to 3");
+  EXPECT_EQ(Run(ID_HARD_RESET), "Genesis remise a zero");
+  EXPECT_EQ(Run(ID_ENABLE_LAYER_FIRST), "Plan A coupe");
+  EXPECT_EQ(Run(ID_SPEED_UP), "100%");  // the speed texts are shown as they are
+  LanguageList.clear();
+  LanguageFileChanged();
+}
+
+// The help commands start the manual program with the page as its one
+// argument (no shell); a missing program starts nothing.
+TEST_F(ActionsCommonTest, HelpPagesStartTheManualProgram) {
+  std::string saved = ManualPath;
+  auto script = folder / "manual.sh";
+  auto out = folder / "page.txt";
+  std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << out.string() << "'\n";
+  ::chmod(script.c_str(), 0755);
+  auto pageShown = [&]() -> std::string {
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream in(out);
+      std::string line;
+      if (in && std::getline(in, line) && !line.empty()) return line;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+  };
+  ManualPath = script.string();
+  struct {
+    int id;
+    const char* page;
+  } rows[] = {{ID_HELP_PAGE_FIRST, "helpfilemenu.html"},
+              {ID_HELP_PAGE_FIRST + 3, "helpsoundmenu.html"},
+              {ID_HELP_PAGE_LAST, "helpkeys.html"},
+              {ID_GET_HELP, "index.html"}};  // no game: the manual's index
+  for (const auto& r : rows) {
+    std::filesystem::remove(out);
+    DispatchCommand(r.id);
+    EXPECT_EQ(pageShown(), r.page) << r.id;
+  }
+  // A page name with blanks and quotes stays one argument.
+  std::filesystem::remove(out);
+  int pid = OpenManualPage("a b'\"; c.html");
+  EXPECT_GT(pid, 0);
+  EXPECT_EQ(pageShown(), "a b'\"; c.html");
+  // With a game the game-information help has no viewer here: nothing.
+  LoadFakeGame();
+  std::filesystem::remove(out);
+  DispatchCommand(ID_GET_HELP);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(out));
+  LoadedGame = nullptr;
+  ManualPath = (folder / "missing").string();
+  EXPECT_EQ(OpenManualPage("index.html"), 0);
+  ManualPath = saved;
 }
 
 // The default hotkeys reach the actions through the accelerators and the

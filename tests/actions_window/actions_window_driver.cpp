@@ -26,7 +26,6 @@
 
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
 #include "frontend/actions.h"
 #include "frontend/app.h"
 #include "frontend/main_loop.h"
@@ -115,9 +114,6 @@ int main(int argc, char** argv) {
   SoundEnabled = 0;
   platform.Show();
   CreateMainWindow();
-  // The colour tables for the display just set up (the start-up builds them
-  // too once the display layer's set-up does).
-  BuildColorTables();
   // Pictures without on-screen text, so that the read-back is the game's.
   MessageEnabled = FpsEnabled = FrameCounterEnabled = LagCounterEnabled = ShowInputEnabled = 0;
   OsdMessage = OsdMessageRecord{};
