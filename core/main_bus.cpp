@@ -165,6 +165,54 @@ void Main68kRamWriteWord(uint32_t address, uint32_t data) {
 }
 
 // ---- I/O: Z80 window, version, ports, bus request and reset, SRAM, banks ------
+namespace {
+// The version register and the controller ports, 0xA10000-0xA1000D. Peek
+// reads the data ports without their side effects (the lag flag, the
+// counters); Word is the word read (0xA10006 and the control registers).
+template <bool Word, bool Peek>
+uint32_t IoPortRead(uint32_t address) {
+  constexpr uint32_t mask = Word ? 0xFFFFu : 0xFFu;
+  switch (address & 0xE) {
+    case 0x0:
+      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2:
+      return (Peek ? PeekControllerPort1() : ReadControllerPort1()) & 0xFF;
+    case 0x4:
+      return (Peek ? PeekControllerPort2() : ReadControllerPort2()) & 0xFF;
+    case 0x6:
+      return Word ? 0xFF00u : 0xFFu;
+    case 0x8:
+      return ControllerPortBlock.Port1.Control & mask;
+    case 0xA:
+      return ControllerPortBlock.Port2.Control & mask;
+    default:
+      return 0;
+  }
+}
+
+// The port writes; data is already reduced to the access's size.
+template <bool Word>
+void IoPortWrite(uint32_t address, uint32_t data) {
+  constexpr uint32_t mask = Word ? 0xFFFFu : 0xFFu;
+  switch (address & 0xE) {
+    case 0x2:
+      WriteControllerPort1(data & 0xFF);
+      break;
+    case 0x4:
+      WriteControllerPort2(data & 0xFF);
+      break;
+    case 0x8:
+      ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~mask) | data;
+      break;
+    case 0xA:
+      ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~mask) | data;
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
 uint32_t Main68kIoReadByte(uint32_t address) {
   if (address <= 0xA0FFFF) {
     if (Z80State & 6) return 0;
@@ -173,22 +221,7 @@ uint32_t Main68kIoReadByte(uint32_t address) {
   }
   if (address == 0xA11100) return BusStatus();
   if (address > 0xA1000D) return 0;
-  switch (address & 0xE) {
-    case 0x0:
-      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2:
-      return ReadControllerPort1() & 0xFF;
-    case 0x4:
-      return ReadControllerPort2() & 0xFF;
-    case 0x6:
-      return 0xFF;
-    case 0x8:
-      return ControllerPortBlock.Port1.Control & 0xFF;
-    case 0xA:
-      return ControllerPortBlock.Port2.Control & 0xFF;
-    default:
-      return 0;
-  }
+  return IoPortRead<false, false>(address);
 }
 
 uint32_t Main68kIoReadWord(uint32_t address) {
@@ -206,22 +239,7 @@ uint32_t Main68kIoReadWord(uint32_t address) {
     return BusStatus() << 8 | BusReadToggle;
   }
   if (address > 0xA1000D) return 0;
-  switch (address & 0xE) {
-    case 0x0:
-      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2:
-      return ReadControllerPort1() & 0xFF;
-    case 0x4:
-      return ReadControllerPort2() & 0xFF;
-    case 0x6:
-      return 0xFF00;
-    case 0x8:
-      return ControllerPortBlock.Port1.Control & 0xFFFF;
-    case 0xA:
-      return ControllerPortBlock.Port2.Control & 0xFFFF;
-    default:
-      return 0;
-  }
+  return IoPortRead<true, false>(address);
 }
 
 void Main68kIoWriteByte(uint32_t address, uint32_t data) {
@@ -234,25 +252,7 @@ void Main68kIoWriteByte(uint32_t address, uint32_t data) {
   }
   if (address == 0xA11100) return BusRequest(data & 1);
   if (address == 0xA11200) return Z80ResetLine(data & 1);
-  if (address >= 0xA10000 && address <= 0xA1000D) {
-    switch (address & 0xE) {
-      case 0x2:
-        WriteControllerPort1(data);
-        break;
-      case 0x4:
-        WriteControllerPort2(data);
-        break;
-      case 0x8:
-        ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFu) | data;
-        break;
-      case 0xA:
-        ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFu) | data;
-        break;
-      default:
-        break;
-    }
-    return;
-  }
+  if (address >= 0xA10000 && address <= 0xA1000D) return IoPortWrite<false>(address, data);
   if (address < 0xA130F1) return;
   if (address == 0xA130F1) return SramControl(data);
   if (address <= 0xA130FF) BankRegister(address, data);
@@ -268,25 +268,7 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
   }
   if (address == 0xA11100) return BusRequest((data >> 8) & 1);
   if (address == 0xA11200) return Z80ResetLine((data >> 8) & 1);
-  if (address >= 0xA10000 && address <= 0xA1000D) {
-    switch (address & 0xE) {
-      case 0x2:
-        WriteControllerPort1(data & 0xFF);
-        break;
-      case 0x4:
-        WriteControllerPort2(data & 0xFF);
-        break;
-      case 0x8:
-        ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFFFu) | data;
-        break;
-      case 0xA:
-        ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFFFu) | data;
-        break;
-      default:
-        break;
-    }
-    return;
-  }
+  if (address >= 0xA10000 && address <= 0xA1000D) return IoPortWrite<true>(address, data);
   if (address == 0xA130F0) return SramControl(data);
   if (address >= 0xA130F2 && address <= 0xA130FF) BankRegister(address, data >> 8);
 }
@@ -477,22 +459,7 @@ uint32_t PeekIoByte(uint32_t address) {
   }
   if (address == 0xA11100) return BusStatus();
   if (address > 0xA1000D) return 0;
-  switch (address & 0xE) {
-    case 0x0:
-      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2:
-      return PeekControllerPort1() & 0xFF;
-    case 0x4:
-      return PeekControllerPort2() & 0xFF;
-    case 0x6:
-      return 0xFF;
-    case 0x8:
-      return ControllerPortBlock.Port1.Control & 0xFF;
-    case 0xA:
-      return ControllerPortBlock.Port2.Control & 0xFF;
-    default:
-      return 0;
-  }
+  return IoPortRead<false, true>(address);
 }
 }  // namespace
 
@@ -510,20 +477,8 @@ uint32_t Main68kPeekWord(uint32_t address) {
   if (QuietReader(h, true)) return h(address) & 0xFFFF;
   if (h == Main68kIoReadWord) {
     if (address == 0xA11100) return BusStatus() << 8 | (BusReadToggle ^ 0xFFu);
-    uint32_t low = PeekIoByte(address);
-    if (address >= 0xA10000 && address <= 0xA1000D) {
-      switch (address & 0xE) {
-        case 0x6:
-          return 0xFF00;
-        case 0x8:
-          return ControllerPortBlock.Port1.Control & 0xFFFF;
-        case 0xA:
-          return ControllerPortBlock.Port2.Control & 0xFFFF;
-        default:
-          break;
-      }
-    }
-    return low;
+    if (address >= 0xA10000 && address <= 0xA1000D) return IoPortRead<true, true>(address);
+    return PeekIoByte(address);
   }
   return 0;
 }
