@@ -625,6 +625,14 @@ void OpMain(Z80Context& z) {
 // ---------------------------------------------------------------------------
 // CB table
 
+// The rotate and shift (x 0), RES (x 2) and SET (x 3) groups of the CB tables.
+template <unsigned X, unsigned Y>
+inline uint32_t CbAlter(Z80Context& z, uint32_t v) {
+  if constexpr (X == 0) return Rot<Y>(z, v);
+  else if constexpr (X == 2) return v & ~(1u << Y);
+  else return v | 1u << Y;
+}
+
 template <unsigned OP>
 void OpCB(Z80Context& z) {
   constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7;
@@ -635,32 +643,17 @@ void OpCB(Z80Context& z) {
       Bit<y>(z, v, a >> 8);
       Adv(z, 2);
       Take(z, 12);
-      return;
-    } else if constexpr (x == 0) {
-      v = Rot<y>(z, v);
-    } else if constexpr (x == 2) {
-      v &= ~(1u << y);
     } else {
-      v |= 1u << y;
+      WrB(z, a, CbAlter<x, y>(z, v));
+      Adv(z, 2);
+      Take(z, 15);
     }
-    WrB(z, a, v);
-    Adv(z, 2);
-    Take(z, 15);
   } else {
     uint32_t v = GetR<w, 0>(z);
-    if constexpr (x == 1) {
+    if constexpr (x == 1)
       Bit<y>(z, v, v);
-      Adv(z, 2);
-      Take(z, 8);
-      return;
-    } else if constexpr (x == 0) {
-      v = Rot<y>(z, v);
-    } else if constexpr (x == 2) {
-      v &= ~(1u << y);
-    } else {
-      v |= 1u << y;
-    }
-    SetR<w, 0>(z, v);
+    else
+      SetR<w, 0>(z, CbAlter<x, y>(z, v));
     Adv(z, 2);
     Take(z, 8);
   }
@@ -677,9 +670,7 @@ void OpIndexCB(Z80Context& z) {
     Adv(z, 3);
     Take(z, 16);
   } else {
-    if constexpr (x == 0) v = Rot<y>(z, v);
-    else if constexpr (x == 2) v &= ~(1u << y);
-    else v |= 1u << y;
+    v = CbAlter<x, y>(z, v);
     if constexpr (w != 6) SetR<w, 0>(z, v);
     WrB(z, a, v);
     Adv(z, 3);
