@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/data.h"
+#include "window/shell.h"
 
 namespace {
 
@@ -19,24 +20,14 @@ struct Outcome {
   std::string output;  // stdout and stderr
 };
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using kivo_test::Quote;
 
 Outcome Headless(const std::vector<std::string>& args) {
   std::string cmd = Quote(KIVO_HEADLESS_PATH);
   for (const auto& a : args) cmd += " " + Quote(a);
   cmd += " 2>&1";
   Outcome r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.output = kivo_test::CommandOutput(cmd, &r.exitCode);
   return r;
 }
 
