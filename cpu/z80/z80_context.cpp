@@ -171,25 +171,27 @@ int32_t Z80GetPc(const Z80Context* z) { return (z->Status & kZ80Running) ? -1 : 
 void Z80SetPc(Z80Context* z, uint32_t pc) {
   if (!(z->Status & kZ80Running)) z->Pc = pc & 0xFFFF;
 }
+namespace {
+void UnpackAf(uint32_t v, uint8_t& a, uint8_t& f, uint8_t& flagsXY) {
+  a = static_cast<uint8_t>(v >> 8);
+  f = v & 0xD7;
+  flagsXY = v & kXY;
+}
+}  // namespace
+
 int32_t Z80GetAf(const Z80Context* z) {
   if (z->Status & kZ80Running) return -1;
-  return (z->A << 8) | (z->F & 0xD7) | (z->FlagsXY & kXY);
+  return static_cast<int32_t>(PackAf(z->A, z->F, z->FlagsXY));
 }
 void Z80SetAf(Z80Context* z, uint32_t v) {
-  if (z->Status & kZ80Running) return;
-  z->A = static_cast<uint8_t>(v >> 8);
-  z->F = v & 0xD7;
-  z->FlagsXY = v & kXY;
+  if (!(z->Status & kZ80Running)) UnpackAf(v, z->A, z->F, z->FlagsXY);
 }
 int32_t Z80GetAf2(const Z80Context* z) {
   if (z->Status & kZ80Running) return -1;
-  return (z->A2 << 8) | (z->F2 & 0xD7) | (z->FlagsXY2 & kXY);
+  return static_cast<int32_t>(PackAf(z->A2, z->F2, z->FlagsXY2));
 }
 void Z80SetAf2(Z80Context* z, uint32_t v) {
-  if (z->Status & kZ80Running) return;
-  z->A2 = static_cast<uint8_t>(v >> 8);
-  z->F2 = v & 0xD7;
-  z->FlagsXY2 = v & kXY;
+  if (!(z->Status & kZ80Running)) UnpackAf(v, z->A2, z->F2, z->FlagsXY2);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,11 @@ namespace z80 {
 constexpr uint8_t kS = 0x80, kZ = 0x40, kY = 0x20, kH = 0x10, kX = 0x08, kPV = 0x04, kN = 0x02, kC = 0x01;
 constexpr uint8_t kXY = kY | kX;
 
+// AF (or AF') as one word: F's bits 5 and 3 are those of FlagsXY.
+inline uint32_t PackAf(uint8_t a, uint8_t f, uint8_t flagsXY) {
+  return static_cast<uint32_t>(a) << 8 | (f & 0xD7u) | (flagsXY & kXY);
+}
+
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)
 constexpr uint32_t kFlowStop = 2;    // end the slice now (HALT, a cut block repeat)

@@ -594,7 +594,7 @@ void OpMain(Z80Context& z) {
     } else if constexpr (w == 5) {
       if constexpr (q == 0) {  // PUSH
         uint32_t v;
-        if constexpr (p == 3) v = (z.A << 8) | (z.F & 0xD7) | (z.FlagsXY & kXY);
+        if constexpr (p == 3) v = PackAf(z.A, z.F, z.FlagsXY);
         else v = GetRp<p, M>(z);
         Push(z, v);
         Adv(z, 1);
