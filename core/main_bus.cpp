@@ -3,6 +3,7 @@
 #include "core/main_bus.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/controller.h"
 #include "core/memory.h"
@@ -311,26 +312,17 @@ void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
 
 // ---- The Genesis set ------------------------------------------------------------
 namespace {
+// Slots 0-15 (0x000000-0x7FFFFF): ROM bank n in slot n.
+template <size_t... Bank>
+constexpr void FillRomBanks(Main68kHandlerSet& s, std::index_sequence<Bank...>) {
+  ((s.ReadByte[Bank] = Main68kRomReadByte<Bank>, s.ReadWord[Bank] = Main68kRomReadWord<Bank>), ...);
+}
+
 constexpr Main68kHandlerSet MakeGenesisSet() {
   Main68kHandlerSet s{};
-  Main68kReadHandler romB[16] = {
-      Main68kRomReadByte<0>,  Main68kRomReadByte<1>,  Main68kRomReadByte<2>,
-      Main68kRomReadByte<3>,  Main68kSramReadByte,    Main68kRomReadByte<5>,
-      Main68kRomReadByte<6>,  Main68kRomReadByte<7>,  Main68kRomReadByte<8>,
-      Main68kRomReadByte<9>,  Main68kRomReadByte<10>, Main68kRomReadByte<11>,
-      Main68kRomReadByte<12>, Main68kRomReadByte<13>, Main68kRomReadByte<14>,
-      Main68kRomReadByte<15>};
-  Main68kReadHandler romW[16] = {
-      Main68kRomReadWord<0>,  Main68kRomReadWord<1>,  Main68kRomReadWord<2>,
-      Main68kRomReadWord<3>,  Main68kSramReadWord,    Main68kRomReadWord<5>,
-      Main68kRomReadWord<6>,  Main68kRomReadWord<7>,  Main68kRomReadWord<8>,
-      Main68kRomReadWord<9>,  Main68kRomReadWord<10>, Main68kRomReadWord<11>,
-      Main68kRomReadWord<12>, Main68kRomReadWord<13>, Main68kRomReadWord<14>,
-      Main68kRomReadWord<15>};
-  for (int i = 0; i < 16; ++i) {
-    s.ReadByte[i] = romB[i];
-    s.ReadWord[i] = romW[i];
-  }
+  FillRomBanks(s, std::make_index_sequence<16>{});
+  s.ReadByte[4] = Main68kSramReadByte;  // bank 4 (0x200000-0x27FFFF) holds the SRAM
+  s.ReadWord[4] = Main68kSramReadWord;
   for (int i = 16; i < 32; ++i) {
     s.ReadByte[i] = Main68kReadByteUnmapped;
     s.ReadWord[i] = Main68kReadWordUnmapped;
