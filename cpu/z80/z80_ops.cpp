@@ -105,51 +105,6 @@ inline void SetF(Z80Context& z, uint32_t f) {
 inline void SetF6(Z80Context& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
 
 // ---------------------------------------------------------------------------
-// Memory paths
-
-inline uint32_t RdB(Z80Context& z, uint32_t a) {
-  Z80ReadHook(a, 1);
-  if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
-  return z.ReadBytePages[a >> 8](a) & 0xFF;
-}
-inline uint32_t RdW(Z80Context& z, uint32_t a) {
-  Z80ReadHook(a, 2);
-  if (a <= z.FastRamLimit) {
-    uint32_t o = a & z.FastRamMask;
-    return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
-  }
-  return z.ReadWordPages[a >> 8](a) & 0xFFFF;
-}
-inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
-  if (a <= z.FastRamLimit) {
-    uint32_t o = a & z.FastRamMask;
-    z.FastRam[o] = static_cast<uint8_t>(v);
-    Z80WriteHook(o, 1);
-  } else {
-    z.WriteBytePages[a >> 8](a, v & 0xFF);
-  }
-}
-inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
-  if (a <= z.FastRamLimit) {
-    uint32_t o = a & z.FastRamMask;
-    z.FastRam[o] = static_cast<uint8_t>(v);
-    z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(v >> 8);
-    Z80WriteHook(o, 2);
-  } else {
-    z.WriteWordPages[a >> 8](a, v & 0xFFFF);
-  }
-}
-inline void Push(Z80Context& z, uint32_t v) {
-  z.SP = static_cast<uint16_t>(z.SP - 2);
-  WrW(z, z.SP, v);
-}
-inline uint32_t Pop(Z80Context& z) {
-  uint32_t v = RdW(z, z.SP);
-  z.SP = static_cast<uint16_t>(z.SP + 2);
-  return v;
-}
-
-// ---------------------------------------------------------------------------
 // Registers. M selects what H, L and HL mean: 0 HL, 1 IX, 2 IY.
 
 template <int M>
