@@ -10,6 +10,7 @@
 #include "core/services.h"
 #include "core/system.h"
 #include "core/tables.h"
+#include "core/vdp_ports.h"
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
@@ -275,33 +276,21 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
 }
 
 // ---- VDP and PSG ports ---------------------------------------------------------
-uint32_t Main68kVdpReadByte(uint32_t address) {
-  if (address < 0xC00004) return 0;
-  if (address <= 0xC00007) {
-    uint32_t status = VdpReadStatus();
-    return (address & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
-  }
-  if (address == 0xC00008) return VdpReadHVCounter() & 0xFF;
-  if (address == 0xC00009) return VdpReadHCounter() & 0xFF;
-  return 0;
-}
+namespace {
+// The port offset of a 68000 address from 0xC00000 (addresses below read as
+// the data port).
+uint32_t VdpPort(uint32_t address) { return address < 0xC00000 ? 0 : address - 0xC00000; }
+}  // namespace
+
+uint32_t Main68kVdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPort(address)); }
 
 uint32_t Main68kVdpReadWord(uint32_t address) {
-  if (address < 0xC00004) return VdpReadData() & 0xFFFF;
-  if (address <= 0xC00007) return VdpReadStatus() & 0xFFFF;
-  if (address <= 0xC00009) {
-    uint32_t v = VdpReadHVCounter() & 0xFF;
-    return v << 8 | (VdpReadHCounter() & 0xFF);
-  }
-  return 0;
+  const uint32_t port = VdpPort(address);
+  if (port < 4) return VdpReadData() & 0xFFFF;
+  return VdpPortReadWord(port);
 }
 
-void Main68kVdpWriteByte(uint32_t address, uint32_t data) {
-  if (address <= 0xC00003)
-    VdpWriteDataByte(data & 0xFF);
-  else if (address == 0xC00011)
-    PsgWrite(data & 0xFF);
-}
+void Main68kVdpWriteByte(uint32_t address, uint32_t data) { VdpPortWriteByte(VdpPort(address), data); }
 
 void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
   if (address <= 0xC00003)

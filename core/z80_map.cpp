@@ -5,6 +5,7 @@
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/system.h"
+#include "core/vdp_ports.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
@@ -45,32 +46,17 @@ void Z80BankRegWrite(uint32_t address, uint32_t data) {
   Z80BankBase = ((Z80BankBase & 0xFF0000) >> 1) | ((data & 1) << 23);
 }
 
-uint32_t Z80VdpReadByte(uint32_t address) {
-  uint32_t a = address & 0xFFFF & 0x7FFF;
-  if (a >= 0x7F04 && a <= 0x7F07) {
-    uint32_t status = VdpReadStatus();
-    return (a & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
-  }
-  if (a == 0x7F08) return VdpReadHVCounter() & 0xFF;
-  if (a == 0x7F09) return VdpReadHCounter() & 0xFF;
-  return 0;
-}
-uint32_t Z80VdpReadWord(uint32_t address) {
+namespace {
+// The port offset of a Z80 address from 0x7F00; 0xFF (no port) below it.
+uint32_t VdpPort(uint32_t address) {
   uint32_t a = address & 0x7FFF;
-  if (a >= 0x7F04 && a <= 0x7F07) return VdpReadStatus() & 0xFFFF;
-  if (a == 0x7F08 || a == 0x7F09) {
-    uint32_t v = VdpReadHVCounter() & 0xFF;
-    return v << 8 | (VdpReadHCounter() & 0xFF);
-  }
-  return 0;
+  return a >= 0x7F00 ? a - 0x7F00 : 0xFF;
 }
-void Z80VdpWriteByte(uint32_t address, uint32_t data) {
-  uint32_t a = address & 0x7FFF;
-  if (a == 0x7F11)
-    PsgWrite(data & 0xFF);
-  else if (a >= 0x7F00 && a <= 0x7F03)
-    VdpWriteDataByte(data & 0xFF);
-}
+}  // namespace
+
+uint32_t Z80VdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPort(address)); }
+uint32_t Z80VdpReadWord(uint32_t address) { return VdpPortReadWord(VdpPort(address)); }
+void Z80VdpWriteByte(uint32_t address, uint32_t data) { VdpPortWriteByte(VdpPort(address), data); }
 void Z80VdpWriteWord(uint32_t address, uint32_t data) {
   uint32_t a = address & 0x7FFF;
   if (a == 0x7F11)
