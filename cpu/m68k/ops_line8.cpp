@@ -16,7 +16,7 @@ void OpOrToRegister(uint32_t op) {
   const uint32_t r = (d | v) & kMask<S>;
   SetLow<S>(d, r);
   SetLogic<T, S>(r);
-  Charge<T>(ToDataRegisterCycles<S, K>());
+  Charge<T>(ToRegisterCycles<S, K>());
 }
 
 // OR Dn,<ea>: read, OR, write to the same address, register update.

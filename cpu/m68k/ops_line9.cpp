@@ -13,7 +13,7 @@ void OpSubFromRegister(uint32_t op) {
   src.Commit();
   uint32_t& d = D<T>(op >> 9);
   SetLow<S>(d, AluSub<T, S>(d, v));
-  Charge<T>(ToDataRegisterCycles<S, K>());
+  Charge<T>(ToRegisterCycles<S, K>());
 }
 
 // SUB Dn,<ea>: memory - Dn; X is set before the write.
