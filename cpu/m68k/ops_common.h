@@ -1,9 +1,11 @@
 // Helpers shared by the handlers of every opcode line: the operand size of a
-// size field, the sized family names, and the cycle rule of the two-operand
-// <ea>,Dn forms.
+// size field, the sized family names, the cycle rule of the two-operand
+// <ea>,Dn forms and the registration loop over the register field.
 #pragma once
+#include <cstdint>
 #include <string>
 
+#include "cpu/m68k/decoder.h"
 #include "cpu/m68k/ea.h"
 
 namespace m68k {
@@ -23,6 +25,13 @@ template <int S, int K>
 constexpr int ToRegisterCycles() {
   if constexpr (S == 4) return ((K == kDn || K == kAn || K == kImm) ? 8 : 6) + EaTime<4>(K);
   else return 4 + EaTime<S>(K);
+}
+
+// Gives one handler to the eight values of bits 11-9 of `first` (the register
+// field is decoded at run time) and, for modes 0-6, to the eight values of
+// bits 2-0.
+inline void SetForEachRegister(Decoder& d, uint32_t first, Handler h, uint16_t family, int count) {
+  for (uint32_t r = 0; r < 8; ++r) d.Set(first | r << 9, h, family, count);
 }
 
 }  // namespace m68k

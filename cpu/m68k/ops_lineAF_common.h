@@ -1,6 +1,6 @@
 // Helpers shared by the handlers of opcode lines B to E: the cycle count of
-// the two-operand forms on memory and the registration loop over the register
-// field in bits 11-9 (the size and <ea>,Dn cycle helpers are in ops_common.h).
+// the two-operand forms on memory (the size, cycle and registration helpers
+// of every line are in ops_common.h).
 #pragma once
 #include <cstdint>
 
@@ -16,13 +16,6 @@ namespace m68k {
 template <int S, int K>
 constexpr int ToMemoryCycles() {
   return (S == 4 ? 12 : 8) + EaTime<S>(K);
-}
-
-// Gives one handler to the eight values of bits 11-9 of `first` (the register
-// field is decoded at run time) and, for modes 0-6, to the eight values of
-// bits 2-0.
-inline void SetForEachRegister(Decoder& d, uint32_t first, Handler h, uint16_t family, int count) {
-  for (uint32_t r = 0; r < 8; ++r) d.Set(first | r << 9, h, family, count);
 }
 
 }  // namespace m68k
