@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/data.h"
+#include "tests/core/temp_dir.h"
 #include "window/shell.h"
 
 namespace {
@@ -32,8 +33,7 @@ Outcome Headless(const std::vector<std::string>& args) {
 }
 
 std::filesystem::path Temp(const std::string& name, size_t size) {
-  auto dir = std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  static const std::filesystem::path dir = kivo_test::MakeProcessTempDir("kivo_headless_");
   auto p = dir / name;
   std::ofstream f(p, std::ios::binary);
   std::vector<char> bytes(size, 0);
@@ -41,14 +41,7 @@ std::filesystem::path Temp(const std::string& name, size_t size) {
   return p;
 }
 
-class HeadlessRunner : public ::testing::Test {
- protected:
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    std::filesystem::remove_all(
-        std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid())), ec);
-  }
-};
+using HeadlessRunner = ::testing::Test;
 
 TEST_F(HeadlessRunner, PrintsTheHeaderAndStepsFrames) {
   KIVO_REQUIRE_DATA("roms");
