@@ -40,26 +40,22 @@ void BM_GenesisFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GenesisFrame);
 
-void BM_BusReadWordRom(benchmark::State& state) {
+// Word reads through the main bus over the 64 KB from Base on.
+template <uint32_t Base>
+void BusReadWords(benchmark::State& state) {
   StartLoopCartridge();
-  uint32_t a = 0, sum = 0;
+  uint32_t a = Base, sum = 0;
   for (auto _ : state) {
     sum += Main68kReadWord(a);
-    a = (a + 2) & 0xFFFF;
+    a = Base | ((a + 2) & 0xFFFF);
   }
   benchmark::DoNotOptimize(sum);
 }
+
+void BM_BusReadWordRom(benchmark::State& state) { BusReadWords<0>(state); }
 BENCHMARK(BM_BusReadWordRom);
 
-void BM_BusReadWordRam(benchmark::State& state) {
-  StartLoopCartridge();
-  uint32_t a = 0xFF0000, sum = 0;
-  for (auto _ : state) {
-    sum += Main68kReadWord(a);
-    a = 0xFF0000 | ((a + 2) & 0xFFFF);
-  }
-  benchmark::DoNotOptimize(sum);
-}
+void BM_BusReadWordRam(benchmark::State& state) { BusReadWords<0xFF0000>(state); }
 BENCHMARK(BM_BusReadWordRam);
 
 }  // namespace

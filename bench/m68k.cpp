@@ -7,15 +7,13 @@
 // reloaded on every pass.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
-#include "core/main_bus.h"
-#include "core/memory.h"
-#include "cpu/m68k/m68k.h"
-#include "cpu/m68k/test_instance.h"
+#include "bench/m68k_loop.h"
 
 namespace {
+
+using namespace kivo_bench;
 
 // The loop body at `start`, data at `data` (a 24-bit address, 64 KB).
 std::vector<uint16_t> LoopCode(uint32_t start, uint32_t data, uint32_t stack) {
@@ -50,72 +48,26 @@ std::vector<uint16_t> LoopCode(uint32_t start, uint32_t data, uint32_t stack) {
   return w;
 }
 
-void PlaceBig(uint8_t* host, uint32_t address, const std::vector<uint16_t>& words) {
-  for (uint16_t v : words) {
-    host[address ^ 1] = static_cast<uint8_t>(v >> 8);
-    host[(address + 1) ^ 1] = static_cast<uint8_t>(v);
-    address += 2;
-  }
-}
-
 void BM_TestInstanceMixedLoop(benchmark::State& state) {
-  using namespace m68k;
-  const M68kTestCpu& cpu = TestCpu();
-  cpu.Init();
-  std::memset(M68kTestMemory, 0, kTestMemorySize);
-  M68kContext& c = *cpu.Context;
-  SetUpTestContext(c);
-  const uint32_t start = 0x1000;
-  const auto code = LoopCode(start, 0x20000, 0x10000);
-  PlaceBig(M68kTestMemory, start, code);
-  TestPoke32(0x28, start);  // line-A vector
-  c.Sr = 0x2700;
-  c.Pc = start;
-  TestCallbacks = {};
-  constexpr uint32_t kSlice = 488;  // one scan line per run, as the frame runs it
+  const m68k::M68kTestCpu& cpu = m68k::TestCpu();
+  const auto code = LoopCode(kLoopStart, 0x20000, 0x10000);
+  M68kContext& c = StartTestInstanceLoop(cpu, code);
   uint64_t cycles = 0;
-  for (auto _ : state) {
-    c.Odometer = 0;
-    uint32_t target = 0;
-    for (int i = 0; i < 262 * 60; ++i) cpu.Run(target += kSlice);  // one emulated second
-    cycles += c.Odometer;
-  }
-  if (c.Pc < start || c.Pc >= start + 2 * code.size() || c.D[4] == 0) state.SkipWithError("the loop did not run");
+  for (auto _ : state) cycles += RunTestInstanceSecond(cpu);
+  if (c.Pc < kLoopStart || c.Pc >= kLoopStart + 2 * code.size() || c.D[4] == 0)
+    state.SkipWithError("the loop did not run");
   state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TestInstanceMixedLoop)->Unit(benchmark::kMillisecond);
 
 void BM_MainInstanceMixedLoop(benchmark::State& state) {
-  static const FetchRegion fetch[3] = {
-      {0x000000, 0x3FFFFF, reinterpret_cast<uintptr_t>(RomBuffer)},
-      {0xFF0000, 0xFFFFFF, reinterpret_cast<uintptr_t>(Main68kRam) - 0xFF0000u},
-      {0xFFFFFFFFu, 0, 0},
-  };
-  M68kContext c{};
-  c.CurrentMaps.FetchList = c.SupervisorMaps.FetchList = c.UserMaps.FetchList = fetch;
-  c.SavedCount = -1;
-  M68kSetState(&c);
-  M68kInit();
-  SelectMainMemoryMap(0);  // the Genesis bus, so vector reads reach the cartridge image
-  std::memset(RomBuffer, 0, 0x10000);
-  const uint32_t start = 0x1000;
-  const auto code = LoopCode(start, 0xFF0000, 0xFFFF00);
-  PlaceBig(RomBuffer, start, code);
-  RomBuffer[0x28 ^ 1] = 0, RomBuffer[0x29 ^ 1] = 0, RomBuffer[0x2A ^ 1] = 0x10, RomBuffer[0x2B ^ 1] = 0x00;
-  M68kGetState(&c);
-  c.Sr = 0x2700;
-  c.Pc = start;
-  M68kSetState(&c);
-  constexpr uint32_t kSlice = 488;
+  const auto code = LoopCode(kLoopStart, 0xFF0000, 0xFFFF00);
+  StartMainInstanceLoop(code);
   uint64_t cycles = 0;
-  for (auto _ : state) {
-    M68kTakeOdometer();
-    uint32_t target = 0;
-    for (int i = 0; i < 262 * 60; ++i) M68kRun(target += kSlice);
-    cycles += M68kReadOdometer();
-  }
-  M68kGetState(&c);
-  if (c.Pc < start || c.Pc >= start + 2 * code.size() || c.D[4] == 0) state.SkipWithError("the loop did not run");
+  for (auto _ : state) cycles += RunMainInstanceSecond();
+  const M68kContext c = MainInstanceState();
+  if (c.Pc < kLoopStart || c.Pc >= kLoopStart + 2 * code.size() || c.D[4] == 0)
+    state.SkipWithError("the loop did not run");
   state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MainInstanceMixedLoop)->Unit(benchmark::kMillisecond);

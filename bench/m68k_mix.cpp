@@ -10,15 +10,13 @@
 // same instruction stream.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
-#include "core/main_bus.h"
-#include "core/memory.h"
-#include "cpu/m68k/m68k.h"
-#include "cpu/m68k/test_instance.h"
+#include "bench/m68k_loop.h"
 
 namespace {
+
+using namespace kivo_bench;
 
 struct Program {
   std::vector<uint16_t> words;
@@ -71,18 +69,6 @@ Program LoopCode(uint32_t data, uint32_t stack) {
   return p;
 }
 
-void PlaceBig(uint8_t* host, uint32_t address, const std::vector<uint16_t>& words) {
-  for (uint16_t v : words) {
-    host[address ^ 1] = static_cast<uint8_t>(v >> 8);
-    host[(address + 1) ^ 1] = static_cast<uint8_t>(v);
-    address += 2;
-  }
-}
-
-constexpr uint32_t kStart = 0x1000;
-constexpr uint32_t kSlice = 488;        // one scan line per run
-constexpr int kRunsPerIteration = 262 * 60;  // one emulated second of NTSC lines
-
 void Report(benchmark::State& state, uint64_t cycles, const Program& p) {
   state.counters["cycles/s"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
   const double perInstruction = static_cast<double>(p.bodyCycles) / p.bodyInstructions;
@@ -92,69 +78,32 @@ void Report(benchmark::State& state, uint64_t cycles, const Program& p) {
 }
 
 void BM_LineAFMixTestInstance(benchmark::State& state) {
-  using namespace m68k;
-  const M68kTestCpu& cpu = TestCpu();
-  cpu.Init();
-  std::memset(M68kTestMemory, 0, kTestMemorySize);
-  M68kContext& c = *cpu.Context;
-  SetUpTestContext(c);
+  const m68k::M68kTestCpu& cpu = m68k::TestCpu();
   const Program p = LoopCode(0x20000, 0x10000);
-  PlaceBig(M68kTestMemory, kStart, p.words);
-  TestPoke32(0x28, kStart);  // line-A vector
-  c.Sr = 0x2700;
-  c.Pc = kStart;
-  TestCallbacks = {};
+  M68kContext& c = StartTestInstanceLoop(cpu, p.words);
   // One pass takes exactly the cycles the program was built with and ends
   // back at the start.
   c.Odometer = 0;
   cpu.Run(p.bodyCycles);
-  if (c.Odometer != p.bodyCycles || c.Pc != kStart) {
+  if (c.Odometer != p.bodyCycles || c.Pc != kLoopStart) {
     state.SkipWithError("one pass did not take the expected cycles");
     return;
   }
   uint64_t cycles = 0;
-  for (auto _ : state) {
-    c.Odometer = 0;
-    uint32_t target = 0;
-    for (int i = 0; i < kRunsPerIteration; ++i) cpu.Run(target += kSlice);
-    cycles += c.Odometer;
-  }
-  if (c.Pc < kStart || c.Pc >= kStart + 2 * p.words.size() || c.A[0] == 0)
+  for (auto _ : state) cycles += RunTestInstanceSecond(cpu);
+  if (c.Pc < kLoopStart || c.Pc >= kLoopStart + 2 * p.words.size() || c.A[0] == 0)
     state.SkipWithError("the loop did not run");
   Report(state, cycles, p);
 }
 BENCHMARK(BM_LineAFMixTestInstance)->Unit(benchmark::kMillisecond);
 
 void BM_LineAFMixMainInstance(benchmark::State& state) {
-  static const FetchRegion fetch[3] = {
-      {0x000000, 0x3FFFFF, reinterpret_cast<uintptr_t>(RomBuffer)},
-      {0xFF0000, 0xFFFFFF, reinterpret_cast<uintptr_t>(Main68kRam) - 0xFF0000u},
-      {0xFFFFFFFFu, 0, 0},
-  };
-  M68kContext c{};
-  c.CurrentMaps.FetchList = c.SupervisorMaps.FetchList = c.UserMaps.FetchList = fetch;
-  c.SavedCount = -1;
-  M68kSetState(&c);
-  M68kInit();
-  SelectMainMemoryMap(0);  // the Genesis bus, so vector reads reach the cartridge image
-  std::memset(RomBuffer, 0, 0x10000);
-  std::memset(Main68kRam, 0, 0x10000);
   const Program p = LoopCode(0xFF0000, 0xFFFF00);
-  PlaceBig(RomBuffer, kStart, p.words);
-  PlaceBig(RomBuffer, 0x28, {0x0000, static_cast<uint16_t>(kStart)});  // line-A vector
-  M68kGetState(&c);
-  c.Sr = 0x2700;
-  c.Pc = kStart;
-  M68kSetState(&c);
+  StartMainInstanceLoop(p.words);
   uint64_t cycles = 0;
-  for (auto _ : state) {
-    M68kTakeOdometer();
-    uint32_t target = 0;
-    for (int i = 0; i < kRunsPerIteration; ++i) M68kRun(target += kSlice);
-    cycles += M68kReadOdometer();
-  }
-  M68kGetState(&c);
-  if (c.Pc < kStart || c.Pc >= kStart + 2 * p.words.size() || c.A[0] == 0)
+  for (auto _ : state) cycles += RunMainInstanceSecond();
+  const M68kContext c = MainInstanceState();
+  if (c.Pc < kLoopStart || c.Pc >= kLoopStart + 2 * p.words.size() || c.A[0] == 0)
     state.SkipWithError("the loop did not run");
   Report(state, cycles, p);
 }

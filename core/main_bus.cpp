@@ -3,12 +3,14 @@
 #include "core/main_bus.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/controller.h"
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/system.h"
 #include "core/tables.h"
+#include "core/vdp_ports.h"
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
@@ -165,6 +167,54 @@ void Main68kRamWriteWord(uint32_t address, uint32_t data) {
 }
 
 // ---- I/O: Z80 window, version, ports, bus request and reset, SRAM, banks ------
+namespace {
+// The version register and the controller ports, 0xA10000-0xA1000D. Peek
+// reads the data ports without their side effects (the lag flag, the
+// counters); Word is the word read (0xA10006 and the control registers).
+template <bool Word, bool Peek>
+uint32_t IoPortRead(uint32_t address) {
+  constexpr uint32_t mask = Word ? 0xFFFFu : 0xFFu;
+  switch (address & 0xE) {
+    case 0x0:
+      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+    case 0x2:
+      return (Peek ? PeekControllerPort1() : ReadControllerPort1()) & 0xFF;
+    case 0x4:
+      return (Peek ? PeekControllerPort2() : ReadControllerPort2()) & 0xFF;
+    case 0x6:
+      return Word ? 0xFF00u : 0xFFu;
+    case 0x8:
+      return ControllerPortBlock.Port1.Control & mask;
+    case 0xA:
+      return ControllerPortBlock.Port2.Control & mask;
+    default:
+      return 0;
+  }
+}
+
+// The port writes; data is already reduced to the access's size.
+template <bool Word>
+void IoPortWrite(uint32_t address, uint32_t data) {
+  constexpr uint32_t mask = Word ? 0xFFFFu : 0xFFu;
+  switch (address & 0xE) {
+    case 0x2:
+      WriteControllerPort1(data & 0xFF);
+      break;
+    case 0x4:
+      WriteControllerPort2(data & 0xFF);
+      break;
+    case 0x8:
+      ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~mask) | data;
+      break;
+    case 0xA:
+      ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~mask) | data;
+      break;
+    default:
+      break;
+  }
+}
+}  // namespace
+
 uint32_t Main68kIoReadByte(uint32_t address) {
   if (address <= 0xA0FFFF) {
     if (Z80State & 6) return 0;
@@ -173,22 +223,7 @@ uint32_t Main68kIoReadByte(uint32_t address) {
   }
   if (address == 0xA11100) return BusStatus();
   if (address > 0xA1000D) return 0;
-  switch (address & 0xE) {
-    case 0x0:
-      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2:
-      return ReadControllerPort1() & 0xFF;
-    case 0x4:
-      return ReadControllerPort2() & 0xFF;
-    case 0x6:
-      return 0xFF;
-    case 0x8:
-      return ControllerPortBlock.Port1.Control & 0xFF;
-    case 0xA:
-      return ControllerPortBlock.Port2.Control & 0xFF;
-    default:
-      return 0;
-  }
+  return IoPortRead<false, false>(address);
 }
 
 uint32_t Main68kIoReadWord(uint32_t address) {
@@ -206,22 +241,7 @@ uint32_t Main68kIoReadWord(uint32_t address) {
     return BusStatus() << 8 | BusReadToggle;
   }
   if (address > 0xA1000D) return 0;
-  switch (address & 0xE) {
-    case 0x0:
-      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2:
-      return ReadControllerPort1() & 0xFF;
-    case 0x4:
-      return ReadControllerPort2() & 0xFF;
-    case 0x6:
-      return 0xFF00;
-    case 0x8:
-      return ControllerPortBlock.Port1.Control & 0xFFFF;
-    case 0xA:
-      return ControllerPortBlock.Port2.Control & 0xFFFF;
-    default:
-      return 0;
-  }
+  return IoPortRead<true, false>(address);
 }
 
 void Main68kIoWriteByte(uint32_t address, uint32_t data) {
@@ -234,25 +254,7 @@ void Main68kIoWriteByte(uint32_t address, uint32_t data) {
   }
   if (address == 0xA11100) return BusRequest(data & 1);
   if (address == 0xA11200) return Z80ResetLine(data & 1);
-  if (address >= 0xA10000 && address <= 0xA1000D) {
-    switch (address & 0xE) {
-      case 0x2:
-        WriteControllerPort1(data);
-        break;
-      case 0x4:
-        WriteControllerPort2(data);
-        break;
-      case 0x8:
-        ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFu) | data;
-        break;
-      case 0xA:
-        ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFu) | data;
-        break;
-      default:
-        break;
-    }
-    return;
-  }
+  if (address >= 0xA10000 && address <= 0xA1000D) return IoPortWrite<false>(address, data);
   if (address < 0xA130F1) return;
   if (address == 0xA130F1) return SramControl(data);
   if (address <= 0xA130FF) BankRegister(address, data);
@@ -268,57 +270,27 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
   }
   if (address == 0xA11100) return BusRequest((data >> 8) & 1);
   if (address == 0xA11200) return Z80ResetLine((data >> 8) & 1);
-  if (address >= 0xA10000 && address <= 0xA1000D) {
-    switch (address & 0xE) {
-      case 0x2:
-        WriteControllerPort1(data & 0xFF);
-        break;
-      case 0x4:
-        WriteControllerPort2(data & 0xFF);
-        break;
-      case 0x8:
-        ControllerPortBlock.Port1.Control = (ControllerPortBlock.Port1.Control & ~0xFFFFu) | data;
-        break;
-      case 0xA:
-        ControllerPortBlock.Port2.Control = (ControllerPortBlock.Port2.Control & ~0xFFFFu) | data;
-        break;
-      default:
-        break;
-    }
-    return;
-  }
+  if (address >= 0xA10000 && address <= 0xA1000D) return IoPortWrite<true>(address, data);
   if (address == 0xA130F0) return SramControl(data);
   if (address >= 0xA130F2 && address <= 0xA130FF) BankRegister(address, data >> 8);
 }
 
 // ---- VDP and PSG ports ---------------------------------------------------------
-uint32_t Main68kVdpReadByte(uint32_t address) {
-  if (address < 0xC00004) return 0;
-  if (address <= 0xC00007) {
-    uint32_t status = VdpReadStatus();
-    return (address & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
-  }
-  if (address == 0xC00008) return VdpReadHVCounter() & 0xFF;
-  if (address == 0xC00009) return VdpReadHCounter() & 0xFF;
-  return 0;
-}
+namespace {
+// The port offset of a 68000 address from 0xC00000 (addresses below read as
+// the data port).
+uint32_t VdpPort(uint32_t address) { return address < 0xC00000 ? 0 : address - 0xC00000; }
+}  // namespace
+
+uint32_t Main68kVdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPort(address)); }
 
 uint32_t Main68kVdpReadWord(uint32_t address) {
-  if (address < 0xC00004) return VdpReadData() & 0xFFFF;
-  if (address <= 0xC00007) return VdpReadStatus() & 0xFFFF;
-  if (address <= 0xC00009) {
-    uint32_t v = VdpReadHVCounter() & 0xFF;
-    return v << 8 | (VdpReadHCounter() & 0xFF);
-  }
-  return 0;
+  const uint32_t port = VdpPort(address);
+  if (port < 4) return VdpReadData() & 0xFFFF;
+  return VdpPortReadWord(port);
 }
 
-void Main68kVdpWriteByte(uint32_t address, uint32_t data) {
-  if (address <= 0xC00003)
-    VdpWriteDataByte(data & 0xFF);
-  else if (address == 0xC00011)
-    PsgWrite(data & 0xFF);
-}
+void Main68kVdpWriteByte(uint32_t address, uint32_t data) { VdpPortWriteByte(VdpPort(address), data); }
 
 void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
   if (address <= 0xC00003)
@@ -329,26 +301,17 @@ void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
 
 // ---- The Genesis set ------------------------------------------------------------
 namespace {
+// Slots 0-15 (0x000000-0x7FFFFF): ROM bank n in slot n.
+template <size_t... Bank>
+constexpr void FillRomBanks(Main68kHandlerSet& s, std::index_sequence<Bank...>) {
+  ((s.ReadByte[Bank] = Main68kRomReadByte<Bank>, s.ReadWord[Bank] = Main68kRomReadWord<Bank>), ...);
+}
+
 constexpr Main68kHandlerSet MakeGenesisSet() {
   Main68kHandlerSet s{};
-  Main68kReadHandler romB[16] = {
-      Main68kRomReadByte<0>,  Main68kRomReadByte<1>,  Main68kRomReadByte<2>,
-      Main68kRomReadByte<3>,  Main68kSramReadByte,    Main68kRomReadByte<5>,
-      Main68kRomReadByte<6>,  Main68kRomReadByte<7>,  Main68kRomReadByte<8>,
-      Main68kRomReadByte<9>,  Main68kRomReadByte<10>, Main68kRomReadByte<11>,
-      Main68kRomReadByte<12>, Main68kRomReadByte<13>, Main68kRomReadByte<14>,
-      Main68kRomReadByte<15>};
-  Main68kReadHandler romW[16] = {
-      Main68kRomReadWord<0>,  Main68kRomReadWord<1>,  Main68kRomReadWord<2>,
-      Main68kRomReadWord<3>,  Main68kSramReadWord,    Main68kRomReadWord<5>,
-      Main68kRomReadWord<6>,  Main68kRomReadWord<7>,  Main68kRomReadWord<8>,
-      Main68kRomReadWord<9>,  Main68kRomReadWord<10>, Main68kRomReadWord<11>,
-      Main68kRomReadWord<12>, Main68kRomReadWord<13>, Main68kRomReadWord<14>,
-      Main68kRomReadWord<15>};
-  for (int i = 0; i < 16; ++i) {
-    s.ReadByte[i] = romB[i];
-    s.ReadWord[i] = romW[i];
-  }
+  FillRomBanks(s, std::make_index_sequence<16>{});
+  s.ReadByte[4] = Main68kSramReadByte;  // bank 4 (0x200000-0x27FFFF) holds the SRAM
+  s.ReadWord[4] = Main68kSramReadWord;
   for (int i = 16; i < 32; ++i) {
     s.ReadByte[i] = Main68kReadByteUnmapped;
     s.ReadWord[i] = Main68kReadWordUnmapped;
@@ -477,22 +440,7 @@ uint32_t PeekIoByte(uint32_t address) {
   }
   if (address == 0xA11100) return BusStatus();
   if (address > 0xA1000D) return 0;
-  switch (address & 0xE) {
-    case 0x0:
-      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
-    case 0x2:
-      return PeekControllerPort1() & 0xFF;
-    case 0x4:
-      return PeekControllerPort2() & 0xFF;
-    case 0x6:
-      return 0xFF;
-    case 0x8:
-      return ControllerPortBlock.Port1.Control & 0xFF;
-    case 0xA:
-      return ControllerPortBlock.Port2.Control & 0xFF;
-    default:
-      return 0;
-  }
+  return IoPortRead<false, true>(address);
 }
 }  // namespace
 
@@ -510,20 +458,8 @@ uint32_t Main68kPeekWord(uint32_t address) {
   if (QuietReader(h, true)) return h(address) & 0xFFFF;
   if (h == Main68kIoReadWord) {
     if (address == 0xA11100) return BusStatus() << 8 | (BusReadToggle ^ 0xFFu);
-    uint32_t low = PeekIoByte(address);
-    if (address >= 0xA10000 && address <= 0xA1000D) {
-      switch (address & 0xE) {
-        case 0x6:
-          return 0xFF00;
-        case 0x8:
-          return ControllerPortBlock.Port1.Control & 0xFFFF;
-        case 0xA:
-          return ControllerPortBlock.Port2.Control & 0xFFFF;
-        default:
-          break;
-      }
-    }
-    return low;
+    if (address >= 0xA10000 && address <= 0xA1000D) return IoPortRead<true, true>(address);
+    return PeekIoByte(address);
   }
   return 0;
 }

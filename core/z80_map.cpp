@@ -5,6 +5,7 @@
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/system.h"
+#include "core/vdp_ports.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
@@ -45,32 +46,17 @@ void Z80BankRegWrite(uint32_t address, uint32_t data) {
   Z80BankBase = ((Z80BankBase & 0xFF0000) >> 1) | ((data & 1) << 23);
 }
 
-uint32_t Z80VdpReadByte(uint32_t address) {
-  uint32_t a = address & 0xFFFF & 0x7FFF;
-  if (a >= 0x7F04 && a <= 0x7F07) {
-    uint32_t status = VdpReadStatus();
-    return (a & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
-  }
-  if (a == 0x7F08) return VdpReadHVCounter() & 0xFF;
-  if (a == 0x7F09) return VdpReadHCounter() & 0xFF;
-  return 0;
-}
-uint32_t Z80VdpReadWord(uint32_t address) {
+namespace {
+// The port offset of a Z80 address from 0x7F00; 0xFF (no port) below it.
+uint32_t VdpPort(uint32_t address) {
   uint32_t a = address & 0x7FFF;
-  if (a >= 0x7F04 && a <= 0x7F07) return VdpReadStatus() & 0xFFFF;
-  if (a == 0x7F08 || a == 0x7F09) {
-    uint32_t v = VdpReadHVCounter() & 0xFF;
-    return v << 8 | (VdpReadHCounter() & 0xFF);
-  }
-  return 0;
+  return a >= 0x7F00 ? a - 0x7F00 : 0xFF;
 }
-void Z80VdpWriteByte(uint32_t address, uint32_t data) {
-  uint32_t a = address & 0x7FFF;
-  if (a == 0x7F11)
-    PsgWrite(data & 0xFF);
-  else if (a >= 0x7F00 && a <= 0x7F03)
-    VdpWriteDataByte(data & 0xFF);
-}
+}  // namespace
+
+uint32_t Z80VdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPort(address)); }
+uint32_t Z80VdpReadWord(uint32_t address) { return VdpPortReadWord(VdpPort(address)); }
+void Z80VdpWriteByte(uint32_t address, uint32_t data) { VdpPortWriteByte(VdpPort(address), data); }
 void Z80VdpWriteWord(uint32_t address, uint32_t data) {
   uint32_t a = address & 0x7FFF;
   if (a == 0x7F11)
@@ -95,21 +81,6 @@ void Z80BankWriteWord(uint32_t address, uint32_t data) {
   Main68kWriteByte(m, data & 0xFF);
   Main68kWriteByte(m + 1, (data >> 8) & 0xFF);
 }
-
-namespace {
-struct PageRange {
-  uint32_t first, last;  // 256-byte pages
-  Z80ReadHandler readByte, readWord;
-  Z80WriteHandler writeByte, writeWord;
-};
-constexpr PageRange kMap[5] = {
-    {0x00, 0x3F, Z80RamReadByte, Z80RamReadWord, Z80RamWriteByte, Z80RamWriteWord},
-    {0x40, 0x5F, Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord},
-    {0x60, 0x6F, Z80BankRegReadByte, Z80BankRegReadWord, Z80BankRegWrite, Z80BankRegWrite},
-    {0x70, 0x7F, Z80VdpReadByte, Z80VdpReadWord, Z80VdpWriteByte, Z80VdpWriteWord},
-    {0x80, 0xFF, Z80BankReadByte, Z80BankReadWord, Z80BankWriteByte, Z80BankWriteWord},
-};
-}  // namespace
 
 // By 4 KB page: 0-3 RAM, 4-5 YM2612, 6 bank register, 7 VDP, 8-15 the window.
 constinit Z80ReadHandler Z80PageReadByte[16] = {
@@ -137,14 +108,14 @@ int InitZ80Map() {
   Z80Init(&MainZ80);
   Z80SetFetch(&MainZ80, 0x00, 0x1F, Z80Ram);
   Z80SetFetch(&MainZ80, 0x20, 0x3F, Z80Ram);
-  Z80SetReadByte(&MainZ80, 0x00, 0xFF, Z80NullReadByte);
-  for (const PageRange& r : kMap) Z80SetReadByte(&MainZ80, r.first, r.last, r.readByte);
-  Z80SetReadWord(&MainZ80, 0x00, 0xFF, Z80NullReadWord);
-  for (const PageRange& r : kMap) Z80SetReadWord(&MainZ80, r.first, r.last, r.readWord);
-  Z80SetWriteByte(&MainZ80, 0x00, 0xFF, Z80NullWrite);
-  for (const PageRange& r : kMap) Z80SetWriteByte(&MainZ80, r.first, r.last, r.writeByte);
-  Z80SetWriteWord(&MainZ80, 0x00, 0xFF, Z80NullWrite);
-  for (const PageRange& r : kMap) Z80SetWriteWord(&MainZ80, r.first, r.last, r.writeWord);
+  // The context's 256-byte pages take the handlers of their 4 KB page.
+  for (uint32_t page = 0; page < 16; ++page) {
+    const uint32_t first = page << 4, last = first | 0xF;
+    Z80SetReadByte(&MainZ80, first, last, Z80PageReadByte[page]);
+    Z80SetReadWord(&MainZ80, first, last, Z80PageReadWord[page]);
+    Z80SetWriteByte(&MainZ80, first, last, Z80PageWriteByte[page]);
+    Z80SetWriteWord(&MainZ80, first, last, Z80PageWriteWord[page]);
+  }
   ResetZ80Bus();
   return 1;
 }

@@ -236,14 +236,7 @@ inline int SaiResult1(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
   if (y <= 1) --r;
   return r;
 }
-inline int SaiResult2(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-  int x = 0, y = 0, r = 0;
-  if (a == c) ++x; else if (b == c) ++y;
-  if (a == d) ++x; else if (b == d) ++y;
-  if (x <= 1) --r;
-  if (y <= 1) ++r;
-  return r;
-}
+inline int SaiResult2(uint16_t a, uint16_t b, uint16_t c, uint16_t d) { return -SaiResult1(a, b, c, d); }
 
 void Sai2x(const RenderSource<uint16_t>& src, uint16_t* dst, int dstPitch, int width, int height, bool rgb555) {
   const SaiMasks& m = rgb555 ? kSai555 : kSai565;

@@ -14,18 +14,18 @@ namespace {
 
 enum ImmOp { kOri = 0, kAndi = 1, kSubi = 2, kAddi = 3, kEori = 5, kCmpi = 6 };
 
+// ORI, ANDI and EORI without the flags (also the CCR and SR forms).
+template <int Op>
+constexpr uint32_t ImmLogic(uint32_t d, uint32_t imm) {
+  if constexpr (Op == kOri) return d | imm;
+  else if constexpr (Op == kAndi) return d & imm;
+  else return d ^ imm;
+}
+
 template <class T, int S, int Op>
 M68K_INLINE uint32_t ImmOperate(uint32_t d, uint32_t imm) {
-  if constexpr (Op == kOri) {
-    const uint32_t r = (d | imm) & kMask<S>;
-    SetLogic<T, S>(r);
-    return r;
-  } else if constexpr (Op == kAndi) {
-    const uint32_t r = d & imm & kMask<S>;
-    SetLogic<T, S>(r);
-    return r;
-  } else if constexpr (Op == kEori) {
-    const uint32_t r = (d ^ imm) & kMask<S>;
+  if constexpr (Op == kOri || Op == kAndi || Op == kEori) {
+    const uint32_t r = ImmLogic<Op>(d, imm) & kMask<S>;
     SetLogic<T, S>(r);
     return r;
   } else if constexpr (Op == kAddi) {
@@ -69,12 +69,7 @@ void OpImmediate(uint32_t op) {
 template <class T, int Op>
 void OpImmediateCcr(uint32_t) {
   const uint32_t imm = Fetch16<T>() & 0xFFu;
-  const uint32_t ccr = PackCcr<T>();
-  uint32_t r;
-  if constexpr (Op == kOri) r = ccr | imm;
-  else if constexpr (Op == kAndi) r = ccr & imm;
-  else r = ccr ^ imm;
-  UnpackCcr<T>(r);
+  UnpackCcr<T>(ImmLogic<Op>(PackCcr<T>(), imm));
   Charge<T>(20);
 }
 
@@ -86,12 +81,7 @@ void OpImmediateSr(uint32_t) {
     return;
   }
   const uint32_t imm = Fetch16<T>();
-  const uint32_t sr = CurrentSr<T>();
-  uint32_t r;
-  if constexpr (Op == kOri) r = sr | imm;
-  else if constexpr (Op == kAndi) r = sr & imm;
-  else r = sr ^ imm;
-  WriteSr<T>(r);
+  WriteSr<T>(ImmLogic<Op>(CurrentSr<T>(), imm));
   Charge<T>(20);
   RequestIrqCheck<T>();
 }

@@ -407,10 +407,10 @@ void RegisterLine4(Decoder& d) {
     if constexpr (IsDataKind(K)) {
       d.Set(0x44C0 | EaField(K, 0), &OpMoveToCcr<T, K>, toCcr, n);
       d.Set(0x46C0 | EaField(K, 0), &OpMoveToSr<T, K>, toSr, n);
-      for (uint32_t r = 0; r < 8; ++r) d.Set(0x4180 | r << 9 | EaField(K, 0), &OpChk<T, K>, chk, n);
+      SetForEachRegister(d, 0x4180 | EaField(K, 0), &OpChk<T, K>, chk, n);
     }
     if constexpr (IsControlKind(K)) {
-      for (uint32_t r = 0; r < 8; ++r) d.Set(0x41C0 | r << 9 | EaField(K, 0), &OpLea<T, K>, lea, n);
+      SetForEachRegister(d, 0x41C0 | EaField(K, 0), &OpLea<T, K>, lea, n);
       d.Set(0x4840 | EaField(K, 0), &OpPea<T, K>, pea, n);
       d.Set(0x4E80 | EaField(K, 0), &OpJsr<T, K>, jsr, n);
       d.Set(0x4EC0 | EaField(K, 0), &OpJmp<T, K>, jmp, n);

@@ -1,6 +1,6 @@
 // Helpers shared by the handlers of opcode lines 4 to 9: the decimal
-// subtraction of NBCD and SBCD, the sized family names, the stack pushes
-// of PEA, JSR, BSR and LINK, and the cycle rule of the <ea>,Dn forms.
+// subtraction of NBCD and SBCD and the stack pushes of PEA, JSR, BSR and
+// LINK (the size and cycle helpers are in ops_common.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,16 +8,9 @@
 #include "cpu/m68k/alu.h"
 #include "cpu/m68k/decoder.h"
 #include "cpu/m68k/ea.h"
+#include "cpu/m68k/ops_common.h"
 
 namespace m68k {
-
-// The operand size (bytes) of the size field 0, 1, 2.
-constexpr int SizeOfField(int z) { return z == 0 ? 1 : z == 1 ? 2 : 4; }
-
-// "NEG" + ".b" / ".w" / ".l".
-inline std::string SizedName(const char* name, int size) {
-  return std::string(name) + (size == 1 ? ".b" : size == 2 ? ".w" : ".l");
-}
 
 // Decimal subtraction d - s - X of two packed BCD bytes (SBCD; NBCD is
 // 0 - s - X). Every byte is accepted: the low digit is adjusted by 6 when it
@@ -55,14 +48,6 @@ M68K_INLINE void PushLong(uint32_t value) {
   const uint32_t sp = A<T>(7) - 4;
   WriteLongPredec<T>(sp, value);
   A<T>(7) = sp;
-}
-
-// Cycles of OR/SUB <ea>,Dn: byte and word 4 + EA time; long 6 + EA time from
-// memory, 8 + EA time from a register or an immediate.
-template <int S, int K>
-constexpr int ToDataRegisterCycles() {
-  if constexpr (S != 4) return 4 + EaTime<S>(K);
-  else return (K == kDn || K == kAn || K == kImm ? 8 : 6) + EaTime<S>(K);
 }
 
 }  // namespace m68k

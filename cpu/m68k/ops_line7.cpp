@@ -19,7 +19,7 @@ void OpMoveq(uint32_t op) {
 template <class T>
 void RegisterLine7(Decoder& d) {
   const uint16_t fam = d.Family("MOVEQ");
-  for (uint32_t n = 0; n < 8; ++n) d.Set(0x7000 | n << 9, &OpMoveq<T>, fam, 256);
+  SetForEachRegister(d, 0x7000, &OpMoveq<T>, fam, 256);
   d.MarkLineComplete(7);
 }
 

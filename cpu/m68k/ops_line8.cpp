@@ -16,7 +16,7 @@ void OpOrToRegister(uint32_t op) {
   const uint32_t r = (d | v) & kMask<S>;
   SetLow<S>(d, r);
   SetLogic<T, S>(r);
-  Charge<T>(ToDataRegisterCycles<S, K>());
+  Charge<T>(ToRegisterCycles<S, K>());
 }
 
 // OR Dn,<ea>: read, OR, write to the same address, register update.
@@ -106,25 +106,20 @@ void RegisterLine8(Decoder& d) {
     constexpr int S = SizeOfField(Z);
     const uint16_t fam = d.Family(SizedName("OR", S).c_str());
     StaticFor<kEaKinds>([&]<int K>() {
-      for (uint32_t n = 0; n < 8; ++n) {
-        const uint32_t base = 0x8000 | n << 9 | static_cast<uint32_t>(Z) << 6 | EaField(K, 0);
-        if constexpr (IsDataKind(K)) d.Set(base, &OpOrToRegister<T, S, K>, fam, EaRegCount(K));
-        if constexpr (IsMemoryAlterableKind(K)) d.Set(base | 0x100, &OpOrToMemory<T, S, K>, fam, EaRegCount(K));
-      }
+      const uint32_t base = 0x8000 | static_cast<uint32_t>(Z) << 6 | EaField(K, 0);
+      if constexpr (IsDataKind(K)) SetForEachRegister(d, base, &OpOrToRegister<T, S, K>, fam, EaRegCount(K));
+      if constexpr (IsMemoryAlterableKind(K))
+        SetForEachRegister(d, base | 0x100, &OpOrToMemory<T, S, K>, fam, EaRegCount(K));
     });
   });
   StaticFor<kEaKinds>([&]<int K>() {
     if constexpr (IsDataKind(K)) {
-      for (uint32_t n = 0; n < 8; ++n) {
-        d.Set(0x80C0 | n << 9 | EaField(K, 0), &OpDivide<T, false, K>, divu, EaRegCount(K));
-        d.Set(0x81C0 | n << 9 | EaField(K, 0), &OpDivide<T, true, K>, divs, EaRegCount(K));
-      }
+      SetForEachRegister(d, 0x80C0 | EaField(K, 0), &OpDivide<T, false, K>, divu, EaRegCount(K));
+      SetForEachRegister(d, 0x81C0 | EaField(K, 0), &OpDivide<T, true, K>, divs, EaRegCount(K));
     }
   });
-  for (uint32_t x = 0; x < 8; ++x) {
-    d.Set(0x8100 | x << 9, &OpSbcd<T, false>, sbcd, 8);
-    d.Set(0x8108 | x << 9, &OpSbcd<T, true>, sbcd, 8);
-  }
+  SetForEachRegister(d, 0x8100, &OpSbcd<T, false>, sbcd, 8);
+  SetForEachRegister(d, 0x8108, &OpSbcd<T, true>, sbcd, 8);
   d.MarkLineComplete(8);
 }
 

@@ -13,7 +13,7 @@ void OpSubFromRegister(uint32_t op) {
   src.Commit();
   uint32_t& d = D<T>(op >> 9);
   SetLow<S>(d, AluSub<T, S>(d, v));
-  Charge<T>(ToDataRegisterCycles<S, K>());
+  Charge<T>(ToRegisterCycles<S, K>());
 }
 
 // SUB Dn,<ea>: memory - Dn; X is set before the write.
@@ -69,23 +69,22 @@ void RegisterLine9(Decoder& d) {
     constexpr int S = SizeOfField(Z);
     const uint16_t sub = d.Family(SizedName("SUB", S).c_str());
     const uint16_t subx = d.Family(SizedName("SUBX", S).c_str());
-    for (uint32_t n = 0; n < 8; ++n) {
-      const uint32_t reg = 0x9000 | n << 9 | static_cast<uint32_t>(Z) << 6;
-      StaticFor<kEaKinds>([&]<int K>() {
-        if constexpr (K != kAn || S != 1) d.Set(reg | EaField(K, 0), &OpSubFromRegister<T, S, K>, sub, EaRegCount(K));
-        if constexpr (IsMemoryAlterableKind(K))
-          d.Set(reg | 0x100 | EaField(K, 0), &OpSubFromMemory<T, S, K>, sub, EaRegCount(K));
-      });
-      d.Set(reg | 0x100, &OpSubx<T, S, false>, subx, 8);
-      d.Set(reg | 0x108, &OpSubx<T, S, true>, subx, 8);
-    }
+    const uint32_t size = 0x9000 | static_cast<uint32_t>(Z) << 6;
+    StaticFor<kEaKinds>([&]<int K>() {
+      if constexpr (K != kAn || S != 1)
+        SetForEachRegister(d, size | EaField(K, 0), &OpSubFromRegister<T, S, K>, sub, EaRegCount(K));
+      if constexpr (IsMemoryAlterableKind(K))
+        SetForEachRegister(d, size | 0x100 | EaField(K, 0), &OpSubFromMemory<T, S, K>, sub, EaRegCount(K));
+    });
+    SetForEachRegister(d, size | 0x100, &OpSubx<T, S, false>, subx, 8);
+    SetForEachRegister(d, size | 0x108, &OpSubx<T, S, true>, subx, 8);
   });
   StaticFor<2>([&]<int L>() {
     constexpr int S = L ? 4 : 2;
     const uint16_t suba = d.Family(S == 2 ? "SUBA.w" : "SUBA.l");
     StaticFor<kEaKinds>([&]<int K>() {
-      for (uint32_t n = 0; n < 8; ++n)
-        d.Set(0x90C0 | n << 9 | static_cast<uint32_t>(L) << 8 | EaField(K, 0), &OpSuba<T, S, K>, suba, EaRegCount(K));
+      SetForEachRegister(d, 0x90C0 | static_cast<uint32_t>(L) << 8 | EaField(K, 0), &OpSuba<T, S, K>, suba,
+                         EaRegCount(K));
     });
   });
   d.MarkLineComplete(9);

@@ -67,11 +67,11 @@ void OpEor(uint32_t op) {
 template <class T>
 void RegisterLineB(Decoder& d) {
   StaticFor<3>([&]<int Z>() {
-    constexpr int S = SizeOfCode<Z>;
+    constexpr int S = SizeOfField(Z);
     const uint32_t size = static_cast<uint32_t>(Z) << 6;
-    const uint16_t cmp = d.Family((std::string("CMP") + SizeSuffix(S)).c_str());
-    const uint16_t cmpm = d.Family((std::string("CMPM") + SizeSuffix(S)).c_str());
-    const uint16_t eor = d.Family((std::string("EOR") + SizeSuffix(S)).c_str());
+    const uint16_t cmp = d.Family(SizedName("CMP", S).c_str());
+    const uint16_t cmpm = d.Family(SizedName("CMPM", S).c_str());
+    const uint16_t eor = d.Family(SizedName("EOR", S).c_str());
     StaticFor<kEaKinds>([&]<int K>() {
       if constexpr (K != kAn || S != 1)
         SetForEachRegister(d, 0xB000 | size | EaField(K, 0), &OpCmp<T, S, K>, cmp, EaRegCount(K));

@@ -126,9 +126,9 @@ void OpExg(uint32_t op) {
 template <class T>
 void RegisterLineC(Decoder& d) {
   StaticFor<3>([&]<int Z>() {
-    constexpr int S = SizeOfCode<Z>;
+    constexpr int S = SizeOfField(Z);
     const uint32_t size = static_cast<uint32_t>(Z) << 6;
-    const uint16_t fam = d.Family((std::string("AND") + SizeSuffix(S)).c_str());
+    const uint16_t fam = d.Family(SizedName("AND", S).c_str());
     StaticFor<kEaKinds>([&]<int K>() {
       if constexpr (IsDataKind(K))
         SetForEachRegister(d, 0xC000 | size | EaField(K, 0), &OpAndToReg<T, S, K>, fam, EaRegCount(K));

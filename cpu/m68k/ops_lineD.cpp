@@ -74,10 +74,10 @@ void OpAddxMem(uint32_t op) {
 template <class T>
 void RegisterLineD(Decoder& d) {
   StaticFor<3>([&]<int Z>() {
-    constexpr int S = SizeOfCode<Z>;
+    constexpr int S = SizeOfField(Z);
     const uint32_t size = static_cast<uint32_t>(Z) << 6;
-    const uint16_t add = d.Family((std::string("ADD") + SizeSuffix(S)).c_str());
-    const uint16_t addx = d.Family((std::string("ADDX") + SizeSuffix(S)).c_str());
+    const uint16_t add = d.Family(SizedName("ADD", S).c_str());
+    const uint16_t addx = d.Family(SizedName("ADDX", S).c_str());
     StaticFor<kEaKinds>([&]<int K>() {
       if constexpr (K != kAn || S != 1)
         SetForEachRegister(d, 0xD000 | size | EaField(K, 0), &OpAddToReg<T, S, K>, add, EaRegCount(K));

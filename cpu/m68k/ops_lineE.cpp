@@ -123,8 +123,8 @@ void RegisterLineE(Decoder& d) {
       const std::string name = kShiftNames[kKind][kDir];
       const uint32_t dir = static_cast<uint32_t>(kDir) << 8;
       StaticFor<3>([&]<int Z>() {
-        constexpr int S = SizeOfCode<Z>;
-        const uint16_t fam = d.Family((name + SizeSuffix(S)).c_str());
+        constexpr int S = SizeOfField(Z);
+        const uint16_t fam = d.Family(SizedName(name.c_str(), S).c_str());
         const uint32_t base = 0xE000 | dir | static_cast<uint32_t>(Z) << 6 | static_cast<uint32_t>(kKind) << 3;
         SetForEachRegister(d, base, &OpShiftReg<T, S, kKind, kLeft, false>, fam, 8);
         SetForEachRegister(d, base | 0x20, &OpShiftReg<T, S, kKind, kLeft, true>, fam, 8);

@@ -171,25 +171,27 @@ int32_t Z80GetPc(const Z80Context* z) { return (z->Status & kZ80Running) ? -1 : 
 void Z80SetPc(Z80Context* z, uint32_t pc) {
   if (!(z->Status & kZ80Running)) z->Pc = pc & 0xFFFF;
 }
+namespace {
+void UnpackAf(uint32_t v, uint8_t& a, uint8_t& f, uint8_t& flagsXY) {
+  a = static_cast<uint8_t>(v >> 8);
+  f = v & 0xD7;
+  flagsXY = v & kXY;
+}
+}  // namespace
+
 int32_t Z80GetAf(const Z80Context* z) {
   if (z->Status & kZ80Running) return -1;
-  return (z->A << 8) | (z->F & 0xD7) | (z->FlagsXY & kXY);
+  return static_cast<int32_t>(PackAf(z->A, z->F, z->FlagsXY));
 }
 void Z80SetAf(Z80Context* z, uint32_t v) {
-  if (z->Status & kZ80Running) return;
-  z->A = static_cast<uint8_t>(v >> 8);
-  z->F = v & 0xD7;
-  z->FlagsXY = v & kXY;
+  if (!(z->Status & kZ80Running)) UnpackAf(v, z->A, z->F, z->FlagsXY);
 }
 int32_t Z80GetAf2(const Z80Context* z) {
   if (z->Status & kZ80Running) return -1;
-  return (z->A2 << 8) | (z->F2 & 0xD7) | (z->FlagsXY2 & kXY);
+  return static_cast<int32_t>(PackAf(z->A2, z->F2, z->FlagsXY2));
 }
 void Z80SetAf2(Z80Context* z, uint32_t v) {
-  if (z->Status & kZ80Running) return;
-  z->A2 = static_cast<uint8_t>(v >> 8);
-  z->F2 = v & 0xD7;
-  z->FlagsXY2 = v & kXY;
+  if (!(z->Status & kZ80Running)) UnpackAf(v, z->A2, z->F2, z->FlagsXY2);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,24 +300,10 @@ void Z80Irq(Z80Context* z, uint32_t vector) {
   }
 }
 
-static void PushPc(Z80Context& z) {
-  uint32_t sp = (z.SP - 2u) & 0xFFFF;
-  z.SP = static_cast<uint16_t>(sp);
-  uint32_t pc = z.Pc & 0xFFFF;
-  if (sp <= z.FastRamLimit) {
-    uint32_t o = sp & z.FastRamMask;
-    z.FastRam[o] = static_cast<uint8_t>(pc);
-    z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(pc >> 8);
-    Z80WriteHook(o, 2);
-  } else {
-    z.WriteWordPages[sp >> 8](sp, pc);
-  }
-}
-
 void Z80ServiceInterrupts(Z80Context& z) {
   if (!z.ILine) return;
   if (z.ILine & kZ80LineNmi) {
-    PushPc(z);
+    Push(z, z.Pc & 0xFFFF);
     z.ILine &= static_cast<uint8_t>(~kZ80LineNmi);
     z.Status &= ~kZ80Halted;
     z.IFF2 = 0;
@@ -323,7 +311,7 @@ void Z80ServiceInterrupts(Z80Context& z) {
     return;
   }
   if (!(z.ILine & z.IFF2)) return;
-  PushPc(z);
+  Push(z, z.Pc & 0xFFFF);
   z.Status &= ~kZ80Halted;
   z.ILine &= static_cast<uint8_t>(~kZ80LineIrq);
   z.IFF1 = z.IFF2 = 0;
@@ -334,16 +322,7 @@ void Z80ServiceInterrupts(Z80Context& z) {
     z.Pc = 0x0038;
     z.SavedCycles -= 13;
   } else {
-    uint32_t a = ((z.I << 8) | z.IVect) & 0xFFFF;
-    Z80ReadHook(a, 2);
-    uint32_t v;
-    if (a <= z.FastRamLimit) {
-      uint32_t o = a & z.FastRamMask;
-      v = z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
-    } else {
-      v = z.ReadWordPages[a >> 8](a);
-    }
-    z.Pc = v & 0xFFFF;
+    z.Pc = RdW(z, ((z.I << 8) | z.IVect) & 0xFFFF);
     z.SavedCycles -= 19;
   }
 }

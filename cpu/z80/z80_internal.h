@@ -1,5 +1,5 @@
-// Declarations shared inside the Z80 core: flag bits, flag tables, the
-// dispatch tables and the interrupt step.
+// Declarations shared inside the Z80 core: flag bits, the memory paths,
+// flag tables, the dispatch tables and the interrupt step.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,6 +11,55 @@ namespace z80 {
 
 constexpr uint8_t kS = 0x80, kZ = 0x40, kY = 0x20, kH = 0x10, kX = 0x08, kPV = 0x04, kN = 0x02, kC = 0x01;
 constexpr uint8_t kXY = kY | kX;
+
+// AF (or AF') as one word: F's bits 5 and 3 are those of FlagsXY.
+inline uint32_t PackAf(uint8_t a, uint8_t f, uint8_t flagsXY) {
+  return static_cast<uint32_t>(a) << 8 | (f & 0xD7u) | (flagsXY & kXY);
+}
+
+// Memory paths: the fast RAM window (the write hook after a write into it),
+// else the page handlers; the read hook before every read.
+inline uint32_t RdB(Z80Context& z, uint32_t a) {
+  Z80ReadHook(a, 1);
+  if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
+  return z.ReadBytePages[a >> 8](a) & 0xFF;
+}
+inline uint32_t RdW(Z80Context& z, uint32_t a) {
+  Z80ReadHook(a, 2);
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
+  }
+  return z.ReadWordPages[a >> 8](a) & 0xFFFF;
+}
+inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    z.FastRam[o] = static_cast<uint8_t>(v);
+    Z80WriteHook(o, 1);
+  } else {
+    z.WriteBytePages[a >> 8](a, v & 0xFF);
+  }
+}
+inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    z.FastRam[o] = static_cast<uint8_t>(v);
+    z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(v >> 8);
+    Z80WriteHook(o, 2);
+  } else {
+    z.WriteWordPages[a >> 8](a, v & 0xFFFF);
+  }
+}
+inline void Push(Z80Context& z, uint32_t v) {
+  z.SP = static_cast<uint16_t>(z.SP - 2);
+  WrW(z, z.SP, v);
+}
+inline uint32_t Pop(Z80Context& z) {
+  uint32_t v = RdW(z, z.SP);
+  z.SP = static_cast<uint16_t>(z.SP + 2);
+  return v;
+}
 
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)

@@ -105,51 +105,6 @@ inline void SetF(Z80Context& z, uint32_t f) {
 inline void SetF6(Z80Context& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
 
 // ---------------------------------------------------------------------------
-// Memory paths
-
-inline uint32_t RdB(Z80Context& z, uint32_t a) {
-  Z80ReadHook(a, 1);
-  if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
-  return z.ReadBytePages[a >> 8](a) & 0xFF;
-}
-inline uint32_t RdW(Z80Context& z, uint32_t a) {
-  Z80ReadHook(a, 2);
-  if (a <= z.FastRamLimit) {
-    uint32_t o = a & z.FastRamMask;
-    return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
-  }
-  return z.ReadWordPages[a >> 8](a) & 0xFFFF;
-}
-inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
-  if (a <= z.FastRamLimit) {
-    uint32_t o = a & z.FastRamMask;
-    z.FastRam[o] = static_cast<uint8_t>(v);
-    Z80WriteHook(o, 1);
-  } else {
-    z.WriteBytePages[a >> 8](a, v & 0xFF);
-  }
-}
-inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
-  if (a <= z.FastRamLimit) {
-    uint32_t o = a & z.FastRamMask;
-    z.FastRam[o] = static_cast<uint8_t>(v);
-    z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(v >> 8);
-    Z80WriteHook(o, 2);
-  } else {
-    z.WriteWordPages[a >> 8](a, v & 0xFFFF);
-  }
-}
-inline void Push(Z80Context& z, uint32_t v) {
-  z.SP = static_cast<uint16_t>(z.SP - 2);
-  WrW(z, z.SP, v);
-}
-inline uint32_t Pop(Z80Context& z) {
-  uint32_t v = RdW(z, z.SP);
-  z.SP = static_cast<uint16_t>(z.SP + 2);
-  return v;
-}
-
-// ---------------------------------------------------------------------------
 // Registers. M selects what H, L and HL mean: 0 HL, 1 IX, 2 IY.
 
 template <int M>
@@ -594,7 +549,7 @@ void OpMain(Z80Context& z) {
     } else if constexpr (w == 5) {
       if constexpr (q == 0) {  // PUSH
         uint32_t v;
-        if constexpr (p == 3) v = (z.A << 8) | (z.F & 0xD7) | (z.FlagsXY & kXY);
+        if constexpr (p == 3) v = PackAf(z.A, z.F, z.FlagsXY);
         else v = GetRp<p, M>(z);
         Push(z, v);
         Adv(z, 1);
@@ -625,6 +580,14 @@ void OpMain(Z80Context& z) {
 // ---------------------------------------------------------------------------
 // CB table
 
+// The rotate and shift (x 0), RES (x 2) and SET (x 3) groups of the CB tables.
+template <unsigned X, unsigned Y>
+inline uint32_t CbAlter(Z80Context& z, uint32_t v) {
+  if constexpr (X == 0) return Rot<Y>(z, v);
+  else if constexpr (X == 2) return v & ~(1u << Y);
+  else return v | 1u << Y;
+}
+
 template <unsigned OP>
 void OpCB(Z80Context& z) {
   constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7;
@@ -635,32 +598,17 @@ void OpCB(Z80Context& z) {
       Bit<y>(z, v, a >> 8);
       Adv(z, 2);
       Take(z, 12);
-      return;
-    } else if constexpr (x == 0) {
-      v = Rot<y>(z, v);
-    } else if constexpr (x == 2) {
-      v &= ~(1u << y);
     } else {
-      v |= 1u << y;
+      WrB(z, a, CbAlter<x, y>(z, v));
+      Adv(z, 2);
+      Take(z, 15);
     }
-    WrB(z, a, v);
-    Adv(z, 2);
-    Take(z, 15);
   } else {
     uint32_t v = GetR<w, 0>(z);
-    if constexpr (x == 1) {
+    if constexpr (x == 1)
       Bit<y>(z, v, v);
-      Adv(z, 2);
-      Take(z, 8);
-      return;
-    } else if constexpr (x == 0) {
-      v = Rot<y>(z, v);
-    } else if constexpr (x == 2) {
-      v &= ~(1u << y);
-    } else {
-      v |= 1u << y;
-    }
-    SetR<w, 0>(z, v);
+    else
+      SetR<w, 0>(z, CbAlter<x, y>(z, v));
     Adv(z, 2);
     Take(z, 8);
   }
@@ -677,9 +625,7 @@ void OpIndexCB(Z80Context& z) {
     Adv(z, 3);
     Take(z, 16);
   } else {
-    if constexpr (x == 0) v = Rot<y>(z, v);
-    else if constexpr (x == 2) v &= ~(1u << y);
-    else v |= 1u << y;
+    v = CbAlter<x, y>(z, v);
     if constexpr (w != 6) SetR<w, 0>(z, v);
     WrB(z, a, v);
     Adv(z, 3);

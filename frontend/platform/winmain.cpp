@@ -17,7 +17,6 @@
 //   --test-fullscreen   switch to full screen (the full-screen command)
 //   --test-no-res-change  full screen keeps the desktop's display mode
 #include <SDL.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <climits>
@@ -46,6 +45,7 @@
 #include "host/sound_output.h"
 #include "host/update.h"
 #include "host/pacing.h"
+#include "video/png_writer.h"
 #include "video/vdp/vdp.h"
 #include "sound/sound.h"
 
@@ -67,33 +67,8 @@ struct TestOptions {
 
 // The frame buffer of the current depth as an RGB PNG.
 bool WriteFrameBufferPng(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, kLineBufferWidth, kLineBufferLines, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  uint8_t row[kLineBufferWidth * 3];
-  for (int y = 0; y < kLineBufferLines; ++y) {
-    for (int x = 0; x < kLineBufferWidth; ++x) {
-      uint32_t p = FrameBuffer32[y * kLineBufferWidth + x];
-      row[3 * x] = static_cast<uint8_t>(p >> 16);
-      row[3 * x + 1] = static_cast<uint8_t>(p >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(p);
-    }
-    png_write_row(png, row);
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+  return WritePngRgb32(path, FrameBuffer32, kLineBufferWidth, kLineBufferLines, kLineBufferWidth)
+      .empty();
 }
 
 int AnswerFromEnv() {

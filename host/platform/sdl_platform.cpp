@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include <GL/gl.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
+#include "video/png_writer.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl.h"
@@ -366,22 +366,13 @@ bool SdlPlatform::WritePng(const std::string& path, bool wholeWindow) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
+  // GL rows count from the bottom: the file's first row is the last one read.
+  std::vector<uint32_t> picture(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = pixels.data() + static_cast<size_t>(h - 1 - y) * w * 3;
+    uint32_t* dst = picture.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x, src += 3)
+      dst[x] = static_cast<uint32_t>(src[0]) << 16 | static_cast<uint32_t>(src[1]) << 8 | src[2];
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = h - 1; y >= 0; --y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * w * 3);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-  return true;
+  return WritePngRgb32(path, picture.data(), w, h, w).empty();
 }

@@ -17,6 +17,7 @@
 #include "core/system.h"
 #include "core/tables.h"
 #include "core/z80_map.h"
+#include "tests/core/temp_dir.h"
 
 namespace core_test {
 
@@ -43,18 +44,8 @@ std::vector<uint8_t> MakeCartridge(uint32_t size) {
 namespace {
 // Every temporary folder of this process lies under one root, removed at exit.
 std::filesystem::path TempRoot() {
-  static const std::filesystem::path root = [] {
-    auto r = std::filesystem::temp_directory_path() / ("kivo_core_" + std::to_string(getpid()));
-    std::filesystem::remove_all(r);
-    std::filesystem::create_directories(r);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(
-          std::filesystem::temp_directory_path() / ("kivo_core_" + std::to_string(getpid())), ec);
-    });
-    return r;
-  }();
-  return root;
+  static const std::filesystem::path d = kivo_test::MakeProcessTempDir("kivo_core_");
+  return d;
 }
 }  // namespace
 

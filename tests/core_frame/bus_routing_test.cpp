@@ -31,6 +31,14 @@ struct Case {
   uint32_t value = 0;
 };
 
+// A case's access that writes `data` at `address` through `write`.
+std::function<uint32_t()> Write(void (*write)(uint32_t, uint32_t), uint32_t address, uint32_t data) {
+  return [=] {
+    write(address, data);
+    return 0u;
+  };
+}
+
 void RunCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     fake::Trace.clear();
@@ -66,52 +74,24 @@ TEST_F(BusRouting, VdpAndPsgPortsFromThe68000) {
       {"no mirror at 0xC0000A", [] { return Main68kReadWord(0xC0000A); }, {}, 0},
       {"no mirror at 0xC00020", [] { return Main68kReadWord(0xC00020); }, {}, 0},
       {"data byte write",
-       [] {
-         Main68kWriteByte(0xC00001, 0x1AB);
-         return 0u;
-       },
+       Write(Main68kWriteByte, 0xC00001, 0x1AB),
        {"vdp data byte AB", "patch filter C00001 1"}},
       {"data word write",
-       [] {
-         Main68kWriteWord(0xC00000, 0x12345);
-         return 0u;
-       },
+       Write(Main68kWriteWord, 0xC00000, 0x12345),
        {"vdp data word 2345", "patch filter C00000 2"}},
       {"control word write",
-       [] {
-         Main68kWriteWord(0xC00006, 0x8144);
-         return 0u;
-       },
+       Write(Main68kWriteWord, 0xC00006, 0x8144),
        {"vdp control 8144", "patch filter C00006 2"}},
       {"control byte write is dropped",
-       [] {
-         Main68kWriteByte(0xC00004, 0x81);
-         return 0u;
-       },
+       Write(Main68kWriteByte, 0xC00004, 0x81),
        {"patch filter C00004 1"}},
       {"PSG byte",
-       [] {
-         Main68kWriteByte(0xC00011, 0x9F);
-         return 0u;
-       },
+       Write(Main68kWriteByte, 0xC00011, 0x9F),
        {"psg write 9F", "patch filter C00011 1"}},
-      {"no PSG at 0xC00013",
-       [] {
-         Main68kWriteByte(0xC00013, 0x9F);
-         return 0u;
-       },
-       {"patch filter C00013 1"}},
-      {"no PSG word",
-       [] {
-         Main68kWriteWord(0xC00010, 0x9F);
-         return 0u;
-       },
-       {"patch filter C00010 2"}},
+      {"no PSG at 0xC00013", Write(Main68kWriteByte, 0xC00013, 0x9F), {"patch filter C00013 1"}},
+      {"no PSG word", Write(Main68kWriteWord, 0xC00010, 0x9F), {"patch filter C00010 2"}},
       {"no VDP mirror at 0xC80000",
-       [] {
-         Main68kWriteWord(0xC80004, 0x8144);
-         return 0u;
-       },
+       Write(Main68kWriteWord, 0xC80004, 0x8144),
        {"patch filter C80004 2"}},
   });
 }
@@ -120,16 +100,10 @@ TEST_F(BusRouting, Z80SideThroughThe68000Window) {
   RunCases({
       {"YM2612 status", [] { return Main68kReadByte(0xA04001); }, {"ym status 1"}, 0x81},
       {"YM2612 port write",
-       [] {
-         Main68kWriteByte(0xA04002, 0x2B);
-         return 0u;
-       },
+       Write(Main68kWriteByte, 0xA04002, 0x2B),
        {"ym write 2 2B", "patch filter A04002 1"}},
       {"PSG through the window",
-       [] {
-         Main68kWriteByte(0xA07F11, 0x90);
-         return 0u;
-       },
+       Write(Main68kWriteByte, 0xA07F11, 0x90),
        {"psg write 90", "patch filter A07F11 1"}},
       {"VDP status word, odd address",
        [] { return Main68kReadWord(0xA07F05); },
@@ -140,81 +114,32 @@ TEST_F(BusRouting, Z80SideThroughThe68000Window) {
        {"vdp status"},
        0x3434},
       {"Z80 reset and YM2612 reset",
-       [] {
-         Main68kWriteByte(0xA11200, 0);
-         return 0u;
-       },
+       Write(Main68kWriteByte, 0xA11200, 0),
        {"z80 reset", "ym reset", "patch filter A11200 1"}},
       {"nothing while held in reset", [] { return Main68kReadByte(0xA04000); }, {}, 0},
-      {"release",
-       [] {
-         Main68kWriteByte(0xA11200, 1);
-         return 0u;
-       },
-       {"patch filter A11200 1"}},
-      {"0xA11201 is ignored",
-       [] {
-         Main68kWriteByte(0xA11201, 0);
-         return 0u;
-       },
-       {"patch filter A11201 1"}},
+      {"release", Write(Main68kWriteByte, 0xA11200, 1), {"patch filter A11200 1"}},
+      {"0xA11201 is ignored", Write(Main68kWriteByte, 0xA11201, 0), {"patch filter A11201 1"}},
   });
 }
 
 TEST_F(BusRouting, Z80MapPorts) {
   RunCases({
       {"a word write reaches the address, then the data port",
-       [] {
-         Z80WriteWord(0x4000, 0x2B22);
-         return 0u;
-       },
+       Write(Z80WriteWord, 0x4000, 0x2B22),
        {"ym write 0 22", "ym write 1 2B"}},
-      {"YM2612 ports repeat every 4 bytes",
-       [] {
-         Z80WriteByte(0x5FFD, 0x11);
-         return 0u;
-       },
-       {"ym write 1 11"}},
+      {"YM2612 ports repeat every 4 bytes", Write(Z80WriteByte, 0x5FFD, 0x11), {"ym write 1 11"}},
       {"status at 0x4003", [] { return Z80ReadByte(0x4003); }, {"ym status 3"}, 0x83},
       {"status word", [] { return Z80ReadWord(0x4001); }, {"ym status 1"}, 0x81},
       {"VDP status", [] { return Z80ReadByte(0x7F05); }, {"vdp status"}, 0x88},
       {"V counter", [] { return Z80ReadByte(0x7F08); }, {"vdp hv"}, 0x12},
       {"HV word", [] { return Z80ReadWord(0x7F08); }, {"vdp hv", "vdp h"}, 0x1234},
-      {"control port writes are ignored",
-       [] {
-         Z80WriteByte(0x7F04, 0x81);
-         return 0u;
-       },
-       {}},
-      {"PSG at 0x7F11",
-       [] {
-         Z80WriteByte(0x7F11, 0x9F);
-         return 0u;
-       },
-       {"psg write 9F"}},
-      {"no PSG at 0x7F13",
-       [] {
-         Z80WriteByte(0x7F13, 0x9F);
-         return 0u;
-       },
-       {}},
-      {"VDP data byte",
-       [] {
-         Z80WriteByte(0x7F02, 0x55);
-         return 0u;
-       },
-       {"vdp data byte 55"}},
-      {"VDP data word",
-       [] {
-         Z80WriteWord(0x7F00, 0x1234);
-         return 0u;
-       },
-       {"vdp data word 1234"}},
+      {"control port writes are ignored", Write(Z80WriteByte, 0x7F04, 0x81), {}},
+      {"PSG at 0x7F11", Write(Z80WriteByte, 0x7F11, 0x9F), {"psg write 9F"}},
+      {"no PSG at 0x7F13", Write(Z80WriteByte, 0x7F13, 0x9F), {}},
+      {"VDP data byte", Write(Z80WriteByte, 0x7F02, 0x55), {"vdp data byte 55"}},
+      {"VDP data word", Write(Z80WriteWord, 0x7F00, 0x1234), {"vdp data word 1234"}},
       {"window writes re-apply patch codes, without 68000 hooks",
-       [] {
-         Z80WriteByte(0x8001, 0x3C);
-         return 0u;
-       },
+       Write(Z80WriteByte, 0x8001, 0x3C),
        {"patch filter FF8001 1"}},
   });
 }
@@ -222,10 +147,7 @@ TEST_F(BusRouting, Z80MapPorts) {
 TEST_F(BusRouting, PatchWritesFireTheWriteHookFirst) {
   RunCases({
       {"hooked write into the ROM",
-       [] {
-         Main68kWriteByteHooked(0x01000100, 0x1F2);
-         return 0u;
-       },
+       Write(Main68kWriteByteHooked, 0x01000100, 0x1F2),
        {"hook write byte 1000100 pc 0 value 1F2"}},
   });
   EXPECT_EQ(RomBuffer[0x101], 0xF2);

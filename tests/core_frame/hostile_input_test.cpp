@@ -20,21 +20,12 @@
 #include "core/tables.h"
 #include "core/z80_map.h"
 #include "fakes/trace.h"
+#include "tests/core/temp_dir.h"
 
 namespace {
 
 std::filesystem::path Dir() {
-  static const std::filesystem::path d = [] {
-    auto p = std::filesystem::temp_directory_path() / ("kivo_hostile_" + std::to_string(getpid()));
-    std::filesystem::create_directories(p);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(
-          std::filesystem::temp_directory_path() / ("kivo_hostile_" + std::to_string(getpid())),
-          ec);
-    });
-    return p;
-  }();
+  static const std::filesystem::path d = kivo_test::MakeProcessTempDir("kivo_hostile_");
   return d;
 }
 

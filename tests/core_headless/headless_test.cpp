@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "support/data.h"
+#include "tests/core/temp_dir.h"
+#include "window/shell.h"
 
 namespace {
 
@@ -19,30 +21,19 @@ struct Outcome {
   std::string output;  // stdout and stderr
 };
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using kivo_test::Quote;
 
 Outcome Headless(const std::vector<std::string>& args) {
   std::string cmd = Quote(KIVO_HEADLESS_PATH);
   for (const auto& a : args) cmd += " " + Quote(a);
   cmd += " 2>&1";
   Outcome r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.output = kivo_test::CommandOutput(cmd, &r.exitCode);
   return r;
 }
 
 std::filesystem::path Temp(const std::string& name, size_t size) {
-  auto dir = std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  static const std::filesystem::path dir = kivo_test::MakeProcessTempDir("kivo_headless_");
   auto p = dir / name;
   std::ofstream f(p, std::ios::binary);
   std::vector<char> bytes(size, 0);
@@ -50,14 +41,7 @@ std::filesystem::path Temp(const std::string& name, size_t size) {
   return p;
 }
 
-class HeadlessRunner : public ::testing::Test {
- protected:
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    std::filesystem::remove_all(
-        std::filesystem::temp_directory_path() / ("kivo_headless_" + std::to_string(getpid())), ec);
-  }
-};
+using HeadlessRunner = ::testing::Test;
 
 TEST_F(HeadlessRunner, PrintsTheHeaderAndStepsFrames) {
   KIVO_REQUIRE_DATA("roms");

@@ -175,33 +175,33 @@ Picture<Pixel> EpxPlusField() {
   return p;
 }
 
+// L = A, every other neighbour different: upper-left A, P elsewhere; then
+// L = A = LL and AR = BL: upper-left avg(A, P). `render` runs EPX+ on the
+// picture into the output; `avg` is the depth's average.
+template <typename Pixel, typename Render, typename Avg>
+void CheckEpxPlusRules(Render render, Avg avg) {
+  SCOPED_TRACE(testing::Message() << sizeof(Pixel) * 8 << "-bit pixels");
+  auto p = EpxPlusField<Pixel>();
+  Pixel P = p.at(2, 2), A = p.at(2, 1);
+  p.at(1, 2) = A;
+  Output<Pixel> o(5, 5);
+  render(p, o);
+  EXPECT_EQ(Quad(o, 2, 2), (std::array<Pixel, 4>{A, P, P, P}));
+  p.at(0, 2) = A;
+  p.at(3, 1) = p.at(1, 3);
+  render(p, o);
+  EXPECT_EQ(o.at(4, 4), avg(A, P));
+}
+
 TEST(Renderers, EpxPlusRulesBothDepths) {
-  {
-    // L = A, every other neighbour different: upper-left A, P elsewhere.
-    auto p = EpxPlusField<uint32_t>();
-    uint32_t P = p.at(2, 2), A = p.at(2, 1);
-    p.at(1, 2) = A;
-    Output<uint32_t> o(5, 5);
-    Renderer32(11)(p.Source(), o.data.data(), o.pitch(), 5, 5);
-    EXPECT_EQ(Quad(o, 2, 2), (std::array<uint32_t, 4>{A, P, P, P}));
-    // L = A = LL and AR = BL: upper-left avg(A, P).
-    p.at(0, 2) = A;
-    p.at(3, 1) = p.at(1, 3);
-    Renderer32(11)(p.Source(), o.data.data(), o.pitch(), 5, 5);
-    EXPECT_EQ(o.at(4, 4), Avg32(A, P));
-  }
-  {
-    auto p = EpxPlusField<uint16_t>();
-    uint16_t P = p.at(2, 2), A = p.at(2, 1);
-    p.at(1, 2) = A;
-    Output<uint16_t> o(5, 5);
-    Renderer16(11)(p.Source(), o.data.data(), o.pitch(), 5, 5, false);
-    EXPECT_EQ(Quad(o, 2, 2), (std::array<uint16_t, 4>{A, P, P, P}));
-    p.at(0, 2) = A;
-    p.at(3, 1) = p.at(1, 3);
-    Renderer16(11)(p.Source(), o.data.data(), o.pitch(), 5, 5, false);
-    EXPECT_EQ(o.at(4, 4), Avg16(A, P, false));
-  }
+  CheckEpxPlusRules<uint32_t>(
+      [](Picture<uint32_t>& p, Output<uint32_t>& o) { Renderer32(11)(p.Source(), o.data.data(), o.pitch(), 5, 5); },
+      [](uint32_t a, uint32_t b) { return Avg32(a, b); });
+  CheckEpxPlusRules<uint16_t>(
+      [](Picture<uint16_t>& p, Output<uint16_t>& o) {
+        Renderer16(11)(p.Source(), o.data.data(), o.pitch(), 5, 5, false);
+      },
+      [](uint16_t a, uint16_t b) { return Avg16(a, b, false); });
 }
 
 TEST(Renderers, EpxPlusMirrorsToTheOtherCorners) {

@@ -99,6 +99,11 @@ class InputTest : public ::testing::Test {
     InputHost = nullptr;
     HotkeySendCommand = nullptr;
   }
+  // One frame's key poll with the auto-fire and auto-hold update after it.
+  static void PollKeys() {
+    InputPoll();
+    InputUpdateAutoFire();
+  }
   static void ResetPorts(uint32_t type1, uint32_t type2) {
     std::memset(&ControllerPortBlock, 0, sizeof ControllerPortBlock);
     ControllerPortBlock.Port1.DataLatch = ControllerPortBlock.Port2.DataLatch = 0x40;

@@ -114,14 +114,11 @@ TEST_F(InputTest, AutoFireAlternatesFromThePressAndRepeatsOverALagFrame) {
   // The Auto-Fire modifier is key 59 (F1) alone; A is pressed while it is held.
   HotkeySetBinding(11, {0, 0, 59});
   fake.Key(59, true);
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   fake.Key(30, true);
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   fake.ReleaseAll();
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   // Frames: A's key is up; auto-fire presses it on every other frame.
   std::string seen;
   for (int frame = 0; frame < 6; ++frame) {
@@ -134,11 +131,9 @@ TEST_F(InputTest, AutoFireAlternatesFromThePressAndRepeatsOverALagFrame) {
   // Pressing A again with the modifier switches auto-fire off.
   fake.Key(59, true);
   fake.Key(30, true);
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   fake.ReleaseAll();
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   InputUpdatePads();
   EXPECT_EQ(ControllerPortBlock.Port1.A, 1u);
 }
@@ -147,11 +142,9 @@ TEST_F(InputTest, AutoHoldInvertsTheKeyAndTheClearKeyEndsIt) {
   HotkeySetBinding(12, {0, 0, 60});  // Auto-Hold Modifier: F2
   HotkeySetBinding(13, {0, 0, 61});  // Clear: F3
   fake.Key(60, true);
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   fake.Key(28, true);  // Start
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   fake.ReleaseAll();
   InputUpdatePads();
   EXPECT_EQ(ControllerPortBlock.Port1.Start, 0u) << "held while its key is up";
@@ -160,8 +153,7 @@ TEST_F(InputTest, AutoHoldInvertsTheKeyAndTheClearKeyEndsIt) {
   EXPECT_EQ(ControllerPortBlock.Port1.Start, 1u) << "released while its key is down";
   fake.ReleaseAll();
   fake.Key(61, true);
-  InputPoll();
-  InputUpdateAutoFire();
+  PollKeys();
   fake.ReleaseAll();
   InputUpdatePads();
   EXPECT_EQ(ControllerPortBlock.Port1.Start, 1u);

@@ -14,26 +14,14 @@
 #include <png.h>
 
 #include "support/data.h"
+#include "window/shell.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::stringstream ss(path);
-  std::string dir;
-  while (std::getline(ss, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using kivo_test::OnPath;
+using kivo_test::Quote;
 
 std::string WhyCannotRun() {
   if (std::string(KIVO_PROGRAM).empty()) return "the program is not built (no SDL2/ImGui)";
@@ -42,15 +30,7 @@ std::string WhyCannotRun() {
   return "";
 }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  return out;
-}
+std::string Run(const std::string& command) { return kivo_test::CommandOutput(command); }
 
 // The games of the data folder.
 std::vector<fs::path> Games() { return kivo_test::DataFiles("roms", {".bin", ".smd", ".gen"}); }

@@ -8,38 +8,22 @@
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
 #include "debug/hooks.h"
+#include "tests/m68k/main_instance.h"
 
 namespace {
 
-const FetchRegion kFetch[3] = {
-    {0x000000, 0x3FFFFF, reinterpret_cast<uintptr_t>(RomBuffer)},
-    {0xFF0000, 0xFFFFFF, reinterpret_cast<uintptr_t>(Main68kRam) - 0xFF0000u},
-    {0xFFFFFFFFu, 0, 0},
-};
-
-void RomPoke16(uint32_t a, uint32_t v) {
-  RomBuffer[a ^ 1] = static_cast<uint8_t>(v >> 8);
-  RomBuffer[(a + 1) ^ 1] = static_cast<uint8_t>(v);
-}
+using m68k_test::RomPoke16;
 
 class MainInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(RomBuffer, 0, 0x10000);
-    std::memset(Main68kRam, 0, sizeof Main68kRam);
     M68kContext c{};
-    c.CurrentMaps.FetchList = c.SupervisorMaps.FetchList = c.UserMaps.FetchList = kFetch;
-    c.SavedCount = -1;
     c.Sr = 0x2700;
     c.A[7] = 0xFFFF00;
     c.Pc = 0x200;
-    M68kSetState(&c);
-    M68kInit();
+    m68k_test::StartMainInstance(c);
   }
-  static void Code(std::initializer_list<uint32_t> words) {
-    uint32_t a = 0x200;
-    for (uint32_t w : words) RomPoke16(a, w), a += 2;
-  }
+  static void Code(std::initializer_list<uint32_t> words) { m68k_test::RomCode(0x200, words); }
   static M68kContext State() {
     M68kContext c;
     M68kGetState(&c);

@@ -8,14 +8,9 @@
 
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
+#include "tests/m68k/main_instance.h"
 
 namespace {
-
-const FetchRegion kFetch[3] = {
-    {0x000000, 0x3FFFFF, reinterpret_cast<uintptr_t>(RomBuffer)},
-    {0xFF0000, 0xFFFFFF, reinterpret_cast<uintptr_t>(Main68kRam) - 0xFF0000u},
-    {0xFFFFFFFFu, 0, 0},
-};
 
 uint32_t RamPeek16(uint32_t a) {
   a &= 0xFFFEu;
@@ -23,18 +18,13 @@ uint32_t RamPeek16(uint32_t a) {
 }
 
 TEST(MainInstanceLines49, SubroutineLoopWithFramesAndRegisterSaves) {
-  std::memset(RomBuffer, 0, 0x10000);
-  std::memset(Main68kRam, 0, sizeof Main68kRam);
   M68kContext c{};
-  c.CurrentMaps.FetchList = c.SupervisorMaps.FetchList = c.UserMaps.FetchList = kFetch;
-  c.SavedCount = -1;
   c.Sr = 0x2700;
   c.A[7] = 0xFFFF00;
   c.D[0] = 0x12345678;
   c.Pc = 0x200;
-  M68kSetState(&c);
-  M68kInit();
-  const uint32_t code[] = {
+  m68k_test::StartMainInstance(c);
+  m68k_test::RomCode(0x200, {
       0x7203,          // 200 MOVEQ #3,D1                4
       0x6106,          // 202 BSR.B 20A                 18
       0x51C9, 0xFFFC,  // 204 DBF D1,202               10 / 14
@@ -45,13 +35,7 @@ TEST(MainInstanceLines49, SubroutineLoopWithFramesAndRegisterSaves) {
       0x4CDF, 0x0003,  // 214 MOVEM.L (A7)+,D0/D1  12 + 16
       0x4E5E,          // 218 UNLK A6                   12
       0x4E75,          // 21A RTS                       16
-  };
-  uint32_t a = 0x200;
-  for (uint32_t w : code) {
-    RomBuffer[a ^ 1] = static_cast<uint8_t>(w >> 8);
-    RomBuffer[(a + 1) ^ 1] = static_cast<uint8_t>(w);
-    a += 2;
-  }
+  });
   // Four calls of 122 cycles, three loops back (10) and the expiry (14).
   EXPECT_EQ(M68kRun(4 + 4 * 122 + 3 * 10 + 14), M68K_RUN_SLICE_OUT);
   M68kGetState(&c);

@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include "shell.h"
+
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,22 +11,8 @@
 #include <filesystem>
 #include <sstream>
 
-namespace {
-bool OnPath(const char* program) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::stringstream ss(path);
-  std::string dir;
-  while (std::getline(ss, dir, ':'))
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
-}
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-}  // namespace
+using kivo_test::OnPath;
+using kivo_test::Quote;
 
 std::string ProgramRun::Value(const std::string& key) const {
   auto it = report.find(key);
@@ -48,12 +36,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
   for (const auto& a : args) cmd += " " + Quote(a);
   cmd += " 2>/dev/null";
   ProgramRun run;
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return run;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) run.output += buf;
-  int status = pclose(p);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
   std::stringstream lines(run.output);
   std::string line;
   while (std::getline(lines, line)) {

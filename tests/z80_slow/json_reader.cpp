@@ -9,34 +9,27 @@ bool JsonReader::Expect(char c) {
   return Fail();
 }
 
-bool JsonReader::NextKey(std::string_view& key) {
+bool JsonReader::NextMember(char close) {
   Ws();
   if (p_ < end_ && *p_ == ',') {
     ++p_;
     Ws();
   }
   if (p_ >= end_) return Fail();
-  if (*p_ == '}') {
-    ++p_;
-    return false;
-  }
-  key = String();
-  return Expect(':') && ok_;
-}
-
-bool JsonReader::NextElement() {
-  Ws();
-  if (p_ < end_ && *p_ == ',') {
-    ++p_;
-    Ws();
-  }
-  if (p_ >= end_) return Fail();
-  if (*p_ == ']') {
+  if (*p_ == close) {
     ++p_;
     return false;
   }
   return true;
 }
+
+bool JsonReader::NextKey(std::string_view& key) {
+  if (!NextMember('}')) return false;
+  key = String();
+  return Expect(':') && ok_;
+}
+
+bool JsonReader::NextElement() { return NextMember(']'); }
 
 int64_t JsonReader::Int() {
   Ws();

@@ -21,6 +21,9 @@ class JsonReader {
   void Skip();
 
  private:
+  // Past a separating comma: false at the closing `close` (consumed) or at
+  // the end of the text (a failure), else true.
+  bool NextMember(char close);
   void Ws() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
