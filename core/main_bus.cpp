@@ -18,6 +18,12 @@
 
 uint8_t BusRequestLatch;
 uint8_t BusReadToggle;
+uint8_t GenesisBankRegisters[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+namespace {
+// The set that the last SelectMainMemoryMap installed.
+uint8_t SelectedMainMemoryMap;
+}  // namespace
 
 // ---- Unmapped ----------------------------------------------------------------
 uint32_t Main68kReadByteUnmapped(uint32_t) { return 0; }
@@ -112,12 +118,17 @@ uint32_t BusStatus() {
   return since <= 16 ? (0x80u | BusRequestLatch) : 0x80u;
 }
 
+void InstallBankWindow(uint32_t window, uint32_t value) {
+  value &= 0x1F;
+  GenesisBankRegisters[window] = static_cast<uint8_t>(value);
+  Main68kBusMap.ReadByte[window] = GenesisHandlerSet.ReadByte[value];
+  Main68kBusMap.ReadWord[window] = GenesisHandlerSet.ReadWord[value];
+}
+
 void BankRegister(uint32_t address, uint32_t value) {
   uint32_t window = (address & 0xF) >> 1;
   if (window == 0) return;
-  value &= 0x1F;
-  Main68kBusMap.ReadByte[window] = GenesisHandlerSet.ReadByte[value];
-  Main68kBusMap.ReadWord[window] = GenesisHandlerSet.ReadWord[value];
+  InstallBankWindow(window, value);
 }
 
 void SramControl(uint32_t data) {
@@ -390,6 +401,9 @@ Main68kBusTables Main68kBusMap = MakeEmptyTables();
 
 void SelectMainMemoryMap(uint32_t system) {
   uint8_t s = static_cast<uint8_t>(system);
+  SelectedMainMemoryMap = s;
+  if (s == 0)
+    for (uint8_t w = 0; w < 8; ++w) GenesisBankRegisters[w] = w;
   const Main68kHandlerSet& set = s == 0   ? GenesisHandlerSet
                                  : s == 1 ? MarsHandlerSet
                                           : CdHandlerSet;
@@ -408,6 +422,12 @@ void SelectMainMemoryMap(uint32_t system) {
     Main68kBusMap.ReadByte[15] = set.ReadByte[12];
     Main68kBusMap.ReadWord[15] = set.ReadWord[12];
   }
+}
+
+void RestoreGenesisBankWindows() {
+  if (SelectedMainMemoryMap != 0) return;
+  GenesisBankRegisters[0] = 0;
+  for (uint32_t w = 1; w < 8; ++w) InstallBankWindow(w, GenesisBankRegisters[w]);
 }
 
 // ---- Accessors -----------------------------------------------------------------

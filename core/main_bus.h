@@ -55,6 +55,15 @@ void Main68kWriteByteHooked(uint32_t address, uint32_t data);
 uint32_t Main68kPeekByte(uint32_t address);
 uint32_t Main68kPeekWord(uint32_t address);
 
+// The Genesis bank registers 0xA130F2-0xA130FF: entry w (1-7) holds the
+// value (0-31) in force in read window w, w itself after every switch to the
+// Genesis set (entry 0 stays 0: window 0 has no register). The windows are
+// table slots, not state: a state records these values and, once loaded,
+// RestoreGenesisBankWindows re-installs the windows they name (nothing when
+// another system's set is selected).
+extern uint8_t GenesisBankRegisters[8];
+void RestoreGenesisBankWindows();
+
 // The Z80 bus arbitration and its readback.
 extern uint8_t BusRequestLatch;  // the Z80 had its bus when the last request came
 extern uint8_t BusReadToggle;    // low half of a word read of 0xA11100

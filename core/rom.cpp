@@ -185,8 +185,12 @@ void AddRecentRom(const std::string& path) {
 }
 
 void RememberRomFolder(const std::string& path) {
-  size_t p = path.find_last_of("\\/");
-  RomPath = (p != std::string::npos && p > 0) ? path.substr(0, p + 1) : std::string();
+  // An archive member (behind the first vertical bar) is no folder: the ROM
+  // folder is the one holding the archive, which a dialog can open and in
+  // which the IPS patches are looked for.
+  std::string file = path.substr(0, path.find('|'));
+  size_t p = file.find_last_of("\\/");
+  RomPath = (p != std::string::npos && p > 0) ? file.substr(0, p + 1) : std::string();
 }
 
 int ApplyIpsPatch() {
@@ -272,7 +276,8 @@ void SetRomNameFromPath(const std::string& path) {
   // Leading full stops are skipped: every per-game file (save RAM, states,
   // patches) is named after RomName, so an empty name would make games such as
   // ".hidden.bin" and ".other.bin" share them.
-  name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size() : name.find_first_not_of('.'));
+  name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size()
+                                                                 : name.find_first_not_of('.'));
   name = name.substr(0, name.find('.'));
   SetRomName(name.empty() ? "no name" : name);
 }

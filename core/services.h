@@ -79,6 +79,13 @@ void RamSearchReset();
 // ---- CD add-on -------------------------------------------------------------
 // 0 a real drive, 1 a cue sheet, 2 an ISO or BIN image.
 extern int CdImageKind;
+// The 512 bytes of the disc's first data sector from sector offset 0x100,
+// filled when a disc is opened: the disc name at sector offset 0x120
+// (kDiscNameOffset here), the region byte at 0x20B (kDiscRegionOffset).
+constexpr unsigned kDiscHeaderSize = 512;
+constexpr unsigned kDiscNameOffset = 0x120 - 0x100;
+constexpr unsigned kDiscRegionOffset = 0x20B - 0x100;
+extern uint8_t DiscHeader[kDiscHeaderSize];
 void CloseCdTracks();
 int AspiPreventRemoval(int flag);
 int AspiStopPlay(void* completion, int asynchronous);

@@ -68,6 +68,7 @@ void RamSearchReset() {}
 
 // ---- CD add-on -------------------------------------------------------------
 int CdImageKind = 2;  // no CD support yet
+uint8_t DiscHeader[kDiscHeaderSize];  // no disc opened yet
 void CloseCdTracks() {}
 int AspiPreventRemoval(int) { return 5; }  // no drive selected
 int AspiStopPlay(void*, int) { return 5; }

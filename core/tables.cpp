@@ -142,6 +142,20 @@ void DetectCountry() {
     Vdp.Status &= ~1u;
 }
 
+const std::string& SelectCdBiosByRegion() {
+  switch (DiscHeader[kDiscRegionOffset]) {
+    case 0x64:
+      Overseas = 1, Pal = 1;
+      return EuropeCdBiosPath;
+    case 0xA1:
+      Overseas = 0, Pal = 0;
+      return JapanCdBiosPath;
+    default:
+      Overseas = 1, Pal = 0;
+      return UsaCdBiosPath;
+  }
+}
+
 void ValidateRegionOrder() {
   bool bad = CountryOrder[0] == CountryOrder[1] || CountryOrder[0] == CountryOrder[2] ||
              CountryOrder[1] == CountryOrder[2];

@@ -3,6 +3,7 @@
 // cycle table), the region detection and the host helpers.
 #pragma once
 #include <cstdint>
+#include <string>
 
 extern uint32_t ColorTable32[32768];
 extern uint16_t ColorTable16[32768];
@@ -20,6 +21,9 @@ extern int MmxAvailable;
 // 0x1F0-0x1F3 of RomBuffer in its current byte order) and the preference
 // order, sets VDP status bit 0 and shows the region message.
 void DetectCountry();
+// Sets Overseas and Pal from the disc's region byte (DiscHeader) and returns
+// the CD BIOS setting to use: 0x64 Europe, 0xA1 Japan, anything else USA.
+const std::string& SelectCdBiosByRegion();
 // Repairs the preference order: two equal entries or one outside 0-2 give
 // the order 0, 1, 2.
 void ValidateRegionOrder();

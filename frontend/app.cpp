@@ -81,19 +81,9 @@ int CreateMainWindow() {
 
 void ShutDownAll() {
   if (ConfigLoaded) SaveConfig(ProgramFolder + "Kivo.cfg");
-  InputEnd();
   CloseRom();
   DdrawEnd();
+  InputEnd();
   SoundEnd();
   if (Platform) Platform->SetScreenSaverEnabled(ScreenSaverWasActive != 0);
-}
-
-int RunKivo(const std::string& romPath) {
-  CreateMainWindow();
-  StartIdleBios();
-  if (!romPath.empty()) OpenCommandLineRom(romPath);
-  RunMainLoop();
-  SoundEnd();
-  ShutDownAll();
-  return 0;
 }

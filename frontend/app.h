@@ -10,10 +10,6 @@ extern std::string LanguageFilePath;
 int CreateMainWindow();
 // Releases every subsystem.
 void ShutDownAll();
-// The entry sequence after the window exists: start-up, the idle machine,
-// the ROM of the command line (when given), the main loop and shut-down.
-// Returns the exit code.
-int RunKivo(const std::string& romPath);
 
 // Set by the platform before start-up: the process's working directory
 // (ProgramFolder, with a trailing separator).

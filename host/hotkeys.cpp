@@ -9,6 +9,7 @@
 #include "frontend/window_proc.h"
 #include "host/clock.h"
 #include "host/input.h"
+#include "host/pads.h"
 
 HotkeyRecord HotkeyTable[kHotkeyCount];
 int FastForwardKeyState;
@@ -19,6 +20,12 @@ int AutoClearKeyState;
 int StateSelectType = 5;
 int FrameAdvanceDelayFactor = 5;
 int (*HotkeySendCommand)(int command) = DispatchCommand;
+const InputIntSetting InputIntSettings[4] = {
+    {"Input", "LeftRightEnabled", &LeftRightEnabled, 0},
+    {"Input", "StateSelectType", &StateSelectType, 5},
+    {"Input", "Allow Background Input", &BackgroundInput, 0},
+    {"General", "Frame Advance Delay Factor", &FrameAdvanceDelayFactor, 5},
+};
 
 namespace {
 
@@ -259,32 +266,24 @@ void HotkeyApplyValue(int index, const std::string& value, bool present) {
     r.Modifiers = kTable[StateSelectType][kind];
     return;
   }
+  // Read as "%d, %d, %d": how many numbers the text holds, up to three.
   const char* p = value.c_str();
-  long v[3];
-  if (!ParseInt(p, v[0])) return;
-  const char* afterFirst = p;
-  bool three = false;
-  {
-    const char* q = p;
-    while (*q == ' ' || *q == '\t') ++q;
-    if (*q == ',') {
-      ++q;
-      if (ParseInt(q, v[1])) {
-        while (*q == ' ' || *q == '\t') ++q;
-        if (*q == ',') {
-          ++q;
-          if (ParseInt(q, v[2])) three = true;
-        }
-      }
+  long v[3] = {0, 0, 0};
+  int count = 0;
+  while (count < 3 && ParseInt(p, v[count])) {
+    ++count;
+    if (count < 3) {
+      if (*p != ',') break;
+      ++p;
     }
   }
-  (void)afterFirst;
-  if (three) {
+  if (count == 3) {
     r.KeyCode = static_cast<uint32_t>(v[0]);
     r.Modifiers = static_cast<uint32_t>(v[1]);
     r.VirtualKey = static_cast<uint32_t>(v[2]);
     return;
   }
+  if (count != 1) return;
   // A single number: files that stored only a key code.
   if (v[0] == 0) return;
   if (r.KeyCode == 197) {

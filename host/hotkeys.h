@@ -37,6 +37,16 @@ extern int AutoClearKeyState;       // "Clear Auto-Fire and Auto-Hold"
 extern int StateSelectType;
 extern int FrameAdvanceDelayFactor;
 
+// The input layer's numeric settings as the configuration file names them:
+// section, key, the global and its default.
+struct InputIntSetting {
+  const char* Section;
+  const char* Key;
+  int* Value;
+  int Default;
+};
+extern const InputIntSetting InputIntSettings[4];
+
 // The three binding fields of a record.
 struct HotkeyBinding {
   uint32_t Modifiers, VirtualKey, KeyCode;

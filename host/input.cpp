@@ -290,7 +290,8 @@ int InputCaptureStep(const InputSnapshot& prev, const InputSnapshot& cur, bool h
 }
 
 int InputCaptureKey(CapturedKey& record, bool hotkeyMode) {
-  if (!InputHost) return 0;
+  // Without devices nothing could ever be pressed: do not wait for ever.
+  if (!InputHost || !InputDevices.Ready) return 0;
   static InputSnapshot previous, current;
   bool first = true;
   for (;;) {

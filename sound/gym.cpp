@@ -124,6 +124,7 @@ int GymStartPlay(const char* path) {
   Pal = 0;
   if (SoundHost.RestartOutput) {
     if (!SoundHost.RestartOutput()) {
+      if (SoundHost.DisableOutput) SoundHost.DisableOutput();
       SoundShowMessage("Can't initialise DirectSound");
       return 0;
     }

@@ -224,11 +224,19 @@ void PsgLoadState(const uint8_t* b) {
   c.currentRegister = static_cast<int32_t>(Get32(b, w++) & 7);
   for (int i = 0; i < 8; ++i) {
     int32_t v = static_cast<int32_t>(Get32(b, w++));
-    // Tone dividers are 10 bits, volumes 4 bits, the noise register 3 bits.
-    c.registers[i] = (i & 1) ? (v & 15) : i == 6 ? (v & 7) : (v & 0x3FF);
+    // Tone dividers are 10 bits; a latch stores 4 bits into the volume and
+    // noise registers (the noise register's bit 3 is kept, unused).
+    c.registers[i] = (i & 1) || i == 6 ? (v & 15) : (v & 0x3FF);
   }
   for (uint32_t& v : c.counters) v = Get32(b, w++);
   for (int32_t& v : c.steps) v = static_cast<int32_t>(Get32(b, w++));
+  // The steps follow from the registers, but through the tables of the rate
+  // the state was saved at; take them from the running tables, so that a
+  // state of another rate keeps its pitch.
+  for (int ch = 0; ch < 3; ++ch) c.steps[ch] = PsgStepTable[c.registers[2 * ch]];
+  c.steps[3] = (c.registers[6] & 3) == 3
+                   ? static_cast<int32_t>(static_cast<uint32_t>(c.steps[2]) >> 1)
+                   : PsgNoiseStepTable[c.registers[6] & 3];
   for (int32_t& v : c.levels)
     v = std::clamp(static_cast<int32_t>(Get32(b, w++)), 0, PsgVolumeTable[0]);
   int32_t fb = static_cast<int32_t>(Get32(b, w++));

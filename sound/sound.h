@@ -121,6 +121,7 @@ struct SoundHostHooks {
   int (*WriteFrame)();        // write the mix buffers into the write segment, clearing them
   int32_t* WriteSegment;      // the ring's write segment
   int32_t* PlaySegmentField;  // the ring's play segment
+  void (*DisableOutput)();    // clear "State" (an output that cannot be initialised)
 };
 extern SoundHostHooks SoundHost;
 // The last message the sound subsystem showed.

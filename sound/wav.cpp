@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "core/system.h"
 #include "sound/dump_names.h"
@@ -50,16 +51,16 @@ int WavCreateFile(const WavFormat& format, const std::string& prefix, WavFile& o
   out = WavFile{};
   std::FILE* f = nullptr;
   for (int k = 0;; ++k) {
-    if (k > 99999) return kWavErrorTooManyFiles;
+    if (k > 99999) return WavErrorTooManyFiles;
     std::string name = prefix + DumpSuffix(k, ".wav");
-    if (name.size() > static_cast<size_t>(kWavMaxName)) return kWavErrorNameTooLong;
+    if (name.size() > static_cast<size_t>(kWavMaxName)) return WavErrorNameTooLong;
     // Created only when no file of that name exists, so nothing is overwritten.
     f = std::fopen(name.c_str(), "w+bx");
     if (f) {
       out.name = name;
       break;
     }
-    if (errno != EEXIST) return kWavErrorCannotWrite;
+    if (errno != EEXIST) return WavErrorCannotWrite;
   }
   uint8_t h[48] = {};
   std::memcpy(h, "RIFF", 4);
@@ -78,28 +79,29 @@ int WavCreateFile(const WavFormat& format, const std::string& prefix, WavFile& o
   out.file = f;
   if (!WriteAll(f, h, sizeof h)) {
     out.failed = true;
-    return kWavErrorCannotWrite;
+    return WavErrorCannotWrite;
   }
   return kWavOk;
 }
 
 int WavStartData(WavFile& file) {
-  if (!file.file) return kWavErrorCannotWrite;
+  if (!file.file) return WavErrorCannotWrite;
   uint8_t h[8] = {'d', 'a', 't', 'a', 0, 0, 0, 0};
-  if (!WriteAll(file.file, h, sizeof h)) {
+  file.dataChunkAt = std::ftell(file.file);
+  if (file.dataChunkAt < 0 || !WriteAll(file.file, h, sizeof h)) {
     file.failed = true;
-    return kWavErrorCannotWrite;
+    return WavErrorCannotWrite;
   }
   file.dataBytes = 0;
   return kWavOk;
 }
 
 int WavWriteBytes(WavFile& file, const void* bytes, uint32_t length) {
-  if (!file.file) return kWavErrorCannotWrite;
-  if (length > kMaxDataBytes - file.dataBytes) return kWavErrorCannotWrite;
+  if (!file.file) return WavErrorCannotWrite;
+  if (length > kMaxDataBytes - file.dataBytes) return WavErrorCannotWrite;
   if (!WriteAll(file.file, bytes, length)) {
     file.failed = true;
-    return kWavErrorCannotWrite;
+    return WavErrorCannotWrite;
   }
   file.dataBytes += length;
   return kWavOk;
@@ -108,13 +110,15 @@ int WavWriteBytes(WavFile& file, const void* bytes, uint32_t length) {
 int WavCloseFile(WavFile& file, uint32_t sampleCount) {
   if (!file.file) return kWavOk;
   std::FILE* f = file.file;
-  bool ok = std::fflush(f) == 0;
-  ok = ok && PatchWord(f, 4, file.dataBytes + kWavHeaderBytes - 8);
+  bool ok = std::fflush(f) == 0 && std::fseek(f, 0, SEEK_END) == 0;
+  const long end = ok ? std::ftell(f) : -1;
+  ok = ok && end >= kWavHeaderBytes && file.dataChunkAt >= 48;
+  ok = ok && PatchWord(f, 4, static_cast<uint32_t>(end - 8));
   ok = ok && PatchWord(f, 44, sampleCount);
-  ok = ok && PatchWord(f, 52, file.dataBytes);
+  ok = ok && PatchWord(f, file.dataChunkAt + 4, file.dataBytes);
   ok = (std::fclose(f) == 0) && ok;
   file.file = nullptr;
-  return ok ? kWavOk : kWavErrorCannotWrite;
+  return ok ? kWavOk : WavErrorCannotWrite;
 }
 
 int WavSaveFile(const WavFormat& format, const std::string& prefix, const void* bytes,
@@ -125,6 +129,59 @@ int WavSaveFile(const WavFormat& format, const std::string& prefix, const void* 
   if (err == kWavOk) err = WavWriteBytes(f, bytes, length);
   int closeErr = WavCloseFile(f, sampleCount);
   return err != kWavOk ? err : closeErr;
+}
+
+int WavDescendRiff(std::FILE* in, WavChunk& riff) {
+  uint8_t h[12];
+  if (!in || std::fseek(in, 0, SEEK_SET) != 0 || std::fread(h, 1, 12, in) != 12 ||
+      std::memcmp(h, "RIFF", 4) != 0 || std::memcmp(h + 8, "WAVE", 4) != 0)
+    return WavErrorCannotRead;
+  std::memcpy(riff.id, h, 4);
+  riff.size = uint32_t{h[4]} | uint32_t{h[5]} << 8 | uint32_t{h[6]} << 16 | uint32_t{h[7]} << 24;
+  riff.dataStart = 8;
+  return kWavOk;
+}
+
+int WavCopyChunk(const WavChunk& chunk, WavFile& out, std::FILE* in) {
+  if (!out.file || !in) return 0;
+  // The chunk must lie inside the input, whatever its header claims.
+  if (std::fseek(in, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(in);
+  if (chunk.dataStart < 0 || size < chunk.dataStart ||
+      static_cast<unsigned long>(size - chunk.dataStart) < chunk.size)
+    return 0;
+  std::vector<uint8_t> bytes(chunk.size + (chunk.size & 1), 0);
+  if (std::fseek(in, chunk.dataStart, SEEK_SET) != 0 ||
+      std::fread(bytes.data(), 1, chunk.size, in) != chunk.size)
+    return 0;
+  uint8_t h[8];
+  std::memcpy(h, chunk.id, 4);
+  Le32(h + 4, chunk.size);
+  if (!WriteAll(out.file, h, 8) || !WriteAll(out.file, bytes.data(), bytes.size())) {
+    out.failed = true;
+    return 0;
+  }
+  return 1;
+}
+
+int WavCopyExtraChunks(const WavChunk& riff, WavChunk& chunk, std::FILE* in, WavFile& out) {
+  const long first = riff.dataStart + 4;  // past the form type
+  if (!in || std::fseek(in, first, SEEK_SET) != 0) return WavErrorCannotRead;
+  const long end = riff.dataStart + static_cast<long>(riff.size);
+  long at = first;
+  uint8_t h[8];
+  while (at + 8 <= end && std::fseek(in, at, SEEK_SET) == 0 && std::fread(h, 1, 8, in) == 8) {
+    std::memcpy(chunk.id, h, 4);
+    chunk.size = uint32_t{h[4]} | uint32_t{h[5]} << 8 | uint32_t{h[6]} << 16 | uint32_t{h[7]} << 24;
+    chunk.dataStart = at + 8;
+    const long next = chunk.dataStart + static_cast<long>(chunk.size) + (chunk.size & 1);
+    if (chunk.dataStart + static_cast<long>(chunk.size) > end) break;
+    if (std::memcmp(chunk.id, "DISP", 4) == 0 || std::memcmp(chunk.id, "plst", 4) == 0)
+      WavCopyChunk(chunk, out, in);
+    at = next;
+  }
+  if (std::fseek(in, first, SEEK_SET) != 0) return WavErrorCannotRead;
+  return kWavOk;
 }
 
 int WavStartDump() {

@@ -6,10 +6,10 @@
 
 enum WavError : int {
   kWavOk = 0,
-  kWavErrorTooManyFiles = 20,
-  kWavErrorNameTooLong = 21,
-  kWavErrorCannotRead = 57602,
-  kWavErrorCannotWrite = 57604,
+  WavErrorTooManyFiles = 20,
+  WavErrorNameTooLong = 21,
+  WavErrorCannotRead = 57602,
+  WavErrorCannotWrite = 57604,
 };
 
 struct WavFormat {
@@ -27,6 +27,15 @@ struct WavFile {
   std::string name;
   uint32_t dataBytes;  // sample bytes written so far
   bool failed;         // a write has failed
+  long dataChunkAt;    // where the "data" chunk starts
+};
+
+// A chunk of a RIFF file being read: its id, its size and where its bytes
+// start.
+struct WavChunk {
+  char id[4];
+  uint32_t size;
+  long dataStart;
 };
 
 // Longest name prefix plus suffix.
@@ -47,6 +56,18 @@ int WavCloseFile(WavFile& file, uint32_t sampleCount);
 // The four steps in one call for a block in memory.
 int WavSaveFile(const WavFormat& format, const std::string& prefix, const void* bytes,
                 uint32_t length, uint32_t sampleCount);
+
+// Reads the RIFF header at the start of a file: 0, or WavErrorCannotRead
+// when it is no RIFF WAVE file.
+int WavDescendRiff(std::FILE* in, WavChunk& riff);
+// Copies the "DISP" and "plst" chunks of a RIFF WAVE file being read into the
+// file being written (before its "data" chunk); chunk is the record used for
+// each chunk met. 0, or WavErrorCannotRead when the input cannot be
+// positioned. The input is left just past its form type.
+int WavCopyExtraChunks(const WavChunk& riff, WavChunk& chunk, std::FILE* in, WavFile& out);
+// Copies one chunk (its header, its bytes and the pad byte of an odd size):
+// 1, or 0 when it cannot be read or written.
+int WavCopyChunk(const WavChunk& chunk, WavFile& out, std::FILE* in);
 
 // The running dump.
 struct WavDumpState {

@@ -22,6 +22,14 @@ void LogWrite(int kind, int32_t reg, int32_t value) {
   if (GymDumping && GymFile) GymWriteRecord(kind, reg & 0xFF, value & 0xFF);
 }
 
+// A timer's counter after one line's step. A period shorter than a line
+// leaves the counter below 0 after its reload, so it fires on every line and
+// sinks further with each; it rests at a floor instead of running out of
+// 32 bits, which would silence the timer for seconds.
+int32_t Ym2612TimerCountDown(int32_t count, int32_t step) {
+  return static_cast<int32_t>(std::max<int64_t>(int64_t{count} - step, kYm2612TimerFloor));
+}
+
 // First sample of the line after the VDP's current one, sample N after the
 // frame's last line.
 int32_t NextLineFirst() {
@@ -35,42 +43,49 @@ int32_t NextLineFirst() {
 
 // ---------------------------------------------------------------- envelope
 
-void Ym2612EnvPhaseEnd(Ym2612Slot& s) {
-  switch (s.envPhase) {
-    case kEnvAttack:
-      s.envCounter = kEnvDecayStart;
-      s.envStep = s.decayStep;
-      s.envCompare = s.sustainLevel;
-      s.envPhase = kEnvDecay;
-      break;
-    case kEnvDecay:
-      s.envCounter = s.sustainLevel;
-      s.envStep = s.sustainStep;
-      s.envCompare = kEnvEnd;
-      s.envPhase = kEnvSustain;
-      break;
-    case kEnvSustain:
-      if ((s.ssgEg & 8) && !(s.ssgEg & 1)) {
-        s.envCounter = 0;
-        s.envPhase = kEnvAttack;
-        s.envStep = s.attackStep;
-        s.envCompare = kEnvDecayStart;
-      } else {
-        s.envCounter = kEnvEnd;
-        s.envStep = 0;
-        s.envCompare = kEnvEnd + 1;
-      }
-      if (s.ssgEg & 8) s.ssgEg ^= (s.ssgEg & 2) * 2;
-      break;
-    case kEnvRelease:
-      s.envCounter = kEnvEnd;
-      s.envStep = 0;
-      s.envCompare = kEnvEnd + 1;
-      break;
-    default:
-      break;
-  }
+void Ym2612EnvAttackEnd(Ym2612Slot& s) {
+  s.envCounter = kEnvDecayStart;
+  s.envStep = s.decayStep;
+  s.envCompare = s.sustainLevel;
+  s.envPhase = kEnvDecay;
 }
+
+void Ym2612EnvDecayEnd(Ym2612Slot& s) {
+  s.envCounter = s.sustainLevel;
+  s.envStep = s.sustainStep;
+  s.envCompare = kEnvEnd;
+  s.envPhase = kEnvSustain;
+}
+
+void Ym2612EnvSustainEnd(Ym2612Slot& s) {
+  if ((s.ssgEg & 8) && !(s.ssgEg & 1)) {
+    s.envCounter = 0;
+    s.envPhase = kEnvAttack;
+    s.envStep = s.attackStep;
+    s.envCompare = kEnvDecayStart;
+  } else {
+    s.envCounter = kEnvEnd;
+    s.envStep = 0;
+    s.envCompare = kEnvEnd + 1;
+  }
+  if (s.ssgEg & 8) s.ssgEg ^= (s.ssgEg & 2) * 2;
+}
+
+void Ym2612EnvReleaseEnd(Ym2612Slot& s) {
+  s.envCounter = kEnvEnd;
+  s.envStep = 0;
+  s.envCompare = kEnvEnd + 1;
+}
+
+namespace {
+void Ym2612EnvNoPhase(Ym2612Slot&) {}
+}  // namespace
+
+void (*const Ym2612EnvNextTable[8])(Ym2612Slot&) = {
+    Ym2612EnvAttackEnd, Ym2612EnvDecayEnd, Ym2612EnvSustainEnd, Ym2612EnvReleaseEnd,
+    Ym2612EnvNoPhase,   Ym2612EnvNoPhase,  Ym2612EnvNoPhase,    Ym2612EnvNoPhase};
+
+void Ym2612EnvPhaseEnd(Ym2612Slot& s) { Ym2612EnvNextTable[s.envPhase & 7](s); }
 
 void Ym2612KeyOn(Ym2612Slot& s) {
   s.phase = 0;
@@ -122,7 +137,7 @@ void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
   }
   int32_t step = c.timerBase * std::min(count, kMixBufferSamples);
   if (c.mode & 1) {
-    c.timerACount -= step;
+    c.timerACount = Ym2612TimerCountDown(c.timerACount, step);
     if (c.timerACount <= 0) {
       c.timerACount += c.timerALoad;
       c.status |= (c.mode >> 2) & 1;
@@ -130,7 +145,7 @@ void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
     }
   }
   if (c.mode & 2) {
-    c.timerBCount -= step;
+    c.timerBCount = Ym2612TimerCountDown(c.timerBCount, step);
     if (c.timerBCount <= 0) {
       c.status |= (c.mode >> 2) & 2;
       c.timerBCount += c.timerBLoad;

@@ -131,7 +131,13 @@ void Ym2612CatchUp();
 void Ym2612KeyOn(Ym2612Slot& slot);
 void Ym2612KeyOff(Ym2612Slot& slot);
 void Ym2612CsmKeyOn();
-// The phase-end handler of the slot's envelope phase.
+// Phase-end handlers, by envelope phase (4 to 7 do nothing), and the call of
+// the slot's own.
+void Ym2612EnvAttackEnd(Ym2612Slot& slot);
+void Ym2612EnvDecayEnd(Ym2612Slot& slot);
+void Ym2612EnvSustainEnd(Ym2612Slot& slot);
+void Ym2612EnvReleaseEnd(Ym2612Slot& slot);
+extern void (*const Ym2612EnvNextTable[8])(Ym2612Slot&);
 void Ym2612EnvPhaseEnd(Ym2612Slot& slot);
 
 // Register groups, used by Ym2612Write.
@@ -146,6 +152,9 @@ int Ym2612GetRegs(uint8_t* image);
 int Ym2612RestoreRegs(const uint8_t* image);
 int Ym2612SaveState(uint8_t* block);
 int Ym2612LoadState(const uint8_t* block);
+
+// Lowest value of a timer's running counter (see Ym2612MixDacAndTimers).
+constexpr int32_t kYm2612TimerFloor = -(1 << 30);
 
 // Master clocks.
 constexpr int32_t kYm2612ClockNtsc = 7670453;

@@ -207,7 +207,7 @@ struct RendererTable {
   }
 };
 
-const RendererTable kRenderers;
+const RendererTable Ym2612RendererTable;
 
 }  // namespace
 
@@ -285,7 +285,7 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   for (int n = 0; n < 6; ++n) {
     if (n == 5 && c.dacEnable) break;
     Ym2612Channel& ch = c.channels[n];
-    int32_t r = kRenderers.entries[(ch.algorithm & 7) + type](ch, rc);
+    int32_t r = Ym2612RendererTable.entries[(ch.algorithm & 7) + type](ch, rc);
     if (r >= 0) reached = r;
   }
   if (type & 16 && reached >= 0) c.interpCounter = reached;

@@ -151,10 +151,10 @@ int Ym2612LoadState(const uint8_t* b) {
   c.lfoStep = Get32(b, 0x1C);
   c.timerA = Get32(b, 0x20) & 0x3FF;
   c.timerALoad = (1024 - c.timerA) << 12;
-  c.timerACount = std::clamp(Get32(b, 0x28), -(1 << 26), 1 << 26);
+  c.timerACount = std::clamp(Get32(b, 0x28), kYm2612TimerFloor, 1 << 26);
   c.timerB = Get32(b, 0x2C) & 0xFF;
   c.timerBLoad = (256 - c.timerB) << 16;
-  c.timerBCount = std::clamp(Get32(b, 0x34), -(1 << 26), 1 << 26);
+  c.timerBCount = std::clamp(Get32(b, 0x34), kYm2612TimerFloor, 1 << 26);
   c.mode = Get32(b, 0x38) & 0xFF;
   c.dacEnable = Get32(b, 0x3C) & 0x80;
   c.dacData = std::clamp(Get32(b, 0x40), -16384, 16256);

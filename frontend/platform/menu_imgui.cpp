@@ -77,6 +77,7 @@ void DrawMainMenu() {
   if (!MainMenu.PopUp) {
     if (ImGui::BeginMainMenuBar()) {
       DrawTopLevel();
+      if (SdlMain) SdlMain->MenuBarHeight = static_cast<int>(ImGui::GetWindowSize().y);
       ImGui::EndMainMenuBar();
     }
   } else {

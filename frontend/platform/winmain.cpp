@@ -164,9 +164,7 @@ int main(int argc, char** argv) {
   platform.Show();
   InputUseSdl();
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
-  // Test runs measure the bare picture: the menu is drawn there only when
-  // the run works the menu itself.
-  if (test.frames < 0 || std::getenv("KIVO_TEST_MENU") || std::getenv("KIVO_TEST_COMMAND")) InstallMenuDrawing();
+  InstallMenuDrawing();
 
   CreateMainWindow();
   // Test runs read the folder's configuration but leave the file as it was

@@ -98,6 +98,8 @@ class SdlInput : public InputBackend {
   int JoystickCount() override { return count_; }
   bool Pump() override {
     SDL_PumpEvents();
+    // A long wait must not fill the queue with pointer movements.
+    SDL_FlushEvent(SDL_MOUSEMOTION);
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
   }

@@ -1,5 +1,7 @@
 #include "host/platform/sdl_platform.h"
 
+#include <algorithm>
+
 #include <GL/gl.h>
 #include <png.h>
 
@@ -104,6 +106,7 @@ void SdlPlatform::DrawArea(int& width, int& height) {
   // larger on scaled displays; the interface scales to it).
   width = height = 0;
   if (window_) SDL_GetWindowSize(window_, &width, &height);
+  height = std::max(0, height - menuHeight_);
 }
 
 void SdlPlatform::Present(const PresentImage& image, const Rect& src, const Rect& dst) {
@@ -142,7 +145,7 @@ void SdlPlatform::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_
 
 void SdlPlatform::SetClientSize(int width, int height) {
   if (!window_) return;
-  SDL_SetWindowSize(window_, width, height);
+  SDL_SetWindowSize(window_, width, height + menuHeight_);
   framePending_ = true;
 }
 
@@ -278,13 +281,23 @@ void SdlPlatform::RenderUiFrame() {
     float tw = static_cast<float>(textureW_), th = static_cast<float>(textureH_);
     ImGui::GetBackgroundDrawList()->AddImage(
         reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture_)),
-        ImVec2(static_cast<float>(dst_.Left), static_cast<float>(dst_.Top)),
-        ImVec2(static_cast<float>(dst_.Right), static_cast<float>(dst_.Bottom)),
+        ImVec2(static_cast<float>(dst_.Left), static_cast<float>(dst_.Top + menuHeight_)),
+        ImVec2(static_cast<float>(dst_.Right), static_cast<float>(dst_.Bottom + menuHeight_)),
         ImVec2(static_cast<float>(src_.Left) / tw, static_cast<float>(src_.Top) / th),
         ImVec2(static_cast<float>(src_.Right) / tw, static_cast<float>(src_.Bottom) / th));
   }
+  MenuBarHeight = 0;
   for (auto& draw : UiDrawers) draw();
   DrawMessageBoxes();
+  if (MenuBarHeight != menuHeight_) {
+    // Keep the client area's size when the menu bar appears, goes or changes.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const int client = std::max(0, wh - menuHeight_);
+    menuHeight_ = std::max(0, MenuBarHeight);
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowSize(window_, ww, client + menuHeight_);
+    framePending_ = true;
+  }
   bool held = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
   ImGui::Render();
   int w = 0, h = 0;
@@ -294,7 +307,7 @@ void SdlPlatform::RenderUiFrame() {
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   if (!capturePath_.empty()) {
-    WritePng(capturePath_);
+    WritePng(capturePath_, captureWholeWindow_);
     capturePath_.clear();
   }
   SDL_GL_SwapWindow(window_);
@@ -342,9 +355,12 @@ int SdlPlatform::MessageBox(const std::string& text, const std::string& caption,
   return box.result;
 }
 
-bool SdlPlatform::WritePng(const std::string& path) {
+bool SdlPlatform::WritePng(const std::string& path, bool wholeWindow) {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
+  // The client area is the window below the menu bar (GL rows count from
+  // the bottom, so the bar's rows are the last ones read).
+  if (!wholeWindow) h -= std::min(h, menuHeight_);
   if (w <= 0 || h <= 0) return false;
   std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

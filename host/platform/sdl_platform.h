@@ -41,8 +41,12 @@ class SdlPlatform : public HostPlatform {
   // Draws one interface frame now: the picture, the interface, any open
   // message box; then runs the queued commands (outside nested loops).
   void RenderUiFrame();
-  // The next interface frame is read back into a PNG file.
-  void RequestCapture(const std::string& path) { capturePath_ = path; }
+  // The next interface frame is read back into a PNG file: the client area
+  // (below the menu bar), or the whole window.
+  void RequestCapture(const std::string& path, bool wholeWindow = false) {
+    capturePath_ = path;
+    captureWholeWindow_ = wholeWindow;
+  }
   bool CapturePending() const { return !capturePath_.empty(); }
   SDL_Window* Window() const { return window_; }
   std::string Title() const;
@@ -50,6 +54,11 @@ class SdlPlatform : public HostPlatform {
 
   // Drawn inside every interface frame (menus, tool windows, dialogs).
   std::vector<std::function<void()>> UiDrawers;
+  // Height of the menu bar the drawers put at the top of the window, set by
+  // the menu drawer every interface frame (0: no menu bar). As with a native
+  // menu, the bar lies outside the client area: the window grows by its
+  // height and the picture is drawn below it.
+  int MenuBarHeight = 0;
   // Key events for the accelerators and hotkeys of the input layer.
   std::function<void(const SDL_KeyboardEvent&)> KeyHandler;
   // Answer given to message boxes by test runs (0: wait for the user).
@@ -58,7 +67,7 @@ class SdlPlatform : public HostPlatform {
  private:
   void HandleEvent(const SDL_Event& e);
   void DrawMessageBoxes();
-  bool WritePng(const std::string& path);
+  bool WritePng(const std::string& path, bool wholeWindow);
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
@@ -76,6 +85,8 @@ class SdlPlatform : public HostPlatform {
   bool screenSaverEnabled_ = true;
   std::vector<std::string> drops_;
   std::string capturePath_;
+  bool captureWholeWindow_ = false;
+  int menuHeight_ = 0;  // the menu bar height the window's size accounts for
   struct Box {
     std::string text, caption;
     int type, result, frames, id;

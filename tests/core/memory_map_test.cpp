@@ -2,7 +2,9 @@
 // bus request and reset with the grant timing, I/O) and the Z80 map.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "core/controller.h"
@@ -13,6 +15,7 @@
 #include "core/system.h"
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
 #include "machine.h"
 
 namespace {
@@ -388,6 +391,100 @@ TEST_F(GenesisMap, AnEmptyImageLeavesNoFetchRegion) {
   EXPECT_GT(Main68kFetchList[0].First, Main68kFetchList[0].Last)
       << "0..size-1 must not wrap round to everything";
   EXPECT_EQ(Main68kFetchList[1].First, 0xFF0000u);
+}
+
+}  // namespace
+
+namespace {
+
+// A state holds the bank register values, not the table slots: the windows
+// they name come back once the values are restored into a freshly reset
+// machine.
+TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
+  EXPECT_EQ(std::vector<uint8_t>(GenesisBankRegisters, GenesisBankRegisters + 8),
+            (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}))
+      << "identity after a start";
+  Main68kWriteByte(0xA130F3, 9);       // window 1: bank 9
+  Main68kWriteWord(0xA130FE, 0x0D00);  // window 7: bank 13 (the word's high byte)
+  Main68kWriteByte(0xA130F5, 28);      // window 2: work RAM
+  Main68kWriteWord(0xFF0010, 0x5AA5);
+  uint8_t saved[8];
+  std::memcpy(saved, GenesisBankRegisters, sizeof saved);
+  EXPECT_EQ(saved[1], 9);
+  EXPECT_EQ(saved[7], 13);
+  EXPECT_EQ(saved[2], 28);
+  const uint32_t probes[] = {0x080010, 0x0FFFFF, 0x100010, 0x380300, 0x3FFFFE};
+  std::vector<uint32_t> banked;
+  for (uint32_t a : probes) banked.push_back(Main68kReadWord(a & ~1u) << 8 | Main68kReadByte(a));
+
+  ResetGenesisSystem();  // the windows and the record return to the identity
+  EXPECT_EQ(GenesisBankRegisters[1], 1);
+  EXPECT_NE(Main68kReadByte(0x080010), banked[0] & 0xFF);
+  Main68kWriteWord(0xFF0010, 0x5AA5);
+  std::memcpy(GenesisBankRegisters, saved, sizeof saved);
+  RestoreGenesisBankWindows();
+  for (size_t i = 0; i < std::size(probes); ++i) {
+    uint32_t a = probes[i];
+    EXPECT_EQ(Main68kReadWord(a & ~1u) << 8 | Main68kReadByte(a), banked[i]) << std::hex << a;
+  }
+
+  // Values from a damaged state are brought into range; entry 0 names no window.
+  GenesisBankRegisters[0] = 5;
+  GenesisBankRegisters[3] = 0xE9;  // 0xE9 & 0x1F = 9
+  RestoreGenesisBankWindows();
+  EXPECT_EQ(GenesisBankRegisters[3], 9);
+  EXPECT_EQ(GenesisBankRegisters[0], 0);
+  EXPECT_EQ(Main68kReadByte(0x180010), Pattern(0x480010));
+  EXPECT_EQ(Main68kReadByte(0x000301), Pattern(0x301)) << "window 0 keeps bank 0";
+
+  // Another system's set is left alone.
+  SelectMainMemoryMap(2);
+  auto slot1 = Main68kBusMap.ReadByte[1];
+  GenesisBankRegisters[1] = 20;
+  RestoreGenesisBankWindows();
+  EXPECT_EQ(Main68kBusMap.ReadByte[1], slot1);
+  ResetGenesisSystem();
+}
+
+}  // namespace
+
+namespace {
+
+// The catch-up run inside a bus request executes Z80 code from within the
+// 68000's write; that code may reach the reset and bus-request registers
+// through its window and so act on the Z80 that is running.
+TEST_F(GenesisMap, Z80CodeReachesTheBusRegistersDuringTheCatchUp) {
+  struct Case {
+    const char* name;
+    uint8_t registerPage;  // Z80 0x9100 is 0xA11100, 0x9200 is 0xA11200
+    int stateAfter;
+    bool endsAtRequestPoint;  // a release moves the running Z80's time instead
+  };
+  for (const Case& c : {Case{"the Z80 holds itself in reset", 0x92, 1 | 4, true},
+                        Case{"the Z80 releases its own bus", 0x91, 1 | 2, false}}) {
+    SCOPED_TRACE(c.name);
+    ResetGenesisSystem();
+    const uint8_t program[] = {0x3E, 0x00,                  // LD A,0
+                               0x32, 0x00, c.registerPage,  // LD (9x00h),A
+                               0x18, 0xFE};                 // JR $
+    std::memcpy(Z80Ram, program, sizeof program);
+    Z80BankBase = 0xA10000;
+    Z80ClearOdometer(&MainZ80);
+    Z80State = 3;
+    Target68k = 488;
+    TargetZ80 = 228;
+    M68kAddCycles(400);  // 88 68000 cycles left in the line: 41 Z80 cycles
+    Main68kWriteByte(0xA11100, 1);
+    EXPECT_EQ(Z80State, c.stateAfter);
+    EXPECT_GE(Z80ReadOdometer(&MainZ80), 228u - 41);
+    if (c.endsAtRequestPoint) {
+      EXPECT_LT(Z80ReadOdometer(&MainZ80), 228u - 41 + 20) << "the run ends at the request point";
+    }
+    EXPECT_GE(Z80GetPc(&MainZ80), 0);
+    EXPECT_LE(Z80GetPc(&MainZ80), 7) << "the Z80 stays inside its program";
+    Target68k = TargetZ80 = 0;
+  }
+  ResetGenesisSystem();
 }
 
 }  // namespace

@@ -338,7 +338,9 @@ TEST_F(RomLoading, RecentRomsAndFolder) {
   };
   for (const Case& c :
        {Case{"/games/a.bin", "/games/"}, Case{"a.bin", ""}, Case{"C:\\roms\\a.bin", "C:\\roms\\"},
-        Case{"/x/arch.zip|dir\\m.bin", "/x/arch.zip|dir\\"}, Case{"/a.bin", ""}}) {
+        Case{"/x/arch.zip|dir\\m.bin", "/x/"}, Case{"/x/arch.zip|m.bin", "/x/"},
+        Case{"D:\\y\\arch.7z|inner.zip|sub/m.bin", "D:\\y\\"}, Case{"arch.zip|dir/m.bin", ""},
+        Case{"/a.bin", ""}}) {
     RememberRomFolder(c.path);
     EXPECT_EQ(RomPath, c.folder) << c.path;
   }

@@ -55,6 +55,31 @@ TEST(Region, OrderRepair) {
   }
 }
 
+TEST(Region, DiscRegionByteChoosesTheCdBios) {
+  UsaCdBiosPath = "usa.bin";
+  EuropeCdBiosPath = "eur.bin";
+  JapanCdBiosPath = "jap.bin";
+  struct Case {
+    uint8_t region;
+    int overseas, pal;
+    const std::string* bios;
+  };
+  for (const Case& c : {Case{0x64, 1, 1, &EuropeCdBiosPath}, Case{0xA1, 0, 0, &JapanCdBiosPath},
+                        Case{0x00, 1, 0, &UsaCdBiosPath}, Case{0xE4, 1, 0, &UsaCdBiosPath},
+                        Case{0x61, 1, 0, &UsaCdBiosPath}}) {
+    Overseas = Pal = -1;
+    CountryOrder[0] = 1;  // the preference order plays no part for discs
+    DiscHeader[kDiscRegionOffset] = c.region;
+    const std::string& bios = SelectCdBiosByRegion();
+    EXPECT_EQ(&bios, c.bios) << std::hex << int{c.region};
+    EXPECT_EQ(Overseas, c.overseas) << std::hex << int{c.region};
+    EXPECT_EQ(Pal, c.pal) << std::hex << int{c.region};
+  }
+  CountryOrder[0] = 0;
+  DiscHeader[kDiscRegionOffset] = 0;
+  UsaCdBiosPath = EuropeCdBiosPath = JapanCdBiosPath = ".\\";
+}
+
 class Colours : public ::testing::Test {
  protected:
   void TearDown() override {

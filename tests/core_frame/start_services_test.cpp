@@ -226,3 +226,64 @@ TEST_F(StartServices, StartsAndClosingAreRefusedInsideAFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Type detection by names alone for a recognised archive (the member behind
+// the vertical bar), and through the data file that a cue sheet names.
+TEST_F(StartServices, ArchiveMembersAndCueSheetsAreClassified) {
+  const std::string archive = Write("games.zip", std::vector<uint8_t>(64, 0x50));
+  fake::ArchivePath = archive;
+  struct Case {
+    std::string path;
+    int type;
+  };
+  const Case members[] = {
+      {archive + "|Game 32X.bin", 4},  // the name test comes before the ".bin" rule
+      {archive + "|Game.smd", 2},     {archive + "|Game.GEN", 2},
+      {archive + "|Game.32X", 4},     {archive + "|dir\\x32x.zip", 4},
+      {archive + "|disc.Cue", 6},     {archive + "|disc.iso", 6},
+      {archive + "|disc.raw", 6},     {archive + "|game.bin", 2},
+      {archive + "|readme", 10},  // no full stop in the member: the archive's own ".zip|readme"
+      {archive + "|notes.txt", 10},   {archive, 10},
+  };
+  for (const Case& c : members) EXPECT_EQ(DetectRomType(c.path), c.type) << c.path;
+
+  // A cue sheet: its data file decides; a raw image there gives 7.
+  std::vector<uint8_t> raw(2352, 0);
+  std::memcpy(&raw[16], "SEGADISCSYSTEM", 14);
+  const std::string rawImage = Write("disc.bin", raw);
+  const std::string cue = Write("disc.cue", std::vector<uint8_t>(10, 'x'));
+  fake::CuePath = cue;
+  fake::CueDataFile = rawImage;
+  EXPECT_EQ(DetectRomType(cue), 7);
+  std::vector<uint8_t> iso(2048, 0);
+  std::memcpy(&iso[0], "segadiscsystem", 14);
+  fake::CueDataFile = Write("disc.iso", iso);
+  EXPECT_EQ(DetectRomType(cue), 6) << "the mark is compared in any case";
+  fake::CueDataFile = Dir().string() + "/missing.iso";
+  EXPECT_EQ(DetectRomType(cue), -1) << "a data file that cannot be opened";
+  fake::CueDataFile = Dir().string() + "/other.CUE";
+  EXPECT_EQ(DetectRomType(cue), 2) << "a cue sheet naming a cue sheet: the file itself counts";
+  fake::CuePath = Dir().string() + "/absent.cue";
+  EXPECT_EQ(DetectRomType(fake::CuePath), -1) << "a cue sheet that cannot be opened";
+  fake::Trace.clear();
+  EXPECT_EQ(DetectRomType(Write("x.cu", std::vector<uint8_t>(4, 0))), 2);
+  EXPECT_FALSE(Has("cue " + Dir().string() + "/x.cu"));
+  EXPECT_EQ(DetectRomType("cue"), -1);
+  EXPECT_TRUE(Only({"cue "}).empty())
+      << "a path of 3 characters is no cue sheet, and nor is one ending in CU";
+
+  // Opening a member of no known kind: recorded and named, nothing started.
+  fake::Trace.clear();
+  EXPECT_EQ(LoadAndStartRom(archive + "|readme"), -1);
+  EXPECT_EQ(LoadedGame, nullptr);
+  EXPECT_EQ(GenesisStarted, 0);
+  EXPECT_TRUE(Has("menu build"));
+  EXPECT_EQ(RecentRoms[0], archive);
+  EXPECT_EQ(RomPath, Dir().string() + "/");
+  EXPECT_FALSE(RomLoadError.empty());
+  RomPath = ".\\";
+}
+
+}  // namespace

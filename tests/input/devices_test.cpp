@@ -204,6 +204,15 @@ TEST_F(InputTest, CaptureKeepsPollingAndFiringHotkeys) {
   EXPECT_EQ(SentCommands(), std::vector<int>{40300});
   EXPECT_GE(fake.idles, 6);
   EXPECT_EQ(fake.discards, 1);
+  // Devices that cannot be set up: a message, and no endless wait.
+  InputEnd();
+  fake.openFails = true;
+  CapturedKey unchanged{4, 5, 6};
+  EXPECT_EQ(InputCaptureHotkey(unchanged), 0);
+  EXPECT_EQ(unchanged.KeyCode, 6u);
+  EXPECT_EQ(fake.messages.back(), "I failed to initialize the input.");
+  fake.openFails = false;
+  ASSERT_EQ(InputInit(), 1);
   // A quit during the wait abandons the capture with the record unchanged.
   fake.onPump = [](FakeInput& f) { f.pumps = 20000; };
   CapturedKey r{1, 2, 3};

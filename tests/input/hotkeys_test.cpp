@@ -179,6 +179,8 @@ TEST_F(InputTest, LoadingValues) {
       "PauseKey=197\n"
       "CloseROMKey=junk\n"      // unchanged
       "ResetKey=0\n"            // unchanged
+      "BootCDKey=7,2\n"         // two numbers: unchanged
+      "OpenCloseCDKey=44 x\n"   // one number and text: a key code
       "ShowFPSKey=0,0,122\n");
   HotkeySetBinding(3, {0, 0, 197});  // Pause's record holding the Pause scan code
   InputLoadKeysFrom(ini);
@@ -187,6 +189,8 @@ TEST_F(InputTest, LoadingValues) {
   EXPECT_EQ(HotkeyBindingOf(3), (HotkeyBinding{0, 19, 0}));
   EXPECT_EQ(HotkeyBindingOf(1), (HotkeyBinding{kModCtrl, 'C', 0}));
   EXPECT_EQ(HotkeyBindingOf(4), (HotkeyBinding{kModCtrl | kModShift, 'R', 0}));
+  EXPECT_EQ(HotkeyBindingOf(5), (HotkeyBinding{kModCtrl, 'B', 0}));
+  EXPECT_EQ(HotkeyBindingOf(6), (HotkeyBinding{0, 0, 44}));
   // Missing slot keys take their modifiers from StateSelectType 2.
   EXPECT_EQ(HotkeyBindingOf(IndexOfIniKey("Save1Key")), (HotkeyBinding{kModCtrl, '1', 0}));
   EXPECT_EQ(HotkeyBindingOf(IndexOfIniKey("Load5Key")), (HotkeyBinding{kModShift, '5', 0}));

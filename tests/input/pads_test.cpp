@@ -1,3 +1,4 @@
+#include "frontend/ini_file.h"
 #include "input_fixture.h"
 
 namespace {
@@ -274,6 +275,52 @@ TEST_F(InputTest, IniKeysOfThePads) {
   EXPECT_STREQ(InputPadName(8), "Invalid Player");
   EXPECT_STREQ(InputButtonName(40414), "Start");
   EXPECT_STREQ(InputButtonName(40418), "Mode");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputTest, PadKeysAndTypesThroughTheConfigurationFile) {
+  IniFile ini;
+  PadKeyConfig[kPadP1B][kKeyA] = 0x1013;
+  LeftRightEnabled = 1;
+  ResetPorts(0x11, 0);
+  ControllerPortBlock.Pads[0].PadType = 1;
+  PadSaveKeys(ini);
+  EXPECT_EQ(ini.GetInt("Input", "P1.Up", -1), 200);
+  EXPECT_EQ(ini.GetInt("Input", "P2.Start", -1), 22);
+  EXPECT_EQ(ini.GetInt("Input", "P1B.A", -1), 0x1013);
+  EXPECT_EQ(ini.GetInt("Input", "P2D.Z", -1), 0);
+  EXPECT_EQ(ini.GetInt("Input", "P1.Type", -1), 0x11);
+  EXPECT_EQ(ini.GetInt("Input", "P1B.Type", -1), 1);
+  EXPECT_EQ(ini.GetInt("Input", "LeftRightEnabled", -1), 1);
+  // The file order: pads P1, P1B, P1C, P1D, P2 ...; buttons Up .. Z.
+  auto keys = ini.Keys("Input");
+  ASSERT_GE(keys.size(), 3u);
+  EXPECT_EQ(keys[1], "P1.Type");
+  EXPECT_EQ(keys[2], "P1.Up");
+  EXPECT_EQ(keys[6], "P1.Start");
+  EXPECT_EQ(keys[10], "P1.Mode");
+  EXPECT_EQ(keys[15], "P1B.Up");
+  // Reading back, with out-of-range types masked to what the ports know.
+  PadSetDefaultKeys();
+  LeftRightEnabled = 0;
+  ini.SetInt("Input", "P2.Type", 0xFF);
+  ini.SetInt("Input", "P2C.Type", 7);
+  ini.SetString("Input", "P1.Start", "59");
+  PadLoadKeys(ini);
+  EXPECT_EQ(PadKeyConfig[kPadP1B][kKeyA], 0x1013u);
+  EXPECT_EQ(PadKeyConfig[kPadP1][kKeyStart], 59u);
+  EXPECT_EQ(LeftRightEnabled, 1);
+  EXPECT_EQ(ControllerPortBlock.Port1.PadType, 0x11u);
+  EXPECT_EQ(ControllerPortBlock.Port2.PadType, 0x11u);
+  EXPECT_EQ(ControllerPortBlock.Pads[4].PadType, 1u);
+  // Missing keys keep what the pads had.
+  IniFile empty;
+  PadLoadKeys(empty);
+  EXPECT_EQ(PadKeyConfig[kPadP1][kKeyStart], 59u);
+  EXPECT_EQ(ControllerPortBlock.Port1.PadType, 1u) << "the default type";
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST(InputXvfb, AKeyPressedInTheDisplayReachesTheControllerPortOfARunningGame) {
   EXPECT_NE(run.output.find("frames=300"), std::string::npos) << run.output;
 }
 
-TEST(InputXvfb, StartLeavesTheTitleScreen) {
+TEST(InputXvfb, StartChangesTheGamesPicture) {
   if (std::string why = WhyCannotRun(); !why.empty()) GTEST_SKIP() << why;
   KIVO_REQUIRE_DATA("roms");
   // A game that reads its controllers within its first five seconds.
@@ -230,11 +230,14 @@ TEST(InputXvfb, StartLeavesTheTitleScreen) {
   }
   if (game.empty())
     GTEST_SKIP() << "no game of the roms folder reads its controllers in its first 300 frames in this build "
-                    "(every frame is a lag frame), so none reaches a title screen that Start could leave";
+                    "(every frame is a lag frame), so Start cannot change any picture";
   const int frames = 480;
   GameRun still = RunGame(game, frames, false, "still");
+  GameRun stillAgain = RunGame(game, frames, false, "still_again");
   GameRun pressed = RunGame(game, frames, true, "pressed");
   ASSERT_FALSE(still.picture.empty()) << still.output;
+  // Emulation is repeatable: without input the same frame shows the same picture.
+  ASSERT_EQ(still.picture, stillAgain.picture) << game;
   ASSERT_FALSE(pressed.picture.empty()) << pressed.output;
   bool read = false;
   for (const TraceLine& l : pressed.trace) read |= l.read != 0 && l.frame > 0;

@@ -142,6 +142,7 @@ TEST_F(DumpTest, GymFrameRecordsInWriteOrder) {
   ASSERT_EQ(GymStartDump(), 1);
   PsgWrite(0x9F);
   YmWrite(0, 0x28, 0xF0);
+  YmWrite(0, 0x28, 0xF0);  // the key register is logged every time
   YmWrite(0, 0x24, 0x12);  // not logged
   YmWrite(0, 0x2A, 0x40);  // not logged
   YmWrite(0, 0x40, 0x00);  // unchanged at or above 0x30: not logged
@@ -151,7 +152,8 @@ TEST_F(DumpTest, GymFrameRecordsInWriteOrder) {
   ASSERT_EQ(GymStopDump(), 1);
   auto bytes = Read(Path("Test Game_000.gym"));
   std::vector<uint8_t> tail(bytes.begin() + kGymSnapshotBytes, bytes.end());
-  EXPECT_EQ(tail, (std::vector<uint8_t>{0x03, 0x9F, 0x01, 0x28, 0xF0, 0x03, 0x05, 0x00, 0x00}));
+  EXPECT_EQ(tail, (std::vector<uint8_t>{0x03, 0x9F, 0x01, 0x28, 0xF0, 0x01, 0x28, 0xF0, 0x03, 0x05,
+                                        0x00, 0x00}));
 }
 
 TEST_F(DumpTest, GymPlaybackReproducesTheRegisterWrites) {
@@ -213,7 +215,19 @@ TEST_F(DumpTest, GymPlaybackRefusals) {
   SoundHost.OutputEnabled = [] { return 0; };
   Touch(Path("x.gym"));
   EXPECT_EQ(GymStartPlay(Path("x.gym").c_str()), 0);
+  // An output that cannot be set up again is switched off, with the message.
+  static int enabled;
+  enabled = 1;
+  SoundHost.OutputEnabled = [] { return enabled; };
+  SoundHost.RestartOutput = [] { return 0; };
+  SoundHost.DisableOutput = [] { enabled = 0; };
+  EXPECT_EQ(GymStartPlay(Path("x.gym").c_str()), 0);
+  EXPECT_EQ(SoundLastMessage, "Can't initialise DirectSound");
+  EXPECT_EQ(enabled, 0);
+  EXPECT_FALSE(GymPlaying);
   SoundHost.OutputEnabled = nullptr;
+  SoundHost.RestartOutput = nullptr;
+  SoundHost.DisableOutput = nullptr;
   ASSERT_EQ(GymStartPlay(Path("x.gym").c_str()), 1);
   EXPECT_EQ(GymStartPlay(Path("x.gym").c_str()), 0);
   EXPECT_EQ(SoundLastMessage, "Already playing GYM");

@@ -160,19 +160,43 @@ TEST(PsgSaveRestore, RegistersSurviveAReinitialisation) {
   EXPECT_EQ(Psg.steps[0], PsgStepTable[254]);
 }
 
+TEST(PsgState, ARecordOfAnotherRateKeepsItsPitch) {
+  ResetSound(22050);
+  PsgWrite(0x8E);
+  PsgWrite(0x0F);
+  PsgWrite(0x90);  // tone 0 at about 440 Hz
+  PsgWrite(0xC0 | 4);
+  PsgWrite(0x10);
+  PsgWrite(0xE3);  // noise following tone 2
+  RunFrames(1);
+  uint8_t block[kPsgStateSize];
+  PsgSaveState(block);
+  ResetSound(44100);
+  PsgLoadState(block);
+  EXPECT_EQ(Psg.steps[0], PsgStepTable[254]);
+  EXPECT_EQ(Psg.steps[3], Psg.steps[2] >> 1);
+  const double hz = MeasureFrequency(RunFrames(20).left, 44100);
+  EXPECT_NEAR(hz, kPsgClockNtsc / (32.0 * 254), 2.0);
+}
+
 TEST(PsgState, RecordRoundTripAndGarbageIsKeptInRange) {
   ResetSound();
   PsgWrite(0x8E);
   PsgWrite(0x0F);
   PsgWrite(0x90);
-  PsgWrite(0xE4);
-  RunFrames(1);
   uint8_t block[kPsgStateSize], again[kPsgStateSize];
-  PsgSaveState(block);
-  PsgInit(kPsgClockNtsc);
-  PsgLoadState(block);
-  PsgSaveState(again);
-  EXPECT_EQ(0, std::memcmp(block, again, kPsgStateSize));
+  // Every noise latch, also one with bit 3 set (stored like the other bits).
+  for (int noise = 0xE0; noise <= 0xEF; ++noise) {
+    PsgWrite(noise);
+    RunFrames(1);
+    PsgSaveState(block);
+    const PsgChip saved = Psg;
+    PsgInit(kPsgClockNtsc);
+    PsgLoadState(block);
+    EXPECT_EQ(0, std::memcmp(&saved, &Psg, sizeof Psg)) << std::hex << noise;
+    PsgSaveState(again);
+    EXPECT_EQ(0, std::memcmp(block, again, kPsgStateSize)) << std::hex << noise;
+  }
   std::mt19937 rng(7);
   for (int round = 0; round < 50; ++round) {
     for (uint8_t& b : block) b = static_cast<uint8_t>(rng());

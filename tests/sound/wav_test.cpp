@@ -164,7 +164,7 @@ TEST_F(DumpTest, WavDumpNamingLimitsAndMessages) {
     std::snprintf(suffix, sizeof suffix, "_%03d.wav", n);
     Touch(prefix + suffix);
   }
-  EXPECT_EQ(WavCreateFile(WavOutputFormat(), prefix, f), kWavErrorNameTooLong);
+  EXPECT_EQ(WavCreateFile(WavOutputFormat(), prefix, f), WavErrorNameTooLong);
 
   // A missing folder is an error with its message; no game or no playing
   // output is a silent refusal.
@@ -216,4 +216,82 @@ TEST_F(DumpTest, WavWriteAndCloseFailuresAreReported) {
   EXPECT_EQ(SoundLastMessage, "Error in WAV dumping");
   EXPECT_FALSE(WavDumping);
   EXPECT_EQ(WavDump.file.file, nullptr);
+}
+
+TEST_F(DumpTest, WavCopyExtraChunksCarriesDispAndPlstOnly) {
+  // An input file: fmt, an odd-sized DISP, a LIST, a plst, then data.
+  const std::string input = Path("input.wav");
+  {
+    std::vector<uint8_t> b;
+    auto tag = [&](const char* t) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+    };
+    auto u32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto chunk = [&](const char* t, std::vector<uint8_t> bytes) {
+      tag(t);
+      u32(static_cast<uint32_t>(bytes.size()));
+      for (uint8_t v : bytes) b.push_back(v);
+      if (bytes.size() & 1) b.push_back(0);
+    };
+    tag("RIFF");
+    u32(0);
+    tag("WAVE");
+    chunk("fmt ", std::vector<uint8_t>(16, 1));
+    chunk("DISP", {1, 2, 3, 4, 5});
+    chunk("LIST", {9, 9, 9, 9});
+    chunk("plst", {7, 7, 7, 7, 7, 7, 7, 7});
+    chunk("data", {0, 0, 0, 0});
+    const uint32_t riffSize = static_cast<uint32_t>(b.size() - 8);
+    for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(riffSize >> (8 * i));
+    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  std::FILE* in = std::fopen(input.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  WavChunk riff{}, chunk{};
+  ASSERT_EQ(WavDescendRiff(in, riff), kWavOk);
+  WavFile out;
+  ASSERT_EQ(WavCreateFile(WavOutputFormat(), Path("copy"), out), kWavOk);
+  ASSERT_EQ(WavCopyExtraChunks(riff, chunk, in, out), kWavOk);
+  EXPECT_EQ(std::ftell(in), 12);  // back past the form type
+  ASSERT_EQ(WavStartData(out), kWavOk);
+  const int16_t samples[4] = {1, 2, 3, 4};
+  ASSERT_EQ(WavWriteBytes(out, samples, sizeof samples), kWavOk);
+  ASSERT_EQ(WavCloseFile(out, 2), kWavOk);
+  std::fclose(in);
+
+  auto b = Read(Path("copy_000.wav"));
+  EXPECT_EQ(U32(b, 4), b.size() - 8);
+  std::vector<std::string> tags;
+  for (size_t at = 12; at + 8 <= b.size(); at += 8 + U32(b, at + 4) + (U32(b, at + 4) & 1)) {
+    tags.push_back(Tag(b, at));
+    if (Tag(b, at) == "DISP") {
+      EXPECT_EQ(U32(b, at + 4), 5u);
+    }
+    if (Tag(b, at) == "data") {
+      EXPECT_EQ(U32(b, at + 4), sizeof samples);
+      EXPECT_EQ(0, std::memcmp(b.data() + at + 8, samples, sizeof samples));
+    }
+  }
+  EXPECT_EQ(tags, (std::vector<std::string>{"fmt ", "fact", "DISP", "plst", "data"}));
+  EXPECT_EQ(U32(b, 44), 2u);
+
+  // Not a RIFF WAVE file, or a chunk claiming more than the file holds.
+  in = std::fopen(Path("copy_000.wav").c_str(), "r+b");
+  ASSERT_NE(in, nullptr);
+  std::fseek(in, 36 + 4, SEEK_SET);
+  const uint8_t huge[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+  std::fwrite(huge, 1, 4, in);  // the "fact" chunk's size
+  ASSERT_EQ(WavDescendRiff(in, riff), kWavOk);
+  WavFile second;
+  ASSERT_EQ(WavCreateFile(WavOutputFormat(), Path("copy"), second), kWavOk);
+  EXPECT_EQ(WavCopyExtraChunks(riff, chunk, in, second), kWavOk);
+  EXPECT_EQ(std::ftell(second.file), 48);  // nothing copied
+  WavCloseFile(second, 0);
+  std::fclose(in);
+  Touch(Path("text.wav"));
+  in = std::fopen(Path("text.wav").c_str(), "rb");
+  EXPECT_EQ(WavDescendRiff(in, riff), WavErrorCannotRead);
+  std::fclose(in);
 }

@@ -210,6 +210,16 @@ TEST(Ym2612Envelope, KeyOnOffAndPhaseEnds) {
   EXPECT_EQ(s.envPhase, kEnvSustain);
   EXPECT_EQ(s.envCounter, kEnvEnd);
   EXPECT_EQ(s.envCompare, kEnvEnd + 1);
+  // The handlers by phase: 4 to 7 change nothing.
+  EXPECT_EQ(Ym2612EnvNextTable[kEnvAttack], &Ym2612EnvAttackEnd);
+  EXPECT_EQ(Ym2612EnvNextTable[kEnvRelease], &Ym2612EnvReleaseEnd);
+  for (int phase = 4; phase < 8; ++phase) {
+    Ym2612Slot odd = s;
+    odd.envPhase = phase;
+    Ym2612EnvNextTable[phase](odd);
+    EXPECT_EQ(0, std::memcmp(&odd, &s, offsetof(Ym2612Slot, envPhase))) << phase;
+    EXPECT_EQ(odd.envCounter, s.envCounter) << phase;
+  }
 }
 
 TEST(Ym2612Envelope, CsmKeysOnlyReleasedSlotsOfChannel3) {
@@ -317,6 +327,34 @@ TEST(Ym2612Timers, PeriodsInSamples) {
     });
     EXPECT_EQ(fired, c.expected) << std::hex << c.reg;
   }
+}
+
+TEST(Ym2612Timers, APeriodShorterThanALineFiresOnEveryLineHoweverLongItRuns) {
+  // Timer A at 1023 reloads 4096 per overflow while a line takes about 13900
+  // from its counter: the counter sinks by the line. After some 840 frames a
+  // 32-bit counter would run out and the timer fall silent for seconds.
+  ResetSound();
+  YmWrite(0, 0x24, 0xFF);
+  YmWrite(0, 0x25, 0x03);
+  YmWrite(0, 0x27, 0x05);
+  const int frames = 900;
+  int fired = 0;
+  RunFrames(frames, [&](int, int) {
+    if (Ym2612ReadStatus(0) & 1) {
+      ++fired;
+      YmWrite(0, 0x27, 0x15);
+    }
+  });
+  EXPECT_EQ(fired, frames * SoundLinesPerFrame);
+  // The sunken counter survives a save and a load unchanged.
+  std::vector<uint8_t> block(kYm2612StateSize), again(kYm2612StateSize);
+  Ym2612SaveState(block.data());
+  const int32_t count = Ym2612.timerACount;
+  EXPECT_LT(count, -(1 << 28));
+  Ym2612LoadState(block.data());
+  EXPECT_EQ(Ym2612.timerACount, count);
+  Ym2612SaveState(again.data());
+  EXPECT_EQ(block, again);
 }
 
 TEST(Ym2612Timers, CsmKeyOnWithoutTheFlag) {
@@ -616,4 +654,170 @@ TEST(Ym2612Envelope, RatesAndLevelsShapeTheEnvelope) {
       EXPECT_EQ(s.envCounter, c.counter) << c.what;
     }
   }
+}
+
+TEST(Ym2612State, EveryFieldAtItsOffset) {
+  ResetSound();
+  Ym2612Chip& c = Ym2612;
+  // A distinct value in every field (within its range, so a load keeps it).
+  const int32_t head[17] = {7670453,    44100,  4947,  2,    0x2A,     0xB4,
+                            0x12345678, 24225,  0x3FE, 8192, -5000,    0xF0,
+                            0x100000,   777777, 0x5F,  0x80, -128 * 17};
+  int32_t* fields[17] = {&c.clock,       &c.rate,   &c.timerBase,  &c.status,      &c.addrLatch0,
+                         &c.addrLatch1,  nullptr,   &c.lfoStep,    &c.timerA,      &c.timerALoad,
+                         &c.timerACount, &c.timerB, &c.timerBLoad, &c.timerBCount, &c.mode,
+                         &c.dacEnable,   &c.dacData};
+  for (int i = 0; i < 17; ++i)
+    if (fields[i]) *fields[i] = head[i];
+  c.lfoCounter = static_cast<uint32_t>(head[6]);
+  c.timerALoad = (1024 - c.timerA) << 12;
+  c.timerBLoad = (256 - c.timerB) << 16;
+  c.interpCounter = 0x1234;
+  Ym2612Channel& ch = c.channels[3];
+  ch.fbHistory[0] = 1111;
+  ch.fbHistory[1] = -2222;
+  ch.prevOut = 333;
+  ch.out = -444;
+  ch.leftMask = -1;
+  ch.rightMask = 0;
+  ch.algorithm = 5;
+  ch.fbShift = 4;
+  ch.fms = 12;
+  ch.ams = 1;
+  for (int e = 0; e < 4; ++e) {
+    ch.fnum[e] = 1000 + e;
+    ch.block[e] = 4 + e;
+    ch.keyCode[e] = 20 + e;
+  }
+  Ym2612Slot& s = ch.slots[2];
+  s = Ym2612Slot{6,          14,        99,         99 << 5, Ym2612SustainLevelTable[7],
+                 1,          17,        9,          2 * 21,  kYm2612NullRate,
+                 2 * 5,      4 * 9 + 2, 0xDEADBEEF, 123456,  kEnvSustain,
+                 0x15550000, 1234,      kEnvEnd,    5001,    5002,
+                 5003,       5004,      -1,         4,       0x80};
+  Ym2612Regs[0][0x30] = 0x71;
+  Ym2612Regs[1][0xB6] = 0xC0;
+  Ym2612Regs[1][0xFF] = -1;
+
+  std::vector<uint8_t> b(kYm2612StateSize, 0xAA);
+  Ym2612SaveState(b.data());
+  auto word = [&](int off) {
+    return int32_t(b[off] | b[off + 1] << 8 | b[off + 2] << 16 | uint32_t(b[off + 3]) << 24);
+  };
+  for (int i = 0; i < 17; ++i)
+    EXPECT_EQ(word(4 * i), i == 9 ? c.timerALoad : i == 12 ? c.timerBLoad : head[i]) << 4 * i;
+  EXPECT_EQ(word(0x44), 0);
+  double ratio;
+  std::memcpy(&ratio, b.data() + 0x48, 8);  // little-endian host
+  EXPECT_EQ(ratio, c.freqRatio);
+  EXPECT_EQ(word(0x50), 0x1234);
+  EXPECT_EQ(word(0x54), 0x4000);
+  const int o = 0x694;  // channel 4
+  const std::pair<int, int32_t> channel[] = {{0x000, 1111}, {0x004, -2222}, {0x008, 0},  {0x00C, 0},
+                                             {0x010, 333},  {0x014, -444},  {0x018, -1}, {0x01C, 0},
+                                             {0x020, 5},    {0x024, 4},     {0x028, 12}, {0x02C, 1},
+                                             {0x030, 1000}, {0x03C, 1003},  {0x040, 4},  {0x04C, 7},
+                                             {0x050, 20},   {0x05C, 23},    {0x210, 0}};
+  for (auto [off, v] : channel) EXPECT_EQ(word(o + off), v) << std::hex << off;
+  const int so = o + 0x138;  // slot 2
+  const std::pair<int, int32_t> slot[] = {{0x00, 6 * 32},
+                                          {0x04, 14},
+                                          {0x08, 99},
+                                          {0x0C, 99 << 5},
+                                          {0x10, Ym2612SustainLevelTable[7]},
+                                          {0x14, 1},
+                                          {0x18, 17},
+                                          {0x1C, 9},
+                                          {0x20, 42},
+                                          {0x24, 15896},
+                                          {0x28, 10},
+                                          {0x2C, 38},
+                                          {0x30, int32_t(0xDEADBEEF)},
+                                          {0x34, 123456},
+                                          {0x38, kEnvSustain},
+                                          {0x3C, 0x15550000},
+                                          {0x40, 1234},
+                                          {0x44, kEnvEnd},
+                                          {0x48, 5001},
+                                          {0x4C, 5002},
+                                          {0x50, 5003},
+                                          {0x54, 5004},
+                                          {0x58, 0},
+                                          {0x5C, 0},
+                                          {0x60, -1},
+                                          {0x64, 4},
+                                          {0x68, 0x80}};
+  for (auto [off, v] : slot) EXPECT_EQ(word(so + off), v) << std::hex << off;
+  EXPECT_EQ(word(0xCD0 + 4 * 0x30), 0x71);
+  EXPECT_EQ(word(0x10D0 + 4 * 0xB6), 0xC0);
+  EXPECT_EQ(word(0x10D0 + 4 * 0xFF), -1);
+  // Every byte of the block is written, and a load gives the same block back.
+  std::vector<uint8_t> again(kYm2612StateSize, 0x55);
+  Ym2612LoadState(b.data());
+  Ym2612SaveState(again.data());
+  EXPECT_EQ(b, again);
+}
+
+TEST(Ym2612Lazy, WritesWithoutACatchUpGovernTheSamplesStillOwed) {
+  // A feedback-only change renders nothing first: the frame sounds the same
+  // whether it came at the first line or late in the frame. An algorithm
+  // change does catch up, so there the line matters.
+  struct Case {
+    int value;
+    bool sameAsAtLineZero;
+  };
+  for (Case c : {Case{(7 << 3) | 4, true}, Case{(7 << 3) | 5, false}}) {
+    std::vector<int32_t> out[2];
+    for (int at : {0, 200}) {
+      ResetSound();
+      ProgramSingleCarrier(0, 1083, 4);
+      YmWrite(0, 0xB0, 0x04);
+      for (int s = 0; s < 3; ++s) {
+        YmWrite(0, 0x50 + 4 * s, 0x1F);
+        YmWrite(0, 0x80 + 4 * s, 0x0F);
+        YmWrite(0, 0x40 + 4 * s, 0x10);
+      }
+      KeyOn(0, 0xF);
+      out[at != 0] = RunFrames(1, [&](int, int l) {
+                       if (l == at) YmWrite(0, 0xB0, c.value);
+                     }).left;
+    }
+    EXPECT_EQ(out[0] == out[1], c.sameAsAtLineZero) << std::hex << c.value;
+  }
+}
+
+TEST(Ym2612Lazy, AResetInTheMiddleOfAFrameDropsTheOwedSamples) {
+  ResetSound();
+  ProgramSingleCarrier(0, 1083, 4);
+  KeyOn(0, 0x8);
+  RunFrames(1);
+  int32_t* after = nullptr;
+  Frames f = RunFrames(1, [&](int, int l) {
+    if (l == 150) {
+      Ym2612Reset();
+      after = Ym2612WritePos.Left;
+    }
+  });
+  for (int32_t v : f.left) ASSERT_EQ(v, 0);
+  EXPECT_EQ(after, MixBufferLeft + LineSampleTable[151].First);  // owing restarts there
+}
+
+TEST(Ym2612Timers, ALineWithoutSamplesStillFiresACounterLeftBelowZero) {
+  ResetSound(11025);
+  int empty = 0;
+  while (LineSampleTable[empty].Count != 0) ++empty;
+  YmWrite(0, 0x24, 0x80);
+  YmWrite(0, 0x27, 0x05);
+  YmWrite(0, 0x2B, 0x80);
+  YmWrite(0, 0x2A, 0xFF);
+  const int32_t first = LineSampleTable[empty].First;
+  MixBufferLeft[first] = MixBufferRight[first] = 0;
+  Ym2612.timerACount = -5;
+  Ym2612MixDacAndTimers({MixBufferLeft + first, MixBufferRight + first}, 0);
+  EXPECT_EQ(Ym2612.status, 1);
+  EXPECT_EQ(Ym2612.timerACount, -5 + Ym2612.timerALoad);
+  EXPECT_EQ(MixBufferLeft[first], 0);  // no DAC sample either
+  // A counter above 0 does not move on such a line.
+  Ym2612MixDacAndTimers({MixBufferLeft + first, MixBufferRight + first}, 0);
+  EXPECT_EQ(Ym2612.timerACount, -5 + Ym2612.timerALoad);
 }

@@ -56,15 +56,17 @@ TEST_F(AudioRingTest, AStalledDeviceIsReplacedByTheClock) {
   SDL_Delay(200);
   uint32_t a = ring.PlayPosition();
   uint64_t clockA = ring.BytesByClock();
+  uint64_t t0 = SDL_GetPerformanceCounter();
   SDL_Delay(100);
   uint32_t b = ring.PlayPosition();
   uint64_t clockB = ring.BytesByClock();
+  double seconds = static_cast<double>(SDL_GetPerformanceCounter() - t0) / SDL_GetPerformanceFrequency();
   SDL_UnlockAudioDevice(ring.Device());
   EXPECT_EQ(ring.BytesPlayed() - playedBefore, 0u) << "the callback ran although locked";
   EXPECT_GT(clockA, 0u);
-  uint64_t moved = clockB - clockA;  // about 100 ms of 176400 bytes a second
-  EXPECT_GT(moved, 12000u);
-  EXPECT_LT(moved, 30000u);
+  // The cursor moved by the time that passed, at 176400 bytes a second.
+  uint64_t moved = clockB - clockA;
+  EXPECT_NEAR(static_cast<double>(moved), seconds * 176400.0, 0.1 * seconds * 176400.0 + 800);
   EXPECT_EQ(b, (a + moved) % kRing);
   EXPECT_EQ(b % 4, 0u);  // whole sample frames
 }

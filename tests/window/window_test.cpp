@@ -253,9 +253,14 @@ TEST(Window, DiskAudioHoldsTheFramesPaced) {
     EXPECT_EQ(size, run.Number("played"));
     EXPECT_EQ(run.Number("byclock"), 0);
     // Paced by the ring: between the first and the 120th frame the device
-    // played one segment per frame (within one segment).
+    // played one segment per frame (within one segment). A pass held up for
+    // longer than the ring lasts gives up whole turns of eight periods.
     long between = run.Number("played_between_first_and_last_frame");
-    EXPECT_NEAR(static_cast<double>(between), 119.0 * segment, 1.0 * segment);
+    double periods = static_cast<double>(between) / static_cast<double>(segment) - 119.0;
+    double lostTurns = std::round(periods / 8.0);
+    EXPECT_GE(lostTurns, 0.0);
+    EXPECT_LE(lostTurns, 2.0) << "the loop was held up too often";
+    EXPECT_NEAR(periods - 8.0 * lostTurns, 0.0, 1.0) << between;
     if (src.name == "test picture") {
       // The tone reached the file: +-4000 at the default master volume 128.
       auto bytes = kivo_test::ReadFileBytes(raw);

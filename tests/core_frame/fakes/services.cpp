@@ -26,7 +26,9 @@ bool ObtainFile(const char*, std::string& displayName, const std::string& path,
   return true;
 }
 void DeleteTempFilesOfPurpose(const char*, const std::string&) {}
-ArchiveFile::ArchiveFile(const std::string&) {}
+ArchiveFile::ArchiveFile(const std::string& path) {
+  if (!fake::ArchivePath.empty() && path == fake::ArchivePath) formatIndex_ = 0;
+}
 ArchiveFile::~ArchiveFile() = default;
 void ShowMessage(const std::string& text, int ms) {
   fake::LastMessage = text;
@@ -61,7 +63,11 @@ void PatchSaveFile() { Log("patch save"); }
 void UpdateRamTools() { Log("ramtools"); }
 void RamSearchReset() { Log("ramsearch reset"); }
 int CdImageKind = 2;
+uint8_t DiscHeader[kDiscHeaderSize];
 void CloseCdTracks() {}
 int AspiPreventRemoval(int) { return 5; }
 int AspiStopPlay(void*, int) { return 5; }
-void CueFindDataFile(std::string&, const std::string&) {}
+void CueFindDataFile(std::string& output, const std::string& cuePath) {
+  Log("cue " + cuePath);
+  if (!fake::CuePath.empty() && cuePath == fake::CuePath) output = fake::CueDataFile;
+}

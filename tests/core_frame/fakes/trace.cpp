@@ -16,6 +16,9 @@ uint32_t HvCounter = 0x12;
 uint32_t HCounter = 0x34;
 std::string LastMessage;
 std::string Title;
+std::string ArchivePath;
+std::string CuePath;
+std::string CueDataFile;
 
 void Log(const std::string& event) {
   if (!Record.empty()) {
@@ -43,6 +46,9 @@ void Reset() {
   DmaShare = 1000;
   LastMessage.clear();
   Title.clear();
+  ArchivePath.clear();
+  CuePath.clear();
+  CueDataFile.clear();
 }
 
 }  // namespace fake

@@ -29,6 +29,11 @@ extern uint32_t HCounter;
 // Services: the last on-screen message and window title.
 extern std::string LastMessage;
 extern std::string Title;
+// Front end and CD add-on: the one path that opens as a recognised archive,
+// and the data file that the cue sheet at CuePath names.
+extern std::string ArchivePath;
+extern std::string CuePath;
+extern std::string CueDataFile;
 
 void Reset();
 
