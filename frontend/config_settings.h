@@ -3,8 +3,6 @@
 // future owner; when the owner lands it defines the setting itself and the
 // line there goes away.
 #pragma once
-#include "host/hotkeys.h"
-#include "host/pads.h"
 #include <cstdint>
 #include <string>
 
@@ -50,10 +48,9 @@ extern std::string RecentWatches[kRecentWatchCount];  // "Recent Watch %d"
 extern std::string LuaPath;
 constexpr int kRecentScriptCount = 15;
 extern std::string RecentScripts[kRecentScriptCount];
-// Hotkeys ("Frame Advance Delay Factor", "StateSelectType") and the pads'
-// keys and "LeftRightEnabled" belong to the input layer (host/hotkeys.h,
-// host/pads.h).
-constexpr int kPadKeyCount = kPadButtons;
+// Hotkeys and pads: host/hotkeys.h and host/pads.h.
+#include "host/hotkeys.h"
+#include "host/pads.h"
 // CD add-on: "CD Drive", the RAM cartridge ("Ram Cart Size": plugged flag
 // and size code 0-3), "PCM State", "CDDA State", "PCM Volume", "CDDA Volume".
 extern int CdDriveIndex;

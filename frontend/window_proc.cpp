@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "frontend/actions.h"
 #include "frontend/command_ids.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu.h"
@@ -89,6 +90,8 @@ int DispatchCommand(int id) {
   // Later registrations take precedence over earlier ones.
   for (auto it = Actions().rbegin(); it != Actions().rend(); ++it)
     if (id >= it->first && id <= it->last) return it->action(id);
+  int a = ActionCommand(id);
+  if (a != kNotAnAction) return a;
   int r = BuiltInCommand(id);
   return r < 0 ? 0 : r;
 }

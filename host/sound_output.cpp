@@ -278,5 +278,6 @@ void SoundConnectHost() {
   SoundHost.PlaySegment = SoundPlaySegment;
   SoundHost.WriteFrame = HostWriteFrame;
   SoundHost.WriteSegment = &SoundOutput.WriteSegment;
+  SoundHost.DisableOutput = [] { SoundEnabled = 0; };
   SoundHost.PlaySegmentField = &SoundOutput.PlaySegment;
 }

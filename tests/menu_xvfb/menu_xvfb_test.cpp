@@ -82,9 +82,11 @@ TEST_F(ProgramUnderXvfb, TheMenuBarWithTheFileMenuOpen) {
   std::string out = RunProgram(dir_, {"KIVO_TEST_MENU=File", "KIVO_TEST_MENU_CAPTURE=" + shot.string()},
                         {"--test-frames", "60", "--test-no-sound"});
   EXPECT_NE(out.find("kivo-test: frames="), std::string::npos) << out;
-  // The whole window: the menu bar above the 640 x 480 client area.
-  EXPECT_EQ(PngSize(shot).first, 640);
-  EXPECT_GT(PngSize(shot).second, 480);
+  // The whole window: the 640 x 480 client area and the menu bar above it.
+  const auto size = PngSize(shot);
+  EXPECT_EQ(size.first, 640);
+  EXPECT_GT(size.second, 480);
+  EXPECT_LT(size.second, 480 + 40);
   // Test runs leave the folder's configuration file as it was.
   std::ifstream in(dir_ / "Kivo.cfg", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
@@ -106,6 +108,8 @@ TEST_F(ProgramUnderXvfb, AGameOpenedThroughTheOpenRomDialog) {
                         {"--test-frames", "90", "--test-no-sound", "--test-capture", game.string()});
   EXPECT_NE(out.find("title=Kivo Quenrath mod - Genesis"), std::string::npos) << out;
   EXPECT_NE(out.find("kivo-test: frames=90"), std::string::npos) << out;
+  // The dialog over the whole window (menu bar included); the game in the
+  // 640 x 480 client area.
   EXPECT_EQ(PngSize(dialog).first, 640);
   EXPECT_GT(PngSize(dialog).second, 480);
   EXPECT_EQ(PngSize(game), std::make_pair(640, 480));

@@ -1,0 +1,134 @@
+// Command actions of the main window: the game and machine commands (open,
+// close, recent ROMs, resets, region, pause, state slots) and the settings
+// switches (sound, video, layers, display, speed). Each runs on the main
+// thread from the window procedure's command dispatch; most end by
+// rebuilding the menu so that its marks follow the settings.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// ---- Shared by every action ------------------------------------------------
+// The text shown for a translated message: the value of key in the current
+// language, defaultText when there is none. Every on-screen text of the
+// actions goes through here.
+std::string ActionText(const std::string& key, const std::string& defaultText);
+// Looks text up (key and default the same) and shows it on screen.
+void ShowTranslated(const std::string& text);
+void ShowTranslated(const std::string& key, const std::string& defaultText);
+// A format that is looked up: the translation when it has the same
+// conversions as the English format, else the English format (a translation
+// file cannot make the formatting read the wrong argument).
+std::string ActionFormat(const std::string& format);
+// Whether a translated format has the conversions of the English one.
+bool FormatMatches(const std::string& translated, const std::string& format);
+// printf-style formatting into a std::string.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// In full screen: switches to windowed mode with the current renderer and
+// remembers to come back (FullScreenLeftForDialog).
+void LeaveFullScreen();
+// Refuses a command while the netplay client's session dialog is open (a box
+// tells the user); 1 refuse, 0 allow.
+int NetplayBlockNotice();
+// A frame runs (a command sent from a script's memory hook or a debugger
+// stop): commands that change the machine or re-initialise its chips are
+// refused then.
+bool MachineBusy();
+// FrameCount, LagCount, LagCountTotal := 0; no frame search.
+void CounterReset();
+// The command actions: the result of the command, or kNotAnAction when the
+// identifier is not one of them.
+constexpr int kNotAnAction = -1000000;
+int ActionCommand(int id);
+
+// ---- Game and machine ------------------------------------------------------
+// Opens a game (a dialog when name is empty): 1 a system started, 0 nothing
+// opened, -1 the file was taken but no system started.
+int OpenRom(const std::string& name);
+// The "Open ROM" dialog of the file-dialog layer with the results of
+// LoadAndStartRom (0 also when cancelled), and the ROM path resolver of the
+// command-line layer.
+int ShowOpenRomDialog();
+std::string ResolveRomPath(const std::string& extraFolder, const std::string& name);
+// What Open ROM without a name runs (ShowOpenRomDialog; tests replace it).
+extern int (*OpenRomDialogHook)();
+int CloseRomCommand();
+int BootCd();
+int SetCdRamCart(int code);
+int HardReset();
+int ResetCpu(int id);
+int SetCountry(int region);
+int SetCountryOrder(int entry);
+int TogglePerfectCdSync();
+int TogglePause();
+int SeekToFrameCommand();
+void SelectStateSlot(int slot, bool showOccupied, bool showEmpty);
+// The state file of a slot (0-10) for the running game.
+std::string SlotFileName(int slot);
+extern int StateSlot;  // "State Number"; 10 after Save Backup State
+
+// Frame search (its states come with the state layer).
+extern int FrameSearchSteps;
+extern bool FrameSearchResultValid;
+
+// ---- Sound -----------------------------------------------------------------
+// Rebuilds the sound output for the current "Rate", "Stereo" and region with
+// the YM2612 and PSG registers as they were; 1 on success, 0 when the output
+// cannot be started (sound stays disabled).
+int ReinitSoundKeepingRegisters();
+int ToggleSound();
+int SetSoundRate(int index);
+int ToggleStereo();
+int ToggleSoftenFilter();
+int ToggleHogCpu();
+int ToggleZ80();
+int ToggleYm2612();
+int TogglePsg();
+int ToggleDac();
+int TogglePcm();
+int TogglePwm();
+int ToggleCdda();
+int ToggleYm2612Quality();
+int ToggleDacQuality();
+int TogglePsgQuality();
+// The add-ons' chip switches ("PCM State", "CDDA State", "PWM State").
+extern int PcmEnabled;
+extern int CddaEnabled;
+extern int PwmEnabled;
+// The CD RAM cartridge ("Ram Cart Size": plugged, size code 0-3).
+extern int RamCartPlugged;
+extern int RamCartSizeCode;
+
+// ---- Video -----------------------------------------------------------------
+// One step through the renderer cycle (-1 previous, +1 next); 1 when the
+// renderer changed.
+int StepRenderer(int direction);
+// The renderer cycle's order; 2xSaI is left out with 32-bit output.
+int RendererCycleIndex(int renderer);
+int SetWindowScaleCommand(int scale);
+void ResizeWindowToScale();
+int ToggleWindowedFullScreen();
+int ToggleVSync();
+int ToggleStretch();
+int ToggleSoftwareBlit();
+int ToggleFastBlur();
+int SetSpriteLimit(int value);
+int TogglePinkBackground();
+int ToggleLockPalette();
+int ToggleLayer(int index);
+int ToggleLayerSwap(int index);
+int TogglePriorityLayer(int index);
+int ToggleSpriteBoxing();
+int ToggleSpritesOnTop();
+int ToggleDisplayOption(int id);
+extern int SoftwareBlit;  // "Software Blit"
+extern int MenuBarWidth;  // the client width that keeps the menu bar on one line
+
+// ---- Speed -----------------------------------------------------------------
+int SetFrameSkip(int n);
+int SetLatencyCompensation(int n);
+int ToggleSlowMode();
+int SetSlowSpeed(int speed);
+int SpeedUp();
+int SlowDown();
+// The label of a slow-mode speed ("50%" ...), empty for a speed not listed.
+std::string SlowSpeedLabel(int speed);

@@ -1,0 +1,299 @@
+// What every command action shares (translated messages, leaving full
+// screen, the netplay refusal, the counter reset) and the table that maps
+// command identifiers to the actions.
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "core/services.h"
+#include "core/settings.h"
+#include "frontend/actions.h"
+#include "frontend/command_ids.h"
+#include "frontend/window_proc.h"
+#include "host/osd.h"
+#include "host/pacing.h"
+#include "host/pending_links.h"
+#include "host/present.h"
+#include "host/sound_output.h"
+#include "host/update.h"
+#include "video/vdp/vdp.h"
+
+int FrameSearchSteps = -1;
+bool FrameSearchResultValid;
+
+std::string ActionText(const std::string& key, const std::string& defaultText) {
+  // The language file's lookup takes this place once it is linked in.
+  (void)key;
+  return defaultText;
+}
+
+void ShowTranslated(const std::string& text) { ShowMessage(ActionText(text, text)); }
+void ShowTranslated(const std::string& key, const std::string& defaultText) {
+  ShowMessage(ActionText(key, defaultText));
+}
+
+namespace {
+// The conversions of a format in order, as length modifiers and letter
+// ("d", "s", "ld"; "%%" is none).
+std::string Conversions(const std::string& f) {
+  std::string out;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '%') continue;
+    size_t j = i + 1;
+    std::string length;  // flags and widths are harmless; length modifiers and the letter count
+    while (j < f.size() && std::string("-+ #0123456789.lh").find(f[j]) != std::string::npos) {
+      if (f[j] == 'l' || f[j] == 'h') length += f[j];
+      ++j;
+    }
+    if (j >= f.size()) return "?";
+    if (f[j] != '%' || j != i + 1) out += length + f[j] + ",";
+    i = j;
+  }
+  return out;
+}
+}  // namespace
+
+bool FormatMatches(const std::string& translated, const std::string& format) {
+  return Conversions(translated) == Conversions(format);
+}
+
+std::string ActionFormat(const std::string& format) {
+  std::string t = ActionText(format, format);
+  return FormatMatches(t, format) ? t : format;
+}
+
+std::string FormatText(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+void LeaveFullScreen() {
+  if (FullScreen != 1) return;
+  ApplyScreenMode(true, 0, RenderWindowed);
+  FullScreenLeftForDialog = 1;
+}
+
+int NetplayBlockNotice() {
+  if (!NetplaySession) return 0;
+  if (SoundOutput.Initialised) SoundClearBuffer();
+  HostMessageBox(
+      "You can't do this during netplay.  You must first close the rom and kaillera client.",
+      "info", kMbOk);
+  return 1;
+}
+
+void CounterReset() {
+  FrameCount = LagCount = LagCountTotal = 0;
+  FrameSearchSteps = -1;
+  FrameSearchResultValid = false;
+}
+
+namespace {
+
+// Commands of the state and movie layers, which are not part of this
+// program yet: they say so instead of doing nothing silently.
+int Unavailable(const char* what) {
+  ShowTranslated(std::string(what) + " not available yet");
+  return 0;
+}
+
+int GameCommand(int id) {
+  if (id >= ID_RECENT_ROM_FIRST && id <= ID_RECENT_ROM_LAST) {
+    const std::string& entry = RecentRoms[id - ID_RECENT_ROM_FIRST];
+    return entry.empty() ? 0 : OpenRom(entry);
+  }
+  if (id >= ID_CD_DRIVE_FIRST && id <= ID_CD_DRIVE_LAST) {
+    // No CD drive layer: no drive to choose, the menu is rebuilt as for a
+    // number past the drives found.
+    BuildMainMenu();
+    return 0;
+  }
+  if (id >= ID_CD_SRAM_NONE && id <= ID_CD_SRAM_64KB) return SetCdRamCart(id - ID_CD_SRAM_NONE - 1);
+  if (id >= ID_COUNTRY_AUTO && id <= ID_COUNTRY_JAPAN_PAL)
+    return SetCountry(id - ID_COUNTRY_AUTO - 1);
+  if (id >= ID_COUNTRY_ORDER_FIRST && id <= ID_COUNTRY_ORDER_LAST)
+    return SetCountryOrder(id - ID_COUNTRY_ORDER_FIRST);
+  if (id >= ID_SET_STATE_1 && id <= ID_SET_STATE_0) {
+    SelectStateSlot((id - ID_SET_STATE_1 + 1) % 10, true, true);
+    return 0;
+  }
+  if (id >= ID_LOAD_SLOT_1 && id <= ID_LOAD_SLOT_0) {
+    SelectStateSlot((id - ID_LOAD_SLOT_1 + 1) % 10, false, true);
+    return Unavailable("State loading");
+  }
+  if (id >= ID_SAVE_SLOT_1 && id <= ID_SAVE_SLOT_0) {
+    StateSlot = (id - ID_SAVE_SLOT_1 + 1) % 10;
+    MenuDirty = 1;
+    return Unavailable("State saving");
+  }
+  switch (id) {
+    case ID_OPEN_ROM:
+      return OpenRom("");
+    case ID_CLOSE_ROM:
+      return CloseRomCommand();
+    case ID_BOOT_CD:
+      return BootCd();
+    case ID_OPEN_CLOSE_CD:
+      // No CD system runs without the CD add-on, so there is no tray to move.
+      CounterReset();
+      return 0;
+    case ID_HARD_RESET:
+      return HardReset();
+    case ID_RESET_MAIN_68K:
+    case ID_RESET_Z80:
+    case ID_RESET_SUB_68K:
+    case ID_RESET_MASTER_SH2:
+    case ID_RESET_SLAVE_SH2:
+      return ResetCpu(id);
+    case ID_PERFECT_CD_SYNC:
+      return TogglePerfectCdSync();
+    case ID_PAUSE:
+      return TogglePause();
+    case ID_SEEK_TO_FRAME:
+      return SeekToFrameCommand();
+    case ID_RESET_LAG_COUNTER:
+      LagCount = 0;
+      return 0;
+    case ID_PREVIOUS_STATE:
+      SelectStateSlot((StateSlot + 9) % 10, true, true);
+      return 0;
+    case ID_NEXT_STATE:
+      SelectStateSlot((StateSlot + 1) % 10, true, true);
+      return 0;
+    case ID_SAVE_BACKUP_STATE:
+      StateSlot = 10;
+      MenuDirty = 1;
+      return Unavailable("State saving");
+    case ID_QUICK_LOAD:
+    case ID_LOAD_STATE_AS:
+      if (NetplayBlockNotice()) return 0;
+      return Unavailable("State loading");
+    case ID_QUICK_SAVE:
+    case ID_SAVE_STATE_AS:
+      if (NetplayBlockNotice()) return 0;
+      return Unavailable("State saving");
+    case ID_RECORD_NEW_MOVIE:
+    case ID_RESUME_RECORD:
+    case ID_STOP_MOVIE:
+    case ID_TOGGLE_READ_ONLY:
+    case ID_TRACKS_ALL:
+    case ID_TRACK_PLAYER_1:
+    case ID_TRACK_PLAYER_2:
+    case ID_TRACK_PLAYER_3:
+    case ID_PREVIOUS_TRACK:
+    case ID_NEXT_TRACK:
+      return Unavailable("Movies");
+    case ID_FRAME_SEARCH:
+    case ID_FRAME_SEARCH_PREV:
+    case ID_FRAME_SEARCH_RESULT:
+      return Unavailable("Frame search");
+    default:
+      return kNotAnAction;
+  }
+}
+
+int SettingsCommand(int id) {
+  if (id >= ID_LATENCY_0 && id <= ID_LATENCY_5) return SetLatencyCompensation(id - ID_LATENCY_0);
+  if (id >= ID_SWAP_LAYER_FIRST && id <= ID_SWAP_LAYER_LAST)
+    return ToggleLayerSwap(id - ID_SWAP_LAYER_FIRST);
+  if (id >= ID_ENABLE_LAYER_FIRST && id <= ID_ENABLE_LAYER_LAST)
+    return ToggleLayer(id - ID_ENABLE_LAYER_FIRST);
+  if (id >= ID_PRIORITY_LAYER_FIRST && id <= ID_PRIORITY_LAYER_LAST)
+    return TogglePriorityLayer(id - ID_PRIORITY_LAYER_FIRST);
+  if (id >= ID_FRAMESKIP_0 && id <= ID_FRAMESKIP_8) return SetFrameSkip(id - ID_FRAMESKIP_0);
+  if (id >= ID_WINDOW_SIZE_1X && id <= ID_WINDOW_SIZE_4X)
+    return SetWindowScaleCommand(id - ID_WINDOW_SIZE_1X + 1);
+  if (id >= ID_SLOW_50 && id <= ID_SLOW_3) {
+    static const int kSpeeds[8] = {1, 2, 3, 4, 5, 9, 15, 31};
+    return SetSlowSpeed(kSpeeds[id - ID_SLOW_50]);
+  }
+  if (id >= ID_SHOW_FRAME_LAG_COUNTER && id <= ID_SHOW_CD_LED) return ToggleDisplayOption(id);
+  switch (id) {
+    case ID_SOUND_ENABLE:
+      return ToggleSound();
+    case ID_RATE_11025:
+      return SetSoundRate(0);
+    case ID_RATE_22050:
+      return SetSoundRate(1);
+    case ID_RATE_44100:
+      return SetSoundRate(2);
+    case ID_STEREO:
+      return ToggleStereo();
+    case ID_SOFTEN_FILTER:
+      return ToggleSoftenFilter();
+    case ID_HOG_CPU:
+      return ToggleHogCpu();
+    case ID_SOUND_Z80:
+      return ToggleZ80();
+    case ID_SOUND_Z80 + 1:
+      return ToggleYm2612();
+    case ID_SOUND_Z80 + 2:
+      return TogglePsg();
+    case ID_SOUND_Z80 + 3:
+      return ToggleDac();
+    case ID_SOUND_Z80 + 4:
+      return TogglePcm();
+    case ID_SOUND_Z80 + 5:
+      return TogglePwm();
+    case ID_SOUND_CDDA:
+      return ToggleCdda();
+    case ID_DAC_HIGH_QUALITY:
+      return ToggleDacQuality();
+    case ID_IMPROVED_PSG:
+      return TogglePsgQuality();
+    case ID_YM2612_HIGH_QUALITY:
+      return ToggleYm2612Quality();
+    case ID_PREVIOUS_RENDER:
+      return StepRenderer(-1);
+    case ID_NEXT_RENDER:
+      return StepRenderer(1);
+    case ID_WINDOWED_FULLSCREEN:
+      return ToggleWindowedFullScreen();
+    case ID_VSYNC:
+      return ToggleVSync();
+    case ID_STRETCH:
+      return ToggleStretch();
+    case ID_FORCE_SOFTWARE_BLIT:
+      return ToggleSoftwareBlit();
+    case ID_MOTION_BLUR:
+      return ToggleFastBlur();
+    case ID_SPRITE_LIMIT:
+      return SetSpriteLimit((VdpRenderOptions.SpriteLimit & 1) ? 0 : 1);
+    case ID_PINK_BACKGROUND:
+      return TogglePinkBackground();
+    case ID_LOCK_PALETTE:
+      return ToggleLockPalette();
+    case ID_SPRITE_BOXING:
+      return ToggleSpriteBoxing();
+    case ID_SPRITES_ALWAYS_ON_TOP:
+      return ToggleSpritesOnTop();
+    case ID_SHOW_FRAMERATE_KEY:
+      FpsEnabled = !FpsEnabled;
+      return 0;
+    case ID_FRAMESKIP_AUTO:
+      return SetFrameSkip(-1);
+    case ID_FRAMESKIP_INCREASE:
+      return SetFrameSkip(FrameSkip >= 8 ? -1 : FrameSkip + 1);
+    case ID_FRAMESKIP_DECREASE:
+      return SetFrameSkip(FrameSkip <= -1 ? 8 : FrameSkip - 1);
+    case ID_SLOW_MODE:
+      return ToggleSlowMode();
+    case ID_SPEED_UP:
+      return SpeedUp();
+    case ID_SLOW_DOWN:
+      return SlowDown();
+    default:
+      return kNotAnAction;
+  }
+}
+
+}  // namespace
+
+int ActionCommand(int id) {
+  int r = GameCommand(id);
+  return r != kNotAnAction ? r : SettingsCommand(id);
+}

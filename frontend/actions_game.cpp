@@ -1,0 +1,309 @@
+// Game and machine commands: opening and closing games, the CD drive and RAM
+// cartridge, resets, region, pause and seek, and the state slot selection.
+#include <sys/stat.h>
+
+#include <cmath>
+
+#include "core/rom.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "core/tables.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
+#include "debug/hooks.h"
+#include "frontend/actions.h"
+#include "frontend/command_ids.h"
+#include "frontend/main_loop.h"
+#include "frontend/window_proc.h"
+#include "host/osd.h"
+#include "host/pacing.h"
+#include "host/pending_links.h"
+#include "host/present.h"
+#include "host/sound_output.h"
+#include "host/update.h"
+#include "sound/sound.h"
+#include "video/vdp/vdp.h"
+
+int (*OpenRomDialogHook)() = ShowOpenRomDialog;
+
+namespace {
+
+// The scripts' start callbacks (the script host's callback kind 6).
+constexpr int kCallOnStart = 6;
+
+// The movie layer stops an open movie here once it exists; until then no
+// movie can be open.
+void StopOpenMovie() {}
+
+// SH2 cycles per line: nearest integer, exact halves downwards.
+int32_t Sh2Cycles(double perLine, int speed) {
+  return static_cast<int32_t>(std::ceil(perLine * speed / 100.0 - 0.5));
+}
+
+std::string ReduceBlanks(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
+const char* RegionMessage() {
+  if (Overseas) return Pal ? "Europe system (50 FPS)" : "USA system (60 FPS)";
+  return Pal ? "Japan system (50 FPS)" : "Japan system (60 FPS)";
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+bool MachineBusy() { return InFrame != 0; }
+
+// ---- Opening and closing ---------------------------------------------------
+
+int OpenRom(const std::string& name) {
+  if (MachineBusy()) return 0;
+  SoundClearBuffer();
+  int result = 0;
+  if (!name.empty()) {
+    result = LoadAndStartRom(ResolveRomPath("", name));
+    // The user is told why a named game did not start.
+    if (result != 1 && !RomLoadError.empty()) ShowMessage(RomLoadError);
+  } else {
+    SoundClearBuffer();
+    LeaveFullScreen();
+    result = OpenRomDialogHook ? OpenRomDialogHook() : 0;
+  }
+  if (result == 0) return 0;
+  StopOpenMovie();
+  if (GymPlaying) GymStopPlay();
+  CounterReset();
+  return result;
+}
+
+int CloseRomCommand() {
+  if (MachineBusy()) return 0;
+  StopOpenMovie();
+  if (SoundOutput.Initialised) SoundClearBuffer();
+  DebugScreenMode = 0;
+  if (NetplayGameRunning && FullScreen == 1) ApplyScreenMode(true, 0, RenderWindowed);
+  CloseRom();
+  DeleteTempFilesOfPurpose("rom", "");
+  DeleteTempFilesOfPurpose("bios", "");
+  BuildMainMenu();
+  CounterReset();
+  return 0;
+}
+
+int BootCd() {
+  StopOpenMovie();
+  // There is no CD drive layer: no drive can be found, which the user is
+  // told in the words of the drive layer's absence.
+  const std::string text = "You need WNASPI32.DLL to run from a CD drive.";
+  if (FullScreen == 1)
+    ShowTranslated(text);
+  else
+    HostMessageBox(text, "Error", kMbOk);
+  return 0;
+}
+
+int SetCdRamCart(int code) {
+  if (code < -1 || code > 3) return 0;
+  if (RamCartPlugged && code == RamCartSizeCode) return 1;
+  if (!RamCartPlugged && code == -1) return 1;
+  BramSave();
+  if (code == -1) {
+    RamCartPlugged = 0;
+    ShowTranslated("SegaCD SRAM cart removed");
+  } else {
+    RamCartPlugged = 1;
+    RamCartSizeCode = code;
+    ShowTranslated(FormatText("SegaCD SRAM cart plugged (%d Kb)", 8 << code));
+  }
+  BuildMainMenu();
+  return 1;
+}
+
+// ---- Resets ----------------------------------------------------------------
+
+int HardReset() {
+  if (!LoadedGame) return 0;
+  if (NetplayBlockNotice()) return 0;
+  if (MachineBusy()) return 0;
+  // The 32X and CD systems reset with their add-ons; a Genesis game here.
+  if (GenesisStarted) ResetGenesisSystem();
+  CounterReset();
+  if (Started32x)
+    ShowTranslated("32X reseted", "32X reset");
+  else if (CdStarted)
+    ShowTranslated("SegaCD reseted", "SegaCD reset");
+  else
+    ShowTranslated("Genesis reseted", "Genesis reset");
+  LuaCallRegistered(kCallOnStart);
+  return 0;
+}
+
+int ResetCpu(int id) {
+  if (!LoadedGame) return 0;
+  StopOpenMovie();
+  if (NetplayBlockNotice()) return 0;
+  if (MachineBusy()) return 0;
+  switch (id) {
+    case ID_RESET_MAIN_68K:
+      EmulationPaused = 0;
+      M68kReset();
+      if (CdStarted)
+        ShowTranslated("Main 68000 CPU reseted");
+      else if (!Started32x)
+        ShowTranslated("68000 CPU reseted");
+      break;
+    case ID_RESET_Z80:
+      Z80Reset(&MainZ80);
+      ShowTranslated("CPU Z80 reseted");
+      break;
+    default:
+      // The sub 68000 and the SH2s run only with their add-ons.
+      break;
+  }
+  CounterReset();
+  return 0;
+}
+
+// ---- Region ----------------------------------------------------------------
+
+int SetCountry(int region) {
+  if (MachineBusy()) return 0;
+  if (region < -1 || region > 3) region = -1;
+  PresentModeWord = 1;
+  Country = region;
+  switch (region) {
+    case 0:
+      Overseas = 0, Pal = 0;
+      break;
+    case 1:
+      Overseas = 1, Pal = 0;
+      break;
+    case 2:
+      Overseas = 1, Pal = 1;
+      break;
+    case 3:
+      Overseas = 0, Pal = 1;
+      break;
+    default:
+      // The CD system's BIOS choice by region comes with the CD add-on.
+      if (GenesisStarted || Started32x) DetectCountry();
+      break;
+  }
+  CyclesPerLineZ80 = Pal ? 227 : 228;
+  CyclesPerLine68k = Pal ? 487 : 488;
+  double sh2 = Pal ? 1461.6325274725275 : 1463.8270174482006;
+  CyclesPerLineMasterSh2 = Sh2Cycles(sh2, MainSh2Speed);
+  CyclesPerLineSlaveSh2 = Sh2Cycles(sh2, SlaveSh2Speed);
+  if (Pal)
+    Vdp.Status |= 1;
+  else
+    Vdp.Status &= ~1u;
+  Vdp.Lines_Total = Pal ? 312 : 262;
+  // The frame's sample positions follow the line count even while the sound
+  // output is off.
+  SoundBuildLineTable(Pal != 0);
+  if (SoundEnabled && !ReinitSoundKeepingRegisters()) return 0;
+  ShowTranslated(RegionMessage());
+  if (LoadedGame) {
+    std::string title;
+    if (Started32x)
+      title = std::string(Pal ? "Kivo Quenrath mod - 32X (PAL) : "
+                              : "Kivo Quenrath mod - 32X (NTSC) : ") +
+              LoadedGame->OverseasName;
+    else if (CdStarted)
+      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - SegaCD : "
+                                           : "Kivo Quenrath mod - MegaCD : ") +
+              RomName;
+    else
+      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - Genesis : "
+                                           : "Kivo Quenrath mod - Megadrive : ") +
+              LoadedGame->OverseasName;
+    SetMainWindowTitle(ReduceBlanks(title));
+  }
+  BuildMainMenu();
+  return 1;
+}
+
+int SetCountryOrder(int entry) {
+  if (entry < 0 || entry > 2) return 0;
+  int moved = CountryOrder[entry];
+  for (int i = entry; i > 0; --i) CountryOrder[i] = CountryOrder[i - 1];
+  CountryOrder[0] = moved;
+  if (Country == -1) SetCountry(-1);
+  auto name = [](int v) { return v == 0 ? "USA" : v == 1 ? "JAP" : "EUR"; };
+  ShowTranslated(FormatText("Country detec.order : %s %s %s", name(CountryOrder[0]),
+                            name(CountryOrder[1]), name(CountryOrder[2])));
+  BuildMainMenu();
+  return 0;
+}
+
+int TogglePerfectCdSync() {
+  // The CD frame functions (normal and synchronised pair) come with the CD
+  // add-on; the setting flips here.
+  PerfectSynchro = PerfectSynchro ? 0 : 1;
+  if (PerfectSynchro)
+    ShowTranslated("SegaCD perfect synchro mode (SLOW)", "SegaCD perfect synchro mode (slower)");
+  else
+    ShowTranslated("SegaCD normal mode");
+  BuildMainMenu();
+  return 0;
+}
+
+// ---- Pause, seek -----------------------------------------------------------
+
+int TogglePause() {
+  if (DebugScreenMode != 0) {
+    // Leaving the debug screen: the game's last frame again.
+    if (SoundOutput.Initialised) SoundClearBuffer();
+    DebugScreenMode = 0;
+    RedrawAndPresent();
+    EmulationPaused = 0;
+    BuildMainMenu();
+  } else if (EmulationPaused) {
+    EmulationPaused = 0;
+  } else {
+    EmulationPaused = 1;
+    FrameTintPaused();
+    SoundClearBuffer();
+    PresentFrame();
+  }
+  return 0;
+}
+
+int SeekToFrameCommand() {
+  if (SeekTargetFrame != 0) {
+    SeekTargetFrame = 0;
+    MenuDirty = 1;
+    ShowTranslated("Seek Cancelled");
+    return 0;
+  }
+  // The seek prompt belongs to the movie dialogs.
+  ShowTranslated("Seek to frame not available yet");
+  return 0;
+}
+
+// ---- State slots -----------------------------------------------------------
+
+std::string SlotFileName(int slot) {
+  // The state layer adds the "Save path" folder and the movie's name.
+  return ResolveProgramPath(RomName + ".ks" + std::to_string(slot));
+}
+
+void SelectStateSlot(int slot, bool showOccupied, bool showEmpty) {
+  StateSlot = slot;
+  bool exists = FileExists(SlotFileName(slot));
+  if (exists && showOccupied)
+    ShowMessage(FormatText(ActionFormat("SLOT %d [OCCUPIED]").c_str(), slot));
+  else if (!exists && showEmpty)
+    ShowMessage(FormatText(ActionFormat("SLOT %d [EMPTY]").c_str(), slot));
+  MenuDirty = 1;
+}
