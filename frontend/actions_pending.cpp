@@ -14,10 +14,5 @@
 [[gnu::weak]] int SoftwareBlit = 0;     // "Software Blit"
 [[gnu::weak]] int MenuBarWidth = 0;     // the menu bar's one-line width
 
-// No file dialog: nothing is opened.
-[[gnu::weak]] int ShowOpenRomDialog() { return 0; }
-// No resolver: the name is taken as it is (relative names resolve against the
-// program folder when the file is obtained).
-[[gnu::weak]] std::string ResolveRomPath(const std::string&, const std::string& name) {
-  return name;
-}
+// ShowOpenRomDialog and ResolveRomPath: frontend/file_dialog_rom.cpp and
+// frontend/command_line.cpp.

@@ -58,33 +58,6 @@ ConfigApplySteps DefaultConfigApplySteps() {
 }
 ConfigApplySteps ConfigApply = DefaultConfigApplySteps();
 
-// Sound output switched over (the Sound Enable command's behaviour).
-__attribute__((weak)) int ToggleSound() {
-  if (SoundEnabled && SoundOutput.Initialised) {
-    SoundEnd();
-    SoundEnabled = 0;
-    Ym2612Enabled = PsgEnabled = DacEnabled = false;
-    PwmEnabled = CddaEnabled = 0;
-    ShowMessage(LookupText("Sound Disabled", "Sound Disabled"));
-  } else {
-    if (!SoundInit()) {
-      SoundEnd();
-      SoundEnabled = 0;
-      Ym2612Enabled = PsgEnabled = DacEnabled = false;
-      PwmEnabled = CddaEnabled = PcmEnabled = 0;
-      return 0;
-    }
-    SoundEnabled = 1;
-    SoundPlay();
-    Z80State |= 1;
-    Ym2612Enabled = PsgEnabled = DacEnabled = true;
-    PwmEnabled = CddaEnabled = PcmEnabled = 1;
-    ShowMessage(LookupText("Sound Enabled", "Sound Enabled"));
-  }
-  BuildMainMenu();
-  return 1;
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------
