@@ -236,10 +236,3 @@ std::string ResolveScriptPath(const std::string& name, const std::string& extraF
     if (Readable(c)) return c;
   return candidates[4];
 }
-
-__attribute__((weak)) int OpenRom(const std::string& name) {
-  if (SoundOutput.Initialised) SoundClearBuffer();
-  int result = name.empty() ? ShowOpenRomDialog() : LoadAndStartRom(ResolveRomPath("", name));
-  if (result != 0 && GymPlaying) GymStopPlay();
-  return result;
-}

@@ -39,6 +39,6 @@ void OpenDroppedFile(const std::string& name);
 std::string ResolveRomPath(const std::string& extraFolder, const std::string& name);
 std::string ResolveScriptPath(const std::string& name, const std::string& extraFolder);
 
-// Opens a game by name (the Open ROM command without one shows the dialog);
-// 1 started, 0 nothing opened, -1 taken but not started.
+// Opens a game by name (the game command actions; without a name the Open
+// ROM dialog): 1 started, 0 nothing opened, -1 taken but not started.
 int OpenRom(const std::string& name);

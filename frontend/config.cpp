@@ -58,33 +58,6 @@ ConfigApplySteps DefaultConfigApplySteps() {
 }
 ConfigApplySteps ConfigApply = DefaultConfigApplySteps();
 
-// Sound output switched over (the Sound Enable command's behaviour).
-__attribute__((weak)) int ToggleSound() {
-  if (SoundEnabled && SoundOutput.Initialised) {
-    SoundEnd();
-    SoundEnabled = 0;
-    Ym2612Enabled = PsgEnabled = DacEnabled = false;
-    PwmEnabled = CddaEnabled = 0;
-    ShowMessage(LookupText("Sound Disabled", "Sound Disabled"));
-  } else {
-    if (!SoundInit()) {
-      SoundEnd();
-      SoundEnabled = 0;
-      Ym2612Enabled = PsgEnabled = DacEnabled = false;
-      PwmEnabled = CddaEnabled = PcmEnabled = 0;
-      return 0;
-    }
-    SoundEnabled = 1;
-    SoundPlay();
-    Z80State |= 1;
-    Ym2612Enabled = PsgEnabled = DacEnabled = true;
-    PwmEnabled = CddaEnabled = PcmEnabled = 1;
-    ShowMessage(LookupText("Sound Enabled", "Sound Enabled"));
-  }
-  BuildMainMenu();
-  return 1;
-}
-
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -308,15 +281,11 @@ std::vector<Entry> BuildTable() {
   t.Int(G, "Language", kGeneral, &LanguageIndex, 0, {0, kMaxLanguages - 1, Bound::kReset});
   t.Int(G, "Window X", kGeneral, &WindowX, 0);
   t.Int(G, "Window Y", kGeneral, &WindowY, 0);
-  t.Int(G, "Intro Style", kGeneral, &IntroStyle, 0, {0, 2, Bound::kReset});
+  t.Int(G, "Intro Style", kGeneral, &IntroStyle, 0);
   t.Custom(
       G, "Free Mode Color", kGeneral,
       [](const IniFile& ini, const Entry& e) {
         FreeModeColor = IntroStyle != 0 ? ini.GetInt(e.Section, e.Key, 7) : 0;
-        if ((FreeModeColor & 7) != FreeModeColor) {
-          NoteClamp(e.Key);
-          FreeModeColor &= 7;
-        }
       },
       [](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, IntText(FreeModeColor)); });
   t.Flag(G, "Movie Default Read Only", kGeneral, &MovieDefaultReadOnly, 1);
@@ -440,9 +409,9 @@ std::vector<Entry> BuildTable() {
   const char* O = "Options";
   t.Flag(O, "Fast Blur", kOptions, &FastBlurEnabled, 0);
   t.Flag(O, "FPS", kOptions, &FpsEnabled, 0);
-  t.Int(O, "FPS Style", kOptions, &FpsStyle, 0, {0, 31, Bound::kReset});
+  t.Int(O, "FPS Style", kOptions, &FpsStyle, 0);
   t.Flag(O, "Message", kOptions, &MessageEnabled, 1);
-  t.Int(O, "Message Style", kOptions, &MessageStyle, 0, {0, 31, Bound::kReset});
+  t.Int(O, "Message Style", kOptions, &MessageStyle, 0);
   t.Flag(O, "LED", kOptions, &LedEnabled, 1);
   t.Flag(O, "Auto Fix Checksum", kOptions, &AutoFixChecksum, 0);
   t.Flag(O, "Auto Pause", kOptions, &AutoPause, 0);

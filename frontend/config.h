@@ -50,7 +50,7 @@ ConfigApplySteps DefaultConfigApplySteps();
 void SpliceRestore();
 
 // Sound output switched over as the Sound Enable command does (the sound
-// command actions replace this).
+// command actions).
 int ToggleSound();
 
 // Keys that LoadConfig brought into range, for the report of a load: every

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -83,12 +84,20 @@ IniFile IniFile::FromText(const std::string& text) {
 }
 
 bool IniFile::Load(const std::string& path) {
+  *this = IniFile();
+  // Only a regular file is read: a folder or a device given as the path is
+  // "cannot be read" (reading a folder's stream throws).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *this = IniFile();
+  if (!in) return false;
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
   *this = FromText(text);
   return true;
 }

@@ -1,12 +1,14 @@
-// The commands of the menu's own parts: Open ROM, the recent ROMs, the
-// configuration file commands and the language choice.
+// The commands of the menu's own parts: the configuration file commands,
+// the language choice and the Debug submenu.
 #include "frontend/menu_commands.h"
 
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
 #include "debug/hooks.h"
+#include "frontend/actions.h"
 #include "frontend/command_ids.h"
+#include "frontend/file_dialog_rom.h"
 #include "frontend/command_line.h"
 #include "frontend/config.h"
 #include "frontend/language.h"
@@ -16,16 +18,6 @@
 #include "host/sound_output.h"
 
 namespace {
-
-int OpenRomCommand(int) { return OpenRom(""); }
-
-int RecentRomCommand(int id) {
-  int i = id - ID_RECENT_ROM_FIRST;
-  if (i < 0 || i >= kRecentRomCount || RecentRoms[i].empty()) return 0;
-  std::string path = RecentRoms[i];
-  OpenRom(path);
-  return 0;
-}
 
 int LanguageCommand(int id) {
   int i = id - ID_LANGUAGE_FIRST;
@@ -56,8 +48,9 @@ int ToggleDebugScreen(int mode) {
 
 void InstallMenuCommands() {
   OpenDroppedFileHook = OpenDroppedFile;
-  RegisterCommand(ID_OPEN_ROM, ID_OPEN_ROM, OpenRomCommand);
-  RegisterCommand(ID_RECENT_ROM_FIRST, ID_RECENT_ROM_LAST, RecentRomCommand);
+  // The Open ROM command's dialog (this also links the dialog in, over the
+  // command actions' stand-in).
+  OpenRomDialogHook = ShowOpenRomDialog;
   RegisterCommand(ID_SAVE_CONFIG, ID_LOAD_CONFIG, ConfigCommand);
   RegisterCommand(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, LanguageCommand);
   RegisterCommand(ID_DEBUG_SCREEN_1, ID_DEBUG_SCREEN_9, DebugScreenCommand);

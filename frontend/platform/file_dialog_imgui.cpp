@@ -126,7 +126,7 @@ bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& 
       std::snprintf(nameBuffer, sizeof nameBuffer, "%s", answer.substr(answer.find_last_of('/') + 1).c_str());
       browser.NameField() = nameBuffer;
     }
-    if (!capture.empty() && frame == 12) p->RequestCapture(capture);
+    if (!capture.empty() && frame == 12) p->RequestCapture(capture, true);
     p->RenderUiFrame();
     if (!answer.empty() && frame == 16 && result == 0) result = browser.Accept() ? 1 : -1;
     SDL_Delay(10);

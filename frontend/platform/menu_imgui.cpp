@@ -4,7 +4,8 @@
 //
 // For test runs the environment can open one top-level menu by its label
 // (KIVO_TEST_MENU) and read the window back into a PNG file while it is
-// open (KIVO_TEST_MENU_CAPTURE), and send one command as a click would
+// open (KIVO_TEST_MENU_CAPTURE, the whole window with the menu bar, at
+// interface frame KIVO_TEST_MENU_CAPTURE_FRAME when given), and send one command as a click would
 // (KIVO_TEST_COMMAND, a command number).
 #include <imgui.h>
 
@@ -24,6 +25,7 @@ int frames;
 std::string testMenu;
 std::string testCapture;
 int testCommand;
+int captureFrame;
 
 int MeasureWithFont(const std::string& text) {
   // Before the first interface frame there is no font yet.
@@ -103,7 +105,7 @@ void DrawMainMenu() {
       ImGui::EndPopup();
     }
   }
-  if (!testCapture.empty() && frames == (MainMenu.PopUp ? 24 : 12) && SdlMain) {
+  if (!testCapture.empty() && frames == (captureFrame ? captureFrame : MainMenu.PopUp ? 24 : 12) && SdlMain) {
     SdlMain->RequestCapture(testCapture, true);
     testCapture.clear();
   }
@@ -115,6 +117,7 @@ void InstallMenuDrawing() {
   if (const char* m = std::getenv("KIVO_TEST_MENU")) testMenu = m;
   if (const char* c = std::getenv("KIVO_TEST_MENU_CAPTURE")) testCapture = c;
   if (const char* c = std::getenv("KIVO_TEST_COMMAND")) testCommand = std::atoi(c);
+  if (const char* c = std::getenv("KIVO_TEST_MENU_CAPTURE_FRAME")) captureFrame = std::atoi(c);
   MenuMeasureText = MeasureWithFont;
   FileDialogHost = ImGuiFileDialog;
   if (SdlMain) SdlMain->UiDrawers.push_back(DrawMainMenu);

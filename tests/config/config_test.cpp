@@ -380,7 +380,6 @@ TEST_F(ConfigTest, ValuesThatWouldIndexDivideSleepOrOverflowAreBoundedOnRead) {
       {"General", "State Number", "12", &StateSlot, 0},
       {"General", "Language", "-1", &LanguageIndex, 0},
       {"General", "Language", "50", &LanguageIndex, 0},
-      {"General", "Intro Style", "9", &IntroStyle, 0},
       {"General", "File type index", "0", &FileTypeIndex, 1},
       {"General", "File type index", "9", &FileTypeIndex, 1},
       {"General", "Priority", "6", &ThreadPriority, 1},
@@ -397,8 +396,6 @@ TEST_F(ConfigTest, ValuesThatWouldIndexDivideSleepOrOverflowAreBoundedOnRead) {
       {"Options", "FrameCounterPosition", "100000", &FrameCounterPosition, 5392},
       {"Options", "FrameCounterPosition", "67470", &FrameCounterPosition, 67470},
       {"Options", "CD Drive", "8", &CdDriveIndex, 0},
-      {"Options", "FPS Style", "64", &FpsStyle, 0},
-      {"Options", "Message Style", "-1", &MessageStyle, 0},
       {"Options", "Ram Cart Size", "4", &RamCartSizeCode, 3},
       {"Options", "Ram Cart Size", "-9", &RamCartSizeCode, 3},
       {"Tools", "Hex Editor Total Offset", "0", &HexEditorTotalOffset, 16},
@@ -411,8 +408,13 @@ TEST_F(ConfigTest, ValuesThatWouldIndexDivideSleepOrOverflowAreBoundedOnRead) {
       EXPECT_NE(ConfigClampedKeys.find(c.key), std::string::npos) << c.key;
     }
   }
-  Load("[General]\nIntro Style=1\nFree Mode Color=255\n");
-  EXPECT_EQ(FreeModeColor, 7);
+  // Values that index nothing are kept as they are.
+  Load("[General]\nIntro Style=3\nFree Mode Color=255\n[Options]\nMessage Style=64\n");
+  EXPECT_EQ(IntroStyle, 3);
+  EXPECT_EQ(FreeModeColor, 255);
+  EXPECT_EQ(MessageStyle, 64);
+  for (const char* key : {"Intro Style", "Free Mode Color", "Message Style"})
+    EXPECT_EQ(ConfigClampedKeys.find(key), std::string::npos) << key;
   Load("[Graphics]\nScreen Scale Factor=nan\n");
   EXPECT_EQ(ScreenScaleFactor, 1.0f);
   Load("[Graphics]\nScreen Scale Factor=-2\n");

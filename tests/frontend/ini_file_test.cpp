@@ -117,6 +117,9 @@ TEST(IniFile, SavesAtomicallyAndReportsFailure) {
   EXPECT_NE(err.find("missing-folder"), std::string::npos);
   IniFile none;
   EXPECT_FALSE(none.Load((dir / "absent.cfg").string()));
+  // A folder given as the file is not a settings file (and does not throw).
+  EXPECT_FALSE(none.Load(dir.string()));
+  EXPECT_TRUE(none.Sections().empty());
   std::filesystem::remove_all(dir);
 }
 

@@ -108,7 +108,10 @@ TEST_F(ProgramUnderXvfb, AGameOpenedThroughTheOpenRomDialog) {
                         {"--test-frames", "90", "--test-no-sound", "--test-capture", game.string()});
   EXPECT_NE(out.find("title=Kivo Quenrath mod - Genesis"), std::string::npos) << out;
   EXPECT_NE(out.find("kivo-test: frames=90"), std::string::npos) << out;
-  EXPECT_EQ(PngSize(dialog), std::make_pair(640, 480));
+  // The dialog over the whole window (menu bar included); the game in the
+  // 640 x 480 client area.
+  EXPECT_EQ(PngSize(dialog).first, 640);
+  EXPECT_GT(PngSize(dialog).second, 480);
   EXPECT_EQ(PngSize(game), std::make_pair(640, 480));
   // The exit save wrote a new configuration file with the game at the top
   // of the history and the dialog's filter.
