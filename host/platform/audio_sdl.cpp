@@ -93,10 +93,12 @@ uint32_t SdlAudioRing::PlayPosition() {
   if (playing_) {
     uint64_t now = NowNs();
     uint64_t last = lastCallbackNs_.load();
-    if (now - last > kStallNs) {
+    // The device's thread may have stored a callback time after `now` was
+    // read: that is no stall (and must not wrap the unsigned difference).
+    if (last < now && now - last > kStallNs) {
       // The device stalls: move the cursor by the clock from where it stood.
       if (clockRefNs_ < last) clockRefNs_ = last;
-      uint64_t elapsed = now - clockRefNs_;
+      uint64_t elapsed = clockRefNs_ < now ? now - clockRefNs_ : 0;
       uint64_t bytes = elapsed * bytesPerSecond_ / 1'000'000'000ull;
       bytes -= bytes % blockAlign_;
       if (bytes > 0) {
