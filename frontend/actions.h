@@ -44,6 +44,9 @@ void CounterReset();
 // identifier is not one of them.
 constexpr int kNotAnAction = -1000000;
 int ActionCommand(int id);
+// Tells the user that a command nothing handles (its tool or dialog is not
+// built yet) is not available, instead of doing nothing silently.
+int UnhandledCommandNotice(int id);
 
 // ---- Game and machine ------------------------------------------------------
 // OpenRom (a game by name, or the "Open ROM" dialog when the name is empty:

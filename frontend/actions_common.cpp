@@ -11,6 +11,7 @@
 #include "frontend/command_ids.h"
 #include "frontend/language.h"
 #include "frontend/window_proc.h"
+#include "host/hotkeys.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/pending_links.h"
@@ -305,4 +306,15 @@ int SettingsCommand(int id) {
 int ActionCommand(int id) {
   int r = GameCommand(id);
   return r != kNotAnAction ? r : SettingsCommand(id);
+}
+
+int UnhandledCommandNotice(int id) {
+  if (id <= 0) return 0;
+  // The hotkey list names nearly every command; the rest are named here.
+  std::string name;
+  int record = HotkeyRecordOfCommand(id);
+  if (record > 0 && HotkeyTable[record - 1].Description) name = HotkeyTable[record - 1].Description;
+  else if (id == ID_ABOUT) name = "About";
+  else name = FormatText("Command %d", id);
+  return Unavailable(name.c_str());
 }

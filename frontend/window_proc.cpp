@@ -93,7 +93,7 @@ int DispatchCommand(int id) {
   int a = ActionCommand(id);
   if (a != kNotAnAction) return a;
   int r = BuiltInCommand(id);
-  return r < 0 ? 0 : r;
+  return r < 0 ? UnhandledCommandNotice(id) : r;
 }
 
 void PostCommand(int id) { queued.push_back(id); }

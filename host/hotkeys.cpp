@@ -367,6 +367,11 @@ int InputTranslateAccelerator(uint32_t vk, bool alt, bool ctrl, bool shift, bool
     if (HotkeySendCommand) HotkeySendCommand(a.Command);
     return a.Command;
   }
+  // Alt F4 left to the window closes it (the menu shows it as Quit's key).
+  if (vk == 115 && alt && !ctrl && !shift) {
+    if (HotkeySendCommand) HotkeySendCommand(ID_QUIT);
+    return ID_QUIT;
+  }
   return 0;
 }
 

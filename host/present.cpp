@@ -200,6 +200,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
     if (renderer != -1) SelectRenderer(renderer, slot, stored);
     if (SoundOutput.Initialised) SoundClearBuffer();
     DdrawEnd();
+    bool leavingFull = FullScreen == 1 && full != 1;
     FullScreen = full;
     if (full == 1) {
       while (ShowCursorCount(false) >= 0) {}
@@ -209,7 +210,17 @@ int ApplyScreenMode(bool force, int full, int renderer) {
     }
     BuildMainMenu();
     result = DdrawInit();
-    if (result) break;
+    if (result) {
+      // The window takes back the size of its scale factor: a display that
+      // kept the screen's size must not leave a screen-sized window whose
+      // resize would become the saved scale.
+      if (leavingFull && Platform) {
+        int w = 0, h = 0;
+        ScaledClientSize(ScreenScaleFactor, w, h);
+        Platform->SetClientSize(w, h);
+      }
+      break;
+    }
     full = 0;
     force = true;
     renderer = -1;

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "frontend/language.h"
+#include "frontend/main_loop.h"
 #include "host/hotkeys.h"
+#include "host/osd.h"
 #include "tests/actions/actions_fixture.h"
 
 namespace {
@@ -165,6 +167,66 @@ TEST_F(ActionsCommonTest, DefaultHotkeysReachTheActions) {
     EXPECT_EQ(OsdCurrentMessage(), "Frame skip set to 0");
   }
   FrameSkip = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// F10 toggles the frame rate however the shared "ShowFPSKey" was loaded
+// (both records bound, or only the On/Off one); Alt F4, bound to nothing,
+// closes the window like Quit, while a user binding on it wins.
+TEST_F(ActionsCommonTest, FrameRateKeyAndAltF4) {
+  HotkeyResetTable();
+  HotkeySendCommand = DispatchCommand;
+  const uint32_t kF10 = 121, kF4 = 115;
+  for (bool bothBound : {false, true}) {
+    SCOPED_TRACE(bothBound);
+    HotkeyResetTable();
+    int showFramerate = 0;  // the record without a default key
+    while (showFramerate < kHotkeyCount && HotkeyTable[showFramerate].Command != ID_SHOW_FRAMERATE)
+      ++showFramerate;
+    ASSERT_LT(showFramerate, kHotkeyCount);
+    if (bothBound) HotkeySetBinding(showFramerate, {0, kF10, 0});
+    InputBuildAccelerators();
+    FpsEnabled = 0;
+    EXPECT_NE(InputTranslateAccelerator(kF10, false, false, false, false), 0);
+    EXPECT_EQ(FpsEnabled, 1);
+    EXPECT_NE(InputTranslateAccelerator(kF10, false, false, false, false), 0);
+    EXPECT_EQ(FpsEnabled, 0);
+  }
+  HotkeyResetTable();
+  InputBuildAccelerators();
+  MainLoopRunning = 1;
+  EXPECT_EQ(InputTranslateAccelerator(kF4, true, false, false, false), ID_QUIT);
+  EXPECT_EQ(MainLoopRunning, 0);
+  MainLoopRunning = 1;
+  HotkeySetBinding(HotkeyRecordOfCommand(ID_NEXT_STATE) - 1, {1, kF4, 0});  // Alt F4
+  InputBuildAccelerators();
+  EXPECT_EQ(InputTranslateAccelerator(kF4, true, false, false, false), ID_NEXT_STATE);
+  EXPECT_EQ(MainLoopRunning, 1);
+  MainLoopRunning = 0;
+  HotkeyResetTable();
+  InputBuildAccelerators();
+}
+
+// A command whose tool or dialog is not built says so on screen, named by
+// its hotkey description where it has one; handled commands are unchanged.
+TEST_F(ActionsCommonTest, UnhandledCommandsSaySo) {
+  HotkeyResetTable();
+  InputBuildAccelerators();
+  struct {
+    int id;
+    const char* message;
+  } rows[] = {
+      {ID_GAME_GENIE, "Game Genie Setup not available yet"},
+      {ID_INPUT_SETTINGS, "Configure Input not available yet"},
+      {ID_ABOUT, "About not available yet"},
+      {39999, "Command 39999 not available yet"},
+      {0, ""},
+      {ID_SHOW_FRAMERATE_KEY, ""},  // handled: toggles the rate silently
+  };
+  for (const auto& r : rows) EXPECT_EQ(Run(r.id), r.message) << r.id;
 }
 
 }  // namespace

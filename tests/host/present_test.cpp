@@ -167,3 +167,31 @@ TEST_F(PresentTest, IntroScreenDrawsThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaving full screen gives the window the client size of its scale factor
+// again, whatever size the display left it at; entering does not touch it.
+TEST_F(PresentTest, LeavingFullScreenRestoresTheScaledWindowSize) {
+  DdrawInit();
+  ScreenScaleFactor = 2;
+  int w = 0, h = 0;
+  ScaledClientSize(2, w, h);
+  platform.width = w;
+  platform.height = h;
+  ASSERT_EQ(ApplyScreenMode(false, 1, -1), 1);
+  EXPECT_EQ(FullScreen, 1);
+  platform.width = 1024;  // the screen's size, kept by the display
+  platform.height = 768;
+  ASSERT_EQ(ApplyScreenMode(false, 0, -1), 1);
+  EXPECT_EQ(FullScreen, 0);
+  EXPECT_EQ(platform.width, w);
+  EXPECT_EQ(platform.height, h);
+  EXPECT_EQ(ScreenScaleFactor, 2.0f);
+  // A windowed renderer change leaves the size alone.
+  platform.width = 700;
+  ASSERT_EQ(ApplyScreenMode(false, 0, 1), 1);
+  EXPECT_EQ(platform.width, 700);
+}
+
+}  // namespace
