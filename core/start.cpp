@@ -75,23 +75,7 @@ void SetSramBounds() {
 }
 
 void RegionSwitch() {
-  switch (Country) {
-    case 0:
-      Overseas = 0, Pal = 0;
-      break;
-    case 1:
-      Overseas = 1, Pal = 0;
-      break;
-    case 2:
-      Overseas = 1, Pal = 1;
-      break;
-    case 3:
-      Overseas = 0, Pal = 1;
-      break;
-    default:
-      DetectCountry();
-      break;
-  }
+  if (!SetRegionFromCountry(Country)) DetectCountry();
 }
 
 void SetSh2Speeds() {
@@ -351,4 +335,23 @@ int LoadAndStartRom(const std::string& path) {
   }
   BuildMainMenu();
   return started ? 1 : -1;
+}
+
+bool SetRegionFromCountry(int country) {
+  switch (country) {
+    case 0:  // Japan
+      Overseas = 0, Pal = 0;
+      return true;
+    case 1:  // USA
+      Overseas = 1, Pal = 0;
+      return true;
+    case 2:  // Europe
+      Overseas = 1, Pal = 1;
+      return true;
+    case 3:  // Japan, 50 Hz
+      Overseas = 0, Pal = 1;
+      return true;
+    default:
+      return false;
+  }
 }

@@ -9,6 +9,9 @@ struct RomInfo;
 // feature probe, the 68000 and Z80 contexts and maps, the start-up and colour
 // tables and the teamplayer table. The idle machine is started separately.
 void InitCoreAtProgramStart();
+// Sets Overseas and Pal for a fixed "Country" (0 Japan, 1 USA, 2 Europe,
+// 3 Japan 50 Hz); false for automatic detection (-1 or any other value).
+bool SetRegionFromCountry(int country);
 // The common first step of every start.
 void ResetEmulationState();
 // Starts the cartridge in RomBuffer (file byte order, LoadedGame set); 1.

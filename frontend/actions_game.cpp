@@ -184,24 +184,9 @@ int SetCountry(int region) {
   if (region < -1 || region > 3) region = -1;
   PresentModeWord = 1;
   Country = region;
-  switch (region) {
-    case 0:
-      Overseas = 0, Pal = 0;
-      break;
-    case 1:
-      Overseas = 1, Pal = 0;
-      break;
-    case 2:
-      Overseas = 1, Pal = 1;
-      break;
-    case 3:
-      Overseas = 0, Pal = 1;
-      break;
-    default:
-      // The CD system's BIOS choice by region comes with the CD add-on.
-      if (GenesisStarted || Started32x) DetectCountry();
-      break;
-  }
+  // Automatic: the running cartridge's header decides (the CD system's BIOS
+  // choice by region comes with the CD add-on).
+  if (!SetRegionFromCountry(region) && (GenesisStarted || Started32x)) DetectCountry();
   CyclesPerLineZ80 = Pal ? 227 : 228;
   CyclesPerLine68k = Pal ? 487 : 488;
   double sh2 = Pal ? 1461.6325274725275 : 1463.8270174482006;
