@@ -8,6 +8,4 @@ void MoviePlayFrame() {}
 void MovieRecordFrame() {}
 bool RamToolsOpen() { return false; }
 void AviCaptureFrame() {}
-int AviDumping;
-int AviSyncWithMovieFlag;
 int MenuDirty;

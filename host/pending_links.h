@@ -19,8 +19,10 @@ void MovieRecordFrame();             // records the pads into frame FrameCount
 #include "host/pads.h"               // InputUpdatePads
 bool RamToolsOpen();                 // the RAM search or RAM watch window is open
 void AviCaptureFrame();              // captures the AVI picture
-extern int AviDumping;               // AVI capture runs
-extern int AviSyncWithMovieFlag;     // "Sync AVI with movie"
+// AVI capture runs, and "Sync AVI with movie": the same settings the frame
+// end consults (core/services.h).
+inline int& AviDumping = AviCaptureRunning;
+inline int& AviSyncWithMovieFlag = AviSyncWithMovie;
 
 constexpr int CALL_BEFOREEMULATION = 0;
 constexpr int CALL_AFTEREMULATION = 1;

@@ -35,7 +35,7 @@
 #include "frontend/main_loop.h"
 #include "frontend/platform/test_machine.h"
 #include "frontend/window_proc.h"
-#include "host/input_sdl.h"
+#include "host/platform/input_sdl.h"
 #include "host/osd.h"
 #include "host/pending_links.h"
 #include "host/platform/audio_sdl.h"

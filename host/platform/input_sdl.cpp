@@ -1,4 +1,4 @@
-#include "host/input_sdl.h"
+#include "host/platform/input_sdl.h"
 
 #include <SDL.h>
 

@@ -8,7 +8,7 @@
 #include "frontend/main_loop.h"
 #include "host/hotkeys.h"
 #include "host/input.h"
-#include "host/input_sdl.h"
+#include "host/platform/input_sdl.h"
 #include "host/pads.h"
 
 namespace {
