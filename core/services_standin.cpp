@@ -64,7 +64,7 @@ void PatchFilterRamWrite(uint32_t, int) {}
 void PatchLoadFile() {}
 void PatchSaveFile() {}
 void UpdateRamTools() {}  // no RAM tools yet
-void RamSearchReset() {}
+// RamSearchReset: tools/ram_search.cpp.
 
 // ---- CD add-on -------------------------------------------------------------
 int CdImageKind = 2;  // no CD support yet
