@@ -59,10 +59,7 @@ const int CALL_AFTEREMULATIONGUI = 2;
 void LuaCallRegistered(int) {}
 
 // ---- Memory tools ----------------------------------------------------------
-void PatchApplyFrame() {}  // no patch codes yet
-void PatchFilterRamWrite(uint32_t, int) {}
-void PatchLoadFile() {}
-void PatchSaveFile() {}
+// Patch codes: tools/patch_codes.cpp.
 void UpdateRamTools() {}  // no RAM tools yet
 // RamSearchReset: tools/ram_search.cpp.
 
