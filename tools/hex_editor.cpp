@@ -9,7 +9,7 @@
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
-#include "frontend/config_settings.h"
+#include "tools/tools.h"
 #include "host/host_platform.h"
 #include "tools/address_map.h"
 #include "tools/file_output.h"

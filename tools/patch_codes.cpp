@@ -9,7 +9,7 @@
 #include "core/rom.h"
 #include "core/settings.h"
 #include "core/system.h"
-#include "frontend/config_settings.h"
+#include "tools/tools.h"
 #include "tools/file_output.h"
 
 PatchCode PatchCodes[kPatchCodeMax];

@@ -8,7 +8,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
-#include "frontend/config_settings.h"
+#include "tools/tools.h"
 #include "frontend/file_dialog.h"
 #include "host/host_platform.h"
 #include "tools/address_map.h"

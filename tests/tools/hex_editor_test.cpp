@@ -8,7 +8,7 @@
 #include "core/memory.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
-#include "frontend/config_settings.h"
+#include "tools/tools.h"
 #include "game.h"
 #include "tools/address_map.h"
 #include "tools/hex_editor.h"

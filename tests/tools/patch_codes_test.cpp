@@ -10,7 +10,7 @@
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/rom.h"
-#include "frontend/config_settings.h"
+#include "tools/tools.h"
 #include "game.h"
 #include "tools/address_map.h"
 #include "tools/patch_codes.h"

@@ -9,7 +9,7 @@
 
 #include "core/memory.h"
 #include "core/system.h"
-#include "frontend/config_settings.h"
+#include "tools/tools.h"
 #include "game.h"
 #include "tools/ram_watch.h"
 
