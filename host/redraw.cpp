@@ -21,10 +21,14 @@ int RedrawScreen() {
     std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   } else {
     if (RenderPending == 1) {
+      // The lines are drawn again as they were; the line counter the next
+      // frame starts from is the machine's and stays as it was.
+      const uint32_t line = Vdp.Line_Num;
       for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
         Vdp.Line_Num = l;
         VdpRenderLine();
       }
+      Vdp.Line_Num = line;
     }
     if (ColorDepth32)
       VdpComposeFrame32();
