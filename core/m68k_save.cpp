@@ -55,7 +55,6 @@ void Main68kStateFields(StateIo& io) {
   io.Array(c.Reserved);
 
   if (io.Loading() && io.Ok()) {
-    c.Interrupts[0] &= 0x17u;  // bits 0-2 the pending level, bit 4 stopped
     c.XFlag = static_cast<uint8_t>((c.Sr >> 4) & 1);
     M68kSetState(&c);
   }

@@ -30,15 +30,16 @@ void CounterFields(StateIo& io, bool withLagTotals) {
 
 // Every part of the Genesis machine. The order matters on load: the system
 // words (region, bank windows) come first, the chips replay their registers
-// before their records are set, and the controller ports last.
+// before their records are set, and the 68000 comes last, since the VDP's
+// register writes raise or drop its interrupt request.
 void GenesisParts(StateIo& io) {
   SystemStateFields(io);
-  Main68kStateFields(io);
-  Z80StateFields(io);
   VdpStateFields(io);
+  Z80StateFields(io);
   Ym2612StateFields(io);
   PsgStateFields(io);
   ControllerStateFields(io);
+  Main68kStateFields(io);
 }
 
 // Blocks of versions 7 and 8 lack three runs of zero bytes of the current
@@ -126,7 +127,6 @@ size_t StateImport(const uint8_t* block, size_t size) {
     StateImportError = io.Error();
     return 0;
   }
-  RenderPending = 1;  // the line buffer holds the picture of before the load
   return version == 7 ? kVersion7Size : version == 8 ? kVersion8Size : need;
 }
 
