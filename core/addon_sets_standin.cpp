@@ -1,5 +1,5 @@
-// The CD and 32X handler sets come with those add-ons; until then both map
-// nothing (every read 0, every write dropped).
+// The 32X handler set comes with that add-on; until then it maps nothing
+// (every read 0, every write dropped). The CD set is segacd/cd_main_map.cpp's.
 #include "core/main_bus.h"
 
 namespace {
@@ -14,5 +14,4 @@ constexpr Main68kHandlerSet MakeEmptySet() {
 }
 }  // namespace
 
-constinit const Main68kHandlerSet CdHandlerSet = MakeEmptySet();
 constinit const Main68kHandlerSet MarsHandlerSet = MakeEmptySet();

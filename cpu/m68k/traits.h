@@ -6,8 +6,8 @@
 // Instances built into the library:
 //   MainTraits     the console's main CPU (Genesis bus, main hooks, VDP acknowledge)
 //   TestTraits     main-CPU options on a flat 16 MB bus (single-step harness, table tests)
-//   TestSubTraits  the CD sub CPU's options on the same flat bus (stand-in until the
-//                  sub bus exists; the real sub instance is one more traits struct)
+//   TestSubTraits  the CD sub CPU's options on the same flat bus (single-step harness)
+//   SubTraits      the CD sub CPU (sub bus, sub hooks; bound in segacd/sub_instance.cpp)
 #pragma once
 #include <cstdint>
 
@@ -128,10 +128,38 @@ struct TestSubTraits : TestHooksBinding {
   static constexpr bool kHasBurn = false;
 };
 
+// The CD sub CPU: the sub options on the sub bus. The bus entries are
+// defined with the sub bus (segacd/sub_instance.cpp).
+struct SubTraits {
+  static constexpr bool kPredecLongLowFirst = false;
+  static constexpr bool kTasWriteBack = true;
+  static constexpr bool kTrace = true;
+  static constexpr IrqModel kIrqModel = IrqModel::kMaskVector;
+  static constexpr uint8_t kStoppedBit = 0x01;
+  static constexpr bool kDirectWorkRam = false;
+  static constexpr bool kRecordBeforeWrite = false;
+  static constexpr bool kHasBurn = false;
+
+  static uint32_t BusReadByte(uint32_t a);
+  static uint32_t BusReadWord(uint32_t a);
+  static void BusWriteByte(uint32_t a, uint32_t v);
+  static void BusWriteWord(uint32_t a, uint32_t v);
+  static CpuHookRecord& Record() { return SubCpuHookRecord; }
+  static void ExecHook() { Sub68kExecHook(); }
+  static void ReadByteHook() { Sub68kReadByteHook(); }
+  static void ReadWordHook() { Sub68kReadWordHook(); }
+  static void ReadLongHook() { Sub68kReadLongHook(); }
+  static void WriteByteHook() { Sub68kWriteByteHook(); }
+  static void WriteWordHook() { Sub68kWriteWordHook(); }
+  static void WriteLongHook() { Sub68kWriteLongHook(); }
+  static uint32_t AckInterrupt() { return 0; }
+};
+
 }  // namespace m68k
 
 // Every instance, for explicit instantiation: X(traits).
 #define KIVO_M68K_FOR_EACH_INSTANCE(X) \
   X(::m68k::MainTraits)                \
   X(::m68k::TestTraits)                \
-  X(::m68k::TestSubTraits)
+  X(::m68k::TestSubTraits)             \
+  X(::m68k::SubTraits)
