@@ -31,7 +31,12 @@ void RunZ80To(int32_t target) {
     Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
 }
 
-void SubRunTo(int32_t target) { Sub68kRun(static_cast<uint32_t>(target)); }
+// A bound below the frame's start (the sub CPU released late in the frame,
+// or held since its start, with its target still near 0) is no point to run
+// to: as an unsigned target it would ask for most of 2^32 cycles.
+void SubRunTo(int32_t target) {
+  if (target > 0) Sub68kRun(static_cast<uint32_t>(target));
+}
 void MainRunTo(int32_t target) { M68kRun(static_cast<uint32_t>(target)); }
 
 // The steps that open every line: sound (the PCM chip first), the CD data
