@@ -8,7 +8,6 @@
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
-#include "host/sound_output.h"
 #include "segacd/cd_timers.h"
 #include "segacd/cdc_standin.h"
 #include "segacd/sub68k.h"
@@ -43,13 +42,8 @@ void MainRunTo(int32_t target) { M68kRun(static_cast<uint32_t>(target)); }
 // controller's DMA, pad counters, targets, the VDP DMA charge.
 void StartLine(uint32_t line) {
   Vdp.Line_Num = line;
-  LineSamples s = LineSampleTable[std::min<uint32_t>(line, kMaxLinesPerFrame - 1)];
-  int32_t first = std::clamp(s.First, 0, kMixBufferSamples);
-  int32_t count = std::clamp(s.Count, 0, kMixBufferSamples - first);
   // The PCM chip's sound comes with the chip; its registers already work.
-  Ym2612MixDacAndTimers({SoundLeftBuffer() + first, SoundRightBuffer() + first}, count);
-  Ym2612PendingSamples += count;
-  PsgPendingSamples += count;
+  SoundLineBegin(static_cast<int32_t>(std::min<uint32_t>(line, kMaxLinesPerFrame - 1)));
   CdcDmaStep();
   TickSixButtonCounters();
   Target68k += CyclesPerLine68k;
@@ -108,7 +102,7 @@ int CdFrame(int noRender) {
   M68kTakeOdometer();
   Sub68kTakeOdometer();
   Z80ClearOdometer(&MainZ80);
-  PatchApplyFrame();
+  Shell.PatchApplyFrame();
   Vdp.Status &= ~0x8u;
   Vdp.SpriteDirty = 1;
   if (Vdp.Set4 & 2) Vdp.Status ^= 0x10;
@@ -172,23 +166,14 @@ int CdFrame(int noRender) {
   }
   Vdp.Line_Num = total;
 
-  PsgCatchUp();
-  if (Ym2612PendingSamples != 0 && Ym2612Enabled) {
-    Ym2612Update(Ym2612WritePointers, Ym2612PendingSamples);
-    Ym2612PendingSamples = 0;
-  }
+  SoundFrameEnd();
   // CD audio comes with the drive; a disc-less drive adds nothing here.
   if (!SoundMuted) {
     if (WavDumping) WavDumpFrame();
-    if (AviSound && AviCaptureRunning && (!AviSyncWithMovie || MovieStatus == 1 || MovieStatus == 3)) {
-      int16_t samples[kMixBufferSamples * 2];
-      SoundWriteFrame(samples);
-      int bytes = std::clamp(SamplesPerFrame, 0, kMixBufferSamples) * (SoundStereo ? 4 : 2);
-      AviAddSound(bytes, samples);
-    }
     if (GymDumping) GymLogFrameEnd();
+    Shell.CaptureFrameSound();
   }
-  if (!noRender) UpdateRamTools();
+  if (!noRender) Shell.UpdateRamTools();
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "cpu/z80/z80.h"
 #include "segacd/cd_memory.h"
 #include "segacd/cdc_standin.h"
+#include "segacd/segacd.h"
 #include "segacd/sub68k.h"
 
 bool MainFetchListHasCdLayout;

@@ -11,10 +11,10 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
+#include "core/byte_order.h"
+#include "core/region.h"
+#include "segacd/segacd.h"
 #include "core/z80_map.h"
-#include "debug/hooks.h"
-#include "host/sound_output.h"
 #include "segacd/cd_frame.h"
 #include "segacd/cd_main_map.h"
 #include "segacd/cd_memory.h"
@@ -80,19 +80,6 @@ void RegionTiming() {
   SetCdTimersForRegion(Pal != 0);
 }
 
-void SoundRestart() {
-  if (!SoundEnabled) return;
-  SoundEnd();
-  if (!SoundInit()) {
-    SoundEnabled = 0;
-    return;
-  }
-  if (!SoundOutput.Playing) {
-    SoundPlay();
-    SoundClearBuffer();
-  }
-}
-
 void PointVdpAtCdMemories() {
   VdpCdSources.PrgRam = PrgRam;
   VdpCdSources.PrgRamWindowOffset = &PrgRamBank;
@@ -129,10 +116,10 @@ int StartCdSystem(const std::string& path) {
     return 0;
   }
   CdStartError.clear();
-  SetMainWindowTitle("Kivo Quenrath mod - Sega CD : initializing, please wait ...");
+  Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : initializing, please wait ...");
   if (OpenCdImage(path, DiscHeader) != 0) {
     CdStartError = "the disc cannot be opened";
-    SetMainWindowTitle("Kivo Quenrath mod - Idle");
+    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
     return 0;
   }
   const std::string* bios = nullptr;
@@ -148,7 +135,7 @@ int StartCdSystem(const std::string& path) {
     CdStartError = biosPath.empty() ? "no CD BIOS file is configured for this region"
                                     : "the CD BIOS file \"" + biosPath + "\" cannot be read";
     Warn(kCdBiosMessage);
-    SetMainWindowTitle("Kivo Quenrath mod - Idle");
+    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
     return 0;
   }
   if (!LooksLikeCdBootRom()) {
@@ -158,17 +145,14 @@ int StartCdSystem(const std::string& path) {
     RomSize = 0;
     SetRomFetchRegion();
     Warn(kCdBiosMessage);
-    SetMainWindowTitle("Kivo Quenrath mod - Idle");
+    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
     return 0;
   }
   ResetEmulationState();
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
-  SetMainWindowTitle(CdTitle());
+  Shell.SetMainWindowTitle(CdTitle());
   BackupRam.CartEnable &= 0x100;
-  PresentationState = 1;
-  FrameSkipCounter = 0;
-  Paused = 0;
-  DebugScreenMode = 0;
+  Shell.FrontEndReset();
   SramWritable = SramEnabled = SramEnd = SramStart = 0;
   ControllerPortBlock.Port1.Control = 0;
   ControllerPortBlock.Port2.Control = 0;
@@ -190,10 +174,10 @@ int StartCdSystem(const std::string& path) {
   Ym2612Init(Pal ? 7600489 : 7670453);
   PsgInit(Pal ? 3546894 : 3579545);
   PcmReset();
-  SoundRestart();
-  PatchLoadFile();
-  BuildMainMenu();
-  ResetFramePacing();
+  Shell.RestartSound();
+  Shell.PatchLoadFile();
+  Shell.BuildMainMenu();
+  Shell.ResetFramePacing();
   FrameRender = PerfectSynchro ? RunCdFrameSyncedRender : RunCdFrameRender;
   FrameNoRender = PerfectSynchro ? RunCdFrameSyncedNoRender : RunCdFrameNoRender;
   PcmReset();
@@ -202,8 +186,8 @@ int StartCdSystem(const std::string& path) {
   GenesisStarted = 0;
   CdStarted = 1;
   Started32x = 0;
-  RamSearchReset();
-  LuaRestartPendingScripts();
+  Shell.RamSearchReset();
+  Shell.LuaRestartPendingScripts();
   return 1;
 }
 
