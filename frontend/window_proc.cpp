@@ -163,8 +163,9 @@ void OnPaint() {
 
 int OnClose() {
   if (SoundOutput.Initialised) SoundClearBuffer();
-  // The script windows, the movie, the debuggers and the hex editors close
-  // here once they exist.
+  // The scripts stop (their exit functions run); the movie, the debuggers
+  // and the hex editors close here once they exist.
+  LuaStopAllScripts();
   MainLoopRunning = 0;
   return 0;
 }
