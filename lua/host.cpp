@@ -66,6 +66,7 @@ void ResetContext(LuaScriptContext& c) {
   c.PersistedDefaults.clear();
   c.TerminationReason.clear();
   c.ProtectedDepth = 0;
+  c.FinishPending = false;
 }
 
 // The text of an error value (strings and numbers; else empty).
@@ -387,6 +388,12 @@ void LuaRunScript(int id, const std::string& file) {
   }
 }
 
+void LuaEndIfTerminated(int id) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (c && c->L && (c->TerminationRequested || c->FinishPending) && !c->Running && c->ProtectedDepth == 0)
+    LuaStopScript(id);
+}
+
 void LuaStopScript(int id) {
   LuaScriptContext* c = LuaFindContext(id);
   if (!c) return;
@@ -487,6 +494,7 @@ void LuaCallRegistered(int kind) {
       if (LuaProtectedCall(*c, L, 0, 0) != 0) LuaReportError(L, *c, id, true);
     }
     if ((c = LuaFindContext(id))) c->DrawingDeferred = true;
+    LuaEndIfTerminated(id);
   }
 }
 
@@ -507,6 +515,7 @@ void LuaCallBeforeSave(int slot, LuaSaveChunkList& chunks) {
     }
     std::vector<uint8_t> data = LuaEncodeStack(L, base + 1);
     if (!data.empty()) chunks.push_back({c->SaveKey, std::move(data)});
+    LuaEndIfTerminated(id);
   }
 }
 
@@ -538,6 +547,7 @@ void LuaCallAfterLoad(int slot, const LuaSaveChunkList& chunks) {
       continue;
     }
     if (lua_gc(L, LUA_GCCOUNT, 0) - kb > 50) lua_gc(L, LUA_GCCOLLECT, 0);
+    LuaEndIfTerminated(id);
   }
 }
 
@@ -596,7 +606,8 @@ void LuaCheckFinished(int id, bool announce) {
   }
   if (!alive) {
     LuaPrintTo(c, id, "script finished running");
-    LuaStopScript(id);
+    if (c->Running || c->ProtectedDepth > 0) c->FinishPending = true;
+    else LuaStopScript(id);
   } else if (announce) {
     LuaPrintTo(c, id, "script returned but is still running registered functions");
   }

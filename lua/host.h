@@ -52,6 +52,9 @@ struct LuaScriptContext {
   // The window closed while the script's code was on the stack: the context
   // goes once that code has unwound.
   bool DestroyPending = false;
+  // Its last registration went while a callback of it ran: it ends when
+  // that callback returns.
+  bool FinishPending = false;
   std::function<void(int id, const std::string& text)> Print;
   std::function<void(int id)> OnStart;
   std::function<void(int id, bool ok)> OnStop;
@@ -129,6 +132,10 @@ struct LuaStackKeep {
 // A protected call of a script function that marks the script running
 // around it; the status of lua_pcall.
 int LuaProtectedCall(LuaScriptContext& c, lua_State* L, int args, int results);
+
+// A script asked to stop while only a callback or hook of it ran (no code
+// of it is left on the stack to meet the request) stops now.
+void LuaEndIfTerminated(int id);
 
 // ---- Registration (libraries.cpp) ------------------------------------------
 void LuaRegisterLibraries(lua_State* L);

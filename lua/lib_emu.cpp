@@ -23,6 +23,7 @@
 
 void LuaSetHelp(lua_CFunction f, const char* text);
 lua_CFunction LuaPrintFunction();
+void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg);
 
 namespace {
 
@@ -451,11 +452,13 @@ int LuaRegisterCallback(lua_State* L, int kind, int funcIndex) {
 
 void LuaOpenEmuLibrary(lua_State* L) {
   SetHelpOnce();
-  luaL_register(L, "emu", kEmu);
-  lua_pushcfunction(L, LuaPrintFunction());
-  lua_setfield(L, -2, "print");
+  LuaRegisterShared(L, "emu", kEmu);
   lua_setglobal(L, "kivo");
   SetField(L, "gui", "register", GuiRegister);
-  SetField(L, "gui", "redraw", Redraw);
+  lua_getglobal(L, "gui");
+  lua_getglobal(L, "emu");
+  lua_getfield(L, -1, "redraw");
+  lua_setfield(L, -3, "redraw");
+  lua_pop(L, 2);
   SetField(L, "input", "registerhotkey", RegisterHotkey);
 }

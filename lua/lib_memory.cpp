@@ -12,6 +12,7 @@
 #include "tools/address_map.h"
 
 void LuaSetHelp(lua_CFunction f, const char* text);
+void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg);
 
 namespace {
 
@@ -308,6 +309,6 @@ void LuaOpenMemoryLibrary(lua_State* L) {
     LuaSetHelp(RegisterRead, "address,[size=1,][cpuname=\"main\",]func");
     LuaSetHelp(RegisterExec, "address,[size=2,][cpuname=\"main\",]func");
   }
-  luaL_register(L, "memory", kMemory);
+  LuaRegisterShared(L, "memory", kMemory);
   lua_pop(L, 1);
 }

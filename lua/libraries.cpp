@@ -270,12 +270,14 @@ void ValueText(lua_State* L, int index, std::string& out, size_t limit, bool quo
     for (const void* q : converting)
       if (q == p) again = true;
     lua_pop(L, 1);
-    if (!again && luaL_callmeta(L, index, "__tostring")) {
+    if (!again) {
       converting.push_back(p);
       Popper pop{converting};
-      ValueText(L, lua_gettop(L), out, limit, quoteStrings);
-      lua_pop(L, 1);
-      return;
+      if (luaL_callmeta(L, index, "__tostring")) {
+        ValueText(L, lua_gettop(L), out, limit, quoteStrings);
+        lua_pop(L, 1);
+        return;
+      }
     }
   }
   switch (lua_type(L, index)) {
@@ -581,6 +583,19 @@ int Print(lua_State* L) {
 
 lua_CFunction LuaPrintFunction() { return Print; }
 
+void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg) {
+  luaL_register(L, name, reg);
+  // Names of one native function hold one function value.
+  for (const luaL_Reg* r = reg; r->name; ++r) {
+    for (const luaL_Reg* q = reg; q != r; ++q) {
+      if (q->func != r->func) continue;
+      lua_getfield(L, -1, q->name);
+      lua_setfield(L, -2, r->name);
+      break;
+    }
+  }
+}
+
 void LuaRegisterLibraries(lua_State* L) {
   luaL_openlibs(L);
   // The program's tables; the rest of the script API lands beside these.
@@ -614,6 +629,10 @@ void LuaRegisterLibraries(lua_State* L) {
     lua_pushcfunction(L, g.func);
     lua_setglobal(L, g.name);
   }
+  lua_getglobal(L, "emu");
+  lua_getglobal(L, "print");
+  lua_setfield(L, -2, "print");
+  lua_pop(L, 1);
   static const char* const kBitAliases[3][2] = {{"AND", "band"}, {"OR", "bor"}, {"XOR", "bxor"}};
   lua_getglobal(L, "bit");
   for (auto& a : kBitAliases) {

@@ -115,6 +115,7 @@ void MemHookCall(uint32_t address, uint32_t size, int kind) {
       if (LuaProtectedCall(*c, L, 2, 0) != 0) LuaReportError(L, *c, id, true);
       break;  // one function per script and access
     }
+    LuaEndIfTerminated(id);
   }
 }
 
