@@ -20,6 +20,7 @@ LuaWindowLink LuaWindows;
 int LuaAnyScriptStarted;
 int LuaFastSpeedFlag;
 int LuaStopOnRomChange = 1;
+int LuaBeforeEmulationDepth;
 
 const char* const kLuaCallNames[CALL_COUNT] = {
     "CALL_BEFOREEMULATION", "CALL_AFTEREMULATION", "CALL_AFTEREMULATIONGUI", "CALL_BEFOREEXIT",
@@ -480,6 +481,11 @@ bool GuiReplay(LuaScriptContext& c, lua_State* L, int id) {
 
 void LuaCallRegistered(int kind) {
   if (kind < 0 || kind >= CALL_COUNT) return;
+  struct Depth {
+    bool on;
+    explicit Depth(bool b) : on(b) { LuaBeforeEmulationDepth += on; }
+    ~Depth() { LuaBeforeEmulationDepth -= on; }
+  } depth(kind == CALL_BEFOREEMULATION);
   for (int id : Ids()) {
     LuaScriptContext* c = LuaFindContext(id);
     if (!c || !c->L || c->DestroyPending) continue;
@@ -612,3 +618,5 @@ void LuaCheckFinished(int id, bool announce) {
     LuaPrintTo(c, id, "script returned but is still running registered functions");
   }
 }
+
+bool LuaInsideFrame() { return InFrame != 0 || LuaBeforeEmulationDepth > 0; }

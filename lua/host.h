@@ -133,6 +133,11 @@ struct LuaStackKeep {
 // around it; the status of lua_pcall.
 int LuaProtectedCall(LuaScriptContext& c, lua_State* L, int args, int results);
 
+// Set while the before-emulation callbacks run (the frame's input step):
+// frame functions then count as called from inside a frame.
+extern int LuaBeforeEmulationDepth;
+bool LuaInsideFrame();
+
 // A script asked to stop while only a callback or hook of it ran (no code
 // of it is left on the stack to meet the request) stops now.
 void LuaEndIfTerminated(int id);

@@ -38,7 +38,7 @@ LuaScriptContext& Context(lua_State* L) {
 // Frame functions refuse to run from inside a frame (a memory hook or a
 // before-emulation callback): they say so on the console and do nothing.
 bool InsideFrame(const char* name) {
-  if (!InFrame) return false;
+  if (!LuaInsideFrame()) return false;
   LuaPrintf("cannot call %s() inside an emulation frame.", name);
   return true;
 }
@@ -106,17 +106,17 @@ int FrameAdvance(lua_State* L) {
   switch (c.SpeedMode) {
     case 1:
       WaitUnpaused(c);
-      if (c.TerminationRequested || !GameRunning() || InFrame) break;
+      if (c.TerminationRequested || !GameRunning() || LuaInsideFrame()) break;
       FrameFast(c, FastForwardActive != 0);
       break;
     case 2:
       WaitUnpaused(c);
-      if (c.TerminationRequested || !GameRunning() || InFrame) break;
+      if (c.TerminationRequested || !GameRunning() || LuaInsideFrame()) break;
       FrameFast(c, true);
       break;
     case 3:
       WaitUnpaused(c);
-      if (c.TerminationRequested || !GameRunning() || InFrame) break;
+      if (c.TerminationRequested || !GameRunning() || LuaInsideFrame()) break;
       FrameInvisible(c);
       break;
     default:
@@ -224,7 +224,7 @@ int Emulating(lua_State* L) {
   return 1;
 }
 int AtFrameBoundary(lua_State* L) {
-  lua_pushboolean(L, InFrame == 0);
+  lua_pushboolean(L, !LuaInsideFrame());
   return 1;
 }
 
@@ -337,7 +337,7 @@ int OpenScript(lua_State* L) {
 
 int LoadRom(lua_State* L) {
   LuaScriptContext& c = Context(L);
-  if (InFrame) luaL_error(L, "cannot call kivo.loadrom() inside an emulation frame.");
+  if (LuaInsideFrame()) luaL_error(L, "cannot call kivo.loadrom() inside an emulation frame.");
   std::string path = ResolveRomPath(ScriptFolder(c), NameArgument(L));
   int result;
   {

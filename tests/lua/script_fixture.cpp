@@ -70,6 +70,7 @@ void StartCopyCartridge() {
   put32(0x1A4, static_cast<uint32_t>(rom.size() - 1));
   rom[0x1F0] = 'U';
   const uint16_t code[] = {0x33FC, 0x0100, 0x00A1, 0x1200,  // move.w #$100,$A11200
+                           0x33FC, 0x0000, 0x00A1, 0x1100,  // move.w #0,$A11100
                            0x1039, 0x00FF, 0x0000,          // loop: move.b $FF0000,d0
                            0x5200,                          // addq.b #1,d0
                            0x13C0, 0x00FF, 0x0001,          // move.b d0,$FF0001

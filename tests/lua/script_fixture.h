@@ -18,8 +18,8 @@ namespace lua_test {
 std::filesystem::path TempDir();
 std::filesystem::path WriteScript(const std::string& name, const std::string& source);
 // A cartridge whose 68000 releases the Z80 and then, forever, copies the
-// RAM byte at 0xFF0000 plus one to 0xFF0001 (the loop starts at 0x208; the
-// add is at 0x20E).
+// RAM byte at 0xFF0000 plus one to 0xFF0001 (the loop starts at 0x210; the
+// add is at 0x216).
 void StartCopyCartridge();
 bool StartRom(const std::filesystem::path& rom, std::string& error);
 
