@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---- Front-end shell -------------------------------------------------------
 // The working directory at start; relative paths resolve against it (empty:
@@ -24,8 +25,17 @@ bool ObtainFile(const char* purpose, std::string& displayName, const std::string
                 std::string& fileName, const char* const* skipList, int skipCount);
 // Deletes the temporary files recorded for purpose, except keep.
 void DeleteTempFilesOfPurpose(const char* purpose, const std::string& keep);
-// An opened file seen as an archive: FormatIndex() is 0 or more for a
-// registered archive format, -1 for a plain or unopenable file.
+// One item of an archive: its size (low 32 bits; 0 for an encrypted item or
+// one whose size is unknown) and its name inside the archive.
+struct ArchiveItem {
+  uint32_t Size = 0;
+  std::string Name;
+};
+// An opened file seen as a list of items: a registered archive format's
+// members, or the file itself as the only item when it is no archive.
+// FormatIndex() is the format's registry index, -1 for a plain or
+// unopenable file (an unopenable file has no items). The shell's archive
+// front end implements it.
 class ArchiveFile {
  public:
   explicit ArchiveFile(const std::string& path);
@@ -33,9 +43,19 @@ class ArchiveFile {
   ArchiveFile(const ArchiveFile&) = delete;
   ArchiveFile& operator=(const ArchiveFile&) = delete;
   int FormatIndex() const { return formatIndex_; }
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  // An index out of range reads as an empty name and size 0.
+  const ArchiveItem& Item(int index) const;
+  const std::string& FileName() const { return fileName_; }
+  // The format's name, empty for a file that is no archive.
+  std::string FormatName() const;
+  // Writes item index into target: the item's size on success, 0 on failure.
+  uint32_t ExtractToFile(int index, const std::string& target) const;
 
  private:
+  std::vector<ArchiveItem> items_;
   int formatIndex_ = -1;
+  std::string fileName_;
 };
 
 // ---- Video output and input ------------------------------------------------

@@ -20,31 +20,12 @@ std::string StandinWindowTitle;
 int NetplaySession;         // no netplay yet
 int NetplayGameRunning;
 // BuildMainMenu: frontend/menu.cpp.
-// No archive support yet: the path is a plain file, taken when it opens as a
-// regular file.
-bool ObtainFile(const char*, std::string& displayName, const std::string& path,
-                std::string& fileName, const char* const*, int) {
-  std::string plain = path.substr(0, path.find('|'));
-  std::string resolved = ResolveProgramPath(plain);
-  struct stat st {};
-  if (plain.empty() || stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::FILE* f = std::fopen(resolved.c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  displayName = plain;
-  fileName = plain;
-  return true;
-}
-void DeleteTempFilesOfPurpose(const char*, const std::string&) {}  // no temporary files yet
-ArchiveFile::ArchiveFile(const std::string&) {}                    // no archive formats yet
-ArchiveFile::~ArchiveFile() = default;
+// ObtainFile, DeleteTempFilesOfPurpose and ArchiveFile: frontend/archive*.cpp
+// and frontend/temp_files.cpp.
 
 // ---- Video output and input ------------------------------------------------
 // ShowMessage and ResetFramePacing: host/osd.cpp and host/pacing.cpp.
-int AviCaptureRunning;  // no AVI capture yet
-int AviSound;
-int AviSyncWithMovie;
-int AviAddSound(int, const void*) { return 0; }
+// AviCaptureRunning, AviSound, AviSyncWithMovie and AviAddSound: host/avi.cpp.
 
 // ---- Save states and movies ------------------------------------------------
 void SramLoad() { std::memset(Sram, 0, sizeof Sram); }  // no SRAM files yet: a fresh, empty save RAM

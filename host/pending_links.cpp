@@ -7,5 +7,4 @@ bool MovieRecordedSinceOpen() { return false; }
 void MoviePlayFrame() {}
 void MovieRecordFrame() {}
 bool RamToolsOpen() { return false; }
-void AviCaptureFrame() {}
 int MenuDirty;

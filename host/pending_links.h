@@ -18,7 +18,7 @@ void MoviePlayFrame();               // sets the pads from the playing movie
 void MovieRecordFrame();             // records the pads into frame FrameCount
 #include "host/pads.h"               // InputUpdatePads
 bool RamToolsOpen();                 // the RAM search or RAM watch window is open
-void AviCaptureFrame();              // captures the AVI picture
+#include "host/avi.h"               // AviCaptureFrame
 // AVI capture runs, and "Sync AVI with movie": the same settings the frame
 // end consults (core/services.h).
 inline int& AviDumping = AviCaptureRunning;
