@@ -14,6 +14,8 @@
 
 #include "core/settings.h"
 
+uint64_t ArchiveItemByteLimit = 1ull << 30;
+
 namespace {
 
 std::vector<ArchiveFormatInfo> registry;
@@ -99,6 +101,11 @@ ArchivePtr OpenReader(const std::string& format, const std::string& path) {
     return nullptr;
   }
   if (archive_read_open_filename(r, path.c_str(), 65536) != ARCHIVE_OK) return nullptr;
+  // A stream format is only that stream: without its decompressor the raw
+  // reader would take any bytes at all.
+  int want = format == "GZip" ? ARCHIVE_FILTER_GZIP : format == "BZip2" ? ARCHIVE_FILTER_BZIP2
+           : format == "Lzma" ? ARCHIVE_FILTER_LZMA : ARCHIVE_FILTER_NONE;
+  if (want != ARCHIVE_FILTER_NONE && archive_filter_code(r, 0) != want) return nullptr;
   return a;
 }
 
@@ -132,7 +139,7 @@ bool ReadEntryData(archive* a, uint64_t& total, Sink sink) {
     if (n == 0) return true;
     if (n < 0) return false;
     total += static_cast<uint64_t>(n);
-    if (total > kMaxArchiveItemBytes) return false;
+    if (total > ArchiveItemByteLimit) return false;
     if (!sink(buffer.data(), static_cast<size_t>(n))) return false;
   }
 }
@@ -185,7 +192,7 @@ bool CopyFileInto(const std::string& path, int fd, uint64_t& total) {
       break;
     }
     total += n;
-    if (total > kMaxArchiveItemBytes || !WriteAll(fd, buffer, n)) {
+    if (total > ArchiveItemByteLimit || !WriteAll(fd, buffer, n)) {
       ok = false;
       break;
     }
@@ -292,7 +299,7 @@ ArchiveFile::ArchiveFile(const std::string& path) {
     }
     std::string name = BaseName(path);
     name = name.substr(0, name.rfind('.'));
-    items_.push_back({total > kMaxArchiveItemBytes ? 0u : static_cast<uint32_t>(total), name});
+    items_.push_back({total > ArchiveItemByteLimit ? 0u : static_cast<uint32_t>(total), name});
     return;
   }
 

@@ -31,7 +31,8 @@ std::string GetArchiveExtensionFilter();
 
 // Limits on what one archive may make the program do.
 constexpr int kMaxArchiveItems = 65536;
-constexpr uint64_t kMaxArchiveItemBytes = 1ull << 30;  // one item's data
+// The most data one item may have (1 GiB; tests lower it).
+extern uint64_t ArchiveItemByteLimit;
 constexpr size_t kMaxArchiveNameLength = 4096;
 
 // The pieces of text between any of the delimiter characters, empty pieces
