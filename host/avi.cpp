@@ -356,7 +356,9 @@ int AviAddFrame(const void* frame, int flags, bool fullWidth, bool lines240) {
 
 int AviStart() {
   AviSegment = 0;
-  return AviAddFrame(nullptr, 0, true, false);
+  // The file's height follows the picture shown when capture starts.
+  CapturePicture p = CurrentCapturePicture();
+  return AviAddFrame(nullptr, 0, p.FullWidth, p.Lines240);
 }
 
 int AviAddSound(int byteCount, const void* samples) {
