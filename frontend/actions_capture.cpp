@@ -2,7 +2,7 @@
 // clipboard, AVI start and stop, and the AVI switches of the Tools menu.
 #include "frontend/actions.h"
 #include "core/services.h"
-#include "frontend/command_ids.h"
+#include "host/command_ids.h"
 #include "frontend/main_loop.h"
 #include "host/avi.h"
 #include "host/screenshot.h"

@@ -256,35 +256,52 @@ std::string GetArchiveExtensionFilter() {
 // The Open ROM dialog's filters take the archive extensions from here.
 std::string ArchiveExtensionFilter() { return GetArchiveExtensionFilter(); }
 
+// The format of a file by its first bytes, then (for formats without a
+// signature) by its extension; -1 when none matches.
+static int DetectFormat(const std::string& path, const std::string& host) {
+  EnsureRegistry();
+  std::FILE* f = std::fopen(host.c_str(), "rb");
+  if (!f) return -1;
+  uint8_t head[16] = {};
+  size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  for (size_t i = 0; i < registry.size(); ++i) {
+    const std::vector<uint8_t>& sig = registry[i].Signature;
+    if (!sig.empty() && sig.size() <= got && std::memcmp(head, sig.data(), sig.size()) == 0)
+      return static_cast<int>(i);
+  }
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return -1;
+  std::string ext = path.substr(dot + 1);
+  for (size_t i = 0; i < registry.size(); ++i) {
+    if (!registry[i].Signature.empty()) continue;  // never chosen by name
+    for (const std::string& e : registry[i].Extensions)
+      if (EqualNoCase(ext, e)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+static bool RegularFile(const std::string& host, struct stat& st) {
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int ArchiveFormatIndex(const std::string& path) {
+  std::string host = ResolveProgramPath(path);
+  struct stat st {};
+  if (path.empty() || !RegularFile(host, st)) return -1;
+  return DetectFormat(path, host);
+}
+
 ArchiveFile::ArchiveFile(const std::string& path) {
   EnsureRegistry();
   std::string host = ResolveProgramPath(path);
   struct stat st {};
-  if (path.empty() || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  std::FILE* f = std::fopen(host.c_str(), "rb");
-  if (!f) return;
+  if (path.empty() || !RegularFile(host, st)) return;
+  std::FILE* probe = std::fopen(host.c_str(), "rb");
+  if (!probe) return;
+  std::fclose(probe);
   fileName_ = path;
-  uint8_t head[16] = {};
-  size_t got = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-
-  for (size_t i = 0; i < registry.size() && formatIndex_ < 0; ++i) {
-    const std::vector<uint8_t>& sig = registry[i].Signature;
-    if (!sig.empty() && sig.size() <= got && std::memcmp(head, sig.data(), sig.size()) == 0)
-      formatIndex_ = static_cast<int>(i);
-  }
-  size_t dot = path.rfind('.');
-  if (formatIndex_ < 0 && dot != std::string::npos) {
-    std::string ext = path.substr(dot + 1);
-    for (size_t i = 0; i < registry.size() && formatIndex_ < 0; ++i) {
-      if (!registry[i].Signature.empty()) continue;
-      for (const std::string& e : registry[i].Extensions)
-        if (EqualNoCase(ext, e)) {
-          formatIndex_ = static_cast<int>(i);
-          break;
-        }
-    }
-  }
+  formatIndex_ = DetectFormat(path, host);
   if (formatIndex_ < 0) {
     items_.push_back({static_cast<uint32_t>(st.st_size), path});
     return;

@@ -1,5 +1,7 @@
 #include "frontend/temp_files.h"
 
+#include "frontend/archive.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -8,8 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/services.h"
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 
 namespace {
 

@@ -9,11 +9,13 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "frontend/file_dialog.h"
+#include "frontend/menu.h"
 #include "frontend/window_proc.h"
 #include "host/capture_frame.h"
 #include "host/host_platform.h"
 #include "host/sound_output.h"
 #include "host/update.h"
+#include "rerecord/rerecord.h"
 #include "sound/sound.h"
 
 namespace {
@@ -257,8 +259,6 @@ bool AviWriter::Close() {
 // ---- The capture front end --------------------------------------------------
 
 int AviCaptureRunning = 0;
-int AviSound = 1;
-int AviSyncWithMovie = 0;
 AviWriter* AviFile = nullptr;
 int AviSegment = 0;
 std::string AviFirstName;
@@ -370,7 +370,7 @@ int AviAddSound(int byteCount, const void* samples) {
 
 int AviCaptureFrame() {
   if (!AviCaptureRunning) return 0;
-  if (AviSyncWithMovie && MovieStatus != 1 && MovieStatus != 3) return 0;
+  if (AviSyncWithMovie && MovieStatus != kMoviePlaying && MovieStatus != kMovieFinished) return 0;
   CapturePicture p = CurrentCapturePicture();
   return AviAddFrame(p.Frame, p.Flags, p.FullWidth, p.Lines240);
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// "AVI Split MB" and "AVI Fit Height" ([General]).
-#include "frontend/config_settings.h"
+// The flags and settings ("AVI Split MB", "AVI Fit Height", ...).
+#include "host/capture.h"
 
 // One AVI file being written: a video stream and, once a sound format is
 // set, a sound stream; the index and the headers' counts are written when
@@ -82,8 +82,5 @@ int AviStart();
 void AviStop();
 // One picture (frame null: only make sure a file is open); 1 or 0.
 int AviAddFrame(const void* frame, int flags, bool fullWidth, bool lines240);
-// The current picture, when capture runs and the movie rule allows it.
-int AviCaptureFrame();
 // The AVI command: stops a running capture, else starts one.
 int AviToggleCommand();
-// int AviAddSound(int byteCount, const void* samples) is the core's service.

@@ -1,6 +1,6 @@
 #include "host/capture_frame.h"
 
-#include "core/services.h"
+#include "video/vdp/color_tables.h"
 #include "core/system.h"
 #include "debug/hooks.h"
 #include "host/present.h"

@@ -12,7 +12,7 @@
 #include "core/rom.h"
 #include "core/settings.h"
 #include "core/system.h"
-#include "core/tables.h"
+#include "host/redraw.h"
 #include "host/capture_frame.h"
 #include "host/osd.h"
 #include "host/present.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 // "Screen Shot path" and "Screenshot Use PNG" ([General], [Graphics]).
-#include "frontend/config_settings.h"
+#include "host/capture.h"
 
 // The picture's size: 320 wide when it is full width or "Proper Aspect
 // Ratio" is on, else 256; 240 or 224 lines.

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "archive_fixture.h"
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 
 #include "core/rom.h"
 #include "core/services.h"
+#include "rerecord/rerecord.h"
+#include "video/vdp/color_tables.h"
 #include "core/settings.h"
 #include "core/system.h"
 #include "debug/hooks.h"
