@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "capture_fixture.h"
+#include "frontend/actions.h"
+#include "host/command_ids.h"
 #include "host/host_fixture.h"
 
 namespace {
@@ -288,6 +290,38 @@ TEST_F(AviTest, WithoutAviSoundTheFileHasNoSoundTrack) {
   AviInfo a = WalkAvi(P("run.avi"));
   EXPECT_EQ(a.streams, 1u);
   EXPECT_EQ(a.audioChunks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The capture commands as the window's dispatch runs them.
+TEST_F(AviTest, CommandsStartStopAndSwitch) {
+  struct Toggle {
+    int id;
+    int* flag;
+  };
+  const Toggle toggles[] = {{ID_SYNC_AVI_WITH_MOVIE, &AviSyncWithMovie},
+                            {ID_AVI_SOUND, &AviSound},
+                            {ID_CLEAN_AVI, &CleanAvi},
+                            {ID_AVI_FIT_HEIGHT, &AviFitHeight}};
+  for (const Toggle& t : toggles) {
+    int before = *t.flag;
+    ActionCommand(t.id);
+    EXPECT_EQ(*t.flag, !before) << t.id;
+    ActionCommand(t.id);
+    EXPECT_EQ(*t.flag, before) << t.id;
+  }
+  EXPECT_EQ(ActionCommand(ID_AVI), 1);
+  EXPECT_EQ(AviCaptureRunning, 1);
+  CaptureOne(0);
+  EXPECT_EQ(ActionCommand(ID_AVI), 0);
+  EXPECT_EQ(AviCaptureRunning, 0);
+  EXPECT_EQ(WalkAvi(P("run.avi")).videoChunks, 1);
+  FillFrame32(0);
+  EXPECT_EQ(ActionCommand(ID_SCREEN_SHOT), 1);
+  EXPECT_TRUE(fs::exists(P("Game_000.png")));
 }
 
 }  // namespace
