@@ -30,6 +30,7 @@
 #include "host/renderers.h"
 #include "host/update.h"
 #include "host/sound_output.h"
+#include "rerecord/state_block.h"
 #include "sound/sound.h"
 
 int ConfigLoaded;
@@ -66,6 +67,7 @@ void InstallShellServices() {
   s.UpdateRamTools = UpdateRamTools;
   s.RamSearchReset = RamSearchReset;
   HotkeySendCommand = DispatchCommand;
+  InstallMachineStates();
 }
 
 void SetMainWindowTitle(const std::string& title) {
