@@ -12,7 +12,7 @@
 #include "core/main_bus.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
+
 #include "core/z80_map.h"
 
 namespace {

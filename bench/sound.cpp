@@ -54,7 +54,6 @@ void SetUpSixChannels(bool lfo, bool interp) {
 void RunFrame(int frame) {
   SoundFrameBegin();
   for (int l = 0; l < SoundLinesPerFrame; ++l) {
-    Vdp.Line_Num = l;
     SoundLineBegin(l);
     if (l == 60 || l == 180) {
       YmWrite(0, 0x4C, (frame + l) & 0x0F);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/tables.h"
+#include "video/vdp/color_tables.h"
 #include "video/vdp/vdp_render.h"
 
 namespace {

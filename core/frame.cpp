@@ -8,7 +8,6 @@
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
-#include "host/sound_output.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
@@ -33,12 +32,7 @@ void RunZ80To(int32_t target) {
 // The steps that open every line: sound, pad counters, targets, DMA charge.
 void StartLine(uint32_t line) {
   Vdp.Line_Num = line;
-  LineSamples s = LineSampleTable[std::min<uint32_t>(line, kMaxLinesPerFrame - 1)];
-  int32_t first = std::clamp(s.First, 0, kMixBufferSamples);
-  int32_t count = std::clamp(s.Count, 0, kMixBufferSamples - first);
-  Ym2612MixDacAndTimers({SoundLeftBuffer() + first, SoundRightBuffer() + first}, count);
-  Ym2612PendingSamples += count;
-  PsgPendingSamples += count;
+  SoundLineBegin(static_cast<int32_t>(std::min<uint32_t>(line, kMaxLinesPerFrame - 1)));
   TickSixButtonCounters();
   Target68k += CyclesPerLine68k;
   TargetZ80 += CyclesPerLineZ80;
@@ -70,7 +64,7 @@ int RunGenesisFrame(int noRender) {
   BusRequestCycle = -1000;
   M68kTakeOdometer();
   Z80ClearOdometer(&MainZ80);
-  PatchApplyFrame();
+  Shell.PatchApplyFrame();
   Vdp.Status &= ~0x8u;
   Vdp.SpriteDirty = 1;
   if (Vdp.Set4 & 2) Vdp.Status ^= 0x10;
@@ -124,23 +118,13 @@ int RunGenesisFrame(int noRender) {
   }
   Vdp.Line_Num = total;
 
-  PsgCatchUp();
-  if (Ym2612PendingSamples != 0 && Ym2612Enabled) {
-    Ym2612Update(Ym2612WritePointers, Ym2612PendingSamples);
-    Ym2612PendingSamples = 0;
-  }
+  SoundFrameEnd();
   if (!SoundMuted) {
     if (WavDumping) WavDumpFrame();
-    if (AviSound && AviCaptureRunning &&
-        (!AviSyncWithMovie || MovieStatus == 1 || MovieStatus == 3)) {
-      int16_t samples[kMixBufferSamples * 2];
-      SoundWriteFrame(samples);
-      int bytes = std::clamp(SamplesPerFrame, 0, kMixBufferSamples) * (SoundStereo ? 4 : 2);
-      AviAddSound(bytes, samples);
-    }
     if (GymDumping) GymLogFrameEnd();
+    Shell.CaptureFrameSound();
   }
-  if (!noRender) UpdateRamTools();
+  if (!noRender) Shell.UpdateRamTools();
   return 1;
 }
 

@@ -14,7 +14,9 @@
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
-#include "debug/hooks.h"
+#include "cpu/hooks.h"
+#include "mars/mars.h"
+#include "segacd/segacd.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
@@ -405,18 +407,18 @@ uint32_t Main68kReadWord(uint32_t address) {
 void Main68kWriteByte(uint32_t address, uint32_t data) {
   address &= 0xFFFFFF;
   Main68kBusMap.WriteByte[(address >> 20) & 15](address, data & 0xFF);
-  PatchFilterRamWrite(address, 1);
+  Shell.PatchFilterRamWrite(address, 1);
 }
 void Main68kWriteWord(uint32_t address, uint32_t data) {
   address &= 0xFFFFFF;
   Main68kBusMap.WriteWord[(address >> 20) & 15](address, data & 0xFFFF);
-  PatchFilterRamWrite(address, 2);
+  Shell.PatchFilterRamWrite(address, 2);
 }
 void Main68kWriteByteHooked(uint32_t address, uint32_t data) {
-  MainCpuHookRecord.AccessAddress = address;
-  MainCpuHookRecord.Pc = 0;
-  MainCpuHookRecord.Value = data;
-  Main68kWriteByteHook();
+  if (Main68kHooks.Active) {
+    Main68kHooks.Record = {address, 0, data};
+    Main68kHooks.Dispatch(CpuHookEvent::kWriteByte);
+  }
   uint32_t a = address & 0xFFFFFF;
   Main68kBusMap.PatchWriteByte[(a >> 20) & 15](a, data & 0xFF);
 }

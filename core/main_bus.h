@@ -32,9 +32,22 @@ struct Main68kBusTables {
 extern Main68kBusTables Main68kBusMap;
 
 extern const Main68kHandlerSet GenesisHandlerSet;
-// The CD and 32X sets come with those add-ons; until then they map nothing.
-extern const Main68kHandlerSet CdHandlerSet;
-extern const Main68kHandlerSet MarsHandlerSet;
+// The CD set (segacd/segacd.h) and the 32X set (mars/mars.h) come with those
+// add-ons.
+
+uint32_t Main68kReadByteUnmapped(uint32_t address);
+uint32_t Main68kReadWordUnmapped(uint32_t address);
+void Main68kWriteIgnore(uint32_t address, uint32_t data);
+// A set that maps nothing: every read 0, every write dropped.
+constexpr Main68kHandlerSet MakeUnmappedHandlerSet() {
+  Main68kHandlerSet s{};
+  for (int i = 0; i < 32; ++i) {
+    s.ReadByte[i] = Main68kReadByteUnmapped;
+    s.ReadWord[i] = Main68kReadWordUnmapped;
+  }
+  for (int i = 0; i < 16; ++i) s.WriteByte[i] = s.WriteWord[i] = Main68kWriteIgnore;
+  return s;
+}
 
 // 0 Genesis, 1 32X, any other value (low byte) the CD.
 void SelectMainMemoryMap(uint32_t system);
@@ -73,9 +86,6 @@ extern uint8_t BusReadToggle;    // low half of a word read of 0xA11100
 uint32_t Z80PointOfMain68kCycle(uint32_t t);
 
 // Genesis set handlers reused by the other sets.
-uint32_t Main68kReadByteUnmapped(uint32_t address);
-uint32_t Main68kReadWordUnmapped(uint32_t address);
-void Main68kWriteIgnore(uint32_t address, uint32_t data);
 uint32_t Main68kIoReadByte(uint32_t address);
 uint32_t Main68kIoReadWord(uint32_t address);
 void Main68kIoWriteByte(uint32_t address, uint32_t data);

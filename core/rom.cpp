@@ -10,9 +10,10 @@
 
 #include "core/memory.h"
 #include "core/services.h"
+#include "segacd/segacd.h"
 #include "core/settings.h"
 #include "core/system.h"
-#include "core/tables.h"
+#include "core/byte_order.h"
 
 std::string RomName;
 std::string RomLoadError;
@@ -105,8 +106,7 @@ int DetectRomType(const std::string& path) {
     if (!data.empty() && !EndsWithNoCase(data, "CUE")) return DetectRomType(data);
   }
   if (!copy.empty()) {
-    ArchiveFile archive(copy);
-    if (archive.FormatIndex() >= 0) return TypeFromName(path);
+    if (Shell.ArchiveFormatIndex(copy) >= 0) return TypeFromName(path);
   }
   File f = OpenRegularFile(copy);
   if (!f) return kRomTypeUnreadable;
@@ -228,7 +228,7 @@ int ApplyIpsPatch() {
 void ParseRomHeader() {
   int ips = ApplyIpsPatch();
   if (ips == 2 || ips == 3)
-    ShowMessage("IPS patch " + RomName + ".ips is damaged" +
+    Shell.ShowMessage("IPS patch " + RomName + ".ips is damaged" +
                     (ips == 2 ? std::string(" (no patch header): not applied")
                               : std::string(" (ends early): applied up to the damage")),
                 4000);

@@ -1,11 +1,62 @@
-// Services of later subsystems that the system core calls. Each group names
-// its owner; until that subsystem lands, core/services_standin.cpp gives
-// minimal stand-ins, several of them observable for tests.
+// What the machine asks of the program around it. The machine library links
+// alone: every request goes through the table below, whose entries start as
+// the quiet behaviour of a machine with no program around it (no menu, no
+// window, no files kept, no tools). The shell fills the entries it provides
+// when it starts (InstallShellServices in frontend/app.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
 
-// ---- Front-end shell -------------------------------------------------------
+struct ShellServices {
+  // ---- the program shell ----
+  void (*BuildMainMenu)();
+  void (*SetMainWindowTitle)(const std::string& title);
+  // Follows archives in path (members behind '|') and yields the plain file
+  // to open (fileName) and the display path (displayName); false when the
+  // final file cannot be opened or nothing was chosen. The default opens
+  // plain files only.
+  bool (*ObtainFile)(const char* purpose, std::string& displayName, const std::string& path,
+                     std::string& fileName, const char* const* skipList, int skipCount);
+  // Deletes the temporary files recorded for purpose, except keep.
+  void (*DeleteTempFilesOfPurpose)(const char* purpose, const std::string& keep);
+  // 0 or more: the registered archive format of the file at path; -1 for a
+  // plain or unopenable file.
+  int (*ArchiveFormatIndex)(const std::string& path);
+  // ---- video output and input ----
+  // The on-screen message (text shown for durationMs).
+  void (*ShowMessage)(const std::string& text, int durationMs);
+  // Every start: the next presentation redraws the whole window, frame skip
+  // starts over, pause and the debug screens end.
+  void (*FrontEndReset)();
+  // Pacing reference := the current tick count, both pacing counters := 0.
+  void (*ResetFramePacing)();
+  // Ends, initialises and plays the sound output when sound is switched on
+  // (each start and region change).
+  void (*RestartSound)();
+  // At the end of every audible frame, after the dumps: the capture's sound
+  // track takes the frame's samples.
+  void (*CaptureFrameSound)();
+  // ---- save states and movies ----
+  void (*SramLoad)();
+  void (*SramSave)();
+  void (*BramSave)();
+  // ---- scripts ----
+  void (*LuaRestartPendingScripts)();
+  void (*LuaStopAllScripts)();
+  // ---- memory tools ----
+  void (*PatchApplyFrame)();
+  void (*PatchFilterRamWrite)(uint32_t address, int size);
+  void (*PatchLoadFile)();
+  void (*PatchSaveFile)();
+  // Once per rendered frame.
+  void (*UpdateRamTools)();
+  void (*RamSearchReset)();
+};
+extern ShellServices Shell;
+// The table as it stands with no shell: what Shell holds at start.
+ShellServices DefaultShellServices();
+
+// State the shell sets and the machine reads.
 // The working directory at start; relative paths resolve against it (empty:
 // the process's current directory).
 extern std::string ProgramFolder;
@@ -13,82 +64,3 @@ extern std::string ProgramFolder;
 extern int NetplaySession;
 // Set while a netplay game runs its own loop; CloseRom clears it.
 extern int NetplayGameRunning;
-// Rebuilds the whole menu bar.
-void BuildMainMenu();
-// The main window's caption.
-void SetMainWindowTitle(const std::string& title);
-// Follows archives in path (members behind '|') and yields the plain file to
-// open (fileName) and the display path (displayName); false when the final
-// file cannot be opened or nothing was chosen.
-bool ObtainFile(const char* purpose, std::string& displayName, const std::string& path,
-                std::string& fileName, const char* const* skipList, int skipCount);
-// Deletes the temporary files recorded for purpose, except keep.
-void DeleteTempFilesOfPurpose(const char* purpose, const std::string& keep);
-// An opened file seen as an archive: FormatIndex() is 0 or more for a
-// registered archive format, -1 for a plain or unopenable file.
-class ArchiveFile {
- public:
-  explicit ArchiveFile(const std::string& path);
-  ~ArchiveFile();
-  ArchiveFile(const ArchiveFile&) = delete;
-  ArchiveFile& operator=(const ArchiveFile&) = delete;
-  int FormatIndex() const { return formatIndex_; }
-
- private:
-  int formatIndex_ = -1;
-};
-
-// ---- Video output and input ------------------------------------------------
-// The on-screen message (text shown for durationMs).
-void ShowMessage(const std::string& text, int durationMs);
-// Every start sets it to 1: the next presentation redraws the whole window.
-extern int PresentationState;
-extern int FrameSkipCounter;
-extern int Paused;
-// Pacing reference := the current tick count, both pacing counters := 0.
-void ResetFramePacing();
-// Bit 0 selects RGB555 rather than RGB565 for the 16-bit tables.
-extern int ColorMode555;
-// AVI capture: running flag, "AVI Sound", "Sync AVI with movie".
-extern int AviCaptureRunning;
-extern int AviSound;
-extern int AviSyncWithMovie;
-int AviAddSound(int byteCount, const void* samples);
-
-// ---- Save states and movies ------------------------------------------------
-void SramLoad();
-void SramSave();
-void BramSave();
-// The movie record's status: 0 none, 1 playing, 2 recording, 3 finished.
-extern int MovieStatus;
-
-// ---- Lua scripting ---------------------------------------------------------
-void LuaRestartPendingScripts();
-void LuaStopAllScripts();
-extern const int CALL_AFTEREMULATIONGUI;
-void LuaCallRegistered(int kind);
-
-// ---- Memory tools ----------------------------------------------------------
-void PatchApplyFrame();
-void PatchFilterRamWrite(uint32_t address, int size);
-void PatchLoadFile();
-void PatchSaveFile();
-void UpdateRamTools();
-void RamSearchReset();
-
-// ---- CD add-on -------------------------------------------------------------
-// 0 a real drive, 1 a cue sheet, 2 an ISO or BIN image.
-extern int CdImageKind;
-// The 512 bytes of the disc's first data sector from sector offset 0x100,
-// filled when a disc is opened: the disc name at sector offset 0x120
-// (kDiscNameOffset here), the region byte at 0x20B (kDiscRegionOffset).
-constexpr unsigned kDiscHeaderSize = 512;
-constexpr unsigned kDiscNameOffset = 0x120 - 0x100;
-constexpr unsigned kDiscRegionOffset = 0x20B - 0x100;
-extern uint8_t DiscHeader[kDiscHeaderSize];
-void CloseCdTracks();
-int AspiPreventRemoval(int flag);
-int AspiStopPlay(void* completion, int asynchronous);
-// Writes the data file named by a cue sheet into output; leaves it unchanged
-// when the cue sheet cannot be opened.
-void CueFindDataFile(std::string& output, const std::string& cuePath);

@@ -14,12 +14,14 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
+#include "core/byte_order.h"
+#include "core/region.h"
 #include "core/tables.h"
+#include "video/vdp/color_tables.h"
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
-#include "debug/hooks.h"
-#include "host/sound_output.h"
+#include "segacd/segacd.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
@@ -35,13 +37,6 @@ int32_t RoundSpeed(double x) {
   if (x > 1.0e9) x = 1.0e9;
   double whole = static_cast<double>(static_cast<int64_t>(x));
   return static_cast<int32_t>(x - whole > 0.5 ? whole + 1 : whole);
-}
-
-void FrontEndReset() {
-  PresentationState = 1;
-  FrameSkipCounter = 0;
-  Paused = 0;
-  DebugScreenMode = 0;
 }
 
 void ClearSram() { SramEnabled = SramWritable = SramEnd = SramStart = 0; }
@@ -71,7 +66,7 @@ void SetSramBounds() {
   SramStart = start & ~1;
   SramEnd = end | 1;
   SramTiny = (SramEnd - SramStart <= 2) ? 1 : 0;
-  SramLoad();
+  Shell.SramLoad();
 }
 
 void RegionSwitch() {
@@ -106,23 +101,10 @@ void ChecksumFix() {
   if (AutoFixChecksum && LoadedGame && RomSize) FixRomChecksum();
 }
 
-void SoundRestart() {
-  if (!SoundEnabled) return;
-  SoundEnd();
-  if (!SoundInit()) {
-    SoundEnabled = 0;
-    return;
-  }
-  if (!SoundOutput.Playing) {
-    SoundPlay();
-    SoundClearBuffer();
-  }
-}
-
 void ClosingBlock() {
-  PatchLoadFile();
-  BuildMainMenu();
-  ResetFramePacing();
+  Shell.PatchLoadFile();
+  Shell.BuildMainMenu();
+  Shell.ResetFramePacing();
 }
 
 // The title with every run of blanks reduced to one blank.
@@ -136,7 +118,6 @@ std::string ReduceBlanks(const std::string& s) {
 }  // namespace
 
 void InitCoreAtProgramStart() {
-  DetectCpuFeatures();
   InitMain68k();
   InitZ80Map();
   BuildStartupTables();
@@ -174,13 +155,13 @@ void ResetEmulationState() {
 
 int StartGenesisSystem() {
   ResetEmulationState();
-  FrontEndReset();
+  Shell.FrontEndReset();
   ClearSram();
   ClearPortControls();
   SetSramBounds();
   RegionSwitch();
   std::string name = LoadedGame ? LoadedGame->OverseasName : "";
-  SetMainWindowTitle(ReduceBlanks((Overseas == 1 && Pal == 0 ? "Kivo Quenrath mod - Genesis : "
+  Shell.SetMainWindowTitle(ReduceBlanks((Overseas == 1 && Pal == 0 ? "Kivo Quenrath mod - Genesis : "
                                                              : "Kivo Quenrath mod - Megadrive : ") +
                                   name));
   Vdp.Lines_Visible = 224;
@@ -193,15 +174,15 @@ int StartGenesisSystem() {
   RenderPending = 1;
   RegionTiming();
   ChecksumFix();
-  SoundRestart();
+  Shell.RestartSound();
   ClosingBlock();
   FrameRender = RunGenesisFrameRender;
   FrameNoRender = RunGenesisFrameNoRender;
   GenesisStarted = 1;
   CdStarted = 0;
   Started32x = 0;
-  RamSearchReset();
-  LuaRestartPendingScripts();
+  Shell.RamSearchReset();
+  Shell.LuaRestartPendingScripts();
   return 1;
 }
 
@@ -209,6 +190,9 @@ void ResetGenesisSystem() {
   if (InFrame) return;  // never while a frame runs
   ClearPortControls();
   SramEnabled = SramWritable = RomSize <= 0x200000 ? 1 : 0;
+  // The alternating 0xA11100 read starts over as at the start, so that a
+  // movie that resets replays the same way.
+  BusReadToggle = 0;
   ResetMain68k(0);
   ResetZ80Bus();
   VdpReset();
@@ -252,10 +236,10 @@ void StartIdleBios() {
 
 void CloseRom() {
   if (!LoadedGame || InFrame) return;
-  LuaStopAllScripts();
-  if (CdStarted) BramSave();
-  SramSave();
-  PatchSaveFile();
+  Shell.LuaStopAllScripts();
+  if (CdStarted) Shell.BramSave();
+  Shell.SramSave();
+  Shell.PatchSaveFile();
   if (WavDumping) WavStopDump();
   if (GymDumping) GymStopDump();
   if (CdStarted) {
@@ -272,17 +256,17 @@ void CloseRom() {
   CdStarted = 0;
   LoadedGame = nullptr;
   if (IntroStyle == 3) StartIdleBios();
-  SetMainWindowTitle("Kivo Quenrath mod - Idle");
+  Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
 }
 
 RomInfo* LoadBiosAsRom(const std::string& path) {
   if (InFrame) return nullptr;
   std::string display, file;
-  if (!ObtainFile("bios", display, path, file, kRomSkipList, 24)) return nullptr;
+  if (!Shell.ObtainFile("bios", display, path, file, kRomSkipList, 24)) return nullptr;
   CloseRom();
-  DeleteTempFilesOfPurpose("bios", file);
+  Shell.DeleteTempFilesOfPurpose("bios", file);
   LoadedGame = LoadRomFile(file, 0);
-  DeleteTempFilesOfPurpose("bios", "");
+  Shell.DeleteTempFilesOfPurpose("bios", "");
   return LoadedGame;
 }
 
@@ -292,12 +276,12 @@ int LoadAndStartRom(const std::string& path) {
     return 0;
   }
   std::string display, file;
-  if (!ObtainFile("rom", display, path, file, kRomSkipList, 24)) {
+  if (!Shell.ObtainFile("rom", display, path, file, kRomSkipList, 24)) {
     RomLoadError = "cannot open the file";
     return 0;
   }
   CloseRom();
-  DeleteTempFilesOfPurpose("rom", file);
+  Shell.DeleteTempFilesOfPurpose("rom", file);
   int type = DetectRomType(file);
   if (type < 1) {
     RomLoadError = "cannot read the file";
@@ -308,7 +292,7 @@ int LoadAndStartRom(const std::string& path) {
   SetRomNameFromPath(display);
   if (type >= kRomTypeGenesis && type <= kRomType32xInterleaved) {
     LoadedGame = LoadRomFile(file, type & 1);
-    DeleteTempFilesOfPurpose("rom", "");
+    Shell.DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
   if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
@@ -333,7 +317,7 @@ int LoadAndStartRom(const std::string& path) {
     SetRomFetchRegion();
     if (IntroStyle == 3) StartIdleBios();
   }
-  BuildMainMenu();
+  Shell.BuildMainMenu();
   return started ? 1 : -1;
 }
 

@@ -5,9 +5,9 @@
 
 struct RomInfo;
 
-// What the program's start does for the core before anything runs: the CPU
-// feature probe, the 68000 and Z80 contexts and maps, the start-up and colour
-// tables and the teamplayer table. The idle machine is started separately.
+// What the program's start does for the machine before anything runs: the
+// 68000 and Z80 contexts and maps, the start-up and colour tables and the
+// teamplayer table. The idle machine is started separately.
 void InitCoreAtProgramStart();
 // Sets Overseas and Pal for a fixed "Country" (0 Japan, 1 USA, 2 Europe,
 // 3 Japan 50 Hz); false for automatic detection (-1 or any other value).

@@ -106,6 +106,7 @@ constinit Z80WriteHandler Z80PageWriteWord[16] = {
 
 int InitZ80Map() {
   Z80Init(&MainZ80);
+  Z80SetFastRam(&MainZ80, Z80Ram, kZ80RamSize - 1, 0x3FFF);
   Z80SetFetch(&MainZ80, 0x00, 0x1F, Z80Ram);
   Z80SetFetch(&MainZ80, 0x20, 0x3F, Z80Ram);
   // The context's 256-byte pages take the handlers of their 4 KB page.

@@ -12,17 +12,26 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
+#include "core/region.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "debug/hooks.h"
+#include "frontend/archive.h"
+#include "frontend/app.h"
 #include "frontend/actions.h"
-#include "frontend/command_ids.h"
+#include "host/command_ids.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
 #include "host/osd.h"
 #include "host/pacing.h"
-#include "host/pending_links.h"
+#include "core/controller.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "host/redraw.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/sound_output.h"
 #include "host/update.h"
@@ -322,3 +331,8 @@ int GetHelp() {
   OpenManualPage("index.html");
   return 0;
 }
+
+int MovieAutoClose = 0;
+int AutoBackupEnabled = 0;
+std::string LudexaPath = "Ludexa.chm";
+std::string ManualPath = "manual.exe";

@@ -6,7 +6,9 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "core/tables.h"
+#include "host/host_cpu.h"
 #include "core/z80_map.h"
+#include "frontend/archive.h"
 #include "frontend/config.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu_commands.h"
@@ -14,7 +16,14 @@
 #include "host/hotkeys.h"
 #include "host/input.h"
 #include "host/osd.h"
-#include "host/pending_links.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/pacing.h"
+#include "host/run_state.h"
+#include "lua/lua.h"
+#include "frontend/menu.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
 #include "host/present.h"
 #include "host/renderers.h"
 #include "host/update.h"
@@ -24,12 +33,42 @@
 int ConfigLoaded;
 int ScreenSaverWasActive;
 std::string LanguageFilePath;
-std::string ProgramFolder;
+int ThreadPriority = 1;
+
+void InstallShellServices() {
+  ShellServices& s = Shell;
+  s.BuildMainMenu = BuildMainMenu;
+  s.SetMainWindowTitle = SetMainWindowTitle;
+  s.ObtainFile = ObtainFile;
+  s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
+  s.ArchiveFormatIndex = ArchiveFormatIndex;
+  s.ShowMessage = [](const std::string& text, int ms) { ShowMessage(text, ms); };
+  s.FrontEndReset = [] {
+    PresentModeWord = 1;
+    SkipCounter = 0;
+    EmulationPaused = 0;
+    DebugScreenMode = 0;
+  };
+  s.ResetFramePacing = ResetFramePacing;
+  s.RestartSound = SoundRestart;
+  s.CaptureFrameSound = CaptureFrameSound;
+  s.SramLoad = SramLoad;
+  s.SramSave = SramSave;
+  s.BramSave = BramSave;
+  s.LuaRestartPendingScripts = LuaRestartPendingScripts;
+  s.LuaStopAllScripts = LuaStopAllScripts;
+  s.PatchApplyFrame = PatchApplyFrame;
+  s.PatchFilterRamWrite = PatchFilterRamWrite;
+  s.PatchLoadFile = PatchLoadFile;
+  s.PatchSaveFile = PatchSaveFile;
+  s.UpdateRamTools = UpdateRamTools;
+  s.RamSearchReset = RamSearchReset;
+  HotkeySendCommand = DispatchCommand;
+}
 
 void SetMainWindowTitle(const std::string& title) {
   if (Platform) Platform->SetTitle(title);
 }
-
 
 void SetProgramFolder(const std::string& folder) {
   ProgramFolder = folder;
@@ -53,6 +92,7 @@ int CreateMainWindow() {
   WindowX = WindowY = 0;
   if (!Platform) return 0;
   Platform->SetTitle("Kivo Quenrath mod - Idle");
+  InstallShellServices();
   OnWindowCreated();
   DetectCpuFeatures();
   HaveMmx = 1;

@@ -1,3 +1,5 @@
+#include "frontend/archive.h"
+#include "frontend/app.h"
 #include "frontend/command_line.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+#include "frontend/menu.h"
 #include "frontend/config.h"
 
 #include <charconv>
@@ -16,11 +17,12 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
-#include "core/tables.h"
-#include "frontend/command_ids.h"
+#include "core/region.h"
+#include "video/vdp/color_tables.h"
+#include "host/command_ids.h"
 #include "frontend/config_settings.h"
 #include "frontend/file_dialog.h"
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 #include "frontend/language.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
@@ -38,7 +40,6 @@ std::string ConfigClampedKeys;
 namespace {
 
 void MarkColorsDirty() { Vdp.CramDirty = 1; }
-
 
 }  // namespace
 

@@ -1,3 +1,6 @@
+#include "frontend/menu.h"
+#include "frontend/archive.h"
+#include "frontend/app.h"
 #include "frontend/file_dialog_rom.h"
 
 #include "core/memory.h"

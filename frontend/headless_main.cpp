@@ -14,7 +14,7 @@
 #include "core/rom.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
+
 #include "core/z80_map.h"
 #include "video/vdp/vdp.h"
 

@@ -6,7 +6,7 @@
 #include "core/services.h"
 #include "frontend/app.h"
 #include "frontend/config.h"
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 #include "host/hotkeys.h"
 
 std::vector<std::string> LanguageList;

@@ -1,3 +1,4 @@
+#include "frontend/menu.h"
 #include "frontend/main_loop.h"
 
 #include <algorithm>
@@ -8,7 +9,15 @@
 #include "core/services.h"
 #include "host/clock.h"
 #include "host/pacing.h"
-#include "host/pending_links.h"
+#include "core/controller.h"
+#include "core/settings.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/redraw.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/sound_output.h"
 #include "host/pads.h"
@@ -16,12 +25,6 @@
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
-int MainLoopRunning;
-int WindowActive;
-int Paused;
-int& EmulationPaused = Paused;
-int FastForwardToggle;
-int BackgroundInput;
 int SkipLagEnabled;
 int SkipLagPending;
 int SkipLagRingValid;
@@ -34,9 +37,6 @@ int SkipLagRingIndex;
 int AnyScriptRunning;
 uint8_t SkipLagStates[2][kStateBufferSize];
 uint64_t SkipLagInputs[2];
-int MainWindowFocused = 1;
-int UiHoldsEmulation;
-MainLoopInput LoopInput;
 
 namespace {
 
@@ -83,16 +83,16 @@ void LagSkipStep() {
   MachineStates.Build(SkipLagStates[i]);
   SkipLagRingValid = 1;
   int limit = FastForwardActive ? 8 : FrameSkip;
-  if (LagFlag) {
+  if (ControllerPortBlock.LagFlag) {
     if (SkipCounter + 1 >= limit) RedrawScreen();
   }
-  if (!LagFlag) SoundMuted = 1;
+  if (!ControllerPortBlock.LagFlag) SoundMuted = 1;
   UpdateInputForFrame();
   if (FrameNoRender) FrameNoRender();
   SoundMuted = 0;
   SoundRingSilenced = 0;
   LastFrameAdvanceTime = Clock().TickCount();
-  if (LagFlag) {
+  if (ControllerPortBlock.LagFlag) {
     FinishLagFrame();
     return;
   }
@@ -171,7 +171,6 @@ void GamePass() {
 
 }  // namespace
 
-bool InputAccepted() { return MainWindowFocused || BackgroundInput; }
 
 void PumpMessages() {
   if (Platform) Platform->PumpEvents();

@@ -4,11 +4,9 @@
 #pragma once
 #include <cstdint>
 
-extern int MainLoopRunning;   // the loop runs while non-zero
-extern int WindowActive;      // the main window is active (normal speed runs only then)
-extern int& EmulationPaused;  // the core's Paused
-extern int FastForwardToggle;
-extern int BackgroundInput;   // "Allow Background Input"
+#include "host/input.h"
+#include "host/run_state.h"
+
 extern int SkipLagEnabled;    // "Frame Adv. - Skip Lag"
 extern int SkipLagPending;
 extern int SkipLagRingValid;
@@ -21,24 +19,8 @@ extern uint32_t LastFrameAdvanceTime;
 extern int IdleSleepCounter;
 extern int ScriptIdleSleepCounter;
 extern int IntroPassCounter;
-// The platform: the main window has the keyboard focus (no tool window or
-// dialog in front), and a menu or pop-up is open (emulation holds).
-extern int MainWindowFocused;
-extern int UiHoldsEmulation;
 
-// Services of the input layer used by the loop.
-struct MainLoopInput {
-  bool (*FrameAdvancePressed)() = nullptr;  // the frame-advance key asks for a step
-  bool (*FrameAdvanceKeyDown)() = nullptr;  // the frame-advance key is held
-  bool (*FastForwardKeyDown)() = nullptr;   // the fast-forward key is held
-  void (*UpdateAutoFire)() = nullptr;
-  void (*Poll)() = nullptr;
-};
-extern MainLoopInput LoopInput;
 
-// Input is accepted: the main window has the focus, or background input is
-// allowed.
-bool InputAccepted();
 void PumpMessages();
 void MainLoopOnePass();
 void RunMainLoop();

@@ -7,7 +7,7 @@
 #include "core/system.h"
 #include "debug/hooks.h"
 #include "frontend/actions.h"
-#include "frontend/command_ids.h"
+#include "host/command_ids.h"
 #include "frontend/file_dialog_rom.h"
 #include "frontend/command_line.h"
 #include "frontend/config.h"

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <map>
 
-#include "frontend/command_ids.h"
-#include "frontend/ini_file.h"
-#include "frontend/main_loop.h"
-#include "frontend/window_proc.h"
+#include "host/command_ids.h"
+#include "host/ini_file.h"
+#include "host/run_state.h"
 #include "host/clock.h"
 #include "host/input.h"
 #include "host/pads.h"
@@ -19,7 +18,7 @@ int AutoHoldKeyState;
 int AutoClearKeyState;
 int StateSelectType = 5;
 int FrameAdvanceDelayFactor = 5;
-int (*HotkeySendCommand)(int command) = DispatchCommand;
+int (*HotkeySendCommand)(int command) = nullptr;
 const InputIntSetting InputIntSettings[4] = {
     {"Input", "LeftRightEnabled", &LeftRightEnabled, 0},
     {"Input", "StateSelectType", &StateSelectType, 5},

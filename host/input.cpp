@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/main_loop.h"
+#include "host/run_state.h"
 #include "host/hotkeys.h"
 #include "host/input_keys.h"
 #include "host/pads.h"
 
 InputDevicesRecord InputDevices;
 InputBackend* InputHost;
+
+MainLoopInput LoopInput;
 
 namespace {
 

@@ -117,3 +117,13 @@ int InputCaptureKey(CapturedKey& record, bool hotkeyMode);
 int InputCaptureHotkey(CapturedKey& record);
 // The pad dialog's capture: the key code only (0 after a mouse click).
 InputKeyCode InputCapturePadKey();
+
+// Services of the input layer used by the loop.
+struct MainLoopInput {
+  bool (*FrameAdvancePressed)() = nullptr;  // the frame-advance key asks for a step
+  bool (*FrameAdvanceKeyDown)() = nullptr;  // the frame-advance key is held
+  bool (*FastForwardKeyDown)() = nullptr;   // the fast-forward key is held
+  void (*UpdateAutoFire)() = nullptr;
+  void (*Poll)() = nullptr;
+};
+extern MainLoopInput LoopInput;

@@ -7,7 +7,15 @@
 #include "core/controller.h"
 #include "core/system.h"
 #include "host/clock.h"
-#include "host/pending_links.h"
+#include "core/settings.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "host/redraw.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/renderers.h"
 #include "host/update.h"
@@ -49,7 +57,7 @@ uint32_t TextColor32(int colour, int entry) {
 }
 uint16_t TextColor16(int colour, int entry) {
   unsigned k = static_cast<unsigned>(entry);
-  if (ColorMode & 1) {
+  if (ColorMode555 & 1) {
     switch (colour) {
       case 1: return static_cast<uint16_t>(0x10 + k);
       case 2: return static_cast<uint16_t>(0x0200 + k * 0x20);
@@ -74,7 +82,7 @@ void PutPixel(long i, uint32_t c32, uint16_t c16, bool transparent) {
     d = transparent ? ((c32 & 0xFEFEFEFEu) >> 1) + ((d & 0xFEFEFEFEu) >> 1) : c32;
   } else {
     uint16_t& d = FrameBuffer16[i];
-    uint16_t m = (ColorMode & 1) ? 0x7BDE : 0xF7DE;
+    uint16_t m = (ColorMode555 & 1) ? 0x7BDE : 0xF7DE;
     d = transparent ? static_cast<uint16_t>(((c16 & m) >> 1) + ((d & m) >> 1)) : c16;
   }
 }
@@ -83,7 +91,7 @@ void PutPixel(long i, uint32_t c32, uint16_t c16, bool transparent) {
 uint32_t Pack(uint32_t rgb) {
   if (ColorDepth32) return 0xFF000000u | rgb;
   uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
-  if (ColorMode & 1) return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+  if (ColorMode555 & 1) return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
   return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
 }
 void PutPacked(long i, uint32_t c) {
@@ -141,7 +149,7 @@ void DrawCounter(const std::string& text, long p, bool redAll) {
   for (size_t k = 0; k < text.size(); ++k) {
     char ch = text[k];
     if (ch == '/') afterSlash = true;
-    uint32_t colour = redAll || LagFlag ? red : white;
+    uint32_t colour = redAll || ControllerPortBlock.LagFlag ? red : white;
     if (afterSlash) colour = MovieStatus == 1 ? white : red;
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 6; ++x) {

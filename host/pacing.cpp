@@ -5,10 +5,19 @@
 #include "core/system.h"
 #include "host/clock.h"
 #include "host/osd.h"
-#include "host/pending_links.h"
+#include "core/controller.h"
+#include "core/settings.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "host/redraw.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
 #include "host/sound_output.h"
 #include "host/update.h"
-#include "frontend/main_loop.h"
+#include "host/run_state.h"
 
 TickPacing TickPacingState;
 uint32_t SeekTargetFrame;
@@ -27,19 +36,19 @@ int SlowSpeed() { return std::clamp(SlowDownSpeed, 1, 1000); }
 uint32_t IdleMs() { return static_cast<uint32_t>(std::clamp(AllowIdle, 0, 1000)); }
 
 void FrameStart() {
-  if (!CleanAvi && AviDumping) AviCaptureFrame();
+  if (!CleanAvi && AviCaptureRunning) AviCaptureFrame();
   TakeFrameInput();
   FrameCount += 1;
 }
 
 void FixedSkipStep(int s) {
   WriteSoundSegmentSingle();
-  if (!CleanAvi && AviDumping) AviCaptureFrame();
+  if (!CleanAvi && AviCaptureRunning) AviCaptureFrame();
   TakeFrameInput();
   int32_t c = SkipCounter;
   FrameCount += 1;
   SkipCounter = c + 1;
-  LagFlag = 1;
+  ControllerPortBlock.LagFlag = 1;
   if (c < s) {
     RunDroppedFrame();
   } else {
@@ -76,9 +85,9 @@ void SoundPacedStep() {
     }
     if (runs) {
       FrameStart();
-      bool render = out.WriteSegment == p || AviDumping || NeverSkipFrame || ForceRenderCount > 0 || RamToolsOpen();
+      bool render = out.WriteSegment == p || AviCaptureRunning || NeverSkipFrame || ForceRenderCount > 0 || RamToolsOpen();
       if (render) {
-        LagFlag = 1;
+        ControllerPortBlock.LagFlag = 1;
         RunRenderedTail();
       } else {
         RunDroppedFrame();
@@ -113,8 +122,8 @@ void TickPacedStep() {
   if (!(oneFrame && n > 0)) {
     while (n > 1) {
       FrameStart();
-      if (AviDumping) {
-        LagFlag = 1;
+      if (AviCaptureRunning) {
+        ControllerPortBlock.LagFlag = 1;
         RunRenderedTail();
       } else {
         RunDroppedFrame();
@@ -127,7 +136,7 @@ void TickPacedStep() {
     }
   }
   FrameStart();
-  LagFlag = 1;
+  ControllerPortBlock.LagFlag = 1;
   RunRenderedTail();
 }
 

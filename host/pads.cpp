@@ -1,10 +1,11 @@
+#include "lua/lua.h"
 #include "host/pads.h"
 
 #include <cstring>
 
 #include "core/controller.h"
 #include "core/services.h"
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 #include "host/hotkeys.h"
 #include "host/update.h"
 

@@ -7,9 +7,18 @@
 
 #include "core/services.h"
 #include "core/system.h"
-#include "core/tables.h"
+#include "host/host_cpu.h"
+#include "host/redraw.h"
+#include "video/vdp/color_tables.h"
 #include "host/osd.h"
-#include "host/pending_links.h"
+#include "core/controller.h"
+#include "core/settings.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
 #include "host/renderers.h"
 #include "host/sound_output.h"
 #include "host/update.h"
@@ -32,8 +41,8 @@ int DisableBlueScreen = 1;
 int FreeModeColor = 7;
 float ScreenScaleFactor = 1.0f;
 
-int PresentationState;
-uint32_t& PresentModeWord = reinterpret_cast<uint32_t&>(PresentationState);
+uint32_t PresentModeWord;
+int SoftwareBlit = 0;
 int ModeChangeInProgress;
 uint32_t RenderBuffer32[kRenderBufferWidth * kRenderBufferLines];
 uint16_t RenderBuffer16[kRenderBufferWidth * kRenderBufferLines];
@@ -87,9 +96,9 @@ int DdrawInit() {
   if (!Platform) return 0;
   bool full = InFull();
   bool changeMode = full && !FullScreenNoResChange;
-  if (Force555) ColorMode = 3;
-  else if (Force565) ColorMode = 2;
-  else ColorMode = 0;  // the 16-bit display this layer offers is RGB565
+  if (Force555) ColorMode555 = 3;
+  else if (Force565) ColorMode555 = 2;
+  else ColorMode555 = 0;  // the 16-bit display this layer offers is RGB565
   BuildColorTables();
   int minW = RenderFullscreen > 0 ? 640 : 320, minH = RenderFullscreen > 0 ? 480 : 240;
   FullScreenXResolution = std::max(FullScreenXResolution, minW);
@@ -108,7 +117,7 @@ int DdrawInit() {
     ColorDepth32 = want32;
   }
   ApplyScreenMode(false, FullScreen, -1);
-  BuildMainMenu();
+  Shell.BuildMainMenu();
   return 1;
 }
 
@@ -153,12 +162,12 @@ int PresentFrame() {
       image = {RenderBuffer32, kRenderBufferWidth, kRenderBufferLines, kRenderBufferWidth * 4, 32, false};
     } else {
       RunBlitter(slot, RenderBuffer16 + 16, kRenderBufferWidth * 2, b / 2, c / 2);
-      image = {RenderBuffer16, kRenderBufferWidth, kRenderBufferLines, kRenderBufferWidth * 2, 16, (ColorMode & 1) != 0};
+      image = {RenderBuffer16, kRenderBufferWidth, kRenderBufferLines, kRenderBufferWidth * 2, 16, (ColorMode555 & 1) != 0};
     }
   } else if (ColorDepth32) {
     image = {FrameBuffer32, kLineBufferWidth, kLineBufferLines, kLineBufferWidth * 4, 32, false};
   } else {
-    image = {FrameBuffer16, kLineBufferWidth, kLineBufferLines, kLineBufferWidth * 2, 16, (ColorMode & 1) != 0};
+    image = {FrameBuffer16, kLineBufferWidth, kLineBufferLines, kLineBufferWidth * 2, 16, (ColorMode555 & 1) != 0};
   }
   if (dst.Top < dst.Bottom) Platform->Present(image, src, dst);
   return 1;
@@ -193,7 +202,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
       if (Platform) Platform->InvalidateWindow();
       RedrawScreen();
       PresentFrame();
-      BuildMainMenu();
+      Shell.BuildMainMenu();
       result = 1;
       break;
     }
@@ -208,7 +217,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
       // Leaving full screen gives the window back its frame and size.
       while (ShowCursorCount(true) < 0) {}
     }
-    BuildMainMenu();
+    Shell.BuildMainMenu();
     result = DdrawInit();
     if (result) {
       // The window takes back the size of its scale factor: a display that
@@ -231,7 +240,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
 
 void FrameTintPaused() {
   if (DisableBlueScreen) return;
-  bool rgb555 = ColorMode & 1;
+  bool rgb555 = ColorMode555 & 1;
   for (int i = 0; i < kPixels; ++i) {
     uint32_t p = FrameBuffer32[i];
     uint32_t a = ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3;
@@ -341,7 +350,7 @@ void IdleEffectScreen() {
     FrameBuffer32[i + 1] = out;
   }
   // 16-bit buffer.
-  bool rgb555 = ColorMode & 1;
+  bool rgb555 = ColorMode555 & 1;
   const int shifts[3] = {rgb555 ? 10 : 11, 5, 0};
   const int maxes[3] = {31, rgb555 ? 31 : 63, 31};
   for (int i = kPixels - 2; i >= 335; --i) {

@@ -24,7 +24,11 @@ extern int DisableBlueScreen;      // "Disable Blue Screen" (Options)
 extern int FreeModeColor;          // "Free Mode Color" (General)
 extern float ScreenScaleFactor;    // "Screen Scale Factor"
 
-extern uint32_t& PresentModeWord;  // the picture mode of the last presented frame (the core's PresentationState)
+// The picture mode of the last presented frame; every start sets it to 1, so
+// that the next presentation redraws the whole window.
+extern uint32_t PresentModeWord;
+// "Software Blit".
+extern int SoftwareBlit;
 extern int ModeChangeInProgress;
 
 // The doubled picture of renderers 2-11 (672 x 480 of the current depth).

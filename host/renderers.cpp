@@ -6,8 +6,6 @@
 #include "host/osd.h"
 #include "video/vdp/vdp.h"
 
-int ColorMode555;
-int& ColorMode = ColorMode555;
 int HaveMmx = 1;
 BlitterSlot WindowedBlitter;
 BlitterSlot FullScreenBlitter;
@@ -380,6 +378,6 @@ void RunBlitter(const BlitterSlot& slot, void* dst, int dstPitch, int width, int
   } else {
     if (!slot.Fn16) return;
     RenderSource<uint16_t> src{FrameBuffer16 + 8, kLineBufferWidth, kLineBufferLines};
-    slot.Fn16(src, static_cast<uint16_t*>(dst), dstPitch, width, height, ColorMode & 1);
+    slot.Fn16(src, static_cast<uint16_t*>(dst), dstPitch, width, height, ColorMode555 & 1);
   }
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "video/vdp/color_tables.h"
+
 enum RendererId {
   kRenderNormal = 0,
   kRenderDouble = 1,
@@ -22,7 +24,7 @@ enum RendererId {
 };
 
 // Colour mode byte: bit 0 set = RGB555 (else RGB565), bit 1 = forced.
-extern int& ColorMode;  // the core's ColorMode555
+// ColorMode555 (color_tables.h): the 16-bit layout of the display.
 // The processor has MMX (every x86-64 does).
 extern int HaveMmx;
 

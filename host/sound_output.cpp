@@ -4,7 +4,16 @@
 #include <cstring>
 
 #include "core/system.h"
-#include "host/pending_links.h"
+#include "core/controller.h"
+#include "core/settings.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "host/redraw.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
 #include "host/renderers.h"
 #include "core/rom.h"
 #include "host/osd.h"
@@ -280,4 +289,17 @@ void SoundConnectHost() {
   SoundHost.WriteSegment = &SoundOutput.WriteSegment;
   SoundHost.DisableOutput = [] { SoundEnabled = 0; };
   SoundHost.PlaySegmentField = &SoundOutput.PlaySegment;
+}
+
+void SoundRestart() {
+  if (!SoundEnabled) return;
+  SoundEnd();
+  if (!SoundInit()) {
+    SoundEnabled = 0;
+    return;
+  }
+  if (!SoundOutput.Playing) {
+    SoundPlay();
+    SoundClearBuffer();
+  }
 }

@@ -83,6 +83,10 @@ void SoundWriteStereoFiltered(int16_t* dst);
 void WriteSoundMono(int32_t* left, int32_t* right, int16_t* dst, int count);
 void WriteSoundStereo(int32_t* left, int32_t* right, int16_t* dst, int count);
 
+// At every start: ends, initialises and plays the output when sound is on
+// (sound goes off when the output cannot be initialised).
+void SoundRestart();
+
 // Fills the sound subsystem's host hooks with this output.
 void SoundConnectHost();
 

@@ -4,15 +4,23 @@
 
 #include "core/system.h"
 #include "core/services.h"
-#include "host/pending_links.h"
+#include "core/controller.h"
+#include "core/settings.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "host/redraw.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/sound_output.h"
 
 uint32_t FrameCount;
 uint32_t LagCount;
 uint32_t LagCountTotal;
-int FrameSkipCounter;
-int& SkipCounter = FrameSkipCounter;
+int SkipCounter;
 int32_t LatencyHoldCount;
 int32_t ForceRenderCount;
 int InvisibleFrame;
@@ -46,9 +54,9 @@ void TakeFrameInput() {
 void UpdateInputForFrame() {
   WriteSoundSegmentSingle();
   TakeFrameInput();
-  if (!CleanAvi && AviDumping) AviCaptureFrame();
+  if (!CleanAvi && AviCaptureRunning) AviCaptureFrame();
   FrameCount += 1;
-  LagFlag = 1;
+  ControllerPortBlock.LagFlag = 1;
 }
 
 namespace {
@@ -76,7 +84,7 @@ int RunFrameWithLatency() {
 }
 
 void CountLagFrame() {
-  if (LagFlag) {
+  if (ControllerPortBlock.LagFlag) {
     LagCount += 1;
     LagCountTotal += 1;
   }
@@ -85,10 +93,10 @@ void CountLagFrame() {
 void RunRenderedTail() {
   RunFrameWithLatency();
   LuaCallRegistered(CALL_AFTEREMULATION);
-  LuaCallRegistered(CALL_AFTEREMULATIONGUI_KIND);
+  LuaCallRegistered(CALL_AFTEREMULATIONGUI);
   CountLagFrame();
   SoundRingSilenced = 0;
-  if (CleanAvi && AviDumping) AviCaptureFrame();
+  if (CleanAvi && AviCaptureRunning) AviCaptureFrame();
   PresentFrame();
 }
 
@@ -99,7 +107,7 @@ int RunOneUpdate() {
 }
 
 void RunDroppedFrame() {
-  LagFlag = 1;
+  ControllerPortBlock.LagFlag = 1;
   RunFrame(FrameNoRender);
   LuaCallRegistered(CALL_AFTEREMULATION);
   UpdateRamTools();
@@ -108,9 +116,9 @@ void RunDroppedFrame() {
 }
 
 bool AviForcesEveryFrame() {
-  if (!AviDumping || !CleanAvi) return false;
+  if (!AviCaptureRunning || !CleanAvi) return false;
   bool moviePlaysOrFinished = MovieStatus == 1 || MovieStatus == 3;
-  return !(AviSyncWithMovieFlag && !moviePlaysOrFinished);
+  return !(AviSyncWithMovie && !moviePlaysOrFinished);
 }
 
 void FinishLagFrame() {
@@ -122,6 +130,6 @@ void FinishLagFrame() {
   SkipCounter = c + 1;
   if (c < s) return;
   SkipCounter = 0;
-  if (CleanAvi && AviDumping) AviCaptureFrame();
+  if (CleanAvi && AviCaptureRunning) AviCaptureFrame();
   PresentFrame();
 }

@@ -8,7 +8,7 @@
 extern uint32_t FrameCount;      // advanced before every frame (the movie frame index)
 extern uint32_t LagCount;        // shown lag counter
 extern uint32_t LagCountTotal;   // lag counter read by scripts
-extern int& SkipCounter;  // the core's FrameSkipCounter
+extern int SkipCounter;
 extern int32_t LatencyHoldCount;
 extern int32_t ForceRenderCount;
 extern int InvisibleFrame;

@@ -5,7 +5,6 @@
 
 #include "core/system.h"
 #include "sound/sound.h"
-#include "video/vdp/vdp.h"
 
 int32_t MixBufferLeft[kMixBufferSamples];
 int32_t MixBufferRight[kMixBufferSamples];
@@ -13,11 +12,12 @@ int32_t MixBufferScratch[kMixBufferSamples];
 LineSamples LineSampleTable[kMaxLinesPerFrame];
 int32_t SamplesPerFrame;
 int32_t SoundLinesPerFrame = 262;
+int32_t SoundCurrentLine;
 
-int32_t Ym2612PendingSamples;
-int32_t PsgPendingSamples;
-MixPositions Ym2612WritePointers;
-MixPositions PsgWritePointers;
+int32_t Ym2612Pending;
+int32_t PsgPending;
+MixPositions Ym2612WritePos;
+MixPositions PsgWritePos;
 
 int32_t SoundRate = 44100;
 bool SoundStereo = true;
@@ -103,15 +103,19 @@ void SoundFrameBegin() {
 }
 
 void SoundLineBegin(int32_t line) {
+  SoundCurrentLine = line;
   if (line < 0 || line >= kMaxLinesPerFrame) return;
   const LineSamples& ls = LineSampleTable[line];
-  MixPositions at{SoundLeftBuffer() + ls.First, SoundRightBuffer() + ls.First};
-  Ym2612MixDacAndTimers(at, ls.Count);
-  Ym2612Pending += ls.Count;
-  PsgPending += ls.Count;
+  int32_t first = std::clamp(ls.First, 0, kMixBufferSamples);
+  int32_t count = std::clamp(ls.Count, 0, kMixBufferSamples - first);
+  MixPositions at{SoundLeftBuffer() + first, SoundRightBuffer() + first};
+  Ym2612MixDacAndTimers(at, count);
+  Ym2612Pending += count;
+  PsgPending += count;
 }
 
 void SoundFrameEnd() {
+  SoundCurrentLine = kMaxLinesPerFrame;
   PsgCatchUp();
   Ym2612CatchUp();
 }

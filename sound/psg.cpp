@@ -4,7 +4,6 @@
 
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
-#include "video/vdp/vdp.h"
 
 PsgChip Psg;
 int32_t PsgStepTable[1024];
@@ -16,7 +15,7 @@ int32_t PsgSavedRegs[8];
 namespace {
 
 int32_t NextLineFirst() {
-  uint32_t next = Vdp.Line_Num + 1;
+  uint32_t next = static_cast<uint32_t>(SoundCurrentLine) + 1;
   if (next >= static_cast<uint32_t>(SoundLinesPerFrame) || next >= kMaxLinesPerFrame)
     return SamplesPerFrame;
   return LineSampleTable[next].First;

@@ -22,6 +22,9 @@ extern LineSamples LineSampleTable[kMaxLinesPerFrame];
 extern int32_t SamplesPerFrame;
 // Line count the table was last built for (262 or 312).
 extern int32_t SoundLinesPerFrame;
+// The line the frame runs (SoundLineBegin), kMaxLinesPerFrame between frames:
+// a chip that catches up renders up to the start of the line after it.
+extern int32_t SoundCurrentLine;
 
 // A left and a right position in the mix buffers.
 struct MixPositions {
@@ -32,15 +35,10 @@ struct MixPositions {
 int32_t* SoundLeftBuffer();
 int32_t* SoundRightBuffer();
 
-extern int32_t Ym2612PendingSamples;
-extern int32_t PsgPendingSamples;
-extern MixPositions Ym2612WritePointers;
-extern MixPositions PsgWritePointers;
-// The same fields under the names the sound code uses.
-inline int32_t& Ym2612Pending = Ym2612PendingSamples;
-inline int32_t& PsgPending = PsgPendingSamples;
-inline MixPositions& Ym2612WritePos = Ym2612WritePointers;
-inline MixPositions& PsgWritePos = PsgWritePointers;
+extern int32_t Ym2612Pending;
+extern int32_t PsgPending;
+extern MixPositions Ym2612WritePos;
+extern MixPositions PsgWritePos;
 
 void Ym2612MixDacAndTimers(MixPositions positions, int32_t count);
 void Ym2612Update(MixPositions positions, int32_t count);

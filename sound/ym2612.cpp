@@ -4,7 +4,6 @@
 
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
-#include "video/vdp/vdp.h"
 
 namespace {
 
@@ -30,10 +29,10 @@ int32_t Ym2612TimerCountDown(int32_t count, int32_t step) {
   return static_cast<int32_t>(std::max<int64_t>(int64_t{count} - step, kYm2612TimerFloor));
 }
 
-// First sample of the line after the VDP's current one, sample N after the
+// First sample of the line after the current one, sample N after the
 // frame's last line.
 int32_t NextLineFirst() {
-  uint32_t next = Vdp.Line_Num + 1;
+  uint32_t next = static_cast<uint32_t>(SoundCurrentLine) + 1;
   if (next >= static_cast<uint32_t>(SoundLinesPerFrame) || next >= kMaxLinesPerFrame)
     return SamplesPerFrame;
   return LineSampleTable[next].First;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/memory.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/traits.h"
 
@@ -256,26 +255,51 @@ template <class T>
 M68K_INLINE uint32_t HookPc() {
   return gCore<T>.pc - 2;
 }
+// Fills the record and dispatches the event, only while something listens.
 template <class T>
 M68K_INLINE void FillRecord(uint32_t a, uint32_t value) {
-  CpuHookRecord& r = T::Record();
+  CpuHookRecord& r = T::Hooks().Record;
   r.AccessAddress = a;
   r.Pc = HookPc<T>();
   r.Value = value;
 }
+template <class T>
+M68K_INLINE void Report(CpuHookEvent event, uint32_t a, uint32_t value) {
+  M68kHookPoint& h = T::Hooks();
+  if (M68K_LIKELY(!h.Active)) return;
+  FillRecord<T>(a, value);
+  h.Dispatch(event);
+}
+// A write's event: by trait the record is filled before the bus write (a
+// handler of the write then already sees it) or after it.
+template <class T>
+M68K_INLINE void ReportWriteBefore(uint32_t a, uint32_t value) {
+  if constexpr (T::kRecordBeforeWrite)
+    if (M68K_UNLIKELY(T::Hooks().Active)) FillRecord<T>(a, value);
+}
+template <class T>
+M68K_INLINE void ReportWrite(CpuHookEvent event, uint32_t a, uint32_t value) {
+  M68kHookPoint& h = T::Hooks();
+  if (M68K_LIKELY(!h.Active)) return;
+  if constexpr (!T::kRecordBeforeWrite) FillRecord<T>(a, value);
+  h.Dispatch(event);
+}
 
+template <class T>
 M68K_INLINE uint32_t RamWord(uint32_t i) {
   uint16_t w;
-  std::memcpy(&w, &Main68kRam[i & 0xFFFEu], 2);
+  std::memcpy(&w, &T::WorkRam[i & 0xFFFEu], 2);
   return w;
 }
+template <class T>
 M68K_INLINE void RamWriteWord(uint32_t i, uint32_t v) {
   const uint16_t w = static_cast<uint16_t>(v);
-  std::memcpy(&Main68kRam[i & 0xFFFEu], &w, 2);
+  std::memcpy(&T::WorkRam[i & 0xFFFEu], &w, 2);
 }
+template <class T>
 M68K_INLINE uint32_t RomWord0() {
   uint16_t w;
-  std::memcpy(&w, &RomBuffer[0], 2);
+  std::memcpy(&w, &T::Rom[0], 2);
   return w;
 }
 
@@ -290,10 +314,9 @@ M68K_INLINE uint32_t M68kMemReadByte(uint32_t address) {
   gCore<T>.ctx.LastAccessAddress = address;
   const uint32_t a = address & 0xFFFFFFu;
   uint32_t v;
-  if (Direct<T>(a)) v = Main68kRam[(a & 0xFFFFu) ^ 1];
+  if (Direct<T>(a)) v = T::WorkRam[(a & 0xFFFFu) ^ 1];
   else v = T::BusReadByte(a) & 0xFFu;
-  FillRecord<T>(a, v);
-  T::ReadByteHook();
+  Report<T>(CpuHookEvent::kReadByte, a, v);
   return v;
 }
 template <class T>
@@ -301,10 +324,9 @@ M68K_INLINE uint32_t M68kMemReadWord(uint32_t address) {
   gCore<T>.ctx.LastAccessAddress = address;
   const uint32_t a = address & 0xFFFFFFu;
   uint32_t v;
-  if (Direct<T>(a)) v = RamWord(a);
+  if (Direct<T>(a)) v = RamWord<T>(a);
   else v = T::BusReadWord(a) & 0xFFFFu;
-  FillRecord<T>(a, v);
-  T::ReadWordHook();
+  Report<T>(CpuHookEvent::kReadWord, a, v);
   return v;
 }
 template <class T, bool kLowFirst>
@@ -315,8 +337,8 @@ M68K_INLINE uint32_t ReadLongImpl(uint32_t address) {
   uint32_t hi, lo;
   if (Direct<T>(a)) {
     // Work RAM: one access; the word after 0xFFFE is the cartridge's first word.
-    hi = RamWord(a);
-    lo = ((a & 0xFFFEu) == 0xFFFEu) ? RomWord0() : RamWord((a & 0xFFFEu) + 2);
+    hi = RamWord<T>(a);
+    lo = ((a & 0xFFFEu) == 0xFFFEu) ? RomWord0<T>() : RamWord<T>((a & 0xFFFEu) + 2);
   } else if (kLowFirst) {
     lo = T::BusReadWord(a2) & 0xFFFFu;
     hi = T::BusReadWord(a) & 0xFFFFu;
@@ -325,8 +347,7 @@ M68K_INLINE uint32_t ReadLongImpl(uint32_t address) {
     lo = T::BusReadWord(a2) & 0xFFFFu;
   }
   const uint32_t v = hi << 16 | lo;
-  FillRecord<T>(a, v);
-  T::ReadLongHook();
+  Report<T>(CpuHookEvent::kReadLong, a, v);
   return v;
 }
 template <class T>
@@ -343,38 +364,36 @@ M68K_INLINE void M68kMemWriteByte(uint32_t address, uint32_t value) {
   gCore<T>.ctx.LastAccessAddress = address;
   const uint32_t a = address & 0xFFFFFFu;
   value &= 0xFFu;
-  if constexpr (T::kRecordBeforeWrite) FillRecord<T>(a, value);
-  if (Direct<T>(a)) Main68kRam[(a & 0xFFFFu) ^ 1] = static_cast<uint8_t>(value);
+  ReportWriteBefore<T>(a, value);
+  if (Direct<T>(a)) T::WorkRam[(a & 0xFFFFu) ^ 1] = static_cast<uint8_t>(value);
   else T::BusWriteByte(a, value);
-  if constexpr (!T::kRecordBeforeWrite) FillRecord<T>(a, value);
-  T::WriteByteHook();
+  ReportWrite<T>(CpuHookEvent::kWriteByte, a, value);
 }
 template <class T>
 M68K_INLINE void M68kMemWriteWord(uint32_t address, uint32_t value) {
   gCore<T>.ctx.LastAccessAddress = address;
   const uint32_t a = address & 0xFFFFFFu;
   value &= 0xFFFFu;
-  if constexpr (T::kRecordBeforeWrite) FillRecord<T>(a, value);
-  if (Direct<T>(a)) RamWriteWord(a, value);
+  ReportWriteBefore<T>(a, value);
+  if (Direct<T>(a)) RamWriteWord<T>(a, value);
   else T::BusWriteWord(a, value);
-  if constexpr (!T::kRecordBeforeWrite) FillRecord<T>(a, value);
-  T::WriteWordHook();
+  ReportWrite<T>(CpuHookEvent::kWriteWord, a, value);
 }
 template <class T, bool kLowFirst>
 M68K_INLINE void WriteLongImpl(uint32_t address, uint32_t value) {
   gCore<T>.ctx.LastAccessAddress = address;
   const uint32_t a = address & 0xFFFFFFu;
   const uint32_t a2 = (a + 2) & 0xFFFFFFu;
-  if constexpr (T::kRecordBeforeWrite) FillRecord<T>(a, value);
+  ReportWriteBefore<T>(a, value);
   if (Direct<T>(a)) {
-    RamWriteWord(a, value >> 16);
+    RamWriteWord<T>(a, value >> 16);
     // The word after RAM offset 0xFFFE is the 24-bit address after it
     // (0x000000 at the top of the map: the bus drops a ROM write).
     if ((a & 0xFFFEu) == 0xFFFEu) {
-      if (a2 >= 0xE00000u) RamWriteWord(a2, value);
+      if (a2 >= 0xE00000u) RamWriteWord<T>(a2, value);
       else T::BusWriteWord(a2, value & 0xFFFFu);
     } else {
-      RamWriteWord((a & 0xFFFEu) + 2, value);
+      RamWriteWord<T>((a & 0xFFFEu) + 2, value);
     }
   } else if (kLowFirst) {
     T::BusWriteWord(a2, value & 0xFFFFu);
@@ -383,8 +402,7 @@ M68K_INLINE void WriteLongImpl(uint32_t address, uint32_t value) {
     T::BusWriteWord(a, value >> 16);
     T::BusWriteWord(a2, value & 0xFFFFu);
   }
-  if constexpr (!T::kRecordBeforeWrite) FillRecord<T>(a, value);
-  T::WriteLongHook();
+  ReportWrite<T>(CpuHookEvent::kWriteLong, a, value);
 }
 template <class T>
 M68K_INLINE void M68kMemWriteLong(uint32_t address, uint32_t value) {

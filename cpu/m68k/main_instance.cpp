@@ -1,18 +1,7 @@
-// The main instance: the console's 68000 on the Genesis bus.
-#include "core/main_bus.h"
+// The main instance: the console's 68000. Its bus, work RAM and interrupt
+// acknowledge are bound by the machine (core/m68k_binding.cpp).
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/run.h"
-#include "video/vdp/vdp.h"
-
-namespace m68k {
-
-uint32_t MainTraits::BusReadByte(uint32_t a) { return Main68kReadByte(a); }
-uint32_t MainTraits::BusReadWord(uint32_t a) { return Main68kReadWord(a); }
-void MainTraits::BusWriteByte(uint32_t a, uint32_t v) { Main68kWriteByte(a, v); }
-void MainTraits::BusWriteWord(uint32_t a, uint32_t v) { Main68kWriteWord(a, v); }
-uint32_t MainTraits::AckInterrupt() { return VdpAckInterrupt(); }
-
-}  // namespace m68k
 
 using Main = m68k::MainTraits;
 #define MAIN_CTX (m68k::gCore<Main>.ctx)

@@ -79,9 +79,11 @@ M68K_INLINE void StepOne() {
       return;
     }
   }
-  T::Record().Pc = pc;
   RefreshSrLow<T>();
-  T::ExecHook();
+  if (M68K_UNLIKELY(T::Hooks().Active)) {
+    T::Hooks().Record.Pc = pc;
+    T::Hooks().Dispatch(CpuHookEvent::kExec);
+  }
   gTable<T>[op](op);
 }
 

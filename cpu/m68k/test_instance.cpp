@@ -7,8 +7,25 @@
 namespace m68k {
 
 alignas(16) uint8_t M68kTestMemory[kTestMemorySize];
-CpuHookRecord TestCpuHookRecord;
 M68kTestCallbacks TestCallbacks;
+
+namespace {
+void DispatchToCallbacks(CpuHookEvent event) {
+  void (*f)() = nullptr;
+  switch (event) {
+    case CpuHookEvent::kExec: f = TestCallbacks.Exec; break;
+    case CpuHookEvent::kReadByte: f = TestCallbacks.ReadByte; break;
+    case CpuHookEvent::kReadWord: f = TestCallbacks.ReadWord; break;
+    case CpuHookEvent::kReadLong: f = TestCallbacks.ReadLong; break;
+    case CpuHookEvent::kWriteByte: f = TestCallbacks.WriteByte; break;
+    case CpuHookEvent::kWriteWord: f = TestCallbacks.WriteWord; break;
+    case CpuHookEvent::kWriteLong: f = TestCallbacks.WriteLong; break;
+  }
+  if (f) f();
+}
+}  // namespace
+
+M68kHookPoint TestCpuHooks{true, {}, DispatchToCallbacks};
 
 namespace {
 M68K_INLINE uint32_t FlatWord(uint32_t a) {

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "debug/hooks.h"
+#include "cpu/hooks.h"
 
 namespace m68k {
 
@@ -32,9 +32,10 @@ enum class IrqModel : uint8_t {
 //   kRecordBeforeWrite   the hook record of a write is filled before the bus write
 //   kHasBurn             M68kBurnCycles exists for the instance
 //   Bus*                 the bus entries (24-bit address)
-//   Record()             the hook record
-//   *Hook()              the hook entries
+//   Hooks()              the instance's hook point (cpu/hooks.h)
 //   AckInterrupt()       single-level model: the next pending level after an acknowledge
+//   WorkRam, Rom         (kDirectWorkRam) the 64 KB work RAM and the cartridge
+//                        image, bound by the instance's owner
 
 struct MainTraits {
   static constexpr bool kPredecLongLowFirst = true;
@@ -50,18 +51,15 @@ struct MainTraits {
   static uint32_t BusReadWord(uint32_t a);
   static void BusWriteByte(uint32_t a, uint32_t v);
   static void BusWriteWord(uint32_t a, uint32_t v);
-  static CpuHookRecord& Record() { return MainCpuHookRecord; }
-  static void ExecHook() { Main68kExecHook(); }
-  static void ReadByteHook() { Main68kReadByteHook(); }
-  static void ReadWordHook() { Main68kReadWordHook(); }
-  static void ReadLongHook() { Main68kReadLongHook(); }
-  static void WriteByteHook() { Main68kWriteByteHook(); }
-  static void WriteWordHook() { Main68kWriteWordHook(); }
-  static void WriteLongHook() { Main68kWriteLongHook(); }
+  static M68kHookPoint& Hooks() { return Main68kHooks; }
   static uint32_t AckInterrupt();
+  static uint8_t* const WorkRam;
+  static const uint8_t* const Rom;
 };
 
-// Hook and device callbacks of the flat test bus; every pointer may be null.
+// Listeners and device callbacks of the flat test bus; every pointer may be
+// null. The test instances' hook point (TestCpuHooks) listens all the time
+// and passes each event to its callback here.
 struct M68kTestCallbacks {
   void (*Exec)();
   void (*ReadByte)();
@@ -80,7 +78,7 @@ struct M68kTestCallbacks {
 // The flat bus: 16 MB in host word order (the byte at address a is byte a ^ 1).
 constexpr uint32_t kTestMemorySize = 0x1000000;
 extern uint8_t M68kTestMemory[kTestMemorySize];
-extern CpuHookRecord TestCpuHookRecord;
+extern M68kHookPoint TestCpuHooks;
 extern M68kTestCallbacks TestCallbacks;
 
 uint32_t TestBusReadByte(uint32_t a);
@@ -89,14 +87,9 @@ void TestBusWriteByte(uint32_t a, uint32_t v);
 void TestBusWriteWord(uint32_t a, uint32_t v);
 
 struct TestHooksBinding {
-  static CpuHookRecord& Record() { return TestCpuHookRecord; }
-  static void ExecHook() { if (TestCallbacks.Exec) TestCallbacks.Exec(); }
-  static void ReadByteHook() { if (TestCallbacks.ReadByte) TestCallbacks.ReadByte(); }
-  static void ReadWordHook() { if (TestCallbacks.ReadWord) TestCallbacks.ReadWord(); }
-  static void ReadLongHook() { if (TestCallbacks.ReadLong) TestCallbacks.ReadLong(); }
-  static void WriteByteHook() { if (TestCallbacks.WriteByte) TestCallbacks.WriteByte(); }
-  static void WriteWordHook() { if (TestCallbacks.WriteWord) TestCallbacks.WriteWord(); }
-  static void WriteLongHook() { if (TestCallbacks.WriteLong) TestCallbacks.WriteLong(); }
+  static M68kHookPoint& Hooks() { return TestCpuHooks; }
+  static constexpr uint8_t* WorkRam = nullptr;  // no direct work RAM on the flat bus
+  static constexpr const uint8_t* Rom = nullptr;
   static uint32_t AckInterrupt() { return TestCallbacks.Ack ? TestCallbacks.Ack() : 0; }
   static uint32_t BusReadByte(uint32_t a) { return TestBusReadByte(a); }
   static uint32_t BusReadWord(uint32_t a) { return TestBusReadWord(a); }

@@ -1,7 +1,6 @@
 // The Z80 context, its calling interface, the execution loop and interrupts.
 #include <cstring>
 
-#include "core/memory.h"
 #include "cpu/z80/z80_internal.h"
 
 Z80Context MainZ80;
@@ -41,8 +40,11 @@ void Z80Init(Z80Context* z) {
   }
   z->InHandler = Z80DefaultReadByte;
   z->OutHandler = Z80DefaultWriteByte;
-  z->FastRam = Z80Ram;
-  z->FastRamMask = kZ80RamSize - 1;
+  // The console's sound RAM is the machine's to bind (Z80SetFastRam); until
+  // then an 8 KB RAM of the core's own answers there.
+  static uint8_t defaultFastRam[0x2000];
+  z->FastRam = defaultFastRam;
+  z->FastRamMask = sizeof defaultFastRam - 1;
   z->FastRamLimit = 0x3FFF;
 }
 
@@ -355,7 +357,7 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
 
   const Z80Handler* const main = Z80OpcodeTables.Main;
   uint32_t op = FetchOp(z);
-  Z80ExecHook(z.Pc);
+  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
   for (;;) {
     main[op](z);
     if (z.Flow) {
@@ -381,14 +383,14 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
         Z80ApplyPendingReset(z);
         Z80ServiceInterrupts(z);
         op = FetchOp(z);
-        Z80ExecHook(z.Pc);
+        if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
         continue;
       }
       Z80ServiceInterrupts(z);
       op = FetchOp(z);
       continue;
     }
-    Z80ExecHook(z.Pc);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
   }
   // Slice stop.
   if (z.PendingReset) Z80ApplyPendingReset(z);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cpu/z80/z80.h"
-#include "cpu/z80/z80_hooks.h"
+#include "cpu/hooks.h"
 
 namespace z80 {
 
@@ -20,12 +20,12 @@ inline uint32_t PackAf(uint8_t a, uint8_t f, uint8_t flagsXY) {
 // Memory paths: the fast RAM window (the write hook after a write into it),
 // else the page handlers; the read hook before every read.
 inline uint32_t RdB(Z80Context& z, uint32_t a) {
-  Z80ReadHook(a, 1);
+  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kReadByte, a, 1);
   if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
   return z.ReadBytePages[a >> 8](a) & 0xFF;
 }
 inline uint32_t RdW(Z80Context& z, uint32_t a) {
-  Z80ReadHook(a, 2);
+  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kReadWord, a, 2);
   if (a <= z.FastRamLimit) {
     uint32_t o = a & z.FastRamMask;
     return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
@@ -36,7 +36,7 @@ inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
   if (a <= z.FastRamLimit) {
     uint32_t o = a & z.FastRamMask;
     z.FastRam[o] = static_cast<uint8_t>(v);
-    Z80WriteHook(o, 1);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteByte, o, 1);
   } else {
     z.WriteBytePages[a >> 8](a, v & 0xFF);
   }
@@ -46,7 +46,7 @@ inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
     uint32_t o = a & z.FastRamMask;
     z.FastRam[o] = static_cast<uint8_t>(v);
     z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(v >> 8);
-    Z80WriteHook(o, 2);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteWord, o, 2);
   } else {
     z.WriteWordPages[a >> 8](a, v & 0xFFFF);
   }

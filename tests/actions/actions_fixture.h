@@ -11,7 +11,7 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "frontend/actions.h"
-#include "frontend/command_ids.h"
+#include "host/command_ids.h"
 #include "frontend/window_proc.h"
 #include "support/data.h"
 #include "tests/host/host_fixture.h"

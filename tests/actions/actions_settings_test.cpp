@@ -3,7 +3,6 @@
 // registers; the layer switches change the composed picture.
 #include <set>
 
-#include "core/tables.h"
 #include "tests/actions/actions_fixture.h"
 
 namespace {

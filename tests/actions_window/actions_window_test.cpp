@@ -15,7 +15,7 @@
 #include <map>
 #include <sstream>
 
-#include "frontend/command_ids.h"
+#include "host/command_ids.h"
 #include "frontend/platform/test_machine.h"
 #include "support/data.h"
 

@@ -21,7 +21,7 @@
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/file_dialog.h"
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 #include "frontend/language.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"

@@ -15,7 +15,7 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
+
 #include "core/z80_map.h"
 #include "tests/core/temp_dir.h"
 

@@ -17,7 +17,7 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
+
 #include "machine.h"
 
 namespace {

@@ -1,5 +1,9 @@
 // Region detection, colour tables, the start-up tables and the byte helpers.
+#include "core/byte_order.h"
+#include "core/region.h"
+#include "segacd/segacd.h"
 #include "core/tables.h"
+#include "video/vdp/color_tables.h"
 
 #include <gtest/gtest.h>
 

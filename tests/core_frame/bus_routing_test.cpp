@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/system.h"
 #include "core/tables.h"
+#include "mars/mars.h"
 #include "core/z80_map.h"
 #include "fakes/trace.h"
 #include "video/vdp/vdp.h"

@@ -10,6 +10,8 @@
 
 #include "core/frame.h"
 #include "core/services.h"
+#include "host/capture.h"
+#include "rerecord/rerecord.h"
 #include "core/system.h"
 #include "fakes/trace.h"
 #include "sound/sound.h"
@@ -231,7 +233,7 @@ TEST(GenesisFrame, PerLineSequence) {
     EXPECT_EQ(Vdp.SpriteDirty, 1u);
     EXPECT_EQ(Vdp.Status & 0x8C, 0x88u)
         << "V-blank and the V interrupt flag stay set after the frame";
-    EXPECT_EQ(Ym2612PendingSamples, c.ymOn ? 0 : static_cast<int32_t>(3 * total));
+    EXPECT_EQ(Ym2612Pending, c.ymOn ? 0 : static_cast<int32_t>(3 * total));
     EXPECT_EQ(fake::OdometerZ80, static_cast<uint32_t>(total) * CyclesPerLineZ80);
   }
 }
@@ -358,7 +360,7 @@ TEST(GenesisFrame, OutOfRangeLineCountsStayInsideTheTables) {
 
 }  // namespace
 
-#include "core/tables.h"
+#include "host/redraw.h"
 
 namespace {
 

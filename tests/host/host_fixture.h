@@ -12,7 +12,16 @@
 #include "host/host_platform.h"
 #include "host/osd.h"
 #include "host/pacing.h"
-#include "host/pending_links.h"
+#include "core/controller.h"
+#include "core/settings.h"
+#include "cpu/hooks.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "host/redraw.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/renderers.h"
 #include "host/sound_output.h"
@@ -66,17 +75,17 @@ struct FakePlatform : HostPlatform {
 // Frame functions that count what ran.
 struct FrameCounts {
   int rendered = 0, skipped = 0;
-  bool readsPads = true;  // clears LagFlag like a game reading its pads
+  bool readsPads = true;  // clears ControllerPortBlock.LagFlag like a game reading its pads
 };
 inline FrameCounts gFrames;
 inline int CountRendered() {
   ++gFrames.rendered;
-  if (gFrames.readsPads) LagFlag = 0;
+  if (gFrames.readsPads) ControllerPortBlock.LagFlag = 0;
   return 0;
 }
 inline int CountSkipped() {
   ++gFrames.skipped;
-  if (gFrames.readsPads) LagFlag = 0;
+  if (gFrames.readsPads) ControllerPortBlock.LagFlag = 0;
   return 0;
 }
 
@@ -118,7 +127,7 @@ class HostTest : public ::testing::Test {
     Vdp.Set4 = 1;
     Vdp.Set2 = 0;
     ColorDepth32 = 1;
-    ColorMode = 0;
+    ColorMode555 = 0;
     FullScreen = 0;
     RenderWindowed = 0;
     RenderFullscreen = 1;

@@ -17,7 +17,7 @@ FakeMachine machine;
 
 int RunMachineFrame(bool render) {
   ++machine.frame;
-  if (machine.padFrames.count(machine.frame)) LagFlag = 0;
+  if (machine.padFrames.count(machine.frame)) ControllerPortBlock.LagFlag = 0;
   if (render) machine.shown.push_back(machine.frame);
   return 0;
 }
@@ -29,7 +29,7 @@ struct Snapshot {
   uint8_t lagFlag;
 };
 int BuildState(uint8_t* buffer) {
-  Snapshot s{machine.frame, FrameCount, LagCount, LagCountTotal, LagFlag};
+  Snapshot s{machine.frame, FrameCount, LagCount, LagCountTotal, ControllerPortBlock.LagFlag};
   std::memcpy(buffer, &s, sizeof s);
   return 1;
 }
@@ -40,7 +40,7 @@ int ImportState(const uint8_t* buffer) {
   FrameCount = s.frameCount;
   LagCount = s.lagCount;
   LagCountTotal = s.lagTotal;
-  LagFlag = s.lagFlag;
+  ControllerPortBlock.LagFlag = s.lagFlag;
   return 1;
 }
 

@@ -103,7 +103,7 @@ TEST_F(OsdTest, CounterAtARightPresetMovesLeftForLongTexts) {
       {123456789, 268},   // 9: 6 pixels left
       {1234567890, 262},  // 10: 12 left
   };
-  LagFlag = 0;
+  ControllerPortBlock.LagFlag = 0;
   for (const auto& r : rows) {
     std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0u);
     FrameCount = r.frame;
@@ -117,7 +117,7 @@ TEST_F(OsdTest, CounterAtARightPresetMovesLeftForLongTexts) {
 TEST_F(OsdTest, CounterIsRedOnALagFrame) {
   FrameCounterEnabled = 1;
   FrameCount = 8;
-  LagFlag = 1;
+  ControllerPortBlock.LagFlag = 1;
   OsdDrawOverlays();
   int red = 0, white = 0;
   for (int y = 16; y < 23; ++y)
@@ -127,7 +127,7 @@ TEST_F(OsdTest, CounterIsRedOnALagFrame) {
     }
   EXPECT_GT(red, 0);
   EXPECT_EQ(white, 0);
-  LagFlag = 0;
+  ControllerPortBlock.LagFlag = 0;
 }
 
 TEST_F(OsdTest, CounterNeverWritesOutsideTheFrameBuffer) {

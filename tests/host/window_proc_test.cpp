@@ -1,6 +1,6 @@
 // The window handlers and the command dispatch.
 #include "frontend/app.h"
-#include "frontend/command_ids.h"
+#include "host/command_ids.h"
 #include "frontend/window_proc.h"
 #include "tests/host/host_fixture.h"
 

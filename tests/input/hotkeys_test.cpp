@@ -1,6 +1,6 @@
 #include <set>
 
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 #include "host/clock.h"
 #include "input_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/ini_file.h"
+#include "host/ini_file.h"
 #include "input_fixture.h"
 
 namespace {

@@ -44,9 +44,9 @@ TEST_F(Access, RecordTimingAroundTheBusAccess) {
   LogHooks();
   c_.A[0] = 0x3000;
   c_.D[0] = 0x1111;
-  TestCpuHookRecord = {0xAAAA, 0, 0};
+  TestCpuHooks.Record = {0xAAAA, 0, 0};
   g_onBus = [](char, int, uint32_t a, uint32_t) {
-    if (a == 0x3000) recordAtBus.push_back(TestCpuHookRecord.AccessAddress);
+    if (a == 0x3000) recordAtBus.push_back(TestCpuHooks.Record.AccessAddress);
   };
   Code(0x1000, {0x3210, 0x3080});  // MOVE.W (A0),D1; MOVE.W D0,(A0)
   cpu_.Run(9);

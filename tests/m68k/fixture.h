@@ -27,7 +27,7 @@ inline uint32_t g_ackResult = 0;
 inline int g_ackCalls = 0;
 
 inline void LogHook(const char* what) {
-  const CpuHookRecord& r = TestCpuHookRecord;
+  const CpuHookRecord& r = TestCpuHooks.Record;
   g_events.push_back({what, r.AccessAddress, r.Value, r.Pc});
 }
 

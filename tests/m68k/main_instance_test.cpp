@@ -7,7 +7,7 @@
 
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
-#include "debug/hooks.h"
+#include "cpu/hooks.h"
 #include "tests/m68k/main_instance.h"
 
 namespace {
@@ -22,7 +22,10 @@ class MainInstance : public ::testing::Test {
     c.A[7] = 0xFFFF00;
     c.Pc = 0x200;
     m68k_test::StartMainInstance(c);
+    // Something listens, so the instance fills its record.
+    Main68kHooks = {true, {}, [](CpuHookEvent) {}};
   }
+  void TearDown() override { Main68kHooks = {}; }
   static void Code(std::initializer_list<uint32_t> words) { m68k_test::RomCode(0x200, words); }
   static M68kContext State() {
     M68kContext c;
@@ -39,8 +42,8 @@ TEST_F(MainInstance, ByteReadsOfWorkRamMirrors) {
   const M68kContext c = State();
   EXPECT_EQ(c.D[0] & 0xFF, 0x5Au);
   EXPECT_EQ(c.D[1] & 0xFF, 0x5Au);
-  EXPECT_EQ(MainCpuHookRecord.AccessAddress, 0xE00001u);
-  EXPECT_EQ(MainCpuHookRecord.Pc, 0x20Au);  // the address word's low half
+  EXPECT_EQ(Main68kHooks.Record.AccessAddress, 0xE00001u);
+  EXPECT_EQ(Main68kHooks.Record.Pc, 0x20Au);  // the address word's low half
 }
 
 TEST_F(MainInstance, LongAtTheTopOfWorkRam) {
@@ -53,7 +56,7 @@ TEST_F(MainInstance, LongAtTheTopOfWorkRam) {
   M68kSetState(&c);
   M68kRun(1);
   EXPECT_EQ(State().D[0], 0x1234ABCDu);
-  EXPECT_EQ(MainCpuHookRecord.AccessAddress, 0xFFFFFEu);
+  EXPECT_EQ(Main68kHooks.Record.AccessAddress, 0xFFFFFEu);
   M68kRun(M68kReadOdometer() + 1);
   // The high word lands in work RAM; the low word goes to address 0 (ROM, dropped).
   EXPECT_EQ(Main68kRam[0xFFFE] | Main68kRam[0xFFFF] << 8, 0x5566);

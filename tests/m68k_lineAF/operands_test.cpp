@@ -223,7 +223,7 @@ TEST_F(Operations, HookPcOfASourceReadIsTheLastWordFetched) {
   for (const PcCase& p : cases) {
     static uint32_t pcAtRead;
     pcAtRead = 0;
-    TestCallbacks.ReadWord = [] { pcAtRead = TestCpuHookRecord.Pc; };
+    TestCallbacks.ReadWord = [] { pcAtRead = TestCpuHooks.Record.Pc; };
     c_.A[0] = 0x3000;
     c_.D[0] = 0;
     uint32_t a = 0x1000;

@@ -98,7 +98,6 @@ TEST(MixBuffers, AFrameNobodyDrainedIsNotSummedIntoTheNext) {
   for (int f = 0; f < 3; ++f) {
     SoundFrameBegin();
     for (int l = 0; l < SoundLinesPerFrame; ++l) {
-      Vdp.Line_Num = l;
       SoundLineBegin(l);
     }
     SoundFrameEnd();
@@ -114,7 +113,7 @@ TEST(MixBuffers, CatchUpsNeverRunPastTheBuffers) {
   PsgWrite(0x90);
   // A frame loop that forgets to reset the pending counts.
   SoundFrameBegin();
-  Vdp.Line_Num = 311;
+  SoundCurrentLine = 311;
   PsgPending = 100000;
   Ym2612Pending = 100000;
   PsgWritePos = {MixBufferLeft + 800, MixBufferRight + 800};

@@ -50,7 +50,6 @@ inline Frames RunFrames(int count, const std::function<void(int, int)>& onLine =
   for (int f = 0; f < count; ++f) {
     SoundFrameBegin();
     for (int l = 0; l < SoundLinesPerFrame; ++l) {
-      Vdp.Line_Num = static_cast<uint32_t>(l);
       SoundLineBegin(l);
       if (onLine) onLine(f, l);
     }

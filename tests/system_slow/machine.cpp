@@ -8,11 +8,10 @@
 #include "core/rom.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "core/tables.h"
+
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
-#include "cpu/z80/z80_hooks.h"
 #include "debug/hooks.h"
 #include "sound/sound.h"
 #include "support/data.h"
@@ -44,15 +43,20 @@ void CountingPsgWrite(uint32_t address, uint32_t data) {
 
 }  // namespace
 
-// The test program's listening hook entries (the library's are weak).
-void Main68kExecHook() {
+namespace {
+
+// The run's listeners: instruction counts and entries into the trap handlers.
+void CountMain(CpuHookEvent event, CpuHookRecord& record) {
+  if (event != CpuHookEvent::kExec) return;
   ++g_m68kInstructions;
-  const uint32_t pc = MainCpuHookRecord.Pc & 0xFFFFFF;
-  MainCpuHookRecord.Pc = pc;
   for (uint32_t h : g_trapHandlers)
-    if (pc == h) ++g_illegalEntries;
+    if (record.Pc == h) ++g_illegalEntries;
 }
-void Z80ExecHook(uint32_t) { ++g_z80Instructions; }
+void CountZ80(CpuHookEvent event, uint32_t, uint32_t) {
+  if (event == CpuHookEvent::kExec) ++g_z80Instructions;
+}
+
+}  // namespace
 
 namespace kivo_test {
 
@@ -62,6 +66,8 @@ void InitMachineOnce() {
   static bool done = false;
   if (done) return;
   done = true;
+  SetMain68kHookListener(HookConsumer::kTrace, CountMain);
+  SetZ80HookListener(HookConsumer::kDebugger, CountZ80);
   InitCoreAtProgramStart();
   StartIdleBios();
 }

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/tables.h"
+#include "video/vdp/color_tables.h"
 #include "vdp_fixture.h"
 #include "video/png_writer.h"
 #include "video/vdp/vdp_internal.h"

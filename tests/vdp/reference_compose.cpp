@@ -1,6 +1,6 @@
 // The frame composition as it stood before its speed work (reference for the
 // differential tests).
-#include "core/tables.h"
+#include "video/vdp/color_tables.h"
 #include "reference_render.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/tables.h"
+#include "video/vdp/color_tables.h"
 #include "reference_render.h"
 #include "render_fixture.h"
 #include "video/vdp/vdp_render.h"

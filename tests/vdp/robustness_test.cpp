@@ -2,7 +2,6 @@
 // access outside the VDP's tables; run under the sanitizers to see it.
 #include <random>
 
-#include "core/tables.h"
 #include "render_fixture.h"
 
 namespace vdp_test {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cpu/z80/z80_hooks.h"
+#include "cpu/hooks.h"
 
 namespace z80test {
 
@@ -82,13 +82,24 @@ std::vector<uint32_t> Z80Test::ExecPcs() const {
 using z80test::gEvents;
 using z80test::gLog;
 
-void Z80ExecHook(uint32_t pc) {
-  if (gLog) gEvents.push_back({'x', pc, 0});
-  if (z80test::gOnExec) z80test::gOnExec(pc);
+namespace {
+
+// The tests listen to every Z80 event.
+void Listen(CpuHookEvent event, uint32_t address, uint32_t size) {
+  switch (event) {
+    case CpuHookEvent::kExec:
+      if (gLog) gEvents.push_back({'x', address, 0});
+      if (z80test::gOnExec) z80test::gOnExec(address);
+      break;
+    case CpuHookEvent::kReadByte:
+    case CpuHookEvent::kReadWord:
+      if (gLog) gEvents.push_back({'r', address, size});
+      break;
+    default:
+      if (gLog) gEvents.push_back({'w', address, size});
+      break;
+  }
 }
-void Z80ReadHook(uint32_t address, uint32_t size) {
-  if (gLog) gEvents.push_back({'r', address, size});
-}
-void Z80WriteHook(uint32_t address, uint32_t size) {
-  if (gLog) gEvents.push_back({'w', address, size});
-}
+const bool gListening = (Z80Hooks = {true, Listen}, true);
+
+}  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cpu/z80/z80.h"
-#include "cpu/z80/z80_hooks.h"
+#include "cpu/hooks.h"
 #include "json_reader.h"
 #include "support/data.h"
 
@@ -26,12 +26,12 @@ std::vector<uint32_t> gWrites;
 
 }  // namespace
 
-void Z80ExecHook(uint32_t) {}
-void Z80ReadHook(uint32_t, uint32_t) {}
-void Z80WriteHook(uint32_t address, uint32_t size) {
+void RecordWrites(CpuHookEvent event, uint32_t address, uint32_t size) {
+  if (event != CpuHookEvent::kWriteByte && event != CpuHookEvent::kWriteWord) return;
   gWrites.push_back(address);
   if (size == 2) gWrites.push_back((address + 1) & 0xFFFF);
 }
+const bool gListening = (Z80Hooks = {true, RecordWrites}, true);
 
 namespace {
 

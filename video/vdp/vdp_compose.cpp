@@ -1,7 +1,7 @@
 // Frame composition: the colour codes of the line buffer become host pixels
 // of the frame buffer through the colour tables.
 #include "core/system.h"
-#include "core/tables.h"
+#include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/system.h"
-#include "debug/hooks.h"
+#include "cpu/hooks.h"
 #include "fakes/trace.h"
 #include "host/sound_output.h"
 #include "sound/sound.h"
@@ -66,10 +66,10 @@ int32_t MixBufferRight[kMixBufferSamples];
 int32_t MixBufferScratch[kMixBufferSamples];
 LineSamples LineSampleTable[kMaxLinesPerFrame];
 int32_t SamplesPerFrame = 735;
-int32_t Ym2612PendingSamples;
-int32_t PsgPendingSamples;
-MixPositions Ym2612WritePointers;
-MixPositions PsgWritePointers;
+int32_t Ym2612Pending;
+int32_t PsgPending;
+MixPositions Ym2612WritePos;
+MixPositions PsgWritePos;
 bool WavDumping;
 bool GymDumping;
 bool Ym2612Enabled = true;
@@ -92,8 +92,8 @@ void Ym2612MixDacAndTimers(MixPositions p, int32_t count) {
 }
 void Ym2612Update(MixPositions, int32_t count) { Log("ym update " + std::to_string(count)); }
 void PsgCatchUp() {
-  Log("psg catchup " + std::to_string(PsgPendingSamples));
-  PsgPendingSamples = 0;
+  Log("psg catchup " + std::to_string(PsgPending));
+  PsgPending = 0;
 }
 int Ym2612Init(int32_t clock) {
   Log("ym init " + std::to_string(clock));
@@ -120,10 +120,28 @@ void SoundBuildLineTable(bool pal) {
   SamplesPerFrame = pal ? 882 : 735;
 }
 void SoundFrameBegin() {
-  Ym2612WritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
-  PsgWritePointers = {SoundLeftBuffer(), SoundRightBuffer()};
-  PsgPendingSamples = 0;
-  Ym2612PendingSamples = 0;
+  Ym2612WritePos = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgWritePos = {SoundLeftBuffer(), SoundRightBuffer()};
+  PsgPending = 0;
+  Ym2612Pending = 0;
+}
+// The line and frame-end steps as the sound subsystem does them, over the
+// recording fakes of the chips.
+void SoundLineBegin(int32_t line) {
+  if (line < 0 || line >= kMaxLinesPerFrame) return;
+  const LineSamples& ls = LineSampleTable[line];
+  int32_t first = std::clamp(ls.First, 0, kMixBufferSamples);
+  int32_t count = std::clamp(ls.Count, 0, kMixBufferSamples - first);
+  Ym2612MixDacAndTimers({SoundLeftBuffer() + first, SoundRightBuffer() + first}, count);
+  Ym2612Pending += count;
+  PsgPending += count;
+}
+void SoundFrameEnd() {
+  PsgCatchUp();
+  if (Ym2612Pending != 0 && Ym2612Enabled) {
+    Ym2612Update(Ym2612WritePos, Ym2612Pending);
+    Ym2612Pending = 0;
+  }
 }
 void WavDumpFrame() { Log("wav frame"); }
 void GymLogFrameEnd() { Log("gym frame"); }
@@ -146,23 +164,12 @@ int SoundWriteFrame(int16_t*) {
   return 1;
 }
 
-CpuHookRecord MainCpuHookRecord;
-CpuHookRecord SubCpuHookRecord;
-int DebugScreenMode;
-void Main68kExecHook() {}
-void Main68kReadByteHook() {}
-void Main68kReadWordHook() {}
-void Main68kReadLongHook() {}
-void Main68kWriteByteHook() {
-  Log("hook write byte " + Hex(MainCpuHookRecord.AccessAddress) + " pc " +
-      Hex(MainCpuHookRecord.Pc) + " value " + Hex(MainCpuHookRecord.Value));
+namespace {
+// The patch writer's byte-write event, as the tools would see it.
+void LogHookEvent(CpuHookEvent event) {
+  const CpuHookRecord& r = Main68kHooks.Record;
+  if (event == CpuHookEvent::kWriteByte)
+    Log("hook write byte " + Hex(r.AccessAddress) + " pc " + Hex(r.Pc) + " value " + Hex(r.Value));
 }
-void Main68kWriteWordHook() {}
-void Main68kWriteLongHook() {}
-void Sub68kExecHook() {}
-void Sub68kReadByteHook() {}
-void Sub68kReadWordHook() {}
-void Sub68kReadLongHook() {}
-void Sub68kWriteByteHook() {}
-void Sub68kWriteWordHook() {}
-void Sub68kWriteLongHook() {}
+const bool gListening = (Main68kHooks = {true, {}, LogHookEvent}, true);
+}  // namespace

@@ -74,6 +74,11 @@ void Z80Init(Z80Context* z) {
   Log("z80 init");
 }
 void Z80Reset(Z80Context*) { Log("z80 reset"); }
+void Z80SetFastRam(Z80Context* z, uint8_t* buffer, uint32_t mask, uint32_t limit) {
+  z->FastRam = buffer;
+  z->FastRamMask = mask;
+  z->FastRamLimit = limit;
+}
 void Z80SetFetch(Z80Context* z, uint32_t first, uint32_t last, uint8_t* host) {
   for (uint32_t p = first & 0xFF; p <= (last & 0xFF); ++p)
     z->FetchPages[p] = host + (p - (first & 0xFF)) * 256;

@@ -3,14 +3,17 @@
 
 #include <sys/stat.h>
 
+#include "core/main_bus.h"
 #include "core/settings.h"
 #include "fakes/trace.h"
+#include "host/capture.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "segacd/segacd.h"
+#include "tools/tools.h"
 
 using fake::Log;
 
-std::string ProgramFolder;
-int NetplaySession;
-int NetplayGameRunning;
 void BuildMainMenu() { Log("menu build"); }
 void SetMainWindowTitle(const std::string& title) {
   fake::Title = title;
@@ -26,19 +29,16 @@ bool ObtainFile(const char*, std::string& displayName, const std::string& path,
   return true;
 }
 void DeleteTempFilesOfPurpose(const char*, const std::string&) {}
-ArchiveFile::ArchiveFile(const std::string& path) {
-  if (!fake::ArchivePath.empty() && path == fake::ArchivePath) formatIndex_ = 0;
+int ArchiveFormatIndex(const std::string& path) {
+  return !fake::ArchivePath.empty() && path == fake::ArchivePath ? 0 : -1;
 }
-ArchiveFile::~ArchiveFile() = default;
 void ShowMessage(const std::string& text, int ms) {
   fake::LastMessage = text;
   Log("message " + text + " " + std::to_string(ms));
 }
-int PresentationState;
-int FrameSkipCounter;
-int Paused;
+// Every start: the next presentation, frame skip and pause start over.
+void FrontEndReset() {}
 void ResetFramePacing() { Log("pacing reset"); }
-int ColorMode555;
 int AviCaptureRunning;
 int AviSound;
 int AviSyncWithMovie;
@@ -52,7 +52,6 @@ void BramSave() { Log("bram save"); }
 int MovieStatus;
 void LuaRestartPendingScripts() { Log("lua restart"); }
 void LuaStopAllScripts() { Log("lua stop"); }
-const int CALL_AFTEREMULATIONGUI = 2;
 void LuaCallRegistered(int kind) { Log("lua call " + std::to_string(kind)); }
 void PatchApplyFrame() { Log("patch apply"); }
 void PatchFilterRamWrite(uint32_t address, int size) {
@@ -71,3 +70,34 @@ void CueFindDataFile(std::string& output, const std::string& cuePath) {
   Log("cue " + cuePath);
   if (!fake::CuePath.empty() && cuePath == fake::CuePath) output = fake::CueDataFile;
 }
+constinit const Main68kHandlerSet CdHandlerSet = MakeUnmappedHandlerSet();
+
+namespace {
+void SoundRestart() {}
+// The core's requests go to the recording fakes.
+const bool gInstalled = [] {
+  ShellServices& s = Shell;
+  s.BuildMainMenu = BuildMainMenu;
+  s.SetMainWindowTitle = SetMainWindowTitle;
+  s.ObtainFile = ObtainFile;
+  s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
+  s.ArchiveFormatIndex = ArchiveFormatIndex;
+  s.ShowMessage = ShowMessage;
+  s.FrontEndReset = FrontEndReset;
+  s.ResetFramePacing = ResetFramePacing;
+  s.RestartSound = SoundRestart;
+  s.CaptureFrameSound = CaptureFrameSound;
+  s.SramLoad = SramLoad;
+  s.SramSave = SramSave;
+  s.BramSave = BramSave;
+  s.LuaRestartPendingScripts = LuaRestartPendingScripts;
+  s.LuaStopAllScripts = LuaStopAllScripts;
+  s.PatchApplyFrame = PatchApplyFrame;
+  s.PatchFilterRamWrite = PatchFilterRamWrite;
+  s.PatchLoadFile = PatchLoadFile;
+  s.PatchSaveFile = PatchSaveFile;
+  s.UpdateRamTools = UpdateRamTools;
+  s.RamSearchReset = RamSearchReset;
+  return true;
+}();
+}  // namespace

@@ -1,0 +1,19 @@
+// The main 68000 on the Genesis: its bus, its work RAM and cartridge image
+// for the direct accesses, and the VDP's interrupt acknowledge.
+#include "core/main_bus.h"
+#include "core/memory.h"
+#include "cpu/m68k/traits.h"
+#include "video/vdp/vdp.h"
+
+namespace m68k {
+
+uint32_t MainTraits::BusReadByte(uint32_t a) { return Main68kReadByte(a); }
+uint32_t MainTraits::BusReadWord(uint32_t a) { return Main68kReadWord(a); }
+void MainTraits::BusWriteByte(uint32_t a, uint32_t v) { Main68kWriteByte(a, v); }
+void MainTraits::BusWriteWord(uint32_t a, uint32_t v) { Main68kWriteWord(a, v); }
+uint32_t MainTraits::AckInterrupt() { return VdpAckInterrupt(); }
+uint8_t* const MainTraits::WorkRam = Main68kRam;
+const uint8_t* const MainTraits::Rom = RomBuffer;
+
+}  // namespace m68k
+

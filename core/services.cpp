@@ -1,0 +1,64 @@
+// The machine's side of the shell services: the quiet defaults.
+#include "core/services.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "core/memory.h"
+#include "core/settings.h"
+
+std::string ProgramFolder;
+int NetplaySession;
+int NetplayGameRunning;
+
+namespace {
+
+// Without archives the path is a plain file, taken when it opens as a
+// regular file.
+bool ObtainPlainFile(const char*, std::string& displayName, const std::string& path,
+                     std::string& fileName, const char* const*, int) {
+  std::string plain = path.substr(0, path.find('|'));
+  std::string resolved = ResolveProgramPath(plain);
+  struct stat st {};
+  if (plain.empty() || stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::FILE* f = std::fopen(resolved.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  displayName = plain;
+  fileName = plain;
+  return true;
+}
+
+constexpr ShellServices MakeDefaultShellServices() {
+  ShellServices s{};
+  s.BuildMainMenu = [] {};
+  s.SetMainWindowTitle = [](const std::string&) {};
+  s.ObtainFile = ObtainPlainFile;
+  s.DeleteTempFilesOfPurpose = [](const char*, const std::string&) {};
+  s.ArchiveFormatIndex = [](const std::string&) { return -1; };
+  s.ShowMessage = [](const std::string&, int) {};
+  s.FrontEndReset = [] {};
+  s.ResetFramePacing = [] {};
+  s.RestartSound = [] {};
+  s.CaptureFrameSound = [] {};
+  // No save RAM files: every start begins from an empty save RAM.
+  s.SramLoad = [] { std::memset(Sram, 0, sizeof Sram); };
+  s.SramSave = [] {};
+  s.BramSave = [] {};
+  s.LuaRestartPendingScripts = [] {};
+  s.LuaStopAllScripts = [] {};
+  s.PatchApplyFrame = [] {};
+  s.PatchFilterRamWrite = [](uint32_t, int) {};
+  s.PatchLoadFile = [] {};
+  s.PatchSaveFile = [] {};
+  s.UpdateRamTools = [] {};
+  s.RamSearchReset = [] {};
+  return s;
+}
+
+}  // namespace
+
+ShellServices DefaultShellServices() { return MakeDefaultShellServices(); }
+
+constinit ShellServices Shell = MakeDefaultShellServices();

@@ -1,0 +1,15 @@
+#include <algorithm>
+
+#include "host/capture.h"
+#include "host/sound_output.h"
+#include "rerecord/rerecord.h"
+#include "sound/sound.h"
+
+void CaptureFrameSound() {
+  if (!AviSound || !AviCaptureRunning) return;
+  if (AviSyncWithMovie && MovieStatus != kMoviePlaying && MovieStatus != kMovieFinished) return;
+  int16_t samples[kMixBufferSamples * 2];
+  SoundWriteFrame(samples);
+  int bytes = std::clamp(SamplesPerFrame, 0, kMixBufferSamples) * (SoundStereo ? 4 : 2);
+  AviAddSound(bytes, samples);
+}

@@ -1,0 +1,37 @@
+#include "host/redraw.h"
+
+#include <cstring>
+
+#include "core/system.h"
+#include "core/controller.h"
+#include "core/settings.h"
+#include "debug/hooks.h"
+#include "host/capture.h"
+#include "host/pads.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
+#include "video/vdp/color_tables.h"
+#include "video/vdp/vdp.h"
+
+int RedrawScreen() {
+  Vdp.Lines_Visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  if (!GenesisStarted && !CdStarted) {
+    std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
+    std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
+  } else {
+    if (RenderPending == 1) {
+      for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+        Vdp.Line_Num = l;
+        VdpRenderLine();
+      }
+    }
+    if (ColorDepth32)
+      VdpComposeFrame32();
+    else
+      VdpComposeFrame16();
+  }
+  UpdateRamTools();
+  LuaCallRegistered(CALL_AFTEREMULATIONGUI);
+  return 0;
+}

@@ -1,0 +1,10 @@
+#include "host/run_state.h"
+
+int MainLoopRunning;
+int WindowActive;
+int EmulationPaused;
+int FastForwardToggle;
+int BackgroundInput;
+int MainWindowFocused = 1;
+int UiHoldsEmulation;
+int MenuDirty;

@@ -1,0 +1,19 @@
+// The program's run state that the main loop, the commands, the input layer
+// and the pacing share: whether it runs, has the focus, is paused.
+#pragma once
+
+extern int MainLoopRunning;    // the main loop runs while non-zero
+extern int WindowActive;       // the main window is active (normal speed runs only then)
+extern int EmulationPaused;    // emulation is paused
+extern int FastForwardToggle;  // fast forward switched on by its command
+extern int BackgroundInput;    // "Allow Background Input"
+// The main window has the keyboard focus (no tool window or dialog in
+// front), and a menu or pop-up is open (emulation holds).
+extern int MainWindowFocused;
+extern int UiHoldsEmulation;
+// The menu must be rebuilt (its marks follow a changed setting).
+extern int MenuDirty;
+
+// Input is accepted: the main window has the focus, or background input is
+// allowed.
+inline bool InputAccepted() { return MainWindowFocused || BackgroundInput; }

@@ -1,0 +1,4 @@
+#include "lua/lua.h"
+
+std::string LuaPath = ".\\";
+std::string RecentScripts[kRecentScriptCount];

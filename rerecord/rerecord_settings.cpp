@@ -1,0 +1,12 @@
+#include "rerecord/rerecord.h"
+
+std::string SavePath = ".\\";
+std::string SramPath = ".\\";
+std::string BramPath = ".\\";
+std::string MoviePath = ".\\";
+int StateSlot = 0;
+int MovieDefaultReadOnly = 1;
+int MovieBasedStateNames = 1;
+std::string SpliceMovie;
+int SpliceFrame = 0;
+std::string SpliceTempName;
