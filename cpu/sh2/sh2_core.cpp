@@ -41,8 +41,8 @@ void FillTable(Sh2OpHandler* table, const Sh2OpcodeDescriptor* list, Sh2OpHandle
 }
 
 void BuildTables() {
-  FillTable(Sh2OpcodeTable[0], Sh2NormalDescriptors, OpIllegal);
-  FillTable(Sh2OpcodeTable[1], Sh2SlotDescriptors, SlotOpIllegal);
+  FillTable(Sh2OpcodeTable[0], Sh2NormalDescriptors, Sh2OpIllegal);
+  FillTable(Sh2OpcodeTable[1], Sh2SlotDescriptors, Sh2SlotOpIllegal);
   for (uint32_t k = 0; k < 1024; ++k) {
     uint32_t t = k & 1, s = (k >> 1) & 1, imask = (k >> 4) & 15, mq = (k >> 8) & 3;
     Sh2SrTable[k] = t | (s << 8) | (imask << 16) | (mq << 24);

@@ -75,7 +75,7 @@ inline bool PeekRegionWord(const Sh2Context* c, uint32_t a, uint32_t* w) {
 }
 
 // ---- Interrupts ----
-void AcceptInterrupt(Sh2Context* c, uint32_t level, uint32_t vector);
+void Sh2AcceptInterrupt(Sh2Context* c, uint32_t level, uint32_t vector);
 // Accepts the pending interrupt when its level is above the mask.
 void CheckInterrupt(Sh2Context* c);
 // Sets the count aside so that the slice ends after the running instruction.
@@ -85,8 +85,8 @@ inline void Park(Sh2Context* c) {
 }
 
 // ---- Instruction handlers that the core needs by name ----
-void OpIllegal(Sh2Context* c, uint32_t op);
-void SlotOpIllegal(Sh2Context* c, uint32_t op);
+void Sh2OpIllegal(Sh2Context* c, uint32_t op);
+void Sh2SlotOpIllegal(Sh2Context* c, uint32_t op);
 
 // ---- On-chip ----
 void IoInit(Sh2Context* c, int isSlave);

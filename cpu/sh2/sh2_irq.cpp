@@ -9,7 +9,7 @@ using namespace sh2_detail;
 
 namespace sh2_detail {
 
-void AcceptInterrupt(Sh2Context* c, uint32_t level, uint32_t vector) {
+void Sh2AcceptInterrupt(Sh2Context* c, uint32_t level, uint32_t vector) {
   uint32_t sr = GetSr(c);
   c->SrImask = static_cast<uint8_t>(level > 15 ? 15 : level);
   c->R[15] -= 8;
@@ -35,19 +35,19 @@ void CheckInterrupt(Sh2Context* c) {
       break;
     }
   }
-  AcceptInterrupt(c, level, vector);
+  Sh2AcceptInterrupt(c, level, vector);
 }
 
 // An opcode that no descriptor covers: the CPU halts on it. Nothing is
 // pushed; the PC stays on the instruction.
-void OpIllegal(Sh2Context* c, uint32_t) {
+void Sh2OpIllegal(Sh2Context* c, uint32_t) {
   c->Status |= kSh2Halted;
   Stop(c);
 }
 
 // An opcode with no delay-slot form: the branch completes without its slot
 // and the CPU sleeps at the branch target.
-void SlotOpIllegal(Sh2Context* c, uint32_t) {
+void Sh2SlotOpIllegal(Sh2Context* c, uint32_t) {
   c->Pc = c->BranchTarget;
   if (c->BranchRegion >= 0) InstallRegion(c, c->BranchRegion);
   c->Status |= kSh2Sleeping;

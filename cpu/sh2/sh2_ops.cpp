@@ -639,7 +639,7 @@ inline bool CollapseLoop(Sh2Context* c, uint32_t n, uint32_t cost) {
 }
 
 // BF back to a DT Rn just before it.
-template <bool S> void OpBfDtIdle(Sh2Context* c, uint32_t op) {
+template <bool S> void Sh2OpBfDtIdle(Sh2Context* c, uint32_t op) {
   if (c->SrT) {
     BranchNotTaken(c);
     return;
@@ -653,7 +653,7 @@ template <bool S> void OpBfDtIdle(Sh2Context* c, uint32_t op) {
 }
 
 // BF/S back to a DT Rn just before it, with NOP in its slot.
-template <bool S> void OpBfsDtIdle(Sh2Context* c, uint32_t op) {
+template <bool S> void Sh2OpBfsDtIdle(Sh2Context* c, uint32_t op) {
   if (c->SrT) {
     BranchNotTaken(c);
     return;
@@ -668,7 +668,7 @@ template <bool S> void OpBfsDtIdle(Sh2Context* c, uint32_t op) {
 }
 
 // BRA to itself with NOP in its slot: sleep on the BRA.
-template <bool S> void OpBraSelfIdle(Sh2Context* c, uint32_t op) {
+template <bool S> void Sh2OpBraSelfIdle(Sh2Context* c, uint32_t op) {
   uint32_t a = c->Pc - 4, slot;
   if (PeekRegionWord(c, a + 2, &slot) && slot == 0x0009) {
     c->Status |= kSh2Sleeping;
@@ -679,7 +679,7 @@ template <bool S> void OpBraSelfIdle(Sh2Context* c, uint32_t op) {
 }
 
 // NOP, BRA back to it, NOP: sleep on the first NOP.
-template <bool S> void OpBraPrevIdle(Sh2Context* c, uint32_t op) {
+template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   uint32_t a = c->Pc - 4, prev, slot;
   if (a - c->FetchBase >= 2 && PeekRegionWord(c, a - 2, &prev) && prev == 0x0009 &&
       PeekRegionWord(c, a + 2, &slot) && slot == 0x0009) {
@@ -708,12 +708,12 @@ template <bool S> void OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   X(10, 0xC900, OpAndI, 1)        \
   X(10, 0xCD00, OpAndB, 1)        \
   X(7, 0x8B00, OpBf, 0)           \
-  X(0, 0x8BFD, OpBfDtIdle, 0)     \
+  X(0, 0x8BFD, Sh2OpBfDtIdle, 0)     \
   X(7, 0x8F00, OpBfs, 0)          \
-  X(0, 0x8FFD, OpBfsDtIdle, 0)    \
+  X(0, 0x8FFD, Sh2OpBfsDtIdle, 0)    \
   X(8, 0xA000, OpBra, 0)          \
-  X(0, 0xAFFE, OpBraSelfIdle, 0)  \
-  X(0, 0xAFFD, OpBraPrevIdle, 0)  \
+  X(0, 0xAFFE, Sh2OpBraSelfIdle, 0)  \
+  X(0, 0xAFFD, Sh2OpBraPrevIdle, 0)  \
   X(2, 0x0023, OpBraf, 0)         \
   X(8, 0xB000, OpBsr, 0)          \
   X(2, 0x0003, OpBsrf, 0)         \
