@@ -200,6 +200,27 @@ TEST(Sh2Exec, CodeRunsFromTheCacheArray) {
   EXPECT_EQ(Sh2ReadWord(&m->c, 0xC0001FFE), 0x3344u);
 }
 
+TEST(Sh2Exec, MasterAndSlaveAreIndependent) {
+  auto master = MakeMachine(false);
+  auto slave = MakeMachine(true);
+  master->Code({0x7101, 0xAFFC, 0x0009});  // ADD #1,R1; BRA back; NOP
+  slave->Code({0x7202, 0xAFFC, 0x0009});   // ADD #2,R2; BRA back; NOP
+  master->Start();
+  slave->Start();
+  for (uint32_t t = 50; t <= 500; t += 50) {
+    Sh2Exec(&master->c, t);
+    Sh2Exec(&slave->c, t);
+  }
+  EXPECT_EQ(master->c.R[2], 0u);
+  EXPECT_EQ(slave->c.R[1], 0u);
+  EXPECT_GT(master->c.R[1], 0u);
+  EXPECT_EQ(slave->c.R[2], 2 * master->c.R[1]);
+  EXPECT_EQ(Sh2ReadWord(&master->c, 0xFFFFFFE0), 0x03F0u);
+  EXPECT_EQ(Sh2ReadWord(&slave->c, 0xFFFFFFE0), 0x83F0u);
+  Sh2WriteByte(&master->c, 0xC0000000, 0x11);
+  EXPECT_EQ(Sh2ReadByte(&slave->c, 0xC0000000), 0u);
+}
+
 // ---- Interrupts ----
 
 TEST(Sh2Irq, MaskedRequestWaitsUntilAnSrWriteLowersTheMask) {

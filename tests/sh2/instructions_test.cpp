@@ -317,6 +317,46 @@ TEST(Sh2Instructions, DivisionStepsGiveTheQuotient) {
   }
 }
 
+struct Div1Case {
+  const char* name;
+  uint8_t m, q, t;
+  uint32_t rn, rm;
+  uint32_t wantRn;
+  uint8_t wantQ, wantT;
+};
+
+// One DIV1 step in each of its operation cases: M and old Q choose subtract
+// or add, bit 31 of Rn and the borrow or carry give the new Q, T is Q == M.
+TEST(Sh2Instructions, DivisionStepCases) {
+  const Div1Case cases[] = {
+      {"M0 Q0 q0=0 subtract, borrow", 0, 0, 0, 0x00000001, 3, 0xFFFFFFFF, 1, 0},
+      {"M0 Q0 q0=0 subtract, no borrow", 0, 0, 1, 0x00000002, 3, 0x00000002, 0, 1},
+      {"M0 Q0 q0=1 subtract, not borrow", 0, 0, 1, 0x80000000, 1, 0x00000000, 1, 0},
+      {"M0 Q1 q0=0 add, carry", 0, 1, 0, 0x00000001, 0xFFFFFFFF, 0x00000001, 1, 0},
+      {"M0 Q1 q0=1 add, not carry", 0, 1, 0, 0x80000001, 1, 0x00000003, 1, 0},
+      {"M1 Q0 q0=0 add, not carry", 1, 0, 0, 0x00000002, 1, 0x00000005, 1, 1},
+      {"M1 Q0 q0=1 add, carry", 1, 0, 0, 0x80000001, 0xFFFFFFFF, 0x00000001, 1, 1},
+      {"M1 Q0 q0=1 add, no carry", 1, 0, 0, 0x80000000, 1, 0x00000001, 0, 0},
+      {"M1 Q1 q0=0 subtract, not borrow", 1, 1, 0, 0x00000004, 1, 0x00000007, 1, 1},
+      {"M1 Q1 q0=1 subtract, borrow", 1, 1, 0, 0x80000002, 1, 0x00000003, 0, 0},
+      {"divisor 0", 0, 0, 1, 0x40000000, 0, 0x80000001, 0, 1},
+  };
+  for (const Div1Case& k : cases) {
+    auto m = MakeMachine();
+    m->Code({0x3214});  // DIV1 R1,R2
+    m->c.R[2] = k.rn;
+    m->c.R[1] = k.rm;
+    m->c.SrMq = static_cast<uint8_t>(k.q | (k.m << 1));
+    m->c.SrT = k.t;
+    m->Start();
+    m->Step();
+    EXPECT_EQ(m->c.R[2], k.wantRn) << k.name;
+    EXPECT_EQ(m->c.SrMq & 1, k.wantQ) << k.name;
+    EXPECT_EQ(m->c.SrMq >> 1, k.m) << k.name;
+    EXPECT_EQ(m->c.SrT, k.wantT) << k.name;
+  }
+}
+
 struct MacCase {
   const char* name;
   bool word;
