@@ -338,6 +338,17 @@ TEST(Sh2OnChip, Divide64By32) {
   EXPECT_EQ(RL(*m, 0xFFFFFF08), 1u);
 }
 
+TEST(Sh2OnChip, DividerResultsAreSeenByLongReadsOnly) {
+  auto m = MakeMachine();
+  WL(*m, 0xFFFFFF00, 7);
+  WL(*m, 0xFFFFFF10, 0);
+  WL(*m, 0xFFFFFF14, 100);
+  EXPECT_EQ(RL(*m, 0xFFFFFF10), 2u);
+  EXPECT_EQ(RB(*m, 0xFFFFFF13), 0u);  // the image: what was written there
+  EXPECT_EQ(RW(*m, 0xFFFFFF16), 100u);
+  EXPECT_EQ(RL(*m, 0xFFFFFF1C), 14u);
+}
+
 // ---- DMA controller ----
 
 constexpr uint32_t kSrc = 0x06000000 + 0x4000;
