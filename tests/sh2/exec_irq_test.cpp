@@ -144,6 +144,13 @@ TEST(Sh2Exec, OpcodeTablesDefaults) {
   EXPECT_TRUE(m->c.Status & kSh2Sleeping);
   EXPECT_FALSE(m->c.Status & kSh2Halted);
   EXPECT_EQ(m->Pc(), kCode + 8);  // asleep at the branch target
+  // The interrupt that wakes it pushes the branch target.
+  Sh2SetVbr(&m->c, 0x06002000);
+  m->PutLong(0x06002000 + 0x46 * 4, kCode + 0x40);
+  Sh2RequestInterrupt(&m->c, 12);
+  m->Step();
+  EXPECT_EQ(m->GetLong(kStack - 8), kCode + 8);
+  EXPECT_FALSE(m->c.Status & kSh2Sleeping);
 }
 
 TEST(Sh2Exec, PcIsUnavailableWhileRunning) {

@@ -468,6 +468,26 @@ TEST(Sh2OnChip, DmaModuleRequestFollowsTheLine) {
   EXPECT_EQ(m->GetWord(kDst + 14), 8u);
 }
 
+uint32_t FifoReadLong(uint32_t, Sh2Context* c) {
+  static int served = 0;
+  if (++served % 4 == 0) c->Dreq0Line = 0;
+  return static_cast<uint32_t>(served);
+}
+
+TEST(Sh2OnChip, DmaModuleRequestOf16ByteUnitsCountsLeftoverLongs) {
+  auto m = MakeMachine();
+  Sh2MapReadLong(&m->c, 0x20, 0x20, FifoReadLong);
+  WL(*m, 0xFFFFFFB0, 1);
+  WL(*m, 0xFFFFFF80, 0x20004010);
+  WL(*m, 0xFFFFFF84, kDst);
+  WL(*m, 0xFFFFFF88, 2);
+  WL(*m, 0xFFFFFF8C, 0x4C01);  // 16-byte units, fixed source, module request
+  Sh2SetDreq0(&m->c, 1);
+  EXPECT_EQ(RL(*m, 0xFFFFFF88), 4u);
+  EXPECT_FALSE(RL(*m, 0xFFFFFF8C) & 2);
+  EXPECT_EQ(RL(*m, 0xFFFFFF84), kDst + 16);
+}
+
 TEST(Sh2OnChip, DmaModuleRequestWithALineThatStaysHigh) {
   auto m = MakeMachine();
   FillSource(*m);
