@@ -88,6 +88,15 @@ TEST(Sh2Disasm, RecognizedSetEqualsTheLegalOpcodeSet) {
     EXPECT_EQ(runs, Sh2IsRecognized(static_cast<uint16_t>(op))) << std::hex << op;
   }
   EXPECT_EQ(legal, 65536 - 11784);
+  // The delay-slot table runs the same set less the branches, RTS, RTE and TRAPA.
+  Sh2OpHandler slotIllegal = Sh2OpcodeTable[1][0xFFFF];
+  for (uint32_t op = 0; op < 65536; ++op) {
+    bool branch = (op & 0xF000) == 0xA000 || (op & 0xF000) == 0xB000 || (op & 0xF900) == 0x8900 ||
+                  (op & 0xF0DF) == 0x0003 || (op & 0xF0DF) == 0x400B || op == 0x000B || op == 0x002B ||
+                  (op & 0xFF00) == 0xC300;
+    bool slotRuns = Sh2OpcodeTable[1][op] != slotIllegal;
+    EXPECT_EQ(slotRuns, Sh2OpcodeTable[0][op] != illegal && !branch) << std::hex << op;
+  }
   delete c;
 }
 
