@@ -3,7 +3,7 @@
 # Idempotent: packages already present are left alone. Runs apt-get as root,
 # or through sudo when started as another user.
 set -e
-PACKAGES="build-essential cmake ninja-build pkg-config
+PACKAGES="build-essential cmake ninja-build pkg-config binutils-sh4-linux-gnu
   zlib1g-dev libpng-dev liblua5.1-0-dev lua-bitop lua-bitop-dev
   libmpg123-dev libarchive-dev libsdl2-dev libimgui-dev libgl-dev
   libgtest-dev libbenchmark-dev xvfb xauth xdotool libgl1-mesa-dri
