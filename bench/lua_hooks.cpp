@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "bench/bench_support.h"
@@ -31,7 +32,7 @@ bool Start(benchmark::State& state, const std::filesystem::path& rom, const std:
   if (source.empty()) return true;
   auto path = std::filesystem::temp_directory_path() / ("kivo_bench_hook" + std::to_string(getpid()) + ".lua");
   std::ofstream(path) << source;
-  LuaCreateContext(1, [](int, const std::string&) {});
+  LuaCreateContext(1, [](int, const std::string& text) { std::fputs(text.c_str(), stderr); });
   LuaRunScript(1, path.string());
   std::filesystem::remove(path);
   return true;
@@ -47,6 +48,12 @@ void BM_Hooks(benchmark::State& state, std::filesystem::path rom, std::string so
   }
   state.counters["frames/s"] =
       benchmark::Counter(kFrames * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // The script's hook calls per frame (0 without a script).
+  if (LuaScriptContext* c = LuaFindContext(1); c && c->L) {
+    lua_getglobal(c->L, "n");
+    state.counters["calls/frame"] = lua_tonumber(c->L, -1) / (kFrames * static_cast<double>(state.iterations()));
+    lua_pop(c->L, 1);
+  }
   for (auto& [id, c] : LuaContextMap) LuaStopScript(id);
   LuaContextMap.clear();
 }
