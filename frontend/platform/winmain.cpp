@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
+    else if (a == "--help" || a == "-help" || a == "-h") {
+      std::fputs(kCommandLineUsage, stdout);
+      return 0;
+    }
     else commandLine.push_back(a);
   }
   char cwd[PATH_MAX];
