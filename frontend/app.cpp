@@ -29,6 +29,7 @@
 #include "host/update.h"
 #include "host/sound_output.h"
 #include "sound/sound.h"
+#include "tools/tool_windows.h"
 
 int ConfigLoaded;
 int ScreenSaverWasActive;
@@ -105,6 +106,7 @@ int CreateMainWindow() {
   LoadConfig(ProgramFolder + "Kivo.cfg");
   ConfigLoaded = 1;
   InstallMenuCommands();
+  InstallToolCommands();
   if (!InputInit()) {
     SoundEnd();
     DdrawEnd();

@@ -45,6 +45,7 @@
 #include "host/redraw.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "tools/platform/tools_imgui.h"
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/platform/audio_sdl.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
   InputUseSdl();
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
+  InstallToolWindows();
 
   CreateMainWindow();
   // Test runs read the folder's configuration but leave the file as it was
