@@ -183,3 +183,22 @@ TEST_F(ToolWindows, AnOpenedGameLoadsTheLastWatchListWhenAsked) {
 }
 
 }  // namespace
+
+#include "frontend/command_line.h"
+
+namespace {
+
+TEST_F(ToolWindows, ADroppedWatchFileReplacesTheList) {
+  RamWatchEntry e;
+  e.Address = 0xFF0000;
+  ASSERT_TRUE(RamWatchAddEntry(0, e, nullptr));
+  RamWatchChanged = false;
+  const auto path = tools_test::TempDir() / "dropped.wch";
+  std::ofstream(path, std::ios::binary) << "0\n2\n00000\t00FF0010\tb\tu\t0\ta\n00001\t00FF0012\tw\th\t0\tb\n";
+  OpenDroppedFile(path.string());
+  ASSERT_EQ(RamWatches.size(), 2u);
+  EXPECT_EQ(RamWatches[1].Note, "b");
+  EXPECT_EQ(RamWatchCurrentFile, path.string());
+}
+
+}  // namespace
