@@ -589,11 +589,68 @@ void DrawPatchDialog() {
 // ---- Hex editors -----------------------------------------------------------------
 std::map<HexEditorInstance*, std::string> g_goto;
 
+// The Symbolic Name dialog of one editor.
+struct NameDialog {
+  bool open = false;
+  std::string relative, absolute, name;
+  int size = 2;
+  int region = 1;
+};
+std::map<HexEditorInstance*, NameDialog> g_names;
+
+void DrawSymbolicNameDialog(HexEditorInstance* e) {
+  NameDialog& n = g_names[e];
+  if (!n.open) return;
+  ImGui::OpenPopup("Symbolic Name");
+  if (!ImGui::BeginPopupModal("Symbolic Name", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+  ImGui::TextUnformatted("Address");
+  Field("Relative:", n.relative, 9, 100);
+  Field("Absolute:", n.absolute, 9, 100);
+  ImGui::TextUnformatted("Data Size");
+  ImGui::RadioButton("1 byte", &n.size, 1);
+  ImGui::SameLine();
+  ImGui::RadioButton("2 bytes", &n.size, 2);
+  ImGui::SameLine();
+  ImGui::RadioButton("4 bytes", &n.size, 4);
+  Field("Name:", n.name, 60, 220);
+  ImGui::SetNextItemWidth(140);
+  if (ImGui::BeginCombo("Region:", HexMemoryRegion(n.region).Name)) {
+    for (int r = 0; r < kMemoryRegionCount; ++r)
+      if (HexMemoryRegion(r).Active && ImGui::Selectable(HexMemoryRegion(r).Name, r == n.region)) n.region = r;
+    ImGui::EndCombo();
+  }
+  if (ImGui::Button("OK", ImVec2(80, 0))) Later([e] {
+      if (std::find(HexEditors.begin(), HexEditors.end(), e) == HexEditors.end()) return;
+      NameDialog& d = g_names[e];
+      if (HexAddSymbolicName(*e, d.relative, d.absolute, d.size, d.name, d.region) && d.open) {
+        d.open = false;
+        --ModalDialogDepth;
+      }
+    });
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(80, 0))) {
+    n.open = false;
+    --ModalDialogDepth;
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
 std::string Clipboard() {
   char* t = SDL_GetClipboardText();
   std::string s = t ? t : "";
   SDL_free(t);
   return s;
+}
+
+void CloseEditor(HexEditorInstance* e) {
+  auto n = g_names.find(e);
+  if (n != g_names.end()) {
+    if (n->second.open) --ModalDialogDepth;
+    g_names.erase(n);
+  }
+  g_goto.erase(e);
+  CloseHexEditorWindow(e);
 }
 
 void DrawHexEditor(HexEditorInstance* e, int index) {
@@ -610,7 +667,7 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
   if (!ImGui::Begin(title, &open, ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoScrollbar)) {
     ImGui::End();
     ImGui::PopID();
-    if (!open) CloseHexEditorWindow(e);
+    if (!open) CloseEditor(e);
     return;
   }
   if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) HexEditorTouch(e);
@@ -639,6 +696,17 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
           r.InitialFolder = ".";
           if (SaveFileDialog(name, r)) e->Dump(name);
         });
+      ImGui::EndMenu();
+    }
+    if (ImGui::BeginMenu("Add")) {
+      if (ImGui::MenuItem("Symbolic Name")) {
+        NameDialog& n = g_names[e];
+        n = NameDialog{};
+        n.open = true;
+        n.region = e->RegionIndex();
+        ++ModalDialogDepth;
+        SoundClearBuffer();
+      }
       ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("GoTo")) {
@@ -752,9 +820,10 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
     if (ImGui::Button("Cancel", ImVec2(80, 0))) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
+  DrawSymbolicNameDialog(e);
   ImGui::End();
   ImGui::PopID();
-  if (!open) CloseHexEditorWindow(e);
+  if (!open) CloseEditor(e);
 }
 
 void DrawToolWindows() {
