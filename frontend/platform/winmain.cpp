@@ -108,6 +108,8 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
 
 }  // namespace
 
+void InstallClipboardImage();  // host/platform/clipboard_image.cpp
+
 int main(int argc, char** argv) {
   TestOptions test;
   std::vector<std::string> commandLine;
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
   InstallToolWindows();
+  InstallClipboardImage();
 
   CreateMainWindow();
   // Test runs read the folder's configuration but leave the file as it was
