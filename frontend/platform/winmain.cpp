@@ -45,6 +45,7 @@
 #include "host/redraw.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "tools/platform/tools_imgui.h"
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/platform/audio_sdl.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
   InputUseSdl();
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
+  InstallToolWindows();
   InstallClipboardImage();
 
   CreateMainWindow();
