@@ -459,7 +459,14 @@ bool GuiReplay(LuaScriptContext& c, lua_State* L, int id) {
     for (int i = 1; i <= n; ++i) {
       const int top = lua_gettop(L);
       lua_rawgeti(L, list, i);
-      const int k = lua_istable(L, -1) ? static_cast<int>(lua_objlen(L, -1)) : 0;
+      int k = 0;
+      if (lua_istable(L, -1)) {
+        // Drawing calls record their argument count (arguments may be nil).
+        lua_getfield(L, -1, "n");
+        k = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : static_cast<int>(lua_objlen(L, -2));
+        lua_pop(L, 1);
+        if (k < 0 || k > 64) k = 0;
+      }
       if (k >= 1 && lua_checkstack(L, k + 2)) {
         const int entry = lua_gettop(L);
         for (int j = 1; j <= k; ++j) lua_rawgeti(L, entry, j);

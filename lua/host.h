@@ -165,6 +165,42 @@ void LuaOpenMemoryLibrary(lua_State* L);  // memory
 // The common body of the callback registrations.
 int LuaRegisterCallback(lua_State* L, int kind, int funcIndex);
 
+void LuaOpenGuiLibrary(lua_State* L);       // gui (drawing; register and redraw come with emu)
+void LuaOpenChipLibraries(lua_State* L);    // sound, vdp, tile, palette / pal
+void LuaOpenInputLibraries(lua_State* L);   // joypad, input
+void LuaOpenStateLibraries(lua_State* L);   // savestate, movie
+// A colour argument (number 0xRRGGBBAA, "#hex", a name, "rand...", a table
+// {r,g,b,a}, a function as 0); the fallback for anything else.
+uint32_t LuaParseColour(lua_State* L, int index, uint32_t fallback);
+// A message box for the script (gui.popup, input.popup): pushes the name of
+// the pressed button.
+int LuaPopup(lua_State* L, const char* defaultType, const char* defaultIcon);
+
+// What the input library asks of the platform: the cursor in the draw
+// area's coordinates, the toggle state of caps, num and scroll lock (by
+// virtual key), and the "Input Prompt" dialog (false when cancelled).
+struct LuaInputLink {
+  bool (*CursorPosition)(int& x, int& y) = nullptr;
+  bool (*KeyToggled)(int virtualKey) = nullptr;
+  bool (*Prompt)(int scriptId, const std::string& message, const std::string& initial, int maxLength,
+                 std::string& answer) = nullptr;
+};
+extern LuaInputLink LuaInput;
+
+// What the movie library asks of the movie player; unset parts keep a
+// count and a mode of their own, and play reports that no player exists.
+struct LuaMovieLink {
+  uint32_t (*Rerecords)() = nullptr;
+  void (*SetRerecords)(uint32_t n) = nullptr;
+  int (*ReadOnlyMode)() = nullptr;  // 0 editable, 1 read-only, 2 forced
+  void (*SetReadOnlyMode)(int mode) = nullptr;
+  // Plays a movie file (empty: ask the user); the error text, empty when it plays.
+  std::string (*Play)(const std::string& name) = nullptr;
+  void (*Replay)() = nullptr;
+  void (*Stop)() = nullptr;
+};
+extern LuaMovieLink LuaMovie;
+
 // ---- Memory hooks (mem_hooks.cpp) --------------------------------------------
 int LuaRegisterMemHook(lua_State* L, int kind, int defaultSize);
 void LuaRebuildHookRanges(int kind);

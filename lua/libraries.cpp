@@ -618,6 +618,10 @@ void LuaRegisterLibraries(lua_State* L) {
     lua_setglobal(L, "palette");
   }
   lua_setglobal(L, "pal");
+  LuaOpenGuiLibrary(L);
+  LuaOpenChipLibraries(L);
+  LuaOpenInputLibraries(L);
+  LuaOpenStateLibraries(L);
   // LuaBitOp registers "bit" and runs its self-test.
   lua_pushcfunction(L, luaopen_bit);
   lua_call(L, 0, 0);
