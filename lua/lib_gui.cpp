@@ -183,19 +183,21 @@ int Line(lua_State* L) {
   return 0;
 }
 
-// Box parts drawn through a script function of (r, g, b).
+// Box parts drawn through a script function of (r, g, b); the function's
+// results are kept per input colour for the whole gui.box call.
 struct PixelFunction {
   lua_State* L;
   int Index;
+  std::map<uint32_t, uint32_t>* Cache;
   bool Extrapolate;
-  std::map<uint32_t, uint32_t> Cache;
 
   uint32_t Call(uint32_t rgb) {
-    int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    auto it = Cache->find(rgb);
+    if (it != Cache->end()) return it->second;
     lua_pushvalue(L, Index);
-    lua_pushinteger(L, r);
-    lua_pushinteger(L, g);
-    lua_pushinteger(L, b);
+    lua_pushinteger(L, (rgb >> 16) & 0xFF);
+    lua_pushinteger(L, (rgb >> 8) & 0xFF);
+    lua_pushinteger(L, rgb & 0xFF);
     lua_call(L, 3, 3);
     int out[3];
     for (int k = 0; k < 3; ++k) {
@@ -203,18 +205,24 @@ struct PixelFunction {
       out[k] = static_cast<int>(std::clamp<int64_t>(ToInteger(lua_tonumber(L, -3 + k), false), -100000, 100000));
     }
     lua_pop(L, 3);
-    if (Extrapolate) out[0] = 4 * out[0] - 3 * r, out[1] = 4 * out[1] - 3 * g, out[2] = 4 * out[2] - 3 * b;
-    for (int& v : out) v = std::clamp(v, 0, 255);
-    return static_cast<uint32_t>(out[0] << 16 | out[1] << 8 | out[2]);
+    // Kept unclamped so that the outline can strengthen the change.
+    const uint32_t packed = static_cast<uint32_t>(std::clamp(out[0], -512, 767) + 512) << 20 |
+                            static_cast<uint32_t>(std::clamp(out[1], -512, 767) + 512) << 10 |
+                            static_cast<uint32_t>(std::clamp(out[2], -512, 767) + 512);
+    return (*Cache)[rgb] = packed;
   }
   void Apply(int x, int y) {
     if (x < 0 || x > 319 || y < 0 || y > 223) return;
-    int r, g, b;
-    OverlayGetRgb(x, y, r, g, b);
-    const uint32_t key = static_cast<uint32_t>(r << 16 | g << 8 | b);
-    auto it = Cache.find(key);
-    const uint32_t v = it != Cache.end() ? it->second : (Cache[key] = Call(key));
-    OverlaySetRgb(x, y, (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+    int rgb[3];
+    OverlayGetRgb(x, y, rgb[0], rgb[1], rgb[2]);
+    const uint32_t v = Call(static_cast<uint32_t>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]));
+    int out[3] = {static_cast<int>(v >> 20) - 512, static_cast<int>((v >> 10) & 0x3FF) - 512,
+                  static_cast<int>(v & 0x3FF) - 512};
+    for (int k = 0; k < 3; ++k) {
+      if (Extrapolate) out[k] = 4 * std::clamp(out[k], 0, 255) - 3 * rgb[k];
+      out[k] = std::clamp(out[k], 0, 255);
+    }
+    OverlaySetRgb(x, y, out[0], out[1], out[2]);
   }
 };
 
@@ -249,19 +257,21 @@ int Box(lua_State* L) {
   if (DrawingMode(L, Box) != 2) return 0;
   const bool fillFn = lua_isfunction(L, 5), outlineFn = lua_isfunction(L, 6);
   if (fillFn && lua_isnoneornil(L, 6)) {
-    PixelFunction inner{L, 5, false, {}};
+    std::map<uint32_t, uint32_t> cache;
+    PixelFunction inner{L, 5, &cache, false};
     FillByFunction(x1, y1, x2, y2, inner);
-    PixelFunction edge{L, 5, true, {}};
+    PixelFunction edge{L, 5, &cache, true};
     OutlineByFunction(x1, y1, x2, y2, edge);
     return 0;
   }
   OverlayDrawBox(x1, y1, x2, y2, OverlayColour(outline), OverlayColour(fill));
+  std::map<uint32_t, uint32_t> fillCache, outlineCache;
   if (fillFn) {
-    PixelFunction inner{L, 5, false, {}};
+    PixelFunction inner{L, 5, &fillCache, false};
     FillByFunction(x1, y1, x2, y2, inner);
   }
   if (outlineFn) {
-    PixelFunction edge{L, 6, false, {}};
+    PixelFunction edge{L, 6, &outlineCache, false};
     OutlineByFunction(x1, y1, x2, y2, edge);
   }
   return 0;

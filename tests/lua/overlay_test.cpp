@@ -154,7 +154,7 @@ TEST_P(Overlay, BoxesOrderTheirCornersAndFillOnlyTheInside) {
   for (int y = 5; y <= 10; ++y) {
     for (int x = 5; x <= 10; ++x) {
       const bool edge = x == 5 || x == 10 || y == 5 || y == 10;
-      EXPECT_EQ(Rgb(x, y), edge ? 0xF8F8F8u & 0xFF0000u ? Rgb(5, 5) : 0 : Rgb(7, 7)) << x << "," << y;
+      EXPECT_EQ(Rgb(x, y), edge ? Rgb(5, 5) : Rgb(7, 7)) << x << "," << y;
     }
   }
   EXPECT_EQ(Rgb(5, 5) & 0x00FFFF, 0u);   // outline red
