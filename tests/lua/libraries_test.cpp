@@ -32,6 +32,8 @@ class Libraries : public ScriptTest {
     ScriptTest::SetUp();
     lua_test::StartCopyCartridge();
     ColorDepth32 = 1;
+    PadResetState();
+    InputUnpackPads(0xFFFFFFFF, 0xFFFFFFFF);  // every button released
   }
   void TearDown() override {
     ScriptTest::TearDown();

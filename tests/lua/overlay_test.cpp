@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/rom.h"
+#include "core/system.h"
 #include "host/update.h"
 #include "lua/overlay.h"
 #include "video/vdp/color_tables.h"
@@ -54,11 +55,17 @@ class Overlay : public ::testing::TestWithParam<Layout> {
  protected:
   void SetUp() override {
     savedDepth = ColorDepth32, saved555 = ColorMode555;
+    // A 320 x 224 picture, whatever ran before.
+    saved4 = Vdp.Set4, savedFrame4 = FrameSet4, saved2 = Vdp.Set2, savedFrame2 = FrameSet2;
+    Vdp.Set4 |= 1, FrameSet4 |= 1, Vdp.Set2 &= ~8u, FrameSet2 &= ~8u;
     ColorDepth32 = GetParam() == Layout::k32;
     ColorMode555 = GetParam() == Layout::k555;
     Clear(0, 0, 0);
   }
-  void TearDown() override { ColorDepth32 = savedDepth, ColorMode555 = saved555; }
+  void TearDown() override {
+    ColorDepth32 = savedDepth, ColorMode555 = saved555;
+    Vdp.Set4 = saved4, FrameSet4 = savedFrame4, Vdp.Set2 = saved2, FrameSet2 = savedFrame2;
+  }
   void Clear(int r, int g, int b) {
     for (int y = 0; y < 240; ++y)
       for (int x = 0; x < 320; ++x) OverlaySetRgb(x, y, r, g, b);
@@ -85,6 +92,7 @@ class Overlay : public ::testing::TestWithParam<Layout> {
     return v;
   }
   uint8_t savedDepth;
+  uint32_t saved4, savedFrame4, saved2, savedFrame2;
   int saved555;
 };
 
