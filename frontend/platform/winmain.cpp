@@ -45,6 +45,8 @@
 #include "host/redraw.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "lua/platform/script_window_imgui.h"
+#include "lua/script_window.h"
 #include "tools/platform/tools_imgui.h"
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
@@ -157,12 +159,15 @@ int main(int argc, char** argv) {
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
   InstallToolWindows();
+  InstallScriptWindows();
   InstallClipboardImage();
 
   CreateMainWindow();
   // Test runs read the folder's configuration but leave the file as it was
   // (unless KIVO_TEST_SAVE_CONFIG asks for the exit save).
   if (test.frames >= 0 && !std::getenv("KIVO_TEST_SAVE_CONFIG")) ConfigLoaded = 0;
+  // Test runs also write the script consoles to the standard output.
+  if (test.frames >= 0) ScriptConsoleEcho = true;
   if (test.noSound && SoundEnabled) {
     SoundEnd();
     SoundEnabled = 0;

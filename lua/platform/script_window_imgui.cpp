@@ -1,0 +1,189 @@
+// The script windows on the interface layer: file box, Browse, Edit, Stop,
+// Run (or Restart) and the output console, one window per script. Button
+// presses never run a script inside the interface frame: they are queued
+// and run when the main window dispatches the queue's command, like the
+// menu's commands.
+#include "lua/platform/script_window_imgui.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/file_dialog.h"
+#include "frontend/window_proc.h"
+#include "host/platform/sdl_platform.h"
+#include "host/sound_output.h"
+#include "lua/host.h"
+#include "lua/script_window.h"
+
+namespace {
+
+constexpr int kScriptActionCommand = 50200;
+std::vector<std::function<void()>> g_actions;
+bool g_pollPosted = false;
+
+void Later(std::function<void()> action) {
+  g_actions.push_back(std::move(action));
+  PostCommand(kScriptActionCommand);
+}
+
+int RunActions(int) {
+  g_pollPosted = false;
+  std::vector<std::function<void()>> now;
+  now.swap(g_actions);
+  for (auto& a : now) a();
+  if (ScriptWindowsHavePending()) ScriptWindowsPoll();
+  return 0;
+}
+
+void Browse(int id) {
+  ScriptWindow* w = ScriptWindowById(id);
+  if (!w) return;
+  FileDialogRequest r;
+  r.Title = "Load Lua Script";
+  r.Filter = {{"Kivo Lua Script", "*.lua"}, {"All files", "*.*"}};
+  r.InitialFolder = LuaPath;
+  r.DefaultExtension = "lua";
+  std::string name = w->FileBox.substr(0, w->FileBox.find('|'));
+  ++ModalDialogDepth;
+  SoundClearBuffer();
+  const bool chosen = OpenFileDialog(name, r);
+  --ModalDialogDepth;
+  if (chosen) SetScriptFileBox(id, name);
+}
+
+void DrawWindow(ScriptWindow& w, int index) {
+  const int id = w.Id;
+  ImGui::SetNextWindowSize(ImVec2(405, 244), ImGuiCond_FirstUseEver);
+  // Each further window 24 pixels right of and below the one before.
+  const ImVec2 area = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, area.x - 413.0f) - 24.0f * (index % 8),
+                                 std::max(0.0f, area.y - 252.0f) - 24.0f * (index % 8)),
+                          ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(333, 117), ImVec2(10000, 10000));
+  bool open = true;
+  const std::string title = (w.Title.empty() ? std::string("Lua Script") : w.Title) + "###script" + std::to_string(id);
+  if (!ImGui::Begin(title.c_str(), &open)) {
+    ImGui::End();
+    if (!open) Later([id] { ScriptWindowClose(id); });
+    return;
+  }
+  ImGui::TextUnformatted("Script File");
+  char buf[1024];
+  std::snprintf(buf, sizeof buf, "%s", w.FileBox.c_str());
+  ImGui::SetNextItemWidth(-1);
+  if (ImGui::InputText("##file", buf, sizeof buf)) {
+    const std::string text = buf;
+    w.FileBox = text;  // shown at once; the check runs outside the frame
+    Later([id, text] { SetScriptFileBox(id, text); });
+  }
+  ImGui::BeginDisabled(!w.BrowseEnabled);
+  if (ImGui::Button("Browse...", ImVec2(72, 0))) Later([id] { Browse(id); });
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!w.EditEnabled);
+  if (ImGui::Button((w.EditCaption + "###edit").c_str(), ImVec2(68, 0))) Later([id] { ScriptWindowEdit(id); });
+  ImGui::EndDisabled();
+  ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - 150.0f, 160.0f));
+  ImGui::BeginDisabled(!w.StopEnabled);
+  if (ImGui::Button("Stop", ImVec2(72, 0))) Later([id] { ScriptWindowStop(id); });
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  if (ImGui::Button((w.RunCaption + "###run").c_str(), ImVec2(72, 0))) Later([id] { ScriptWindowRun(id); });
+  ImGui::TextUnformatted("Output Console");
+  ImGui::BeginChild("##console", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
+  ImGui::TextUnformatted(w.Console.data(), w.Console.data() + w.Console.size());
+  if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1) ImGui::SetScrollHereY(1.0f);
+  ImGui::EndChild();
+  ImGui::End();
+  if (!open) Later([id] { ScriptWindowClose(id); });
+}
+
+void DrawScriptWindows() {
+  for (size_t i = 0; i < ScriptWindows.size(); ++i) DrawWindow(ScriptWindows[i], static_cast<int>(i));
+  // The watchers and file checks ask for runs from outside the frame.
+  if (ScriptWindowsHavePending() && !g_pollPosted) {
+    g_pollPosted = true;
+    PostCommand(kScriptActionCommand);
+  }
+}
+
+// "Input Prompt": a nested interface loop until it is answered.
+bool Prompt(int, const std::string& message, const std::string& initial, int maxLength, std::string& answer) {
+  SdlPlatform* p = SdlMain;
+  if (!p || !p->Window()) return false;
+  ++ModalDialogDepth;
+  SoundClearBuffer();
+  std::vector<char> buf(static_cast<size_t>(std::clamp(maxLength, 0, 65536)) + 1, 0);
+  std::snprintf(buf.data(), buf.size(), "%s", initial.c_str());
+  char limit[64];
+  std::snprintf(limit, sizeof limit, "Maximum length is %i characters.", maxLength);
+  int result = 0;
+  p->UiDrawers.push_back([&] {
+    ImGui::OpenPopup("Input Prompt");
+    if (ImGui::BeginPopupModal("Input Prompt", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+      ImGui::TextUnformatted(message.c_str());
+      ImGui::TextUnformatted(limit);
+      if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+      const bool enter = ImGui::InputText("##prompt", buf.data(), buf.size(),
+                                          ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CharsUppercase);
+      if (ImGui::Button("Cancel", ImVec2(80, 0))) result = -1;
+      ImGui::SameLine();
+      if (ImGui::Button("OK", ImVec2(80, 0)) || enter) result = 1;
+      ImGui::EndPopup();
+    }
+  });
+  bool quit = false;
+  while (result == 0 && !quit) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      if (e.type == SDL_QUIT) quit = true;
+    }
+    p->RenderUiFrame();
+    SDL_Delay(10);
+  }
+  p->UiDrawers.pop_back();
+  --ModalDialogDepth;
+  if (quit) {
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    SDL_PushEvent(&q);
+  }
+  answer = buf.data();
+  return result == 1;
+}
+
+bool Cursor(int& x, int& y) {
+  SdlPlatform* p = SdlMain;
+  if (!p || !p->Window()) return false;
+  int gx, gy, wx, wy;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(p->Window(), &wx, &wy);
+  x = gx - wx, y = gy - wy;
+  return true;
+}
+
+bool Toggled(int vk) {
+  const SDL_Keymod m = SDL_GetModState();
+  if (vk == 20) return (m & KMOD_CAPS) != 0;
+  if (vk == 144) return (m & KMOD_NUM) != 0;
+  if (vk == 145) return (m & KMOD_SCROLL) != 0;
+  return false;
+}
+
+}  // namespace
+
+void InstallScriptWindows() {
+  RegisterCommand(kScriptActionCommand, kScriptActionCommand, RunActions);
+  LuaInput.Prompt = Prompt;
+  LuaInput.CursorPosition = Cursor;
+  LuaInput.KeyToggled = Toggled;
+  if (SdlMain) SdlMain->UiDrawers.push_back(DrawScriptWindows);
+}
