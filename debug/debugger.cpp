@@ -89,6 +89,11 @@ void UpdateDebuggerListening() {
   SetZ80HookListener(HookConsumer::kDebugger, Wanted(Z80Debugger) ? Z80Listener : nullptr);
 }
 
+void DebugToolMessage(const std::string& text) {
+  if (InFrame) OsdSetMessageTimed(text, 4000);
+  else ShowMessage(text);
+}
+
 std::string DefaultMapFileName() { return RomName + ".map"; }
 
 bool ApplyBreakpointEdit(Breakpoint& b, const std::string& addressText, bool enable, bool pc, bool read,
@@ -311,7 +316,7 @@ void DebugWindow::ToggleBreakpoint(size_t i) {
 void DebugWindow::Break() {
   RamWatchUpdateValues();
   SoundClearBuffer();
-  ShowMessage(StatusText);
+  DebugToolMessage(StatusText);
   Show(ProgramCounter);
   if (Stopped) return;
   void (*pump)() = DebuggerStopPump;

@@ -163,5 +163,9 @@ extern void (*DebuggerStopPump)();
 // Registers or removes the debuggers' hook listeners as their state asks
 // (any window open, breakpoint present or step armed).
 void UpdateDebuggerListening();
+// Shows an on-screen message from a tool. Inside a frame (a debugger stop,
+// a command sent from a stop) the message is only stored: redrawing the
+// picture there would re-render lines of the frame in progress.
+void DebugToolMessage(const std::string& text);
 // Default name of a code-map file: the ROM name followed by ".map".
 std::string DefaultMapFileName();

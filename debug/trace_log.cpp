@@ -10,6 +10,7 @@
 #include "core/main_bus.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
+#include "debug/debugger.h"
 #include "debug/disasm_m68k.h"
 #include "debug/hooks.h"
 #include "host/osd.h"
@@ -371,7 +372,7 @@ int ToggleInstructionTrace() {
     StopTrace(gSub);
   }
   UpdateListeners();
-  ShowMessage(std::string("Instruction logging ") + (InstructionTraceFlag ? "start" : "end") + "ed");
+  DebugToolMessage(std::string("Instruction logging ") + (InstructionTraceFlag ? "start" : "end") + "ed");
   return 1;
 }
 
@@ -387,7 +388,7 @@ int ToggleAccessLog() {
     StopLog(gSub);
   }
   UpdateListeners();
-  ShowMessage(std::string("RAM logging ") + (AccessLogFlag ? "start" : "end") + "ed");
+  DebugToolMessage(std::string("RAM logging ") + (AccessLogFlag ? "start" : "end") + "ed");
   return 1;
 }
 

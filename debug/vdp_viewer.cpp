@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/system.h"
+#include "debug/debugger.h"
 #include "host/osd.h"
 #include "host/present.h"
 #include "video/vdp/color_tables.h"
@@ -232,6 +233,6 @@ std::vector<uint8_t> VdpSpriteBitmap(int index) {
 bool VdpDumpSprite(int index, const std::string& path) {
   if (index < 0 || index >= 80) return false;
   if (!WriteFile(path, VdpSpriteBitmap(index))) return false;
-  ShowMessage("Sprite dumped");
+  DebugToolMessage("Sprite dumped");
   return true;
 }

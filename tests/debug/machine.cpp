@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -58,6 +59,9 @@ void StartCartridge() {
   static std::atomic<int> n{0};
   const auto path = TempDir() / ("cart" + std::to_string(n++) + ".bin");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+  // Work RAM keeps its contents over a restart; start every run from zero so
+  // that runs compare.
+  std::memset(Main68kRam, 0, sizeof Main68kRam);
   if (LoadAndStartRom(path.string()) != 1) throw std::runtime_error("cartridge did not start: " + RomLoadError);
 }
 
