@@ -17,6 +17,10 @@
 //   --test-fullscreen   switch to full screen (the full-screen command)
 //   --test-no-res-change  full screen keeps the desktop's display mode
 #include <SDL.h>
+
+#include "debug/debug_screen.h"
+#include "debug/hooks.h"
+#include "host/input_keys.h"
 #include <unistd.h>
 
 #include <climits>
@@ -109,6 +113,7 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
 }  // namespace
 
 void InstallClipboardImage();  // host/platform/clipboard_image.cpp
+void InstallDebuggerDrawing();  // debug/platform/debugger_imgui.cpp
 
 int main(int argc, char** argv) {
   TestOptions test;
@@ -154,8 +159,13 @@ int main(int argc, char** argv) {
   SoundDevice = &ring;
   platform.Show();
   InputUseSdl();
-  platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
+  platform.KeyHandler = [](const SDL_KeyboardEvent& e) {
+    // While a debug screen shows, its keys step and move the views.
+    if (DebugScreenMode != 0 && e.type == SDL_KEYDOWN) DebugScreenKey(ScancodeToKeyCode(e.keysym.scancode));
+    InputSdlKeyEvent(e, false);
+  };
   InstallMenuDrawing();
+  InstallDebuggerDrawing();
   InstallToolWindows();
   InstallClipboardImage();
 
