@@ -1,8 +1,10 @@
 // Hostile content: random headers, patch files and bus traffic stay inside
-// every buffer (the sanitizer builds turn any slip into a failure).
+// every buffer; the bus never writes into the cartridge image, and work RAM
+// still behaves after it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,8 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
   InitZ80Map();
   SelectMainMemoryMap(0);
   RomSize = 0x800000;
+  for (uint32_t i = 0; i < RomSize; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+  const std::vector<uint8_t> rom(RomBuffer, RomBuffer + RomSize);
   for (int round = 0; round < 200000; ++round) {
     if (round % 1000 == 0) {
       // Whatever a state file might leave in these fields.
@@ -121,7 +125,14 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
   SelectMainMemoryMap(0);
   Target68k = TargetZ80 = 0;
   Z80State = 1;
-  SUCCEED();
+  SramEnabled = 0;
+  EXPECT_TRUE(std::equal(rom.begin(), rom.end(), RomBuffer)) << "the bus wrote into the cartridge image";
+  for (uint32_t address : {0xFF0000u, 0xFF1234u, 0xFFFFFEu}) {
+    Main68kWriteWord(address, 0xA55A);
+    EXPECT_EQ(Main68kReadWord(address) & 0xFFFF, 0xA55Au) << std::hex << address;
+    Main68kWriteByte(address + 1, 0x3C);
+    EXPECT_EQ(Main68kReadWord(address) & 0xFFFF, 0xA53Cu) << std::hex << address;
+  }
 }
 
 }  // namespace

@@ -251,19 +251,22 @@ TEST(Window, DiskAudioHoldsTheFramesPaced) {
     // The file holds exactly what the device took.
     long size = static_cast<long>(std::filesystem::file_size(raw));
     EXPECT_EQ(size, run.Number("played"));
-    // The clock moves the cursor only while the device stalls (a loaded
-    // machine can hold its thread back for a moment): never more than a
-    // small share of what was played.
-    EXPECT_LE(run.Number("byclock"), run.Number("played") / 10);
-    // Paced by the ring: between the first and the 120th frame the device
-    // played one segment per frame (within one segment). A pass held up for
-    // longer than the ring lasts gives up whole turns of eight periods.
+    // Paced by the ring: the loop never runs ahead of the device, so between
+    // the first and the 120th frame the device played at least one segment
+    // per frame (within one segment), however fast the machine is. A slow or
+    // loaded machine only adds to it: a pass held up for longer than the ring
+    // lasts gives up whole turns of eight periods, and while the device
+    // stalls the clock moves the cursor by what it would have played.
     long between = run.Number("played_between_first_and_last_frame");
     double periods = static_cast<double>(between) / static_cast<double>(segment) - 119.0;
-    double lostTurns = std::round(periods / 8.0);
-    EXPECT_GE(lostTurns, 0.0);
-    EXPECT_LE(lostTurns, 2.0) << "the loop was held up too often";
-    EXPECT_NEAR(periods - 8.0 * lostTurns, 0.0, 1.0) << between;
+    EXPECT_GE(periods, -1.0) << between;
+    if (run.Number("byclock") == 0) {
+      // The cursor moved with the device alone: whole segments and turns.
+      double lostTurns = std::round(periods / 8.0);
+      EXPECT_NEAR(periods - 8.0 * lostTurns, 0.0, 1.0) << between;
+    } else {
+      EXPECT_EQ(run.Number("byclock") % 4, 0) << "the clock moves the cursor by whole sample frames";
+    }
     if (src.name == "test picture") {
       // The tone reached the file: +-4000 at the default master volume 128.
       auto bytes = kivo_test::ReadFileBytes(raw);

@@ -14,7 +14,7 @@
 #include <png.h>
 
 #include "support/data.h"
-#include "window/shell.h"
+#include "support/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -208,9 +208,10 @@ TEST(InputXvfb, StartChangesTheGamesPicture) {
       break;
     }
   }
-  if (game.empty())
-    GTEST_SKIP() << "no game of the roms folder reads its controllers in its first 300 frames in this build "
-                    "(every frame is a lag frame), so Start cannot change any picture";
+  // Every game of the folder reads its pads early; when none does, the pads
+  // never reach the games (every frame counted as a lag frame).
+  ASSERT_FALSE(game.empty()) << "no game of the roms folder reads its controllers in its first 300 frames "
+                                "(every frame is a lag frame), so Start cannot change any picture";
   const int frames = 480;
   GameRun still = RunGame(game, frames, false, "still");
   GameRun stillAgain = RunGame(game, frames, false, "still_again");
@@ -284,8 +285,7 @@ TEST(InputXvfb, StartPressedInTheDisplayChangesTheCartridgesPicture) {
   long before = MiddlePixel(runs.still.picture), after = MiddlePixel(runs.pressed.picture);
   ASSERT_GE(before, 0) << runs.still.output;
   ASSERT_GE(after, 0) << runs.pressed.output;
-  if (before == 0 && after == 0)
-    GTEST_SKIP() << "the window shows no game picture in this build (black in both runs)";
+  ASSERT_FALSE(before == 0 && after == 0) << "the window shows no game picture (black in both runs)";
   EXPECT_GT((before >> 16) & 0xFF, 0x80) << "red without the key: " << std::hex << before;
   EXPECT_GT(after & 0xFF, 0x80) << "blue after Start: " << std::hex << after;
 }

@@ -4,7 +4,7 @@
 
 #include "cpu/m68k/m68k.h"
 #include "debug/hooks.h"
-#include "tests/actions/actions_fixture.h"
+#include "tests/frontend/actions/actions_fixture.h"
 
 namespace {
 

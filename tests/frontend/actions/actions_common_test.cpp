@@ -13,7 +13,7 @@
 #include "frontend/main_loop.h"
 #include "host/hotkeys.h"
 #include "host/osd.h"
-#include "tests/actions/actions_fixture.h"
+#include "tests/frontend/actions/actions_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "program_run.h"
 
-#include "shell.h"
+#include "support/shell.h"
 
 #include <png.h>
 #include <sys/wait.h>

@@ -198,7 +198,7 @@ TEST_F(SdlInputTest, NoAcceleratorsWhileADialogHasTheKeyboard) {
   EXPECT_EQ(sent, std::vector<int>{40300});
 }
 
-TEST_F(SdlInputTest, VirtualJoysticksGiveTheSpecKeyCodes) {
+TEST_F(SdlInputTest, VirtualJoystickAxesHatsAndButtonsGiveTheirKeyCodes) {
   int index = AttachJoystick(6, 16, 2);
   ASSERT_EQ(InputInit(), 1);
   ASSERT_EQ(InputDevices.JoystickCount, 1);

@@ -322,7 +322,9 @@ TEST(ActionsWindow, GamePictureFollowsTheScale) {
                    b.At(bx + 1, by + 1) == c;
       same += block;
     }
-  if (coloured < total / 20) GTEST_SKIP() << "the game shows almost nothing at this frame";
+  // The first game of the folder shows a picture by frame 300; an empty
+  // window is the fault this test is here for.
+  ASSERT_GE(coloured, total / 20) << "the game shows almost nothing at frame 300";
   EXPECT_EQ(same, total);
 }
 

@@ -1,6 +1,6 @@
 // The scan-code and virtual-key numbers of the host key maps against the
 // symbolic names of the platform headers that define them (from the
-// mingw-w64 headers when installed).
+// mingw-w64 headers, which scripts/install-deps.sh installs).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // registers; the layer switches change the composed picture.
 #include <set>
 
-#include "tests/actions/actions_fixture.h"
+#include "tests/frontend/actions/actions_fixture.h"
 
 namespace {
 
@@ -436,7 +436,7 @@ TEST_F(ActionsSettingsTest, LayerSwitchesChangeThePicture) {
   REQUIRE_GAME(*this);
   // The composed frames themselves, without presentation and overlays.
   for (int i = 0; i < 240; ++i) FrameRender();
-  if (DistinctColours() < 2) GTEST_SKIP() << "the game shows a single colour at this point";
+  ASSERT_GE(DistinctColours(), 2) << "the game shows a single colour after 240 frames";
   for (int id : {40046, 40047, 40048}) DispatchCommand(id);
   FrameRender();
   EXPECT_EQ(DistinctColours(), 1);
