@@ -3,6 +3,7 @@
 // X flag seen by hooks, and the instance options (long word order of -(An)
 // and pushes, TAS write-back).
 #include "m68k/fixture.h"
+#include "support/case_name.h"
 
 using namespace m68k_test;
 
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DecimalCase{0x00, 0x00, 1, 0x99, 1}, DecimalCase{0x0A, 0x00, 0, 0x04, 0},
                       DecimalCase{0xA0, 0x00, 0, 0x40, 1}, DecimalCase{0x9A, 0x00, 0, 0x34, 1},
                       DecimalCase{0xFF, 0x00, 0, 0x99, 1}, DecimalCase{0x00, 0xFF, 0, 0x9B, 1},
-                      DecimalCase{0x50, 0x0F, 0, 0x3B, 0}, DecimalCase{0x10, 0x0B, 0, 0xFF, 1}));
+                      DecimalCase{0x50, 0x0F, 0, 0x3B, 0}, DecimalCase{0x10, 0x0B, 0, 0xFF, 1}),
+    kivo_test::CaseNameBy<DecimalCase>([](const DecimalCase& c) { return "d" + kivo_test::CaseHex(c.d) + "_s" + kivo_test::CaseHex(c.s) + "_x" + std::to_string(c.x); }));
 
 // Every valid pair against decimal arithmetic, and NBCD as 0 - operand - X.
 TEST_F(Arithmetic, SbcdAndNbcdMatchDecimalArithmeticOnValidDigits) {
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DivCase{true, 0xFFFF8000, 1, 0x00008000, 8}, DivCase{true, 0x00008000, 1, 0x00008000, 2},
                       DivCase{true, 0x00FFFFFF, 0x8000, 0x7FFFFE01, 8},
                       DivCase{true, 0x80000000, 0xFFFF, 0x80000000, 2},  // the quotient exceeds 32 bits
-                      DivCase{true, 0x80000000, 0x8000, 0x80000000, 2}, DivCase{true, 0xFFFFFFFB, 10, 0xFFFB0000, 4}));
+                      DivCase{true, 0x80000000, 0x8000, 0x80000000, 2}, DivCase{true, 0xFFFFFFFB, 10, 0xFFFB0000, 4}),
+    kivo_test::CaseNameBy<DivCase>([](const DivCase& c) { return (c.isSigned ? "divs_" : "divu_") + kivo_test::CaseHex(c.dividend) + "_by_" + kivo_test::CaseHex(c.divisor); }));
 
 TEST_F(Arithmetic, DivideByZeroKeepsEveryFlagAndStacksThePcAfterTheInstruction) {
   c_.A[0] = 0x2000;

@@ -2,6 +2,7 @@
 // interrupt check after MOVE to SR and RTE, STOP and its wake-up, RESET with
 // and without a callback, and jumps to addresses no fetch region holds.
 #include "m68k/fixture.h"
+#include "support/case_name.h"
 
 using namespace m68k_test;
 
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, MoveToSrInterrupt,
                          ::testing::Values(SrCase{0x2000, 6, true}, SrCase{0x2500, 6, true},
                                            SrCase{0x2600, 6, false}, SrCase{0x2700, 6, false},
                                            SrCase{0x0000, 2, true},    // to user mode, then the interrupt
-                                           SrCase{0x2000, 0, false}));  // nothing pending
+                                           SrCase{0x2000, 0, false}),
+    kivo_test::CaseNameBy<SrCase>([](const SrCase& c) { return "sr" + kivo_test::CaseHex(c.newSr) + "_level" + std::to_string(c.level); }));  // nothing pending
 
 TEST_F(Control, MoveToSrInUserModeIsAPrivilegeViolationWithoutReadingItsSource) {
   c_.Sr = 0x0000;

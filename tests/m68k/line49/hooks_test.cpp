@@ -3,6 +3,7 @@
 // which order, and the program counter in the hook record (the last program
 // word fetched; for JSR and BSR already the target's).
 #include "m68k/fixture.h"
+#include "support/case_name.h"
 
 using namespace m68k_test;
 
@@ -56,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         HookCase{"RTR", {0x4E77}, {"rw 8000 @1000", "rl 8002 @1000"}},
         HookCase{"CHK #-1,D0 (traps)", {0x41BC, 0xFFFF}, {"rl 18 @1002", "wl 7FFC @1002", "ww 7FFA @1002"}},
         HookCase{"DIVU #0,D0", {0x80FC, 0x0000}, {"rl 14 @1002", "wl 7FFC @1002", "ww 7FFA @1002"}}),
-    [](const auto& info) { return std::string("case") + std::to_string(info.index); });
+    kivo_test::CaseName{});
 
 // A push's hook sees A7 before the push; a read-modify-write's hooks see the
 // old An; SUB to memory's write hook sees the new X, its read hook the old.

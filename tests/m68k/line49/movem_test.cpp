@@ -2,6 +2,7 @@
 // handler reading the odometer sees them, the memory image and the final
 // address register in both directions.
 #include "m68k/fixture.h"
+#include "support/case_name.h"
 
 using namespace m68k_test;
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChargeCase{"L from d16(A0)", {0x4CE8, 0x0008, 0x0010}, 0x2000, {{'r', 0x2010, 1000}}, 24},
         // Empty mask: the base alone, no access.
         ChargeCase{"W from (A0)+, empty", {0x4C98, 0x0000}, 0x2000, {}, 12}),
-    [](const auto& info) { return std::string("case") + std::to_string(info.index); });
+    kivo_test::CaseName{});
 
 using Movem = CpuTest;
 

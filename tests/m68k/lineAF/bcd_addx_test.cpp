@@ -2,6 +2,7 @@
 // chained additions, and the predecrement memory forms with their access
 // order on both instances.
 #include "lineaf_fixture.h"
+#include "support/case_name.h"
 
 using namespace lineaf_test;
 
@@ -54,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Documented, AbcdDigits,
                                            AbcdCase{0x0A, 0x00, 0, 0x10, 0, 0}, AbcdCase{0x1F, 0x00, 0, 0x25, 0, 0},
                                            AbcdCase{0x0F, 0x01, 0, 0x16, 0, 0}, AbcdCase{0x9A, 0x00, 0, 0x00, 1, 0},
                                            AbcdCase{0xA0, 0x00, 0, 0x00, 1, 0}, AbcdCase{0x05, 0x8F, 0, 0x9A, 0, 1},
-                                           AbcdCase{0xFF, 0xFF, 1, 0x65, 1, 0}));
+                                           AbcdCase{0xFF, 0xFF, 1, 0x65, 1, 0}),
+    kivo_test::CaseNameBy<AbcdCase>([](const AbcdCase& c) { return "d" + kivo_test::CaseHex(c.d) + "_s" + kivo_test::CaseHex(c.s) + "_x" + std::to_string(c.x); }));
 
 // ---------------------------------------------------------------------------
 // ADDX.
@@ -83,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddxCase{"ADDX.W overflow clears Z", 0xD141, 0xAAAA7FFF, 0, kX | kZ, 0xAAAA8000, kN | kV, 4},
         AddxCase{"ADDX.L carry out", 0xD181, 0xFFFFFFFF, 0, kX | kZ, 0, kX | kZ | kC, 8},
         AddxCase{"ADDX.L overflow", 0xD181, 0x7FFFFFFF, 0x7FFFFFFF, kX, 0xFFFFFFFF, kN | kV, 8},
-        AddxCase{"ADDX.L D0,D0 doubles and adds X", 0xD180, 0x40000001, 0, kX, 0x80000003, kN | kV, 8}));
+        AddxCase{"ADDX.L D0,D0 doubles and adds X", 0xD180, 0x40000001, 0, kX, 0x80000003, kN | kV, 8}),
+    kivo_test::CaseName{});
 
 // A 64-bit addition in two ADDX.L: Z stays set only when both halves are 0.
 TEST_F(Decimal, ChainedAddxKeepsZOnlyWhenEveryPartIsZero) {
@@ -148,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         PredecCase{"ADDX.W -(A1),-(A1)", 0xD349, 0, 0x3000, 0x2FFE, 0x2FFC, 0, 0x2FFC, 18, 2},
         PredecCase{"ADDX.L -(A0),-(A1)", 0xD388, 0x108, 0x208, 0x104, 0x204, 0x104, 0x204, 30, 4},
         PredecCase{"ADDX.B -(A0),-(A1) wraps", 0xD308, 0, 0x3000, 0xFFFFFF, 0x2FFF, 0xFFFFFFFF, 0x2FFF, 18, 1},
-        PredecCase{"ABCD -(A0),-(A0)", 0xC108, 0x2000, 0, 0x1FFF, 0x1FFE, 0x1FFE, 0, 18, 1}));
+        PredecCase{"ABCD -(A0),-(A0)", 0xC108, 0x2000, 0, 0x1FFF, 0x1FFE, 0x1FFE, 0, 18, 1}),
+    kivo_test::CaseName{});
 
 // The hooks see Ay unchanged during the source read, Ay stepped and Ax not
 // yet stepped during the destination read and the write, and the new X
@@ -214,6 +218,7 @@ TEST_P(AddxLongOrder, SixWordAccessesInTheInstancesOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Instances, AddxLongOrder,
     ::testing::Values(WordOrderCase{false, {"r2:262", "r2:260", "r2:518", "r2:516", "w2:518", "w2:516"}},
-                      WordOrderCase{true, {"r2:260", "r2:262", "r2:516", "r2:518", "w2:516", "w2:518"}}));
+                      WordOrderCase{true, {"r2:260", "r2:262", "r2:516", "r2:518", "w2:516", "w2:518"}}),
+    kivo_test::CaseNameBy<WordOrderCase>([](const WordOrderCase& c) { return c.sub ? "sub" : "main"; }));
 
 }  // namespace

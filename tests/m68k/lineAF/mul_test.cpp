@@ -1,6 +1,7 @@
 // MULU.W and MULS.W: the product and the data-dependent cycle count for every
 // source word, the base count of every source mode, and the flags.
 #include "lineaf_fixture.h"
+#include "support/case_name.h"
 
 using namespace lineaf_test;
 
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MulCase{0xC1C1, 0x0003, 0x5555, 0x0000FFFF, 0, 70},
                       MulCase{0xC0C1, 0x12340002, 0xFFFF0003, 0x00000006, 0, 42},
                       MulCase{0xC1C1, 0xFFFFFFFF, 0, 0, kZ, 38},
-                      MulCase{0xC0C1, 0x1234, 0x1234, 0x014B5A90, 0, 48}));
+                      MulCase{0xC0C1, 0x1234, 0x1234, 0x014B5A90, 0, 48}),
+    kivo_test::CaseNameBy<MulCase>([](const MulCase& c) { return "op" + kivo_test::CaseHex(c.op) + "_" + kivo_test::CaseHex(c.d) + "_by_" + kivo_test::CaseHex(c.s); }));
 
 struct MulModeCase {
   uint32_t op;
@@ -107,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MulModeCase{0xC2F9, {0x0000, 0x3000}, 50, 0, 0x3000},  // (xxx).L
                       MulModeCase{0xC2FA, {0x1FFE}, 46, 0, 0x3000},          // (d16,PC): 0x1002 + 0x1FFE
                       MulModeCase{0xC2FB, {0x300E}, 48, 0, 0x3000},          // (14,PC,D3.W): 0x1002 + 14 + 0x1FF0
-                      MulModeCase{0xC2FC, {0x0003}, 42, 0, 0x3000}));        // #imm
+                      MulModeCase{0xC2FC, {0x0003}, 42, 0, 0x3000}),
+    kivo_test::CaseName{});        // #imm
 TEST_F(Multiply, SourceAddressesOfThePcAndDisplacementModes) {
   // (d16,A0) reads 0x4000 and -(A7) reads 0x2FFE: place 3 there and 0 at
   // 0x3000 to show the address used.

@@ -2,6 +2,7 @@
 // cycles, same-register operands, long word order on the bus, what the hooks
 // see, the illegal neighbours in lines B to E, and the line A and F traps.
 #include "lineaf_fixture.h"
+#include "support/case_name.h"
 
 using namespace lineaf_test;
 
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         // EXG
         OpCase{"EXG D0,A0", {0xC188}, 0x12345678, 0, 0x00FF0000, kN | kC, 0x00FF0000, 0, 0x12345678, kN | kC, 6},
         OpCase{"EXG D0,D1", {0xC141}, 1, 2, 0, kZ, 2, 1, 0, kZ, 6},
-        OpCase{"EXG D0,D0", {0xC140}, 5, 0, 0, 0, 5, 0, 0, 0, 6}));
+        OpCase{"EXG D0,D0", {0xC140}, 5, 0, 0, 0, 5, 0, 0, 0, 6}),
+    kivo_test::CaseName{});
 
 TEST_F(Operations, ExgWithA7LeavesTheOtherStackPointer) {
   c_.A[7] = 0x8000;
@@ -155,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"EOR.L D0,(A1)+", 0xB199, false, {"r2:16", "r2:18", "w2:16", "w2:18"}},
                       OrderCase{"CMPM.L (A1)+,(A2)+", 0xB589, false, {"r2:16", "r2:18", "r2:1048576", "r2:1048578"}},
                       OrderCase{"sub: EOR.L D0,-(A1)", 0xB1A1, true, {"r2:12", "r2:14", "w2:12", "w2:14"}},
-                      OrderCase{"sub: ADD.L -(A1),D0", 0xD0A1, true, {"r2:12", "r2:14"}}));
+                      OrderCase{"sub: ADD.L -(A1),D0", 0xD0A1, true, {"r2:12", "r2:14"}}),
+    kivo_test::CaseName{});
 
 // A read-modify-write: both hooks at one address, the register unchanged
 // while they run, the new X in the write hook while SR's low byte still
@@ -271,7 +274,8 @@ TEST_P(Neighbours, InvalidFormsTakeTheIllegalInstructionException) {
 INSTANTIATE_TEST_SUITE_P(Illegal, Neighbours,
                          ::testing::Values(0xB008, 0xB03D, 0xB0FF, 0xB13A, 0xB13C, 0xB1FD, 0xC008, 0xC03D, 0xC0C8,
                                            0xC1FD, 0xC13A, 0xC180, 0xCF87, 0xD008, 0xD03D, 0xD0FD, 0xD13A, 0xD1FF,
-                                           0xE0C0, 0xE0CF, 0xE0FA, 0xE0FC, 0xE8D0, 0xEFF9));
+                                           0xE0C0, 0xE0CF, 0xE0FA, 0xE0FC, 0xE8D0, 0xEFF9),
+    kivo_test::CaseName{});
 
 TEST_F(Operations, NeighbouringValidFormsDecodeToTheirFamilies) {
   const DecodeMap& map = *cpu_.Decode;
@@ -314,6 +318,7 @@ TEST_P(LineTraps, FromUserModeWithTraceAndATopByte) {
 }
 INSTANTIATE_TEST_SUITE_P(Lines, LineTraps,
                          ::testing::Values(LineCase{0xA000, 10}, LineCase{0xAFFF, 10}, LineCase{0xF000, 11},
-                                           LineCase{0xFFFF, 11}));
+                                           LineCase{0xFFFF, 11}),
+    kivo_test::CaseName{});
 
 }  // namespace

@@ -2,6 +2,7 @@
 // that takes the one-bit steps one at a time, the documented edge cases, and
 // the one-bit memory forms with their access order and cycles.
 #include "lineaf_fixture.h"
+#include "support/case_name.h"
 
 using namespace lineaf_test;
 
@@ -148,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ROL.L by 32", 0xE3B8, 0x80000001, 32, 0, 0x80000001, kN | kC, 72},
         EdgeCase{"ROL.B by 63 is by 7", 0xE338, 0x81, 63, 0, 0xC0, kN, 132},
         EdgeCase{"ROL.W #4 keeps X", 0xE958, 0x1234, 0, 1, 0x2341, kX | kC, 14},
-        EdgeCase{"ROR.L #1 of 1", 0xE298, 1, 0, 0, 0x80000000, kN | kC, 10}));
+        EdgeCase{"ROR.L #1 of 1", 0xE298, 1, 0, 0, 0x80000000, kN | kC, 10}),
+    kivo_test::CaseName{});
 
 // ---------------------------------------------------------------------------
 // Memory forms.
@@ -228,6 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MemModeCase{0x29, {0xFFF0}, 0x3000, 16, 0x3010},      // (-16,A1)
                       MemModeCase{0x31, {0x2004}, 0x3012, 18, 0x3010},      // (4,A1,D2.W)
                       MemModeCase{0x38, {0x4000}, 0x4000, 16, 0x3010},      // (xxx).W
-                      MemModeCase{0x39, {0x0000, 0x5000}, 0x5000, 20, 0x3010}));  // (xxx).L
+                      MemModeCase{0x39, {0x0000, 0x5000}, 0x5000, 20, 0x3010}),
+    kivo_test::CaseNameBy<MemModeCase>([](const MemModeCase& c) { return "ea" + kivo_test::CaseHex(c.field6); }));  // (xxx).L
 
 }  // namespace
