@@ -20,9 +20,7 @@
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
-uint8_t BusRequestLatch;
-uint8_t BusReadToggle;
-uint8_t GenesisBankRegisters[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+MainBusLatchRecord MainBusLatches;
 
 namespace {
 // The set that the last SelectMainMemoryMap installed.

@@ -74,12 +74,19 @@ uint32_t Main68kPeekWord(uint32_t address);
 // table slots, not state: a state records these values and, once loaded,
 // RestoreGenesisBankWindows re-installs the windows they name (nothing when
 // another system's set is selected).
-extern uint8_t GenesisBankRegisters[8];
+// The bank registers and the Z80 bus latches below, one record.
+struct MainBusLatchRecord {
+  uint8_t GenesisBankRegisters[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  uint8_t BusRequestLatch = 0;  // the Z80 had its bus when the last request came
+  uint8_t BusReadToggle = 0;    // low half of a word read of 0xA11100
+};
+extern MainBusLatchRecord MainBusLatches;
+inline uint8_t (&GenesisBankRegisters)[8] = MainBusLatches.GenesisBankRegisters;
 void RestoreGenesisBankWindows();
 
 // The Z80 bus arbitration and its readback.
-extern uint8_t BusRequestLatch;  // the Z80 had its bus when the last request came
-extern uint8_t BusReadToggle;    // low half of a word read of 0xA11100
+inline uint8_t& BusRequestLatch = MainBusLatches.BusRequestLatch;
+inline uint8_t& BusReadToggle = MainBusLatches.BusReadToggle;
 
 // The Z80 cycle point (absolute, this frame) that matches the 68000 odometer
 // value t within the current line.

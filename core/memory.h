@@ -19,11 +19,19 @@ extern uint8_t Z80Ram[kZ80RamSize];
 // a - SramStart. The bounds are compared unsigned with the 24-bit address.
 constexpr uint32_t kSramSize = 0x10000;
 extern uint8_t Sram[kSramSize];
-extern int32_t SramStart;     // first address, always even
-extern int32_t SramEnd;       // last address, always odd
-extern int32_t SramEnabled;   // mapped over the ROM between the bounds
-extern int32_t SramWritable;  // accepts writes
-extern int32_t SramTiny;      // spans at most 2 bytes: reads return 0
+struct SramStateRecord {
+  int32_t SramStart = 0;     // first address, always even
+  int32_t SramEnd = 0;       // last address, always odd
+  int32_t SramEnabled = 0;   // mapped over the ROM between the bounds
+  int32_t SramWritable = 0;  // accepts writes
+  int32_t SramTiny = 0;      // spans at most 2 bytes: reads return 0
+};
+extern SramStateRecord SramState;
+inline int32_t& SramStart = SramState.SramStart;
+inline int32_t& SramEnd = SramState.SramEnd;
+inline int32_t& SramEnabled = SramState.SramEnabled;
+inline int32_t& SramWritable = SramState.SramWritable;
+inline int32_t& SramTiny = SramState.SramTiny;
 
 // Bits 0-5 of the version register at 0xA10001 (0x20 after every start).
 extern uint8_t VersionRegBits;

@@ -5,17 +5,32 @@
 
 struct RomInfo;
 
-extern RomInfo* LoadedGame;  // the loaded game's header record, null when none
-extern int GenesisStarted;
-extern int CdStarted;
-extern int Started32x;
-extern int Overseas;        // 1 overseas, 0 domestic (Japan)
-extern int Pal;             // 1 PAL timing
-extern int InFrame;         // set while a frame function runs
-extern int RenderPending;   // the line buffer does not hold the last frame's picture
-extern int SoundMuted;      // the frame's sound goes to the scratch buffer
-extern int Z80State;        // bit 0 enabled, bit 1 owns its bus, bit 2 held in reset
-extern int SubCpuRunState;  // bit 0 released from reset, bit 1 bus requested
+// The machine-wide flags, one record; the names below are the fields.
+struct SystemFlagsRecord {
+  RomInfo* LoadedGame = nullptr;  // the loaded game's header record, null when none
+  int GenesisStarted = 0;
+  int CdStarted = 0;
+  int Started32x = 0;
+  int Overseas = 0;       // 1 overseas, 0 domestic (Japan)
+  int Pal = 0;            // 1 PAL timing
+  int InFrame = 0;        // set while a frame function runs
+  int RenderPending = 0;  // the line buffer does not hold the last frame's picture
+  int SoundMuted = 0;     // the frame's sound goes to the scratch buffer
+  int Z80State = 1;       // bit 0 enabled (the "Z80 State" setting), bit 1 owns its bus, bit 2 held in reset
+  int SubCpuRunState = 0; // bit 0 released from reset, bit 1 bus requested
+};
+extern SystemFlagsRecord SystemFlags;
+inline RomInfo*& LoadedGame = SystemFlags.LoadedGame;
+inline int& GenesisStarted = SystemFlags.GenesisStarted;
+inline int& CdStarted = SystemFlags.CdStarted;
+inline int& Started32x = SystemFlags.Started32x;
+inline int& Overseas = SystemFlags.Overseas;
+inline int& Pal = SystemFlags.Pal;
+inline int& InFrame = SystemFlags.InFrame;
+inline int& RenderPending = SystemFlags.RenderPending;
+inline int& SoundMuted = SystemFlags.SoundMuted;
+inline int& Z80State = SystemFlags.Z80State;
+inline int& SubCpuRunState = SystemFlags.SubCpuRunState;
 
 // One frame of the current system, rendered (FrameRender) or not.
 using FrameFunction = int (*)();
@@ -23,22 +38,36 @@ extern FrameFunction FrameRender;
 extern FrameFunction FrameNoRender;
 
 // Per-line cycle budgets and the absolute cycle targets of the current frame
-// (counted from the frame start, advanced one line at a time).
-extern int32_t CyclesPerLine68k;     // 488 NTSC, 487 PAL
-extern int32_t CyclesPerLineZ80;     // 228 NTSC, 227 PAL
-extern int32_t CyclesPerLineSub68k;  // 795
-extern int32_t CyclesPerLineMasterSh2;
-extern int32_t CyclesPerLineSlaveSh2;
-extern int32_t Target68k;
-extern int32_t TargetZ80;
-extern int32_t TargetSub68k;
-extern int32_t TargetMasterSh2;
-extern int32_t TargetSlaveSh2;
-extern int32_t TargetPwm;
-
-// The main 68000's odometer at the last Z80 bus request (-1000 at every
-// frame start, which closes the 16-cycle grant window).
-extern int32_t BusRequestCycle;
+// (counted from the frame start, advanced one line at a time), and the main
+// 68000's odometer at the last Z80 bus request (-1000 at every frame start,
+// which closes the 16-cycle grant window).
+struct LineTimingRecord {
+  int32_t CyclesPerLine68k = 488;     // 488 NTSC, 487 PAL
+  int32_t CyclesPerLineZ80 = 228;     // 228 NTSC, 227 PAL
+  int32_t CyclesPerLineSub68k = 795;  // 795
+  int32_t CyclesPerLineMasterSh2 = 0;
+  int32_t CyclesPerLineSlaveSh2 = 0;
+  int32_t Target68k = 0;
+  int32_t TargetZ80 = 0;
+  int32_t TargetSub68k = 0;
+  int32_t TargetMasterSh2 = 0;
+  int32_t TargetSlaveSh2 = 0;
+  int32_t TargetPwm = 0;
+  int32_t BusRequestCycle = 0;
+};
+extern LineTimingRecord LineTiming;
+inline int32_t& CyclesPerLine68k = LineTiming.CyclesPerLine68k;
+inline int32_t& CyclesPerLineZ80 = LineTiming.CyclesPerLineZ80;
+inline int32_t& CyclesPerLineSub68k = LineTiming.CyclesPerLineSub68k;
+inline int32_t& CyclesPerLineMasterSh2 = LineTiming.CyclesPerLineMasterSh2;
+inline int32_t& CyclesPerLineSlaveSh2 = LineTiming.CyclesPerLineSlaveSh2;
+inline int32_t& Target68k = LineTiming.Target68k;
+inline int32_t& TargetZ80 = LineTiming.TargetZ80;
+inline int32_t& TargetSub68k = LineTiming.TargetSub68k;
+inline int32_t& TargetMasterSh2 = LineTiming.TargetMasterSh2;
+inline int32_t& TargetSlaveSh2 = LineTiming.TargetSlaveSh2;
+inline int32_t& TargetPwm = LineTiming.TargetPwm;
+inline int32_t& BusRequestCycle = LineTiming.BusRequestCycle;
 
 // VDP registers 2 (Set2) and 4 (Set4) as they were at the start of the
 // current frame: the picture's height, width and interlace as it was drawn.

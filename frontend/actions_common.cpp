@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "core/services.h"
+#include "core/rom.h"
 #include "core/settings.h"
+#include "core/system.h"
 #include "frontend/actions.h"
+#include "frontend/file_dialog.h"
+#include "rerecord/files.h"
 #include "host/run_state.h"
 #include "host/command_ids.h"
 #include "frontend/language.h"
@@ -110,6 +114,28 @@ int Unavailable(const char* what) {
   return 0;
 }
 
+// The states of the current slot and of a chosen file. Nothing is saved or
+// loaded while a frame runs (a debugger stop or a script's hook inside it).
+int SaveSlotState() {
+  if (InFrame || !GenesisStarted) return 0;
+  return StateSaveFile(StateFileName());
+}
+int LoadSlotState() {
+  if (InFrame || !GenesisStarted) return 0;
+  return StateLoadFile(StateFileName());
+}
+int StateFileDialog(bool save) {
+  if (InFrame || !GenesisStarted) return 0;
+  FileDialogRequest r;
+  r.Title = save ? "Save State As" : "Load State";
+  r.Filter = {{"State Files", "*.ks?"}, {"All Files", "*.*"}};
+  r.InitialFolder = SavePath;
+  r.DefaultExtension = "ks0";
+  std::string name = RomName + ".ks" + std::to_string(StateSlot);
+  if (!(save ? SaveFileDialog(name, r) : OpenFileDialog(name, r))) return 0;
+  return save ? StateSaveFile(name) : StateLoadFile(name);
+}
+
 int GameCommand(int id) {
   if (id >= ID_RECENT_ROM_FIRST && id <= ID_RECENT_ROM_LAST) {
     const std::string& entry = RecentRoms[id - ID_RECENT_ROM_FIRST];
@@ -132,12 +158,12 @@ int GameCommand(int id) {
   }
   if (id >= ID_LOAD_SLOT_1 && id <= ID_LOAD_SLOT_0) {
     SelectStateSlot((id - ID_LOAD_SLOT_1 + 1) % 10, false, true);
-    return Unavailable("State loading");
+    return LoadSlotState();
   }
   if (id >= ID_SAVE_SLOT_1 && id <= ID_SAVE_SLOT_0) {
     StateSlot = (id - ID_SAVE_SLOT_1 + 1) % 10;
     MenuDirty = 1;
-    return Unavailable("State saving");
+    return SaveSlotState();
   }
   if (id >= ID_HELP_PAGE_FIRST && id <= ID_HELP_PAGE_LAST) {
     static const char* const kPages[9] = {
@@ -186,15 +212,19 @@ int GameCommand(int id) {
     case ID_SAVE_BACKUP_STATE:
       StateSlot = 10;
       MenuDirty = 1;
-      return Unavailable("State saving");
+      return SaveSlotState();
     case ID_QUICK_LOAD:
+      if (NetplayBlockNotice()) return 0;
+      return LoadSlotState();
     case ID_LOAD_STATE_AS:
       if (NetplayBlockNotice()) return 0;
-      return Unavailable("State loading");
+      return StateFileDialog(false);
     case ID_QUICK_SAVE:
+      if (NetplayBlockNotice()) return 0;
+      return SaveSlotState();
     case ID_SAVE_STATE_AS:
       if (NetplayBlockNotice()) return 0;
-      return Unavailable("State saving");
+      return StateFileDialog(true);
     case ID_RECORD_NEW_MOVIE:
     case ID_RESUME_RECORD:
     case ID_STOP_MOVIE:

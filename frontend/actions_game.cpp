@@ -19,6 +19,7 @@
 #include "frontend/archive.h"
 #include "frontend/app.h"
 #include "frontend/actions.h"
+#include "rerecord/files.h"
 #include "host/command_ids.h"
 #include "frontend/main_loop.h"
 #include "frontend/window_proc.h"
@@ -292,8 +293,12 @@ int SeekToFrameCommand() {
 // ---- State slots -----------------------------------------------------------
 
 std::string SlotFileName(int slot) {
-  // The state layer adds the "Save path" folder and the movie's name.
-  return ResolveProgramPath(RomName + ".ks" + std::to_string(slot));
+  const int keep = StateSlot, keepScript = ScriptStateSlot;
+  StateSlot = slot;
+  std::string name = StateFileName();
+  StateSlot = keep;
+  ScriptStateSlot = keepScript;
+  return name;
 }
 
 void SelectStateSlot(int slot, bool showOccupied, bool showEmpty) {

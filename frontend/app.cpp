@@ -28,6 +28,7 @@
 #include "host/renderers.h"
 #include "host/update.h"
 #include "host/sound_output.h"
+#include "rerecord/state_block.h"
 #include "sound/sound.h"
 
 int ConfigLoaded;
@@ -64,6 +65,7 @@ void InstallShellServices() {
   s.UpdateRamTools = UpdateRamTools;
   s.RamSearchReset = RamSearchReset;
   HotkeySendCommand = DispatchCommand;
+  InstallMachineStates();
 }
 
 void SetMainWindowTitle(const std::string& title) {

@@ -400,17 +400,17 @@ void ToolsMenu(MenuItem& root) {
   bool movieFile = Call(MenuLink.MovieFileOpen);
   {
     Menu mv(m.Sub("Movie", "&Movie"));
-    mv.Item("Play Movie or Resume record from savestate", "&Play Movie", ID_PLAY_MOVIE, "", s == 1);
-    mv.Item("Watch From Beginning", "&Watch From Beginning", ID_WATCH_FROM_BEGINNING, "", false, s == 0);
+    mv.Item("Play Movie or Resume record from savestate", "&Play Movie", ID_PLAY_MOVIE, "", s == kMoviePlaying);
+    mv.Item("Watch From Beginning", "&Watch From Beginning", ID_WATCH_FROM_BEGINNING, "", false, s == kMovieNone);
     mv.Separator();
-    mv.Item("Record New Movie", "Record &New Movie", ID_RECORD_NEW_MOVIE, "", s == 2);
-    mv.Item("Resume Record from Now", "&Resume Record from Now", ID_RESUME_RECORD, "", false, s == 0);
+    mv.Item("Record New Movie", "Record &New Movie", ID_RECORD_NEW_MOVIE, "", s == kMovieRecording);
+    mv.Item("Resume Record from Now", "&Resume Record from Now", ID_RESUME_RECORD, "", false, s == kMovieNone);
     mv.Separator();
     mv.Item("Input Splice", "&Input Splice", ID_INPUT_SPLICE, "\tShift-S", SpliceFrame != 0, !movieFile);
     mv.Item("Seek to Frame", "Seek to &Frame", ID_SEEK_TO_FRAME, "", SeekTargetFrame != 0, !movieFile);
     {
       int flags = CallInt(MenuLink.MovieTrackFlags);
-      Menu t(mv.Sub("Tracks", "&Tracks", s == 0));
+      Menu t(mv.Sub("Tracks", "&Tracks", s == kMovieNone));
       t.Item("All Players", "&All Players", ID_TRACKS_ALL, "\tCtrl-Shift-0");
       t.Item("Player 1", "Players &1", ID_TRACK_PLAYER_1, "\tCtrl-Shift-1", (flags & 1) != 0);
       t.Item("Player 2", "Players &2", ID_TRACK_PLAYER_2, "\tCtrl-Shift-2", (flags & 2) != 0);

@@ -150,7 +150,7 @@ void DrawCounter(const std::string& text, long p, bool redAll) {
     char ch = text[k];
     if (ch == '/') afterSlash = true;
     uint32_t colour = redAll || ControllerPortBlock.LagFlag ? red : white;
-    if (afterSlash) colour = MovieStatus == 1 ? white : red;
+    if (afterSlash) colour = MovieStatus == kMoviePlaying ? white : red;
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 6; ++x) {
         bool lit = y >= 1 && y <= 5 && CounterGlyphPixel(ch, x, y - 1);
@@ -371,7 +371,7 @@ void OsdResetFrameRate() {
 
 void OsdDrawOverlays() {
   // The CD LED comes with the CD add-on.
-  if (MovieStatus == 2) {
+  if (MovieStatus == kMovieRecording) {
     int old = recordBlink++;
     if (!(old & 32)) DrawRecordMark();
   }
@@ -379,7 +379,7 @@ void OsdDrawOverlays() {
   if (FrameCounterEnabled) {
     bool timeForm = FrameCounterFrames == 0;
     std::string text = OsdCounterText(FrameCount, timeForm, Pal != 0);
-    if (MovieStatus != 0 && MovieStatus != 2) text += "/" + OsdCounterText(MovieLengthFrames(), timeForm, Pal != 0);
+    if (MovieStatus != kMovieNone && MovieStatus != kMovieRecording) text += "/" + OsdCounterText(MovieLengthFrames(), timeForm, Pal != 0);
     DrawCounter(text, CounterPosition(base, 0, text.size()), false);
   }
   if (LagCounterEnabled) {

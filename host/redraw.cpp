@@ -21,10 +21,16 @@ int RedrawScreen() {
     std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   } else {
     if (RenderPending == 1) {
+      // The lines are drawn again as they were; the line counter and the
+      // sprite flag that the next frame starts from are the machine's and
+      // stay as they were.
+      const uint32_t line = Vdp.Line_Num, spriteDirty = Vdp.SpriteDirty;
       for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
         Vdp.Line_Num = l;
         VdpRenderLine();
       }
+      Vdp.Line_Num = line;
+      Vdp.SpriteDirty = spriteDirty;
     }
     if (ColorDepth32)
       VdpComposeFrame32();

@@ -22,7 +22,6 @@
 
 AudioRing* SoundDevice;
 SoundOutputState SoundOutput;
-WaveFormat& SoundOutputFormat = SoundOutput.Format;
 SoundSlowRepeatState SoundSlowRepeat;
 int SoundEnabled = 1;
 int SoundSoftenFilter;

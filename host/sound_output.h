@@ -47,8 +47,6 @@ struct SoundOutputState {
   WaveFormat Format;
 };
 extern SoundOutputState SoundOutput;
-// The output format (also the WAV dump's).
-extern WaveFormat& SoundOutputFormat;
 
 struct SoundSlowRepeatState {
   int32_t Left[882];

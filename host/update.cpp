@@ -46,9 +46,9 @@ void WriteSoundSegmentSingle() {
 }
 
 void TakeFrameInput() {
-  if (MovieStatus == 1) MoviePlayFrame();
+  if (MovieStatus == kMoviePlaying) MoviePlayFrame();
   else InputUpdatePads();
-  if (MovieStatus == 2) MovieRecordFrame();
+  if (MovieStatus == kMovieRecording) MovieRecordFrame();
 }
 
 void UpdateInputForFrame() {
@@ -66,7 +66,7 @@ int RunFrame(FrameFunction f) { return f ? f() : 0; }
 int RunFrameWithLatency() {
   int n = VideoLatencyCompensation;
   if (LatencyHoldCount != 0) --LatencyHoldCount;
-  bool plain = (MovieStatus == 1 && !MovieRecordedSinceOpen()) || LatencyHoldCount > 0 || n < 1;
+  bool plain = (MovieStatus == kMoviePlaying && !MovieRecordedSinceOpen()) || LatencyHoldCount > 0 || n < 1;
   // The look-ahead needs in-memory states; until they exist every frame runs
   // plainly whatever the latency setting.
   if (plain || !StatesAvailable()) return RunFrame(FrameRender);
@@ -117,7 +117,7 @@ void RunDroppedFrame() {
 
 bool AviForcesEveryFrame() {
   if (!AviCaptureRunning || !CleanAvi) return false;
-  bool moviePlaysOrFinished = MovieStatus == 1 || MovieStatus == 3;
+  bool moviePlaysOrFinished = MovieStatus == kMoviePlaying || MovieStatus == kMovieFinished;
   return !(AviSyncWithMovie && !moviePlaysOrFinished);
 }
 

@@ -20,6 +20,7 @@ enum MovieStatusKind : int {
   kMovieFinished = 3,
 };
 extern int MovieStatus;
+extern std::string MovieFileName;  // the open movie's file, empty when none
 uint32_t MovieLengthFrames();   // frames of the open movie
 bool MovieRecordedSinceOpen();  // something was recorded since the movie opened
 void MoviePlayFrame();          // sets the pads from the playing movie

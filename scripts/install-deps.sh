@@ -7,7 +7,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config
   zlib1g-dev libpng-dev liblua5.1-0-dev lua-bitop lua-bitop-dev
   libmpg123-dev libarchive-dev libsdl2-dev libimgui-dev libgl-dev
   libgtest-dev libbenchmark-dev xvfb xauth xdotool libgl1-mesa-dri
-  mingw-w64-common"
+  binutils-m68k-linux-gnu z80dasm z80asm mingw-w64-common"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

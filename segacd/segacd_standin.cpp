@@ -1,9 +1,7 @@
-// The CD add-on's absence: nothing mapped (every read 0, every write
-// dropped), no disc, no drive.
+// The parts of the CD add-on not built yet: no disc, no drive. (The handler
+// set is segacd/cd_main_map.cpp's.)
 #include "core/main_bus.h"
 #include "segacd/segacd.h"
-
-constinit const Main68kHandlerSet CdHandlerSet = MakeUnmappedHandlerSet();
 
 int CdImageKind = 2;
 uint8_t DiscHeader[kDiscHeaderSize];

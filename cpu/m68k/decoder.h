@@ -93,4 +93,5 @@ template <class T> void BuildDispatchTable();
   template void fn<::m68k::MainTraits>(::m68k::Decoder&);      \
   template void fn<::m68k::TestTraits>(::m68k::Decoder&);      \
   template void fn<::m68k::TestSubTraits>(::m68k::Decoder&);   \
+  template void fn<::m68k::SubTraits>(::m68k::Decoder&);       \
   }

@@ -6,8 +6,8 @@
 // Instances built into the library:
 //   MainTraits     the console's main CPU (Genesis bus, main hooks, VDP acknowledge)
 //   TestTraits     main-CPU options on a flat 16 MB bus (single-step harness, table tests)
-//   TestSubTraits  the CD sub CPU's options on the same flat bus (stand-in until the
-//                  sub bus exists; the real sub instance is one more traits struct)
+//   TestSubTraits  the CD sub CPU's options on the same flat bus (single-step harness)
+//   SubTraits      the CD sub CPU (sub bus, sub hooks; bound in segacd/sub_instance.cpp)
 #pragma once
 #include <cstdint>
 
@@ -121,10 +121,33 @@ struct TestSubTraits : TestHooksBinding {
   static constexpr bool kHasBurn = false;
 };
 
+// The CD sub CPU: the sub options on the sub bus. The bus entries are
+// defined with the sub bus (segacd/sub_instance.cpp).
+struct SubTraits {
+  static constexpr bool kPredecLongLowFirst = false;
+  static constexpr bool kTasWriteBack = true;
+  static constexpr bool kTrace = true;
+  static constexpr IrqModel kIrqModel = IrqModel::kMaskVector;
+  static constexpr uint8_t kStoppedBit = 0x01;
+  static constexpr bool kDirectWorkRam = false;
+  static constexpr bool kRecordBeforeWrite = false;
+  static constexpr bool kHasBurn = false;
+
+  static uint32_t BusReadByte(uint32_t a);
+  static uint32_t BusReadWord(uint32_t a);
+  static void BusWriteByte(uint32_t a, uint32_t v);
+  static void BusWriteWord(uint32_t a, uint32_t v);
+  static M68kHookPoint& Hooks() { return Sub68kHooks; }
+  static uint32_t AckInterrupt() { return 0; }
+  static constexpr uint8_t* WorkRam = nullptr;  // every access goes through the sub bus
+  static constexpr const uint8_t* Rom = nullptr;
+};
+
 }  // namespace m68k
 
 // Every instance, for explicit instantiation: X(traits).
 #define KIVO_M68K_FOR_EACH_INSTANCE(X) \
   X(::m68k::MainTraits)                \
   X(::m68k::TestTraits)                \
-  X(::m68k::TestSubTraits)
+  X(::m68k::TestSubTraits)             \
+  X(::m68k::SubTraits)

@@ -164,7 +164,7 @@ TEST_F(OsdTest, CounterIsCutAtTheEndsOfTheFrameBuffer) {
 }
 
 TEST_F(OsdTest, RecordingMarkBlinksEvery32Presentations) {
-  MovieStatus = 2;
+  MovieStatus = kMovieRecording;
   int drawn = 0;
   for (int i = 0; i < 64; ++i) {
     FrameBuffer32[70869 + 3] = 0;
@@ -173,7 +173,7 @@ TEST_F(OsdTest, RecordingMarkBlinksEvery32Presentations) {
   }
   EXPECT_EQ(drawn, 32);
   EXPECT_EQ(FrameBuffer16[70869 + 3 * 336 + 8], 0x9000);  // dark rim
-  MovieStatus = 0;
+  MovieStatus = kMovieNone;
 }
 
 TEST_F(OsdTest, FrameRateFromThePerformanceCounter) {

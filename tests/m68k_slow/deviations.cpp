@@ -113,9 +113,16 @@ const std::vector<Deviation>& Deviations() {
        [](const TestView& t) { return 14 + lines49::EaTimeW(t.opcode); },
        "TAS on memory charges the full test-and-set count, 14 + EA"},
       {"TAS", 0xFFC0, 0x4AC0, Action::kIgnoreMemory, 0, [](const TestView& t) { return (t.opcode & 0x38) != 0; },
-       nullptr, "TAS on memory (main instance) reads and tests the byte but does not write it back"},
+       nullptr, "TAS on memory (main instance) reads and tests the byte but does not write it back",
+       Instance::kMain},
       {"TRAPV", 0xFFFF, 0x4E76, Action::kCycles, 0, [](const TestView& t) { return lines49::ReadsVector(t, 0x1C); },
        [](const TestView&) { return 38; }, "TRAPV with V set takes 38 cycles, not 34"},
+      // The trace of the sub instance.
+      {"*", 0x0000, 0x0000, Action::kTraceFollows, 0,
+       [](const TestView& t) { return (t.test.initial.sr & 0x8000u) != 0; }, nullptr,
+       "with T set the instruction is traced: the trace exception (vector 9, 34 cycles) is taken at its end "
+       "in the same run; the recording stops before it",
+       Instance::kSub},
       // Lines A to F.
       {"ABCD", 0xF1F0, 0xC100, Action::kMaskSr, 0x0002, nullptr, nullptr,
        "ABCD always clears V, which the chip leaves undefined"},

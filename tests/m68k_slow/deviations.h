@@ -13,12 +13,19 @@ enum class Action {
   kIgnoreCycles,   // the cycle count is not compared
   kCycles,         // the expected cycle count is computed by `cycles`
   kIgnoreMemory,   // final memory is not compared
+  kTraceFollows,   // the trace exception follows the instruction in the same run: the state is
+                   // compared where the exception starts (its vector read), and the exception
+                   // itself is checked (frame of that PC and SR, 34 cycles, T cleared, S set)
 };
 
 struct TestView;  // what a rule may look at (single_step.h)
 
+// The instances a rule holds for: the main CPU's options, the CD sub CPU's
+// options, or both.
+enum class Instance { kBoth, kMain, kSub };
+
 struct Deviation {
-  const char* file;  // file base name the rule applies to ("TAS" matches "TAS.json.bin")
+  const char* file;  // file base name the rule applies to ("TAS" matches "TAS.json.bin"; "*" every file)
   uint16_t opMask, opValue;  // opcodes it applies to: (opcode & opMask) == opValue
   Action action;
   uint32_t mask;  // kMaskSr: the SR bits not compared
@@ -26,6 +33,7 @@ struct Deviation {
   bool (*applies)(const TestView& t);
   int (*cycles)(const TestView& t);
   const char* rule;  // the documented behaviour this rule expects
+  Instance instance = Instance::kBoth;  // the option that causes it, where only one instance has it
 };
 
 const std::vector<Deviation>& Deviations();

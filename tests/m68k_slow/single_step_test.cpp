@@ -1,5 +1,6 @@
-// Runs every 68000 single-step file of the data folder on the test instance
-// (main-CPU options, flat 16 MB bus) and reports pass and fail counts per file.
+// Runs every 68000 single-step file of the data folder on the test instances
+// (main-CPU options and CD sub-CPU options, flat 16 MB bus) and reports pass
+// and fail counts per file.
 //
 // Environment:
 //   KIVO_M68K_FILTER=text   only files whose name contains text (e.g. "MOVE.b")
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "cpu/m68k/core.h"
 #include "cpu/m68k/test_instance.h"
 #include "deviations.h"
 #include "single_step.h"
@@ -31,8 +33,30 @@ struct FileResult {
 std::vector<uint32_t> g_written;
 std::map<const Deviation*, int> g_ruleHits;  // word addresses written by the bus during a test
 
-void RecordBusWrite(char kind, int, uint32_t address, uint32_t) {
-  if (kind == 'w') g_written.push_back(address & 0xFFFFFEu);
+// The sub instance's state where a trace exception starts (its vector read).
+struct TraceSnapshot {
+  bool taken = false;
+  uint32_t d[8], a[8], otherSp, pc, sr, cycles;
+  std::vector<uint32_t> frameWrites;  // word addresses the exception frame wrote
+};
+TraceSnapshot g_trace;
+bool g_watchTrace = false;
+
+void RecordBusWrite(char kind, int size, uint32_t address, uint32_t) {
+  if (kind == 'w') {
+    g_written.push_back(address & 0xFFFFFEu);
+    if (g_trace.taken) g_trace.frameWrites.push_back(address & 0xFFFFFEu);
+  }
+  if (g_watchTrace && !g_trace.taken && kind == 'r' && size == 2 && (address & 0xFFFFFFu) == 0x24) {
+    using Sub = TestSubTraits;
+    const M68kContext& c = gCore<Sub>.ctx;
+    g_trace.taken = true;
+    for (int i = 0; i < 8; ++i) g_trace.d[i] = c.D[i], g_trace.a[i] = c.A[i];
+    g_trace.otherSp = c.OtherSp;
+    g_trace.pc = gCore<Sub>.pc;
+    g_trace.sr = CurrentSr<Sub>();
+    g_trace.cycles = TestSubCpu().ReadOdometer();
+  }
 }
 
 std::string BaseName(const std::string& file) {
@@ -47,8 +71,7 @@ std::string Hex(uint32_t v) {
 }
 
 // Runs one test; returns "" on a pass, else what differed.
-std::string RunOne(const TestCase& t, const std::vector<const Deviation*>& rules) {
-  const M68kTestCpu& cpu = TestCpu();
+std::string RunOne(const M68kTestCpu& cpu, const TestCase& t, const std::vector<const Deviation*>& rules) {
   M68kContext& c = *cpu.Context;
   SetUpTestContext(c);
   const CpuState& in = t.initial;
@@ -61,12 +84,36 @@ std::string RunOne(const TestCase& t, const std::vector<const Deviation*>& rules
   c.Pc = in.pc - 4;
   for (const auto& [a, w] : in.memory) TestPoke16(a, w);
 
+  bool traceFollows = false;
+  for (const Deviation* d : rules) traceFollows |= d->action == Action::kTraceFollows;
   g_written.clear();
+  g_trace = {};
+  g_watchTrace = traceFollows;
   TestCallbacks = {};
   TestCallbacks.BusAccess = &RecordBusWrite;
   const uint32_t code = cpu.Run(1);
-  const uint32_t cycles = c.Odometer;
+  uint32_t cycles = c.Odometer;
   TestCallbacks = {};
+  g_watchTrace = false;
+
+  // A traced instruction: check the trace exception, then compare the state
+  // it started from. An instruction that took an exception of its own is not
+  // traced (its entry clears the trace), and then nothing is snapshot.
+  std::ostringstream traceDiff;
+  uint32_t finalD[8], finalA[8], finalOtherSp = c.OtherSp, finalPc = c.Pc, finalSr = c.Sr;
+  for (int i = 0; i < 8; ++i) finalD[i] = c.D[i], finalA[i] = c.A[i];
+  if (g_trace.taken) {
+    const uint32_t frame = c.A[7] & 0xFFFFFEu;  // the flat bus moves words at even addresses
+    if (TestPeek16(frame) != (g_trace.sr & 0xFFFF) || TestPeek32(frame + 2) != g_trace.pc)
+      traceDiff << " trace frame " << Hex(TestPeek16(frame)) << "/" << Hex(TestPeek32(frame + 2));
+    if (cycles - g_trace.cycles != 34) traceDiff << " trace cycles " << (cycles - g_trace.cycles);
+    if ((c.Sr & 0xA000u) != 0x2000u) traceDiff << " trace SR " << Hex(c.Sr);
+    for (int i = 0; i < 8; ++i) c.D[i] = g_trace.d[i], c.A[i] = g_trace.a[i];
+    c.OtherSp = g_trace.otherSp;
+    c.Pc = g_trace.pc;
+    c.Sr = static_cast<uint16_t>(g_trace.sr);
+    cycles = g_trace.cycles;
+  }
 
   uint32_t srMask = 0xFFFF;
   bool checkCycles = true, checkMemory = true;
@@ -78,6 +125,7 @@ std::string RunOne(const TestCase& t, const std::vector<const Deviation*>& rules
       case Action::kCycles: expectedCycles = static_cast<uint32_t>(d->cycles(TestView{t, t.Opcode()})); break;
       case Action::kIgnoreMemory: checkMemory = false; break;
       case Action::kSkip: break;
+      case Action::kTraceFollows: break;
     }
   }
 
@@ -101,8 +149,15 @@ std::string RunOne(const TestCase& t, const std::vector<const Deviation*>& rules
       uint32_t got = TestPeek16(a), want = w;
       // A masked SR bit also masks the SR word an exception stacked.
       if (srMask != 0xFFFF && a == ((ssp) & 0xFFFFFEu)) got &= srMask, want &= srMask;
-      if (got != want) diff << " [" << Hex(a) << "]=" << Hex(TestPeek16(a)) << " want " << Hex(w);
+      bool frameWord = false;
+      for (uint32_t f : g_trace.frameWrites) frameWord |= f == a;
+      if (got != want && !frameWord) diff << " [" << Hex(a) << "]=" << Hex(TestPeek16(a)) << " want " << Hex(w);
     }
+  }
+  diff << traceDiff.str();
+  if (g_trace.taken) {
+    for (int i = 0; i < 8; ++i) c.D[i] = finalD[i], c.A[i] = finalA[i];
+    c.OtherSp = finalOtherSp, c.Pc = finalPc, c.Sr = static_cast<uint16_t>(finalSr);
   }
   // Clear what the test touched for the next one.
   for (const auto& [a, w] : in.memory) TestPoke16(a, 0);
@@ -111,7 +166,11 @@ std::string RunOne(const TestCase& t, const std::vector<const Deviation*>& rules
   return diff.str();
 }
 
-FileResult RunFile(const std::filesystem::path& path, int verbose) {
+bool RuleHolds(const Deviation& d, Instance instance) {
+  return d.instance == Instance::kBoth || d.instance == instance;
+}
+
+FileResult RunFile(const M68kTestCpu& cpu, Instance instance, const std::filesystem::path& path, int verbose) {
   FileResult r;
   r.file = path.filename().string();
   std::vector<TestCase> tests;
@@ -124,8 +183,8 @@ FileResult RunFile(const std::filesystem::path& path, int verbose) {
   const std::string base = BaseName(r.file);
   std::vector<const Deviation*> fileRules;
   for (const Deviation& d : Deviations())
-    if (base == d.file) fileRules.push_back(&d);
-  const DecodeMap& map = *TestCpu().Decode;
+    if ((base == d.file || std::string(d.file) == "*") && RuleHolds(d, instance)) fileRules.push_back(&d);
+  const DecodeMap& map = *cpu.Decode;
   for (const TestCase& t : tests) {
     const uint16_t op = t.Opcode();
     if (map.family[op] == kFamilyNotBuilt) {
@@ -149,7 +208,7 @@ FileResult RunFile(const std::filesystem::path& path, int verbose) {
       ++r.deviationSkip;
       continue;
     }
-    const std::string diff = RunOne(t, rules);
+    const std::string diff = RunOne(cpu, t, rules);
     if (diff.empty()) {
       ++r.pass;
     } else {
@@ -160,11 +219,9 @@ FileResult RunFile(const std::filesystem::path& path, int verbose) {
   return r;
 }
 
-}  // namespace
-
-TEST(M68kSingleStep, EveryFile) {
-  KIVO_REQUIRE_DATA("m68000");
-  TestCpu().Init();
+void RunEveryFile(const M68kTestCpu& cpu, Instance instance) {
+  cpu.Init();
+  g_ruleHits.clear();
   const char* filter = std::getenv("KIVO_M68K_FILTER");
   const char* verboseEnv = std::getenv("KIVO_M68K_VERBOSE");
   const int verbose = verboseEnv ? std::atoi(verboseEnv) : 3;
@@ -175,7 +232,7 @@ TEST(M68kSingleStep, EveryFile) {
               "status");
   for (const auto& path : files) {
     if (filter && path.filename().string().find(filter) == std::string::npos) continue;
-    const FileResult r = RunFile(path, verbose);
+    const FileResult r = RunFile(cpu, instance, path, verbose);
     ++files_run;
     total_pass += r.pass;
     total_fail += r.fail;
@@ -189,5 +246,21 @@ TEST(M68kSingleStep, EveryFile) {
   std::printf("%d files, %d passed, %d failed\n", files_run, total_pass, total_fail);
   std::printf("\nDeviations from the recorded chip (tests each rule applied to):\n");
   for (const Deviation& d : Deviations())
-    std::printf("  %-10s %04X/%04X %6d  %s\n", d.file, d.opValue, d.opMask, g_ruleHits[&d], d.rule);
+    if (RuleHolds(d, instance))
+      std::printf("  %-10s %04X/%04X %6d %-4s %s\n", d.file, d.opValue, d.opMask, g_ruleHits[&d],
+                  d.instance == Instance::kBoth ? "both" : d.instance == Instance::kMain ? "main" : "sub", d.rule);
+}
+
+}  // namespace
+
+TEST(M68kSingleStep, EveryFile) {
+  KIVO_REQUIRE_DATA("m68000");
+  RunEveryFile(TestCpu(), Instance::kMain);
+}
+
+// The same files on the CD sub CPU's options: long -(An) operands and pushes
+// high word first, TAS written back, trace, the mask-and-vector interrupts.
+TEST(M68kSingleStep, EveryFileOnSubOptions) {
+  KIVO_REQUIRE_DATA("m68000");
+  RunEveryFile(TestSubCpu(), Instance::kSub);
 }

@@ -64,7 +64,7 @@ class MenuTest : public ::testing::Test {
     ScreenScaleFactor = 1.0f;
     Country = -1;
     StateSlot = 0;
-    MovieStatus = 0;
+    MovieStatus = kMovieNone;
     SlowMode = 0;
     SlowDownSpeed = 1;
     DebugScreenMode = 0;
@@ -289,7 +289,7 @@ TEST_F(MenuTest, RecentRomsAndScripts) {
 }
 
 TEST_F(MenuTest, MovieAndAviStates) {
-  MovieStatus = 2;
+  MovieStatus = kMovieRecording;
   SpliceFrame = 9;
   MenuLink.MovieFileOpen = [] { return true; };
   MenuLink.MovieTrackFlags = [] { return 5; };
@@ -309,7 +309,7 @@ TEST_F(MenuTest, MovieAndAviStates) {
   EXPECT_TRUE(Item(ID_AVI_FIT_HEIGHT).Greyed);
   AviSplitMb = 0;
   AviCaptureRunning = 0;
-  MovieStatus = 0;
+  MovieStatus = kMovieNone;
   SpliceFrame = 0;
   BuildMainMenu();
   EXPECT_EQ(Item(ID_SPLIT_AVI).Label(), "Split AVI after...");

@@ -1,0 +1,243 @@
+// State files, SRAM and backup RAM files.
+#include "rerecord/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/rom.h"
+#include "core/settings.h"
+#include "core/system.h"
+#include "frontend/main_loop.h"
+#include "host/osd.h"
+#include "host/present.h"
+#include "host/redraw.h"
+#include "host/run_state.h"
+#include "host/update.h"
+#include "rerecord/rerecord.h"
+#include "rerecord/state_block.h"
+#include "tools/tools.h"
+
+int ScriptStateSlot = -1;
+int StateQuietOnce;
+int StateScriptDataOnly;
+int StateSkipRerecordOnce;
+MovieStateLink MovieStates;
+ScriptStateLink ScriptStates;
+
+namespace {
+
+// The scratch buffer shared by saving and loading.
+std::vector<uint8_t>& StateBuffer() {
+  static std::vector<uint8_t> buffer(state_layout::kStateBufferSize);
+  return buffer;
+}
+
+// A folder path as the settings hold it, with a separator at its end.
+std::string Folder(const std::string& setting) {
+  std::string f = ResolveProgramPath(setting);
+  if (!f.empty() && f.back() != '/') f += '/';
+  return f;
+}
+
+// Reads at most limit bytes of a file; false when it cannot be opened.
+bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  uint8_t chunk[65536];
+  size_t n;
+  while (out.size() < limit && (n = std::fread(chunk, 1, std::min(sizeof chunk, limit - out.size()), f)) > 0)
+    out.insert(out.end(), chunk, chunk + n);
+  std::fclose(f);
+  return true;
+}
+
+std::string SlotText() { return std::to_string(StateSlot); }
+
+// Longest movie trailer a state file may carry (about 3 hours at 60 frames).
+constexpr uint64_t kMaxTrailerFrames = 1u << 20;
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  const std::string tmp = path + ".tmp" + std::to_string(getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  size_t left = size;
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) std::remove(tmp.c_str());
+  return ok;
+}
+
+// ---- States -----------------------------------------------------------------
+
+std::string StateFileName() {
+  const std::string folder = Folder(SavePath);
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  std::string name = folder + RomName;
+  if (MovieBasedStateNames && MovieStatus != kMovieNone && !MovieFileName.empty()) {
+    std::string base = MovieFileName;
+    size_t cut = base.find_last_of("/\\");
+    if (cut != std::string::npos) base = base.substr(cut + 1);
+    base = base.size() > 4 ? base.substr(0, base.size() - 4) : std::string();  // without ".kmv"
+    name += " - " + base;
+  }
+  ScriptStateSlot = StateSlot;
+  return name + ".ks" + std::to_string(StateSlot);
+}
+
+int StateSaveFile(const std::string& name) {
+  const int slot = ScriptStateSlot;
+  ScriptStateSlot = -1;
+  if (ScriptStates.BeforeSave) ScriptStates.BeforeSave(slot, name + ".luasav");
+  if (StateScriptDataOnly) {
+    StateScriptDataOnly = 0;
+    return 1;
+  }
+  std::vector<uint8_t>& buffer = StateBuffer();
+  const size_t size = StateBuild(buffer.data(), buffer.size());
+  if (size == 0) return 0;
+  std::vector<uint8_t> file(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
+  const bool movieOpen = MovieStatus == kMoviePlaying || MovieStatus == kMovieRecording;
+  bool trailer = false;
+  if (movieOpen && MovieStates.ReadFrames && FrameCount <= kMaxTrailerFrames) {
+    std::vector<uint8_t> frames(uint64_t{FrameCount} * 3);
+    if (MovieStates.ReadFrames(FrameCount, frames.data())) {
+      file.push_back('M');
+      file.insert(file.end(), frames.begin(), frames.end());
+      trailer = true;
+    }
+  }
+  if (!trailer) file.push_back(0);
+  if (!WriteFileAtomically(name, file.data(), file.size())) return 0;
+  ShowMessage("STATE " + SlotText() + " SAVED", 2000);
+  return 1;
+}
+
+int StateLoadFile(const std::string& name) {
+  const int slot = ScriptStateSlot;
+  ScriptStateSlot = -1;
+  const bool quiet = StateQuietOnce != 0;
+  StateQuietOnce = 0;
+  if (StateScriptDataOnly) {
+    StateScriptDataOnly = 0;
+    if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
+    return 1;
+  }
+  const size_t blockSize = StateBlockSize();
+  if (blockSize == 0) return 0;
+  std::vector<uint8_t> file;
+  if (!ReadFile(name, blockSize + 1 + kMaxTrailerFrames * 3, file)) return 0;
+  // Everything is checked before anything changes: a state that cannot be
+  // taken leaves the game, the movie and the counters as they were.
+  const std::string why = StateCheck(file.data(), file.size());
+  if (!why.empty()) {
+    ShowMessage("STATE " + SlotText() + " NOT LOADED: " + why, 3000);
+    return 0;
+  }
+  SkipLagRingValid = 0;
+  if (SkipLagPending) {
+    SkipLagPending = 0;
+    EmulationPaused = 1;
+  }
+  if (MovieStates.BeforeLoad) MovieStates.BeforeLoad();
+  const size_t used = StateImport(file.data(), file.size());
+  if (used == 0) return 0;
+  // The movie trailer: 'M' and three bytes of each frame up to the state's.
+  const bool hasTrailer = file.size() > used && file[used] == 'M';
+  const uint64_t available = hasTrailer ? (file.size() - used - 1) / 3 : 0;
+  int kind = 0;
+  if (MovieStates.AfterLoad)
+    kind = MovieStates.AfterLoad(FrameCount, hasTrailer ? file.data() + used + 1 : nullptr,
+                                 static_cast<uint32_t>(std::min<uint64_t>(available, FrameCount)), hasTrailer);
+  static const char* const kMessages[4] = {"LOADED", "LOADED : SWITCHED TO PLAYBACK", "LOADED : MOVIE FINISHED",
+                                           "LOADED : RECORDING RESUMED"};
+  ShowMessage("STATE " + SlotText() + " " + kMessages[kind & 3], 2000);
+  if (StateSkipRerecordOnce) StateSkipRerecordOnce = 0;
+  (void)quiet;
+  if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
+  UpdateRamTools();
+  RenderPending = 1;
+  RedrawScreen();
+  PresentFrame();
+  return 1;
+}
+
+// ---- SRAM and backup RAM ------------------------------------------------------
+
+std::string SramFileName() { return Folder(SramPath) + RomName + ".srm"; }
+std::string BramFileName() { return Folder(BramPath) + RomName + ".brm"; }
+
+size_t SramSaveSize(const uint8_t* sram, size_t size) {
+  size_t last = size;
+  while (last > 0 && sram[last - 1] == 0) --last;
+  if (last == 0) return 0;
+  size_t k = 1;
+  while (k < last) k <<= 1;
+  return k;
+}
+
+int SramSaveFile() {
+  const std::string name = SramFileName();
+  size_t size = SramSaveSize(Sram, kSramSize);
+  if (size == 0) {
+    // An erased SRAM replaces an older file, so the erased save does not come
+    // back at the next start; with no older file nothing is written.
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0) return 0;
+    size = 1;
+  }
+  if (!WriteFileAtomically(name, Sram, size)) return 0;
+  ShowMessage("SRAM saved in " + name, 2000);
+  return 1;
+}
+
+int SramLoadFile() {
+  std::memset(Sram, 0, kSramSize);
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(SramFileName(), kSramSize, bytes)) return 0;
+  std::memcpy(Sram, bytes.data(), bytes.size());
+  ShowMessage("SRAM loaded from " + SramFileName(), 2000);
+  return 1;
+}
+
+void BramWriteFormatBlock(uint32_t blocks, uint8_t out[64]) {
+  std::memset(out, 0, 64);
+  std::memset(out, 0x5F, 11);
+  out[15] = 0x40;
+  const uint32_t n = blocks >= 3 ? blocks - 3 : 0;
+  for (int i = 0; i < 4; ++i) {
+    out[16 + 2 * i] = static_cast<uint8_t>(n >> 8);
+    out[17 + 2 * i] = static_cast<uint8_t>(n);
+  }
+  std::memcpy(out + 32, "SEGA_CD_ROM", 11);
+  out[44] = 0x01;
+  std::memcpy(out + 48, "RAM_CARTRIDGE", 13);
+  std::memset(out + 61, 0x5F, 3);
+}
+
+void SramLoad() { SramLoadFile(); }
+void SramSave() { SramSaveFile(); }

@@ -1,0 +1,228 @@
+#include "segacd/cd_start.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/controller.h"
+#include "core/cpu_install.h"
+#include "core/memory.h"
+#include "core/rom.h"
+#include "core/services.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "core/byte_order.h"
+#include "core/region.h"
+#include "segacd/segacd.h"
+#include "core/z80_map.h"
+#include "segacd/cd_frame.h"
+#include "segacd/cd_main_map.h"
+#include "segacd/cd_memory.h"
+#include "segacd/cd_timers.h"
+#include "segacd/cdc_standin.h"
+#include "segacd/cdd_standin.h"
+#include "segacd/pcm_standin.h"
+#include "segacd/stamp.h"
+#include "segacd/sub68k.h"
+#include "sound/sound.h"
+#include "video/vdp/vdp.h"
+
+std::string CdStartError;
+void (*CdWarningBox)(const std::string& text, const std::string& caption);
+const char* const kCdBiosMessage =
+    "Your BIOS files aren't correctly configured, do it with 'Option -> Directories/Files...' menu.";
+
+namespace {
+
+constexpr double kSh2CyclesPerLineNtsc = 1463.8270174482006;
+constexpr double kSh2CyclesPerLinePal = 1461.6325274725275;
+
+int32_t RoundSpeed(double x) {
+  if (!(x > 0)) return 0;
+  if (x > 1.0e9) x = 1.0e9;
+  double whole = static_cast<double>(static_cast<int64_t>(x));
+  return static_cast<int32_t>(x - whole > 0.5 ? whole + 1 : whole);
+}
+
+void Warn(const std::string& text) {
+  if (CdWarningBox) CdWarningBox(text, "Warning");
+}
+
+// A CD boot ROM: the main CPU's vectors and a console header ("SEGA" at
+// 0x100) in an image of 128 KB to 512 KB (file byte order).
+bool LooksLikeCdBootRom() {
+  return RomSize >= 0x20000 && RomSize <= 0x80000 && std::memcmp(&RomBuffer[0x100], "SEGA", 4) == 0;
+}
+
+// The same test on a file before it replaces the running image.
+bool CdBootRomFile(const std::string& path) {
+  std::FILE* f = std::fopen(ResolveProgramPath(path).c_str(), "rb");
+  if (!f) return false;
+  uint8_t head[0x104];
+  const bool headOk = std::fread(head, 1, sizeof head, f) == sizeof head && std::memcmp(&head[0x100], "SEGA", 4) == 0;
+  const bool sizeOk = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) >= 0x20000 && std::ftell(f) <= 0x80000;
+  std::fclose(f);
+  return headOk && sizeOk;
+}
+
+void RegionTiming() {
+  CyclesPerLineZ80 = Pal ? 227 : 228;
+  CyclesPerLine68k = Pal ? 487 : 488;
+  const double k = Pal ? kSh2CyclesPerLinePal : kSh2CyclesPerLineNtsc;
+  CyclesPerLineMasterSh2 = RoundSpeed(MainSh2Speed * k / 100.0);
+  CyclesPerLineSlaveSh2 = RoundSpeed(SlaveSh2Speed * k / 100.0);
+  if (Pal)
+    Vdp.Status |= 1;
+  else
+    Vdp.Status &= ~1u;
+  Vdp.Lines_Total = Pal ? 312 : 262;
+  SoundBuildLineTable(Pal != 0);
+  SetCdTimersForRegion(Pal != 0);
+}
+
+void PointVdpAtCdMemories() {
+  VdpCdSources.PrgRam = PrgRam;
+  VdpCdSources.PrgRamWindowOffset = &PrgRamBank;
+  VdpCdSources.WordRam2M = WordRam.Image2M;
+  VdpCdSources.WordRam1M[0] = WordRam.Bank[0];
+  VdpCdSources.WordRam1M[1] = WordRam.Bank[1];
+  VdpCdSources.WordRamMode = &WordRamMode;
+}
+
+// The CD add-on's devices at a start or reset.
+void ResetCdDevices() {
+  StampReset();
+  CddReset();
+  CdcReset();
+  CdGateMainRegs.Stopwatch = 0;
+  CddState.DriveFlags = 0;
+  CdDriveTickCounter = 0;
+}
+
+std::string CdTitle() {
+  return (Pal != 1 && Overseas == 1 ? "Kivo Quenrath mod - SegaCD : " : "Kivo Quenrath mod - MegaCD : ") + RomName;
+}
+
+}  // namespace
+
+int OpenCdImage(const std::string&, uint8_t* header) {
+  std::memset(header, 0, kDiscHeaderSize);
+  return 0;
+}
+
+int StartCdSystem(const std::string& path) {
+  if (InFrame) {
+    CdStartError = "the CD system cannot start while a frame runs";
+    return 0;
+  }
+  CdStartError.clear();
+  Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : initializing, please wait ...");
+  if (OpenCdImage(path, DiscHeader) != 0) {
+    CdStartError = "the disc cannot be opened";
+    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
+    return 0;
+  }
+  const std::string* bios = nullptr;
+  switch (Country) {
+    case 0: Overseas = 0, Pal = 0, bios = &JapanCdBiosPath; break;
+    case 1: Overseas = 1, Pal = 0, bios = &UsaCdBiosPath; break;
+    case 2: Overseas = 1, Pal = 1, bios = &EuropeCdBiosPath; break;
+    case 3: Overseas = 0, Pal = 1, bios = &JapanCdBiosPath; break;
+    default: bios = &SelectCdBiosByRegion(); break;
+  }
+  const std::string biosPath = *bios;
+  if (!LoadBiosAsRom(biosPath)) {
+    CdStartError = biosPath.empty() ? "no CD BIOS file is configured for this region"
+                                    : "the CD BIOS file \"" + biosPath + "\" cannot be read";
+    Warn(kCdBiosMessage);
+    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
+    return 0;
+  }
+  if (!LooksLikeCdBootRom()) {
+    CdStartError = "\"" + biosPath + "\" is not a CD boot ROM (a 128 KB to 512 KB image with \"SEGA\" at 0x100)";
+    LoadedGame = nullptr;
+    std::memset(RomBuffer, 0, RomSize);
+    RomSize = 0;
+    SetRomFetchRegion();
+    Warn(kCdBiosMessage);
+    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
+    return 0;
+  }
+  ResetEmulationState();
+  SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
+  Shell.SetMainWindowTitle(CdTitle());
+  BackupRam.CartEnable &= 0x100;
+  Shell.FrontEndReset();
+  SramWritable = SramEnabled = SramEnd = SramStart = 0;
+  ControllerPortBlock.Port1.Control = 0;
+  ControllerPortBlock.Port2.Control = 0;
+  RegionTiming();
+  Vdp.Lines_Visible = 224;
+  VersionRegBits = 0x20;
+  RomBuffer[0x72] = RomBuffer[0x73] = 0xFF;
+  SwapBytes16(RomBuffer, RomSize);
+  BuildCellImageAddressTable();
+  PointVdpAtCdMemories();
+  InitMain68k();
+  ResetMain68kCd();
+  InitSub68k();
+  ResetSub68k();
+  ResetZ80Bus();
+  VdpReset();
+  RenderPending = 1;
+  ResetCdDevices();
+  Ym2612Init(Pal ? 7600489 : 7670453);
+  PsgInit(Pal ? 3546894 : 3579545);
+  PcmReset();
+  Shell.RestartSound();
+  Shell.PatchLoadFile();
+  Shell.BuildMainMenu();
+  Shell.ResetFramePacing();
+  FrameRender = PerfectSynchro ? RunCdFrameSyncedRender : RunCdFrameRender;
+  FrameNoRender = PerfectSynchro ? RunCdFrameSyncedNoRender : RunCdFrameNoRender;
+  PcmReset();
+  Ym2612Reset();
+  CdDriveTickCounter = 0;
+  GenesisStarted = 0;
+  CdStarted = 1;
+  Started32x = 0;
+  Shell.RamSearchReset();
+  Shell.LuaRestartPendingScripts();
+  return 1;
+}
+
+void ResetCdSystem() {
+  if (InFrame || !CdStarted) return;
+  const std::string& path = Pal == 1 ? EuropeCdBiosPath : Overseas == 1 ? UsaCdBiosPath : JapanCdBiosPath;
+  if (DetectRomType(path) == kRomTypeUnreadable) {
+    if (CdWarningBox) CdWarningBox("Some bios files are missing !\nConfigure them in the option menu.\n", "Warning");
+    return;
+  }
+  BackupRam.CartEnable &= 0x100;
+  ControllerPortBlock.Port1.Control = 0;
+  ControllerPortBlock.Port2.Control = 0;
+  SramEnabled = SramWritable = 0;
+  if (!CdBootRomFile(path)) {
+    Warn(kCdBiosMessage);
+    return;
+  }
+  RomInfo* loaded = LoadRomFile(path, 0);
+  if (!loaded) return;
+  LoadedGame = loaded;
+  SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
+  RomBuffer[0x72] = RomBuffer[0x73] = 0xFF;
+  SwapBytes16(RomBuffer, RomSize);
+  ResetMain68kCd();
+  ResetSub68k();
+  ResetZ80Bus();
+  ResetCdDevices();
+  VdpReset();
+  RenderPending = 1;
+  PcmReset();
+  Ym2612Reset();
+  CdDriveTickCounter = 0;
+  if (Pal)
+    Vdp.Status |= 1;
+  else
+    Vdp.Status &= ~1u;
+}

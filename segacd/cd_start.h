@@ -1,0 +1,23 @@
+// The CD system's start and reset.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Why the last StartCdSystem failed (empty after a success).
+extern std::string CdStartError;
+// Shows a warning message box for the machine (text, caption); set by the
+// front end, null in tests and headless runs.
+extern void (*CdWarningBox)(const std::string& text, const std::string& caption);
+
+// The message and caption shown when the CD BIOS cannot be loaded.
+extern const char* const kCdBiosMessage;
+
+// Starts the CD system with the disc image at path (empty: the real drive):
+// loads the CD BIOS of the region from its configured path as the ROM and
+// resets both 68000s and the add-on. 1 started, 0 failed (CdStartError).
+int StartCdSystem(const std::string& path);
+// The console's reset button on a running CD game.
+void ResetCdSystem();
+// Opens the disc (no drive is built yet: there is never a disc) and fills
+// DiscHeader; 0.
+int OpenCdImage(const std::string& path, uint8_t* header);
