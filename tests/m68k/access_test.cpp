@@ -84,6 +84,8 @@ TEST_P(LongOrder, WordsReachTheBusInTheInstancesOrder) {
   EXPECT_EQ(got, p.addresses);
   EXPECT_EQ(Events("wl").size() + Events("rl").size(), 1u);
 }
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(
     Orders, LongOrder,
     ::testing::Values(LongOrderCase{0x2300, false, {0xC00006, 0xC00004}},   // MOVE.L D0,-(A1)

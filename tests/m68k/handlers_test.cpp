@@ -251,6 +251,8 @@ const Case kCases[] = {
      24, 4},
 };
 
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(Lines0To3, Handlers, ::testing::ValuesIn(kCases),
     kivo_test::CaseName{});
 

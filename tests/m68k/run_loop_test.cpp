@@ -162,6 +162,12 @@ TEST_P(InterruptLevels, TakenAtRunStartWhenSevenOrAboveTheMask) {
     EXPECT_EQ(c_.Interrupts[0], p.level);
   }
 }
+KIVO_PRINT_CASES_BY_NAME()
+
+[[maybe_unused]] void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << "level " << c.level << ", mask " << c.mask;
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, InterruptLevels,
                          ::testing::Values(LevelCase{7, 7, true}, LevelCase{5, 5, false}, LevelCase{6, 5, true},
                                            LevelCase{4, 3, true}, LevelCase{1, 0, true}, LevelCase{3, 4, false},

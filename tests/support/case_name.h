@@ -18,7 +18,16 @@
 
 namespace kivo_test {
 
-inline std::string CaseIdentifier(const std::string& text) {
+inline std::string CaseIdentifier(const std::string& raw) {
+  // The address modes keep their tell-tale signs: -(An), (An)+ and #.
+  std::string text;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw.compare(i, 2, "-(") == 0) text += " pre (", ++i;
+    else if (raw.compare(i, 2, ")+") == 0) text += ") post ", ++i;
+    else if (raw[i] == '#') text += " imm ";
+    else if (raw[i] == '+') text += " plus ";
+    else text += raw[i];
+  }
   std::string id;
   for (char c : text) {
     bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -66,4 +75,26 @@ std::function<std::string(const ::testing::TestParamInfo<T>&)> CaseNameBy(std::f
   };
 }
 
+// What gtest prints for a case ("GetParam() = ..."): its name or opcode.
+template <class T>
+concept NamedCase = requires(const T& c) { std::string(c.name); } || requires(const T& c) { std::string(c.what); } ||
+                    requires(const T& c) { static_cast<unsigned long long>(c.opcode); } ||
+                    requires(const T& c) { static_cast<unsigned long long>(c.op); };
+
+template <NamedCase T>
+std::string CaseLabel(const T& c) {
+  if constexpr (requires { std::string(c.name); }) return "\"" + std::string(c.name) + "\"";
+  else if constexpr (requires { std::string(c.what); }) return "\"" + std::string(c.what) + "\"";
+  else if constexpr (requires { static_cast<unsigned long long>(c.opcode); }) return "opcode $" + CaseHex(c.opcode);
+  else return "opcode $" + CaseHex(c.op);
+}
+
 }  // namespace kivo_test
+
+// Put once in the namespace of a file's case structs: gtest then prints a
+// case by its name or opcode instead of its bytes.
+#define KIVO_PRINT_CASES_BY_NAME()                                    \
+  template <::kivo_test::NamedCase T>                                 \
+  [[maybe_unused]] void PrintTo(const T& c, ::std::ostream* os) {     \
+    *os << ::kivo_test::CaseLabel(c);                                 \
+  }

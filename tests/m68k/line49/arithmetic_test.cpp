@@ -37,6 +37,12 @@ TEST_P(SbcdTable, RegisterForm) {
     EXPECT_EQ(c_.Odometer, 6u);
   }
 }
+KIVO_PRINT_CASES_BY_NAME()
+
+[[maybe_unused]] void PrintTo(const DecimalCase& c, std::ostream* os) {
+  *os << "d=$" << kivo_test::CaseHex(c.d) << " s=$" << kivo_test::CaseHex(c.s) << " X=" << c.x;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Digits, SbcdTable,
     ::testing::Values(DecimalCase{0x00, 0x01, 0, 0x99, 1}, DecimalCase{0x10, 0x01, 0, 0x09, 0},
@@ -111,6 +117,10 @@ TEST_P(DivideTable, ResultFlagsAndFixedCycles) {
   EXPECT_EQ(c_.Sr & 0x10u, 0x10u);  // X kept
   EXPECT_EQ(c_.Odometer, p.isSigned ? 150u : 133u);
 }
+[[maybe_unused]] void PrintTo(const DivCase& c, std::ostream* os) {
+  *os << (c.isSigned ? "DIVS $" : "DIVU $") << kivo_test::CaseHex(c.dividend) << " by $" << kivo_test::CaseHex(c.divisor);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Limits, DivideTable,
     ::testing::Values(DivCase{false, 100, 7, 0x0002000E, 0}, DivCase{false, 0x0000FFFF, 1, 0x0000FFFF, 8},

@@ -46,6 +46,12 @@ TEST_P(MoveToSrInterrupt, PendingLevelAboveTheNewMaskIsTakenBeforeTheNextInstruc
     EXPECT_EQ(c_.Sr, p.newSr & 0xA71Fu);
   }
 }
+KIVO_PRINT_CASES_BY_NAME()
+
+[[maybe_unused]] void PrintTo(const SrCase& c, std::ostream* os) {
+  *os << "SR $" << kivo_test::CaseHex(c.newSr) << ", level " << c.level;
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, MoveToSrInterrupt,
                          ::testing::Values(SrCase{0x2000, 6, true}, SrCase{0x2500, 6, true},
                                            SrCase{0x2600, 6, false}, SrCase{0x2700, 6, false},

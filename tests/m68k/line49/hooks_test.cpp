@@ -38,6 +38,8 @@ TEST_P(HookView, AccessesAndRecordedPc) {
   cpu_.Run(1);
   EXPECT_EQ(HookLog(), p.expected) << p.name;
 }
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(
     Instructions, HookView,
     ::testing::Values(

@@ -46,6 +46,8 @@ TEST_P(MovemCharges, EachRegistersShareIsChargedAsItTransfers) {
     EXPECT_EQ(first[i].odometer, p.expected[i].odometer) << p.name << " #" << i;
   }
 }
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(
     Directions, MovemCharges,
     ::testing::Values(

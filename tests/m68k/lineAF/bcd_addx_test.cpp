@@ -49,6 +49,12 @@ TEST_P(AbcdDigits, DocumentedSums) {
   EXPECT_EQ(c_.D[0], p.result) << std::hex << p.d << "+" << p.s;
   EXPECT_EQ(Ccr() & (kX | kC | kN | kV), (p.carry ? kX | kC : 0) | (p.n ? kN : 0)) << std::hex << p.d << "+" << p.s;
 }
+KIVO_PRINT_CASES_BY_NAME()
+
+[[maybe_unused]] void PrintTo(const AbcdCase& c, std::ostream* os) {
+  *os << "d=$" << kivo_test::CaseHex(c.d) << " s=$" << kivo_test::CaseHex(c.s) << " X=" << c.x;
+}
+
 INSTANTIATE_TEST_SUITE_P(Documented, AbcdDigits,
                          ::testing::Values(AbcdCase{0x38, 0x05, 0, 0x43, 0, 0}, AbcdCase{0x45, 0x55, 0, 0x00, 1, 0},
                                            AbcdCase{0x99, 0x99, 1, 0x99, 1, 1}, AbcdCase{0x00, 0x00, 1, 0x01, 0, 0},
@@ -215,6 +221,8 @@ TEST_P(AddxLongOrder, SixWordAccessesInTheInstancesOrder) {
   EXPECT_EQ(c_.A[0], 0x104u);
   EXPECT_EQ(c_.A[1], 0x204u);
 }
+[[maybe_unused]] void PrintTo(const WordOrderCase& c, std::ostream* os) { *os << (c.sub ? "sub CPU" : "main CPU"); }
+
 INSTANTIATE_TEST_SUITE_P(
     Instances, AddxLongOrder,
     ::testing::Values(WordOrderCase{false, {"r2:262", "r2:260", "r2:518", "r2:516", "w2:518", "w2:516"}},

@@ -57,6 +57,8 @@ TEST_P(MulExamples, DocumentedResultsAndCosts) {
   EXPECT_EQ(c_.D[0], p.wantD);
   EXPECT_EQ(Ccr(), p.wantCcr);
 }
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(
     Documented, MulExamples,
     ::testing::Values(MulCase{0xC0C1, 0xFFFF, 0xFFFF, 0xFFFE0001, kN, 70},  // MULU: N is bit 31

@@ -36,6 +36,8 @@ TEST_P(Operations, ResultFlagsAndCycles) {
   EXPECT_EQ(Ccr(), p.wantCcr) << p.what;
   EXPECT_EQ(c_.Pc, 0x1000u + 2 * p.words.size()) << p.what;
 }
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(
     Documented, Operations,
     ::testing::Values(

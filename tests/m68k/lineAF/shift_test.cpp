@@ -106,6 +106,8 @@ TEST_P(ShiftEdges, ResultFlagsAndCycles) {
   EXPECT_EQ(c_.D[0], e.wantD0) << e.what;
   EXPECT_EQ(Ccr(), e.wantCcr) << e.what;
 }
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(
     Documented, ShiftEdges,
     ::testing::Values(
@@ -220,6 +222,10 @@ TEST_P(MemShiftModes, OneReadOneWriteThenTheRegisterUpdate) {
   }
   EXPECT_EQ(c_.Pc, 0x1002u + 2 * p.ext.size());
 }
+[[maybe_unused]] void PrintTo(const MemModeCase& c, std::ostream* os) {
+  *os << "effective address field $" << kivo_test::CaseHex(c.field6);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, MemShiftModes,
     ::testing::Values(MemModeCase{0x11, {}, 0x3010, 12, 0x3010},            // (A1)
