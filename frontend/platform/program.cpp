@@ -56,7 +56,7 @@ int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* drive
   }
   SoundEnd();
   ShutDownAll();
-  d.Finished(platform);
+  d.Finished(platform, ring);
   Platform = nullptr;
   SoundDevice = nullptr;
   platform.Destroy();

@@ -22,8 +22,9 @@ class ProgramDriver {
   virtual void Started() {}
   // After every pass of the main loop.
   virtual void AfterPass(SdlPlatform&, SdlAudioRing&) {}
-  // The loop has ended and everything is shut down; the window still exists.
-  virtual void Finished(SdlPlatform&) {}
+  // The loop has ended and everything is shut down (the sound device closed);
+  // the window still exists.
+  virtual void Finished(SdlPlatform&, SdlAudioRing&) {}
 };
 
 // Runs the program; returns its exit code.

@@ -163,9 +163,10 @@ class TestDriver : public ProgramDriver {
     DispatchCommand(ID_QUIT);
   }
 
-  void Finished(SdlPlatform& platform) override {
+  void Finished(SdlPlatform& platform, SdlAudioRing& ring) override {
     if (test_.frames < 0) return;
-    std::printf("kivo-test: shutdown_screensaver=%d\n", platform.ScreenSaverEnabled() ? 1 : 0);
+    std::printf("kivo-test: shutdown_screensaver=%d shutdown_played=%llu\n", platform.ScreenSaverEnabled() ? 1 : 0,
+                static_cast<unsigned long long>(ring.BytesPlayed()));
     std::fflush(stdout);
   }
 

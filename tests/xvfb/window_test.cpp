@@ -248,9 +248,11 @@ TEST(Window, DiskAudioHoldsTheFramesPaced) {
     ASSERT_EQ(run.Number("sound"), 1) << run.output;
     long segment = run.Number("segment_bytes");
     EXPECT_EQ(segment, 735 * 4);
-    // The file holds exactly what the device took.
+    // The file holds exactly what the device took until it was closed (it
+    // keeps playing between the report and the shut-down).
     long size = static_cast<long>(std::filesystem::file_size(raw));
-    EXPECT_EQ(size, run.Number("played"));
+    EXPECT_EQ(size, run.Number("shutdown_played"));
+    EXPECT_GE(size, run.Number("played"));
     // Paced by the ring: the loop never runs ahead of the device, so between
     // the first and the 120th frame the device played at least one segment
     // per frame (within one segment), however fast the machine is. A slow or
