@@ -44,6 +44,8 @@ void CounterReset();
 // identifier is not one of them.
 constexpr int kNotAnAction = -1000000;
 int ActionCommand(int id);
+// The capture commands (screenshots, AVI); kNotAnAction for other ids.
+int CaptureCommand(int id);
 // Tells the user that a command nothing handles (its tool or dialog is not
 // built yet) is not available, instead of doing nothing silently.
 int UnhandledCommandNotice(int id);

@@ -344,6 +344,7 @@ int SettingsCommand(int id) {
 
 int ActionCommand(int id) {
   int r = GameCommand(id);
+  if (r == kNotAnAction) r = CaptureCommand(id);
   return r != kNotAnAction ? r : SettingsCommand(id);
 }
 

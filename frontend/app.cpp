@@ -9,6 +9,8 @@
 #include "host/host_cpu.h"
 #include "core/z80_map.h"
 #include "frontend/archive.h"
+#include "frontend/temp_files.h"
+#include "host/avi.h"
 #include "frontend/config.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu_commands.h"
@@ -94,6 +96,11 @@ int CreateMainWindow() {
   WindowX = WindowY = 0;
   if (!Platform) return 0;
   Platform->SetTitle("Kivo Quenrath mod - Idle");
+  // Temporary files an earlier run left behind go first; the private
+  // temporary folder is made (or taken again) for this run.
+  InitTempFolder();
+  PurgeRecordedTempFiles();
+  BuildArchiveFormatRegistry();
   InstallShellServices();
   OnWindowCreated();
   DetectCpuFeatures();
@@ -127,5 +134,10 @@ void ShutDownAll() {
   DdrawEnd();
   InputEnd();
   SoundEnd();
+  // An AVI still being written is closed with its index.
+  AviStop();
+  AviCaptureRunning = 0;
+  DeleteAllTempFiles();
+  ClearArchiveFormats();
   if (Platform) Platform->SetScreenSaverEnabled(ScreenSaverWasActive != 0);
 }

@@ -1,17 +1,87 @@
-// Files opened from archives: a request names an outer file and members
-// separated by vertical bars, and becomes a local file, tagged with a
-// purpose. frontend/archive_standin.cpp opens plain files only, until the
-// archive front end defines these; it then deletes the stand-in.
+// The archive front end: the registry of archive formats, detection of a
+// file's format (start signature first, then extension, in registry order),
+// the listing of its items and the extraction of one item into a file, and
+// the requests that name members of archives ("outer|member|member").
+//
+// Archive contents are untrusted: an item is only ever written to the file
+// its caller names (its own name never becomes a path), only plain files
+// are extracted (no links, folders or devices), and item counts and sizes
+// are bounded.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// Follows archives in path and yields the plain file to open (fileName) and
-// the display path (displayName); false when the final file cannot be
-// opened or nothing was chosen.
+
+// Follows archives in path (members behind '|') and yields the plain file to
+// open (fileName) and the display path (displayName, the whole chain); false
+// when the final file cannot be opened or nothing was chosen. Members are
+// extracted into temporary files tagged with purpose (frontend/temp_files.h).
 bool ObtainFile(const char* purpose, std::string& displayName, const std::string& path,
                 std::string& fileName, const char* const* skipList, int skipCount);
-// Deletes the temporary files recorded for purpose, except keep.
+// Deletes the temporary files recorded for purpose, except keep (none when
+// empty).
 void DeleteTempFilesOfPurpose(const char* purpose, const std::string& keep);
 // 0 or more: the registered archive format of the file at path; -1 for a
-// plain or unopenable file.
+// plain or unopenable file. Looks at the file's start and name only.
 int ArchiveFormatIndex(const std::string& path);
+
+// One item of an archive: its size (low 32 bits; 0 for an encrypted item,
+// a link, a folder or an item whose size is unknown) and its name inside
+// the archive.
+struct ArchiveItem {
+  uint32_t Size = 0;
+  std::string Name;
+};
+
+// An opened file seen as a list of items: a registered archive format's
+// members, or the file itself as the only item when it is no archive.
+// FormatIndex() is the format's registry index, -1 for a plain or
+// unopenable file (an unopenable file has no items; so has an archive that
+// cannot be read).
+class ArchiveFile {
+ public:
+  explicit ArchiveFile(const std::string& path);
+  ~ArchiveFile();
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+  int FormatIndex() const { return formatIndex_; }
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  // An index out of range reads as an empty name and size 0.
+  const ArchiveItem& Item(int index) const;
+  const std::string& FileName() const { return fileName_; }
+  // The format's name, empty for a file that is no archive.
+  std::string FormatName() const;
+  // Writes item index into target: the item's size on success, 0 on failure.
+  uint32_t ExtractToFile(int index, const std::string& target) const;
+
+ private:
+  std::vector<ArchiveItem> items_;
+  int formatIndex_ = -1;
+  std::string fileName_;
+};
+
+struct ArchiveFormatInfo {
+  std::string Name;
+  std::vector<std::string> Extensions;
+  std::vector<uint8_t> Signature;  // bytes at offset 0; empty: found by extension only
+  uint8_t Id = 0;                  // the format's one-byte id
+};
+
+// Fills the registry (cleared first); at start-up. The archive functions
+// build it on first use as well.
+void BuildArchiveFormatRegistry();
+void ClearArchiveFormats();
+const std::vector<ArchiveFormatInfo>& ArchiveFormats();
+// ";*.gz;*.gzip;..." for every extension of every entry in registry order.
+std::string GetArchiveExtensionFilter();
+
+// Limits on what one archive may make the program do.
+constexpr int kMaxArchiveItems = 65536;
+// The most data one item may have (1 GiB; tests lower it).
+extern uint64_t ArchiveItemByteLimit;
+constexpr size_t kMaxArchiveNameLength = 4096;
+
+// The pieces of text between any of the delimiter characters, empty pieces
+// dropped.
+std::vector<std::string> SplitString(const std::string& text, const std::string& delimiters);

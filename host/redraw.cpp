@@ -15,28 +15,33 @@
 #include "video/vdp/vdp.h"
 
 int RedrawScreen() {
+  // The picture's height follows the registers as they are now; the next
+  // frame sets the machine's own count again, so it is kept as it was.
+  const uint32_t visible = Vdp.Lines_Visible;
   Vdp.Lines_Visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
   if (!GenesisStarted && !CdStarted) {
     std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
     std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   } else {
     if (RenderPending == 1) {
-      // The lines are drawn again as they were; the line counter and the
-      // sprite flag that the next frame starts from are the machine's and
-      // stay as they were.
-      const uint32_t line = Vdp.Line_Num, spriteDirty = Vdp.SpriteDirty;
+      // The lines are drawn again as they were; the line counter, the sprite
+      // flag and the status word (drawing sprites sets its collision and
+      // overflow bits) are the machine's and stay as they were.
+      const uint32_t line = Vdp.Line_Num, spriteDirty = Vdp.SpriteDirty, status = Vdp.Status;
       for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
         Vdp.Line_Num = l;
         VdpRenderLine();
       }
       Vdp.Line_Num = line;
       Vdp.SpriteDirty = spriteDirty;
+      Vdp.Status = status;
     }
     if (ColorDepth32)
       VdpComposeFrame32();
     else
       VdpComposeFrame16();
   }
+  Vdp.Lines_Visible = visible;
   UpdateRamTools();
   LuaCallRegistered(CALL_AFTEREMULATIONGUI);
   return 0;

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontend/archive_obtain.h"
 #include "frontend/file_dialog.h"
 #include "frontend/menu.h"
 #include "frontend/window_proc.h"
 #include "host/platform/sdl_platform.h"
 
 bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& request);
+int ImGuiChooseFile(const std::string& title, const std::vector<ArchiveCandidate>& candidates);
 
 namespace {
 
@@ -120,5 +122,6 @@ void InstallMenuDrawing() {
   if (const char* c = std::getenv("KIVO_TEST_MENU_CAPTURE_FRAME")) captureFrame = std::atoi(c);
   MenuMeasureText = MeasureWithFont;
   FileDialogHost = ImGuiFileDialog;
+  ChooseFileHook = ImGuiChooseFile;
   if (SdlMain) SdlMain->UiDrawers.push_back(DrawMainMenu);
 }

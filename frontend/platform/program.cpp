@@ -17,6 +17,8 @@
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
 
+void InstallClipboardImage();  // host/platform/clipboard_image.cpp
+
 int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* driver) {
   ProgramDriver none;
   ProgramDriver& d = driver ? *driver : none;
@@ -43,6 +45,7 @@ int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* drive
   InputUseSdl();
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
+  InstallClipboardImage();
 
   CreateMainWindow();
   d.BeforeStart(platform);

@@ -37,8 +37,11 @@ TEST_F(UpdateTest, LagFramesCountWhenNoPortWasRead) {
 }
 
 TEST_F(UpdateTest, LatencyWithoutStatesRunsPlainly) {
+  const MachineStateHooks installed = MachineStates;
+  MachineStates = {};
   VideoLatencyCompensation = 2;
   RunOneUpdate();
+  MachineStates = installed;
   EXPECT_EQ(gFrames.rendered, 1);
   EXPECT_EQ(gFrames.skipped, 0);
   EXPECT_EQ(FrameCount, 1u);

@@ -80,10 +80,6 @@ void CheckGame(const std::filesystem::path& rom, Moment m) {
       ASSERT_EQ(again[i], saved[i]) << rom << ": build, import, build differs at byte " << i;
     for (uint32_t n = 200; n < 600; ++n) {
       RunFrame(n);
-      // Open fault: in some games the picture after a load differs while the
-      // RAM does not (renderer state outside the block); the RAM must match.
-      ASSERT_EQ(RamHash(), ramHashes[n - 200]) << rom << " frame " << n << " pass " << pass;
-      continue;
       ASSERT_EQ(FrameHash(), hashes[n - 200])
           << rom << " frame " << n << " pass " << pass << (RamHash() == ramHashes[n - 200] ? " (RAM equal)" : " (RAM differs)")
           << (PictureHash() == pictureHashes[n - 200] ? " (picture equal)" : " (picture differs)");

@@ -38,7 +38,7 @@ TEST_F(VdpCompose, ConvertsEveryVisibleLineThroughTheTable) {
       const int i = l * kLineBufferWidth + x;
       uint32_t expected = ColorTable32[VdpLineBuffer[i]];
       if (x < 8) expected = 0x12345678;  // the left border is never written
-      if (x == 328) expected = 0;        // the column right of an H40 picture
+      if (x >= 328) expected = 0;        // black right of an H40 picture
       ASSERT_EQ(FrameBuffer32[i], expected) << l << "/" << x;
     }
   }
@@ -53,9 +53,9 @@ TEST_F(VdpCompose, SixteenBitH32With240Lines) {
   Vdp.Lines_Visible = 240;
   VdpComposeFrame16();
   for (int l = 0; l < 240; ++l) {
-    ASSERT_EQ(FrameBuffer16[l * 336 + 264], 0) << l;
-    ASSERT_EQ(FrameBuffer16[l * 336 + 265], ColorTable16[VdpLineBuffer[l * 336 + 265]]);
-    ASSERT_EQ(FrameBuffer16[l * 336 + 328], ColorTable16[VdpLineBuffer[l * 336 + 328]]);
+    ASSERT_EQ(FrameBuffer16[l * 336 + 263], ColorTable16[VdpLineBuffer[l * 336 + 263]]);
+    // Black right of the 256-pixel picture, whatever the line buffer holds there.
+    for (int x = 264; x < kLineBufferWidth; ++x) ASSERT_EQ(FrameBuffer16[l * 336 + x], 0) << l << "/" << x;
   }
   EXPECT_EQ(FrameBuffer16[239 * 336 + 100], ColorTable16[VdpLineBuffer[239 * 336 + 100]]);
   EXPECT_EQ(FrameBuffer32[100], 0x12345678u);
@@ -81,6 +81,7 @@ TEST_F(VdpCompose, BorderColumnFollowsTheFrameWidth) {
   WriteReg(12, 0x81);
   VdpComposeFrame32();
   EXPECT_EQ(FrameBuffer32[10 * 336 + 328], 0u);
+  EXPECT_NE(FrameBuffer32[10 * 336 + 327], 0u);
   EXPECT_NE(FrameBuffer32[10 * 336 + 264], 0u);
   uint32_t* copy = const_cast<uint32_t*>(VdpFrameStartSet4Copy());
   if (copy == nullptr) GTEST_SKIP() << "the frame-start copy of register 12 is not linked yet";
@@ -89,7 +90,8 @@ TEST_F(VdpCompose, BorderColumnFollowsTheFrameWidth) {
   *copy = 0x00;
   VdpComposeFrame32();
   EXPECT_EQ(FrameBuffer32[10 * 336 + 264], 0u);
-  EXPECT_NE(FrameBuffer32[10 * 336 + 328], 0u);
+  EXPECT_EQ(FrameBuffer32[10 * 336 + 300], 0u);
+  EXPECT_NE(FrameBuffer32[10 * 336 + 263], 0u);
 }
 
 TEST_F(VdpCompose, RenderedFrameEndToEnd) {

@@ -11,17 +11,17 @@ namespace {
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
+  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {
     const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
     Pixel* dst = frame + LineOffsetTable[l];
-    for (int x = 8; x < kLineBufferWidth; ++x) dst[x] = table[src[x] & 0x7FFF];
+    for (int x = 8; x < border; ++x) dst[x] = table[src[x] & 0x7FFF];
+    for (int x = border; x < kLineBufferWidth; ++x) dst[x] = 0;
   }
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];
     for (int x = 8; x < kLineBufferWidth; ++x) below[x] = 0;
   }
-  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
-  for (uint32_t l = 0; l < count; ++l) frame[LineOffsetTable[l] + border] = 0;
 }
 
 }  // namespace

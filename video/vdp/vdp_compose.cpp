@@ -47,18 +47,21 @@ static_assert((kLineBufferWidth - 8) % 8 == 0);
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
+  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {
     const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
     Pixel* dst = frame + LineOffsetTable[l];
     ComposeLine(dst, src, table);
+    // Black right of the picture: the line buffer there holds whatever cells
+    // and sprites ran past the edge in some earlier frame, which the machine's
+    // state does not determine.
+    for (int x = border; x < kLineBufferWidth; ++x) dst[x] = 0;
   }
-  // A black line below the picture and a black column right of it.
+  // A black line below the picture.
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];
     for (int x = 8; x < kLineBufferWidth; ++x) below[x] = 0;
   }
-  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
-  for (uint32_t l = 0; l < count; ++l) frame[LineOffsetTable[l] + border] = 0;
 }
 
 }  // namespace

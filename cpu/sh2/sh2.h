@@ -1,0 +1,228 @@
+// The SH2 processors of the 32X: the interface that the rest of the machine
+// sees.
+//
+// One interpreter serves the master and the slave: each CPU is one
+// `Sh2Context`, and both share the two opcode tables (ordinary instructions
+// and instructions in a delay slot) and the SR table. Every data access goes
+// through six per-CPU tables of memory handlers indexed by the top byte of the
+// address (the bus seam: the 32X memory map fills them, tests fill them with a
+// flat bus); instruction fetch reads host memory through a per-CPU list of
+// fetch regions and never calls a handler.
+//
+// The program counter is held as an emulated address in the form the CPU sees
+// it: the address of the next instruction plus 4. Instruction fetch is bounded
+// by the current fetch region's memory; a fetch that would leave it looks the
+// regions up again, and stops the CPU (OutsideFetch) when none holds the
+// address, so guest code never makes the core read outside the memory it was
+// given.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct Sh2Context;
+
+// Memory handlers. A read gets the address and the context and returns the
+// byte, word or long zero-extended; a write gets the address, the data (in the
+// low bits) and the context. Handlers do their own alignment masking and may
+// charge wait cycles by lowering ctx->CycleCounter.
+using Sh2ReadHandler = uint32_t (*)(uint32_t address, Sh2Context* ctx);
+using Sh2WriteHandler = void (*)(uint32_t address, uint32_t data, Sh2Context* ctx);
+
+// An instruction handler: the context (whose Pc is the instruction's address
+// + 4) and the opcode.
+using Sh2OpHandler = void (*)(Sh2Context* ctx, uint32_t opcode);
+
+// Status bits.
+constexpr uint8_t kSh2Running = 0x01;       // inside Sh2Exec
+constexpr uint8_t kSh2Sleeping = 0x02;      // SLEEP, idle shortcut, illegal slot instruction
+constexpr uint8_t kSh2Halted = 0x04;        // illegal instruction, Sh2Halt
+constexpr uint8_t kSh2OutsideFetch = 0x10;  // the PC lies in no fetch region
+
+// Kinds of fetch-region list entries.
+constexpr uint8_t kSh2FetchUnused = 0;  // never written since Sh2Init
+constexpr uint8_t kSh2FetchUsed = 1;
+constexpr uint8_t kSh2FetchEnd = 2;     // ends the list
+
+// One entry of a fetch-region list: emulated addresses First..Last are held
+// in host memory starting at Host, which is the byte of address (First & ~1).
+// The memory holds Last - (First & ~1) + 1 bytes in SH2 byte order.
+struct Sh2FetchRegion {
+  uint32_t First;
+  uint32_t Last;
+  uint8_t* Host;
+  uint8_t Kind;
+};
+
+constexpr int kSh2FetchRegionCount = 256;
+
+struct Sh2Context {
+  // ---- Cleared by reset (from CacheData through Stopping) ----
+  uint8_t CacheData[4096];  // cache array used as RAM at 0xC0000000, big-endian
+  uint32_t R[16];           // R15 is the stack pointer
+  uint8_t SrT;              // T, 0 or 1
+  uint8_t SrS;              // S, 0 or 1
+  uint8_t SrImask;          // interrupt mask 0..15
+  uint8_t SrMq;             // bit 0 Q, bit 1 M
+  uint8_t PendingVector;    // vector of the highest waiting request; 0 = none
+  uint8_t PendingLevel;     // its level; 0 = none
+  uint32_t Gbr;
+  uint32_t Vbr;
+  uint8_t LevelVectors[32];  // waiting request per level 0..31; 0 = none
+  uint32_t Mach;
+  uint32_t Macl;
+  uint32_t Pr;
+  uint32_t Pc;          // address of the next instruction + 4
+  uint8_t Status;       // kSh2Running, kSh2Sleeping, kSh2Halted, kSh2OutsideFetch
+  uint8_t Stopping;     // a handler stopped the run (leaves the slice end out)
+  // The current fetch region: First/Last as in the list entry, and the host
+  // memory FetchHost holding the bytes from FetchBase on; an instruction at
+  // address a is fetched from it when a - FetchBase < FetchLimit.
+  uint32_t FetchFirst;
+  uint32_t FetchLast;
+  uint32_t FetchBase;
+  uint32_t FetchLimit;
+  uint8_t* FetchHost;
+  uint32_t BranchTarget;  // target of the delayed branch whose slot runs, + 4
+  int32_t BranchRegion;   // region list index to make current after the slot; -1 keeps it
+  uint32_t Odometer;      // cycles run since it was last cleared
+  int32_t CyclesAsked;    // the count at the start of the current or last run
+  int32_t CycleCounter;   // the count: cycles left in the slice minus one
+  int32_t ParkedCycles;   // count set aside by an interrupt request or SR write
+
+  // ---- Kept by reset ----
+  Sh2ReadHandler ReadByteHandlers[256];
+  Sh2ReadHandler ReadWordHandlers[256];
+  Sh2ReadHandler ReadLongHandlers[256];
+  Sh2WriteHandler WriteByteHandlers[256];
+  Sh2WriteHandler WriteWordHandlers[256];
+  Sh2WriteHandler WriteLongHandlers[256];
+  Sh2FetchRegion FetchRegions[kSh2FetchRegionCount];
+  uint8_t IoRegisters[512];  // image of 0xFFFFFE00..0xFFFFFFFF, big-endian
+
+  // ---- On-chip peripherals ----
+  uint32_t Dvcr, Dvsr, Dvdnth, Dvdntl;
+  uint8_t Dreq0Line, Dreq1Line;
+  uint32_t Dmaor;
+  uint32_t Sar0, Dar0, Tcr0, Chcr0;
+  uint32_t Sar1, Dar1, Tcr1, Chcr1;
+  uint32_t Vcrdiv, Vcrdma0, Vcrdma1;
+  uint32_t WdtVector, DivuLevel, DmacLevel, WdtLevel;
+  uint32_t Bara, Bamra;
+  uint8_t WdtShiftTable[8];
+  uint32_t Wtcnt;  // WTCNT x 65536
+  uint8_t WdtShift, Wtcsr, Rstcsr;
+  uint8_t FrtShiftTable[4];
+  uint32_t Frc, Ocra, Ocrb;  // each value x 256
+  uint8_t Tier, Ftcsr, Tcr, Tocr;
+  uint32_t Icr;  // x 256
+  uint8_t FrtShift;
+  uint32_t Bcr1;
+
+  // ---- Free for the owner of the memory map (never touched by the core) ----
+  void* BusUser;
+};
+
+// The shared tables: [0] ordinary instructions, [1] instructions in a delay
+// slot, indexed by the opcode.
+extern Sh2OpHandler Sh2OpcodeTable[2][65536];
+// SR table: entry k holds T | S << 8 | IMASK << 16 | MQ << 24 for SR = k.
+extern uint32_t Sh2SrTable[1024];
+
+// One entry of the descriptor lists the opcode tables are built from.
+struct Sh2OpcodeDescriptor {
+  uint32_t Format;  // operand format 0..11
+  uint32_t Opcode;  // the instruction with its operand fields 0
+  Sh2OpHandler Handler;
+};
+// The two lists, each ended by an entry whose handler is null.
+extern const Sh2OpcodeDescriptor Sh2NormalDescriptors[];
+extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
+
+// ---- Context, execution and cycle accounting ----
+void Sh2Init(Sh2Context* ctx, int isSlave);
+int32_t Sh2Exec(Sh2Context* ctx, uint32_t target);
+uint32_t Sh2GetOdometer(const Sh2Context* ctx);
+void Sh2SetOdometer(Sh2Context* ctx, uint32_t value);
+void Sh2ClearOdometer(Sh2Context* ctx);
+void Sh2AddCycles(Sh2Context* ctx, uint32_t cycles);
+
+// ---- Registers ----
+uint32_t Sh2GetRegister(const Sh2Context* ctx, int n);
+void Sh2SetRegister(Sh2Context* ctx, int n, uint32_t value);
+uint32_t Sh2GetPc(const Sh2Context* ctx);
+void Sh2SetPc(Sh2Context* ctx, uint32_t pc);
+uint32_t Sh2GetSr(const Sh2Context* ctx);
+void Sh2SetSr(Sh2Context* ctx, uint32_t sr);
+uint32_t Sh2GetGbr(const Sh2Context* ctx);
+uint32_t Sh2GetVbr(const Sh2Context* ctx);
+uint32_t Sh2GetPr(const Sh2Context* ctx);
+uint32_t Sh2GetMach(const Sh2Context* ctx);
+uint32_t Sh2GetMacl(const Sh2Context* ctx);
+void Sh2SetGbr(Sh2Context* ctx, uint32_t value);
+void Sh2SetVbr(Sh2Context* ctx, uint32_t value);
+void Sh2SetPr(Sh2Context* ctx, uint32_t value);
+void Sh2SetMach(Sh2Context* ctx, uint32_t value);
+void Sh2SetMacl(Sh2Context* ctx, uint32_t value);
+
+// ---- Bus access for callers outside the core ----
+uint32_t Sh2ReadByte(Sh2Context* ctx, uint32_t address);
+uint32_t Sh2ReadWord(Sh2Context* ctx, uint32_t address);
+uint32_t Sh2ReadLong(Sh2Context* ctx, uint32_t address);
+void Sh2WriteByte(Sh2Context* ctx, uint32_t address, uint32_t data);
+void Sh2WriteWord(Sh2Context* ctx, uint32_t address, uint32_t data);
+void Sh2WriteLong(Sh2Context* ctx, uint32_t address, uint32_t data);
+
+// ---- Cache-as-RAM and null handlers ----
+uint32_t Sh2CacheReadByte(uint32_t address, Sh2Context* ctx);
+uint32_t Sh2CacheReadWord(uint32_t address, Sh2Context* ctx);
+uint32_t Sh2CacheReadLong(uint32_t address, Sh2Context* ctx);
+void Sh2CacheWriteByte(uint32_t address, uint32_t data, Sh2Context* ctx);
+void Sh2CacheWriteWord(uint32_t address, uint32_t data, Sh2Context* ctx);
+void Sh2CacheWriteLong(uint32_t address, uint32_t data, Sh2Context* ctx);
+uint32_t Sh2NullReadByte(uint32_t address, Sh2Context* ctx);
+uint32_t Sh2NullReadWord(uint32_t address, Sh2Context* ctx);
+uint32_t Sh2NullReadLong(uint32_t address, Sh2Context* ctx);
+void Sh2NullWriteByte(uint32_t address, uint32_t data, Sh2Context* ctx);
+void Sh2NullWriteWord(uint32_t address, uint32_t data, Sh2Context* ctx);
+void Sh2NullWriteLong(uint32_t address, uint32_t data, Sh2Context* ctx);
+
+// ---- Handler tables and fetch regions ----
+void Sh2MapReadByte(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2ReadHandler handler);
+void Sh2MapReadWord(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2ReadHandler handler);
+void Sh2MapReadLong(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2ReadHandler handler);
+void Sh2MapWriteByte(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2WriteHandler handler);
+void Sh2MapWriteWord(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2WriteHandler handler);
+void Sh2MapWriteLong(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2WriteHandler handler);
+// Slots 0x20-0x2F of all six tables := slots 0x00-0x0F.
+void Sh2MirrorCacheThrough(Sh2Context* ctx);
+// Entry index := {first, last, host}; host is the host byte of address
+// (first & ~1) and must hold last - (first & ~1) + 1 bytes. A null host makes
+// the entry the end of the list.
+void Sh2SetFetchRegion(Sh2Context* ctx, int index, uint32_t first, uint32_t last, uint8_t* host);
+// Makes entry index the end of the list.
+void Sh2SetFetchEnd(Sh2Context* ctx, int index);
+// The same as Sh2SetFetchRegion in the first entry never used since Sh2Init;
+// nothing when all are in use. The end entry is not moved.
+void Sh2AddFetchRegion(Sh2Context* ctx, uint32_t first, uint32_t last, uint8_t* host);
+
+// ---- Interrupts, reset and run state ----
+void Sh2RequestInterrupt(Sh2Context* ctx, uint32_t level);
+void Sh2RequestInternalInterrupt(Sh2Context* ctx, uint32_t level, uint32_t vector);
+void Sh2Nmi(Sh2Context* ctx);
+void Sh2Reset(Sh2Context* ctx, uint32_t manual);
+void Sh2Enable(Sh2Context* ctx);
+void Sh2Halt(Sh2Context* ctx);
+void Sh2SetDreq0(Sh2Context* ctx, uint8_t level);
+void Sh2SetDreq1(Sh2Context* ctx, uint8_t level);
+void Sh2FrtInputCapture(Sh2Context* ctx);
+
+// ---- On-chip register block (slot 0xFF) ----
+uint32_t Sh2IoReadByte(uint32_t address, Sh2Context* ctx);
+uint32_t Sh2IoReadWord(uint32_t address, Sh2Context* ctx);
+uint32_t Sh2IoReadLong(uint32_t address, Sh2Context* ctx);
+void Sh2IoWriteByte(uint32_t address, uint32_t data, Sh2Context* ctx);
+void Sh2IoWriteWord(uint32_t address, uint32_t data, Sh2Context* ctx);
+void Sh2IoWriteLong(uint32_t address, uint32_t data, Sh2Context* ctx);
+// The timer steps run at the end of a run by n cycles (exposed for tests).
+void Sh2WdtStep(Sh2Context* ctx, uint32_t n);
+void Sh2FrtStep(Sh2Context* ctx, uint32_t n);

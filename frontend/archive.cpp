@@ -1,0 +1,407 @@
+#include "frontend/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/settings.h"
+
+uint64_t ArchiveItemByteLimit = 1ull << 30;
+
+namespace {
+
+std::vector<ArchiveFormatInfo> registry;
+std::string filterText;
+bool filterBuilt = false;
+
+// The formats the program reads, in the order detection tries them.
+struct FormatRow {
+  const char* Name;
+  const char* Extensions;
+  const char* Signature;  // bytes, "" when none
+  size_t SignatureLength;
+  uint8_t Id;
+};
+constexpr FormatRow kFormats[] = {
+    {"GZip", "gz gzip tgz tpz", "\x1F\x8B\x08", 3, 0xEF},
+    {"Zip", "zip jar xpi zsg", "PK\x03\x04", 4, 0x01},
+    {"Zip", "zip jar xpi zsg", "PK\x01\x02", 4, 0x01},
+    {"Zip", "zip jar xpi zsg", "PK\x05\x06", 4, 0x01},
+    {"BZip2", "bz2 bzip2 tbz2 tbz", "BZh", 3, 0x02},
+    {"Tar", "tar", "ustar", 5, 0xEE},
+    {"Split", "001", "", 0, 0xEA},
+    {"Lzh", "lzh lha", "-l", 2, 0x06},
+    {"7z", "7z", "7z\xBC\xAF\x27\x1C", 6, 0x07},
+    {"Lzma", "lzma lzma86", "", 0, 0x0A},
+    {"Rar", "rar r00", "Rar!\x1A\x07", 6, 0x03},
+};
+
+void EnsureRegistry() {
+  if (registry.empty()) BuildArchiveFormatRegistry();
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
+
+const std::string& FormatNameOf(int index) {
+  static const std::string none;
+  EnsureRegistry();
+  return index >= 0 && index < static_cast<int>(registry.size()) ? registry[static_cast<size_t>(index)].Name
+                                                                  : none;
+}
+
+// A single compressed stream, not an archive of members.
+bool IsStreamFormat(const std::string& name) { return name == "GZip" || name == "BZip2" || name == "Lzma"; }
+
+struct ArchiveCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
+
+// A reader for one format only, opened on path.
+ArchivePtr OpenReader(const std::string& format, const std::string& path) {
+  ArchivePtr a(archive_read_new());
+  if (!a) return nullptr;
+  archive* r = a.get();
+  if (format == "GZip") {
+    archive_read_support_filter_gzip(r);
+    archive_read_support_format_raw(r);
+  } else if (format == "BZip2") {
+    archive_read_support_filter_bzip2(r);
+    archive_read_support_format_raw(r);
+  } else if (format == "Lzma") {
+    archive_read_support_filter_lzma(r);
+    archive_read_support_format_raw(r);
+  } else if (format == "Zip") {
+    archive_read_support_format_zip(r);
+  } else if (format == "Tar") {
+    archive_read_support_format_tar(r);
+  } else if (format == "Lzh") {
+    archive_read_support_format_lha(r);
+  } else if (format == "7z") {
+    archive_read_support_format_7zip(r);
+  } else if (format == "Rar") {
+    archive_read_support_format_rar(r);
+    archive_read_support_format_rar5(r);
+  } else {
+    return nullptr;
+  }
+  if (archive_read_open_filename(r, path.c_str(), 65536) != ARCHIVE_OK) return nullptr;
+  // A stream format is only that stream: without its decompressor the raw
+  // reader would take any bytes at all.
+  int want = format == "GZip" ? ARCHIVE_FILTER_GZIP : format == "BZip2" ? ARCHIVE_FILTER_BZIP2
+           : format == "Lzma" ? ARCHIVE_FILTER_LZMA : ARCHIVE_FILTER_NONE;
+  if (want != ARCHIVE_FILTER_NONE && archive_filter_code(r, 0) != want) return nullptr;
+  return a;
+}
+
+// The file name part of a path ('/' or '\' separated).
+std::string BaseName(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The name of the one item of a compressed stream: the archive's name
+// without its last extension; the short tar forms give ".tar".
+std::string StreamItemName(const std::string& path) {
+  std::string base = BaseName(path);
+  size_t dot = base.rfind('.');
+  if (dot == std::string::npos || dot == 0) return base;
+  std::string ext = base.substr(dot + 1);
+  std::string stem = base.substr(0, dot);
+  for (const char* t : {"tgz", "tpz", "tbz", "tbz2"})
+    if (EqualNoCase(ext, t)) return stem + ".tar";
+  return stem;
+}
+
+// Reads the current entry's data to the end, counting it; false on an error
+// or when it is larger than an item may be. sink (when not null) gets it.
+template <typename Sink>
+bool ReadEntryData(archive* a, uint64_t& total, Sink sink) {
+  total = 0;
+  static thread_local std::vector<char> buffer(1 << 16);
+  for (;;) {
+    la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+    if (n == 0) return true;
+    if (n < 0) return false;
+    total += static_cast<uint64_t>(n);
+    if (total > ArchiveItemByteLimit) return false;
+    if (!sink(buffer.data(), static_cast<size_t>(n))) return false;
+  }
+}
+
+// The parts of a split file: name.001, name.002, ... while they exist.
+std::vector<std::string> SplitParts(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return parts;
+  std::string stem = path.substr(0, dot + 1);
+  for (int n = 1; n <= 999; ++n) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, "%03d", n);
+    std::string part = n == 1 ? path : stem + ext;
+    struct stat st {};
+    if (stat(part.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) break;
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+// Opens target for writing its whole new content (never through a link).
+int OpenTarget(const std::string& target) {
+  return open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Appends a plain file's bytes to fd, at most limit of them in all.
+bool CopyFileInto(const std::string& path, int fd, uint64_t& total) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    if (n == 0) {
+      ok = !std::ferror(f);
+      break;
+    }
+    total += n;
+    if (total > ArchiveItemByteLimit || !WriteAll(fd, buffer, n)) {
+      ok = false;
+      break;
+    }
+  }
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitString(const std::string& text, const std::string& delimiters) {
+  std::vector<std::string> out;
+  std::string piece;
+  for (char c : text) {
+    if (delimiters.find(c) != std::string::npos) {
+      if (!piece.empty()) out.push_back(piece);
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  if (!piece.empty()) out.push_back(piece);
+  return out;
+}
+
+void ClearArchiveFormats() {
+  registry.clear();
+  filterText.clear();
+  filterBuilt = false;
+}
+
+void BuildArchiveFormatRegistry() {
+  ClearArchiveFormats();
+  for (const FormatRow& row : kFormats) {
+    ArchiveFormatInfo info;
+    info.Name = row.Name;
+    info.Extensions = SplitString(row.Extensions, " ");
+    info.Signature.assign(reinterpret_cast<const uint8_t*>(row.Signature),
+                          reinterpret_cast<const uint8_t*>(row.Signature) + row.SignatureLength);
+    info.Id = row.Id;
+    registry.push_back(std::move(info));
+  }
+}
+
+const std::vector<ArchiveFormatInfo>& ArchiveFormats() {
+  EnsureRegistry();
+  return registry;
+}
+
+std::string GetArchiveExtensionFilter() {
+  EnsureRegistry();
+  if (!filterBuilt) {
+    filterText.clear();
+    for (const ArchiveFormatInfo& f : registry)
+      for (const std::string& e : f.Extensions) filterText += ";*." + e;
+    filterBuilt = true;
+  }
+  return filterText;
+}
+
+// The Open ROM dialog's filters take the archive extensions from here.
+std::string ArchiveExtensionFilter() { return GetArchiveExtensionFilter(); }
+
+// The format of a file by its first bytes, then (for formats without a
+// signature) by its extension; -1 when none matches.
+static int DetectFormat(const std::string& path, const std::string& host) {
+  EnsureRegistry();
+  std::FILE* f = std::fopen(host.c_str(), "rb");
+  if (!f) return -1;
+  uint8_t head[16] = {};
+  size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  for (size_t i = 0; i < registry.size(); ++i) {
+    const std::vector<uint8_t>& sig = registry[i].Signature;
+    if (!sig.empty() && sig.size() <= got && std::memcmp(head, sig.data(), sig.size()) == 0)
+      return static_cast<int>(i);
+  }
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return -1;
+  std::string ext = path.substr(dot + 1);
+  for (size_t i = 0; i < registry.size(); ++i) {
+    if (!registry[i].Signature.empty()) continue;  // never chosen by name
+    for (const std::string& e : registry[i].Extensions)
+      if (EqualNoCase(ext, e)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+static bool RegularFile(const std::string& host, struct stat& st) {
+  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int ArchiveFormatIndex(const std::string& path) {
+  std::string host = ResolveProgramPath(path);
+  struct stat st {};
+  if (path.empty() || !RegularFile(host, st)) return -1;
+  return DetectFormat(path, host);
+}
+
+ArchiveFile::ArchiveFile(const std::string& path) {
+  EnsureRegistry();
+  std::string host = ResolveProgramPath(path);
+  struct stat st {};
+  if (path.empty() || !RegularFile(host, st)) return;
+  std::FILE* probe = std::fopen(host.c_str(), "rb");
+  if (!probe) return;
+  std::fclose(probe);
+  fileName_ = path;
+  formatIndex_ = DetectFormat(path, host);
+  if (formatIndex_ < 0) {
+    items_.push_back({static_cast<uint32_t>(st.st_size), path});
+    return;
+  }
+
+  const std::string& format = registry[static_cast<size_t>(formatIndex_)].Name;
+  if (format == "Split") {
+    uint64_t total = 0;
+    for (const std::string& part : SplitParts(host)) {
+      struct stat ps {};
+      if (stat(part.c_str(), &ps) == 0) total += static_cast<uint64_t>(ps.st_size);
+    }
+    std::string name = BaseName(path);
+    name = name.substr(0, name.rfind('.'));
+    items_.push_back({total > ArchiveItemByteLimit ? 0u : static_cast<uint32_t>(total), name});
+    return;
+  }
+
+  ArchivePtr a = OpenReader(format, host);
+  if (!a) return;
+  archive_entry* entry = nullptr;
+  bool stream = IsStreamFormat(format);
+  for (;;) {
+    int r = archive_read_next_header(a.get(), &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+      items_.clear();  // a damaged archive offers nothing
+      return;
+    }
+    if (static_cast<int>(items_.size()) >= kMaxArchiveItems) {
+      items_.clear();  // more members than any game archive has
+      return;
+    }
+    ArchiveItem item;
+    if (stream) {
+      item.Name = StreamItemName(path);
+      uint64_t total = 0;
+      bool ok = ReadEntryData(a.get(), total, [](const char*, size_t) { return true; });
+      item.Size = ok ? static_cast<uint32_t>(total) : 0;
+      items_.push_back(std::move(item));
+      break;  // a compressed stream holds one item
+    }
+    const char* name = archive_entry_pathname(entry);
+    if (name) item.Name.assign(name, strnlen(name, kMaxArchiveNameLength));
+    bool plain = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr &&
+                 archive_entry_symlink(entry) == nullptr;
+    if (plain && archive_entry_size_is_set(entry) && !archive_entry_is_encrypted(entry))
+      item.Size = static_cast<uint32_t>(archive_entry_size(entry));
+    items_.push_back(std::move(item));
+  }
+}
+
+ArchiveFile::~ArchiveFile() = default;
+
+const ArchiveItem& ArchiveFile::Item(int index) const {
+  static const ArchiveItem none;
+  return index >= 0 && index < ItemCount() ? items_[static_cast<size_t>(index)] : none;
+}
+
+std::string ArchiveFile::FormatName() const { return FormatNameOf(formatIndex_); }
+
+uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target) const {
+  if (index < 0 || index >= ItemCount() || target.empty()) return 0;
+  std::string host = ResolveProgramPath(fileName_);
+  std::string out = ResolveProgramPath(target);
+  // A read-only target is written all the same and is read-only again after.
+  struct stat ts {};
+  bool restore = lstat(out.c_str(), &ts) == 0 && S_ISREG(ts.st_mode) && (ts.st_mode & S_IWUSR) == 0;
+  if (restore) chmod(out.c_str(), ts.st_mode | S_IWUSR);
+  bool ok = false;
+  int fd = OpenTarget(out);
+  if (fd >= 0) {
+    uint64_t total = 0;
+    const std::string& format = FormatNameOf(formatIndex_);
+    if (formatIndex_ < 0) {
+      ok = CopyFileInto(host, fd, total);
+    } else if (format == "Split") {
+      ok = true;
+      for (const std::string& part : SplitParts(host))
+        if (!CopyFileInto(part, fd, total)) ok = false;
+    } else if (ArchivePtr a = OpenReader(format, host)) {
+      archive_entry* entry = nullptr;
+      for (int i = 0;; ++i) {
+        int r = archive_read_next_header(a.get(), &entry);
+        if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || i > index) break;
+        if (i < index) continue;
+        bool stream = IsStreamFormat(format);
+        bool plain = stream || (archive_entry_filetype(entry) == AE_IFREG &&
+                                archive_entry_hardlink(entry) == nullptr && archive_entry_symlink(entry) == nullptr);
+        if (plain)
+          ok = ReadEntryData(a.get(), total, [&](const char* d, size_t n) { return WriteAll(fd, d, n); });
+        break;
+      }
+    }
+    if (close(fd) != 0) ok = false;
+    if (!ok) {
+      int wipe = open(out.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+      if (wipe >= 0) close(wipe);
+    }
+  }
+  if (restore) chmod(out.c_str(), ts.st_mode);
+  return ok ? Item(index).Size : 0;
+}

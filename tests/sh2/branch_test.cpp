@@ -1,0 +1,233 @@
+// SH2 branches, delay slots and the idle-loop shortcuts.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sh2_fixture.h"
+
+using namespace sh2_test;
+
+namespace {
+
+struct BranchCase {
+  const char* name;
+  std::vector<uint16_t> code;  // at kCode
+  uint8_t t;
+  uint32_t r1;  // BRAF/BSRF offset or JMP/JSR target
+  uint32_t pr;  // RTS target
+  uint32_t cycles;
+  uint32_t pc;      // next instruction afterwards
+  uint32_t wantPr;  // 0: PR unchanged
+  uint32_t r3;      // the slot (MOV #1,R3 or MOV.L) ran when 1
+};
+
+TEST(Sh2Branch, TakenAndNotTakenCyclesAndTargets) {
+  const uint32_t k = kCode;
+  const BranchCase cases[] = {
+      {"BF taken", {0x8B02}, 0, 0, 0, 4, k + 8, 0, 0},
+      {"BF not taken", {0x8B02}, 1, 0, 0, 1, k + 2, 0, 0},
+      {"BT taken", {0x8902}, 1, 0, 0, 4, k + 8, 0, 0},
+      {"BT not taken", {0x8902}, 0, 0, 0, 1, k + 2, 0, 0},
+      {"BF backwards", {0x8BFE}, 0, 0, 0, 4, k, 0, 0},
+      {"BF/S taken", {0x8F02, 0xE301}, 0, 0, 0, 4, k + 8, 0, 1},
+      {"BF/S not taken", {0x8F02, 0xE301}, 1, 0, 0, 1, k + 2, 0, 0},
+      {"BT/S taken", {0x8D02, 0xE301}, 1, 0, 0, 4, k + 8, 0, 1},
+      {"BT/S not taken", {0x8D02, 0xE301}, 0, 0, 0, 1, k + 2, 0, 0},
+      {"BRA", {0xA002, 0xE301}, 0, 0, 0, 4, k + 8, 0, 1},
+      {"BRA backwards", {0xAFF0, 0xE301}, 0, 0, 0, 4, k + 4 - 32, 0, 1},
+      {"BRA with a 2-cycle slot", {0xA002, 0x2312}, 0, 0, 0, 5, k + 8, 0, 0},
+      {"BSR", {0xB002, 0xE301}, 0, 0, 0, 4, k + 8, k + 4, 1},
+      {"BRAF", {0x0123, 0xE301}, 0, 0x10, 0, 4, k + 0x14, 0, 1},
+      {"BSRF", {0x0103, 0xE301}, 0, 0x10, 0, 4, k + 0x14, k + 4, 1},
+      {"JMP", {0x412B, 0xE301}, 0, kRam + 0x800, 0, 4, kRam + 0x800, 0, 1},
+      {"JSR", {0x410B, 0xE301}, 0, kRam + 0x800, 0, 4, kRam + 0x800, k + 4, 1},
+      {"RTS", {0x000B, 0xE301}, 0, 0, kRam + 0x900, 4, kRam + 0x900, 0, 1},
+  };
+  for (const BranchCase& c : cases) {
+    auto m = MakeMachine();
+    for (size_t i = 0; i < c.code.size(); ++i) m->PutWord(kCode + 2 * i, c.code[i]);
+    m->c.SrT = c.t;
+    m->c.R[1] = c.r1;
+    m->c.R[2] = kRam + 0x2000;
+    m->c.Pr = c.pr;
+    m->Start();
+    EXPECT_EQ(m->Step(), c.cycles) << c.name;
+    EXPECT_EQ(m->Pc(), c.pc) << c.name;
+    EXPECT_EQ(m->c.Pr, c.wantPr ? c.wantPr : c.pr) << c.name;
+    if (c.code.size() > 1 && c.code[1] == 0xE301) {
+      EXPECT_EQ(m->c.R[3], c.r3) << c.name;
+    }
+  }
+}
+
+TEST(Sh2Branch, CallSlotSeesTheNewPr) {
+  auto m = MakeMachine();
+  m->Code(0x06000100, {0x410B, 0x002A});  // JSR @R1; STS PR,R0
+  m->c.R[1] = kRam + 0x800;
+  m->Start(0x06000100);
+  m->Step();
+  EXPECT_EQ(m->c.R[0], 0x06000104u);
+  // BSR at 0x06000100: PR 0x06000104, the slot at 0x06000102 runs.
+  m->Code(0x06000100, {0xB010, 0x7301});
+  m->Start(0x06000100);
+  m->Step();
+  EXPECT_EQ(m->c.Pr, 0x06000104u);
+  EXPECT_EQ(m->c.R[3], 1u);
+}
+
+TEST(Sh2Branch, JumpOutsideEveryRegionStopsBeforeTheSlot) {
+  auto m = MakeMachine();
+  m->Code({0x410B, 0xE301});  // JSR @R1; MOV #1,R3
+  m->c.R[1] = 0x08000000;
+  m->Start();
+  m->Step(100);
+  EXPECT_TRUE(m->c.Status & kSh2OutsideFetch);
+  EXPECT_EQ(m->c.R[3], 0u);
+  EXPECT_EQ(m->c.Pr, kCode + 4);  // PR stays written
+  EXPECT_EQ(Sh2GetOdometer(&m->c), 100u);  // the rest of the slice counts as used
+  EXPECT_EQ(Sh2Exec(&m->c, 1000), -1);
+}
+
+TEST(Sh2Branch, ComputedJumpChangesRegionAfterTheSlot) {
+  auto m = MakeMachine();
+  // JMP into the cache array; the slot's PC-relative load still reads the
+  // RAM region around the slot.
+  m->Code({0x412B, 0x9300, 0x0009, 0x1234});  // JMP @R1; MOV.W @(0,PC),R3
+  m->c.R[1] = 0xC0000020;
+  m->c.CacheData[0x20] = 0xE4;  // MOV #0x44,R4
+  m->c.CacheData[0x21] = 0x44;
+  m->Start();
+  m->Step();
+  EXPECT_EQ(m->c.R[3], 0x1234u);
+  EXPECT_EQ(m->Pc(), 0xC0000020u);
+  m->Step();
+  EXPECT_EQ(m->c.R[4], 0x44u);
+}
+
+TEST(Sh2Branch, BranchInASlotSleepsAtTheFirstTarget) {
+  const uint16_t slots[] = {0xA010, 0x000B, 0x002B, 0xC320, 0x8B05, 0x412B, 0xFFFF};
+  for (uint16_t slot : slots) {
+    auto m = MakeMachine();
+    m->Code({0xA002, slot});
+    m->Start();
+    m->Step();
+    EXPECT_TRUE(m->c.Status & kSh2Sleeping) << std::hex << slot;
+    EXPECT_FALSE(m->c.Status & kSh2Halted) << std::hex << slot;
+    EXPECT_EQ(m->Pc(), kCode + 8) << std::hex << slot;
+  }
+}
+
+TEST(Sh2Branch, BranchAndSlotAreNeverSplitBySliceEnd) {
+  auto m = MakeMachine();
+  m->Code({0xA002, 0xE301, 0x0009, 0x0009, 0xE402});
+  m->Start();
+  EXPECT_EQ(m->Step(1), 4u);
+  EXPECT_EQ(m->c.R[3], 1u);
+  EXPECT_EQ(m->c.R[4], 0u);
+  EXPECT_EQ(m->Pc(), kCode + 8);
+  // A slot instruction that ends the slice leaves the PC at the target.
+  m->c.R[2] = kRam + 0x2000;
+  m->Code({0xA002, 0x2312});
+  m->Start();
+  m->Step(1);
+  EXPECT_EQ(m->Pc(), kCode + 8);
+}
+
+// ---- Idle-loop shortcuts ----
+
+TEST(Sh2Branch, DtLoopWithBfIsCollapsed) {
+  auto m = MakeMachine();
+  m->Code({0x4110, 0x8BFD, 0xE301});  // DT R1; BF back; MOV #1,R3
+  m->c.R[1] = 100;  // as left by the DT
+  m->c.SrT = 0;
+  m->Start(kCode + 2);
+  EXPECT_EQ(m->Step(400), 400u);
+  EXPECT_EQ(m->c.R[1], 0u);
+  EXPECT_EQ(m->c.SrT, 1);
+  EXPECT_EQ(m->Pc(), kCode + 4);
+  EXPECT_EQ(m->c.R[3], 0u);
+}
+
+TEST(Sh2Branch, DtLoopLongerThanTheSliceGoesOnInTheNextSlices) {
+  auto m = MakeMachine();
+  m->Code({0x4110, 0x8BFD, 0xE301});
+  m->c.R[1] = 1000;
+  m->Start(kCode + 2);
+  EXPECT_EQ(m->Step(100), 100u);  // 25 turns of 4 cycles
+  EXPECT_EQ(m->c.R[1], 975u);
+  EXPECT_EQ(m->c.SrT, 0);
+  EXPECT_EQ(m->Pc(), kCode + 2);
+  EXPECT_EQ(m->Step(3900), 3900u);
+  EXPECT_EQ(m->c.R[1], 0u);
+  EXPECT_EQ(m->c.SrT, 1);
+  EXPECT_EQ(m->Pc(), kCode + 4);
+  // A huge count never makes the slice longer or wraps the count.
+  m->c.R[1] = 0xFFFFFFFF;
+  m->c.SrT = 0;
+  m->Start(kCode + 2);
+  EXPECT_EQ(m->Step(1000), 1000u);
+  EXPECT_EQ(m->c.R[1], 0xFFFFFFFFu - 250);
+}
+
+TEST(Sh2Branch, DtLoopWithBfsAndNopIsCollapsed) {
+  auto m = MakeMachine();
+  m->Code({0x4210, 0x8FFD, 0x0009, 0xE301});
+  m->c.R[2] = 10;
+  m->Start(kCode + 2);
+  EXPECT_EQ(m->Step(50), 50u);
+  EXPECT_EQ(m->c.R[2], 0u);
+  EXPECT_EQ(m->c.SrT, 1);
+  EXPECT_EQ(m->Pc(), kCode + 4);  // the NOP runs next as an ordinary instruction
+}
+
+struct IdleCase {
+  const char* name;
+  std::vector<uint16_t> code;  // at kCode; the branch is at kCode + 2
+  uint8_t t;
+  bool sleeps;
+  uint32_t cycles;  // when it does not sleep
+  uint32_t pc;
+};
+
+TEST(Sh2Branch, IdleOpcodesFallBackToTheirBranch) {
+  const uint32_t k = kCode;
+  const IdleCase cases[] = {
+      {"BF back, not DT before", {0x0009, 0x8BFD}, 0, false, 4, k},
+      {"BF back, T set", {0x4110, 0x8BFD}, 1, false, 1, k + 4},
+      {"BF/S back, slot not NOP", {0x4110, 0x8FFD, 0xE301}, 0, false, 4, k},
+      {"BF/S back, T set", {0x4110, 0x8FFD, 0x0009}, 1, false, 1, k + 4},
+      {"BRA self, NOP slot", {0x0009, 0xAFFE, 0x0009}, 0, true, 0, k + 2},
+      {"BRA self, other slot", {0x0009, 0xAFFE, 0xE301}, 0, false, 4, k + 2},
+      {"BRA back, NOP before and in slot", {0x0009, 0xAFFD, 0x0009}, 0, true, 0, k},
+      {"BRA back, no NOP before", {0xE301, 0xAFFD, 0x0009}, 0, false, 4, k},
+      {"BRA back, other slot", {0x0009, 0xAFFD, 0xE301}, 0, false, 4, k},
+  };
+  for (const IdleCase& c : cases) {
+    auto m = MakeMachine();
+    for (size_t i = 0; i < c.code.size(); ++i) m->PutWord(kCode + 2 * i, c.code[i]);
+    m->c.R[1] = 5;
+    m->c.SrT = c.t;
+    m->Start(kCode + 2);
+    uint32_t used = m->Step(c.sleeps ? 77 : 1);
+    EXPECT_EQ(bool(m->c.Status & kSh2Sleeping), c.sleeps) << c.name;
+    EXPECT_EQ(used, c.sleeps ? 77u : c.cycles) << c.name;
+    EXPECT_EQ(m->Pc(), c.pc) << c.name;
+    if (!c.sleeps) {
+      EXPECT_EQ(m->c.R[1], 5u) << c.name;
+    }
+  }
+}
+
+TEST(Sh2Branch, ShortcutAtTheStartOfARegionLooksBackAtNothing) {
+  auto m = MakeMachine();
+  m->Code(kRam, {0x8BFD});  // BF back from the region's first halfword
+  m->c.R[1] = 10;
+  m->Start(kRam);
+  m->Step(10);
+  EXPECT_EQ(m->c.R[1], 10u);
+  // The target lies before the region's memory: the CPU stops instead of
+  // reading outside it.
+  EXPECT_TRUE(m->c.Status & kSh2OutsideFetch);
+}
+
+}  // namespace
