@@ -38,6 +38,7 @@
 #include "host/update.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
+#include "tools/tool_windows.h"
 
 int (*OpenRomDialogHook)() = ShowOpenRomDialog;
 
@@ -96,6 +97,7 @@ int OpenRom(const std::string& name) {
   StopOpenMovie();
   if (GymPlaying) GymStopPlay();
   CounterReset();
+  ToolsAfterRomOpened();
   return result;
 }
 

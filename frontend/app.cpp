@@ -32,6 +32,7 @@
 #include "host/sound_output.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "tools/tool_windows.h"
 
 int ConfigLoaded;
 int ScreenSaverWasActive;
@@ -114,6 +115,7 @@ int CreateMainWindow() {
   LoadConfig(ProgramFolder + "Kivo.cfg");
   ConfigLoaded = 1;
   InstallMenuCommands();
+  InstallToolCommands();
   if (!InputInit()) {
     SoundEnd();
     DdrawEnd();

@@ -21,6 +21,7 @@
 #include "host/sound_output.h"
 #include "sound/gym.h"
 #include "sound/sound.h"
+#include "tools/ram_watch.h"
 
 namespace {
 
@@ -297,7 +298,7 @@ void OpenDroppedFile(const std::string& name) {
       DeleteTempFilesOfPurpose("drop", "");
       Refuse("cannot start the script", display);
       break;
-    case kFileWatchList: Refuse("cannot load the watch list", display); break;
+    case kFileWatchList: RamWatchLoadFile(local, true); break;
     case kFileConfig: {
       std::FILE* f = std::fopen(ResolveProgramPath(local).c_str(), "rb");
       if (!f) break;

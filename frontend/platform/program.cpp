@@ -16,6 +16,7 @@
 #include "host/platform/input_sdl.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
+#include "tools/platform/tools_imgui.h"
 
 void InstallClipboardImage();  // host/platform/clipboard_image.cpp
 
@@ -45,6 +46,7 @@ int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* drive
   InputUseSdl();
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
+  InstallToolWindows();
   InstallClipboardImage();
 
   CreateMainWindow();
