@@ -13,6 +13,8 @@
 #include "core/system.h"
 #include "frontend/app.h"
 #include "frontend/command_line.h"
+#include "lua/lua.h"
+#include "lua/script_window.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/main_loop.h"
@@ -196,12 +198,29 @@ TEST_F(OpenedFiles, CfgLoadsTheFileAndPauseStartsPaused) {
 }
 
 TEST_F(OpenedFiles, OptionsOfMissingPartsAreRefusedWithAMessage) {
-  for (const char* line : {"-play run.kmv", "-loadstate s.ks0", "-lua run.lua", "-readwrite"}) {
+  for (const char* line : {"-play run.kmv", "-loadstate s.ks0", "-readwrite"}) {
     ShowMessage("");
     ParseCommandLine(line);
     EXPECT_NE(OsdCurrentMessage().find("not available in this build"), std::string::npos) << line;
   }
   EXPECT_EQ(EmulationPaused, 0);
+}
+
+TEST_F(OpenedFiles, TheScriptOptionOpensAWindowAndRunsTheScript) {
+  Write(P("run.lua"), "print('ran', 1 + 1)");
+  LuaPath = P("");
+  ParseCommandLine("-lua run.lua");
+  ASSERT_EQ(ScriptWindows.size(), 1u);
+  EXPECT_EQ(ScriptWindows[0].File, P("run.lua"));
+  EXPECT_EQ(ScriptWindows[0].Console, "ran 2\r\nscript finished running\r\n");
+  EXPECT_EQ(RecentScripts[0], P("run.lua"));
+  // The same script again reuses its window.
+  ParseCommandLine("-lua run.lua");
+  EXPECT_EQ(ScriptWindows.size(), 1u);
+  CloseAllScriptWindows();
+  EXPECT_TRUE(ScriptWindows.empty());
+  for (std::string& r : RecentScripts) r.clear();
+  LuaPath = ".\\";
 }
 
 TEST_F(OpenedFiles, ADroppedConfigurationIsLoadedAndAMissingFileIsIgnored) {
