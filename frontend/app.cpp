@@ -34,6 +34,7 @@
 #include "host/sound_output.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "tools/tool_windows.h"
 
 int ConfigLoaded;
 int ScreenSaverWasActive;
@@ -80,6 +81,7 @@ void InstallShellServices() {
   s.ShowMessageFromThread = nullptr;
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
+  InstallScriptHost();
 }
 
 void SetMainWindowTitle(const std::string& title) {
@@ -127,6 +129,7 @@ int CreateMainWindow() {
   LoadConfig(ProgramFolder + "Kivo.cfg");
   ConfigLoaded = 1;
   InstallMenuCommands();
+  InstallToolCommands();
   if (!InputInit()) {
     SoundEnd();
     DdrawEnd();
