@@ -109,6 +109,7 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
 }  // namespace
 
 void InstallClipboardImage();  // host/platform/clipboard_image.cpp
+void InstallDialogDrawing();   // frontend/platform/dialogs_imgui.cpp
 
 int main(int argc, char** argv) {
   TestOptions test;
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
   InstallToolWindows();
+  InstallDialogDrawing();
   InstallClipboardImage();
 
   CreateMainWindow();
