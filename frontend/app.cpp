@@ -8,6 +8,7 @@
 #include "core/tables.h"
 #include "host/host_cpu.h"
 #include "core/z80_map.h"
+#include "frontend/actions.h"
 #include "frontend/archive.h"
 #include "frontend/temp_files.h"
 #include "host/avi.h"
@@ -125,6 +126,10 @@ int CreateMainWindow() {
   BuildMainMenu();
   ScreenSaverWasActive = Platform->ScreenSaverEnabled() ? 1 : 0;
   Platform->SetScreenSaverEnabled(false);
+  // The window takes the size of the saved scale factor (it was made at
+  // the default size before the file was read).
+  if (FullScreen != 1) ResizeWindowToScale();
+  ApplyThreadPriority();
   ShowMessage("   Kivo Initialized");
   MainLoopRunning = 1;
   return 1;

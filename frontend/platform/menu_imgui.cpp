@@ -17,6 +17,7 @@
 #include "frontend/menu.h"
 #include "frontend/window_proc.h"
 #include "host/platform/sdl_platform.h"
+#include "host/present.h"
 
 bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& request);
 int ImGuiChooseFile(const std::string& title, const std::vector<ArchiveCandidate>& candidates);
@@ -82,6 +83,15 @@ void DrawMainMenu() {
     if (ImGui::BeginMainMenuBar()) {
       DrawTopLevel();
       if (SdlMain) SdlMain->MenuBarHeight = static_cast<int>(ImGui::GetWindowSize().y);
+      // The bar as drawn: a window narrower than it grows to show it all
+      // (at 1x the bar is wider than the picture).
+      int used = static_cast<int>(ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x + 0.5f);
+      if (used > MenuBarWidth) MenuBarWidth = used;
+      if (SdlMain && SdlMain->Window() && FullScreen != 1) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SdlMain->Window(), &w, &h);
+        if (w < MenuBarWidth) SDL_SetWindowSize(SdlMain->Window(), MenuBarWidth, h);
+      }
       ImGui::EndMainMenuBar();
     }
   } else {

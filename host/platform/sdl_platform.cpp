@@ -190,7 +190,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           int x = 0, y = 0;
           SDL_GetWindowPosition(window_, &x, &y);
-          OnSizing(e.window.data1, e.window.data2, x, y);
+          // The menu bar lies outside the client area that the scale sizes.
+          OnSizing(e.window.data1, e.window.data2 - menuHeight_, x, y);
           OnExitMoveSizeLoop();
           OnPaint();
           break;
