@@ -11,6 +11,7 @@
 #include "frontend/window_proc.h"
 #include "video/png_writer.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl.h"
 
@@ -218,6 +219,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // While a menu is open the keys are the menu's: Escape closes it
+      // instead of reaching the hotkeys (where it would pause the game).
+      if (MenuOpen()) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) closeMenus_ = true;
+        break;
+      }
       if (!io.WantCaptureKeyboard && KeyHandler) KeyHandler(e.key);
       break;
     default: break;
@@ -286,6 +293,10 @@ void SdlPlatform::RenderUiFrame() {
         ImVec2(static_cast<float>(dst_.Right), static_cast<float>(dst_.Bottom + menuHeight_)),
         ImVec2(static_cast<float>(src_.Left) / tw, static_cast<float>(src_.Top) / th),
         ImVec2(static_cast<float>(src_.Right) / tw, static_cast<float>(src_.Bottom) / th));
+  }
+  if (closeMenus_) {
+    closeMenus_ = false;
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) ImGui::ClosePopupToLevel(0, true);
   }
   MenuBarHeight = 0;
   for (auto& draw : UiDrawers) draw();
