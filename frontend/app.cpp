@@ -17,6 +17,7 @@
 #include "frontend/menu_commands.h"
 #include "frontend/window_proc.h"
 #include "host/hotkeys.h"
+#include "host/ini_file.h"
 #include "host/input.h"
 #include "host/osd.h"
 #include "debug/hooks.h"
@@ -128,7 +129,11 @@ int CreateMainWindow() {
   Platform->SetScreenSaverEnabled(false);
   // The window takes the size of the saved scale factor (it was made at
   // the default size before the file was read).
-  if (FullScreen != 1) ResizeWindowToScale();
+  // A file without a saved factor keeps the start window (the factor is
+  // then the start window's, as its first sizing computes it).
+  IniFile saved;
+  if (FullScreen != 1 && saved.Load(ProgramFolder + "Kivo.cfg") && saved.Find("Graphics", "Screen Scale Factor"))
+    ResizeWindowToScale();
   ApplyThreadPriority();
   ShowMessage("   Kivo Initialized");
   MainLoopRunning = 1;
