@@ -71,6 +71,7 @@ void InstallShellServices() {
   s.RamSearchReset = RamSearchReset;
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
+  InstallScriptHost();
 }
 
 void SetMainWindowTitle(const std::string& title) {

@@ -17,6 +17,7 @@
 #include "frontend/file_dialog_rom.h"
 #include "frontend/main_loop.h"
 #include "host/host_platform.h"
+#include "lua/script_window.h"
 #include "host/osd.h"
 #include "host/sound_output.h"
 #include "sound/gym.h"
@@ -229,7 +230,11 @@ void ParseCommandLine(const std::string& commandLine) {
   if (!o.Play.empty()) Refuse("cannot play the movie", o.Play);
   if (!o.ReadWrite.empty()) Refuse("cannot make the movie editable", o.ReadWrite);
   if (!o.LoadState.empty()) Refuse("cannot load the state", o.LoadState);
-  if (!o.Lua.empty()) Refuse("cannot start the script", ResolveScriptPath(o.Lua, ""));
+  if (!o.Lua.empty()) {
+    std::string error = OpenScriptWindow(o.Lua, "", false);
+    if (!error.empty())
+      std::fprintf(stderr, "failed to start script \"%s\" because: %s\n", o.Lua.c_str(), error.c_str());
+  }
   if (!o.Pause.empty()) EmulationPaused = 1;
 }
 
@@ -296,7 +301,7 @@ void OpenDroppedFile(const std::string& name) {
       break;
     case kFileScript:
       DeleteTempFilesOfPurpose("drop", "");
-      Refuse("cannot start the script", display);
+      OpenScriptWindow(display, "", false);
       break;
     case kFileWatchList: RamWatchLoadFile(local, true); break;
     case kFileConfig: {

@@ -167,8 +167,9 @@ int OnClose() {
   // window open. The hex editors close with it.
   if (!ToolsBeforeQuit()) return 0;
   if (SoundOutput.Initialised) SoundClearBuffer();
-  // The script windows, the movie and the debuggers close here once they
-  // exist.
+  // The scripts stop (their exit functions run); the movie and the
+  // debuggers close here once they exist.
+  LuaStopAllScripts();
   MainLoopRunning = 0;
   return 0;
 }
