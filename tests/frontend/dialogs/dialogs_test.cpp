@@ -25,7 +25,7 @@
 #include "host/run_state.h"
 #include "host/sound_output.h"
 #include "sound/sound.h"
-#include "input/input_fixture.h"
+#include "host/input/input_fixture.h"
 
 namespace fs = std::filesystem;
 
