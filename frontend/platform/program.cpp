@@ -1,6 +1,10 @@
 #include "frontend/platform/program.h"
 
 #include <SDL.h>
+
+#include "debug/debug_screen.h"
+#include "debug/hooks.h"
+#include "host/input_keys.h"
 #include <unistd.h>
 
 #include <climits>
@@ -20,6 +24,7 @@
 
 void InstallClipboardImage();  // host/platform/clipboard_image.cpp
 void InstallDialogDrawing();   // frontend/platform/dialogs_imgui.cpp
+void InstallDebuggerDrawing();  // debug/platform/debugger_imgui.cpp
 
 int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* driver) {
   ProgramDriver none;
@@ -45,8 +50,13 @@ int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* drive
   SoundDevice = &ring;
   platform.Show();
   InputUseSdl();
-  platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
+  platform.KeyHandler = [](const SDL_KeyboardEvent& e) {
+    // While a debug screen shows, its keys step and move the views.
+    if (DebugScreenMode != 0 && e.type == SDL_KEYDOWN) DebugScreenKey(ScancodeToKeyCode(e.keysym.scancode));
+    InputSdlKeyEvent(e, false);
+  };
   InstallMenuDrawing();
+  InstallDebuggerDrawing();
   InstallToolWindows();
   InstallDialogDrawing();
   InstallClipboardImage();

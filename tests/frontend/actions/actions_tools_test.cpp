@@ -135,10 +135,12 @@ TEST_F(ActionsToolsTest, SwitchesFlipTheirSettingAndTheMenuMark) {
   }
 }
 
-TEST_F(ActionsToolsTest, DebugScreensSayTheyAreNotAvailableAndTheGameRuns) {
+TEST_F(ActionsToolsTest, DebugScreenCommandsShowAScreenAndHideItAgain) {
   REQUIRE_GAME(*this);
-  for (int id : {int(ID_DEBUG_SCREEN_1), ID_DEBUG_SCREEN_1 + 2, int(ID_DEBUG_SCREEN_9)}) {
-    EXPECT_EQ(Run(id), "Debug screens not available yet");
+  for (int id : {int(ID_DEBUG_SCREEN_1), ID_DEBUG_SCREEN_1 + 2}) {
+    Run(id);
+    EXPECT_EQ(DebugScreenMode, id - ID_DEBUG_SCREEN_1 + 1);
+    Run(id);
     EXPECT_EQ(DebugScreenMode, 0);
   }
   unsigned before = FrameCount;
