@@ -292,3 +292,31 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Overlay, ::testing::Values(Layout::k32, Layout
                                                                                                 : "Rgb555"); });
 
 }  // namespace
+
+namespace {
+
+// Damaged image strings of every size and header: drawn or refused, never
+// read past their end (run under the address sanitizer with its label).
+TEST(OverlayGdFuzz, MutatedImagesNeverReadPastTheirEnd) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    const int w = static_cast<int>(next() % 40), h = static_cast<int>(next() % 40);
+    std::string s = {'\xFF', '\xFE', char(w >> 8), char(w), char(h >> 8), char(h), 1, '\xFF', '\xFF', '\xFF', '\xFF'};
+    s.resize(11 + 4 * static_cast<size_t>(w) * h, '\x40');
+    switch (next() % 4) {
+      case 0: s.resize(next() % (s.size() + 1)); break;              // cut short
+      case 1: s[2 + next() % 4] = static_cast<char>(next()); break;  // a size byte changed
+      case 2: s[next() % s.size()] = static_cast<char>(next()); break;
+      default: break;
+    }
+    // Heap copies so that the sanitizer sees the exact end.
+    std::vector<char> copy(s.begin(), s.end());
+    const std::string image(copy.data(), copy.size());
+    OverlayDrawGdImage(static_cast<int>(next() % 400) - 40, static_cast<int>(next() % 300) - 40, image,
+                       static_cast<int>(next() % 600) - 100);
+  }
+  SUCCEED();
+}
+
+}  // namespace
