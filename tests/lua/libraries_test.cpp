@@ -18,6 +18,11 @@
 #include "tools/vdp_access.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
+#if __has_include("frontend/movie_dialogs.h")
+#include "frontend/movie_dialogs.h"
+#include "host/command_ids.h"
+#define KIVO_MOVIE_PLAYER 1
+#endif
 
 namespace {
 
@@ -303,6 +308,52 @@ TEST_F(Libraries, MovieLibraryWithoutAMovie) {
     movie.stop()
   )");
   EXPECT_EQ(Console(), "false false false nil 0 \n0 true false true\nfalse\n" + std::string(kFinished));
+}
+
+// A movie recorded from the current state takes the script's input, and
+// its playback gives the machine the same pads frame by frame.
+TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
+#ifndef KIVO_MOVIE_PLAYER
+  GTEST_SKIP() << "this program has no movie player";
+#else
+  const std::string movie = (lua_test::TempDir() / "script.kmv").string();
+  static RecordMovieDialogModel request;
+  request = RecordMovieDialogModel{};
+  request.MovieFile = movie;
+  request.Author = "script";
+  request.FromNow = true;
+  RecordMovieDialogHook = [] { RecordMovieDialogOk(request); };
+  const int recorded = MovieCommand(ID_RECORD_NEW_MOVIE);
+  RecordMovieDialogHook = nullptr;
+  ASSERT_EQ(recorded, 1);
+  ASSERT_EQ(MovieStatus, kMovieRecording);
+  Run("MOVIE = [[" + movie + R"(]]
+    local function pressed()
+      local t, s = joypad.get(), ''
+      for _, b in ipairs({'up', 'down', 'left', 'right', 'A', 'B', 'C', 'start'}) do s = s .. (t[b] and b:sub(1, 1) or '.') end
+      return s
+    end
+    local seen = {}
+    for i = 1, 20 do
+      joypad.set({A = i % 2 == 0, right = i % 3 == 0, start = i == 7})
+      emu.frameadvance()
+      seen[i] = pressed()
+    end
+    print(movie.length() >= 20)
+    movie.stop()
+    print(movie.active())
+    movie.play(MOVIE)
+    print(movie.playing(), movie.mode())
+    local same = true
+    for i = 1, 20 do
+      emu.frameadvance()
+      if pressed() ~= seen[i] then same = false print('frame', i, pressed(), seen[i]) end
+    end
+    print(same, seen[6], seen[7])
+    movie.stop()
+  )");
+  EXPECT_EQ(Console(), "true\nfalse\ntrue playback\ntrue ...rA... .......s\n" + std::string(kFinished));
+#endif
 }
 
 TEST_F(Libraries, TilesAndPalettesEditTheirBytes) {
