@@ -19,6 +19,7 @@
 #include "frontend/archive.h"
 #include "frontend/app.h"
 #include "frontend/actions.h"
+#include "frontend/movie_dialogs.h"
 #include "rerecord/files.h"
 #include "host/command_ids.h"
 #include "frontend/main_loop.h"
@@ -46,9 +47,9 @@ namespace {
 // The scripts' start callbacks (the script host's callback kind 6).
 constexpr int kCallOnStart = 6;
 
-// The movie layer stops an open movie here once it exists; until then no
-// movie can be open.
-void StopOpenMovie() {}
+void StopOpenMovie() {
+  if (Movie.File || Movie.Status != kMovieNone) MovieStop();
+}
 
 // SH2 cycles per line: nearest integer, exact halves downwards.
 int32_t Sh2Cycles(double perLine, int speed) {
@@ -146,6 +147,14 @@ int SetCdRamCart(int code) {
 
 int HardReset() {
   if (!LoadedGame) return 0;
+  if (Movie.File && MovieAutoClose) {
+    MovieStop();
+    Movie.Status = kMovieNone;
+    MovieStatus = kMovieNone;
+  } else if (Movie.Status == kMovieRecording && Movie.ReadOnly) {
+    Movie.Status = kMoviePlaying;
+    MovieStatus = kMoviePlaying;
+  }
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
   // The 32X and CD systems reset with their add-ons; a Genesis game here.
@@ -285,9 +294,7 @@ int SeekToFrameCommand() {
     ShowTranslated("Seek Cancelled");
     return 0;
   }
-  // The seek prompt belongs to the movie dialogs.
-  ShowTranslated("Seek to frame not available yet");
-  return 0;
+  return MovieCommand(ID_SEEK_TO_FRAME);
 }
 
 // ---- State slots -----------------------------------------------------------

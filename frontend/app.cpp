@@ -30,6 +30,7 @@
 #include "host/renderers.h"
 #include "host/update.h"
 #include "host/sound_output.h"
+#include "rerecord/movie.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
 
@@ -68,6 +69,10 @@ void InstallShellServices() {
   s.RamSearchReset = RamSearchReset;
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
+  InstallMovieStateLink();
+  MenuLink.MovieFileOpen = [] { return Movie.File != nullptr; };
+  MenuLink.MovieThreePlayers = [] { return Movie.ThreePlayers; };
+  MenuLink.MovieTrackFlags = [] { return MovieTrackFlags; };
 }
 
 void SetMainWindowTitle(const std::string& title) {

@@ -16,6 +16,8 @@
 #include "frontend/config_settings.h"
 #include "frontend/file_dialog_rom.h"
 #include "frontend/main_loop.h"
+#include "frontend/movie_dialogs.h"
+#include "rerecord/files.h"
 #include "host/host_platform.h"
 #include "host/osd.h"
 #include "host/sound_output.h"
@@ -124,9 +126,12 @@ void ParseCommandLine(const std::string& commandLine) {
     ShowMessage("config loaded from " + o.Cfg);
   }
   if (!o.Rom.empty()) OpenRom(o.Rom);
-  if (!o.Play.empty()) Refuse("cannot play the movie", o.Play);
-  if (!o.ReadWrite.empty()) Refuse("cannot make the movie editable", o.ReadWrite);
-  if (!o.LoadState.empty()) Refuse("cannot load the state", o.LoadState);
+  if (!o.Play.empty()) {
+    const std::string why = PlayMovieFile(o.Play, true);
+    if (!why.empty()) ShowMessage(why);
+  }
+  if (!o.ReadWrite.empty()) MovieMakeEditable();
+  if (!o.LoadState.empty() && !StateLoadFile(ResolveProgramPath(o.LoadState))) Refuse("cannot load the state", o.LoadState);
   if (!o.Lua.empty()) Refuse("cannot start the script", ResolveScriptPath(o.Lua, ""));
   if (!o.Pause.empty()) EmulationPaused = 1;
 }
@@ -166,7 +171,10 @@ void OpenDroppedFile(const std::string& name) {
   switch (SniffFileType(extension, local)) {
     case kFileMovie:
       DeleteTempFilesOfPurpose("drop", "");
-      Refuse("cannot play the movie", display);
+      {
+        const std::string why = PlayMovieFile(display, false);
+        if (!why.empty() && why != "user cancelled") ShowMessage(why);
+      }
       break;
     case kFileGame:
       DeleteTempFilesOfPurpose("drop", "");

@@ -140,9 +140,8 @@ int StateSaveFile(const std::string& name) {
 int StateLoadFile(const std::string& name) {
   const int slot = ScriptStateSlot;
   ScriptStateSlot = -1;
-  const bool quiet = StateQuietOnce != 0;
-  StateQuietOnce = 0;
   if (StateScriptDataOnly) {
+    StateQuietOnce = 0;
     StateScriptDataOnly = 0;
     if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
     return 1;
@@ -150,12 +149,16 @@ int StateLoadFile(const std::string& name) {
   const size_t blockSize = StateBlockSize();
   if (blockSize == 0) return 0;
   std::vector<uint8_t> file;
-  if (!ReadFile(name, blockSize + 1 + kMaxTrailerFrames * 3, file)) return 0;
+  if (!ReadFile(name, blockSize + 1 + kMaxTrailerFrames * 3, file)) {
+    StateQuietOnce = 0;
+    return 0;
+  }
   // Everything is checked before anything changes: a state that cannot be
   // taken leaves the game, the movie and the counters as they were.
   const std::string why = StateCheck(file.data(), file.size());
   if (!why.empty()) {
     ShowMessage("STATE " + SlotText() + " NOT LOADED: " + why, 3000);
+    StateQuietOnce = 0;
     return 0;
   }
   SkipLagRingValid = 0;
@@ -165,7 +168,10 @@ int StateLoadFile(const std::string& name) {
   }
   if (MovieStates.BeforeLoad) MovieStates.BeforeLoad();
   const size_t used = StateImport(file.data(), file.size());
-  if (used == 0) return 0;
+  if (used == 0) {
+    StateQuietOnce = 0;
+    return 0;
+  }
   // The movie trailer: 'M' and three bytes of each frame up to the state's.
   const bool hasTrailer = file.size() > used && file[used] == 'M';
   const uint64_t available = hasTrailer ? (file.size() - used - 1) / 3 : 0;
@@ -177,7 +183,7 @@ int StateLoadFile(const std::string& name) {
                                            "LOADED : RECORDING RESUMED"};
   ShowMessage("STATE " + SlotText() + " " + kMessages[kind & 3], 2000);
   if (StateSkipRerecordOnce) StateSkipRerecordOnce = 0;
-  (void)quiet;
+  StateQuietOnce = 0;
   if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
   UpdateRamTools();
   RenderPending = 1;
