@@ -283,9 +283,10 @@ bool SpliceStart(uint32_t frame) {
   }
   SpliceTempName = buf.data();
   SpliceFrame = static_cast<int>(frame);
-  // The tail from three bytes before the frame's record to the end.
+  // The tail from frame F's record to the end. The recorder's length counts
+  // the frames written, so the tail goes back right after the last of them.
   std::fflush(Movie.File);
-  std::fseek(Movie.File, static_cast<long>(61 + 3ull * frame), SEEK_SET);
+  std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize + 3ull * frame), SEEK_SET);
   uint8_t chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, Movie.File)) > 0) {
@@ -359,9 +360,16 @@ std::string PlayMovieFile(const std::string& path, bool skipChecks) {
     if (PlayMovieCancelled) return "user cancelled";
   } else {
     std::string p = path;
+    MovieInit(MovieProbe);
     const int status = MovieProbeForDialog(p);
     if (status != 0) return FormatMovieLoadError(status, p, FirstBytes(p));
-    if (MovieProbe.StartsFromState) return FormatMovieLoadError(0, p, "");
+    if (MovieProbe.StartsFromState) {
+      // The start state recorded beside the movie by Record New Movie.
+      MovieReadStateFrame(MovieProbe, ResolveProgramPath(MoviePath) + RomName + "[KMV].kst");
+      if (!MovieProbe.HasState || MovieProbe.StateFrame > MovieProbe.Length) return FormatMovieLoadError(0, p, "");
+      MovieProbe.FromState = true;
+    }
+    if (MovieDefaultReadOnly && MovieProbe.ReadOnly == 0) MovieProbe.ReadOnly = 1;
     MovieAcceptForPlayback();
   }
   StartMoviePlayback();
@@ -490,7 +498,7 @@ int MovieCommand(int id) {
       return 0;
     case ID_STOP_MOVIE:
       if (!LoadedGame) return 0;
-      if (Movie.Status == kMovieRecording) MovieRecordFrame();
+      // Every frame run so far is already written: nothing is pending.
       MovieStop();
       Movie.Status = kMovieNone;
       MovieStatus = kMovieNone;
