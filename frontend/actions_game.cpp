@@ -39,6 +39,7 @@
 #include "host/update.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
+#include "tools/tool_windows.h"
 
 int (*OpenRomDialogHook)() = ShowOpenRomDialog;
 
@@ -97,6 +98,7 @@ int OpenRom(const std::string& name) {
   StopOpenMovie();
   if (GymPlaying) GymStopPlay();
   CounterReset();
+  ToolsAfterRomOpened();
   return result;
 }
 
@@ -339,8 +341,8 @@ int OpenManualPage(const std::string& page) {
 int GetHelp() {
   // The offline game-information help file has no viewer here, so a game's
   // help opens nothing; without a game the manual's index.
-  if (LoadedGame) return 0;
-  OpenManualPage("index.html");
+  if (!LoadedGame && OpenManualPage("index.html") != 0) return 0;
+  ShowTranslated("No help viewer: set \"Kivo manual path\" in Kivo.cfg to a program that opens the manual");
   return 0;
 }
 

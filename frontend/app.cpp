@@ -33,6 +33,7 @@
 #include "rerecord/movie.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "tools/tool_windows.h"
 
 int ConfigLoaded;
 int ScreenSaverWasActive;
@@ -73,6 +74,7 @@ void InstallShellServices() {
   MenuLink.MovieFileOpen = [] { return Movie.File != nullptr; };
   MenuLink.MovieThreePlayers = [] { return Movie.ThreePlayers; };
   MenuLink.MovieTrackFlags = [] { return MovieTrackFlags; };
+  InstallScriptHost();
 }
 
 void SetMainWindowTitle(const std::string& title) {
@@ -119,6 +121,7 @@ int CreateMainWindow() {
   LoadConfig(ProgramFolder + "Kivo.cfg");
   ConfigLoaded = 1;
   InstallMenuCommands();
+  InstallToolCommands();
   if (!InputInit()) {
     SoundEnd();
     DdrawEnd();

@@ -175,6 +175,8 @@ void GamePass() {
 void PumpMessages() {
   if (Platform) Platform->PumpEvents();
   if (LoopInput.Poll) LoopInput.Poll();
+  // The scripts' time without the main loop counts from here again.
+  LuaClearBusyMarks();
 }
 
 void MainLoopOnePass() {

@@ -27,8 +27,6 @@ int LanguageCommand(int id) {
   return 0;
 }
 
-int DebugScreenCommand(int id) { return ToggleDebugScreen(id - ID_DEBUG_SCREEN_1 + 1); }
-
 }  // namespace
 
 int ToggleDebugScreen(int mode) {
@@ -53,5 +51,6 @@ void InstallMenuCommands() {
   OpenRomDialogHook = ShowOpenRomDialog;
   RegisterCommand(ID_SAVE_CONFIG, ID_LOAD_CONFIG, ConfigCommand);
   RegisterCommand(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, LanguageCommand);
-  RegisterCommand(ID_DEBUG_SCREEN_1, ID_DEBUG_SCREEN_9, DebugScreenCommand);
+  // The Debug submenu's commands say that the screens are not available
+  // until the screens are drawn (ToggleDebugScreen is their action then).
 }

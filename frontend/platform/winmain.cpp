@@ -45,6 +45,7 @@
 #include "host/redraw.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "tools/platform/tools_imgui.h"
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/platform/audio_sdl.h"
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
+    else if (a == "--help" || a == "-help" || a == "-h") {
+      std::fputs(kCommandLineUsage, stdout);
+      return 0;
+    }
     else commandLine.push_back(a);
   }
   char cwd[PATH_MAX];
@@ -151,6 +156,7 @@ int main(int argc, char** argv) {
   InputUseSdl();
   platform.KeyHandler = [](const SDL_KeyboardEvent& e) { InputSdlKeyEvent(e, false); };
   InstallMenuDrawing();
+  InstallToolWindows();
   InstallClipboardImage();
 
   CreateMainWindow();

@@ -130,10 +130,10 @@ TEST_F(ActionsCommonTest, HelpPagesStartTheManualProgram) {
   int pid = OpenManualPage("a b'\"; c.html");
   EXPECT_GT(pid, 0);
   EXPECT_EQ(pageShown(), "a b'\"; c.html");
-  // With a game the game-information help has no viewer here: nothing.
+  // With a game the game-information help has no viewer here: a message.
   LoadFakeGame();
   std::filesystem::remove(out);
-  DispatchCommand(ID_GET_HELP);
+  EXPECT_NE(Run(ID_GET_HELP).find("No help viewer"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(out));
   LoadedGame = nullptr;
@@ -215,13 +215,14 @@ TEST_F(ActionsCommonTest, FrameRateKeyAndAltF4) {
 TEST_F(ActionsCommonTest, UnhandledCommandsSaySo) {
   HotkeyResetTable();
   InputBuildAccelerators();
+  BuildMainMenu();
   struct {
     int id;
     const char* message;
   } rows[] = {
       {ID_GAME_GENIE, "Game Genie Setup not available yet"},
       {ID_INPUT_SETTINGS, "Configure Input not available yet"},
-      {ID_ABOUT, "About not available yet"},
+      {ID_VOLUME_CONTROL, "Volume Control not available yet"},  // named by its menu entry
       {39999, "Command 39999 not available yet"},
       {0, ""},
       {ID_SHOW_FRAMERATE_KEY, ""},  // handled: toggles the rate silently

@@ -321,11 +321,12 @@ TEST_F(ActionsSettingsTest, FailedSoundStartLeavesSoundOff) {
   REQUIRE_GAME(*this);
   Run(ID_SOUND_ENABLE);
   ring.OpenResult = false;
-  EXPECT_EQ(Run(ID_SOUND_ENABLE), "");
+  // A device that fails says so and changes no setting.
+  EXPECT_EQ(Run(ID_SOUND_ENABLE), "Sound device not available: no sound");
   EXPECT_EQ(lastResult, 0);
   EXPECT_EQ(SoundEnabled, 0);
-  EXPECT_EQ(PcmEnabled, 0);
-  EXPECT_FALSE(Ym2612Enabled);
+  EXPECT_EQ(PcmEnabled, 1);      // as the switch-off left it
+  EXPECT_FALSE(Ym2612Enabled);   // as the switch-off left it
   // A rate change with the output off needs no restart.
   EXPECT_EQ(Run(ID_RATE_22050), "Sound rate set to 22050");
   EXPECT_EQ(lastResult, 1);

@@ -2,6 +2,8 @@
 // path resolvers.
 #include <gtest/gtest.h>
 
+#include "rerecord/movie.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "core/system.h"
 #include "frontend/app.h"
 #include "frontend/command_line.h"
+#include "lua/lua.h"
+#include "lua/script_window.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/main_loop.h"
@@ -39,13 +43,17 @@ TEST(CommandLine, EachOptionForm) {
       {"game.bin", {"", "", "", "", "", "", "", "game.bin"}},
       {"\"/home/u/my games/sonic 2.bin\"", {"", "", "", "", "", "", "", "/home/u/my games/sonic 2.bin"}},
       {"\"/home/u/unclosed quote", {"", "", "", "", "", "", "", "\"/home/u/unclosed quote"}},
-      {"-rom game.bin -pause -lua run.lua", {"", "game.bin", "", "", "", "-lua", "run.lua", ""}},
+      {"-rom game.bin -pause -lua run.lua", {"", "game.bin", "", "", "", "1", "run.lua", ""}},
       {"-cfg other.cfg", {"other.cfg", "", "", "", "", "", "", ""}},
-      {"-play \"my run.kmv\" -readwrite x", {"", "", "my run.kmv", "x", "", "", "", ""}},
+      {"-play \"my run.kmv\" -readwrite", {"", "", "my run.kmv", "1", "", "", "", ""}},
       {"-loadstate s.ks1", {"", "", "", "", "s.ks1", "", "", ""}},
-      // Options are found by plain substring search: a folder called my-roms
-      // holds "-rom", and the blank after an option is one character skipped.
-      {"/home/my-roms/x.bin", {"", "/x.bin", "", "", "", "", "", "/home/my-roms/x.bin"}},
+      // Options count only as whole arguments: names holding an option's
+      // letters are file names.
+      {"/home/my-roms/x.bin", {"", "", "", "", "", "", "", "/home/my-roms/x.bin"}},
+      {"my-rom.bin", {"", "", "", "", "", "", "", "my-rom.bin"}},
+      {"super-player.bin", {"", "", "", "", "", "", "", "super-player.bin"}},
+      {"no-pause-please.bin", {"", "", "", "", "", "", "", "no-pause-please.bin"}},
+      {"-rom my-cfg.bin", {"", "my-cfg.bin", "", "", "", "", "", ""}},
       // The first occurrence counts.
       {"-rom a.bin -rom b.bin", {"", "a.bin", "", "", "", "", "", ""}},
       // An option that ends the line has no value; a flag option there counts.
@@ -59,6 +67,32 @@ TEST(CommandLine, EachOptionForm) {
     const std::string got[8] = {o.Cfg, o.Rom, o.Play, o.ReadWrite, o.LoadState, o.Pause, o.Lua, o.Bare};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(got[i], c.v[i]) << c.line << " value " << i;
   }
+}
+
+TEST(CommandLine, MistakesAreNamed) {
+  struct {
+    const char* line;
+    const char* error;  // the start of the first error, "" for none
+  } rows[] = {
+      {"game.bin -pause", ""},
+      {"-frobnicate", "unknown option \"-frobnicate\""},
+      {"game.bin --fast", "unknown option \"--fast\""},
+      {"-pause game.bin", "\"game.bin\" ignored: the file name comes before the options"},
+      {"a.bin b.bin", "\"b.bin\" ignored: only one file name"},
+      {"-rom", "-rom needs a file name"},
+      {"game.bin -cfg", "-cfg needs a file name"},
+  };
+  for (const auto& r : rows) {
+    CommandLineOptions o = ParseCommandLineOptions(r.line);
+    if (*r.error == 0) {
+      EXPECT_TRUE(o.Errors.empty()) << r.line << ": " << (o.Errors.empty() ? "" : o.Errors[0]);
+    } else {
+      ASSERT_FALSE(o.Errors.empty()) << r.line;
+      EXPECT_EQ(o.Errors[0].rfind(r.error, 0), 0u) << r.line << ": " << o.Errors[0];
+    }
+  }
+  EXPECT_TRUE(ParseCommandLineOptions("--help").Help);
+  EXPECT_NE(std::string(kCommandLineUsage).find("-loadstate"), std::string::npos);
 }
 
 TEST(CommandLine, ArgumentsJoinIntoOneLineThatParsesBack) {
@@ -165,13 +199,41 @@ TEST_F(OpenedFiles, CfgLoadsTheFileAndPauseStartsPaused) {
   EXPECT_EQ(OsdCurrentMessage(), "config loaded from other.cfg");
 }
 
-TEST_F(OpenedFiles, OptionsOfMissingPartsAreRefusedWithAMessage) {
-  for (const char* line : {"-play run.kmv", "-loadstate s.ks0", "-lua run.lua", "-readwrite"}) {
+TEST_F(OpenedFiles, MovieAndStateOptionsTellWhyTheyFailed) {
+  struct Case {
+    const char *line, *message;
+  };
+  for (const Case c : {Case{"-loadstate s.ks0", "cannot load the state \"s.ks0\""},
+                       Case{"-play run.kmv", "cannot play the movie \"run.kmv\": user cancelled"}}) {
     ShowMessage("");
-    ParseCommandLine(line);
-    EXPECT_NE(OsdCurrentMessage().find("not available in this build"), std::string::npos) << line;
+    ParseCommandLine(c.line);
+    EXPECT_EQ(OsdCurrentMessage(), c.message) << c.line;
   }
+  // "-readwrite" makes the movie editable unless its file cannot be written.
+  for (int mode : {0, 1, 2}) {
+    Movie.ReadOnly = mode;
+    ParseCommandLine("-readwrite");
+    EXPECT_EQ(Movie.ReadOnly, mode == 2 ? 2 : 0);
+  }
+  Movie.ReadOnly = 0;
   EXPECT_EQ(EmulationPaused, 0);
+}
+
+TEST_F(OpenedFiles, TheScriptOptionOpensAWindowAndRunsTheScript) {
+  Write(P("run.lua"), "print('ran', 1 + 1)");
+  LuaPath = P("");
+  ParseCommandLine("-lua run.lua");
+  ASSERT_EQ(ScriptWindows.size(), 1u);
+  EXPECT_EQ(ScriptWindows[0].File, P("run.lua"));
+  EXPECT_EQ(ScriptWindows[0].Console, "ran 2\r\nscript finished running\r\n");
+  EXPECT_EQ(RecentScripts[0], P("run.lua"));
+  // The same script again reuses its window.
+  ParseCommandLine("-lua run.lua");
+  EXPECT_EQ(ScriptWindows.size(), 1u);
+  CloseAllScriptWindows();
+  EXPECT_TRUE(ScriptWindows.empty());
+  for (std::string& r : RecentScripts) r.clear();
+  LuaPath = ".\\";
 }
 
 TEST_F(OpenedFiles, ADroppedConfigurationIsLoadedAndAMissingFileIsIgnored) {
@@ -187,6 +249,28 @@ TEST_F(OpenedFiles, ADroppedConfigurationIsLoadedAndAMissingFileIsIgnored) {
   Write(P("s.ks0"), "x");
   OpenDroppedFile(P("s.ks0"));
   EXPECT_EQ(OsdCurrentMessage(), "");
+}
+
+// What cannot be opened says so, and a missing configuration changes no
+// setting (nor claims to be loaded).
+TEST_F(OpenedFiles, MissingFilesOnTheCommandLineSaySo) {
+  struct {
+    std::string line;
+    const char* message;  // the start of the message on screen
+  } rows[] = {
+      {"-cfg missing.cfg", "cannot read the configuration file \"missing.cfg\""},
+      {"missing.bin", "cannot open \"missing.bin\": no such file"},
+      {"-rom missing.bin", "cannot open the game \"missing.bin\": no such file"},
+      {"\"" + dir_.string() + "\"", "cannot open"},  // a folder
+      {"-frobnicate", "unknown option"},
+  };
+  for (const auto& r : rows) {
+    Stretch = 0;
+    ShowMessage("");
+    ParseCommandLine(r.line);
+    EXPECT_EQ(OsdCurrentMessage().rfind(r.message, 0), 0u) << r.line << ": " << OsdCurrentMessage();
+    EXPECT_EQ(Stretch, 0);
+  }
 }
 
 }  // namespace

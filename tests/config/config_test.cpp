@@ -487,14 +487,16 @@ TEST_F(ConfigTest, ApplyStepsRunInTheirOrderBetweenTheSections) {
   EXPECT_EQ(Stretch, 1);
 }
 
-TEST_F(ConfigTest, TheChipSwitchesStayOffWhenSoundFailsToStart) {
+// The chip switches are the user's settings: a device that cannot start
+// does not replace them (the exit save would write the replacement back).
+TEST_F(ConfigTest, TheChipSwitchesAreReadEvenWhenSoundFailsToStart) {
   SoundEnabled = 0;
   Ym2612Enabled = PsgEnabled = DacEnabled = false;
   soundToggleResult = 0;
   Load("[Sound]\nState=1\nYM2612 State=1\nPSG State=1\nDAC State=1\nYM2612 Improvement=1\n");
-  EXPECT_FALSE(Ym2612Enabled);
-  EXPECT_FALSE(PsgEnabled);
-  EXPECT_FALSE(DacEnabled);
+  EXPECT_TRUE(Ym2612Enabled);
+  EXPECT_TRUE(PsgEnabled);
+  EXPECT_TRUE(DacEnabled);
   EXPECT_TRUE(Ym2612Improvement);  // read after the switches either way
   soundToggleResult = 1;
   trace.clear();
