@@ -109,6 +109,7 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
 }  // namespace
 
 void InstallClipboardImage();  // host/platform/clipboard_image.cpp
+void InstallMovieDialogs();    // frontend/platform/movie_dialogs_imgui.cpp
 
 int main(int argc, char** argv) {
   TestOptions test;
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
   InstallMenuDrawing();
   InstallToolWindows();
   InstallClipboardImage();
+  InstallMovieDialogs();
 
   CreateMainWindow();
   // Test runs read the folder's configuration but leave the file as it was

@@ -75,6 +75,7 @@ void InitOnce() {
   MoviePath = "movies/";
   std::filesystem::create_directories(TempFolder() / "sram");
   std::filesystem::create_directories(TempFolder() / "movies");
+  std::filesystem::create_directories(TempFolder() / "states");
   InstallMachineStates();
   InstallMovieStateLink();
   MovieMessageBox = RecordBox;
