@@ -159,7 +159,8 @@ int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrame
     for (int p = 0; p < 3; ++p)
       if (MovieCountedMask() >> p & 1) MovieTrackMarks[p] = Movie.Length;
     if (!hasTrailer) {
-      if (!quiet)
+      // A state of frame 0 (a movie's own start state) has no input to hold.
+      if (!quiet && F > 0)
         MovieMessageBox(
             "Warning: The state you are loading is inconsistent with the current movie.\nYou should load a different "
             "savestate\nReason: Savestate contains no input data.",

@@ -314,6 +314,7 @@ TEST_F(MovieTest, MovieFromAStateReplaysFromThatState) {
   for (int i = 0; i < 50; ++i) Frame();  // wander off
   const std::vector<uint64_t> played = Play(path, 200);
   ASSERT_TRUE(Movie.StartsFromState);
+  EXPECT_TRUE(TakeBoxes().empty());  // its own start state is no desync
   for (size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "frame " << i;
 }
 
@@ -362,7 +363,8 @@ TEST_F(MovieTest, ReadOnlyLoadsKeepTheMovieAndWarnOffItsTimeline) {
   std::string late = (TempFolder() / "states" / "late.ks0").string();
   std::string other = (TempFolder() / "states" / "other.ks0").string();
   std::string bare = (TempFolder() / "states" / "bare.ks0").string();
-  ASSERT_EQ(StateSaveFile(bare), 1);
+  for (int i = 0; i < 10; ++i) Frame();
+  ASSERT_EQ(StateSaveFile(bare), 1);  // frame 10, no movie
   ASSERT_TRUE(RecordNew(path, false));
   for (uint32_t i = 0; i < 120; ++i) {
     if (i == 50) ASSERT_EQ(StateSaveFile(early), 1);
@@ -536,4 +538,102 @@ TEST_F(MovieTest, SpliceCutsAndRestoresTheTail) {
   EXPECT_TRUE(std::equal(before.begin() + 64 + 180, before.end(), after.begin() + 64 + 180));
   EXPECT_TRUE(std::equal(before.begin() + 64, before.begin() + 64 + 120, after.begin() + 64));
   EXPECT_FALSE(std::equal(before.begin() + 64 + 120, before.begin() + 64 + 180, after.begin() + 64 + 120));
+}
+
+// ---- The dialogs' rules ---------------------------------------------------------------
+
+TEST_F(MovieTest, PlayMovieDialogShowsTheHeaderAndGatesItsButtons) {
+  std::vector<uint8_t> movie = Header('A');
+  movie.resize(64 + 3 * 3700, 0xFF);
+  WriteAll(Path("long.kmv"), movie);
+  std::vector<uint8_t> needsState = Header('A', 0x40);
+  needsState.resize(64 + 3 * 100, 0xFF);
+  WriteAll(Path("needs.kmv"), needsState);
+  const std::string state = (TempFolder() / "states" / "dialog.ks0").string();
+  for (int i = 0; i < 20; ++i) Frame();
+  ASSERT_EQ(StateSaveFile(state), 1);
+  const std::string lateState = (TempFolder() / "states" / "dialoglate.ks0").string();
+  for (int i = 0; i < 100; ++i) Frame();
+  ASSERT_EQ(StateSaveFile(lateState), 1);
+
+  PlayMovieDialogModel d;
+  PlayMovieDialogInit(d);
+  d.MovieFile = "./movies/long.kmv";  // relative to the program folder
+  PlayMovieDialogMovieChanged(d);
+  EXPECT_EQ(d.Status, 0);
+  EXPECT_EQ(d.Length, "3700");
+  EXPECT_EQ(d.Rerecords, "12345");
+  EXPECT_EQ(d.Minutes, "1");
+  EXPECT_EQ(d.Seconds, "1.6667");
+  EXPECT_EQ(d.Fps, "60");
+  EXPECT_EQ(d.Pad1, "3 BUTTONS");
+  EXPECT_EQ(d.Pad2, "6 BUTTONS");
+  EXPECT_EQ(d.Notes, "notes");
+  EXPECT_TRUE(d.PlayEnabled);
+  EXPECT_EQ(MovieProbe.ReadOnly, 1);  // "Movie Default Read Only"
+  EXPECT_FALSE(d.ResumeEnabled);
+
+  d.MovieFile = Path("needs.kmv");
+  PlayMovieDialogMovieChanged(d);
+  EXPECT_EQ(d.SavestateNote, "Savestate required !");
+  EXPECT_FALSE(d.PlayEnabled);
+  EXPECT_EQ(d.Notes, "ERROR: Problem loading savestate.");
+  d.StateFile = lateState;
+  PlayMovieDialogStateChanged(d);
+  EXPECT_TRUE(d.FromSavestate);
+  EXPECT_EQ(d.StateNote, "Warning: The savestate is after the end of the movie");
+  EXPECT_FALSE(d.PlayEnabled);
+  d.StateFile = state;
+  PlayMovieDialogStateChanged(d);
+  EXPECT_EQ(d.StateFrame, "20");
+  EXPECT_TRUE(d.PlayEnabled);
+  EXPECT_FALSE(d.ClearSramEnabled);
+  PlayMovieDialogToggleReadOnly(d);
+  EXPECT_TRUE(d.ResumeEnabled);
+  PlayMovieDialogChooseStart(d, false);
+  EXPECT_FALSE(d.PlayEnabled);
+
+  WriteAll(Path("short.kmv"), std::vector<uint8_t>(63, 'K'));
+  d.MovieFile = Path("short.kmv");
+  PlayMovieDialogMovieChanged(d);
+  EXPECT_EQ(d.Status, -2);
+  EXPECT_FALSE(d.PlayEnabled);
+  EXPECT_EQ(d.Notes, "ERROR: File \"" + Path("short.kmv") + "\" is less than 64 bytes and thus cannot be a KMV.");
+  EXPECT_EQ(d.Fps, "0");
+}
+
+TEST_F(MovieTest, RecordDialogWarnsOfAnExistingMovieAndKeepsFortyCharacters) {
+  WriteAll(Path("exists.kmv"), Header('A'));
+  RecordMovieDialogModel d;
+  RecordMovieDialogInit(d);
+  EXPECT_EQ(RecordMovieCancelled, 1);
+  d.MovieFile = Path("exists.kmv");
+  RecordMovieDialogFileChanged(d);
+  EXPECT_EQ(d.ExistsNote, "Warning: File already exists");
+  d.MovieFile = Path("new.kmv");
+  RecordMovieDialogFileChanged(d);
+  EXPECT_EQ(d.ExistsNote, "");
+  d.Author = std::string(50, 'a');
+  d.ThreePlayers = true;
+  RecordMovieDialogOk(d);
+  EXPECT_EQ(RecordMovieCancelled, 0);
+  EXPECT_EQ(std::string(Movie.Description), std::string(40, 'a'));
+  EXPECT_TRUE(Movie.ThreePlayers);
+  EXPECT_EQ(std::string(Movie.Signature), "Kivo Movie TESTA");
+  MovieInit(Movie);
+}
+
+TEST_F(MovieTest, StateNamesFollowTheMovieAndWatchingStartsOver) {
+  const std::string path = Path("best.kmv");
+  const std::vector<uint64_t> recorded = Record(path, 50);
+  StateSlot = 2;
+  MovieBasedStateNames = 1;
+  const std::string name = StateFileName();
+  EXPECT_EQ(name.substr(name.size() - std::string(" - best.ks2").size()), " - best.ks2");
+  Stop();
+  ASSERT_EQ(PlayMovieFile(path, true), "");
+  for (int i = 0; i < 30; ++i) Frame();
+  MovieCommand(ID_WATCH_FROM_BEGINNING);
+  EXPECT_EQ(FrameCount, 0u);
+  for (uint32_t i = 0; i < 50; ++i) ASSERT_EQ(Frame(), recorded[i]) << i;
 }
