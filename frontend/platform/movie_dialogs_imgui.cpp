@@ -2,10 +2,15 @@
 // the frame prompt ("Input Prompt") of seeking and splicing. Each runs its
 // own interface loop until answered, so no emulation frame runs meanwhile;
 // the rules behind the controls are in frontend/movie_dialogs.cpp.
+//
+// For test runs the environment can read the window back into a PNG file
+// while a dialog shows (KIVO_TEST_DIALOG_CAPTURE) and close it as cancelled
+// a few frames later (KIVO_TEST_DIALOG_CANCEL).
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -38,6 +43,9 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
   ++ModalDialogDepth;
   if (SoundOutput.Initialised) SoundClearBuffer();
   bool done = false, quit = false;
+  const char* capture = std::getenv("KIVO_TEST_DIALOG_CAPTURE");
+  const bool cancel = std::getenv("KIVO_TEST_DIALOG_CANCEL") != nullptr;
+  int frame = 0;
   p->UiDrawers.push_back([&] {
     if (!done) done = draw();
   });
@@ -47,7 +55,10 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
     }
+    ++frame;
+    if (capture && frame == 12) p->RequestCapture(capture, true);
     p->RenderUiFrame();
+    if (cancel && frame >= 16) break;
     if (between && !done) between();
     SDL_Delay(10);
   }

@@ -16,6 +16,7 @@
 //                       included) into the PNG file F with the capture
 //   --test-fullscreen   switch to full screen (the full-screen command)
 //   --test-no-res-change  full screen keeps the desktop's display mode
+//   --test-command ID   send command ID to the window once it shows
 #include <SDL.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ struct TestOptions {
   bool fullScreen = false;
   bool noResChange = false;
   std::string frameDump;
+  int command = 0;
 };
 
 // The frame buffer of the current depth as an RGB PNG.
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
     else if (a == "--test-picture") test.picture = true;
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
+    else if (a == "--test-command") test.command = std::atoi(next().c_str());
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
   if (test.noResChange) FullScreenNoResChange = 1;
   if (test.fullScreen) DispatchCommand(ID_FULL_SCREEN);
   if (test.box >= 0) HostMessageBox("Test message", "Notice", test.box);
+  if (test.command > 0) DispatchCommand(test.command);
 
   long passes = 0;
   unsigned long long playedAtFirstFrame = 0, playedAtLastFrame = 0;
