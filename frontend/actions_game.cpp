@@ -141,6 +141,7 @@ int SetCdRamCart(int code) {
     RamCartSizeCode = code;
     ShowTranslated(FormatText("SegaCD SRAM cart plugged (%d Kb)", 8 << code));
   }
+  if (CdStarted) BramLoad();
   BuildMainMenu();
   return 1;
 }

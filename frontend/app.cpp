@@ -60,6 +60,7 @@ void InstallShellServices() {
   s.SramLoad = SramLoad;
   s.SramSave = SramSave;
   s.BramSave = BramSave;
+  s.BramLoad = BramLoad;
   s.LuaRestartPendingScripts = LuaRestartPendingScripts;
   s.LuaStopAllScripts = LuaStopAllScripts;
   s.PatchApplyFrame = PatchApplyFrame;

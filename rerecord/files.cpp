@@ -23,6 +23,8 @@
 #include "host/update.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
+#include "segacd/cd_memory.h"
+#include "segacd/segacd.h"
 #include "tools/tools.h"
 
 int ScriptStateSlot = -1;
@@ -247,3 +249,41 @@ void BramWriteFormatBlock(uint32_t blocks, uint8_t out[64]) {
 
 void SramLoad() { SramLoadFile(); }
 void SramSave() { SramSaveFile(); }
+
+// ---- CD backup RAM ------------------------------------------------------------------
+
+namespace {
+uint32_t CartBytes() { return 0x2000u << std::clamp(RamCartSizeCode, 0, 3); }
+}  // namespace
+
+void BramFormat() {
+  std::memset(BackupRam.Internal, 0, sizeof BackupRam.Internal);
+  BramWriteFormatBlock(kBackupRamSize / 64, BackupRam.Internal + kBackupRamSize - 64);
+  std::memset(BackupRam.Cart, 0, sizeof BackupRam.Cart);
+  if (RamCartPlugged) BramWriteFormatBlock(CartBytes() / 64, BackupRam.Cart + CartBytes() - 64);
+}
+
+int BramSaveFile() {
+  std::vector<uint8_t> bytes(BackupRam.Internal, BackupRam.Internal + kBackupRamSize);
+  if (RamCartPlugged) bytes.insert(bytes.end(), BackupRam.Cart, BackupRam.Cart + CartBytes());
+  const std::string name = BramFileName();
+  if (!WriteFileAtomically(name, bytes.data(), bytes.size())) return 0;
+  ShowMessage("BRAM saved in " + name, 2000);
+  return 1;
+}
+
+int BramLoadFile() {
+  BramFormat();
+  std::vector<uint8_t> bytes;
+  const size_t want = kBackupRamSize + (RamCartPlugged ? CartBytes() : 0);
+  if (!ReadFile(BramFileName(), want, bytes)) return 0;
+  // A short file leaves the rest as formatted.
+  std::memcpy(BackupRam.Internal, bytes.data(), std::min<size_t>(bytes.size(), kBackupRamSize));
+  if (RamCartPlugged && bytes.size() > kBackupRamSize)
+    std::memcpy(BackupRam.Cart, bytes.data() + kBackupRamSize, bytes.size() - kBackupRamSize);
+  ShowMessage("BRAM loaded from " + BramFileName(), 2000);
+  return 1;
+}
+
+void BramSave() { BramSaveFile(); }
+void BramLoad() { BramLoadFile(); }

@@ -176,6 +176,7 @@ int StartCdSystem(const std::string& path) {
   PcmReset();
   Shell.RestartSound();
   Shell.PatchLoadFile();
+  if (Shell.BramLoad) Shell.BramLoad();
   Shell.BuildMainMenu();
   Shell.ResetFramePacing();
   FrameRender = PerfectSynchro ? RunCdFrameSyncedRender : RunCdFrameRender;
