@@ -29,6 +29,7 @@
 #include "lua/lua.h"
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
+#include "segacd/segacd.h"
 
 MovieRecordData MovieProbe;
 int PlayMovieCancelled;
@@ -348,8 +349,32 @@ void SpliceFinish() {
 
 // ---- Commands ------------------------------------------------------------------------
 
+namespace {
+// The CD system's settings that a movie needs to replay: false when the user
+// cancelled.
+bool AskCdDesyncQuestions() {
+  if (!CdStarted) return true;
+  struct Question {
+    int* setting;
+    const char* text;
+  };
+  const Question questions[] = {
+      {&PcmEnabled, "Your \"PCM Audio\" option is off!\nThis could cause desyncs.\nWould you like to turn it on now?"},
+      {&PerfectSynchro,
+       "Your \"Perfect SegaCD CPU Synchro\" option is off!\nThis could cause desyncs.\nWould you like to turn it on "
+       "now?"},
+  };
+  for (const Question& q : questions) {
+    if (*q.setting) continue;
+    const int answer = MovieMessageBox(q.text, "Alert", kMbYesNoCancel | kMbIconQuestion);
+    if (answer == kIdCancel) return false;
+    if (answer == kIdYes) *q.setting = 1;
+  }
+  return true;
+}
+}  // namespace
+
 std::string PlayMovieFile(const std::string& path, bool skipChecks) {
-  (void)skipChecks;  // the CD add-on's desync questions need its PCM and audio tracks
   if (!LoadedGame) {
     if (OpenRom("") <= 0) return "user cancelled";
   }
@@ -371,6 +396,11 @@ std::string PlayMovieFile(const std::string& path, bool skipChecks) {
     }
     if (MovieDefaultReadOnly && MovieProbe.ReadOnly == 0) MovieProbe.ReadOnly = 1;
     MovieAcceptForPlayback();
+  }
+  if (!skipChecks && !AskCdDesyncQuestions()) {
+    Movie.Status = kMovieNone;
+    MovieStatus = kMovieNone;
+    return "user cancelled";
   }
   StartMoviePlayback();
   return "";
@@ -397,6 +427,11 @@ int RecordNewMovie() {
   if (RecordMovieDialogHook) RecordMovieDialogHook();
   --ModalDialogDepth;
   if (RecordMovieCancelled) return 0;
+  if (!AskCdDesyncQuestions()) {
+    Movie.Status = kMovieNone;
+    MovieStatus = kMovieNone;
+    return 0;
+  }
   const bool fromNow = Movie.StartsFromState;
   if (fromNow) {
     CounterReset();

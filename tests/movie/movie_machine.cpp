@@ -26,6 +26,7 @@
 namespace movie_test {
 
 int Take = 0;
+int BoxAnswer = 7;
 
 namespace {
 uint64_t Fnv(uint64_t h, const void* p, size_t n) {
@@ -39,7 +40,7 @@ RecordMovieDialogModel recordRequest;
 
 int RecordBox(const std::string& text, const std::string& caption, int) {
   boxes.push_back(caption + ": " + text);
-  return 7;  // No
+  return BoxAnswer;
 }
 
 std::vector<uint8_t> Cartridge() {

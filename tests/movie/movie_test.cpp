@@ -20,6 +20,8 @@
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
+#include "core/settings.h"
+#include "segacd/segacd.h"
 
 using namespace movie_test;
 namespace fs = std::filesystem;
@@ -636,4 +638,25 @@ TEST_F(MovieTest, StateNamesFollowTheMovieAndWatchingStartsOver) {
   MovieCommand(ID_WATCH_FROM_BEGINNING);
   EXPECT_EQ(FrameCount, 0u);
   for (uint32_t i = 0; i < 50; ++i) ASSERT_EQ(Frame(), recorded[i]) << i;
+}
+
+TEST_F(MovieTest, CdDesyncQuestionsCanTurnSettingsOnOrCancel) {
+  const std::string path = Path("cd.kmv");
+  WriteAll(path, Header('A'));
+  const std::vector<uint8_t> before = ReadAll(path);
+  const int keepPcm = PcmEnabled, keepSync = PerfectSynchro;
+  CdStarted = 1;
+  PcmEnabled = 0;
+  PerfectSynchro = 0;
+  BoxAnswer = 2;  // Cancel
+  EXPECT_EQ(PlayMovieFile(path, false), "user cancelled");
+  EXPECT_EQ(MovieStatus, kMovieNone);
+  std::vector<std::string> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].substr(0, 33), "Alert: Your \"PCM Audio\" option is");
+  BoxAnswer = 7;
+  CdStarted = 0;
+  EXPECT_EQ(ReadAll(path), before);
+  PcmEnabled = keepPcm;
+  PerfectSynchro = keepSync;
 }

@@ -26,6 +26,8 @@ uint64_t Frame();
 bool RecordNew(const std::string& path, bool fromNow, const std::string& author = "tester");
 // Stops the open movie through the Stop Movie command.
 void Stop();
+// The answer every message box gets (7, No, unless a test sets another).
+extern int BoxAnswer;
 // The message boxes shown since the last call.
 std::vector<std::string> TakeBoxes();
 std::vector<uint8_t> ReadAll(const std::filesystem::path& p);
