@@ -20,6 +20,7 @@
 #include "frontend/app.h"
 #include "frontend/actions.h"
 #include "frontend/movie_dialogs.h"
+#include "debug/debugger.h"
 #include "rerecord/files.h"
 #include "host/command_ids.h"
 #include "frontend/main_loop.h"
@@ -83,6 +84,9 @@ bool MachineBusy() { return InFrame != 0; }
 int OpenRom(const std::string& name) {
   if (MachineBusy()) return 0;
   SoundClearBuffer();
+  // The debuggers' code maps belong to the game that was running.
+  M68kDebugger.ClearMap();
+  Z80Debugger.ClearMap();
   int result = 0;
   if (!name.empty()) {
     result = LoadAndStartRom(ResolveRomPath("", name));
