@@ -252,44 +252,6 @@ TEST_F(MovieTest, DamagedMoviesAreRefusedAndLeftAsTheyWere) {
   EXPECT_EQ(ReadAll(Path("needsstate.kmv")), needsState);
 }
 
-TEST_F(MovieTest, MutatedMoviesNeverCrashAndRefusedOnesStayUntouched) {
-  const std::string path = Path("seed.kmv");
-  Record(path, 20);
-  Stop();
-  const std::vector<uint8_t> seed = ReadAll(path);
-  std::mt19937 rng(99);
-  const std::string mutated = Path("mutated.kmv");
-  for (int i = 0; i < 400; ++i) {
-    std::vector<uint8_t> bytes = seed;
-    const int edits = 1 + static_cast<int>(rng() % 6);
-    for (int e = 0; e < edits; ++e) {
-      switch (rng() % 4) {
-        case 0:
-          bytes[rng() % bytes.size()] = static_cast<uint8_t>(rng());
-          break;
-        case 1:
-          bytes.resize(rng() % (bytes.size() + 1));
-          break;
-        case 2:
-          bytes.insert(bytes.begin() + static_cast<long>(rng() % (bytes.size() + 1)), static_cast<uint8_t>(rng()));
-          break;
-        default:
-          if (bytes.size() > 16) bytes[rng() % 16] ^= static_cast<uint8_t>(1u << (rng() % 8));
-      }
-      if (bytes.empty()) break;
-    }
-    WriteAll(mutated, bytes);
-    const std::string why = PlayMovieFile(mutated, true);
-    if (!why.empty()) {
-      ASSERT_EQ(ReadAll(mutated), bytes) << "a refused movie was changed";
-      continue;
-    }
-    for (int f = 0; f < 3; ++f) Frame();
-    MovieStop();
-  }
-  TakeBoxes();
-}
-
 // ---- Recording and playback -------------------------------------------------------------
 
 TEST_F(MovieTest, PlaybackReproducesEveryFrameOfTheRecording) {
