@@ -120,6 +120,14 @@ void StateBeforeLoad() {
 int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrames, bool hasTrailer) {
   const bool quiet = StateQuietOnce != 0;
   const uint32_t L = Movie.Length, F = frame;
+  // A state whose frame no movie can reach ends the movie instead of growing
+  // its file to that length.
+  if (Movie.File && F > kMovieMaxFrames) {
+    ShowMessage("The state's frame lies beyond any movie: movie finished");
+    Movie.Status = kMovieFinished;
+    SyncStatus();
+    return 2;
+  }
   int kind = 0;
   bool cut = false;
   if (Movie.ReadOnly == 0 && EveryTrackRecords() && Movie.File && F != L) cut = true;
@@ -234,7 +242,7 @@ void MovieBackup() {
 
 void MovieTruncateToFrame() {
   if (!Movie.File) return;
-  Movie.Length = FrameCount;
+  Movie.Length = std::min<uint32_t>(FrameCount, kMovieMaxFrames);
   if (Movie.ReadOnly == 2) return;
   MovieWriteHeader(Movie);
   // The cut movie is written beside the old one and replaces it whole.
@@ -356,6 +364,12 @@ void MovieRecordFrame() {
   if (!Movie.File) {
     MovieMessageBox("Movie is not recording.", "Warning", kMbOk | kMbIconWarning);
     Movie.Status = kMovieNone;
+    SyncStatus();
+    return;
+  }
+  if (n >= kMovieMaxFrames) {
+    ShowMessage("Movie finished: it cannot grow longer");
+    Movie.Status = kMovieFinished;
     SyncStatus();
     return;
   }

@@ -247,7 +247,7 @@ bool MovieWriteCopy(const std::string& name) {
   const uint64_t onDisk = MovieFileFrames();
   MovieReadBytes(std::min<uint64_t>(onDisk, Movie.Length), bytes);
   // Frames past the end of the file (a cut beyond it) are all released.
-  bytes.resize(kMovieHeaderSize + 3ull * Movie.Length, 0xFF);
+  bytes.resize(kMovieHeaderSize + 3ull * std::min<uint64_t>(Movie.Length, kMovieMaxFrames), 0xFF);
   MovieBuildHeader(Movie, bytes.data());
   return WriteFileAtomically(name, bytes.data(), bytes.size());
 }

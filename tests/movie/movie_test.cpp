@@ -622,3 +622,18 @@ TEST_F(MovieTest, CdDesyncQuestionsCanTurnSettingsOnOrCancel) {
   PcmEnabled = keepPcm;
   PerfectSynchro = keepSync;
 }
+
+TEST_F(MovieTest, AStateOfAnImpossibleFrameEndsTheMovieInsteadOfGrowingIt) {
+  const std::string path = Path("huge_frame.kmv");
+  const std::string state = (TempFolder() / "states" / "huge_frame.ks0").string();
+  ASSERT_TRUE(RecordNew(path, false));
+  for (int i = 0; i < 20; ++i) Frame();
+  ASSERT_EQ(StateSaveFile(state), 1);
+  std::vector<uint8_t> bytes = ReadAll(state);
+  bytes[140408] = 0x00, bytes[140409] = 0xFF, bytes[140410] = 0xFF, bytes[140411] = 0xFF;
+  WriteAll(state, bytes);
+  ASSERT_EQ(StateLoadFile(state), 1);
+  EXPECT_EQ(MovieStatus, kMovieFinished);
+  MovieStop();
+  EXPECT_LE(fs::file_size(path), 64 + 3 * 20u);
+}
