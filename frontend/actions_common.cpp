@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "frontend/actions.h"
+#include "frontend/menu_commands.h"
 #include "frontend/file_dialog.h"
 #include "rerecord/files.h"
 #include "host/run_state.h"
@@ -138,8 +139,7 @@ int StateFileDialog(bool save) {
 
 int GameCommand(int id) {
   if (id >= ID_DEBUG_SCREEN_1 && id <= ID_DEBUG_SCREEN_9) {
-    // The debug screens are not drawn yet: say so, and leave the game running.
-    return Unavailable("Debug screens");
+    return ToggleDebugScreen(id - ID_DEBUG_SCREEN_1 + 1);
   }
   if (id >= ID_RECENT_ROM_FIRST && id <= ID_RECENT_ROM_LAST) {
     const std::string& entry = RecentRoms[id - ID_RECENT_ROM_FIRST];

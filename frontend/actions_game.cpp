@@ -1,5 +1,7 @@
 // Game and machine commands: opening and closing games, the CD drive and RAM
 // cartridge, resets, region, pause and seek, and the state slot selection.
+#include "segacd/cd_drive.h"
+#include "segacd/cd_start.h"
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include "frontend/archive.h"
 #include "frontend/app.h"
 #include "frontend/actions.h"
+#include "debug/debugger.h"
 #include "rerecord/files.h"
 #include "host/command_ids.h"
 #include "frontend/main_loop.h"
@@ -82,6 +85,9 @@ bool MachineBusy() { return InFrame != 0; }
 int OpenRom(const std::string& name) {
   if (MachineBusy()) return 0;
   SoundClearBuffer();
+  // The debuggers' code maps belong to the game that was running.
+  M68kDebugger.ClearMap();
+  Z80Debugger.ClearMap();
   int result = 0;
   if (!name.empty()) {
     result = LoadAndStartRom(ResolveRomPath("", name));
@@ -117,14 +123,22 @@ int CloseRomCommand() {
 
 int BootCd() {
   StopOpenMovie();
-  // There is no CD drive layer: no drive can be found, which the user is
-  // told in the words of the drive layer's absence.
-  const std::string text = "You need WNASPI32.DLL to run from a CD drive.";
-  if (FullScreen == 1)
-    ShowTranslated(text);
-  else
-    HostMessageBox(text, "Error", kMbOk);
-  return 0;
+  if (!RealDriveAvailable()) RealDriveInit();
+  const std::string missing = RealDriveMissingMessage();
+  if (!missing.empty()) {
+    if (FullScreen == 1)
+      ShowTranslated(missing);
+    else
+      HostMessageBox(missing, "Error", kMbOk);
+    return 0;
+  }
+  if (SoundOutput.Initialised) SoundClearBuffer();
+  if (!StartCdSystem("")) {
+    HostMessageBox(CdStartError, "Error", kMbOk);
+    return 0;
+  }
+  BuildMainMenu();
+  return 1;
 }
 
 int SetCdRamCart(int code) {

@@ -11,6 +11,7 @@
 #include "host/pacing.h"
 #include "core/controller.h"
 #include "core/settings.h"
+#include "debug/debug_screen.h"
 #include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/redraw.h"
@@ -182,6 +183,7 @@ void PumpMessages() {
 void MainLoopOnePass() {
   PumpMessages();
   if (DebugScreenMode != 0) {
+    DebugScreenDraw();
     PresentFrame();
     Clock().Sleep(10);
     return;

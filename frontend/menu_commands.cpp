@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
+#include "debug/debug_commands.h"
 #include "debug/hooks.h"
 #include "frontend/actions.h"
 #include "host/command_ids.h"
@@ -26,6 +27,8 @@ int LanguageCommand(int id) {
   BuildMainMenu();
   return 0;
 }
+
+int DebugScreenCommand(int id) { return ToggleDebugScreen(id - ID_DEBUG_SCREEN_1 + 1); }
 
 }  // namespace
 
@@ -51,6 +54,6 @@ void InstallMenuCommands() {
   OpenRomDialogHook = ShowOpenRomDialog;
   RegisterCommand(ID_SAVE_CONFIG, ID_LOAD_CONFIG, ConfigCommand);
   RegisterCommand(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, LanguageCommand);
-  // The Debug submenu's commands say that the screens are not available
-  // until the screens are drawn (ToggleDebugScreen is their action then).
+  RegisterCommand(ID_DEBUG_SCREEN_1, ID_DEBUG_SCREEN_9, DebugScreenCommand);
+  InstallDebugCommands();
 }
