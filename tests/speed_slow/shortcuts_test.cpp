@@ -2,6 +2,7 @@
 // and with all of them off, and each frame's picture, sound, work RAM and
 // state block must match.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -11,9 +12,11 @@
 
 #include "core/controller.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
+#include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
 #include "support/data.h"
@@ -54,6 +57,11 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   // The pads' counters outlive a game start: every run starts from the
   // counters the machine came up with.
   static const auto pads = [] {
+    // Save RAM files go to a temporary folder.
+    const auto temp = std::filesystem::temp_directory_path() / ("kivo_speed_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp / "sram");
+    ProgramFolder = temp.string() + "/";
+    SramPath = "sram/";
     InitCoreAtProgramStart();
     StartIdleBios();
     return ControllerPortBlock;
