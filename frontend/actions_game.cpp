@@ -1,5 +1,7 @@
 // Game and machine commands: opening and closing games, the CD drive and RAM
 // cartridge, resets, region, pause and seek, and the state slot selection.
+#include "segacd/cd_drive.h"
+#include "segacd/cd_start.h"
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,14 +124,22 @@ int CloseRomCommand() {
 
 int BootCd() {
   StopOpenMovie();
-  // There is no CD drive layer: no drive can be found, which the user is
-  // told in the words of the drive layer's absence.
-  const std::string text = "You need WNASPI32.DLL to run from a CD drive.";
-  if (FullScreen == 1)
-    ShowTranslated(text);
-  else
-    HostMessageBox(text, "Error", kMbOk);
-  return 0;
+  if (!RealDriveAvailable()) RealDriveInit();
+  const std::string missing = RealDriveMissingMessage();
+  if (!missing.empty()) {
+    if (FullScreen == 1)
+      ShowTranslated(missing);
+    else
+      HostMessageBox(missing, "Error", kMbOk);
+    return 0;
+  }
+  if (SoundOutput.Initialised) SoundClearBuffer();
+  if (!StartCdSystem("")) {
+    HostMessageBox(CdStartError, "Error", kMbOk);
+    return 0;
+  }
+  BuildMainMenu();
+  return 1;
 }
 
 int SetCdRamCart(int code) {

@@ -8,14 +8,18 @@
 #include "core/tables.h"
 #include "host/host_cpu.h"
 #include "core/z80_map.h"
+#include "frontend/actions.h"
 #include "frontend/archive.h"
 #include "frontend/temp_files.h"
+#include "frontend/file_dialog.h"
+#include "segacd/cd_image.h"
 #include "host/avi.h"
 #include "frontend/config.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu_commands.h"
 #include "frontend/window_proc.h"
 #include "host/hotkeys.h"
+#include "host/ini_file.h"
 #include "host/input.h"
 #include "host/osd.h"
 #include "debug/hooks.h"
@@ -69,6 +73,16 @@ void InstallShellServices() {
   s.PatchSaveFile = PatchSaveFile;
   s.UpdateRamTools = UpdateRamTools;
   s.RamSearchReset = RamSearchReset;
+  s.PickDiscImage = [](std::string& path) {
+    if (MovieStatus == kMoviePlaying) return false;
+    FileDialogRequest request;
+    request.Title = "Load SegaCD image file";
+    request.Filter = {{"SegaCD image file", "*.bin;*.cue;*.iso;*.raw"}, {"All files", "*.*"}};
+    return OpenFileDialog(path, request);
+  };
+  s.ClearSoundOutput = [] { SoundClearBuffer(); };
+  s.TempFolder = [] { return TempFolder(); };
+  s.ShowMessageFromThread = nullptr;
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
   InstallMovieStateLink();
@@ -115,6 +129,7 @@ int CreateMainWindow() {
   HaveMmx = 1;
   InitMain68k();
   InitZ80Map();
+  CdDriverInit();
   Ym2612Init(7670453);
   PsgInit(3579545);
   SoundConnectHost();
@@ -132,6 +147,14 @@ int CreateMainWindow() {
   BuildMainMenu();
   ScreenSaverWasActive = Platform->ScreenSaverEnabled() ? 1 : 0;
   Platform->SetScreenSaverEnabled(false);
+  // The window takes the size of the saved scale factor (it was made at
+  // the default size before the file was read).
+  // A file without a saved factor keeps the start window (the factor is
+  // then the start window's, as its first sizing computes it).
+  IniFile saved;
+  if (FullScreen != 1 && saved.Load(ProgramFolder + "Kivo.cfg") && saved.Find("Graphics", "Screen Scale Factor"))
+    ResizeWindowToScale();
+  ApplyThreadPriority();
   ShowMessage("   Kivo Initialized");
   MainLoopRunning = 1;
   return 1;

@@ -1,5 +1,6 @@
 // Game and machine commands against a running homebrew game: command in,
 // settings, counters, messages and the window title out.
+#include "segacd/cd_drive.h"
 #include <fstream>
 
 #include "cpu/m68k/m68k.h"
@@ -315,10 +316,13 @@ TEST_F(ActionsGameTest, OpenRomThroughTheDialog) {
   RecentRoms[3].clear();
 }
 
-TEST_F(ActionsGameTest, BootCdWithoutADriveLayer) {
+TEST_F(ActionsGameTest, BootCdWithoutADriveSaysSo) {
+  RealDriveUse(nullptr);
+  if (RealDriveInit() > 0) GTEST_SKIP() << "this machine has a CD-ROM drive";
   Run(ID_BOOT_CD);
   ASSERT_EQ(platform.boxes.size(), 1u);
-  EXPECT_EQ(platform.boxes[0], "You need WNASPI32.DLL to run from a CD drive.");
+  EXPECT_NE(platform.boxes[0].find("No CD-ROM drive can be used"), std::string::npos);
+  EXPECT_EQ(CdStarted, 0);
 }
 
 }  // namespace
