@@ -113,6 +113,7 @@ int ReloadCdDisc(const std::string& path) {
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
   Shell.SetMainWindowTitle(CdTitle());
   Shell.SramLoad();
+  if (Shell.BramLoad) Shell.BramLoad();
   return 1;
 }
 
