@@ -72,6 +72,10 @@ void Post(std::vector<int>& list, int id) {
 }
 
 bool LaunchEditor(const std::string& path) {
+  // Editors started earlier and ended since are reaped here.
+  static std::vector<pid_t> started;
+  for (auto it = started.begin(); it != started.end();)
+    it = waitpid(*it, nullptr, WNOHANG) != 0 ? started.erase(it) : it + 1;
   // Started with an argument vector, never through a shell.
   std::vector<std::string> programs;
   for (const char* var : {"VISUAL", "EDITOR"})
@@ -81,7 +85,10 @@ bool LaunchEditor(const std::string& path) {
     std::string arg0 = program, arg1 = path;
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0) return true;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) == 0) {
+      started.push_back(pid);
+      return true;
+    }
   }
   return false;
 }

@@ -285,6 +285,12 @@ TEST_F(Libraries, AnonymousStatesLetABotKeepTheBetterOfTwoInputs) {
 }
 
 TEST_F(Libraries, SlotStatesRunTheScriptsDataCallbacks) {
+  // The slot files go to a folder of the test's own.
+  struct KeepPath {
+    std::string saved = SavePath;
+    ~KeepPath() { SavePath = saved; }
+  } keep;
+  SavePath = lua_test::TempDir().string() + "/";
   Run(R"(
     savestate.registersave(function(slot) return 'kept', slot end, 'shared key')
     savestate.registerload(function(slot, a, b) loaded = tostring(slot) .. ' ' .. tostring(a) .. ' ' .. tostring(b) end)
@@ -316,7 +322,14 @@ TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
 #ifndef KIVO_MOVIE_PLAYER
   GTEST_SKIP() << "this program has no movie player";
 #else
-  const std::string movie = (lua_test::TempDir() / "script.kmv").string();
+  const auto folder = lua_test::TempDir();
+  const std::string movie = (folder / "script.kmv").string();
+  // The movie's start state goes beside it, not into the current folder.
+  struct KeepPath {
+    std::string saved = MoviePath;
+    ~KeepPath() { MoviePath = saved; }
+  } keep;
+  MoviePath = folder.string() + "/";
   static RecordMovieDialogModel request;
   request = RecordMovieDialogModel{};
   request.MovieFile = movie;
