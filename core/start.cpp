@@ -21,6 +21,7 @@
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
+#include "mars/mars.h"
 #include "segacd/segacd.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
@@ -117,7 +118,16 @@ std::string ReduceBlanks(const std::string& s) {
 
 }  // namespace
 
+void StartSramBounds() { SetSramBounds(); }
+void StartRegionSwitch() { RegionSwitch(); }
+void StartRegionTiming() { RegionTiming(); }
+void StartChecksumFix() { ChecksumFix(); }
+void StartClosingBlock() { ClosingBlock(); }
+std::string StartTitle(const std::string& title) { return ReduceBlanks(title); }
+
 void InitCoreAtProgramStart() {
+  InitMasterSh2Map();
+  InitSlaveSh2Map();
   InitMain68k();
   InitZ80Map();
   BuildStartupTables();
@@ -301,13 +311,20 @@ int LoadAndStartRom(const std::string& path) {
       started = GenesisStarted = StartGenesisSystem();
     else if (type == kRomTypeUnknownMember)
       RomLoadError = "the archive member is of no known kind";
+  } else if (LoadedGame && (type == kRomType32x || type == kRomType32xInterleaved)) {
+    started = Start32xSystem();
+    if (!started) {
+      // A boot ROM file is missing (RomLoadError says which): nothing runs.
+      LoadedGame = nullptr;
+      std::memset(RomBuffer, 0, sizeof RomBuffer);
+      RomSize = 0;
+    }
   } else if (LoadedGame) {
-    // 32X and CD images start with those add-ons.
+    // CD images start with that add-on.
     LoadedGame = nullptr;
     std::memset(RomBuffer, 0, sizeof RomBuffer);
     RomSize = 0;
-    RomLoadError = type <= kRomType32xInterleaved ? "32X images are not supported yet"
-                                                  : "CD images are not supported yet";
+    RomLoadError = "CD images are not supported yet";
   } else if (type >= kRomTypeCd) {
     RomLoadError = "CD images are not supported yet";
   }
