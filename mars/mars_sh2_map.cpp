@@ -29,8 +29,8 @@ Area Decode(uint32_t a, int size) {
   if ((a & 0xFFFF00) == 0x4000) return Area::kRegs;
   if (MarsRegisters.Fm == 0) return Area::kNone;
   if ((a & 0xFFFF00) == 0x4100) return Area::kVdp;
-  if (size == 2 && (a & 0xFFFC01) == 0x4200) return Area::kPalette;
-  if (size == 4 && (a & 0xFFFC03) == 0x4200) return Area::kPalette;
+  if (size == 2 && (a & 0xFFBC01) == 0) return Area::kPalette;
+  if (size == 4 && (a & 0xFFBC03) == 0) return Area::kPalette;
   return Area::kNone;
 }
 
@@ -328,7 +328,7 @@ uint32_t Sh2MarsPeek(int slave, uint32_t address, int size) {
         if (size == 4) v = v << 16 | Vdp32xPeekWord((a24 + 2) & 0xE);
         return v;
       }
-      if (size >= 2 && (a24 & 0xFFFC00) == 0x4200) {
+      if (size >= 2 && (a24 & 0xFFBC00) == 0) {
         const uint32_t e = (a24 & 0x1FE) >> 1;
         if (size == 2) return MarsPalette.Raw[e];
         return static_cast<uint32_t>(MarsPalette.Raw[e & 0xFE]) << 16 | MarsPalette.Raw[(e & 0xFE) + 1];

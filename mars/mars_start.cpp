@@ -128,6 +128,7 @@ int Start32xSystem() {
   Sh2Enable(&SlaveSh2);
   PowerResetMasterSh2();
   PowerResetSlaveSh2();
+  InitMain68k();
   ResetMain68k(1);
   ResetZ80Bus();
   VdpReset();
