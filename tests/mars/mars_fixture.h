@@ -37,6 +37,11 @@ inline void UseTestBootRoms() {
 
 // Loads a 32X image and starts it; false when it did not start.
 inline bool Start(const std::filesystem::path& rom) {
+  static const bool initialised = [] {
+    InitCoreAtProgramStart();
+    return true;
+  }();
+  (void)initialised;
   CloseRom();
   BuildColorTables();
   LoadedGame = LoadRomFile(rom.string(), 0);
