@@ -280,7 +280,14 @@ RomInfo* LoadBiosAsRom(const std::string& path) {
   return LoadedGame;
 }
 
-int LoadAndStartRom(const std::string& path) {
+namespace {
+int LoadAndStart(const std::string& path, bool as32x);
+}
+int LoadAndStartRom(const std::string& path) { return LoadAndStart(path, false); }
+int LoadAndStartRomAs32x(const std::string& path) { return LoadAndStart(path, true); }
+
+namespace {
+int LoadAndStart(const std::string& path, bool as32x) {
   if (InFrame) {
     RomLoadError = "a game cannot be opened while a frame runs";
     return 0;
@@ -305,6 +312,7 @@ int LoadAndStartRom(const std::string& path) {
     Shell.DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
+  if (as32x && (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved)) type += 2;
   if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
       type == kRomTypeUnknownMember) {
     if (LoadedGame)
@@ -337,6 +345,7 @@ int LoadAndStartRom(const std::string& path) {
   Shell.BuildMainMenu();
   return started ? 1 : -1;
 }
+}  // namespace
 
 bool SetRegionFromCountry(int country) {
   switch (country) {
