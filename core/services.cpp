@@ -54,6 +54,10 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.PatchSaveFile = [] {};
   s.UpdateRamTools = [] {};
   s.RamSearchReset = [] {};
+  s.PickDiscImage = [](std::string&) { return false; };
+  s.ClearSoundOutput = [] {};
+  s.TempFolder = [] { return std::string(); };
+  s.ShowMessageFromThread = nullptr;
   return s;
 }
 

@@ -51,6 +51,16 @@ struct ShellServices {
   // Once per rendered frame.
   void (*UpdateRamTools)();
   void (*RamSearchReset)();
+  // ---- the CD add-on ----
+  // Asks the user for a disc image (the tray closing); false when cancelled
+  // or no one can be asked (tests, headless runs, movie playback).
+  bool (*PickDiscImage)(std::string& path);
+  // Silences the sound output's whole ring.
+  void (*ClearSoundOutput)();
+  // The private temporary folder with a trailing '/', empty when none.
+  std::string (*TempFolder)();
+  // The on-screen message from another thread (queued for the display).
+  void (*ShowMessageFromThread)(const std::string& text, int durationMs);
 };
 extern ShellServices Shell;
 // The table as it stands with no shell: what Shell holds at start.

@@ -125,6 +125,17 @@ int ToggleSpriteBoxing();
 int ToggleSpritesOnTop();
 int ToggleDisplayOption(int id);
 
+// ---- Sound logging, small switches, About ---------------------------------
+// Start or stop the WAV / GYM dump (a message says why nothing starts).
+int WavDumpCommand();
+int GymDumpCommand();
+// With no game: stops GYM playback, or asks for a GYM file and plays it.
+int PlayGymCommand();
+int ToggleNeverSkipFrame();
+int ToggleSramEnabled();
+int ToggleProperAspectRatio();
+int AboutCommand();
+
 // ---- Speed -----------------------------------------------------------------
 int SetFrameSkip(int n);
 int SetLatencyCompensation(int n);

@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "frontend/actions.h"
+#include "frontend/menu_commands.h"
 #include "frontend/file_dialog.h"
 #include "rerecord/files.h"
 #include "host/run_state.h"
@@ -137,6 +138,9 @@ int StateFileDialog(bool save) {
 }
 
 int GameCommand(int id) {
+  if (id >= ID_DEBUG_SCREEN_1 && id <= ID_DEBUG_SCREEN_9) {
+    return ToggleDebugScreen(id - ID_DEBUG_SCREEN_1 + 1);
+  }
   if (id >= ID_RECENT_ROM_FIRST && id <= ID_RECENT_ROM_LAST) {
     const std::string& entry = RecentRoms[id - ID_RECENT_ROM_FIRST];
     return entry.empty() ? 0 : OpenRom(entry);
@@ -331,6 +335,20 @@ int SettingsCommand(int id) {
       return SetFrameSkip(FrameSkip <= -1 ? 8 : FrameSkip - 1);
     case ID_SLOW_MODE:
       return ToggleSlowMode();
+    case ID_WAV_DUMP:
+      return WavDumpCommand();
+    case ID_GYM_DUMP:
+      return GymDumpCommand();
+    case ID_PLAY_GYM:
+      return PlayGymCommand();
+    case ID_NEVER_SKIP_FRAME:
+      return ToggleNeverSkipFrame();
+    case ID_SRAM_ENABLED:
+      return ToggleSramEnabled();
+    case ID_PROPER_ASPECT_RATIO:
+      return ToggleProperAspectRatio();
+    case ID_ABOUT:
+      return AboutCommand();
     case ID_SPEED_UP:
       return SpeedUp();
     case ID_SLOW_DOWN:
@@ -351,10 +369,12 @@ int ActionCommand(int id) {
 int UnhandledCommandNotice(int id) {
   if (id <= 0) return 0;
   // The hotkey list names nearly every command; the rest are named here.
+  // The menu names the rest (as the user reads it, translated).
   std::string name;
   int record = HotkeyRecordOfCommand(id);
+  const MenuItem* item = MainMenu.Root.Find(id);
   if (record > 0 && HotkeyTable[record - 1].Description) name = HotkeyTable[record - 1].Description;
-  else if (id == ID_ABOUT) name = "About";
+  else if (item && !item->Label().empty()) name = item->Label();
   else name = FormatText("Command %d", id);
   return Unavailable(name.c_str());
 }

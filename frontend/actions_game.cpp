@@ -1,5 +1,7 @@
 // Game and machine commands: opening and closing games, the CD drive and RAM
 // cartridge, resets, region, pause and seek, and the state slot selection.
+#include "segacd/cd_drive.h"
+#include "segacd/cd_start.h"
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +22,7 @@
 #include "frontend/app.h"
 #include "frontend/actions.h"
 #include "mars/mars.h"
+#include "debug/debugger.h"
 #include "rerecord/files.h"
 #include "host/command_ids.h"
 #include "frontend/main_loop.h"
@@ -39,6 +42,7 @@
 #include "host/update.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
+#include "tools/tool_windows.h"
 
 int (*OpenRomDialogHook)() = ShowOpenRomDialog;
 
@@ -82,6 +86,9 @@ bool MachineBusy() { return InFrame != 0; }
 int OpenRom(const std::string& name) {
   if (MachineBusy()) return 0;
   SoundClearBuffer();
+  // The debuggers' code maps belong to the game that was running.
+  M68kDebugger.ClearMap();
+  Z80Debugger.ClearMap();
   int result = 0;
   if (!name.empty()) {
     result = LoadAndStartRom(ResolveRomPath("", name));
@@ -97,6 +104,7 @@ int OpenRom(const std::string& name) {
   StopOpenMovie();
   if (GymPlaying) GymStopPlay();
   CounterReset();
+  ToolsAfterRomOpened();
   return result;
 }
 
@@ -116,14 +124,22 @@ int CloseRomCommand() {
 
 int BootCd() {
   StopOpenMovie();
-  // There is no CD drive layer: no drive can be found, which the user is
-  // told in the words of the drive layer's absence.
-  const std::string text = "You need WNASPI32.DLL to run from a CD drive.";
-  if (FullScreen == 1)
-    ShowTranslated(text);
-  else
-    HostMessageBox(text, "Error", kMbOk);
-  return 0;
+  if (!RealDriveAvailable()) RealDriveInit();
+  const std::string missing = RealDriveMissingMessage();
+  if (!missing.empty()) {
+    if (FullScreen == 1)
+      ShowTranslated(missing);
+    else
+      HostMessageBox(missing, "Error", kMbOk);
+    return 0;
+  }
+  if (SoundOutput.Initialised) SoundClearBuffer();
+  if (!StartCdSystem("")) {
+    HostMessageBox(CdStartError, "Error", kMbOk);
+    return 0;
+  }
+  BuildMainMenu();
+  return 1;
 }
 
 int SetCdRamCart(int code) {
@@ -347,8 +363,8 @@ int OpenManualPage(const std::string& page) {
 int GetHelp() {
   // The offline game-information help file has no viewer here, so a game's
   // help opens nothing; without a game the manual's index.
-  if (LoadedGame) return 0;
-  OpenManualPage("index.html");
+  if (!LoadedGame && OpenManualPage("index.html") != 0) return 0;
+  ShowTranslated("No help viewer: set \"Kivo manual path\" in Kivo.cfg to a program that opens the manual");
   return 0;
 }
 

@@ -115,9 +115,11 @@ int ToggleSound() {
   } else {
     SoundEnd();
     if (!SoundInit()) {
-      SoundEnabled = 0;
-      SetSoundChips(0);
-      PcmEnabled = 0;
+      // No device: say so, and keep every setting as it is (the "State" and
+      // the chip switches go back to the file unchanged at exit).
+      SoundEnd();
+      ShowTranslated("Sound device not available: no sound");
+      BuildMainMenu();
       return 0;
     }
     SoundEnabled = 1;

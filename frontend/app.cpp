@@ -10,6 +10,8 @@
 #include "core/z80_map.h"
 #include "frontend/archive.h"
 #include "frontend/temp_files.h"
+#include "frontend/file_dialog.h"
+#include "segacd/cd_image.h"
 #include "host/avi.h"
 #include "frontend/config.h"
 #include "frontend/main_loop.h"
@@ -32,6 +34,7 @@
 #include "host/sound_output.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "tools/tool_windows.h"
 
 int ConfigLoaded;
 int ScreenSaverWasActive;
@@ -66,8 +69,19 @@ void InstallShellServices() {
   s.PatchSaveFile = PatchSaveFile;
   s.UpdateRamTools = UpdateRamTools;
   s.RamSearchReset = RamSearchReset;
+  s.PickDiscImage = [](std::string& path) {
+    if (MovieStatus == kMoviePlaying) return false;
+    FileDialogRequest request;
+    request.Title = "Load SegaCD image file";
+    request.Filter = {{"SegaCD image file", "*.bin;*.cue;*.iso;*.raw"}, {"All files", "*.*"}};
+    return OpenFileDialog(path, request);
+  };
+  s.ClearSoundOutput = [] { SoundClearBuffer(); };
+  s.TempFolder = [] { return TempFolder(); };
+  s.ShowMessageFromThread = nullptr;
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
+  InstallScriptHost();
 }
 
 void SetMainWindowTitle(const std::string& title) {
@@ -107,6 +121,7 @@ int CreateMainWindow() {
   HaveMmx = 1;
   InitMain68k();
   InitZ80Map();
+  CdDriverInit();
   Ym2612Init(7670453);
   PsgInit(3579545);
   SoundConnectHost();
@@ -114,6 +129,7 @@ int CreateMainWindow() {
   LoadConfig(ProgramFolder + "Kivo.cfg");
   ConfigLoaded = 1;
   InstallMenuCommands();
+  InstallToolCommands();
   if (!InputInit()) {
     SoundEnd();
     DdrawEnd();

@@ -17,10 +17,12 @@
 #include "frontend/file_dialog_rom.h"
 #include "frontend/main_loop.h"
 #include "host/host_platform.h"
+#include "lua/script_window.h"
 #include "host/osd.h"
 #include "host/sound_output.h"
 #include "sound/gym.h"
 #include "sound/sound.h"
+#include "tools/ram_watch.h"
 
 namespace {
 
@@ -82,52 +84,157 @@ const char* const kDropSkipList[16] = {"txt", "nfo", "htm", "html", "jpg", "jpeg
 
 }  // namespace
 
-CommandLineOptions ParseCommandLineOptions(const std::string& line) {
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  // Blanks separate arguments; a double quote starts a quoted part that runs
+  // to the next double quote (to the end when none follows).
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i >= line.size()) break;
+    std::string a;
+    while (i < line.size() && line[i] != ' ') {
+      if (line[i] == '"') {
+        size_t close = line.find('"', i + 1);
+        if (close == std::string::npos) {
+          a += line.substr(i);  // no closing quote: the rest, quote and all
+          i = line.size();
+          break;
+        }
+        a += line.substr(i + 1, close - i - 1);
+        i = close + 1;
+      } else {
+        a += line[i++];
+      }
+    }
+    out.push_back(a);
+  }
+  return out;
+}
+
+const char* const kCommandLineUsage =
+    "Usage: kivo [GAME] [-cfg FILE] [-rom GAME] [-play MOVIE] [-readwrite]\n"
+    "            [-loadstate STATE] [-pause] [-lua SCRIPT]\n"
+    "  GAME             a game, movie, state, SRAM, GYM, script or configuration\n"
+    "                   file, opened by its kind (it comes first)\n"
+    "  -cfg FILE        read the configuration from FILE instead of Kivo.cfg\n"
+    "  -rom GAME        open the game GAME\n"
+    "  -play MOVIE      play the input movie MOVIE\n"
+    "  -readwrite       make the movie editable\n"
+    "  -loadstate STATE load the save state STATE\n"
+    "  -pause           start paused\n"
+    "  -lua SCRIPT      start the Lua script SCRIPT\n"
+    "  --help           print this text and quit\n";
+
+CommandLineOptions ParseCommandLineArguments(const std::vector<std::string>& args) {
   CommandLineOptions o;
   struct Option {
     const char* name;
     std::string* value;
     bool flag;
   };
+  // In the order they are acted on.
   const Option options[] = {{"-cfg", &o.Cfg, false},       {"-rom", &o.Rom, false},
                             {"-play", &o.Play, false},     {"-readwrite", &o.ReadWrite, true},
                             {"-loadstate", &o.LoadState, false}, {"-pause", &o.Pause, true},
                             {"-lua", &o.Lua, false}};
-  for (const Option& opt : options) {
-    size_t p = line.find(opt.name);
-    if (p == std::string::npos) continue;
-    size_t start = p + std::strlen(opt.name) + 1;
-    *opt.value = ValueAt(line, start);
-    // A flag option that ends the line counts as given.
-    if (opt.flag && opt.value->empty() && start >= line.size()) *opt.value = "1";
+  size_t i = 0;
+  // The game (or other file) by its name alone comes first.
+  if (!args.empty() && !args[0].empty() && args[0][0] != '-') o.Bare = args[i++];
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-help" || a == "-h") {
+      o.Help = true;
+      continue;
+    }
+    const Option* match = nullptr;
+    for (const Option& opt : options)
+      if (a == opt.name) match = &opt;
+    if (!match) {
+      if (!a.empty() && a[0] == '-') o.Errors.push_back("unknown option \"" + a + "\" (--help lists them)");
+      else if (o.Bare.empty() && i > 0)
+        o.Errors.push_back("\"" + a + "\" ignored: the file name comes before the options (or give it with -rom)");
+      else o.Errors.push_back("\"" + a + "\" ignored: only one file name can be given");
+      continue;
+    }
+    if (match->flag) {
+      *match->value = "1";
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      o.Errors.push_back(std::string(match->name) + " needs a file name after it");
+      continue;
+    }
+    // The first occurrence counts.
+    std::string v = args[++i];
+    if (match->value->empty()) *match->value = v;
   }
-  o.Bare = ValueAt(line, 0);
-  if (!o.Bare.empty() && o.Bare[0] == '-') o.Bare.clear();
   return o;
+}
+
+CommandLineOptions ParseCommandLineOptions(const std::string& line) {
+  return ParseCommandLineArguments(SplitCommandLine(line));
 }
 
 std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   std::string out;
   for (const std::string& a : arguments) {
     if (!out.empty()) out += ' ';
-    if (a.find(' ') != std::string::npos) out += '"' + a + '"';
+    if (a.find(' ') != std::string::npos || a.empty()) out += '"' + a + '"';
     else out += a;
   }
   return out;
 }
 
+namespace {
+
+// A message for the user at start-up: on the standard error stream and on
+// the screen.
+void Tell(const std::string& text) {
+  std::fprintf(stderr, "kivo: %s\n", text.c_str());
+  ShowMessage(text);
+}
+
+}  // namespace
+
 void ParseCommandLine(const std::string& commandLine) {
   CommandLineOptions o = ParseCommandLineOptions(commandLine);
-  if (!o.Bare.empty()) OpenDroppedFile(o.Bare);
-  if (!o.Cfg.empty()) {
-    LoadConfig(o.Cfg);
-    ShowMessage("config loaded from " + o.Cfg);
+  for (const std::string& e : o.Errors) Tell(e);
+  if (!o.Bare.empty()) {
+    std::string plain = o.Bare.substr(0, o.Bare.find('|'));
+    if (!Readable(plain)) {
+      Tell("cannot open \"" + o.Bare + "\": no such file, or it cannot be read");
+    } else {
+      OpenDroppedFile(o.Bare);
+      size_t dot = plain.find_last_of('.');
+      std::string ext = dot == std::string::npos ? "" : plain.substr(dot + 1);
+      if (!LoadedGame && SniffFileType(ext, plain) == kFileGame)
+        Tell("cannot open the game \"" + o.Bare + "\"" + (RomLoadError.empty() ? "" : ": " + RomLoadError));
+    }
   }
-  if (!o.Rom.empty()) OpenRom(o.Rom);
+  if (!o.Cfg.empty()) {
+    // A file that cannot be read changes no setting.
+    if (!Readable(o.Cfg)) {
+      Tell("cannot read the configuration file \"" + o.Cfg + "\"");
+    } else {
+      LoadConfig(o.Cfg);
+      ShowMessage("config loaded from " + o.Cfg);
+    }
+  }
+  if (!o.Rom.empty()) {
+    if (!Readable(ResolveRomPath("", o.Rom)))
+      Tell("cannot open the game \"" + o.Rom + "\": no such file, or it cannot be read");
+    else if (OpenRom(o.Rom) != 1)
+      Tell("cannot open the game \"" + o.Rom + "\"" + (RomLoadError.empty() ? "" : ": " + RomLoadError));
+  }
   if (!o.Play.empty()) Refuse("cannot play the movie", o.Play);
   if (!o.ReadWrite.empty()) Refuse("cannot make the movie editable", o.ReadWrite);
   if (!o.LoadState.empty()) Refuse("cannot load the state", o.LoadState);
-  if (!o.Lua.empty()) Refuse("cannot start the script", ResolveScriptPath(o.Lua, ""));
+  if (!o.Lua.empty()) {
+    std::string error = OpenScriptWindow(o.Lua, "", false);
+    if (!error.empty())
+      std::fprintf(stderr, "failed to start script \"%s\" because: %s\n", o.Lua.c_str(), error.c_str());
+  }
   if (!o.Pause.empty()) EmulationPaused = 1;
 }
 
@@ -194,9 +301,9 @@ void OpenDroppedFile(const std::string& name) {
       break;
     case kFileScript:
       DeleteTempFilesOfPurpose("drop", "");
-      Refuse("cannot start the script", display);
+      OpenScriptWindow(display, "", false);
       break;
-    case kFileWatchList: Refuse("cannot load the watch list", display); break;
+    case kFileWatchList: RamWatchLoadFile(local, true); break;
     case kFileConfig: {
       std::FILE* f = std::fopen(ResolveProgramPath(local).c_str(), "rb");
       if (!f) break;

@@ -20,11 +20,24 @@ enum FileKind : int {
   kFileConfig = 9,
 };
 
-// The values of the options, empty when absent (in the order searched).
+// The values of the options, empty when absent (in the order acted on). An
+// option counts only as a whole argument ("my-rom.bin" is a file name, not
+// "-rom"); options with a value take the next argument; the flags
+// ("-readwrite", "-pause") take none and read "1". The bare file name is
+// the first argument when it does not start with '-'. Errors holds a
+// sentence for each unknown option, stray argument or missing value.
 struct CommandLineOptions {
   std::string Cfg, Rom, Play, ReadWrite, LoadState, Pause, Lua, Bare;
+  bool Help = false;  // "--help"
+  std::vector<std::string> Errors;
 };
 CommandLineOptions ParseCommandLineOptions(const std::string& commandLine);
+CommandLineOptions ParseCommandLineArguments(const std::vector<std::string>& arguments);
+// The arguments of a command line (blanks separate them, double quotes
+// group; an unclosed quote runs to the end and keeps its quote).
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+// What --help prints.
+extern const char* const kCommandLineUsage;
 // Parses the command line and acts on it (the game, the configuration...).
 void ParseCommandLine(const std::string& commandLine);
 // The program's arguments as one command line: arguments with blanks are

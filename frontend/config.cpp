@@ -544,9 +544,13 @@ void LoadConfigFrom(const IniFile& ini, const std::string& path) {
   ReadPhase(ini, kSoundBase);
   ReadPhase(ini, kSoundState);
   int current = SoundEnabled && SoundOutput.Initialised ? 1 : 0;
-  bool toggleFailed = false;
-  if (ConfigSoundWanted != current) toggleFailed = ConfigApply.ToggleSound() == 0;
-  if (!toggleFailed) ReadPhase(ini, kSoundChips);
+  if (ConfigSoundWanted != current) ConfigApply.ToggleSound();
+  // Off and not running (the start-up state): the file's "off" must still
+  // be taken, or the first game would start the sound.
+  else if (!ConfigSoundWanted) SoundEnabled = 0;
+  // The chip switches are read even when the device failed: they are the
+  // user's settings, and the exit save writes them back.
+  ReadPhase(ini, kSoundChips);
   ReadPhase(ini, kSoundRest);
   ReadPhase(ini, kCpu);
   ConfigApply.ValidateRegionOrder();

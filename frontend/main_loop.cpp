@@ -11,6 +11,7 @@
 #include "host/pacing.h"
 #include "core/controller.h"
 #include "core/settings.h"
+#include "debug/debug_screen.h"
 #include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/redraw.h"
@@ -175,11 +176,14 @@ void GamePass() {
 void PumpMessages() {
   if (Platform) Platform->PumpEvents();
   if (LoopInput.Poll) LoopInput.Poll();
+  // The scripts' time without the main loop counts from here again.
+  LuaClearBusyMarks();
 }
 
 void MainLoopOnePass() {
   PumpMessages();
   if (DebugScreenMode != 0) {
+    DebugScreenDraw();
     PresentFrame();
     Clock().Sleep(10);
     return;

@@ -224,7 +224,7 @@ void GraphicsMenu(MenuItem& root) {
     s.Item("Double", "&Double", ID_RENDER_DOUBLE, "", r == 1);
     s.Item("EPX", "&EPX", ID_RENDER_EPX, "", r == 2);
     s.Item("EPX+", "EP&X+", ID_RENDER_EPX_PLUS, "", r == 11);
-    if (mmx && !ColorDepth32) s.Item("2xSAI", "2x&SAI (Kreed)", ID_RENDER_2XSAI, "", r == 10);
+    if (mmx && !ColorDepth32) s.Item("2xSAI", "2x&SAI", ID_RENDER_2XSAI, "", r == 10);
     s.Item("Interpolated", "&Interpolated", ID_RENDER_INTERPOLATED, "", r == 3);
     s.Item("Scanline", "&Scanline", ID_RENDER_FULL_SCANLINE, "", r == 4);
     if (mmx) s.Item("50% Scanline", "&50% Scanline", ID_RENDER_SCANLINE_50, "", r == 5);
@@ -361,7 +361,8 @@ void CpuMenu(MenuItem& root) {
 
 void SoundMenu(MenuItem& root) {
   Menu m(root);
-  m.Item("Enable", "&Enable", ID_SOUND_ENABLE, "", SoundEnabled != 0);
+  // Ticked while the output runs (a "State" of 1 without a device shows unticked).
+  m.Item("Enable", "&Enable", ID_SOUND_ENABLE, "", SoundEnabled != 0 && SoundOutput.Initialised);
   m.Separator();
   {
     Menu s(m.Sub("Rate", "&Rate"));

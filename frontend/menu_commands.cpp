@@ -5,6 +5,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
+#include "debug/debug_commands.h"
 #include "debug/hooks.h"
 #include "frontend/actions.h"
 #include "host/command_ids.h"
@@ -54,4 +55,5 @@ void InstallMenuCommands() {
   RegisterCommand(ID_SAVE_CONFIG, ID_LOAD_CONFIG, ConfigCommand);
   RegisterCommand(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, LanguageCommand);
   RegisterCommand(ID_DEBUG_SCREEN_1, ID_DEBUG_SCREEN_9, DebugScreenCommand);
+  InstallDebugCommands();
 }

@@ -17,6 +17,7 @@
 #include "host/redraw.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "tools/tool_windows.h"
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
@@ -162,9 +163,13 @@ void OnPaint() {
 }
 
 int OnClose() {
+  // A changed watch list is offered for saving first; Cancel keeps the
+  // window open. The hex editors close with it.
+  if (!ToolsBeforeQuit()) return 0;
   if (SoundOutput.Initialised) SoundClearBuffer();
-  // The script windows, the movie, the debuggers and the hex editors close
-  // here once they exist.
+  // The scripts stop (their exit functions run); the movie and the
+  // debuggers close here once they exist.
+  LuaStopAllScripts();
   MainLoopRunning = 0;
   return 0;
 }

@@ -61,25 +61,27 @@ IniFile::Line IniFile::ParseLine(const std::string& raw) {
 }
 
 IniFile IniFile::FromText(const std::string& text) {
+  // A line ends at LF, CR LF or a CR alone; each line keeps its own end, so
+  // that the text written back is the text read, byte for byte.
   IniFile f;
   size_t pos = 0;
-  bool sawCrlf = false, sawLf = false;
+  bool sawCrlf = false, sawOther = false;
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    if (nl != std::string::npos) {
-      if (!raw.empty() && raw.back() == '\r') {
-        raw.pop_back();
-        sawCrlf = true;
-      } else {
-        sawLf = true;
-      }
+    size_t end = text.find_first_of("\r\n", pos);
+    std::string raw = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    std::string eol;
+    if (end != std::string::npos) {
+      if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') eol = "\r\n";
+      else eol = text.substr(end, 1);
+      (eol == "\r\n" ? sawCrlf : sawOther) = true;
     }
-    f.lines_.push_back(ParseLine(raw));
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
+    Line l = ParseLine(raw);
+    l.eol = eol;
+    f.lines_.push_back(std::move(l));
+    if (end == std::string::npos) break;
+    pos = end + eol.size();
   }
-  f.crlf_ = sawCrlf && !sawLf;
+  f.crlf_ = sawCrlf && !sawOther;
   return f;
 }
 
@@ -104,12 +106,20 @@ bool IniFile::Load(const std::string& path) {
 
 std::string IniFile::ToText() const {
   std::string out;
-  const char* eol = crlf_ ? "\r\n" : "\n";
   for (const Line& l : lines_) {
     out += l.raw;
-    out += eol;
+    out += l.eol;
   }
   return out;
+}
+
+void IniFile::InsertLine(size_t at, Line line) {
+  // New lines end as the file's lines do; a last line without a line end
+  // gets one before a line is put after it.
+  const char* eol = crlf_ ? "\r\n" : "\n";
+  line.eol = eol;
+  if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = eol;
+  lines_.insert(lines_.begin() + static_cast<long>(at), std::move(line));
 }
 
 bool IniFile::Save(const std::string& path, std::string* errorText) const {
@@ -218,8 +228,8 @@ void IniFile::SetString(const std::string& section, const std::string& key, cons
     sl.kind = Line::kSection;
     sl.name = section;
     sl.raw = "[" + section + "]";
-    lines_.push_back(sl);
-    lines_.push_back(kl);
+    InsertLine(lines_.size(), sl);
+    InsertLine(lines_.size(), kl);
     return;
   }
   int k = FindKey(s, key);
@@ -227,6 +237,7 @@ void IniFile::SetString(const std::string& section, const std::string& key, cons
     // Keep the stored key's spelling.
     kl.name = lines_[k].name;
     kl.raw = lines_[k].name + "=" + value;
+    kl.eol = lines_[k].eol;
     lines_[k] = kl;
     return;
   }
@@ -235,7 +246,7 @@ void IniFile::SetString(const std::string& section, const std::string& key, cons
   int insert = end;
   while (insert - 1 > s && lines_[insert - 1].kind == Line::kOther && Trim(lines_[insert - 1].raw).empty())
     --insert;
-  lines_.insert(lines_.begin() + insert, kl);
+  InsertLine(static_cast<size_t>(insert), kl);
 }
 
 void IniFile::SetInt(const std::string& section, const std::string& key, int32_t value) {

@@ -16,7 +16,8 @@ class IniFile {
  public:
   IniFile() = default;
 
-  // Parses text (any mix of LF and CRLF line ends). Never fails.
+  // Parses text (any mix of LF, CR LF and CR line ends). Never fails;
+  // ToText gives the same text back until something is changed.
   static IniFile FromText(const std::string& text);
   // Reads a file; false (and an empty document) when it cannot be read.
   bool Load(const std::string& path);
@@ -48,6 +49,7 @@ class IniFile {
  private:
   struct Line {
     std::string raw;      // the line as read (without its line end)
+    std::string eol;      // its line end as read: LF, CR LF, CR, or none (the last line)
     enum Kind { kOther, kSection, kKey } kind = kOther;
     std::string name;     // section name or key, trimmed
     std::string value;    // key value, trimmed, quotes removed
@@ -57,6 +59,7 @@ class IniFile {
   int FindSection(const std::string& section) const;
   int FindKey(int sectionLine, const std::string& key) const;
   int SectionEnd(int sectionLine) const;
+  void InsertLine(size_t at, Line line);
 
   std::vector<Line> lines_;
   bool crlf_ = false;

@@ -300,7 +300,7 @@ void DMmx16(const RenderSource<uint16_t>& s, uint16_t* d, int p, int w, int h, b
   Double<K>(OpsMmx16{F(rgb555)}, s, d, p, w, h);
 }
 template <Kind K>
-void DGen16(const RenderSource<uint16_t>& s, uint16_t* d, int p, int w, int h, bool rgb555) {
+void DoublePlain16(const RenderSource<uint16_t>& s, uint16_t* d, int p, int w, int h, bool rgb555) {
   Double<K>(OpsGeneric16{F(rgb555)}, s, d, p, w, h);
 }
 void Epx32(const RenderSource<uint32_t>& s, uint32_t* d, int p, int w, int h) { Epx(s, d, p, w, h); }
@@ -336,11 +336,11 @@ Render16Fn Renderer16(int index) {
     case kRenderEpx: return Epx16;
     case kRenderInterpolated: return DMmx16<Kind::Interp>;
     case kRenderFullScanline: return DMmx16<Kind::Full>;
-    case kRenderScanline50: return HaveMmx ? DMmx16<Kind::Half> : DGen16<Kind::Half>;
-    case kRenderScanline25: return HaveMmx ? DMmx16<Kind::ThreeQuarter> : DGen16<Kind::ThreeQuarter>;
+    case kRenderScanline50: return HaveMmx ? DMmx16<Kind::Half> : DoublePlain16<Kind::Half>;
+    case kRenderScanline25: return HaveMmx ? DMmx16<Kind::ThreeQuarter> : DoublePlain16<Kind::ThreeQuarter>;
     case kRenderInterpolatedScanline: return DMmx16<Kind::InterpScan>;
-    case kRenderInterpolated50: return HaveMmx ? DMmx16<Kind::Interp50> : DGen16<Kind::Interp50>;
-    case kRenderInterpolated25: return HaveMmx ? DMmx16<Kind::Interp25> : DGen16<Kind::Interp25>;
+    case kRenderInterpolated50: return HaveMmx ? DMmx16<Kind::Interp50> : DoublePlain16<Kind::Interp50>;
+    case kRenderInterpolated25: return HaveMmx ? DMmx16<Kind::Interp25> : DoublePlain16<Kind::Interp25>;
     case kRender2xSaI: return Sai2x;
     case kRenderEpxPlus: return EpxPlus16;
     default: return nullptr;

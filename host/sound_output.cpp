@@ -286,7 +286,7 @@ void SoundConnectHost() {
   SoundHost.PlaySegment = SoundPlaySegment;
   SoundHost.WriteFrame = HostWriteFrame;
   SoundHost.WriteSegment = &SoundOutput.WriteSegment;
-  SoundHost.DisableOutput = [] { SoundEnabled = 0; };
+  SoundHost.DisableOutput = [] {};  // a failed device changes no setting
   SoundHost.PlaySegmentField = &SoundOutput.PlaySegment;
 }
 
@@ -294,7 +294,9 @@ void SoundRestart() {
   if (!SoundEnabled) return;
   SoundEnd();
   if (!SoundInit()) {
-    SoundEnabled = 0;
+    // No device: no sound this time, and "State" stays as the user set it.
+    SoundEnd();
+    ShowMessage("Sound device not available: no sound");
     return;
   }
   if (!SoundOutput.Playing) {

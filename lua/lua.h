@@ -1,8 +1,10 @@
-// The script host as the rest of the program sees it. lua/lua_standin.cpp
-// gives its absence (no scripts) until the script host's own files define
-// these; it then deletes the stand-in.
+// The script host as the rest of the program sees it: the callback kinds and
+// their calls, the data that scripts keep with save states, the memory-hook
+// kinds and the start and stop of all scripts at a game change.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The kinds of registered script callbacks.
 enum LuaCallKind : int {
@@ -18,11 +20,63 @@ enum LuaCallKind : int {
   CALL_COUNT = 23,
 };
 
+// The kinds of script memory hooks.
+enum LuaMemHookKind : int {
+  MEMHOOK_WRITE = 0,
+  MEMHOOK_READ = 1,
+  MEMHOOK_EXEC = 2,
+  MEMHOOK_WRITE_SUB = 3,
+  MEMHOOK_READ_SUB = 4,
+  MEMHOOK_EXEC_SUB = 5,
+  MEMHOOK_WRITE_Z80 = 6,
+  MEMHOOK_READ_Z80 = 7,
+  MEMHOOK_EXEC_Z80 = 8,
+  MEMHOOK_COUNT = 9,
+};
+
 // Runs the callbacks of one kind in every script.
 void LuaCallRegistered(int kind);
 // At a start: the scripts that wait for a game start; at a close: all stop.
 void LuaRestartPendingScripts();
 void LuaStopAllScripts();
+// The main loop has drained its messages: no script is busy any more.
+void LuaClearBusyMarks();
+
+// One script's data carried by a save state: its values, encoded (0x09 0x01
+// and the values), under the script's key. A state's data is a list of them,
+// in script order.
+struct LuaSaveChunk {
+  uint32_t Key = 0;
+  std::vector<uint8_t> Data;
+};
+using LuaSaveChunkList = std::vector<LuaSaveChunk>;
+
+// Before a state is written: every script's save callback runs with the slot
+// (0-9, or -1 for a state under another name); each script that returns
+// values appends one chunk.
+void LuaCallBeforeSave(int slot, LuaSaveChunkList& chunks);
+// After a state was loaded: every script's load callback runs with the slot
+// and the values of its chunk (none when the list has no chunk of its key).
+void LuaCallAfterLoad(int slot, const LuaSaveChunkList& chunks);
+// The ".luasav" file of a chunk list: read (an unreadable or missing file
+// gives an empty list; a record cut short ends the list) and written (an
+// empty list deletes the file; written whole or not at all).
+LuaSaveChunkList LuaReadSaveChunks(const std::string& path);
+bool LuaWriteSaveChunks(const LuaSaveChunkList& chunks, const std::string& path);
+
+// Installs the script host into the program: the state files' script data,
+// the memory library's write reports, the menu's script entries and the
+// script commands. Called once with the other shell services.
+void InstallScriptHost();
+
+// Set when any script has started (the main loop's lag-skipping frame
+// advance runs only while no script is started) and when any running script
+// runs at turbo or maximum speed.
+extern int LuaAnyScriptStarted;
+extern int LuaFastSpeedFlag;
+// When set, closing a game stops the scripts and the next start runs them
+// again; emu.loadrom clears it while it changes the game.
+extern int LuaStopOnRomChange;
 
 // Settings: "Lua path" and the recent scripts "Script %d" (1-15).
 extern std::string LuaPath;

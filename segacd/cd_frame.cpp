@@ -9,7 +9,10 @@
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "segacd/cd_timers.h"
-#include "segacd/cdc_standin.h"
+#include "segacd/cd_audio.h"
+#include "segacd/pcm.h"
+#include "segacd/segacd.h"
+#include "segacd/cdc.h"
 #include "segacd/sub68k.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
@@ -42,7 +45,12 @@ void MainRunTo(int32_t target) { M68kRun(static_cast<uint32_t>(target)); }
 // controller's DMA, pad counters, targets, the VDP DMA charge.
 void StartLine(uint32_t line) {
   Vdp.Line_Num = line;
-  // The PCM chip's sound comes with the chip; its registers already work.
+  if (PcmEnabled && line < kMaxLinesPerFrame) {
+    const LineSamples& ls = LineSampleTable[line];
+    const int32_t first = std::clamp(ls.First, 0, kMixBufferSamples);
+    const int32_t count = std::clamp(ls.Count, 0, kMixBufferSamples - first);
+    PcmUpdate(SoundLeftBuffer() + first, SoundRightBuffer() + first, count);
+  }
   SoundLineBegin(static_cast<int32_t>(std::min<uint32_t>(line, kMaxLinesPerFrame - 1)));
   CdcDmaStep();
   TickSixButtonCounters();
@@ -167,7 +175,7 @@ int CdFrame(int noRender) {
   Vdp.Line_Num = total;
 
   SoundFrameEnd();
-  // CD audio comes with the drive; a disc-less drive adds nothing here.
+  MixCdAudio(SoundLeftBuffer(), SoundRightBuffer());
   if (!SoundMuted) {
     if (WavDumping) WavDumpFrame();
     if (GymDumping) GymLogFrameEnd();

@@ -7,7 +7,7 @@
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "segacd/cd_memory.h"
-#include "segacd/cdc_standin.h"
+#include "segacd/cdc.h"
 #include "segacd/segacd.h"
 #include "segacd/sub68k.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/cpu_install.h"
 #include "core/system.h"
-#include "segacd/cdd_standin.h"
+#include "segacd/cdd.h"
 #include "segacd/cd_main_map.h"
 #include "segacd/sub68k.h"
 

@@ -19,9 +19,12 @@
 #include "segacd/cd_main_map.h"
 #include "segacd/cd_memory.h"
 #include "segacd/cd_timers.h"
-#include "segacd/cdc_standin.h"
-#include "segacd/cdd_standin.h"
-#include "segacd/pcm_standin.h"
+#include "segacd/cd_audio.h"
+#include "segacd/cd_drive.h"
+#include "segacd/cd_image.h"
+#include "segacd/cdc.h"
+#include "segacd/cdd.h"
+#include "segacd/pcm.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
 #include "sound/sound.h"
@@ -92,11 +95,9 @@ void PointVdpAtCdMemories() {
 // The CD add-on's devices at a start or reset.
 void ResetCdDevices() {
   StampReset();
-  CddReset();
-  CdcReset();
-  CdGateMainRegs.Stopwatch = 0;
-  CddState.DriveFlags = 0;
+  CdcCddReset();
   CdDriveTickCounter = 0;
+  CdAudioResetIndexes();
 }
 
 std::string CdTitle() {
@@ -105,9 +106,14 @@ std::string CdTitle() {
 
 }  // namespace
 
-int OpenCdImage(const std::string&, uint8_t* header) {
-  std::memset(header, 0, kDiscHeaderSize);
-  return 0;
+int ReloadCdDisc(const std::string& path) {
+  Shell.BramSave();
+  Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : re-initializing, please wait ...");
+  OpenCdImage(path, DiscHeader);
+  SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
+  Shell.SetMainWindowTitle(CdTitle());
+  Shell.SramLoad();
+  return 1;
 }
 
 int StartCdSystem(const std::string& path) {
@@ -117,8 +123,9 @@ int StartCdSystem(const std::string& path) {
   }
   CdStartError.clear();
   Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : initializing, please wait ...");
-  if (OpenCdImage(path, DiscHeader) != 0) {
-    CdStartError = "the disc cannot be opened";
+  const int opened = OpenCdImage(path, DiscHeader);
+  if (opened < 0) {
+    CdStartError = opened == -2 ? "\"" + path + "\" is not a CD image" : "the disc \"" + path + "\" cannot be opened";
     Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
     return 0;
   }
@@ -173,7 +180,7 @@ int StartCdSystem(const std::string& path) {
   ResetCdDevices();
   Ym2612Init(Pal ? 7600489 : 7670453);
   PsgInit(Pal ? 3546894 : 3579545);
-  PcmReset();
+  PcmInit();
   Shell.RestartSound();
   Shell.PatchLoadFile();
   Shell.BuildMainMenu();

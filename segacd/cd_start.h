@@ -18,6 +18,5 @@ extern const char* const kCdBiosMessage;
 int StartCdSystem(const std::string& path);
 // The console's reset button on a running CD game.
 void ResetCdSystem();
-// Opens the disc (no drive is built yet: there is never a disc) and fills
-// DiscHeader; 0.
-int OpenCdImage(const std::string& path, uint8_t* header);
+// Swaps the disc of the running CD system (empty path: the real drive); 1.
+int ReloadCdDisc(const std::string& path);

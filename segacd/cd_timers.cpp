@@ -1,7 +1,7 @@
 #include "segacd/cd_timers.h"
 
 #include "segacd/cd_memory.h"
-#include "segacd/cdd_standin.h"
+#include "segacd/cdd.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
 

@@ -1,7 +1,5 @@
 // The CD add-on as the rest of the machine sees it: its main-bus handler set,
-// the opened disc and the drive. segacd/segacd_standin.cpp gives the add-on's
-// absence (no handlers, no disc, no drive) until the add-on's own files
-// define these; the add-on then deletes the stand-in.
+// the opened disc and the drive.
 #pragma once
 #include <cstdint>
 #include <string>

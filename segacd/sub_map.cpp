@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "segacd/cd_memory.h"
-#include "segacd/cdc_standin.h"
-#include "segacd/cdd_standin.h"
-#include "segacd/pcm_standin.h"
+#include "segacd/cdc.h"
+#include "segacd/cdd.h"
+#include "segacd/pcm.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
 
@@ -273,12 +273,12 @@ uint32_t PcmRead(uint32_t a) {
     const uint32_t address = PcmChannelAddress(n >> 1);
     return (n & 1) ? (address >> 8) & 0xFF : address & 0xFF;
   }
-  return PcmWaveRam[(PcmRegisters.Bank & 0xF) * 0x1000u + ((a >> 1) & 0xFFF)];
+  return PcmWaveRam[(PcmChip.Bank & 0xF000) + ((a >> 1) & 0xFFF)];
 }
 
 void PcmWrite(uint32_t a, uint32_t v) {
   if (a <= 0xFF0011) return PcmWriteRegister((a >> 1) & 0x1F, v & 0xFF);
-  if (a >= 0xFF2000) PcmWaveRam[(PcmRegisters.Bank & 0xF) * 0x1000u + ((a >> 1) & 0xFFF)] = static_cast<uint8_t>(v);
+  if (a >= 0xFF2000) PcmWaveRam[(PcmChip.Bank & 0xF000) + ((a >> 1) & 0xFFF)] = static_cast<uint8_t>(v);
 }
 
 // Backup RAM byte k = (a AND 0x3FFF) / 2.

@@ -2,8 +2,9 @@
 
 #include "core/memory.h"
 #include "core/system.h"
+#include "segacd/cd_memory.h"
 
-ToolAddonMemories AddonMemories;
+ToolAddonMemories AddonMemories{PrgRam, WordRam.Image2M, &WordRam.Bank[0][0], &WordRamMode, nullptr};
 void (*RamWriteReport)(uint32_t address, int size);
 
 bool FindConsoleMemory(uint32_t address, ConsoleMemory& m) {
@@ -18,7 +19,7 @@ bool FindConsoleMemory(uint32_t address, ConsoleMemory& m) {
     if (a >= 0x020000 && a <= 0x09FFFF)
       return AddonMemories.CdProgramRam && set(0x020000, kCdProgramRamSize, AddonMemories.CdProgramRam, 1, true);
     if (a >= 0x200000 && a <= 0x23FFFF) {
-      const int mode = AddonMemories.CdWordRamMode ? *AddonMemories.CdWordRamMode : 0;
+      const uint32_t mode = AddonMemories.CdWordRamMode ? *AddonMemories.CdWordRamMode : 0;
       uint8_t* host = (mode & 2) ? AddonMemories.CdWordRam1M : AddonMemories.CdWordRam2M;
       return host && set(0x200000, kCdWordRamSize, host, 1, true);
     }

@@ -6,15 +6,15 @@
 #pragma once
 #include <cstdint>
 
-// The memories that the add-ons bring. Each add-on points these at its own
-// buffers when it lands (and its started flag, CdStarted or Started32x, then
-// makes the range present); while a pointer is null its range reports
-// invalid and reads as 0, whatever the flags say.
+// The memories that the add-ons bring; their started flags (CdStarted,
+// Started32x) make the ranges present. The CD's are its program and word
+// RAM; the 32X's SDRAM is null until that add-on lands. While a pointer is
+// null its range reports invalid and reads as 0, whatever the flags say.
 struct ToolAddonMemories {
   uint8_t* CdProgramRam = nullptr;  // 512 KB, 16-bit words in host order
   uint8_t* CdWordRam2M = nullptr;   // 256 KB: the 2M image (word-RAM modes 0 and 1)
   uint8_t* CdWordRam1M = nullptr;   // 256 KB: the two 1M banks one after the other (modes 2, 3)
-  const int* CdWordRamMode = nullptr;  // the current word-RAM mode (0-3)
+  const uint32_t* CdWordRamMode = nullptr;  // the current word-RAM mode (0-3)
   uint8_t* MarsSdram = nullptr;     // 256 KB, big-endian
 };
 extern ToolAddonMemories AddonMemories;

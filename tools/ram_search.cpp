@@ -162,7 +162,7 @@ std::vector<SearchMemory> PresentMemories() {
   out.push_back({0xA00000, kZ80RamSize, Z80Ram, 0});
   if (CdStarted) {
     if (AddonMemories.CdProgramRam) out.push_back({0x020000, kCdProgramRamSize, AddonMemories.CdProgramRam, 1});
-    const int mode = AddonMemories.CdWordRamMode ? *AddonMemories.CdWordRamMode : 0;
+    const uint32_t mode = AddonMemories.CdWordRamMode ? *AddonMemories.CdWordRamMode : 0;
     uint8_t* word = (mode & 2) ? AddonMemories.CdWordRam1M : AddonMemories.CdWordRam2M;
     if (word) out.push_back({0x200000, kCdWordRamSize, word, 1});
   }

@@ -1,8 +1,10 @@
 // Hostile content: random headers, patch files and bus traffic stay inside
-// every buffer (the sanitizer builds turn any slip into a failure).
+// every buffer; the bus writes into the cartridge image only through the
+// tools' patch path, and work RAM still behaves after it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,9 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
   InitZ80Map();
   SelectMainMemoryMap(0);
   RomSize = 0x800000;
+  for (uint32_t i = 0; i < RomSize; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+  // What the image holds: only the patch writes (the tools' path) change it.
+  std::vector<uint8_t> rom(RomBuffer, RomBuffer + RomSize);
   for (int round = 0; round < 200000; ++round) {
     if (round % 1000 == 0) {
       // Whatever a state file might leave in these fields.
@@ -106,6 +111,8 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
         break;
       case 4:
         Main68kWriteByteHooked(address, data);
+        for (uint32_t i : {address & 0xFFFFFF, (address & 0xFFFFFF) ^ 1})
+          if (i < RomSize) rom[i] = RomBuffer[i];
         break;
       case 5:
         Main68kPeekWord(address);
@@ -121,7 +128,14 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
   SelectMainMemoryMap(0);
   Target68k = TargetZ80 = 0;
   Z80State = 1;
-  SUCCEED();
+  SramEnabled = 0;
+  EXPECT_TRUE(std::equal(rom.begin(), rom.end(), RomBuffer)) << "a bus write other than a patch changed the cartridge image";
+  for (uint32_t address : {0xFF0000u, 0xFF1234u, 0xFFFFFEu}) {
+    Main68kWriteWord(address, 0xA55A);
+    EXPECT_EQ(Main68kReadWord(address) & 0xFFFF, 0xA55Au) << std::hex << address;
+    Main68kWriteByte(address + 1, 0x3C);
+    EXPECT_EQ(Main68kReadWord(address) & 0xFFFF, 0xA53Cu) << std::hex << address;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "support/data.h"
 #include "tests/core/temp_dir.h"
-#include "window/shell.h"
+#include "support/shell.h"
 
 namespace {
 

@@ -89,7 +89,7 @@ TEST(IniFile, LinesThatAreNotSettingsAreKeptButNotRead) {
   IniFile f = IniFile::FromText("[S]\n;k=commented\nno equals sign\n=no name\n[broken\nk=v");
   // "[broken" is not a section header, so the last key still belongs to [S].
   EXPECT_EQ(f.GetString("S", "k", ""), "v");
-  EXPECT_EQ(f.ToText(), "[S]\n;k=commented\nno equals sign\n=no name\n[broken\nk=v\n");
+  EXPECT_EQ(f.ToText(), "[S]\n;k=commented\nno equals sign\n=no name\n[broken\nk=v");  // as read
 }
 
 TEST(IniFile, SavesAtomicallyAndReportsFailure) {

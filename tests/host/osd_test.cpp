@@ -1,5 +1,7 @@
 // On-screen text: the message's lifetime and cut rule, the counters, the
 // recording mark, the frame rate and the blend functions.
+#include <vector>
+
 #include "core/controller.h"
 #include "tests/host/host_fixture.h"
 
@@ -130,14 +132,35 @@ TEST_F(OsdTest, CounterIsRedOnALagFrame) {
   ControllerPortBlock.LagFlag = 0;
 }
 
-TEST_F(OsdTest, CounterNeverWritesOutsideTheFrameBuffer) {
-  FrameCounterEnabled = LagCounterEnabled = ShowInputEnabled = 1;
-  for (int position : {0, -5000, 80000, 336 * 240 - 1, 2147483000}) {
-    FrameCounterPosition = position;
-    FrameCount = 1234567;
+// The counter's 7 x 6 cells per character are cut at the buffer's ends:
+// exactly the cells that fall inside are written, whatever the position.
+TEST_F(OsdTest, CounterIsCutAtTheEndsOfTheFrameBuffer) {
+  FrameCounterEnabled = 1;
+  LagCounterEnabled = ShowInputEnabled = 0;
+  FrameCounterFrames = 1;
+  FrameCount = 1234567;  // seven characters
+  const long pixels = static_cast<long>(std::size(FrameBuffer32));
+  const uint32_t sentinel = 0x12345678u;
+  for (long position : {0L, -5000L, -336L * 3, 80000L, 336L * 240 - 1, 2147483000L}) {
+    std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), sentinel);
+    FrameCounterPosition = static_cast<int>(position);
     OsdDrawOverlays();
+    long expected = 0, outsideCells = 0;
+    std::vector<bool> cell(pixels, false);
+    for (long y = 0; y < 7; ++y)
+      for (long x = 0; x < 7 * 6; ++x) {
+        long i = position + y * 336 + x;
+        if (i >= 0 && i < pixels) cell[i] = true, ++expected;
+      }
+    long written = 0;
+    for (long i = 0; i < pixels; ++i) {
+      bool changed = FrameBuffer32[i] != sentinel;
+      written += changed;
+      outsideCells += changed && !cell[i];
+    }
+    EXPECT_EQ(written, expected) << "position " << position;
+    EXPECT_EQ(outsideCells, 0) << "position " << position;
   }
-  SUCCEED();
 }
 
 TEST_F(OsdTest, RecordingMarkBlinksEvery32Presentations) {

@@ -1,6 +1,7 @@
 // Data access order, the hook record and hook calls, fetch regions and the
 // exception frame as the bus and the hooks see them.
 #include "fixture.h"
+#include "support/case_name.h"
 
 using namespace m68k_test;
 
@@ -83,13 +84,16 @@ TEST_P(LongOrder, WordsReachTheBusInTheInstancesOrder) {
   EXPECT_EQ(got, p.addresses);
   EXPECT_EQ(Events("wl").size() + Events("rl").size(), 1u);
 }
+KIVO_PRINT_CASES_BY_NAME()
+
 INSTANTIATE_TEST_SUITE_P(
     Orders, LongOrder,
     ::testing::Values(LongOrderCase{0x2300, false, {0xC00006, 0xC00004}},   // MOVE.L D0,-(A1)
                       LongOrderCase{0x2280, false, {0xC00008, 0xC0000A}},   // MOVE.L D0,(A1)
                       LongOrderCase{0x2021, false, {0xC00006, 0xC00004}},   // MOVE.L -(A1),D0
                       LongOrderCase{0x2300, true, {0xC00004, 0xC00006}},    // sub: high first
-                      LongOrderCase{0x2021, true, {0xC00004, 0xC00006}}));
+                      LongOrderCase{0x2021, true, {0xC00004, 0xC00006}}),
+    kivo_test::CaseNameBy<LongOrderCase>([](const LongOrderCase& c) { return "op" + kivo_test::CaseHex(c.opcode) + (c.sub ? "_sub" : "_main"); }));
 
 TEST_F(Access, ReadModifyWriteCallsReadThenWriteHookAtOneAddress) {
   LogHooks();

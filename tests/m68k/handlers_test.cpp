@@ -2,6 +2,7 @@
 // word order, register-update timing, the A7 byte step, the brief extension
 // word, immediates, bit numbers and MOVEP's byte walk.
 #include "fixture.h"
+#include "support/case_name.h"
 
 using namespace m68k_test;
 
@@ -250,6 +251,9 @@ const Case kCases[] = {
      24, 4},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines0To3, Handlers, ::testing::ValuesIn(kCases));
+KIVO_PRINT_CASES_BY_NAME()
+
+INSTANTIATE_TEST_SUITE_P(Lines0To3, Handlers, ::testing::ValuesIn(kCases),
+    kivo_test::CaseName{});
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The run loop, slices, odometer, interrupts and exceptions, on hand-assembled
 // code of the flat test bus.
 #include "fixture.h"
+#include "support/case_name.h"
 
 using namespace m68k_test;
 
@@ -161,10 +162,17 @@ TEST_P(InterruptLevels, TakenAtRunStartWhenSevenOrAboveTheMask) {
     EXPECT_EQ(c_.Interrupts[0], p.level);
   }
 }
+KIVO_PRINT_CASES_BY_NAME()
+
+[[maybe_unused]] void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << "level " << c.level << ", mask " << c.mask;
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, InterruptLevels,
                          ::testing::Values(LevelCase{7, 7, true}, LevelCase{5, 5, false}, LevelCase{6, 5, true},
                                            LevelCase{4, 3, true}, LevelCase{1, 0, true}, LevelCase{3, 4, false},
-                                           LevelCase{0, 0, false}));
+                                           LevelCase{0, 0, false}),
+    kivo_test::CaseNameBy<LevelCase>([](const LevelCase& c) { return "level" + std::to_string(c.level) + "_mask" + std::to_string(c.mask); }));
 
 TEST_F(RunLoop, AcknowledgeTakesTheNextPendingLevelFromTheRequester) {
   c_.Sr = 0x2000;
@@ -233,6 +241,7 @@ TEST_P(OpcodeTraps, StackTheOpcodeAddressAndTakeTheirVectorIn34Cycles) {
 INSTANTIATE_TEST_SUITE_P(Traps, OpcodeTraps,
                          ::testing::Values(TrapCase{0x4AFC, 4}, TrapCase{0x4AFB, 4}, TrapCase{0x00C0, 4},
                                            TrapCase{0x0E00, 4}, TrapCase{0x1240, 4}, TrapCase{0xA123, 10},
-                                           TrapCase{0xF123, 11}));
+                                           TrapCase{0xF123, 11}),
+    kivo_test::CaseName{});
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "segacd/cd_main_map.h"
 #include "segacd/cd_memory.h"
 #include "segacd/cd_timers.h"
-#include "segacd/cdc_standin.h"
-#include "segacd/cdd_standin.h"
+#include "segacd/cdc.h"
+#include "segacd/cdd.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "cd_fixture.h"
-#include "segacd/pcm_standin.h"
+#include "segacd/pcm.h"
 
 namespace {
 

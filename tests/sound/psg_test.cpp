@@ -55,7 +55,7 @@ TEST(PsgTone, ProgrammedThroughThePortSoundsAtItsFrequency) {
   PsgImprovement = false;
 }
 
-TEST(PsgTone, TheSpecBytesGiveDivider254AndSmallDividersAreConstant) {
+TEST(PsgTone, LatchAndDataBytesGiveDivider254AndSmallDividersAreConstant) {
   ResetSound();
   PsgWrite(0x8E);
   PsgWrite(0x0F);

@@ -17,11 +17,11 @@ using kivo_test::GameRun;
 
 std::string Name(const std::filesystem::path& p) { return p.filename().string(); }
 
-// Where the pictures of the games go: $KIVO_TEST_OUTPUT, else the test's
-// working folder.
+// Where the pictures of the games go: $KIVO_TEST_OUTPUT, else game_frames/
+// in the build folder.
 std::filesystem::path OutputDir() {
   const char* env = std::getenv("KIVO_TEST_OUTPUT");
-  std::filesystem::path dir = env && *env ? env : std::filesystem::current_path() / "game_frames";
+  std::filesystem::path dir = env && *env ? env : std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "game_frames";
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -35,7 +35,8 @@ TEST_P(Game, RunsSixHundredFramesOnItsOwnCode) {
               Name(GetParam()).c_str(), run.endPc, static_cast<unsigned long long>(run.m68kInstructions),
               run.vblankInterrupts, run.vramNonZeroBytes, static_cast<unsigned long long>(run.z80Instructions),
               static_cast<unsigned long long>(run.z80SoundWrites));
-  EXPECT_EQ(run.illegalEntries, 0) << "the game reached its illegal-instruction or line A/F handler";
+  EXPECT_EQ(run.illegalExceptions, (std::map<int, int>{}))
+      << "the game ran illegal, line A or line F opcodes (vector: count): " << ::testing::PrintToString(run.illegalExceptions);
   EXPECT_EQ(run.fetchFaultFrames, 0) << "the 68000 ran outside every fetch region";
   EXPECT_GT(run.m68kInstructions, 100000u);
   EXPECT_GT(run.vramNonZeroBytes, 0);

@@ -4,12 +4,14 @@
 
 #include "core/controller.h"
 #include "core/cpu_install.h"
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/rom.h"
 #include "core/start.h"
 #include "core/system.h"
 
 #include "core/z80_map.h"
+#include "cpu/m68k/decoder.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "debug/hooks.h"
@@ -22,15 +24,9 @@ namespace {
 uint64_t g_m68kInstructions;
 uint64_t g_z80Instructions;
 uint64_t g_z80SoundWrites;
-int g_illegalEntries;
-uint32_t g_trapHandlers[3];  // illegal, line A, line F handler addresses
+std::map<int, int> g_illegalExceptions;  // vector number -> exceptions taken
 Z80WriteHandler g_ymWrite;
 Z80WriteHandler g_psgWrite;
-
-uint32_t RomLong(uint32_t a) {
-  auto w = [](uint32_t x) { return static_cast<uint32_t>(RomBuffer[x ^ 1] << 8 | RomBuffer[x]); };
-  return w(a) << 16 | w(a + 2);
-}
 
 void CountingYmWrite(uint32_t address, uint32_t data) {
   ++g_z80SoundWrites;
@@ -45,12 +41,29 @@ void CountingPsgWrite(uint32_t address, uint32_t data) {
 
 namespace {
 
-// The run's listeners: instruction counts and entries into the trap handlers.
+// The vector an opcode takes when it runs: illegal instruction (4), line A
+// (10), line F (11), or 0 for an instruction the 68000 carries out. TRAP,
+// CHK and the rest take their exceptions as instructions and count as 0.
+int IllegalVector(uint32_t opcode) {
+  switch (m68k::gDecodeMap<m68k::MainTraits>.family[opcode & 0xFFFF]) {
+    case m68k::kFamilyNotBuilt:
+    case m68k::kFamilyIllegal:
+      return 4;
+    case m68k::kFamilyLineA:
+      return 10;
+    case m68k::kFamilyLineF:
+      return 11;
+    default:
+      return 0;
+  }
+}
+
+// The run's listeners: instruction counts and the illegal-instruction
+// exceptions the 68000 takes, seen on the instruction about to run.
 void CountMain(CpuHookEvent event, CpuHookRecord& record) {
   if (event != CpuHookEvent::kExec) return;
   ++g_m68kInstructions;
-  for (uint32_t h : g_trapHandlers)
-    if (record.Pc == h) ++g_illegalEntries;
+  if (int vector = IllegalVector(Main68kPeekWord(record.Pc))) ++g_illegalExceptions[vector];
 }
 void CountZ80(CpuHookEvent event, uint32_t, uint32_t) {
   if (event == CpuHookEvent::kExec) ++g_z80Instructions;
@@ -80,9 +93,8 @@ GameRun RunGame(const std::filesystem::path& rom, int frames, const std::functio
     return run;
   }
   run.started = true;
-  for (int i = 0; i < 3; ++i) g_trapHandlers[i] = RomLong(i == 0 ? 0x10 : i == 1 ? 0x28 : 0x2C) & 0xFFFFFF;
   g_m68kInstructions = g_z80Instructions = g_z80SoundWrites = 0;
-  g_illegalEntries = 0;
+  g_illegalExceptions.clear();
   // Count the Z80's writes to the YM2612 (0x4000-0x5FFF) and the PSG (0x7F11).
   g_ymWrite = MainZ80.WriteBytePages[0x40];
   g_psgWrite = MainZ80.WriteBytePages[0x7F];
@@ -111,7 +123,7 @@ GameRun RunGame(const std::filesystem::path& rom, int frames, const std::functio
   run.m68kInstructions = g_m68kInstructions;
   run.z80Instructions = g_z80Instructions;
   run.z80SoundWrites = g_z80SoundWrites;
-  run.illegalEntries = g_illegalEntries;
+  run.illegalExceptions = g_illegalExceptions;
   const uint8_t* vram = reinterpret_cast<const uint8_t*>(Vram);
   for (size_t i = 0; i < sizeof Vram; ++i) run.vramNonZeroBytes += vram[i] != 0;
   return run;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct GameRun {
   uint64_t m68kInstructions = 0;
   uint64_t z80Instructions = 0;
   uint64_t z80SoundWrites = 0;   // YM2612 and PSG writes made by the Z80
-  int illegalEntries = 0;        // entries into the illegal/line A/line F handlers
+  std::map<int, int> illegalExceptions;  // vector (4, 10, 11) -> illegal, line A, line F exceptions taken
   int fetchFaultFrames = 0;      // frames that ended with the 68000 outside every fetch region
   int vramNonZeroBytes = 0;
   int64_t soundEnergy = 0;       // sum of |sample| over the last frames

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/system.h"
 #include "game.h"
+#include "segacd/cd_memory.h"
 #include "tools/address_map.h"
 
 namespace {
@@ -27,13 +28,14 @@ class AddressMap : public ::testing::Test {
     RamWriteReport = nullptr;
     CdStarted = 0;
     Started32x = 0;
-    AddonMemories = {};
+    AddonMemories = saved_;
   }
   struct Report {
     uint32_t address;
     int size;
   };
   static inline std::vector<Report> reported_;
+  ToolAddonMemories saved_ = AddonMemories;
 };
 
 uint32_t RomByte(uint32_t a) { return RomBuffer[a ^ 1]; }
@@ -93,7 +95,7 @@ TEST_F(AddressMap, WritesRamBigEndianAndReportsTheCutAddress) {
 
 TEST_F(AddressMap, ValidAddressesFollowWhatRuns) {
   static uint8_t prg[kCdProgramRamSize], word2m[kCdWordRamSize], word1m[kCdWordRamSize], sdram[kMarsSdramSize];
-  static int mode = 0;
+  static uint32_t mode = 0;
   struct Case {
     uint32_t address;
     bool genesis, cd, mars;
@@ -104,7 +106,8 @@ TEST_F(AddressMap, ValidAddressesFollowWhatRuns) {
       {0x23FFFF, false, true, false},   {0x240000, false, false, false}, {0x06000000, false, false, true},
       {0x0603FFFF, false, false, true}, {0x06040000, false, false, false}, {0x000000, false, false, false},
   };
-  // Before the add-ons bring their memories, their ranges stay invalid.
+  // Without an add-on's memories its ranges stay invalid.
+  AddonMemories = {};
   CdStarted = 1;
   EXPECT_FALSE(RamIsValidAddress(0x020000));
   CdStarted = 0;
@@ -119,9 +122,22 @@ TEST_F(AddressMap, ValidAddressesFollowWhatRuns) {
   }
 }
 
+TEST_F(AddressMap, TheCdRangesAreTheAddOnsOwnMemories) {
+  EXPECT_EQ(AddonMemories.CdProgramRam, PrgRam);
+  EXPECT_EQ(AddonMemories.CdWordRam2M, WordRam.Image2M);
+  EXPECT_EQ(AddonMemories.CdWordRam1M, &WordRam.Bank[0][0]);
+  EXPECT_EQ(AddonMemories.CdWordRam1M + kWordRam1MSize, &WordRam.Bank[1][0]);  // the banks one after the other
+  CdStarted = 1;
+  const uint32_t savedMode = WordRamMode;
+  WordRamMode = 2;
+  WordRam.Bank[1][0 ^ 1] = 0x9C;
+  EXPECT_EQ(RamReadValue(0x220000, 1), 0x9Cu);
+  WordRamMode = savedMode;
+}
+
 TEST_F(AddressMap, CdRangesShadowTheRomAndFollowTheWordRamMode) {
   static uint8_t prg[kCdProgramRamSize], word2m[kCdWordRamSize], word1m[kCdWordRamSize], sdram[kMarsSdramSize];
-  static int mode = 0;
+  static uint32_t mode = 0;
   AddonMemories = {prg, word2m, word1m, &mode, sdram};
   prg[0 ^ 1] = 0x5A;
   word2m[0x10 ^ 1] = 0x22;

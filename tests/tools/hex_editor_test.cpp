@@ -34,10 +34,11 @@ class HexEditor : public ::testing::Test {
   void TearDown() override {
     while (!HexEditors.empty()) HexEditorClose(HexEditors.back());
     CdStarted = Started32x = 0;
-    AddonMemories = {};
+    AddonMemories = saved_;
     HexLockedBytes.clear();
   }
   HexEditorInstance* editor_ = nullptr;
+  ToolAddonMemories saved_ = AddonMemories;
   tools_test::FakePlatform display_;
 };
 

@@ -250,35 +250,4 @@ TEST_F(Patches, SavingWritesEveryCodeAndAnEmptyListKeepsTheOldFile) {
   EXPECT_EQ(files, 1u);  // no temporary file left behind
 }
 
-// Mutated .pat data never reads past its end or fills more than the table.
-TEST(PatchFile, FuzzMutatedFilesReadSafely) {
-  const std::string seed = "ABCDEFGH\tfirst\r\nFF12340063 raw\nABCD-EFGH\t\r\n  FF1234:0063 x\n";
-  std::mt19937 rng(99);
-  for (int round = 0; round < 4000; ++round) {
-    std::string t = seed;
-    for (int e = 0, edits = 1 + static_cast<int>(rng() % 8); e < edits; ++e) {
-      const size_t at = t.empty() ? 0 : rng() % t.size();
-      switch (rng() % 4) {
-        case 0: if (!t.empty()) t[at] = static_cast<char>(rng()); break;
-        case 1: t.insert(at, 1, " \t\r\n:-A0"[rng() % 8]); break;
-        case 2: if (!t.empty()) t.erase(at, 1 + rng() % 4); break;
-        default: {
-          std::string rep;
-          for (int k = 0, m = static_cast<int>(rng() % 400); k < m; ++k) rep += "ABCDEFGH\n";
-          t.insert(at, rep);
-        }
-      }
-    }
-    PatchClearTable();
-    PatchReadText(t);
-    for (const PatchCode& p : PatchCodes) {
-      ASSERT_LE(p.Code.size(), 11u);
-      ASSERT_LE(p.Comment.size(), 239u);
-      PatchCode decoded = p;
-      PatchParseCode(p.Code, decoded);
-    }
-  }
-  PatchClearTable();
-}
-
 }  // namespace

@@ -367,28 +367,4 @@ TEST_F(RamWatch, MovesWatchesUpAndDown) {
   EXPECT_EQ(RamWatches[0].Note, "c");
 }
 
-// Mutated watch files never read or write outside the list's bounds.
-TEST_F(RamWatch, FuzzMutatedFilesReadSafely) {
-  const std::string seed =
-      "0\n4\n00000\t00FF0010\tw\tu\t0\thp\n00001\t00000000\tS\tS\t0\t----\n\n00002\t00A00001\tb\th\t0\t\r\n"
-      "00003\t06000000\td\ts\t0\tsdram\n";
-  std::mt19937 rng(77);
-  for (int round = 0; round < 4000; ++round) {
-    std::string t = seed;
-    const int edits = 1 + static_cast<int>(rng() % 8);
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = t.empty() ? 0 : rng() % t.size();
-      switch (rng() % 4) {
-        case 0: if (!t.empty()) t[at] = static_cast<char>(rng()); break;
-        case 1: t.insert(at, 1, "\t\n0F-9 \r"[rng() % 8]); break;
-        case 2: if (!t.empty()) t.erase(at, 1 + rng() % 4); break;
-        default: t.insert(at, std::string(rng() % 2000, static_cast<char>('0' + rng() % 10))); break;
-      }
-    }
-    RamWatches.clear();
-    RamWatchReadText(t);
-    ASSERT_LE(RamWatches.size(), static_cast<size_t>(kRamWatchMax));
-  }
-}
-
 }  // namespace

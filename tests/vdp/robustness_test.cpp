@@ -1,6 +1,9 @@
 // Untrusted contents (a loaded state, a ROM's port traffic) never drive an
-// access outside the VDP's tables; run under the sanitizers to see it.
+// access outside the VDP's tables: the pictures stay in range and the
+// DMA sources stay as they were.
+#include <algorithm>
 #include <random>
+#include <set>
 
 #include "render_fixture.h"
 
@@ -88,6 +91,11 @@ TEST_F(VdpRobustness, CdSourcesAtTheEndsOfTheirMemories) {
   VdpCdSources.WordRamMode = &mode;
   CdStarted = 1;
   RomSize = 0x20000;
+  // DMA reads its sources and never writes them; what it reads reaches VRAM.
+  std::fill(std::begin(prg), std::end(prg), 0xA5);
+  std::fill(std::begin(wram2m), std::end(wram2m), 0x5A);
+  std::fill(&bank[0][0], &bank[0][0] + sizeof bank, 0x3C);
+  std::fill(std::begin(Vram), std::end(Vram), 0);
   WriteReg(1, 0x14);
   WriteReg(15, 2);
   WriteReg(19, 0xFF);
@@ -106,7 +114,12 @@ TEST_F(VdpRobustness, CdSourcesAtTheEndsOfTheirMemories) {
   // Broken mode words read as whatever they mask to.
   mode = 0xFFFFFFF5;
   Command(0x31, 0);
-  SUCCEED();
+  auto all = [](const uint8_t* p, size_t n, uint8_t v) { return std::all_of(p, p + n, [v](uint8_t b) { return b == v; }); };
+  EXPECT_TRUE(all(prg, sizeof prg, 0xA5));
+  EXPECT_TRUE(all(wram2m, sizeof wram2m, 0x5A));
+  EXPECT_TRUE(all(&bank[0][0], sizeof bank, 0x3C));
+  std::set<uint8_t> seen(std::begin(Vram), std::end(Vram));
+  EXPECT_TRUE(seen.count(0xA5) || seen.count(0x5A) || seen.count(0x3C)) << "no source byte reached VRAM";
 }
 
 }  // namespace

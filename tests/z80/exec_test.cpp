@@ -3,6 +3,7 @@
 // running context from its own memory handlers.
 #include "cpu/z80/z80_internal.h"
 #include "z80_fixture.h"
+#include "support/case_name.h"
 
 using namespace z80test;
 
@@ -161,6 +162,8 @@ TEST_P(Z80IrqTest, AcceptedAtSliceStart) {
     EXPECT_EQ(gEvents[1], (Event{'r', 0x12FF, 2}));
   }
 }
+
+KIVO_PRINT_CASES_BY_NAME()
 
 INSTANTIATE_TEST_SUITE_P(Modes, Z80IrqTest,
                          ::testing::Values(IrqCase{"im1", 1, 0, 0xFF, 0x0038, 13}, IrqCase{"im0_ff", 0, 0, 0xFF, 0x0038, 13},

@@ -5,6 +5,7 @@
 
 #include "cpu/z80/z80_internal.h"
 #include "z80_fixture.h"
+#include "support/case_name.h"
 
 using namespace z80test;
 
@@ -159,6 +160,8 @@ TEST_P(Z80InstrTest, Runs) {
   EXPECT_EQ(Z80ReadOdometer(&z), c.cycles);
   c.check(z);
 }
+
+KIVO_PRINT_CASES_BY_NAME()
 
 INSTANTIATE_TEST_SUITE_P(Table, Z80InstrTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -150,7 +150,7 @@ struct Ctx {
 };
 
 struct Rule {
-  const char* line;
+  const char* tag;  // a short name of the deviation
   const char* what;
   bool (*apply)(Ctx&);
 };
@@ -164,7 +164,7 @@ bool SetIfDiff(uint32_t& field, uint32_t value) {
 uint32_t WithXY(uint32_t f, uint32_t xy) { return (f & 0xD7) | (xy & 0x28); }
 
 const Rule kRules[] = {
-    {"L1874", "R is not counted per opcode fetch; LD A,R gives (R + cycles/4) mod 128",
+    {"R register", "R is not counted per opcode fetch; LD A,R gives (R + cycles/4) mod 128",
      [](Ctx& c) {
        bool ch = false;
        if (c.op.kind == kED && c.op.op == 0x4F) return false;  // LD R,A: R = A on both
@@ -176,16 +176,16 @@ const Rule kRules[] = {
        }
        return ch;
      }},
-    {"L2293", "CCF leaves bits 5/3 unchanged",
+    {"CCF bits 5/3", "CCF leaves bits 5/3 unchanged",
      [](Ctx& c) { return IsMainOp(c.op, 0x3F) && SetIfDiff(c.exp.reg[F], WithXY(c.exp.reg[F], c.in.reg[F])); }},
-    {"L2295", "SCF takes bits 5/3 from A alone (the chip mixes in the previous instruction's flags)",
+    {"SCF bits 5/3", "SCF takes bits 5/3 from A alone (the chip mixes in the previous instruction's flags)",
      [](Ctx& c) { return IsMainOp(c.op, 0x37) && SetIfDiff(c.exp.reg[F], WithXY(c.exp.reg[F], c.in.reg[A])); }},
-    {"L2095 L2105", "LDI/LDD/LDIR/LDDR/CPI/CPD/CPIR/CPDR leave bits 5/3 unchanged",
+    {"block move/compare flags", "LDI/LDD/LDIR/LDDR/CPI/CPD/CPIR/CPDR leave bits 5/3 unchanged",
      [](Ctx& c) {
        return IsEdOp(c.op, {0xA0, 0xA1, 0xA8, 0xA9, 0xB0, 0xB1, 0xB8, 0xB9}) &&
               SetIfDiff(c.exp.reg[F], WithXY(c.exp.reg[F], c.in.reg[F]));
      }},
-    {"L2526 L2533", "BIT: bits 5/3 from r (or the address high byte) only for b = 3, 5 with the bit set",
+    {"BIT bits 5/3", "BIT: bits 5/3 from r (or the address high byte) only for b = 3, 5 with the bit set",
      [](Ctx& c) {
        if (!((c.op.kind == kCB || c.op.kind == kIndexCB) && (c.op.op & 0xC0) == 0x40)) return false;
        unsigned b = (c.op.op >> 3) & 7, w = c.op.op & 7;
@@ -204,7 +204,7 @@ const Rule kRules[] = {
        bool set = !(c.exp.reg[F] & 0x40);
        return SetIfDiff(c.exp.reg[F], WithXY(c.exp.reg[F], (set && (b == 3 || b == 5)) ? src : 0));
      }},
-    {"L2764 L2797", "port input reads 0",
+    {"port input", "port input reads 0",
      [](Ctx& c) {
        bool ch = false;
        if (IsMainOp(c.op, 0xDB)) return SetIfDiff(c.exp.reg[A], 0);
@@ -223,7 +223,7 @@ const Rule kRules[] = {
        }
        return ch;
      }},
-    {"L2803 L2810 L2814 L2816", "block I/O: P/V from B, bits 5/3 kept; repeat end and cut flags",
+    {"block I/O flags", "block I/O: P/V from B, bits 5/3 kept; repeat end and cut flags",
      [](Ctx& c) {
        if (!IsEdOp(c.op, {0xA2, 0xAA, 0xB2, 0xBA, 0xA3, 0xAB, 0xB3, 0xBB})) return false;
        uint32_t b = c.exp.reg[B], f = c.exp.reg[F];
@@ -233,20 +233,20 @@ const Rule kRules[] = {
        else f = (f & 0x03) | ((f & 1) << 4) | (b & 0xA8);  // H, C, N as one step; S, 5/3 from B; Z, P/V 0
        return SetIfDiff(c.exp.reg[F], f);
      }},
-    {"L1855", "undefined ED xx: ED alone is a 4-cycle, 1-byte instruction",
+    {"undefined ED", "undefined ED xx: ED alone is a 4-cycle, 1-byte instruction",
      [](Ctx& c) {
        if (!IsEdOp(c.op, {0x77, 0x7F})) return false;
        c.exp.reg[PC] = (c.exp.reg[PC] - 1) & 0xFFFF;
        c.cycles = 4;
        return true;
      }},
-    {"L2325", "HALT takes the rest of the slice, the odometer ends at target - 1",
+    {"HALT timing", "HALT takes the rest of the slice, the odometer ends at target - 1",
      [](Ctx& c) {
        if (!IsMainOp(c.op, 0x76)) return false;
        c.cycles = 0;
        return true;
      }},
-    {"L2310 L2312", "DI and EI dispatch the next instruction (here a NOP) in the same step",
+    {"DI/EI step", "DI and EI dispatch the next instruction (here a NOP) in the same step",
      [](Ctx& c) {
        if (!IsMainOp(c.op, 0xF3) && !IsMainOp(c.op, 0xFB)) return false;
        if (c.mem[c.exp.reg[PC]] != 0) return false;
@@ -254,7 +254,7 @@ const Rule kRules[] = {
        c.cycles += 4;
        return true;
      }},
-    {"L2728", "RETN/RETI copy IFF1 into IFF2",
+    {"RETN/RETI IFF2", "RETN/RETI copy IFF1 into IFF2",
      [](Ctx& c) {
        if (!(c.op.kind == kED && (c.op.op & 0xC7) == 0x45)) return false;
        bool ch = SetIfDiff(c.exp.reg[IFF1], c.in.reg[IFF1]);
@@ -424,7 +424,7 @@ TEST(Z80SingleStep, EveryOpcodeFile) {
   for (const auto& r : results) std::printf("%-14s %6d %6d\n", r.file.c_str(), r.pass, r.fail);
   std::printf("\nExpected differences from the chip (cases whose expectation a rule changed, among passes):\n");
   for (size_t i = 0; i < kRuleCount; ++i)
-    std::printf("  %-24s %6zu  %s\n", kRules[i].line, ruleHits[i], kRules[i].what);
+    std::printf("  %-24s %6zu  %s\n", kRules[i].tag, ruleHits[i], kRules[i].what);
   int shown = 0;
   for (const auto& r : results) {
     if (r.fail && shown++ < 40) ADD_FAILURE() << r.file << ": " << r.fail << " failed; first " << r.firstFailure;

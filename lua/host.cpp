@@ -1,0 +1,622 @@
+#include "lua/host.h"
+
+#include <zlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/system.h"
+#include "frontend/main_loop.h"
+#include "host/present.h"
+#include "host/redraw.h"
+#include "host/run_state.h"
+#include "host/sound_output.h"
+#include "host/update.h"
+
+std::map<int, std::unique_ptr<LuaScriptContext>> LuaContextMap;
+std::map<lua_State*, int> LuaStateMap;
+std::deque<LuaScriptContext*> LuaContextStack;
+LuaWindowLink LuaWindows;
+int LuaAnyScriptStarted;
+int LuaFastSpeedFlag;
+int LuaStopOnRomChange = 1;
+int LuaBeforeEmulationDepth;
+
+const char* const kLuaCallNames[CALL_COUNT] = {
+    "CALL_BEFOREEMULATION", "CALL_AFTEREMULATION", "CALL_AFTEREMULATIONGUI", "CALL_BEFOREEXIT",
+    "CALL_BEFORESAVE",      "CALL_AFTERLOAD",      "CALL_ONSTART",           "CALL_HOTKEY_1",
+    "CALL_HOTKEY_2",        "CALL_HOTKEY_3",       "CALL_HOTKEY_4",          "CALL_HOTKEY_5",
+    "CALL_HOTKEY_6",        "CALL_HOTKEY_7",       "CALL_HOTKEY_8",          "CALL_HOTKEY_9",
+    "CALL_HOTKEY_10",       "CALL_HOTKEY_11",      "CALL_HOTKEY_12",         "CALL_HOTKEY_13",
+    "CALL_HOTKEY_14",       "CALL_HOTKEY_15",      "CALL_HOTKEY_16"};
+
+namespace {
+
+// The registry field that names a state's script.
+const char kIdKey[] = "kivo.scriptid";
+
+void CountHook(lua_State* L, lua_Debug*);
+
+std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// The ids of all contexts, taken before a loop whose calls may open or close
+// scripts.
+std::vector<int> Ids() {
+  std::vector<int> ids;
+  for (auto& [id, c] : LuaContextMap) ids.push_back(id);
+  return ids;
+}
+
+uint32_t BaseNameCrc(const std::string& path) {
+  size_t cut = path.find_last_of("/\\");
+  return LuaCrc32(cut == std::string::npos ? path : path.substr(cut + 1));
+}
+
+void ResetContext(LuaScriptContext& c) {
+  c.L = nullptr;
+  c.Started = c.Running = c.Returned = c.Error = false;
+  c.RestartRequested = c.RestartAfterGameChange = false;
+  c.BusyMarkShown = c.TerminationRequested = c.ExitDone = c.DrawingDeferred = false;
+  c.BusyCounter = c.DeferredDrawingCount = c.FirstAdvanceDone = 0;
+  c.Opacity = 255;
+  c.SpeedMode = 0;
+  c.SaveKey = c.LoadKey = 0;
+  c.KeySetThisRun = c.RerecordCountingOff = false;
+  c.HookedAddressCount = 0;
+  c.PersistedNames.clear();
+  c.PersistedDefaults.clear();
+  c.TerminationReason.clear();
+  c.ProtectedDepth = 0;
+  c.FinishPending = false;
+}
+
+// The text of an error value (strings and numbers; else empty).
+std::string ErrorText(lua_State* L, int index) {
+  size_t n = 0;
+  const char* s = lua_isstring(L, index) ? lua_tolstring(L, index, &n) : nullptr;
+  return s ? std::string(s, n) : std::string();
+}
+
+}  // namespace
+
+uint32_t LuaCrc32(const std::string& text) {
+  return static_cast<uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+}
+
+LuaScriptContext* LuaFindContext(int id) {
+  auto it = LuaContextMap.find(id);
+  return it == LuaContextMap.end() ? nullptr : it->second.get();
+}
+
+int LuaIdOf(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kIdKey);
+  int id = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : 0;
+  lua_pop(L, 1);
+  return id;
+}
+
+LuaScriptContext* LuaContextOf(lua_State* L, int* id) {
+  int i = LuaIdOf(L);
+  if (id) *id = i;
+  LuaScriptContext* c = LuaFindContext(i);
+  return c && c->L ? c : nullptr;
+}
+
+LuaScriptContext* LuaCurrentContext() { return LuaContextStack.empty() ? nullptr : LuaContextStack.front(); }
+
+void LuaCreateContext(int id, std::function<void(int, const std::string&)> print, std::function<void(int)> onStart,
+                      std::function<void(int, bool)> onStop) {
+  auto c = std::make_unique<LuaScriptContext>();
+  ResetContext(*c);
+  c->Print = std::move(print);
+  c->OnStart = std::move(onStart);
+  c->OnStop = std::move(onStop);
+  LuaContextMap[id] = std::move(c);
+}
+
+void LuaDestroyContext(int id) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (!c) return;
+  LuaStopScript(id);
+  // A script whose code is still on the stack is only asked to stop; its
+  // context goes once the run has unwound (LuaRunScript ends it).
+  if (c->Running || c->ProtectedDepth > 0) {
+    c->DestroyPending = true;
+    c->Print = nullptr;
+    c->OnStart = nullptr;
+    c->OnStop = nullptr;
+    return;
+  }
+  LuaContextMap.erase(id);
+}
+
+void LuaRecountSpeedFlag() {
+  int f = 0;
+  for (auto& [id, c] : LuaContextMap)
+    if (c->Running && (c->SpeedMode == 2 || c->SpeedMode == 3)) f = 1;
+  LuaFastSpeedFlag = f;
+}
+
+void LuaRecountStarted() {
+  int f = 0;
+  for (auto& [id, c] : LuaContextMap)
+    if (c->Started) f = 1;
+  LuaAnyScriptStarted = f;
+  AnyScriptRunning = f;
+}
+
+int LuaProtectedCall(LuaScriptContext& c, lua_State* L, int args, int results) {
+  bool wasRunning = c.Running;
+  c.Running = true;
+  LuaRecountSpeedFlag();
+  ++c.ProtectedDepth;
+  int status = lua_pcall(L, args, results, 0);
+  --c.ProtectedDepth;
+  c.Running = wasRunning;
+  LuaRecountSpeedFlag();
+  return status;
+}
+
+void LuaPrintTo(LuaScriptContext* c, int id, const std::string& text) {
+  if (c && c->Print) {
+    c->Print(id, text);
+    c->Print(id, "\r\n");
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
+void LuaPrintf(const char* format, ...) {
+  va_list a, b;
+  va_start(a, format);
+  va_copy(b, a);
+  int n = std::vsnprintf(nullptr, 0, format, a);
+  va_end(a);
+  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, b);
+  va_end(b);
+  LuaScriptContext* c = LuaCurrentContext();
+  if (c && c->Print) {
+    int id = c->L ? LuaIdOf(c->L) : 0;
+    c->Print(id, text);
+    c->Print(id, "\r\n");
+    c->BusyCounter += 300;
+  } else {
+    std::printf("%s\n", text.c_str());
+  }
+}
+
+// ---- Busy mark ----------------------------------------------------------------
+
+namespace {
+void CutTitle(int id) {
+  if (!LuaWindows.GetTitle || !LuaWindows.SetTitle) return;
+  std::string t = Cut(LuaWindows.GetTitle(id), 1000);
+  size_t lt = t.find('<');
+  if (lt == std::string::npos) return;
+  LuaWindows.SetTitle(id, t.substr(0, lt == 0 ? 0 : lt - 1));
+}
+}  // namespace
+
+void LuaSetBusyMark(lua_State* L, bool on) {
+  int id = LuaIdOf(L);
+  if (!LuaWindows.GetTitle || !LuaWindows.SetTitle) return;
+  if (!on) {
+    CutTitle(id);
+    return;
+  }
+  std::string t = Cut(LuaWindows.GetTitle(id), 1000);
+  size_t lt = t.find('<');
+  if (lt == std::string::npos) {
+    t += ' ';
+    lt = t.size();
+  }
+  LuaWindows.SetTitle(id, t.substr(0, lt) + "<BUSY>");
+}
+
+void LuaClearBusyMark(LuaScriptContext& c, int id) {
+  if (c.BusyMarkShown) {
+    c.BusyMarkShown = false;
+    if (c.BusyCounter != 0) CutTitle(id);
+  }
+  c.BusyCounter = 0;
+}
+
+void LuaClearBusyMarks() {
+  for (auto& [id, c] : LuaContextMap) LuaClearBusyMark(*c, id);
+}
+
+void LuaWaitPass(LuaScriptContext& c) {
+  bool idle = !(c.SpeedMode == 1 || c.SpeedMode == 2 || c.SpeedMode == 3) || EmulationPaused;
+  MainLoopPass(false, idle);
+}
+
+// ---- Count hook, termination, errors ---------------------------------------------
+
+namespace {
+
+void CountHook(lua_State* L, lua_Debug*) {
+  LuaScriptContext* c = LuaContextOf(L);
+  if (!c) return;
+  c->BusyCounter += 1;
+  if (c->BusyMarkShown && !c->TerminationRequested) {
+    if (c->BusyCounter <= kLuaBusyPassTicks) return;
+    c->BusyCounter = 0;
+    // Keeps the windows answering (so Stop can be pressed) while a script
+    // computes for a long time.
+    LuaWaitPass(*c);
+    return;
+  }
+  if (c->BusyCounter > kLuaBusyTicks || c->TerminationRequested) {
+    c->BusyCounter = 0;
+    c->BusyMarkShown = false;
+    if (c->TerminationRequested) {
+      // Back to the normal tick: a script that catches the error meets it
+      // again at the next tick, until the run has ended.
+      lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
+      luaL_where(L, 0);
+      lua_pushlstring(L, c->TerminationReason.data(), c->TerminationReason.size());
+      lua_concat(L, 2);
+      lua_error(L);
+    }
+    SoundClearBuffer();
+    c->BusyMarkShown = true;
+    LuaSetBusyMark(L, true);
+  }
+}
+
+}  // namespace
+
+void LuaRequestTermination(const char* reason, int id) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (!c || !c->L) return;
+  lua_sethook(c->L, CountHook, LUA_MASKCOUNT, 1);
+  // A second request keeps the first one's reason.
+  if (c->TerminationRequested) return;
+  c->TerminationRequested = true;
+  if (reason) {
+    c->TerminationReason = Cut(reason, kLuaReasonLimit);
+  } else {
+    // The reason carries no position of its own: the count hook adds the
+    // position where the script is stopped.
+    c->TerminationReason = "script terminated";
+  }
+}
+
+void LuaReportError(lua_State* L, LuaScriptContext& c, int id, bool stop) {
+  c.Error = true;
+  std::string message = lua_isstring(L, -1) ? ErrorText(L, -1) : std::string();
+  if (c.ProtectedDepth > 0) {
+    // The script's main chunk or another of its calls is further up the
+    // stack (a callback run from inside emu.frameadvance): the outer call
+    // fails with this message. It is handed over as a termination, which
+    // the outer code meets as soon as it runs again; raising it here would
+    // unwind the emulator's own frames in the middle of a frame.
+    if (!c.TerminationRequested) {
+      lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+      c.TerminationRequested = true;
+      c.TerminationReason = message;
+    }
+    return;
+  }
+  LuaPrintTo(&c, id, message);
+  if (stop) LuaStopScript(id);
+}
+
+// ---- Running and stopping ---------------------------------------------------------
+
+namespace {
+
+// The runs of one script, with its context at the front of the stack.
+void RunLoop(LuaScriptContext* c, int id, const std::string& file) {
+  LuaContextFront front(c);
+  c->RequestedFile = file;
+  if (c->Running) {
+    c->RestartRequested = true;
+    return;
+  }
+  do {
+    const std::string requested = c->RequestedFile;
+    lua_State* L = luaL_newstate();
+    if (!L) {
+      LuaPrintTo(c, id, "cannot create a Lua state (out of memory)");
+      c->Error = true;
+      return;
+    }
+    LuaStateMap[L] = id;
+    ResetContext(*c);
+    c->L = L;
+    c->DrawingDeferred = true;
+    c->RunningFile = requested;
+    c->SaveKey = c->LoadKey = BaseNameCrc(requested);
+    c->KeySetThisRun = false;
+    lua_pushinteger(L, id);
+    lua_setfield(L, LUA_REGISTRYINDEX, kIdKey);
+    // Registration raises only when the bit library's self-test fails.
+    lua_pushcfunction(L, [](lua_State* s) {
+      LuaRegisterLibraries(s);
+      return 0;
+    });
+    int status = lua_pcall(L, 0, 0, 0);
+    if (status == 0) {
+      lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
+      lua_newtable(L);
+      lua_setfield(L, LUA_REGISTRYINDEX, "lazygui");
+    }
+    c->Started = true;
+    LuaRecountStarted();
+    if (c->OnStart) c->OnStart(id);
+    c->Running = true;
+    LuaRecountSpeedFlag();
+    c->Returned = false;
+    if (status == 0) {
+      status = luaL_loadfile(L, requested.c_str());
+      if (status == 0) {
+        ++c->ProtectedDepth;
+        status = lua_pcall(L, 0, 0, 0);
+        --c->ProtectedDepth;
+      }
+    }
+    c->Running = false;
+    LuaRecountSpeedFlag();
+    c->Returned = true;
+    if (status != 0) {
+      c->Error = true;
+      LuaPrintTo(c, id, ErrorText(L, -1));
+      LuaStopScript(id);
+    } else {
+      RedrawScreen();
+      PresentFrame();
+      LuaCheckFinished(id, true);
+    }
+    if (c->DestroyPending) break;
+  } while (c->RestartRequested);
+}
+
+}  // namespace
+
+void LuaRunScript(int id, const std::string& file) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (!c || c->DestroyPending) return;
+  LuaStopScript(id);
+  RunLoop(c, id, file);
+  // A window closed while this run's code was on the stack: the context
+  // goes now that the code has unwound.
+  if (c->DestroyPending && c->ProtectedDepth == 0 && !c->Running) {
+    LuaStopScript(id);
+    LuaContextMap.erase(id);
+  }
+}
+
+void LuaEndIfTerminated(int id) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (c && c->L && (c->TerminationRequested || c->FinishPending) && !c->Running && c->ProtectedDepth == 0)
+    LuaStopScript(id);
+}
+
+void LuaStopScript(int id) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (!c) return;
+  if (c->Running || c->ProtectedDepth > 0) {
+    LuaRequestTermination(nullptr, id);
+    return;
+  }
+  if (!c->L) return;
+  LuaCallBeforeExit(id);
+  if (c->OnStop) {
+    c->BusyCounter += 1;
+    c->BusyMarkShown = true;
+    LuaClearBusyMark(*c, id);
+    c->OnStop(id, !c->Error);
+  }
+  if (c->Started && c->L) {
+    lua_State* L = c->L;
+    c->L = nullptr;
+    LuaStateMap.erase(L);
+    lua_close(L);
+    c->Started = false;
+    c->HookedAddressCount = 0;
+    LuaRebuildAllHookRanges();
+  }
+  LuaRecountStarted();
+}
+
+void LuaStopAllScripts() {
+  if (!LuaStopOnRomChange) return;
+  for (int id : Ids()) {
+    LuaScriptContext* c = LuaFindContext(id);
+    if (!c) continue;
+    bool started = c->Started;
+    LuaStopScript(id);
+    if ((c = LuaFindContext(id))) c->RestartAfterGameChange = started;
+  }
+}
+
+void LuaRestartPendingScripts() {
+  if (!LuaStopOnRomChange) return;
+  for (int id : Ids()) {
+    LuaScriptContext* c = LuaFindContext(id);
+    if (!c || !(c->RestartAfterGameChange || c->Started)) continue;
+    c->RestartAfterGameChange = false;
+    std::string file = c->RunningFile;
+    LuaRunScript(id, file);
+  }
+}
+
+// ---- Callbacks -----------------------------------------------------------------------
+
+namespace {
+
+// Draws the queued drawing calls of a script; false when one failed (it is
+// reported like an error of the callback that follows).
+bool GuiReplay(LuaScriptContext& c, lua_State* L, int id) {
+  LuaStackKeep keep(L);
+  lua_getfield(L, LUA_REGISTRYINDEX, "lazygui");
+  if (lua_istable(L, -1)) {
+    const int list = lua_gettop(L);
+    const int n = static_cast<int>(lua_objlen(L, list));
+    for (int i = 1; i <= n; ++i) {
+      const int top = lua_gettop(L);
+      lua_rawgeti(L, list, i);
+      const int k = lua_istable(L, -1) ? static_cast<int>(lua_objlen(L, -1)) : 0;
+      if (k >= 1 && lua_checkstack(L, k + 2)) {
+        const int entry = lua_gettop(L);
+        for (int j = 1; j <= k; ++j) lua_rawgeti(L, entry, j);
+        if (lua_isfunction(L, entry + 1) && LuaProtectedCall(c, L, k - 1, 0) != 0) {
+          LuaReportError(L, c, id, true);
+          return false;  // the script may be gone with its state
+        }
+      }
+      lua_settop(L, top);
+    }
+  }
+  lua_newtable(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, "lazygui");
+  c.DeferredDrawingCount = 0;
+  return true;
+}
+
+}  // namespace
+
+void LuaCallRegistered(int kind) {
+  if (kind < 0 || kind >= CALL_COUNT) return;
+  struct Depth {
+    bool on;
+    explicit Depth(bool b) : on(b) { LuaBeforeEmulationDepth += on; }
+    ~Depth() { LuaBeforeEmulationDepth -= on; }
+  } depth(kind == CALL_BEFOREEMULATION);
+  for (int id : Ids()) {
+    LuaScriptContext* c = LuaFindContext(id);
+    if (!c || !c->L || c->DestroyPending) continue;
+    if (kind != CALL_BEFOREEXIT && c->TerminationRequested) continue;
+    lua_State* L = c->L;
+    LuaContextFront front(c);
+    LuaStackKeep keep(L);
+    if (kind == CALL_AFTEREMULATION || kind == CALL_AFTEREMULATIONGUI) c->DrawingDeferred = false;
+    if (kind == CALL_AFTEREMULATIONGUI && !GuiReplay(*c, L, id)) continue;
+    lua_getfield(L, LUA_REGISTRYINDEX, kLuaCallNames[kind]);
+    if (lua_isfunction(L, -1)) {
+      if (LuaProtectedCall(*c, L, 0, 0) != 0) LuaReportError(L, *c, id, true);
+    }
+    if ((c = LuaFindContext(id))) c->DrawingDeferred = true;
+    LuaEndIfTerminated(id);
+  }
+}
+
+void LuaCallBeforeSave(int slot, LuaSaveChunkList& chunks) {
+  for (int id : Ids()) {
+    LuaScriptContext* c = LuaFindContext(id);
+    if (!c || !c->L) continue;
+    lua_State* L = c->L;
+    LuaContextFront front(c);
+    LuaStackKeep keep(L);
+    const int base = lua_gettop(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kLuaCallNames[CALL_BEFORESAVE]);
+    if (!lua_isfunction(L, -1)) continue;
+    lua_pushinteger(L, slot);
+    if (LuaProtectedCall(*c, L, 1, LUA_MULTRET) != 0) {
+      LuaReportError(L, *c, id, true);
+      continue;
+    }
+    std::vector<uint8_t> data = LuaEncodeStack(L, base + 1);
+    if (!data.empty()) chunks.push_back({c->SaveKey, std::move(data)});
+    LuaEndIfTerminated(id);
+  }
+}
+
+void LuaCallAfterLoad(int slot, const LuaSaveChunkList& chunks) {
+  for (int id : Ids()) {
+    LuaScriptContext* c = LuaFindContext(id);
+    if (!c || !c->L) continue;
+    lua_State* L = c->L;
+    LuaContextFront front(c);
+    LuaStackKeep keep(L);
+    lua_getfield(L, LUA_REGISTRYINDEX, kLuaCallNames[CALL_AFTERLOAD]);
+    if (!lua_isfunction(L, -1)) continue;
+    // A Lua function receives as many values as it declares parameters
+    // after the slot; a native one receives none.
+    int n = 0;
+    int params = 0;
+    bool vararg = false;
+    if (LuaFunctionParameters(L, -1, params, vararg, nullptr)) n = params > 0 ? params - 1 : 0;
+    int kb = lua_gc(L, LUA_GCCOUNT, 0);
+    lua_pushinteger(L, slot);
+    int pushed = 0;
+    for (const LuaSaveChunk& ch : chunks) {
+      if (ch.Key != c->LoadKey) continue;
+      if (n > 0 && lua_checkstack(L, n + 8)) pushed = LuaDecodeValues(ch.Data.data(), ch.Data.size(), n, L);
+      break;
+    }
+    if (LuaProtectedCall(*c, L, 1 + pushed, 0) != 0) {
+      LuaReportError(L, *c, id, true);
+      continue;
+    }
+    if (lua_gc(L, LUA_GCCOUNT, 0) - kb > 50) lua_gc(L, LUA_GCCOLLECT, 0);
+    LuaEndIfTerminated(id);
+  }
+}
+
+void LuaCallBeforeExit(int id) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (!c || !c->L) return;
+  LuaClearBusyMark(*c, id);
+  if (c->ExitDone) return;
+  c->ExitDone = true;
+  lua_State* L = c->L;
+  LuaContextFront front(c);
+  LuaStackKeep keep(L);
+  bool failed = false;
+  lua_getfield(L, LUA_REGISTRYINDEX, kLuaCallNames[CALL_BEFOREEXIT]);
+  if (lua_isfunction(L, -1)) {
+    bool terminating = c->TerminationRequested;
+    c->TerminationRequested = false;
+    if (terminating) lua_sethook(L, lua_gethook(L), LUA_MASKCOUNT, kLuaHookCount);
+    failed = LuaProtectedCall(*c, L, 0, 0) != 0;
+    if (terminating) c->TerminationRequested = true;
+  } else {
+    lua_pop(L, 1);
+  }
+  // The persisted globals: the defaults given this run and the values now.
+  if (!c->PersistedNames.empty() || !c->PersistedDefaults.empty()) {
+    LuaSaveChunkList values;
+    for (const std::string& name : c->PersistedNames) {
+      LuaStackKeep k(L);
+      lua_getglobal(L, name.c_str());
+      std::vector<uint8_t> data{0x09, 0x01};
+      LuaEncodeValue(L, -1, data);
+      values.push_back({LuaCrc32(name), std::move(data)});
+    }
+    LuaWriteSaveChunks(c->PersistedDefaults, LuaPersistFileName(*c, 'd'));
+    LuaWriteSaveChunks(values, LuaPersistFileName(*c, 'e'));
+  }
+  if (failed) {
+    // The exit function's message, with the run's other protected calls
+    // already left.
+    int depth = c->ProtectedDepth;
+    c->ProtectedDepth = 0;
+    LuaReportError(L, *c, id, false);
+    c->ProtectedDepth = depth;
+  }
+}
+
+void LuaCheckFinished(int id, bool announce) {
+  LuaScriptContext* c = LuaFindContext(id);
+  if (!c || !c->L || !c->Returned) return;
+  lua_State* L = c->L;
+  bool alive = c->HookedAddressCount != 0;
+  for (int k = 0; k < CALL_COUNT && !alive; ++k) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kLuaCallNames[k]);
+    alive = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+  }
+  if (!alive) {
+    LuaPrintTo(c, id, "script finished running");
+    if (c->Running || c->ProtectedDepth > 0) c->FinishPending = true;
+    else LuaStopScript(id);
+  } else if (announce) {
+    LuaPrintTo(c, id, "script returned but is still running registered functions");
+  }
+}
+
+bool LuaInsideFrame() { return InFrame != 0 || LuaBeforeEmulationDepth > 0; }

@@ -1,0 +1,99 @@
+#include "program_run.h"
+
+#include "support/shell.h"
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+using kivo_test::OnPath;
+using kivo_test::Quote;
+
+std::string ProgramRun::Value(const std::string& key) const {
+  auto it = report.find(key);
+  return it == report.end() ? "" : it->second;
+}
+long ProgramRun::Number(const std::string& key) const {
+  std::string v = Value(key);
+  return v.empty() ? -1 : std::strtol(v.c_str(), nullptr, 10);
+}
+
+std::string WhyProgramCannotRun() {
+  if (std::string(KIVO_PROGRAM).empty()) return "the program is not built (no SDL2/ImGui)";
+  if (!OnPath("xvfb-run") || !OnPath("Xvfb")) return "xvfb-run/Xvfb not installed";
+  return "";
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::string cmd = "env";
+  for (const auto& e : env) cmd += " " + Quote(e);
+  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>/dev/null";
+  ProgramRun run;
+  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
+  std::stringstream lines(run.output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("kivo-test: ", 0) != 0) continue;
+    std::stringstream words(line.substr(11));
+    std::string w;
+    while (words >> w) {
+      auto eq = w.find('=');
+      if (eq == std::string::npos) continue;
+      std::string key = w.substr(0, eq);
+      // The title runs to the end of the line.
+      if (key == "title") {
+        run.report[key] = line.substr(line.find("title=") + 6);
+        break;
+      }
+      run.report[key] = w.substr(eq + 1);
+    }
+  }
+  return run;
+}
+
+uint32_t Image::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
+  const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+  return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+}
+
+bool Image::Load(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) png_read_row(png, &rgb[static_cast<size_t>(y) * width * 3], nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
+std::string TempPath(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("kivo_window_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto p = dir / name;
+  std::filesystem::remove(p);
+  return p.string();
+}

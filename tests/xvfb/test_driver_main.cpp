@@ -1,0 +1,204 @@
+// kivo-test-driver: the program itself (the same run as the shipped kivo)
+// with the options the tests need around it. Everything else on the command
+// line goes to the program as the user's command line.
+//   --test-frames N     stop after N frames (N passes of the idle screen)
+//   --test-capture F    read the window back into the PNG file F at the end
+//   --test-scale S      window size command S (1-4) before running
+//   --test-renderer R   select renderer R for the window
+//   --test-intro N      "Intro Style" N
+//   --test-picture      run the built-in test picture as the game
+//   --test-no-sound     sound output off
+//   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
+//                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
+//                       environment's KIVO_TEST_BOX_ANSWER every box answers
+//                       itself
+//   --test-frame-dump F write the frame buffer (336 x 240, overlays
+//                       included) into the PNG file F with the capture
+//   --test-fullscreen   switch to full screen (the full-screen command)
+//   --test-no-res-change  full screen keeps the desktop's display mode
+// A run with --test-frames reads the folder's configuration but leaves the
+// file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
+// prints what it saw as "kivo-test: key=value ..." lines.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/controller.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "debug/hooks.h"
+#include "frontend/app.h"
+#include "frontend/command_line.h"
+#include "frontend/main_loop.h"
+#include "frontend/menu.h"
+#include "frontend/platform/program.h"
+#include "frontend/platform/test_machine.h"
+#include "frontend/window_proc.h"
+#include "host/capture.h"
+#include "host/command_ids.h"
+#include "host/osd.h"
+#include "host/pacing.h"
+#include "host/pads.h"
+#include "host/platform/audio_sdl.h"
+#include "host/platform/sdl_platform.h"
+#include "host/present.h"
+#include "host/redraw.h"
+#include "host/renderers.h"
+#include "host/sound_output.h"
+#include "host/update.h"
+#include "lua/lua.h"
+#include "rerecord/rerecord.h"
+#include "sound/sound.h"
+#include "tools/tools.h"
+#include "video/png_writer.h"
+#include "video/vdp/color_tables.h"
+#include "video/vdp/vdp.h"
+
+namespace {
+
+struct TestOptions {
+  long frames = -1;
+  std::string capture;
+  int scale = 0;
+  int renderer = -1;
+  int intro = -1;
+  bool picture = false;
+  bool noSound = false;
+  int box = -1;
+  bool fullScreen = false;
+  bool noResChange = false;
+  std::string frameDump;
+};
+
+// The frame buffer of the current depth as an RGB PNG.
+bool WriteFrameBufferPng(const std::string& path) {
+  return WritePngRgb32(path, FrameBuffer32, kLineBufferWidth, kLineBufferLines, kLineBufferWidth).empty();
+}
+
+int AnswerFromEnv() {
+  const char* a = std::getenv("KIVO_TEST_BOX_ANSWER");
+  if (!a) return 0;
+  if (!std::strcmp(a, "ok")) return kIdOk;
+  if (!std::strcmp(a, "cancel")) return kIdCancel;
+  if (!std::strcmp(a, "yes")) return kIdYes;
+  if (!std::strcmp(a, "no")) return kIdNo;
+  return 0;
+}
+
+void Report(SdlPlatform& platform, SdlAudioRing& ring) {
+  int w = 0, h = 0;
+  platform.DrawArea(w, h);
+  Rect dst, src;
+  DdrawComputeRects(w, h, dst, src);
+  std::printf("kivo-test: frames=%u lag=%u played=%llu byclock=%llu segment_bytes=%d sound=%d client=%dx%d "
+              "dst=%d,%d,%d,%d src=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d title=%s\n",
+              FrameCount, LagCount, static_cast<unsigned long long>(ring.BytesPlayed()),
+              static_cast<unsigned long long>(ring.BytesByClock()), SoundOutput.BlockAlign * SamplesPerFrame,
+              SoundOutput.Initialised ? 1 : 0, w, h, dst.Left, dst.Top, dst.Right, dst.Bottom, src.Left, src.Top,
+              src.Right, src.Bottom, CurrentRenderer(), ColorDepth32 ? 32 : 16, FullScreen == 1 ? 1 : 0,
+              platform.ScreenSaverEnabled() ? 1 : 0, platform.Title().c_str());
+  std::fflush(stdout);
+}
+
+class TestDriver : public ProgramDriver {
+ public:
+  explicit TestDriver(const TestOptions& options) : test_(options) {}
+
+  void WindowOpened(SdlPlatform& platform) override { platform.AutoAnswer = AnswerFromEnv(); }
+
+  void BeforeStart(SdlPlatform&) override {
+    if (test_.frames >= 0 && !std::getenv("KIVO_TEST_SAVE_CONFIG")) ConfigLoaded = 0;
+    if (test_.noSound && SoundEnabled) {
+      SoundEnd();
+      SoundEnabled = 0;
+    }
+    if (test_.intro >= 0) IntroStyle = test_.intro;
+  }
+
+  bool StartGame() override {
+    if (!test_.picture) return false;
+    InstallTestMachine();
+    ResetFramePacing();
+    return true;
+  }
+
+  void Started() override {
+    if (test_.renderer >= 0) ApplyScreenMode(false, 0, test_.renderer);
+    // Queued like a menu click: it runs after the next interface frame.
+    if (test_.scale > 0) PostCommand(ID_WINDOW_SIZE_1X + test_.scale - 1);
+    if (test_.noResChange) FullScreenNoResChange = 1;
+    if (test_.fullScreen) DispatchCommand(ID_FULL_SCREEN);
+    if (test_.box >= 0) HostMessageBox("Test message", "Notice", test_.box);
+  }
+
+  void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
+    ++passes_;
+    if (!firstSeen_ && FrameCount > 0) {
+      firstSeen_ = true;
+      playedAtFirstFrame_ = ring.BytesPlayed();
+    }
+    if (test_.frames < 0 || capturing_) return;
+    long done = LoadedGame ? static_cast<long>(FrameCount) : passes_;
+    if (done < test_.frames) return;
+    std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", ring.BytesPlayed() - playedAtFirstFrame_);
+    // Let the window settle on its final size, then draw and read back.
+    for (int k = 0; k < 5; ++k) {
+      platform.PumpEvents();
+      PresentFrame();
+      platform.RenderUiFrame();
+      SDL_Delay(20);
+    }
+    if (!test_.capture.empty()) {
+      platform.RequestCapture(test_.capture);
+      platform.RenderUiFrame();
+    }
+    if (!test_.frameDump.empty() && ColorDepth32) WriteFrameBufferPng(test_.frameDump);
+    Report(platform, ring);
+    capturing_ = true;
+    DispatchCommand(ID_QUIT);
+  }
+
+  void Finished(SdlPlatform& platform, SdlAudioRing& ring) override {
+    if (test_.frames < 0) return;
+    std::printf("kivo-test: shutdown_screensaver=%d shutdown_played=%llu\n", platform.ScreenSaverEnabled() ? 1 : 0,
+                static_cast<unsigned long long>(ring.BytesPlayed()));
+    std::fflush(stdout);
+  }
+
+ private:
+  TestOptions test_;
+  long passes_ = 0;
+  unsigned long long playedAtFirstFrame_ = 0;
+  bool firstSeen_ = false;
+  bool capturing_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TestOptions test;
+  std::vector<std::string> commandLine;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (a == "--test-frames") test.frames = std::atol(next().c_str());
+    else if (a == "--test-capture") test.capture = next();
+    else if (a == "--test-scale") test.scale = std::atoi(next().c_str());
+    else if (a == "--test-renderer") test.renderer = std::atoi(next().c_str());
+    else if (a == "--test-intro") test.intro = std::atoi(next().c_str());
+    else if (a == "--test-picture") test.picture = true;
+    else if (a == "--test-no-sound") test.noSound = true;
+    else if (a == "--test-box") test.box = std::atoi(next().c_str());
+    else if (a == "--test-fullscreen") test.fullScreen = true;
+    else if (a == "--test-no-res-change") test.noResChange = true;
+    else if (a == "--test-frame-dump") test.frameDump = next();
+    else commandLine.push_back(a);
+  }
+  TestDriver driver(test);
+  return RunProgram(commandLine, &driver);
+}
