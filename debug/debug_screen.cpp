@@ -18,7 +18,7 @@
 #include "host/osd.h"
 #include "host/redraw.h"
 #include "segacd/cd_memory.h"
-#include "segacd/cdd_standin.h"
+#include "segacd/cdd.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
 #include "video/vdp/color_tables.h"
