@@ -72,3 +72,40 @@ TEST_F(CartTest, TheSlavePlaysA440HzTone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MarsStart, AMissingBootRomStopsTheStartWithItsMessage) {
+  struct Case {
+    const char* missing;
+    const char* name;
+  };
+  const Case cases[] = {{"68k", "Genesis 32X"}, {"master", "Master SH2"}, {"slave", "Slave SH2"}};
+  KIVO_REQUIRE_MARS_IMAGES();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    mars_test::UseTestBootRoms();
+    const std::string none = (std::filesystem::temp_directory_path() / "kivo-no-such-boot-rom.bin").string();
+    if (std::string(c.missing) == "68k") Mars68kBiosPath = none;
+    if (std::string(c.missing) == "master") MarsMasterBiosPath = none;
+    if (std::string(c.missing) == "slave") MarsSlaveBiosPath = none;
+    std::string shown, caption;
+    static std::string* shownPtr;
+    static std::string* captionPtr;
+    shownPtr = &shown;
+    captionPtr = &caption;
+    MarsErrorBox = [](const std::string& t, const std::string& cap) {
+      *shownPtr = t;
+      *captionPtr = cap;
+    };
+    EXPECT_FALSE(mars_test::Start(mars_test::Image("cart.32x")));
+    EXPECT_EQ(Started32x, 0);
+    EXPECT_EQ(caption, "Error");
+    EXPECT_EQ(shown, std::string("Your 32X bios files aren't correctly configured :\n") + c.name +
+                         " bios not found.\nGo to menu 'Option -> Bios/Misc Files' to set up them");
+    EXPECT_EQ(RomLoadError, shown);
+    MarsErrorBox = nullptr;
+  }
+}
+
+}  // namespace
