@@ -81,17 +81,14 @@ int RunGenesisFrame(int noRender) {
       Vdp.Int_Pending |= 0x4;
       VdpUpdateIrq();
     }
-    if (!noRender) VdpRenderLine();
+    if (!noRender) VdpRenderFrameLine(ColorDepth32 != 0);
     M68kRun(static_cast<uint32_t>(Target68k));
     RunZ80To(TargetZ80);
   }
 
   if (!noRender) {
     RenderPending = 0;
-    if (ColorDepth32)
-      VdpComposeFrame32();
-    else
-      VdpComposeFrame16();
+    VdpFinishFrame(ColorDepth32 != 0);
   }
 
   // The first V-blank line: the V interrupt.

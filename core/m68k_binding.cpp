@@ -2,6 +2,7 @@
 // for the direct accesses, and the VDP's interrupt acknowledge.
 #include "core/main_bus.h"
 #include "core/memory.h"
+#include "cpu/m68k/m68k.h"
 #include "cpu/m68k/traits.h"
 #include "video/vdp/vdp.h"
 
@@ -17,3 +18,22 @@ const uint8_t* const MainTraits::Rom = RomBuffer;
 
 }  // namespace m68k
 
+
+namespace {
+
+// The VDP status word: its read depends on the VDP's status and register 1
+// alone (neither changes inside a run of the 68000 but by its own writes) and
+// changes the status alone, which a wait loop then has to bring back.
+bool PollableMainRead(uint32_t address, uint32_t size) {
+  return size == 2 && (address == 0xC00004 || address == 0xC00006) &&
+         Main68kBusMap.ReadWord[24] == Main68kVdpReadWord;
+}
+
+const bool kWaitLoopsBound = [] {
+  M68kShortcuts.PollableRead = PollableMainRead;
+  M68kShortcuts.Watch = &Vdp.Status;
+  M68kShortcuts.WatchSize = sizeof Vdp.Status;
+  return true;
+}();
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include "core/rom.h"
 
 #include <sys/stat.h>
@@ -174,7 +175,22 @@ void DeinterleaveSmd() {
   }
 }
 
-void AddRecentRom(const std::string& path) {
+std::string CanonicalRomPath(const std::string& path) {
+  // The file part (an archive member follows a vertical bar and stays as
+  // it is); a Windows drive path from an old history is kept as text.
+  size_t bar = path.find('|');
+  std::string file = path.substr(0, bar);
+  if (file.empty() || (file.size() >= 2 && file[1] == ':')) return path;
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(file), ec);
+  if (ec) return path;
+  std::string out = p.lexically_normal().string();
+  return bar == std::string::npos ? out : out + path.substr(bar);
+}
+
+void AddRecentRom(const std::string& given) {
+  // One spelling per file: ./a.bin, a.bin and /folder/x/../a.bin are the same.
+  const std::string path = CanonicalRomPath(given);
   int found = -1;
   for (int n = 0; n < kRecentRomCount && found < 0; ++n)
     if (RecentRoms[n] == path) found = n;

@@ -8,6 +8,7 @@
 #include "core/tables.h"
 #include "host/host_cpu.h"
 #include "core/z80_map.h"
+#include "frontend/actions.h"
 #include "frontend/archive.h"
 #include "frontend/temp_files.h"
 #include "frontend/file_dialog.h"
@@ -20,6 +21,7 @@
 #include "frontend/menu_commands.h"
 #include "frontend/window_proc.h"
 #include "host/hotkeys.h"
+#include "host/ini_file.h"
 #include "host/input.h"
 #include "host/osd.h"
 #include "debug/hooks.h"
@@ -144,6 +146,14 @@ int CreateMainWindow() {
   BuildMainMenu();
   ScreenSaverWasActive = Platform->ScreenSaverEnabled() ? 1 : 0;
   Platform->SetScreenSaverEnabled(false);
+  // The window takes the size of the saved scale factor (it was made at
+  // the default size before the file was read).
+  // A file without a saved factor keeps the start window (the factor is
+  // then the start window's, as its first sizing computes it).
+  IniFile saved;
+  if (FullScreen != 1 && saved.Load(ProgramFolder + "Kivo.cfg") && saved.Find("Graphics", "Screen Scale Factor"))
+    ResizeWindowToScale();
+  ApplyThreadPriority();
   ShowMessage("   Kivo Initialized");
   MainLoopRunning = 1;
   return 1;

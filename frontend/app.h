@@ -22,3 +22,11 @@ void SetMainWindowTitle(const std::string& title);
 const std::string& GetProgramFolder();
 // Opens the ROM named on the command line; a failure is reported in a box.
 int OpenCommandLineRom(const std::string& path);
+
+// "Priority" (0-5): the nice change of the main thread for a code: 0 +5
+// (below normal), 2 -5 (above normal), 3 -10 (highest), 5 -15 (time
+// critical); 1, 4 and anything else 0 (left alone).
+int PriorityNiceChange(int code);
+// Applies "Priority" to the calling thread at start-up: 1 applied or
+// nothing to do, 0 when the system refused (raising needs the right to).
+int ApplyThreadPriority();

@@ -37,6 +37,15 @@
 
 std::string ConfigClampedKeys;
 
+std::string LocalPathText(const std::string& text) {
+  bool windowsRelative = text.rfind(".\\", 0) == 0 || text.rfind("..\\", 0) == 0;
+  if (!windowsRelative) return text;
+  std::string out = text;
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
 namespace {
 
 void MarkColorsDirty() { Vdp.CramDirty = 1; }
@@ -158,6 +167,15 @@ class TableBuilder {
                        [=](const IniFile& ini, const Entry& e) { *target = ini.GetString(e.Section, e.Key, *def); },
                        [=](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, *target); }});
   }
+  // A folder or file setting: a Windows-style relative path (".\\saves\\")
+  // is read in this platform's form ("./saves/").
+  void Path(const char* sec, const std::string& key, Phase ph, std::string* target, const std::string* def) {
+    entries.push_back({sec, key, ph, false,
+                       [=](const IniFile& ini, const Entry& e) {
+                         *target = LocalPathText(ini.GetString(e.Section, e.Key, *def));
+                       },
+                       [=](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, *target); }});
+  }
   void ReadOnlyInt(const char* sec, const std::string& key, Phase ph, int* target, int def, IntBounds bounds = {}) {
     entries.push_back({sec, key, ph, true,
                        [=](const IniFile& ini, const Entry& e) { *target = ReadBoundedInt(ini, e, def, bounds); },
@@ -170,7 +188,7 @@ class TableBuilder {
 };
 
 const std::string kEmpty;
-const std::string kDotBackslash = ".\\";
+const std::string kDotSlash = "./";
 const std::string kLudexaDefault = "Ludexa.chm";
 const std::string kManualDefault = "manual.exe";
 // Values read for the apply steps rather than straight into a setting.
@@ -239,7 +257,7 @@ std::vector<Entry> BuildTable() {
   t.Custom(
       G, "Rom path", kGeneral,
       [](const IniFile& ini, const Entry& e) {
-        RomPath = ini.GetString(e.Section, e.Key, kDotBackslash);
+        RomPath = LocalPathText(ini.GetString(e.Section, e.Key, kDotSlash));
         romPathDefault = RomPath;
       },
       [](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, RomPath); });
@@ -256,7 +274,7 @@ std::vector<Entry> BuildTable() {
       {"JAPAN CD Bios", &JapanCdBiosPath}, {"32X 68000 Bios", &Mars68kBiosPath},
       {"32X Master SH2 Bios", &MarsMasterBiosPath}, {"32X Slave SH2 Bios", &MarsSlaveBiosPath},
   };
-  for (const PathKey& p : paths) t.Text(G, p.key, kGeneral, p.target, &romPathDefault);
+  for (const PathKey& p : paths) t.Path(G, p.key, kGeneral, p.target, &romPathDefault);
   for (int i = 0; i < kRecentRomCount; ++i) t.Text(G, "Rom " + std::to_string(i + 1), kGeneral, &RecentRoms[i], &kEmpty);
   for (int i = 0; i < kRecentScriptCount; ++i)
     t.Text(G, "Script " + std::to_string(i + 1), kGeneral, &RecentScripts[i], &kEmpty);

@@ -56,3 +56,7 @@ int ToggleSound();
 // Keys that LoadConfig brought into range, for the report of a load: every
 // key whose value in the file was replaced by a bound (cleared at each load).
 extern std::string ConfigClampedKeys;
+
+// A path setting as read: a Windows-style relative path (".\saves\",
+// "..\roms\") in this platform's form ("./saves/"); others unchanged.
+std::string LocalPathText(const std::string& text);

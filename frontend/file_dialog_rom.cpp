@@ -15,10 +15,10 @@ __attribute__((weak)) std::string ArchiveExtensionFilter() { return ""; }
 std::vector<FileFilter> OpenRomFilters(const std::string& a) {
   std::string a32;
   for (char c : a) a32 += c == '*' ? std::string("*32x*") : std::string(1, c);
-  const std::string plain = "*.bin;*.smd;*.gen;*.32x;*.cue;*.iso;*.raw";
+  const std::string plain = "*.bin;*.smd;*.gen;*.md;*.32x;*.cue;*.iso;*.raw";
   return {
       {"Sega CD / 32X / Genesis files", plain + a},
-      {"Genesis roms (*.smd *.bin *.gen)", "*.smd;*.bin;*.gen" + a},
+      {"Genesis roms (*.smd *.bin *.gen *.md)", "*.smd;*.bin;*.gen;*.md" + a},
       {"32X roms (*.32x)", "*.32x;*32x*.bin;*32x*.gen;*32x*.smd" + a32},
       {"Sega CD images (*.cue *.iso *.bin *.raw)", "*.cue;*.iso;*.bin;*.raw" + a},
       {"Compressed only", a.empty() ? a : a.substr(1)},

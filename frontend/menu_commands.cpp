@@ -1,6 +1,7 @@
 // The commands of the menu's own parts: the configuration file commands,
 // the language choice and the Debug submenu.
 #include "frontend/menu_commands.h"
+#include "frontend/dialogs.h"
 
 #include "core/services.h"
 #include "core/settings.h"
@@ -54,6 +55,7 @@ void InstallMenuCommands() {
   OpenRomDialogHook = ShowOpenRomDialog;
   RegisterCommand(ID_SAVE_CONFIG, ID_LOAD_CONFIG, ConfigCommand);
   RegisterCommand(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, LanguageCommand);
+  RegisterDialogCommands();
   RegisterCommand(ID_DEBUG_SCREEN_1, ID_DEBUG_SCREEN_9, DebugScreenCommand);
   InstallDebugCommands();
 }

@@ -4,5 +4,5 @@ int AviSound;
 int AviSyncWithMovie;
 int AviSplitMb = 1953;
 int AviFitHeight = 1;
-std::string ScreenShotPath = ".\\";
+std::string ScreenShotPath = "./";
 int ScreenshotUsePng = 1;

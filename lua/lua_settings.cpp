@@ -1,4 +1,4 @@
 #include "lua/lua.h"
 
-std::string LuaPath = ".\\";
+std::string LuaPath = "./";
 std::string RecentScripts[kRecentScriptCount];

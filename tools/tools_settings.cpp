@@ -1,7 +1,7 @@
 #include "tools/tools.h"
 
-std::string PatchPath = ".\\";
-std::string WatchPath = ".\\";
+std::string PatchPath = "./";
+std::string WatchPath = "./";
 int HexEditorX = 0;
 int HexEditorY = 0;
 int HexEditorFirstOffset = 0;

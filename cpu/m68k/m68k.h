@@ -66,6 +66,23 @@ constexpr uint32_t M68K_RUN_STOPPED = 0x80000004u;
 constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 
 // Main instance.
+// Shortcuts of the main instance that change no result, each of which can
+// be switched off (to prove that). SkipWaitLoops: a short loop that only
+// polls one location (a TST, MOVE, CMPI or BTST and a branch back) and comes
+// back to the same registers and flags runs to its slice's end in one step,
+// with the cycles, registers and flags running it would give. Work RAM
+// polls qualify by themselves (nothing but the 68000 changes it during a
+// run); any other location only where PollableRead (set by the machine)
+// says a read of it neither depends on time nor changes anything but the
+// Watch bytes, which the loop must bring back as well.
+struct M68kShortcutsRecord {
+  bool SkipWaitLoops = true;
+  bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
+  const void* Watch = nullptr;
+  uint32_t WatchSize = 0;
+};
+extern M68kShortcutsRecord M68kShortcuts;
+
 uint32_t M68kInit();
 uint32_t M68kRun(uint32_t target);
 uint32_t M68kReset();

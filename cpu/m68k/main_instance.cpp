@@ -6,6 +6,8 @@
 using Main = m68k::MainTraits;
 #define MAIN_CTX (m68k::gCore<Main>.ctx)
 
+M68kShortcutsRecord M68kShortcuts;
+
 uint32_t M68kInit() {
   m68k::BuildDispatchTable<Main>();
   return 0;

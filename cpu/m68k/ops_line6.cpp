@@ -1,6 +1,7 @@
 // Opcode line 6 (0x6000-0x6FFF): BRA, BSR and Bcc with a byte or a word
 // displacement. The displacement base is the address after the opcode.
 #include "cpu/m68k/ops_line49_common.h"
+#include "cpu/m68k/wait_loops.h"
 
 namespace m68k {
 
@@ -24,6 +25,11 @@ void OpBranchByte(uint32_t op) {
   } else if (Condition<T>(CC)) {
     SetPc<T>(target);
     Charge<T>(10);
+    if constexpr (std::is_same_v<T, MainTraits>) {
+      // A short way back: perhaps a wait loop.
+      if (static_cast<int8_t>(op) < 0 && static_cast<int8_t>(op) >= -14)
+        TrySkipWaitLoop<T>(target, target - 2 - static_cast<uint32_t>(static_cast<int8_t>(op)));
+    }
   } else {
     Charge<T>(8);
   }

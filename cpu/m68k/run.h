@@ -79,8 +79,11 @@ M68K_INLINE void StepOne() {
       return;
     }
   }
-  RefreshSrLow<T>();
   if (M68K_UNLIKELY(T::Hooks().Active)) {
+    // The listeners may read the context: its SR is the one in force at the
+    // instruction's start. Nothing else reads the context during a run (the
+    // run's exit packs the SR again).
+    RefreshSrLow<T>();
     T::Hooks().Record.Pc = pc;
     T::Hooks().Dispatch(CpuHookEvent::kExec);
   }

@@ -17,6 +17,9 @@
 #include "frontend/menu.h"
 #include "frontend/window_proc.h"
 #include "host/platform/sdl_platform.h"
+#include "host/present.h"
+#include "host/run_state.h"
+#include "core/system.h"
 
 bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& request);
 int ImGuiChooseFile(const std::string& title, const std::vector<ArchiveCandidate>& candidates);
@@ -74,6 +77,21 @@ void DrawTopLevel() {
   }
 }
 
+// While the game is paused a mark in the picture's top-right corner says
+// so (it is drawn over the picture only: screenshots and AVI frames do not
+// carry it).
+void DrawPausedMark() {
+  if (!EmulationPaused || !SystemFlags.GenesisStarted) return;
+  const char* text = "Paused";
+  ImVec2 size = ImGui::CalcTextSize(text);
+  ImGuiViewport* v = ImGui::GetMainViewport();
+  float top = v->Pos.y + (SdlMain ? static_cast<float>(SdlMain->MenuBarHeight) : 0.0f) + 6;
+  ImVec2 at(v->Pos.x + v->Size.x - size.x - 14, top);
+  ImDrawList* d = ImGui::GetForegroundDrawList();
+  d->AddRectFilled(ImVec2(at.x - 6, at.y - 3), ImVec2(at.x + size.x + 6, at.y + size.y + 3), IM_COL32(0, 0, 0, 170), 3);
+  d->AddText(at, IM_COL32(255, 220, 80, 255), text);
+}
+
 void DrawMainMenu() {
   ++frames;
   if (testCommand && frames == 5) PostCommand(testCommand);
@@ -82,6 +100,15 @@ void DrawMainMenu() {
     if (ImGui::BeginMainMenuBar()) {
       DrawTopLevel();
       if (SdlMain) SdlMain->MenuBarHeight = static_cast<int>(ImGui::GetWindowSize().y);
+      // The bar as drawn: a window narrower than it grows to show it all
+      // (at 1x the bar is wider than the picture).
+      int used = static_cast<int>(ImGui::GetCursorPosX() + ImGui::GetStyle().ItemSpacing.x + 0.5f);
+      if (used > MenuBarWidth) MenuBarWidth = used;
+      if (SdlMain && SdlMain->Window() && FullScreen != 1) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(SdlMain->Window(), &w, &h);
+        if (w < MenuBarWidth) SDL_SetWindowSize(SdlMain->Window(), MenuBarWidth, h);
+      }
       ImGui::EndMainMenuBar();
     }
   } else {
@@ -107,6 +134,7 @@ void DrawMainMenu() {
       ImGui::EndPopup();
     }
   }
+  DrawPausedMark();
   if (!testCapture.empty() && frames == (captureFrame ? captureFrame : MainMenu.PopUp ? 24 : 12) && SdlMain) {
     SdlMain->RequestCapture(testCapture, true);
     testCapture.clear();

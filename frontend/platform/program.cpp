@@ -23,6 +23,7 @@
 #include "tools/platform/tools_imgui.h"
 
 void InstallClipboardImage();  // host/platform/clipboard_image.cpp
+void InstallDialogDrawing();   // frontend/platform/dialogs_imgui.cpp
 void InstallDebuggerDrawing();  // debug/platform/debugger_imgui.cpp
 
 int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* driver) {
@@ -57,6 +58,7 @@ int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* drive
   InstallMenuDrawing();
   InstallDebuggerDrawing();
   InstallToolWindows();
+  InstallDialogDrawing();
   InstallClipboardImage();
 
   CreateMainWindow();

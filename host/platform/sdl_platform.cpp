@@ -11,6 +11,7 @@
 #include "frontend/window_proc.h"
 #include "video/png_writer.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl.h"
 
@@ -190,7 +191,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           int x = 0, y = 0;
           SDL_GetWindowPosition(window_, &x, &y);
-          OnSizing(e.window.data1, e.window.data2, x, y);
+          // The menu bar lies outside the client area that the scale sizes.
+          OnSizing(e.window.data1, e.window.data2 - menuHeight_, x, y);
           OnExitMoveSizeLoop();
           OnPaint();
           break;
@@ -217,6 +219,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      // While a menu is open the keys are the menu's: Escape closes it
+      // instead of reaching the hotkeys (where it would pause the game).
+      if (MenuOpen()) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) closeMenus_ = true;
+        break;
+      }
       if (!io.WantCaptureKeyboard && KeyHandler) KeyHandler(e.key);
       break;
     default: break;
@@ -285,6 +293,10 @@ void SdlPlatform::RenderUiFrame() {
         ImVec2(static_cast<float>(dst_.Right), static_cast<float>(dst_.Bottom + menuHeight_)),
         ImVec2(static_cast<float>(src_.Left) / tw, static_cast<float>(src_.Top) / th),
         ImVec2(static_cast<float>(src_.Right) / tw, static_cast<float>(src_.Bottom) / th));
+  }
+  if (closeMenus_) {
+    closeMenus_ = false;
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) ImGui::ClosePopupToLevel(0, true);
   }
   MenuBarHeight = 0;
   for (auto& draw : UiDrawers) draw();

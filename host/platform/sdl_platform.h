@@ -51,6 +51,8 @@ class SdlPlatform : public HostPlatform {
   SDL_Window* Window() const { return window_; }
   std::string Title() const;
   int UiFrames() const { return uiFrames_; }
+  // A menu (the menu bar's or the pop-up) was open at the last interface frame.
+  bool MenuOpen() const { return heldBefore_; }
 
   // Drawn inside every interface frame (menus, tool windows, dialogs).
   std::vector<std::function<void()>> UiDrawers;
@@ -81,6 +83,7 @@ class SdlPlatform : public HostPlatform {
   int uiDepth_ = 0;
   bool minimized_ = false;
   bool heldBefore_ = false;
+  bool closeMenus_ = false;
   bool quitPending_ = false;
   bool screenSaverEnabled_ = true;
   std::vector<std::string> drops_;

@@ -192,3 +192,16 @@ void VdpRenderLine();
 void VdpConvertLineColors(uint16_t* line);
 void VdpComposeFrame16();
 void VdpComposeFrame32();
+
+// The frame function's pair: each line is drawn and, while ComposeAtLine is
+// set, at once written into the frame buffer of the chosen depth (through a
+// table of the line's palette indexed by the pixel words); the frame's end
+// then only blanks what lies right of and below the picture. With the flag
+// clear the lines stay in the line buffer and the end composes the whole
+// frame. Either way the frame buffer ends the same.
+struct VdpShortcutsRecord {
+  bool ComposeAtLine = true;
+};
+extern VdpShortcutsRecord VdpShortcuts;
+void VdpRenderFrameLine(bool depth32);
+void VdpFinishFrame(bool depth32);

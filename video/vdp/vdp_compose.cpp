@@ -64,7 +64,36 @@ void Compose(Pixel* frame, const Pixel* table) {
   }
 }
 
+// The frame's end after VdpRenderFrameLine: the lines written as they were
+// drawn get only their right border; any other picture line (drawn with the
+// shortcut off) is composed here.
+template <typename Pixel>
+void Finish(Pixel* frame, const Pixel* table) {
+  const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
+  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  for (uint32_t l = 0; l < count; ++l) {
+    Pixel* dst = frame + LineOffsetTable[l];
+    if (!VdpTakeComposedLine(l)) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
+    for (int x = border; x < kLineBufferWidth; ++x) dst[x] = 0;
+  }
+  for (uint32_t l = count; l < static_cast<uint32_t>(kLineBufferLines); ++l) VdpTakeComposedLine(l);
+  if (count < 240) {
+    Pixel* below = frame + LineOffsetTable[count];
+    for (int x = 8; x < kLineBufferWidth; ++x) below[x] = 0;
+  }
+}
+
 }  // namespace
+
+VdpShortcutsRecord VdpShortcuts;
+
+void VdpFinishFrame(bool depth32) {
+  if (depth32)
+    Finish(FrameBuffer32, ColorTable32);
+  else
+    Finish(FrameBuffer16, ColorTable16);
+  VdpForgetHostTable();
+}
 
 uint32_t VdpFrameSet4() {
   const uint32_t* copy = VdpFrameStartSet4Copy();

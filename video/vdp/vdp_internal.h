@@ -31,3 +31,13 @@ void VdpFillVram(uint32_t data);
 uint32_t VdpFrameSet4();
 // That copy, or null while the system core provides none.
 const uint32_t* VdpFrameStartSet4Copy();
+
+// The line's pixel words from the layers (or the blank line of a disabled
+// display), before the tail converts them.
+void VdpDrawLine(uint16_t* line);
+// True (once) when line l of this frame was written into the frame buffer
+// as it was drawn.
+bool VdpTakeComposedLine(uint32_t l);
+// Drops the line output's table of frame pixels (rebuilt from the colour
+// tables at its next use).
+void VdpForgetHostTable();

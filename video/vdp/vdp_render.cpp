@@ -22,6 +22,7 @@
 #endif
 #endif
 
+#include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
 
@@ -166,6 +167,7 @@ struct TailTable {
   alignas(16) uint8_t low[64];
   alignas(16) uint8_t high[64];
   bool valid;
+  uint32_t serial;  // counts the rebuilds
 };
 TailTable tailTable;
 
@@ -185,6 +187,7 @@ const TailTable& TailCodes() {
     t.high[k] = static_cast<uint8_t>(pal[k] >> 8);
   }
   t.valid = true;
+  ++t.serial;
   return t;
 }
 
@@ -310,17 +313,131 @@ void VdpConvertLineColors(uint16_t* line) {
   }
 }
 
-void VdpRenderLine() {
+namespace {
+
+// The frame pixel of every pixel word bits 0-8 for the current tail table and
+// colour tables: the composition's two lookups in one. Rebuilt when the tail
+// table is, and at least once per frame (the colour tables change between
+// frames only).
+struct HostTable {
+  alignas(32) uint32_t px32[512];
+  alignas(32) uint16_t px16[512];
+  uint32_t serial;
+  bool valid32, valid16;
+};
+HostTable hostTable;
+
+template <typename Pixel>
+const Pixel* HostPixels(const TailTable& t) {
+  HostTable& h = hostTable;
+  if (h.serial != t.serial) {
+    h.serial = t.serial;
+    h.valid32 = h.valid16 = false;
+  }
+  if constexpr (sizeof(Pixel) == 4) {
+    if (!h.valid32) {
+      for (int k = 0; k < 512; ++k) h.px32[k] = ColorTable32[t.code[k] & 0x7FFF];
+      h.valid32 = true;
+    }
+    return h.px32;
+  } else {
+    if (!h.valid16) {
+      for (int k = 0; k < 512; ++k) h.px16[k] = ColorTable16[t.code[k] & 0x7FFF];
+      h.valid16 = true;
+    }
+    return h.px16;
+  }
+}
+
+#if defined(KIVO_VDP_SSSE3)
+// The frame pixels of n pixel words (n a multiple of 16), eight per gather.
+__attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n,
+                                                    const uint32_t* table) {
+  const __m256i mask = _mm256_set1_epi32(0x1FF);
+  for (uint32_t x = 0; x < n; x += 16) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + x));
+    const __m256i i0 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w)), mask);
+    const __m256i i1 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w, 1)), mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i0, 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i1, 4));
+  }
+}
+#endif
+
+// Line l of the frame from its pixel words (before the tail converts them):
+// the converted part through the host table, the columns right of it (words
+// the tail leaves as they are) through the colour table as the composition
+// does.
+template <typename Pixel>
+void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& t,
+                 const Pixel* colors) {
+  const Pixel* table = HostPixels<Pixel>(t);
+  uint32_t x = 0;
+#if defined(KIVO_VDP_SSSE3)
+  if constexpr (sizeof(Pixel) == 4) {
+    if (VdpSimdLevel >= 2) {
+      const uint32_t m = n & ~15u;
+      HostPixelsAvx2(dst + 8, line + 8, m, table);
+      x = m;
+    }
+  }
+#endif
+  for (; x < n; ++x) dst[8 + x] = table[line[8 + x] & 0x1FF];
+  for (int c = 8 + static_cast<int>(n); c < kLineBufferWidth; ++c) dst[c] = colors[line[c] & 0x7FFF];
+}
+
+// Lines of this frame already written into the frame buffer.
+std::array<bool, kLineBufferLines> composedAtLine{};
+
+}  // namespace
+
+void VdpRenderFrameLine(bool depth32) {
   const uint32_t L = Vdp.Line_Num;
-  if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
+  if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
+      L >= static_cast<uint32_t>(kLineBufferLines)) {
+    VdpRenderLine();
+    return;
+  }
+  if (L == 0) VdpForgetHostTable();  // the colour tables may have changed since
   uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+  VdpDrawLine(line);
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  const uint32_t n = 2 * (160 - trim);
+  const TailTable& t = TailCodes();
+  if (depth32)
+    LineToFrame(FrameBuffer32 + LineOffsetTable[L], line, n, t, ColorTable32);
+  else
+    LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
+  composedAtLine[L] = true;
+  VdpConvertLineColors(line);
+}
+
+bool VdpTakeComposedLine(uint32_t l) {
+  if (l >= static_cast<uint32_t>(kLineBufferLines)) return false;
+  const bool c = composedAtLine[l];
+  composedAtLine[l] = false;
+  return c;
+}
+
+void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = false; }
+
+void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
     const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
     for (int x = 8; x < 328; ++x) line[x] = fill;
   } else {
     const bool interlace = (Vdp.Set4 & 4) != 0;
     VdpSpriteListUpkeep(interlace);
-    VdpDrawLineLayers(line, L, (Vdp.Set4 & 8) != 0, interlace);
+    VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
   }
+}
+
+void VdpRenderLine() {
+  const uint32_t L = Vdp.Line_Num;
+  if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+  VdpDrawLine(line);
   VdpConvertLineColors(line);
 }

@@ -187,8 +187,8 @@ TEST_F(ConfigTest, ANewFileGetsEverySectionAndKeyInOrderWithTheirDefaults) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"General", "Rom path", ".\\"},         {"General", "Lua path", ".\\"},
-      {"General", "32X Slave SH2 Bios", ".\\"}, {"General", "Rom 1", ""},
+      {"General", "Rom path", "./"},          {"General", "Lua path", "./"},
+      {"General", "32X Slave SH2 Bios", "./"},  {"General", "Rom 1", ""},
       {"General", "File type index", "1"},    {"General", "File type index version", "1"},
       {"General", "Free Mode Color", "0"},    {"General", "AVI Split MB", "1953"},
       {"General", "Allow Idle", "5"},         {"Graphics", "Full Screen", "0"},

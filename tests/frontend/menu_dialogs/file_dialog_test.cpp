@@ -53,7 +53,7 @@ TEST(Glob, PatternsOfTheFilters) {
 TEST(OpenRomFilters, EightFiltersWithTheArchiveExtensions) {
   auto f = OpenRomFilters(";*.zip;*.7z");
   ASSERT_EQ(f.size(), 8u);
-  EXPECT_EQ(f[0].Patterns, "*.bin;*.smd;*.gen;*.32x;*.cue;*.iso;*.raw;*.zip;*.7z");
+  EXPECT_EQ(f[0].Patterns, "*.bin;*.smd;*.gen;*.md;*.32x;*.cue;*.iso;*.raw;*.zip;*.7z");
   EXPECT_EQ(f[2].Patterns, "*.32x;*32x*.bin;*32x*.gen;*32x*.smd;*32x*.zip;*32x*.7z");
   EXPECT_EQ(f[4].Description, "Compressed only");
   EXPECT_EQ(f[4].Patterns, "*.zip;*.7z");

@@ -1,0 +1,169 @@
+// The speed shortcuts change nothing: every game runs with each shortcut on
+// and with all of them off, and each frame's picture, sound, work RAM and
+// state block must match.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/controller.h"
+#include "core/memory.h"
+#include "core/services.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "cpu/m68k/m68k.h"
+#include "rerecord/rerecord.h"
+#include "rerecord/state_block.h"
+#include "sound/sound.h"
+#include "support/data.h"
+#include "video/vdp/vdp.h"
+
+namespace {
+
+uint64_t Hash(const void* data, size_t size, uint64_t h = 0x9E3779B97F4A7C15ull) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+struct FrameHashes {
+  uint64_t picture, sound, ram, state;
+  bool operator==(const FrameHashes&) const = default;
+};
+
+// Every shortcut off, or on as the case says.
+struct Shortcuts {
+  bool composeAtLine = false;
+  bool m68kWaitLoops = false;
+};
+void Apply(const Shortcuts& s) {
+  VdpShortcuts.ComposeAtLine = s.composeAtLine;
+  M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
+}
+
+std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool depth32,
+                             const Shortcuts& shortcuts, std::string& error) {
+  // The pads' counters outlive a game start: every run starts from the
+  // counters the machine came up with.
+  static const auto pads = [] {
+    // Save RAM files go to a temporary folder.
+    const auto temp = std::filesystem::temp_directory_path() / ("kivo_speed_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(temp / "sram");
+    ProgramFolder = temp.string() + "/";
+    SramPath = "sram/";
+    InitCoreAtProgramStart();
+    StartIdleBios();
+    return ControllerPortBlock;
+  }();
+  ControllerPortBlock = pads;
+  std::vector<FrameHashes> out;
+  Apply(Shortcuts{});
+  ColorDepth32 = depth32 ? 1 : 0;
+  if (LoadAndStartRom(rom.string()) != 1) {
+    error = "cannot start " + rom.string();
+    return out;
+  }
+  // Whatever a start leaves over from the previous game (pad counters and
+  // the like) is made the same: every run of a game starts from the state
+  // its first start had.
+  static std::string startedRom;
+  static std::vector<uint8_t> startBlock;
+  if (startedRom != rom.string()) {
+    startedRom = rom.string();
+    startBlock.assign(StateBlockSize(), 0);
+    startBlock.resize(StateBuild(startBlock.data(), startBlock.size()));
+  } else if (StateImport(startBlock.data(), startBlock.size()) == 0) {
+    error = "cannot restore the start of " + rom.string() + ": " + StateImportError;
+    return out;
+  }
+  // The frame buffers hold the previous run's last picture where a frame
+  // does not draw: both runs start from the same.
+  std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
+  std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
+  Apply(shortcuts);
+  std::vector<uint8_t> block(StateBlockSize() + 16);
+  for (int f = 0; f < frames; ++f) {
+    ControllerPortBlock.LagFlag = 1;
+    FrameRender();
+    FrameHashes h{};
+    h.picture = depth32 ? Hash(FrameBuffer32, sizeof FrameBuffer32) : Hash(FrameBuffer16, sizeof FrameBuffer16);
+    h.sound = Hash(SoundLeftBuffer(), sizeof(int32_t) * SamplesPerFrame,
+                   Hash(SoundRightBuffer(), sizeof(int32_t) * SamplesPerFrame));
+    h.ram = Hash(Main68kRam, sizeof Main68kRam, Hash(Z80Ram, sizeof Z80Ram));
+    const size_t n = StateBuild(block.data(), block.size());
+    h.state = Hash(block.data(), n, n);
+    out.push_back(h);
+  }
+  Apply(Shortcuts{});
+  return out;
+}
+
+struct Case {
+  const char* name;
+  Shortcuts shortcuts;
+  bool depth32;
+  int frames;
+};
+const Case kCases[] = {
+    {"line composition", {.composeAtLine = true}, true, 3000},
+    {"line composition, 16-bit pixels", {.composeAtLine = true}, false, 600},
+    {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
+    {"every shortcut", {.composeAtLine = true, .m68kWaitLoops = true}, true, 3000},
+};
+
+class Shortcut : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(Shortcut, ChangesNoFrame) {
+  KIVO_REQUIRE_DATA("roms");
+  if (GetParam().empty()) GTEST_SKIP() << "no games in the data folder's roms/";
+  for (const bool depth32 : {true, false}) {
+    int longest = 0;
+    for (const Case& c : kCases)
+      if (c.depth32 == depth32) longest = std::max(longest, c.frames);
+    if (longest == 0) continue;
+    std::string error;
+    const std::vector<FrameHashes> plain = RunFrames(GetParam(), longest, depth32, Shortcuts{}, error);
+    ASSERT_TRUE(error.empty()) << error;
+    for (const Case& c : kCases) {
+      if (c.depth32 != depth32) continue;
+      const std::vector<FrameHashes> fast = RunFrames(GetParam(), c.frames, depth32, c.shortcuts, error);
+      ASSERT_EQ(fast.size(), static_cast<size_t>(c.frames));
+      for (int f = 0; f < c.frames; ++f) {
+        const FrameHashes& a = plain[f];
+        const FrameHashes& b = fast[f];
+        if (a == b) continue;
+        ADD_FAILURE() << c.name << ": frame " << f << " differs:" << (a.picture != b.picture ? " picture" : "")
+                      << (a.sound != b.sound ? " sound" : "") << (a.ram != b.ram ? " RAM" : "")
+                      << (a.state != b.state ? " state" : "");
+        break;
+      }
+    }
+  }
+}
+
+std::vector<std::filesystem::path> Games() {
+  auto games = kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"});
+  if (games.empty()) games.push_back({});  // one case that reports the skip
+  return games;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGame, Shortcut, ::testing::ValuesIn(Games()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                           std::string name = info.param.stem().string();
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name.empty() ? std::string("NoGames") : name;
+                         });
+
+}  // namespace
