@@ -40,6 +40,15 @@ void VdpUpdateIrq() { Log("vdp irq " + Hex(Vdp.Int_Pending)); }
 uint32_t VdpAckInterrupt() { return 0; }
 void VdpRenderLine() { Log("vdp render " + std::to_string(Vdp.Line_Num)); }
 void VdpComposeFrame16() { Log("vdp compose16"); }
+// The frame's lines go straight into the frame buffer; the fakes record them
+// as a line render and, at the end, a composition in that depth.
+void VdpRenderFrameLine(bool) { VdpRenderLine(); }
+void VdpFinishFrame(bool depth32) {
+  if (depth32)
+    VdpComposeFrame32();
+  else
+    VdpComposeFrame16();
+}
 void VdpComposeFrame32() { Log("vdp compose32"); }
 uint32_t VdpReadStatus() {
   Log("vdp status");

@@ -119,3 +119,5 @@ Z80WriteHandler FakeZ80PageWriteByte(uint32_t page) { return MainZ80.WriteBytePa
 Z80ReadHandler FakeZ80PageReadWord(uint32_t page) { return MainZ80.ReadWordPages[page & 0xFF]; }
 Z80WriteHandler FakeZ80PageWriteWord(uint32_t page) { return MainZ80.WriteWordPages[page & 0xFF]; }
 uint8_t* FakeZ80PageFetch(uint32_t page) { return MainZ80.FetchPages[page & 0xFF]; }
+
+M68kShortcutsRecord M68kShortcuts;
