@@ -128,6 +128,7 @@ std::string StartTitle(const std::string& title) { return ReduceBlanks(title); }
 void InitCoreAtProgramStart() {
   InitMasterSh2Map();
   InitSlaveSh2Map();
+  PwmReset();
   InitMain68k();
   InitZ80Map();
   BuildStartupTables();

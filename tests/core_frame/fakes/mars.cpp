@@ -19,3 +19,4 @@ void VdpRenderLine32x() {}
 void VdpComposeFrameWith32x32() {}
 void VdpComposeFrameWith32x16() {}
 VdpRenderOptionsRecord VdpRenderOptions;
+void PwmReset() {}
