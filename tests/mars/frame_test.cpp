@@ -80,3 +80,42 @@ TEST_F(FrameTest, SlowerSh2sStillEndEveryLineAtTheirTargets) {
 }
 
 }  // namespace
+
+namespace {
+
+// The master's H interrupt: a handler in SDRAM counts in R1.
+TEST_F(FrameTest, HInterruptEveryHcountPlusOneLines) {
+  struct Case {
+    uint8_t hcount;
+    bool hen;
+    uint32_t perFrame;
+  };
+  // 225 lines get it (the visible ones and the first V-blank line), all 262
+  // with HEN.
+  const Case cases[] = {{0, false, 225}, {1, false, 112}, {4, false, 45}, {0, true, 262}, {9, true, 26}};
+  // Vector 0x45 (level 10) at VBR 0x06001000 -> 0x06002000: ADD #1,R1; RTE; NOP.
+  auto put16 = [](uint32_t a, uint16_t v) {
+    MarsSdram[a & 0x3FFFF] = static_cast<uint8_t>(v >> 8);
+    MarsSdram[(a + 1) & 0x3FFFF] = static_cast<uint8_t>(v);
+  };
+  const uint32_t vector = 0x1000 + 0x45 * 4;
+  put16(vector, 0x0600);
+  put16(vector + 2, 0x2000);
+  put16(0x2000, 0x7101);
+  put16(0x2002, 0x002B);
+  put16(0x2004, 0x0009);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.hcount) << " " << c.hen);
+    Sh2SetVbr(&MasterSh2, 0x06001000);
+    Sh2SetSr(&MasterSh2, 0);
+    MarsRegisters.MasterMask = static_cast<uint8_t>(0x04 | (c.hen ? 0x80 : 0));
+    MarsRegisters.HCount = c.hcount;
+    FrameRender();  // the counter starts from HCOUNT at the frame's start
+    Sh2SetRegister(&MasterSh2, 1, 0);
+    FrameRender();
+    EXPECT_EQ(Sh2GetRegister(&MasterSh2, 1), c.perFrame);
+  }
+  MarsRegisters.MasterMask = 0;
+}
+
+}  // namespace
