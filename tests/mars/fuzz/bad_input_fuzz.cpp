@@ -62,6 +62,22 @@ TEST(MarsFuzz, AnyCartridgeAndBootRomsStayInside) {
       else
         Main68kWriteByte(a, rng() & 0xFF);
     }
+    // And from both SH2s, into every region they reach.
+    const uint32_t bases[] = {0x20004000, 0x00004100, 0x20004200, 0x04000000, 0x24020000, 0x06000000,
+                              0x02000000, 0xC0000000, 0xFFFFFE00};
+    for (int i = 0; i < 300; ++i) {
+      Sh2Context* c = (rng() & 1) ? &SlaveSh2 : &MasterSh2;
+      const uint32_t a = bases[rng() % 9] + (rng() % 0x40000);
+      const uint32_t d = static_cast<uint32_t>(rng());
+      switch (rng() % 6) {
+        case 0: Sh2WriteByte(c, a, d & 0xFF); break;
+        case 1: Sh2WriteWord(c, a & ~1u, d & 0xFFFF); break;
+        case 2: Sh2WriteLong(c, a & ~3u, d); break;
+        case 3: Sh2ReadByte(c, a); break;
+        case 4: Sh2ReadWord(c, a & ~1u); break;
+        default: Sh2ReadLong(c, a & ~3u); break;
+      }
+    }
     for (int f = 0; f < 3; ++f) FrameRender();
     CloseRom();
   }
