@@ -1,6 +1,7 @@
 #include "core/region.h"
 
 #include "core/memory.h"
+#include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
@@ -79,7 +80,10 @@ void DetectCountry() {
       message = "USA system (60 FPS)";
     }
   }
-  Shell.ShowMessage(message, 4000);
+  // A warning of the load stays readable beside the region.
+  Shell.ShowMessage(RomLoadWarning.empty() ? std::string(message) : RomLoadWarning + " - " + message,
+                    4000);
+  RomLoadWarning.clear();
   if (Pal)
     Vdp.Status |= 1;
   else

@@ -18,6 +18,7 @@
 
 std::string RomName;
 std::string RomLoadError;
+std::string RomLoadWarning;
 
 const char* const kRomSkipList[24] = {"txt", "nfo",    "htm", "html", "jpg", "jpeg", "png", "bmp",
                                       "gif", "mp3",    "wav", "lnk",  "exe", "bat",  "kmv", "km2",
@@ -243,11 +244,13 @@ int ApplyIpsPatch() {
 
 void ParseRomHeader() {
   int ips = ApplyIpsPatch();
-  if (ips == 2 || ips == 3)
-    Shell.ShowMessage("IPS patch " + RomName + ".ips is damaged" +
-                    (ips == 2 ? std::string(" (no patch header): not applied")
-                              : std::string(" (ends early): applied up to the damage")),
-                4000);
+  RomLoadWarning.clear();
+  if (ips == 2 || ips == 3) {
+    RomLoadWarning = "IPS patch " + RomName + ".ips is damaged" +
+                     (ips == 2 ? std::string(" (no patch header): not applied")
+                               : std::string(" (ends early): applied up to the damage"));
+    Shell.ShowMessage(RomLoadWarning, 4000);
+  }
   RomInfo& r = CurrentRomInfo;
   CopyText(r.SystemName, 0x100, 16);
   CopyText(r.MakerDate, 0x110, 16);

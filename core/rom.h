@@ -42,6 +42,9 @@ struct RomInfo {
 extern std::string RomName;
 // Why the last LoadRomFile or LoadAndStartRom failed (empty after a success).
 extern std::string RomLoadError;
+// A warning of the last load (a damaged IPS patch) that the start's region
+// message repeats, so that it is not covered at once; empty when none.
+extern std::string RomLoadWarning;
 
 // The member extensions that the ROM chooser skips.
 extern const char* const kRomSkipList[24];

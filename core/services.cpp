@@ -46,6 +46,7 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.SramLoad = [] { std::memset(Sram, 0, sizeof Sram); };
   s.SramSave = [] {};
   s.BramSave = [] {};
+  s.BramLoad = [] {};
   s.LuaRestartPendingScripts = [] {};
   s.LuaStopAllScripts = [] {};
   s.PatchApplyFrame = [] {};

@@ -40,6 +40,7 @@ struct ShellServices {
   void (*SramLoad)();
   void (*SramSave)();
   void (*BramSave)();
+  void (*BramLoad)();  // formats the backup RAMs, then reads the .brm file over them
   // ---- scripts ----
   void (*LuaRestartPendingScripts)();
   void (*LuaStopAllScripts)();

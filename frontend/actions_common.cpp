@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "frontend/actions.h"
+#include "frontend/movie_dialogs.h"
 #include "frontend/menu_commands.h"
 #include "frontend/file_dialog.h"
 #include "rerecord/files.h"
@@ -230,6 +231,8 @@ int GameCommand(int id) {
       if (NetplayBlockNotice()) return 0;
       return StateFileDialog(true);
     case ID_RECORD_NEW_MOVIE:
+    case ID_PLAY_MOVIE:
+    case ID_WATCH_FROM_BEGINNING:
     case ID_RESUME_RECORD:
     case ID_STOP_MOVIE:
     case ID_TOGGLE_READ_ONLY:
@@ -239,7 +242,9 @@ int GameCommand(int id) {
     case ID_TRACK_PLAYER_3:
     case ID_PREVIOUS_TRACK:
     case ID_NEXT_TRACK:
-      return Unavailable("Movies");
+    case ID_INPUT_SPLICE:
+      if (MachineBusy()) return 0;
+      return MovieCommand(id);
     case ID_FRAME_SEARCH:
     case ID_FRAME_SEARCH_PREV:
     case ID_FRAME_SEARCH_RESULT:

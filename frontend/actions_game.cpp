@@ -22,6 +22,7 @@
 #include "frontend/app.h"
 #include "frontend/actions.h"
 #include "mars/mars.h"
+#include "frontend/movie_dialogs.h"
 #include "debug/debugger.h"
 #include "rerecord/files.h"
 #include "host/command_ids.h"
@@ -51,9 +52,9 @@ namespace {
 // The scripts' start callbacks (the script host's callback kind 6).
 constexpr int kCallOnStart = 6;
 
-// The movie layer stops an open movie here once it exists; until then no
-// movie can be open.
-void StopOpenMovie() {}
+void StopOpenMovie() {
+  if (Movie.File || Movie.Status != kMovieNone) MovieStop();
+}
 
 // SH2 cycles per line: nearest integer, exact halves downwards.
 int32_t Sh2Cycles(double perLine, int speed) {
@@ -155,6 +156,7 @@ int SetCdRamCart(int code) {
     RamCartSizeCode = code;
     ShowTranslated(FormatText("SegaCD SRAM cart plugged (%d Kb)", 8 << code));
   }
+  if (CdStarted) BramLoad();
   BuildMainMenu();
   return 1;
 }
@@ -163,6 +165,14 @@ int SetCdRamCart(int code) {
 
 int HardReset() {
   if (!LoadedGame) return 0;
+  if (Movie.File && MovieAutoClose) {
+    MovieStop();
+    Movie.Status = kMovieNone;
+    MovieStatus = kMovieNone;
+  } else if (Movie.Status == kMovieRecording && Movie.ReadOnly) {
+    Movie.Status = kMoviePlaying;
+    MovieStatus = kMoviePlaying;
+  }
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
   // The 32X and CD systems reset with their add-ons; a Genesis game here.
@@ -316,9 +326,7 @@ int SeekToFrameCommand() {
     ShowTranslated("Seek Cancelled");
     return 0;
   }
-  // The seek prompt belongs to the movie dialogs.
-  ShowTranslated("Seek to frame not available yet");
-  return 0;
+  return MovieCommand(ID_SEEK_TO_FRAME);
 }
 
 // ---- State slots -----------------------------------------------------------

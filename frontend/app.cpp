@@ -36,6 +36,7 @@
 #include "host/renderers.h"
 #include "host/update.h"
 #include "host/sound_output.h"
+#include "rerecord/movie.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
 #include "tools/tool_windows.h"
@@ -65,6 +66,7 @@ void InstallShellServices() {
   s.SramLoad = SramLoad;
   s.SramSave = SramSave;
   s.BramSave = BramSave;
+  s.BramLoad = BramLoad;
   s.LuaRestartPendingScripts = LuaRestartPendingScripts;
   s.LuaStopAllScripts = LuaStopAllScripts;
   s.PatchApplyFrame = PatchApplyFrame;
@@ -88,6 +90,10 @@ void InstallShellServices() {
   };
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
+  InstallMovieStateLink();
+  MenuLink.MovieFileOpen = [] { return Movie.File != nullptr; };
+  MenuLink.MovieThreePlayers = [] { return Movie.ThreePlayers; };
+  MenuLink.MovieTrackFlags = [] { return MovieTrackFlags; };
   InstallScriptHost();
 }
 

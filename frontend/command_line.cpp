@@ -16,6 +16,8 @@
 #include "frontend/config_settings.h"
 #include "frontend/file_dialog_rom.h"
 #include "frontend/main_loop.h"
+#include "frontend/movie_dialogs.h"
+#include "rerecord/files.h"
 #include "host/host_platform.h"
 #include "lua/script_window.h"
 #include "host/osd.h"
@@ -227,9 +229,13 @@ void ParseCommandLine(const std::string& commandLine) {
     else if (OpenRom(o.Rom) != 1)
       Tell("cannot open the game \"" + o.Rom + "\"" + (RomLoadError.empty() ? "" : ": " + RomLoadError));
   }
-  if (!o.Play.empty()) Refuse("cannot play the movie", o.Play);
-  if (!o.ReadWrite.empty()) Refuse("cannot make the movie editable", o.ReadWrite);
-  if (!o.LoadState.empty()) Refuse("cannot load the state", o.LoadState);
+  if (!o.Play.empty()) {
+    const std::string why = PlayMovieFile(o.Play, true);
+    if (!why.empty()) Tell("cannot play the movie \"" + o.Play + "\": " + why);
+  }
+  if (!o.ReadWrite.empty()) MovieMakeEditable();
+  if (!o.LoadState.empty() && !StateLoadFile(ResolveProgramPath(o.LoadState)))
+    Tell("cannot load the state \"" + o.LoadState + "\"");
   if (!o.Lua.empty()) {
     std::string error = OpenScriptWindow(o.Lua, "", false);
     if (!error.empty())
@@ -273,7 +279,10 @@ void OpenDroppedFile(const std::string& name) {
   switch (SniffFileType(extension, local)) {
     case kFileMovie:
       DeleteTempFilesOfPurpose("drop", "");
-      Refuse("cannot play the movie", display);
+      {
+        const std::string why = PlayMovieFile(display, false);
+        if (!why.empty() && why != "user cancelled") ShowMessage(why);
+      }
       break;
     case kFileGame:
       DeleteTempFilesOfPurpose("drop", "");

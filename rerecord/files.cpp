@@ -23,6 +23,8 @@
 #include "host/update.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
+#include "segacd/cd_memory.h"
+#include "segacd/segacd.h"
 #include "tools/tools.h"
 
 int ScriptStateSlot = -1;
@@ -140,9 +142,8 @@ int StateSaveFile(const std::string& name) {
 int StateLoadFile(const std::string& name) {
   const int slot = ScriptStateSlot;
   ScriptStateSlot = -1;
-  const bool quiet = StateQuietOnce != 0;
-  StateQuietOnce = 0;
   if (StateScriptDataOnly) {
+    StateQuietOnce = 0;
     StateScriptDataOnly = 0;
     if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
     return 1;
@@ -150,12 +151,16 @@ int StateLoadFile(const std::string& name) {
   const size_t blockSize = StateBlockSize();
   if (blockSize == 0) return 0;
   std::vector<uint8_t> file;
-  if (!ReadFile(name, blockSize + 1 + kMaxTrailerFrames * 3, file)) return 0;
+  if (!ReadFile(name, blockSize + 1 + kMaxTrailerFrames * 3, file)) {
+    StateQuietOnce = 0;
+    return 0;
+  }
   // Everything is checked before anything changes: a state that cannot be
   // taken leaves the game, the movie and the counters as they were.
   const std::string why = StateCheck(file.data(), file.size());
   if (!why.empty()) {
     ShowMessage("STATE " + SlotText() + " NOT LOADED: " + why, 3000);
+    StateQuietOnce = 0;
     return 0;
   }
   SkipLagRingValid = 0;
@@ -165,7 +170,10 @@ int StateLoadFile(const std::string& name) {
   }
   if (MovieStates.BeforeLoad) MovieStates.BeforeLoad();
   const size_t used = StateImport(file.data(), file.size());
-  if (used == 0) return 0;
+  if (used == 0) {
+    StateQuietOnce = 0;
+    return 0;
+  }
   // The movie trailer: 'M' and three bytes of each frame up to the state's.
   const bool hasTrailer = file.size() > used && file[used] == 'M';
   const uint64_t available = hasTrailer ? (file.size() - used - 1) / 3 : 0;
@@ -177,7 +185,7 @@ int StateLoadFile(const std::string& name) {
                                            "LOADED : RECORDING RESUMED"};
   ShowMessage("STATE " + SlotText() + " " + kMessages[kind & 3], 2000);
   if (StateSkipRerecordOnce) StateSkipRerecordOnce = 0;
-  (void)quiet;
+  StateQuietOnce = 0;
   if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
   UpdateRamTools();
   RenderPending = 1;
@@ -241,3 +249,41 @@ void BramWriteFormatBlock(uint32_t blocks, uint8_t out[64]) {
 
 void SramLoad() { SramLoadFile(); }
 void SramSave() { SramSaveFile(); }
+
+// ---- CD backup RAM ------------------------------------------------------------------
+
+namespace {
+uint32_t CartBytes() { return 0x2000u << std::clamp(RamCartSizeCode, 0, 3); }
+}  // namespace
+
+void BramFormat() {
+  std::memset(BackupRam.Internal, 0, sizeof BackupRam.Internal);
+  BramWriteFormatBlock(kBackupRamSize / 64, BackupRam.Internal + kBackupRamSize - 64);
+  std::memset(BackupRam.Cart, 0, sizeof BackupRam.Cart);
+  if (RamCartPlugged) BramWriteFormatBlock(CartBytes() / 64, BackupRam.Cart + CartBytes() - 64);
+}
+
+int BramSaveFile() {
+  std::vector<uint8_t> bytes(BackupRam.Internal, BackupRam.Internal + kBackupRamSize);
+  if (RamCartPlugged) bytes.insert(bytes.end(), BackupRam.Cart, BackupRam.Cart + CartBytes());
+  const std::string name = BramFileName();
+  if (!WriteFileAtomically(name, bytes.data(), bytes.size())) return 0;
+  ShowMessage("BRAM saved in " + name, 2000);
+  return 1;
+}
+
+int BramLoadFile() {
+  BramFormat();
+  std::vector<uint8_t> bytes;
+  const size_t want = kBackupRamSize + (RamCartPlugged ? CartBytes() : 0);
+  if (!ReadFile(BramFileName(), want, bytes)) return 0;
+  // A short file leaves the rest as formatted.
+  std::memcpy(BackupRam.Internal, bytes.data(), std::min<size_t>(bytes.size(), kBackupRamSize));
+  if (RamCartPlugged && bytes.size() > kBackupRamSize)
+    std::memcpy(BackupRam.Cart, bytes.data() + kBackupRamSize, bytes.size() - kBackupRamSize);
+  ShowMessage("BRAM loaded from " + BramFileName(), 2000);
+  return 1;
+}
+
+void BramSave() { BramSaveFile(); }
+void BramLoad() { BramLoadFile(); }

@@ -65,3 +65,8 @@ size_t SramSaveSize(const uint8_t* sram, size_t size);
 void BramWriteFormatBlock(uint32_t blocks, uint8_t out[64]);
 int SramLoadFile();
 int SramSaveFile();
+// The .brm file: the internal 8 KB, then the RAM cartridge when one is
+// plugged; loading formats first, so a short or missing file leaves the rest
+// formatted.
+int BramLoadFile();
+int BramSaveFile();

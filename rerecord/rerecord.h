@@ -11,6 +11,9 @@
 void SramLoad();
 void SramSave();
 void BramSave();
+void BramLoad();
+// Clears both backup RAMs and writes their format blocks.
+void BramFormat();
 
 // The movie's status.
 enum MovieStatusKind : int {

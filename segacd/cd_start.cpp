@@ -113,6 +113,7 @@ int ReloadCdDisc(const std::string& path) {
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
   Shell.SetMainWindowTitle(CdTitle());
   Shell.SramLoad();
+  if (Shell.BramLoad) Shell.BramLoad();
   return 1;
 }
 
@@ -183,6 +184,7 @@ int StartCdSystem(const std::string& path) {
   PcmInit();
   Shell.RestartSound();
   Shell.PatchLoadFile();
+  if (Shell.BramLoad) Shell.BramLoad();
   Shell.BuildMainMenu();
   Shell.ResetFramePacing();
   FrameRender = PerfectSynchro ? RunCdFrameSyncedRender : RunCdFrameRender;

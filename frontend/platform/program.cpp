@@ -25,6 +25,7 @@
 void InstallClipboardImage();  // host/platform/clipboard_image.cpp
 void InstallDialogDrawing();   // frontend/platform/dialogs_imgui.cpp
 void InstallDebuggerDrawing();  // debug/platform/debugger_imgui.cpp
+void InstallMovieDialogs();     // frontend/platform/movie_dialogs_imgui.cpp
 
 int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* driver) {
   ProgramDriver none;
@@ -60,6 +61,7 @@ int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* drive
   InstallToolWindows();
   InstallDialogDrawing();
   InstallClipboardImage();
+  InstallMovieDialogs();
 
   CreateMainWindow();
   d.BeforeStart(platform);

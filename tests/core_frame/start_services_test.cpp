@@ -181,8 +181,13 @@ TEST_F(StartServices, ADamagedIpsPatchIsReportedOnScreen) {
     std::ofstream(Dir() / "ipsgame.ips", std::ios::binary) << c.patch;
     fake::Trace.clear();
     ASSERT_EQ(LoadAndStartRom(Write("ipsgame.bin", Cartridge("IPS", "U"))), 1);
-    std::vector<std::string> messages = Only({"message IPS patch ipsgame.ips is damaged"});
-    EXPECT_EQ(messages.size(), c.reported ? 1u : 0u);
+    std::vector<std::string> messages = Only({"message "});
+    ASSERT_FALSE(messages.empty());
+    // The region message that follows repeats the warning, so it is not
+    // covered at once.
+    const std::string& last = messages.back();
+    EXPECT_EQ(last.find("IPS patch ipsgame.ips is damaged") != std::string::npos, c.reported) << last;
+    EXPECT_NE(last.find("system ("), std::string::npos) << last;
     EXPECT_EQ(Main68kReadByte(0x800), c.at800);
     EXPECT_EQ(Main68kReadByte(0x801), c.at801);
   }

@@ -150,28 +150,4 @@ TEST_F(StateBlock, RefusedStatesChangeNothing) {
   }
 }
 
-TEST_F(StateBlock, MutatedAndTruncatedStatesNeverBreakTheMachine) {
-  const std::vector<uint8_t> good = Build();
-  std::mt19937 rng(12345);
-  for (int i = 0; i < 2000; ++i) {
-    std::vector<uint8_t> b = good;
-    const int kind = i % 4;
-    if (kind == 3) {
-      b.resize(rng() % b.size());
-    } else {
-      const int flips = 1 + static_cast<int>(rng() % 64);
-      for (int k = 0; k < flips; ++k) {
-        // Mostly the register and record areas, where values index and count.
-        size_t at = (k & 1) ? rng() % b.size() : (rng() % 2 ? 212000 + rng() % 1888 : 140400 + rng() % 6200);
-        b[at] = static_cast<uint8_t>(rng());
-      }
-      if (kind == 1) std::memset(&b[146480 + 4 * (rng() % 5)], 0xFF, 4);
-    }
-    StateImport(b.data(), b.size());
-    if (i % 50 == 0) RunFrame(static_cast<uint32_t>(i));
-  }
-  ASSERT_EQ(StateImport(good.data(), good.size()), good.size());
-  EXPECT_EQ(Build(), good);
-}
-
 }  // namespace

@@ -8,6 +8,7 @@
 //   --test-intro N      "Intro Style" N
 //   --test-picture      run the built-in test picture as the game
 //   --test-no-sound     sound output off
+//   --test-command ID   send command ID to the window once it shows
 //   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
 //                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
 //                       environment's KIVO_TEST_BOX_ANSWER every box answers
@@ -70,6 +71,7 @@ struct TestOptions {
   bool picture = false;
   bool noSound = false;
   int box = -1;
+  int command = 0;
   bool fullScreen = false;
   bool noResChange = false;
   std::string frameDump;
@@ -134,6 +136,7 @@ class TestDriver : public ProgramDriver {
     if (test_.noResChange) FullScreenNoResChange = 1;
     if (test_.fullScreen) DispatchCommand(ID_FULL_SCREEN);
     if (test_.box >= 0) HostMessageBox("Test message", "Notice", test_.box);
+    if (test_.command > 0) DispatchCommand(test_.command);
   }
 
   void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
@@ -194,6 +197,7 @@ int main(int argc, char** argv) {
     else if (a == "--test-picture") test.picture = true;
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
+    else if (a == "--test-command") test.command = std::atoi(next().c_str());
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();

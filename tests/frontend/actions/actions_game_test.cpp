@@ -152,8 +152,8 @@ TEST_F(ActionsGameTest, CommandTable) {
        [] { EXPECT_EQ(StateSlot, 10); }},
       {"next state after the backup slot", ID_NEXT_STATE, nullptr, "SLOT 1 [EMPTY]", "=",
        [] { EXPECT_EQ(StateSlot, 1); }},
-      {"movie commands refused", ID_RECORD_NEW_MOVIE, nullptr, "Movies not available yet", "=",
-       nullptr},
+      {"read-only toggle without a movie", ID_TOGGLE_READ_ONLY, nullptr,
+       "Can't toggle read-only; no movie is active.", "=", nullptr},
       {"seek cancelled", ID_SEEK_TO_FRAME,
        [] {
          SeekTargetFrame = 500;

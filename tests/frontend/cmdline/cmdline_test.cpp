@@ -2,6 +2,8 @@
 // path resolvers.
 #include <gtest/gtest.h>
 
+#include "rerecord/movie.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -197,12 +199,23 @@ TEST_F(OpenedFiles, CfgLoadsTheFileAndPauseStartsPaused) {
   EXPECT_EQ(OsdCurrentMessage(), "config loaded from other.cfg");
 }
 
-TEST_F(OpenedFiles, OptionsOfMissingPartsAreRefusedWithAMessage) {
-  for (const char* line : {"-play run.kmv", "-loadstate s.ks0", "-readwrite"}) {
+TEST_F(OpenedFiles, MovieAndStateOptionsTellWhyTheyFailed) {
+  struct Case {
+    const char *line, *message;
+  };
+  for (const Case c : {Case{"-loadstate s.ks0", "cannot load the state \"s.ks0\""},
+                       Case{"-play run.kmv", "cannot play the movie \"run.kmv\": user cancelled"}}) {
     ShowMessage("");
-    ParseCommandLine(line);
-    EXPECT_NE(OsdCurrentMessage().find("not available in this build"), std::string::npos) << line;
+    ParseCommandLine(c.line);
+    EXPECT_EQ(OsdCurrentMessage(), c.message) << c.line;
   }
+  // "-readwrite" makes the movie editable unless its file cannot be written.
+  for (int mode : {0, 1, 2}) {
+    Movie.ReadOnly = mode;
+    ParseCommandLine("-readwrite");
+    EXPECT_EQ(Movie.ReadOnly, mode == 2 ? 2 : 0);
+  }
+  Movie.ReadOnly = 0;
   EXPECT_EQ(EmulationPaused, 0);
 }
 

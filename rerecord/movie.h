@@ -1,0 +1,104 @@
+// Input movies (.kmv): the file layout, the movie record, recording and
+// playback frame by frame, rerecords, track marks per player, backups and
+// the movie side of loading states.
+//
+// File layout (little-endian):
+//   0   15  "Kivo Movie TEST" (readers check "Kivo Movie" only)
+//   15   1  version character, version = character - '0' ('A' = 17)
+//   16   4  rerecord count
+//   20   2  pad types of players 1 and 2, '3' or '6' (version 9 on)
+//   22   1  flags (version 17 on): bit 7 PAL, bit 6 from a state, bit 5 three
+//           players; bits 0-4 are kept as found
+//   23   1  reserved
+//   24  40  description, NUL, then up to 13 option bytes
+//   64  3n  frames (a set bit is a released button)
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr size_t kMovieHeaderSize = 64;
+constexpr int kMovieOptionFlagCount = 104;
+// A movie longer than this (about 77 hours at 60 frames) is refused as damaged.
+constexpr uint64_t kMovieMaxFrames = 1u << 24;
+
+struct MovieRecordData {
+  int Status = 0;          // kMovieNone .. kMovieFinished
+  std::FILE* File = nullptr;
+  int ReadOnly = 0;        // 0 editable, 1 read-only, 2 forced (the file cannot be written)
+  uint32_t Length = 0;     // frames
+  std::string Name;        // as opened (an archive member: "archive|member")
+  bool FromState = false;  // the start-state choice of the dialog
+  std::string StateName;
+  uint32_t StateFrame = 0;
+  int LastStatus = 0;
+  char Signature[17] = {};
+  uint32_t Rerecords = 0;
+  char Description[41] = {};
+  int Pad1Type = 6, Pad2Type = 3;
+  int Version = 17;
+  bool Valid = false;
+  bool HasState = false;
+  bool Pal = false, StartsFromState = false, ThreePlayers = false;
+  bool ClearSram = true;
+  bool RecordedSinceOpen = false;
+  std::string Path;  // the file actually opened
+  uint8_t OptionFlags[kMovieOptionFlagCount] = {};
+};
+
+extern MovieRecordData Movie;
+extern int MovieTrackFlags;       // bit 0 player 1, bit 1 player 2, bit 2 player 3
+extern uint32_t MovieTrackMarks[3];
+extern int MovieResumePending;    // playback reached the end; the next frame records
+
+extern int MovieAutoClose;        // "Movie Auto Close"
+// Why the last refused open or header read failed.
+extern std::string MovieError;
+
+void MovieInit(MovieRecordData& m);
+// 0 read, -1 cannot be opened, -2 shorter than 64 bytes, -3 wrong signature,
+// -4 damaged (the frames do not fit the file, or an impossible length).
+int MovieReadHeader(MovieRecordData& m, const std::string& name);
+// Parses a header from bytes (the file's size given): the same results.
+int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize);
+// The 64 header bytes of m over header (bytes 0-15 and 23 left as they are
+// unless the signature is set).
+void MovieBuildHeader(const MovieRecordData& m, uint8_t header[64]);
+void MovieWriteHeader(MovieRecordData& m);
+bool MovieOpenFile(MovieRecordData& m);
+int MovieCloseFile(MovieRecordData& m);
+void MovieCopy(const MovieRecordData& from, MovieRecordData& to, bool global);
+void MoviePackOptions(const uint8_t flags[kMovieOptionFlagCount], uint8_t out[13]);
+void MovieUnpackOptions(const uint8_t* in, int bytes, uint8_t flags[kMovieOptionFlagCount]);
+void MovieStoreOptions(MovieRecordData& m);
+void MovieApplyOptions(MovieRecordData& m);
+void MovieReadStateFrame(MovieRecordData& m, const std::string& stateName);
+
+// Frame bytes from the pads and back.
+void MoviePackFrame(bool threePlayers, uint8_t out[3]);
+void MovieUnpackFrame(bool threePlayers, const uint8_t in[3]);
+
+void StartMoviePlayback();
+void MovieStop();
+void MovieTruncateToFrame();
+// Writes the open movie (header and Length frames) to name, atomically.
+bool MovieWriteCopy(const std::string& name);
+void MovieBackup();
+// "run.kmv" -> "run.bak.kmv"; names of three characters or fewer get
+// ".bak.kmv" appended.
+std::string MovieBackupName(const std::string& name, const char* letters = "bak");
+// Frames actually in the open movie's file.
+uint64_t MovieFileFrames();
+// Reads frame n (false beyond the file).
+bool MovieReadFrame(uint32_t n, uint8_t out[3]);
+// The message "... %d min %2.2f s" of a movie start.
+std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecords, bool pal);
+// Counted players: 3 in a three-player movie, else 2; the mask of them.
+int MovieCountedMask();
+// Installs the movie's part of loading and saving states.
+void InstallMovieStateLink();
+// The warning boxes (a test can answer them): returns the button.
+extern int (*MovieMessageBox)(const std::string& text, const std::string& caption, int type);
+// Restarts the game for a movie that starts from reset (tests replace it).
+extern void (*MovieRestartGame)();
