@@ -29,6 +29,17 @@ inline std::vector<std::filesystem::path> Games() {
   return out;
 }
 
+// Every 32X image (.32x) under the data folder's 32x/, sorted.
+inline std::vector<std::filesystem::path> MarsGames() {
+  std::vector<std::filesystem::path> out;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(DataDir() / "32x", ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".32x") out.push_back(it->path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // The program's start for the core, then the idle machine, once.
 inline void InitMachine() {
   static const bool done = [] {

@@ -5,7 +5,7 @@
 #include "core/main_bus.h"
 #include "core/memory.h"
 
-FetchRegion Main68kFetchList[7] = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0}};
+FetchRegion Main68kFetchList[8] = {{0xFFFFFFFFu, 0xFFFFFFFFu, 0}};
 uint32_t PrgRamBank;
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "cpu/m68k/m68k.h"
 
-// At most six regions and the end entry.
-extern FetchRegion Main68kFetchList[7];
+// At most seven regions and the end entry.
+extern FetchRegion Main68kFetchList[8];
 // The byte offset of the CD program-RAM bank seen at 0x020000-0x03FFFF.
 extern uint32_t PrgRamBank;
 

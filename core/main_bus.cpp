@@ -449,6 +449,8 @@ uint32_t Main68kPeekByte(uint32_t address) {
   Main68kReadHandler h = Main68kBusMap.ReadByte[(address >> 19) & 31];
   if (QuietReader(h, false)) return h(address) & 0xFF;
   if (h == Main68kIoReadByte) return PeekIoByte(address);
+  if (h == Main68kMarsIoReadByte) return Main68kMarsPeekIo(address, false);
+  if (SelectedMainMemoryMap == 1 && (address >> 19) != 24) return h(address) & 0xFF;
   return 0;
 }
 
@@ -461,5 +463,16 @@ uint32_t Main68kPeekWord(uint32_t address) {
     if (address >= 0xA10000 && address <= 0xA1000D) return IoPortRead<true, true>(address);
     return PeekIoByte(address);
   }
+  if (h == Main68kMarsIoReadWord) return Main68kMarsPeekIo(address, true);
+  // The other readers of the 32X set have no side effects.
+  if (SelectedMainMemoryMap == 1 && (address >> 19) != 24) return h(address) & 0xFFFF;
   return 0;
+}
+
+uint32_t Main68kGenesisIoPeek(uint32_t address, bool word) {
+  address &= 0xFFFFFF;
+  if (!word) return PeekIoByte(address);
+  if (address == 0xA11100) return BusStatus() << 8 | (BusReadToggle ^ 0xFFu);
+  if (address >= 0xA10000 && address <= 0xA1000D) return IoPortRead<true, true>(address);
+  return PeekIoByte(address);
 }

@@ -67,6 +67,9 @@ void Main68kWriteByteHooked(uint32_t address, uint32_t data);
 // read 0 here: the VDP offers its own peeks.
 uint32_t Main68kPeekByte(uint32_t address);
 uint32_t Main68kPeekWord(uint32_t address);
+// The peek of the Genesis I/O area (Z80 window, 0xA11100, ports), for the
+// 32X set's I/O peek.
+uint32_t Main68kGenesisIoPeek(uint32_t address, bool word);
 
 // The Genesis bank registers 0xA130F2-0xA130FF: entry w (1-7) holds the
 // value (0-31) in force in read window w, w itself after every switch to the

@@ -21,6 +21,7 @@
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
+#include "mars/mars.h"
 #include "segacd/segacd.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
@@ -117,7 +118,17 @@ std::string ReduceBlanks(const std::string& s) {
 
 }  // namespace
 
+void StartSramBounds() { SetSramBounds(); }
+void StartRegionSwitch() { RegionSwitch(); }
+void StartRegionTiming() { RegionTiming(); }
+void StartChecksumFix() { ChecksumFix(); }
+void StartClosingBlock() { ClosingBlock(); }
+std::string StartTitle(const std::string& title) { return ReduceBlanks(title); }
+
 void InitCoreAtProgramStart() {
+  InitMasterSh2Map();
+  InitSlaveSh2Map();
+  PwmReset();
   InitMain68k();
   InitZ80Map();
   BuildStartupTables();
@@ -270,7 +281,14 @@ RomInfo* LoadBiosAsRom(const std::string& path) {
   return LoadedGame;
 }
 
-int LoadAndStartRom(const std::string& path) {
+namespace {
+int LoadAndStart(const std::string& path, bool as32x);
+}
+int LoadAndStartRom(const std::string& path) { return LoadAndStart(path, false); }
+int LoadAndStartRomAs32x(const std::string& path) { return LoadAndStart(path, true); }
+
+namespace {
+int LoadAndStart(const std::string& path, bool as32x) {
   if (InFrame) {
     RomLoadError = "a game cannot be opened while a frame runs";
     return 0;
@@ -295,19 +313,27 @@ int LoadAndStartRom(const std::string& path) {
     Shell.DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
+  if (as32x && (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved)) type += 2;
   if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
       type == kRomTypeUnknownMember) {
     if (LoadedGame)
       started = GenesisStarted = StartGenesisSystem();
     else if (type == kRomTypeUnknownMember)
       RomLoadError = "the archive member is of no known kind";
+  } else if (LoadedGame && (type == kRomType32x || type == kRomType32xInterleaved)) {
+    started = Start32xSystem();
+    if (!started) {
+      // A boot ROM file is missing (RomLoadError says which): nothing runs.
+      LoadedGame = nullptr;
+      std::memset(RomBuffer, 0, sizeof RomBuffer);
+      RomSize = 0;
+    }
   } else if (LoadedGame) {
-    // 32X and CD images start with those add-ons.
+    // CD images start with that add-on.
     LoadedGame = nullptr;
     std::memset(RomBuffer, 0, sizeof RomBuffer);
     RomSize = 0;
-    RomLoadError = type <= kRomType32xInterleaved ? "32X images are not supported yet"
-                                                  : "CD images are not supported yet";
+    RomLoadError = "CD images are not supported yet";
   } else if (type >= kRomTypeCd) {
     RomLoadError = "CD images are not supported yet";
   }
@@ -320,6 +346,7 @@ int LoadAndStartRom(const std::string& path) {
   Shell.BuildMainMenu();
   return started ? 1 : -1;
 }
+}  // namespace
 
 bool SetRegionFromCountry(int country) {
   switch (country) {

@@ -29,3 +29,17 @@ RomInfo* LoadBiosAsRom(const std::string& path);
 // started (the previous game is closed), 0 nothing was obtained (the running
 // game is untouched). RomLoadError tells why on failure.
 int LoadAndStartRom(const std::string& path);
+// The same, starting a cartridge image as a 32X game whatever its header
+// says (the "Open ROM" dialog's 32X filter).
+int LoadAndStartRomAs32x(const std::string& path);
+
+// Steps of a start shared by the add-on starts: the save RAM bounds from the
+// header, the region by "Country", the region's line timing and chip clocks,
+// the checksum fix, the closing block (patches, menu, pacing), and a window
+// title with its runs of blanks reduced to one.
+void StartSramBounds();
+void StartRegionSwitch();
+void StartRegionTiming();
+void StartChecksumFix();
+void StartClosingBlock();
+std::string StartTitle(const std::string& title);

@@ -17,6 +17,7 @@
 #include "frontend/menu.h"
 #include "host/osd.h"
 #include "host/redraw.h"
+#include "mars/mars.h"
 #include "segacd/cd_memory.h"
 #include "segacd/cdd.h"
 #include "segacd/stamp.h"
@@ -279,7 +280,13 @@ void StepShown(int mode) {
       break;
     case 7:
     case 8:
-    case 9: break;  // the SH2 steps come with the 32X add-on
+    case 9:
+      if (Started32x) {
+        // One instruction of the SH2 shown (the master on the VDP page).
+        Sh2Context* c = mode == 8 ? &SlaveSh2 : &MasterSh2;
+        Sh2Exec(c, Sh2GetOdometer(c) + 1);
+      }
+      break;
     default:
       M68kTakeOdometer();
       M68kRun(1);
@@ -386,7 +393,9 @@ void DebugScreenDraw() {
       Text((DebugScreenMode & 0xFF) == 7 ? "** MASTER SH2 DEBUG **" : "** SLAVE SH2 DEBUG **", 24, 1, 4);
       Text("*** 32X STATUS ***", 200, 1, 4);
       break;
-    case 9: break;
+    case 9:
+      if (Started32x) Vdp32xDrawDebugFrame(DebugScreenView.MarsFrameSelect);
+      break;
     default:
       MemoryPanel68k(false);
       CodePanel68k(false);

@@ -21,6 +21,7 @@
 #include "frontend/archive.h"
 #include "frontend/app.h"
 #include "frontend/actions.h"
+#include "mars/mars.h"
 #include "frontend/movie_dialogs.h"
 #include "debug/debugger.h"
 #include "rerecord/files.h"
@@ -176,6 +177,7 @@ int HardReset() {
   if (MachineBusy()) return 0;
   // The 32X and CD systems reset with their add-ons; a Genesis game here.
   if (GenesisStarted) ResetGenesisSystem();
+  if (Started32x) Reset32xSystem();
   CounterReset();
   if (Started32x)
     ShowTranslated("32X reseted", "32X reset");
@@ -205,8 +207,20 @@ int ResetCpu(int id) {
       Z80Reset(&MainZ80);
       ShowTranslated("CPU Z80 reseted");
       break;
+    case ID_RESET_MASTER_SH2:
+      if (!Started32x) break;
+      EmulationPaused = 0;
+      ManualResetMasterSh2();
+      ShowTranslated("Master SH2 reseted");
+      break;
+    case ID_RESET_SLAVE_SH2:
+      if (!Started32x) break;
+      EmulationPaused = 0;
+      ManualResetSlaveSh2();
+      ShowTranslated("Slave SH2 reseted");
+      break;
     default:
-      // The sub 68000 and the SH2s run only with their add-ons.
+      // The sub 68000 runs only with its add-on.
       break;
   }
   CounterReset();
@@ -232,6 +246,7 @@ int SetCountry(int region) {
     Vdp.Status |= 1;
   else
     Vdp.Status &= ~1u;
+  if (Started32x) Vdp32xRegisters.TvStandard = Pal ? 0 : 0x80;
   Vdp.Lines_Total = Pal ? 312 : 262;
   // The frame's sample positions follow the line count even while the sound
   // output is off.

@@ -14,6 +14,8 @@
 #include "frontend/file_dialog.h"
 #include "segacd/cd_image.h"
 #include "host/avi.h"
+#include "host/host_platform.h"
+#include "mars/mars.h"
 #include "frontend/config.h"
 #include "frontend/main_loop.h"
 #include "frontend/menu_commands.h"
@@ -83,6 +85,9 @@ void InstallShellServices() {
   s.ClearSoundOutput = [] { SoundClearBuffer(); };
   s.TempFolder = [] { return TempFolder(); };
   s.ShowMessageFromThread = nullptr;
+  MarsErrorBox = [](const std::string& text, const std::string& caption) {
+    HostMessageBox(text, caption, kMbOk | kMbIconError);
+  };
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
   InstallMovieStateLink();

@@ -42,9 +42,11 @@ int ShowOpenRomDialog() {
   if (name.size() > 1022) name.resize(1022);
   FileTypeIndex = r.FilterIndex;
   // Filters 2-4 choose the system (Genesis, 32X, CD) whatever the file
-  // looks like; only the Genesis exists here, so a cartridge opened under
-  // the 32X or CD filter closes the game and starts nothing.
-  if (r.FilterIndex == 3 || r.FilterIndex == 4) {
+  // looks like: a cartridge opened under the 32X filter starts as a 32X
+  // game; the CD system is not here yet, so under the CD filter a cartridge
+  // closes the game and starts nothing.
+  if (r.FilterIndex == 3) return LoadAndStartRomAs32x(name);
+  if (r.FilterIndex == 4) {
     std::string display, file;
     if (!ObtainFile("rom", display, name, file, kRomSkipList, 24)) return 0;
     int type = DetectRomType(file);
@@ -53,7 +55,7 @@ int ShowOpenRomDialog() {
       AddRecentRom(display);
       RememberRomFolder(display);
       SetRomNameFromPath(display);
-      RomLoadError = r.FilterIndex == 3 ? "32X images are not supported yet" : "CD images are not supported yet";
+      RomLoadError = "CD images are not supported yet";
       BuildMainMenu();
       return -1;
     }

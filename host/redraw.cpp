@@ -13,13 +13,14 @@
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
+#include "video/vdp/vdp_32x.h"
 
 int RedrawScreen() {
   // The picture's height follows the registers as they are now; the next
   // frame sets the machine's own count again, so it is kept as it was.
   const uint32_t visible = Vdp.Lines_Visible;
   Vdp.Lines_Visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
-  if (!GenesisStarted && !CdStarted) {
+  if (!GenesisStarted && !CdStarted && !Started32x) {
     std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
     std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   } else {
@@ -30,16 +31,25 @@ int RedrawScreen() {
       const uint32_t line = Vdp.Line_Num, spriteDirty = Vdp.SpriteDirty, status = Vdp.Status;
       for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
         Vdp.Line_Num = l;
-        VdpRenderLine();
+        if (Started32x)
+          VdpRenderLine32x();
+        else
+          VdpRenderLine();
       }
       Vdp.Line_Num = line;
       Vdp.SpriteDirty = spriteDirty;
       Vdp.Status = status;
     }
-    if (ColorDepth32)
+    if (Started32x && VdpRenderOptions.Plane32x) {
+      if (ColorDepth32)
+        VdpComposeFrameWith32x32();
+      else
+        VdpComposeFrameWith32x16();
+    } else if (ColorDepth32) {
       VdpComposeFrame32();
-    else
+    } else {
       VdpComposeFrame16();
+    }
   }
   Vdp.Lines_Visible = visible;
   UpdateRamTools();

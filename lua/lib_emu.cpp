@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "mars/mars.h"
 #include "core/controller.h"
 #include "core/start.h"
 #include "core/system.h"
@@ -359,6 +360,7 @@ int HardReset(lua_State*) {
   if (InsideFrame("kivo.hardreset")) return 0;
   if (GenesisStarted) ResetGenesisSystem();
   else if (CdStarted) ResetCdSystem();
+  else if (Started32x) Reset32xSystem();
   FrameCount = LagCount = LagCountTotal = 0;
   return 0;
 }

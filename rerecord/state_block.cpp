@@ -9,6 +9,7 @@
 #include "host/update.h"
 #include "frontend/main_loop.h"
 #include "rerecord/rerecord.h"
+#include "mars/mars.h"
 
 namespace sl = state_layout;
 
@@ -73,8 +74,9 @@ bool WidenOldBlock(const uint8_t* block, size_t size, int version, std::vector<u
 }  // namespace
 
 size_t StateBlockSize() {
+  if (Started32x) return sl::kMarsBlockSize;
   if (GenesisStarted) return sl::kGenesisBlockSize;
-  return 0;  // the CD and 32X parts come with those add-ons
+  return 0;  // the CD part comes with that add-on
 }
 
 int StateBlockVersion(const uint8_t* block, size_t size) {
@@ -88,10 +90,16 @@ size_t StateBuild(uint8_t* buffer, size_t capacity) {
   std::memcpy(buffer + sl::kSignature, "KST@", 4);
   buffer[sl::kMarker] = 0xE0;
   buffer[sl::kVersion] = sl::kCurrentVersion;
-  StateIo io = StateIo::Saver(buffer, size);
+  StateIo io = StateIo::Saver(buffer, sl::kGenesisPartSize);
   GenesisParts(io);
   CounterFields(io, true);
-  return io.Ok() ? size : 0;
+  bool ok = io.Ok();
+  if (Started32x) {
+    StateIo mars = StateIo::Saver(buffer + sl::kGenesisPartSize, sl::kMarsPartSize);
+    MarsStateFields(mars);
+    ok = ok && mars.Ok();
+  }
+  return ok ? size : 0;
 }
 
 std::string StateCheck(const uint8_t* block, size_t size) {
@@ -100,7 +108,8 @@ std::string StateCheck(const uint8_t* block, size_t size) {
   if (block == nullptr || size <= sl::kVersion + 1) return "the state is too short";
   if (std::memcmp(block, "KST@", 4) != 0) return "this is not a Kivo state";
   const int version = block[sl::kVersion];
-  if (version < 7) return "this state was saved by an older version and cannot be loaded";
+  if (version < 7 || (Started32x && version < 9))
+    return "this state was saved by an older version and cannot be loaded";
   const size_t want = version == 7 ? kVersion7Size : version == 8 ? kVersion8Size : need;
   if (size < want) return "the state is too short";
   return {};
@@ -126,6 +135,16 @@ size_t StateImport(const uint8_t* block, size_t size) {
   if (!io.Ok()) {  // cannot happen after the checks above
     StateImportError = io.Error();
     return 0;
+  }
+  if (Started32x) {
+    // The 32X part follows the Genesis part; the checks above made sure the
+    // block holds it.
+    StateIo mars = StateIo::Loader(image + sl::kGenesisPartSize, sl::kMarsPartSize);
+    MarsStateFields(mars);
+    if (!mars.Ok()) {
+      StateImportError = mars.Error();
+      return 0;
+    }
   }
   return version == 7 ? kVersion7Size : version == 8 ? kVersion8Size : need;
 }

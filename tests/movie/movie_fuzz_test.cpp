@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/movie_dialogs.h"
-#include "movie_machine.h"
+#include "support/shell/movie_machine.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 

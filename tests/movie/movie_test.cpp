@@ -16,7 +16,7 @@
 #include "host/osd.h"
 #include "host/run_state.h"
 #include "host/update.h"
-#include "movie_machine.h"
+#include "support/shell/movie_machine.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"

@@ -7,7 +7,7 @@
 
 #include "frontend/movie_dialogs.h"
 #include "host/update.h"
-#include "movie_machine.h"
+#include "support/shell/movie_machine.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "support/data.h"

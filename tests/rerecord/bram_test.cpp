@@ -12,7 +12,7 @@
 #include "rerecord/rerecord.h"
 #include "segacd/cd_memory.h"
 #include "segacd/segacd.h"
-#include "state_machine.h"
+#include "support/shell/state_machine.h"
 
 namespace {
 

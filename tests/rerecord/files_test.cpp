@@ -11,7 +11,7 @@
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
-#include "state_machine.h"
+#include "support/shell/state_machine.h"
 
 using namespace state_test;
 namespace fs = std::filesystem;

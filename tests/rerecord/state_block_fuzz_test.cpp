@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rerecord/state_block.h"
-#include "state_machine.h"
+#include "support/shell/state_machine.h"
 
 using namespace state_test;
 

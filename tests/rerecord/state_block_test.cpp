@@ -10,7 +10,7 @@
 #include "core/system.h"
 #include "host/update.h"
 #include "rerecord/state_block.h"
-#include "state_machine.h"
+#include "support/shell/state_machine.h"
 #include "video/vdp/vdp.h"
 
 namespace sl = state_layout;

@@ -10,7 +10,7 @@
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
-#include "state_machine.h"
+#include "support/shell/state_machine.h"
 #include "support/data.h"
 #include "video/vdp/vdp.h"
 

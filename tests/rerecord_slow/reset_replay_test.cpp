@@ -6,7 +6,7 @@
 
 #include "core/main_bus.h"
 #include "core/start.h"
-#include "state_machine.h"
+#include "support/shell/state_machine.h"
 #include "support/data.h"
 
 using namespace state_test;

@@ -1,4 +1,5 @@
 #include "video/vdp/color_tables.h"
+#include "mars/mars.h"
 
 #include <algorithm>
 
@@ -116,4 +117,5 @@ void BuildColorTables() {
       ColorTable16[e] = pink16;
     }
   }
+  MarsPaletteRefresh();  // the 32X palette's host forms follow the tables
 }

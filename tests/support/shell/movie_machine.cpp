@@ -1,4 +1,4 @@
-#include "movie_machine.h"
+#include "support/shell/movie_machine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "state_machine.h"
+#include "support/shell/state_machine.h"
 
 #include <gtest/gtest.h>
 

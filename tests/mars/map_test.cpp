@@ -1,0 +1,169 @@
+// Both sides' maps for every ADEN/RV/FM/FS combination, the bank register,
+// the frame-buffer window with its overwrite image, region 0 of the SH2s and
+// the wait cycles of each region.
+#include "cpu/m68k/m68k.h"
+#include "machine_fixture.h"
+
+namespace {
+
+struct MapCase {
+  int aden, rv, fm, fs;
+  uint32_t read0, read100, read7ff00;  // 68000 word reads
+  uint32_t fetch0, fetch100, fetch880100;  // 68000 fetches (0xFFFFFFFF: no region)
+  uint32_t fb68k, fbSh2;                   // first word of the window, each side
+};
+
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kB0 = 0xAAAA, kB1 = 0xBBBB;
+
+// Vector ROM words read 0xF000 + index; cartridge words RomPattern.
+const MapCase kMapCases[] = {
+    // ADEN = 0: the cartridge at 0, fetchable; nothing at 0x880100 for code.
+    {0, 0, 0, 0, 0x0000, 0x0080, 0x0780, 0x0000, 0x0080, kNone, kB1, 0},
+    {0, 0, 0, 1, 0x0000, 0x0080, 0x0780, 0x0000, 0x0080, kNone, kB0, 0},
+    {0, 0, 1, 0, 0x0000, 0x0080, 0x0780, 0x0000, 0x0080, kNone, 0, kB1},
+    {0, 0, 1, 1, 0x0000, 0x0080, 0x0780, 0x0000, 0x0080, kNone, 0, kB0},
+    {0, 1, 0, 0, 0x0000, 0x0080, 0x0780, 0x0000, 0x0080, kNone, kB1, 0},
+    {0, 1, 1, 1, 0x0000, 0x0080, 0x0780, 0x0000, 0x0080, kNone, 0, kB0},
+    // ADEN = 1, RV = 0: the vector ROM repeated over the slot, code at 0x880000.
+    {1, 0, 0, 0, 0xF000, 0xF000, 0xF000, 0xF000, kNone, 0x0080, kB1, 0},
+    {1, 0, 0, 1, 0xF000, 0xF000, 0xF000, 0xF000, kNone, 0x0080, kB0, 0},
+    {1, 0, 1, 0, 0xF000, 0xF000, 0xF000, 0xF000, kNone, 0x0080, 0, kB1},
+    {1, 0, 1, 1, 0xF000, 0xF000, 0xF000, 0xF000, kNone, 0x0080, 0, kB0},
+    // ADEN = 1, RV = 1: the vector ROM below 0x100, the cartridge above.
+    {1, 1, 0, 0, 0xF000, 0x0080, 0x0780, 0xF000, 0x0080, kNone, kB1, 0},
+    {1, 1, 0, 1, 0xF000, 0x0080, 0x0780, 0xF000, 0x0080, kNone, kB0, 0},
+    {1, 1, 1, 0, 0xF000, 0x0080, 0x0780, 0xF000, 0x0080, kNone, 0, kB1},
+    {1, 1, 1, 1, 0xF000, 0x0080, 0x0780, 0xF000, 0x0080, kNone, 0, kB0},
+};
+
+class MapTest : public MarsMachine {};
+
+TEST_F(MapTest, EveryAdenRvFmFsCombination) {
+  for (const MapCase& c : kMapCases) {
+    SCOPED_TRACE(testing::Message() << "ADEN " << c.aden << " RV " << c.rv << " FM " << c.fm << " FS " << c.fs);
+    MarsRegisters.Aden = static_cast<uint8_t>(c.aden);
+    MarsRegisters.Rv = static_cast<uint8_t>(c.rv);
+    MarsRegisters.Fm = c.fm ? 0x80 : 0;
+    Vdp32xRegisters.FbControlLow = static_cast<uint8_t>(c.fs);
+    Update32xFetchRegions();
+    Update32xAccessMaps();
+    MarsFrameBuffers[0][0] = kB0;
+    MarsFrameBuffers[1][0] = kB1;
+    EXPECT_EQ(M68kWord(0x000000), c.read0);
+    EXPECT_EQ(M68kWord(0x000100), c.read100);
+    EXPECT_EQ(M68kWord(0x07FF00), c.read7ff00 == 0x0780 ? RomPattern(0x07FF00) : c.read7ff00);
+    EXPECT_EQ(M68kFetchWord(0x000000), c.fetch0);
+    EXPECT_EQ(M68kFetchWord(0x000100), c.fetch100);
+    EXPECT_EQ(M68kFetchWord(0x880100), c.fetch880100);
+    EXPECT_EQ(M68kWord(0x880100), 0x0080u) << "0x880000 reads the cartridge whatever ADEN and RV are";
+    EXPECT_EQ(M68kWord(0x840000), c.fb68k);
+    EXPECT_EQ(ShWord(0x04000000), c.fbSh2);
+    EXPECT_EQ(ShWord(0x24000000, 1), c.fbSh2) << "the slave and the cache-through mirror";
+    // The 68000's window writes only while it owns the VDP.
+    M68kPutWord(0x840002, 0x1357);
+    EXPECT_EQ(MarsFrameBuffers[c.fs ^ 1][1], c.fm ? 0 : 0x1357);
+    MarsFrameBuffers[c.fs ^ 1][1] = 0;
+  }
+}
+
+TEST_F(MapTest, BankRegisterActsOnlyWithAdenSetAndRvClear) {
+  MarsSysWriteByte68k(0xA15105, 2);
+  EXPECT_EQ(M68kWord(0x900002), RomPattern(0x080002)) << "ADEN = 0: the first mapping is not made";
+  MarsRegisters.Aden = 1;
+  Update32xFetchRegions();
+  EXPECT_EQ(M68kWord(0x900002), RomPattern(0x200002));
+  EXPECT_EQ(M68kWord(0x980002), RomPattern(0x280002));
+  EXPECT_EQ(M68kFetchWord(0x900002), RomPattern(0x200002));
+  MarsRegisters.Rv = 1;
+  Update32xFetchRegions();
+  MarsSysWriteByte68k(0xA15105, 3);
+  EXPECT_EQ(M68kWord(0x900002), RomPattern(0x200002)) << "RV = 1: the write waits";
+  EXPECT_EQ(M68kByte(0xA15105), 3u);
+  MarsRegisters.Rv = 0;
+  Update32xFetchRegions();
+  EXPECT_EQ(M68kWord(0x900002), RomPattern(0x300002));
+}
+
+TEST_F(MapTest, FrameBufferWindowAndOverwriteImage) {
+  // FM = 0, FS = 0: the 68000 reaches buffer 1.
+  M68kPutWord(0x840000, 0x3456);
+  EXPECT_EQ(MarsFrameBuffers[1][0], 0x3456);
+  M68kPutWord(0x860000, 0x1200);  // overwrite image: the zero low byte stays
+  EXPECT_EQ(MarsFrameBuffers[1][0], 0x1256);
+  M68kPutByte(0x840001, 0x00);  // a zero byte is never written
+  EXPECT_EQ(MarsFrameBuffers[1][0], 0x1256);
+  M68kPutWord(0x880000, 0x7777);  // the write slot covers 0x800000-0x8FFFFF
+  EXPECT_EQ(MarsFrameBuffers[1][0], 0x7777);
+  EXPECT_EQ(M68kByte(0x840000), 0x77u);
+  // The SH2s see the same word once they own the VDP.
+  MarsRegisters.Fm = 0x80;
+  Update32xAccessMaps();
+  EXPECT_EQ(ShWord(0x04000000), 0x7777u);
+  ShPutWord(0x04020000, 0x0012);
+  EXPECT_EQ(MarsFrameBuffers[1][0], 0x7712);
+  ShPutLong(0x24020004, 0x11002233);
+  EXPECT_EQ(MarsFrameBuffers[1][2], 0x1100);
+  EXPECT_EQ(MarsFrameBuffers[1][3], 0x2233);
+  MarsFrameBuffers[1][2] = 0x0055;
+  ShPutLong(0x24020004, 0x11002233);
+  EXPECT_EQ(MarsFrameBuffers[1][2], 0x1155) << "the byte under the zero byte stays";
+  ShPutByte(0x04000001, 0);
+  EXPECT_EQ(MarsFrameBuffers[1][0], 0x7712);
+  // Changing FS moves both SH2s to the other buffer at once.
+  Vdp32xRegisters.FbControlLow = 1;
+  Update32xAccessMaps();
+  MarsFrameBuffers[0][0] = 0x4444;
+  EXPECT_EQ(ShWord(0x04000000, 0), 0x4444u);
+  EXPECT_EQ(ShWord(0x04000000, 1), 0x4444u);
+}
+
+TEST_F(MapTest, Sh2RegionZeroAndWaits) {
+  EXPECT_EQ(ShLong(0x00000004), 0x04050607u);
+  EXPECT_EQ(ShLong(0x00000804), 0x04050607u) << "2 KB mirror";
+  EXPECT_EQ(ShLong(0x00000404, 1), 0x84858687u) << "the slave's 1 KB ROM";
+  EXPECT_EQ(ShByte(0x20004100), 0u) << "FM = 0: the VDP is the 68000's";
+  EXPECT_EQ(Cost(0, [] { ShByte(0x20004100); }), 0);
+  MarsRegisters.Fm = 0x80;
+  Vdp32xRegisters.TvStandard = 0x80;
+  EXPECT_EQ(ShByte(0x20004100), 0x80u);
+  EXPECT_EQ(Cost(0, [] { ShByte(0x20004100); }), 3);
+  MarsPaletteWrite(0, 0x7FFF);
+  EXPECT_EQ(ShByte(0x20004200), 0u) << "no byte access to the palette";
+  EXPECT_EQ(ShWord(0x20004200), 0x7FFFu);
+  ShPutLong(0x20004204, 0x12345678);
+  EXPECT_EQ(MarsPalette.Raw[2], 0x1234);
+  EXPECT_EQ(MarsPalette.Raw[3], 0x5678);
+  EXPECT_EQ(MarsPalette.Host32[2], MarsColorTable32[0x1234]);
+  // Wait cycles: registers 10 / 16 / 32 master, 10 / 14 / 28 slave; ROM 6 / 8 / 8.
+  EXPECT_EQ(Cost(0, [] { ShWord(0x20004000, 0); }), 16);
+  EXPECT_EQ(Cost(1, [] { ShWord(0x20004000, 1); }), 14);
+  EXPECT_EQ(Cost(0, [] { ShByte(0x20004000, 0); }), 10);
+  EXPECT_EQ(Cost(0, [] { ShLong(0x20004000, 0); }), 32);
+  EXPECT_EQ(Cost(1, [] { ShLong(0x20004000, 1); }), 28);
+  EXPECT_EQ(Cost(0, [] { ShLong(0x02000000); }), 8);
+  EXPECT_EQ(Cost(0, [] { ShByte(0x02000000); }), 6);
+  EXPECT_EQ(ShByte(0x02400000), ShByte(0x02000000));
+  EXPECT_EQ(Cost(0, [] { ShWord(0x06000000); }), 0);
+  ShPutLong(0x26000010, 0xCAFEF00D);
+  EXPECT_EQ(ShLong(0x06000010), 0xCAFEF00Du);
+  EXPECT_EQ(ShLong(0x06040010), 0xCAFEF00Du);
+}
+
+TEST_F(MapTest, Main68kIdentificationAndPeeks) {
+  EXPECT_EQ(M68kByte(0xA130EC), 0x4Du);
+  EXPECT_EQ(M68kByte(0xA130EF), 0x53u);
+  EXPECT_EQ(M68kWord(0xA130EC), 0x4D41u);
+  EXPECT_EQ(M68kWord(0xA130EE), 0x5253u);
+  EXPECT_EQ(M68kByte(0xA130F0), 0x4Du);
+  EXPECT_EQ(M68kByte(0xA14000), 0x4Du);
+  // Peeks do not toggle FEN; reads do.
+  const uint32_t before = Vdp32xRegisters.FbControlLow;
+  EXPECT_EQ(Main68kPeekWord(0xA1518A) & 2, before & 2);
+  EXPECT_EQ(Vdp32xRegisters.FbControlLow, before);
+  const uint32_t a = M68kWord(0xA1518A), b = M68kWord(0xA1518A);
+  EXPECT_EQ(a ^ b, 2u);
+  EXPECT_EQ(Sh2MarsPeek(0, 0x00000004, 4), 0x04050607u);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Helpers of the 32X tests: the images assembled from asm/, and a started
+// 32X machine running the test cartridge with the project's boot ROMs.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/rom.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "mars/mars.h"
+#include "support/data.h"
+#include "video/vdp/color_tables.h"
+#include "video/vdp/vdp.h"
+
+namespace mars_test {
+
+inline std::filesystem::path Image(const std::string& name) {
+  return std::filesystem::path(KIVO_MARS_IMAGES) / name;
+}
+inline bool ImagesPresent() {
+  for (const char* n : {"boot_68k.bin", "boot_master.bin", "boot_slave.bin", "cart.32x"})
+    if (!std::filesystem::exists(Image(n))) return false;
+  return true;
+}
+
+// Points the three boot ROM settings at the assembled images.
+inline void UseTestBootRoms() {
+  Mars68kBiosPath = Image("boot_68k.bin").string();
+  MarsMasterBiosPath = Image("boot_master.bin").string();
+  MarsSlaveBiosPath = Image("boot_slave.bin").string();
+}
+
+// Loads a 32X image and starts it; false when it did not start.
+inline bool Start(const std::filesystem::path& rom) {
+  static const bool initialised = [] {
+    InitCoreAtProgramStart();
+    return true;
+  }();
+  (void)initialised;
+  CloseRom();
+  BuildColorTables();
+  LoadedGame = LoadRomFile(rom.string(), 0);
+  if (!LoadedGame) return false;
+  return Start32xSystem() == 1;
+}
+
+inline uint32_t Crc32(const void* data, size_t n) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+// The picture as presented: the visible lines of the 32-bit frame buffer.
+inline uint32_t FrameCrc() {
+  return Crc32(FrameBuffer32, sizeof(uint32_t) * kLineBufferWidth * Vdp.Lines_Visible);
+}
+
+}  // namespace mars_test
+
+#define KIVO_REQUIRE_MARS_IMAGES()                                                      \
+  do {                                                                                  \
+    if (!mars_test::ImagesPresent())                                                    \
+      GTEST_SKIP() << "the 32X test images were not assembled (install the m68k and "   \
+                      "sh4 binutils: scripts/install-deps.sh)";                         \
+  } while (0)

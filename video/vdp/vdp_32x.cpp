@@ -1,0 +1,145 @@
+// The 32X composite line renderer, its sixteen bitmap line modes, and the
+// composition with the 32X layer.
+#include "video/vdp/vdp_32x.h"
+
+#include "mars/mars.h"
+#include "video/vdp/color_tables.h"
+#include "video/vdp/vdp_internal.h"
+#include "video/vdp/vdp_render.h"
+
+uint16_t MarsLayerBuffer[kLineBufferWidth * kLineBufferLines];
+
+namespace {
+
+// A line handler: destination (position 8 of the line), the displayed buffer,
+// the line's first word, the pixel-pair count, the palette. Word indices wrap
+// at 65536 so that a line never reads outside its buffer.
+using LineMode = void (*)(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal);
+
+void Blank(uint16_t* d, const uint16_t*, uint32_t, uint32_t, const uint16_t*) { d[-1] = 0; }
+
+template <uint16_t X>
+void Packed(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal) {
+  for (uint32_t k = 0; k < n; ++k) {
+    const uint32_t w = fb[(s + k) & 0xFFFF];
+    d[2 * k] = static_cast<uint16_t>(pal[w >> 8] ^ X);
+    d[2 * k + 1] = static_cast<uint16_t>(pal[w & 0xFF] ^ X);
+  }
+}
+template <uint16_t X>
+void PackedShifted(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal) {
+  for (uint32_t k = 0; k < n; ++k) {
+    d[2 * k] = static_cast<uint16_t>(pal[fb[(s + k) & 0xFFFF] & 0xFF] ^ X);
+    d[2 * k + 1] = static_cast<uint16_t>(pal[fb[(s + k + 1) & 0xFFFF] >> 8] ^ X);
+  }
+}
+template <uint16_t X>
+void Direct(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t*) {
+  for (uint32_t x = 0; x < 2 * n; ++x) d[x] = static_cast<uint16_t>(fb[(s + x) & 0xFFFF] ^ X);
+}
+template <uint16_t X>
+void RunLength(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal) {
+  uint32_t r = 2 * n, i = 0, x = 0;
+  while (r > 0) {
+    const uint32_t w = fb[(s + i++) & 0xFFFF];
+    const uint16_t c = static_cast<uint16_t>(pal[w & 0xFF] ^ X);
+    uint32_t len = (w >> 8) + 1;
+    if (len > r) len = r;
+    for (uint32_t k = 0; k < len; ++k) d[x++] = c;
+    r -= len;
+  }
+}
+
+constexpr LineMode kModes[16] = {
+    Blank, Packed<0>,      Direct<0>,      RunLength<0>,      Blank, Packed<0x8000>,        Direct<0x8000>, RunLength<0x8000>,
+    Blank, PackedShifted<0>, Direct<0>,    RunLength<0>,      Blank, PackedShifted<0x8000>, Direct<0x8000>, RunLength<0x8000>,
+};
+
+// One of the eight pixel rules: G the console pixel, M the 32X pixel.
+enum Rule { kHighFrontLowBehind, kHighOnly, kLowBehindOnly, kNone, kLowFrontHighBehind, kHighBehindOnly, kLowOnly };
+
+template <Rule R>
+inline bool ShowMars(uint16_t c, uint16_t m) {
+  const bool d = (c & 0x4000) != 0, p = (m & 0x8000) != 0;
+  switch (R) {
+    case kHighFrontLowBehind: return !(d && !p);
+    case kHighOnly: return p;
+    case kLowBehindOnly: return !d && !p;
+    case kLowFrontHighBehind: return !(d && p);
+    case kHighBehindOnly: return p && !d;
+    case kLowOnly: return !p;
+    default: return false;
+  }
+}
+
+template <typename Pixel, Rule R>
+void ComposeMars(Pixel* frame, const Pixel* table, const Pixel* marsTable) {
+  const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
+  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  for (uint32_t l = 0; l < count; ++l) {
+    const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
+    const uint16_t* mars = MarsLayerBuffer + LineOffsetTable[l];
+    Pixel* dst = frame + LineOffsetTable[l];
+    if (mars[kMarsLineFlag] == 0 || R == kNone) {
+      for (int x = 8; x < border; ++x) dst[x] = table[src[x] & 0x7FFF];
+    } else {
+      for (int x = 8; x < border; ++x) {
+        const uint16_t c = src[x], m = mars[x];
+        dst[x] = ShowMars<R>(c, m) ? marsTable[m] : table[c & 0x7FFF];
+      }
+    }
+    // Black right of the picture, as in the plain composition: what lies there
+    // in either buffer is left from earlier frames of another width.
+    for (int x = border; x < kLineBufferWidth; ++x) dst[x] = 0;
+  }
+  if (count < 240) {
+    Pixel* below = frame + LineOffsetTable[count];
+    for (int x = 8; x < kLineBufferWidth; ++x) below[x] = 0;
+  }
+}
+
+template <typename Pixel>
+void Compose(Pixel* frame, const Pixel* table, const Pixel* marsTable) {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  const int key = (o.Swap32x ? 4 : 0) | (o.Plane32xHigh ? 2 : 0) | (o.Plane32xLow ? 1 : 0);
+  switch (key) {
+    case 3: return ComposeMars<Pixel, kHighFrontLowBehind>(frame, table, marsTable);
+    case 2: return ComposeMars<Pixel, kHighOnly>(frame, table, marsTable);
+    case 1: return ComposeMars<Pixel, kLowBehindOnly>(frame, table, marsTable);
+    case 7: return ComposeMars<Pixel, kLowFrontHighBehind>(frame, table, marsTable);
+    case 6: return ComposeMars<Pixel, kHighBehindOnly>(frame, table, marsTable);
+    case 5: return ComposeMars<Pixel, kLowOnly>(frame, table, marsTable);
+    default: return ComposeMars<Pixel, kNone>(frame, table, marsTable);
+  }
+}
+
+}  // namespace
+
+void VdpRender32xLayerLine(uint32_t l) {
+  if (l >= static_cast<uint32_t>(kLineBufferLines)) return;
+  const Vdp32xRegisterRecord& v = Vdp32xRegisters;
+  uint16_t* d = MarsLayerBuffer + LineOffsetTable[l] + 8;
+  const uint16_t* fb = MarsFrameBuffers[v.FbControlLow & 1];
+  const uint32_t n = 160 - (Vdp.H_Trim > 32 ? 32 : Vdp.H_Trim);
+  const uint32_t k = (v.Mode & 3) + ((v.Mode & 0x80) ? 4 : 0) + ((v.Shift & 1) ? 8 : 0);
+  d[-1] = 1;
+  kModes[k](d, fb, fb[l], n, MarsPalette.Raw);
+}
+
+void VdpRenderLine32x() {
+  const uint32_t L = Vdp.Line_Num;
+  if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+  if (!(Vdp.Set2 & 0x40)) {
+    const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
+    for (int x = 8; x < 328; ++x) line[x] = fill;
+  } else {
+    VdpSpriteListUpkeep(false);
+    VdpDrawLineLayers(line, L, (Vdp.Set4 & 8) != 0, false);
+  }
+  VdpRender32xLayerLine(L);
+  VdpConvertLineColors(line);
+}
+
+void VdpComposeFrameWith32x32() { Compose(FrameBuffer32, ColorTable32, MarsColorTable32); }
+void VdpComposeFrameWith32x16() { Compose(FrameBuffer16, ColorTable16, MarsColorTable16); }
