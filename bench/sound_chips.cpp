@@ -18,7 +18,7 @@ void YmWrite(int part, int reg, int value) {
 
 void SetUpSixChannels(bool lfo, bool interp) {
   SoundRate = 44100;
-  SoundMuted = 0;
+  SystemFlags.SoundMuted = 0;
   Ym2612Improvement = interp;
   SoundBuildLineTable(false);
   Ym2612Init(kYm2612ClockNtsc);

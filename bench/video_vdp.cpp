@@ -27,8 +27,8 @@ void BusyScene(bool shadowHighlight) {
   VdpReset();
   std::mt19937 rng(12345);
   for (uint32_t a = 0; a < 0xA000; ++a) Vram[a] = static_cast<uint8_t>(rng() | 0x11);
-  for (uint32_t k = 0; k < 64; ++k) Cram[k] = static_cast<uint16_t>(rng() & 0x0EEE);
-  for (uint32_t i = 0; i < 40; ++i) Vsram[i] = static_cast<uint16_t>(rng() & 0x3FF);
+  for (uint32_t k = 0; k < 64; ++k) CramVsram.Cram[k] = static_cast<uint16_t>(rng() & 0x0EEE);
+  for (uint32_t i = 0; i < 40; ++i) CramVsram.Vsram[i] = static_cast<uint16_t>(rng() & 0x3FF);
   Reg(1, 0x74);
   Reg(2, 0xC000 >> 10);
   Reg(3, 0xB000 >> 10);

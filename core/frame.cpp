@@ -15,15 +15,15 @@ namespace {
 
 // Keeps InFrame set for the frame function's whole run, whichever way it ends.
 struct InFrameGuard {
-  InFrameGuard() { InFrame = 1; }
-  ~InFrameGuard() { InFrame = 0; }
+  InFrameGuard() { SystemFlags.InFrame = 1; }
+  ~InFrameGuard() { SystemFlags.InFrame = 0; }
   InFrameGuard(const InFrameGuard&) = delete;
   InFrameGuard& operator=(const InFrameGuard&) = delete;
 };
 
 // A stopped Z80 (bus requested, held in reset or disabled) keeps pace.
 void RunZ80To(int32_t target) {
-  if (Z80State == 3)
+  if (SystemFlags.Z80State == 3)
     Z80Exec(&MainZ80, static_cast<uint32_t>(target));
   else
     Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
@@ -34,15 +34,15 @@ void StartLine(uint32_t line) {
   Vdp.Line_Num = line;
   SoundLineBegin(static_cast<int32_t>(std::min<uint32_t>(line, kMaxLinesPerFrame - 1)));
   TickSixButtonCounters();
-  Target68k += CyclesPerLine68k;
-  TargetZ80 += CyclesPerLineZ80;
+  LineTiming.Target68k += LineTiming.CyclesPerLine68k;
+  LineTiming.TargetZ80 += LineTiming.CyclesPerLineZ80;
   if (Vdp.DMA_Left != 0) M68kAddCycles(static_cast<int32_t>(VdpChargeDma()));
 }
 
 // A line outside the V interrupt: the H-blank part, then the rest.
 void RunLineCpus() {
   Vdp.Status |= 0x4;
-  M68kRun(static_cast<uint32_t>(Target68k - 404));
+  M68kRun(static_cast<uint32_t>(LineTiming.Target68k - 404));
   Vdp.Status &= ~0x4u;
 }
 
@@ -50,7 +50,7 @@ void RunLineCpus() {
 
 int RunGenesisFrame(int noRender) {
   InFrameGuard guard;
-  uint32_t visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  uint32_t visible = (SystemFlags.Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
   Vdp.Lines_Visible = visible;
   uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
 
@@ -59,9 +59,9 @@ int RunGenesisFrame(int noRender) {
   // drained (no sound output, a muted run-ahead frame) is never summed into
   // the next one.
   SoundFrameBegin();
-  TargetZ80 = 0;
-  Target68k = 0;
-  BusRequestCycle = -1000;
+  LineTiming.TargetZ80 = 0;
+  LineTiming.Target68k = 0;
+  LineTiming.BusRequestCycle = -1000;
   M68kTakeOdometer();
   Z80ClearOdometer(&MainZ80);
   Shell.PatchApplyFrame();
@@ -71,7 +71,7 @@ int RunGenesisFrame(int noRender) {
   int32_t hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
   FrameSet2 = Vdp.Set2;
   FrameSet4 = Vdp.Set4;
-  if (noRender) RenderPending = 1;
+  if (noRender) SystemFlags.RenderPending = 1;
 
   for (uint32_t line = 0; line < visible; ++line) {
     StartLine(line);
@@ -82,12 +82,12 @@ int RunGenesisFrame(int noRender) {
       VdpUpdateIrq();
     }
     if (!noRender) VdpRenderFrameLine(ColorDepth32 != 0);
-    M68kRun(static_cast<uint32_t>(Target68k));
-    RunZ80To(TargetZ80);
+    M68kRun(static_cast<uint32_t>(LineTiming.Target68k));
+    RunZ80To(LineTiming.TargetZ80);
   }
 
   if (!noRender) {
-    RenderPending = 0;
+    SystemFlags.RenderPending = 0;
     VdpFinishFrame(ColorDepth32 != 0);
   }
 
@@ -98,25 +98,25 @@ int RunGenesisFrame(int noRender) {
     VdpUpdateIrq();
   }
   Vdp.Status |= 0xC;
-  M68kRun(static_cast<uint32_t>(Target68k - 360));
-  RunZ80To(TargetZ80 - 168);
+  M68kRun(static_cast<uint32_t>(LineTiming.Target68k - 360));
+  RunZ80To(LineTiming.TargetZ80 - 168);
   Vdp.Int_Pending |= 0x8;
   Vdp.Status = (Vdp.Status & 0xFF7B) | 0x80;
   VdpUpdateIrq();
   Z80Irq(&MainZ80, 0xFF);
-  M68kRun(static_cast<uint32_t>(Target68k));
-  RunZ80To(TargetZ80);
+  M68kRun(static_cast<uint32_t>(LineTiming.Target68k));
+  RunZ80To(LineTiming.TargetZ80);
 
   for (uint32_t line = visible + 1; line < total; ++line) {
     StartLine(line);
     RunLineCpus();
-    M68kRun(static_cast<uint32_t>(Target68k));
-    RunZ80To(TargetZ80);
+    M68kRun(static_cast<uint32_t>(LineTiming.Target68k));
+    RunZ80To(LineTiming.TargetZ80);
   }
   Vdp.Line_Num = total;
 
   SoundFrameEnd();
-  if (!SoundMuted) {
+  if (!SystemFlags.SoundMuted) {
     if (WavDumping) WavDumpFrame();
     if (GymDumping) GymLogFrameEnd();
     Shell.CaptureFrameSound();

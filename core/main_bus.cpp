@@ -48,30 +48,30 @@ uint32_t Main68kRomReadWord(uint32_t address) {
 }
 
 bool InSram(uint32_t address) {
-  return address >= static_cast<uint32_t>(SramStart) && address <= static_cast<uint32_t>(SramEnd);
+  return address >= static_cast<uint32_t>(SramState.SramStart) && address <= static_cast<uint32_t>(SramState.SramEnd);
 }
 uint32_t SramOffset(uint32_t address) {
-  return (address - static_cast<uint32_t>(SramStart)) & (kSramSize - 1);
+  return (address - static_cast<uint32_t>(SramState.SramStart)) & (kSramSize - 1);
 }
 
 uint32_t Main68kSramReadByte(uint32_t address) {
-  if (SramEnabled == 1 && InSram(address)) return SramTiny == 1 ? 0 : Sram[SramOffset(address)];
+  if (SramState.SramEnabled == 1 && InSram(address)) return SramState.SramTiny == 1 ? 0 : Sram[SramOffset(address)];
   return Main68kRomReadByte<4>(address);
 }
 uint32_t Main68kSramReadWord(uint32_t address) {
-  if (SramEnabled == 1 && InSram(address)) {
-    if (SramTiny == 1) return 0;
+  if (SramState.SramEnabled == 1 && InSram(address)) {
+    if (SramState.SramTiny == 1) return 0;
     uint32_t o = SramOffset(address);
     return static_cast<uint32_t>(Sram[o]) << 8 | Sram[(o + 1) & (kSramSize - 1)];
   }
   return Main68kRomReadWord<4>(address);
 }
 void Main68kSramWriteByte(uint32_t address, uint32_t data) {
-  if (SramEnabled == 1 && SramWritable == 1 && InSram(address))
+  if (SramState.SramEnabled == 1 && SramState.SramWritable == 1 && InSram(address))
     Sram[SramOffset(address)] = static_cast<uint8_t>(data);
 }
 void Main68kSramWriteWord(uint32_t address, uint32_t data) {
-  if (SramEnabled == 1 && SramWritable == 1 && InSram(address)) {
+  if (SramState.SramEnabled == 1 && SramState.SramWritable == 1 && InSram(address)) {
     uint32_t o = SramOffset(address);
     Sram[o] = static_cast<uint8_t>(data >> 8);
     Sram[(o + 1) & (kSramSize - 1)] = static_cast<uint8_t>(data);
@@ -81,7 +81,7 @@ void Main68kRomPatchWriteByte(uint32_t address, uint32_t data) {
   RomBuffer[(address & (kRomBufferSize - 1)) ^ 1] = static_cast<uint8_t>(data);
 }
 void Main68kSramPatchWriteByte(uint32_t address, uint32_t data) {
-  if (address >= 0x280000 || SramEnabled == 0 || !InSram(address))
+  if (address >= 0x280000 || SramState.SramEnabled == 0 || !InSram(address))
     Main68kRomPatchWriteByte(address, data);
   else
     Main68kSramWriteByte(address, data);
@@ -92,37 +92,37 @@ void BusRequest(uint32_t request) {
   ClearControllerCounters();
   if (request) {
     uint32_t t = M68kReadOdometer();
-    BusRequestCycle = static_cast<int32_t>(t);
-    BusRequestLatch = (Z80State & 2) ? 1 : 0;
-    if (Z80State & 2) {
-      Z80State &= ~2;
+    LineTiming.BusRequestCycle = static_cast<int32_t>(t);
+    MainBusLatches.BusRequestLatch = (SystemFlags.Z80State & 2) ? 1 : 0;
+    if (SystemFlags.Z80State & 2) {
+      SystemFlags.Z80State &= ~2;
       Z80Exec(&MainZ80, Z80PointOfMain68kCycle(t));
     }
-  } else if (!(Z80State & 2)) {
-    Z80State |= 2;
+  } else if (!(SystemFlags.Z80State & 2)) {
+    SystemFlags.Z80State |= 2;
     Z80SetOdometer(&MainZ80, Z80PointOfMain68kCycle(M68kReadOdometer()));
   }
 }
 
 void Z80ResetLine(uint32_t release) {
   if (release) {
-    Z80State &= ~4;
+    SystemFlags.Z80State &= ~4;
   } else {
     Z80Reset(&MainZ80);
-    Z80State |= 4;
+    SystemFlags.Z80State |= 4;
     Ym2612Reset();
   }
 }
 
 uint32_t BusStatus() {
-  if (Z80State & 2) return 0x81;
-  uint32_t since = M68kReadOdometer() - static_cast<uint32_t>(BusRequestCycle);
-  return since <= 16 ? (0x80u | BusRequestLatch) : 0x80u;
+  if (SystemFlags.Z80State & 2) return 0x81;
+  uint32_t since = M68kReadOdometer() - static_cast<uint32_t>(LineTiming.BusRequestCycle);
+  return since <= 16 ? (0x80u | MainBusLatches.BusRequestLatch) : 0x80u;
 }
 
 void InstallBankWindow(uint32_t window, uint32_t value) {
   value &= 0x1F;
-  GenesisBankRegisters[window] = static_cast<uint8_t>(value);
+  MainBusLatches.GenesisBankRegisters[window] = static_cast<uint8_t>(value);
   Main68kBusMap.ReadByte[window] = GenesisHandlerSet.ReadByte[value];
   Main68kBusMap.ReadWord[window] = GenesisHandlerSet.ReadWord[value];
 }
@@ -134,8 +134,8 @@ void BankRegister(uint32_t address, uint32_t value) {
 }
 
 void SramControl(uint32_t data) {
-  SramEnabled = data & 1;
-  SramWritable = (data & 2) ? 0 : 1;
+  SramState.SramEnabled = data & 1;
+  SramState.SramWritable = (data & 2) ? 0 : 1;
 }
 
 }  // namespace
@@ -144,11 +144,11 @@ uint32_t Z80PointOfMain68kCycle(uint32_t t) {
   // The 68000 cycles left in the line; outside 0..511 (the 68000 has passed
   // its target, or lags behind it) the table end serves, and the point never
   // lies before the line's start.
-  int64_t left = static_cast<int64_t>(Target68k) - static_cast<int32_t>(t);
+  int64_t left = static_cast<int64_t>(LineTiming.Target68k) - static_cast<int32_t>(t);
   left = std::clamp<int64_t>(left, 0, 511);
   int32_t z80 = static_cast<int32_t>(Z80CycleTable[left]);
-  z80 = std::min(z80, std::max(CyclesPerLineZ80, 0));
-  return static_cast<uint32_t>(TargetZ80 - z80);
+  z80 = std::min(z80, std::max(LineTiming.CyclesPerLineZ80, 0));
+  return static_cast<uint32_t>(LineTiming.TargetZ80 - z80);
 }
 
 // ---- Work RAM ------------------------------------------------------------------
@@ -176,7 +176,7 @@ uint32_t IoPortRead(uint32_t address) {
   constexpr uint32_t mask = Word ? 0xFFFFu : 0xFFu;
   switch (address & 0xE) {
     case 0x0:
-      return (Overseas ? 0x80u : 0u) | (Pal ? 0x40u : 0u) | VersionRegBits;
+      return (SystemFlags.Overseas ? 0x80u : 0u) | (SystemFlags.Pal ? 0x40u : 0u) | VersionRegBits;
     case 0x2:
       return (Peek ? PeekControllerPort1() : ReadControllerPort1()) & 0xFF;
     case 0x4:
@@ -217,7 +217,7 @@ void IoPortWrite(uint32_t address, uint32_t data) {
 
 uint32_t Main68kIoReadByte(uint32_t address) {
   if (address <= 0xA0FFFF) {
-    if (Z80State & 6) return 0;
+    if (SystemFlags.Z80State & 6) return 0;
     uint32_t z = address & 0x7FFF;
     return Z80PageReadByte[z >> 12](z) & 0xFF;
   }
@@ -228,7 +228,7 @@ uint32_t Main68kIoReadByte(uint32_t address) {
 
 uint32_t Main68kIoReadWord(uint32_t address) {
   if (address <= 0xA0FFFF) {
-    if (Z80State & 6) return 0;
+    if (SystemFlags.Z80State & 6) return 0;
     uint32_t z = address & 0x7FFF;
     if (z >= 0x7F04 && z <= 0x7F07) {
       uint32_t status = VdpReadStatus() & 0xFFFF;
@@ -237,8 +237,8 @@ uint32_t Main68kIoReadWord(uint32_t address) {
     return Z80PageReadByte[z >> 12](z) & 0xFF;
   }
   if (address == 0xA11100) {
-    BusReadToggle ^= 0xFF;
-    return BusStatus() << 8 | BusReadToggle;
+    MainBusLatches.BusReadToggle ^= 0xFF;
+    return BusStatus() << 8 | MainBusLatches.BusReadToggle;
   }
   if (address > 0xA1000D) return 0;
   return IoPortRead<true, false>(address);
@@ -247,7 +247,7 @@ uint32_t Main68kIoReadWord(uint32_t address) {
 void Main68kIoWriteByte(uint32_t address, uint32_t data) {
   data &= 0xFF;
   if (address <= 0xA0FFFF) {
-    if (Z80State & 6) return;
+    if (SystemFlags.Z80State & 6) return;
     uint32_t z = address & 0x7FFF;
     Z80PageWriteByte[z >> 12](z, data);
     return;
@@ -263,7 +263,7 @@ void Main68kIoWriteByte(uint32_t address, uint32_t data) {
 void Main68kIoWriteWord(uint32_t address, uint32_t data) {
   data &= 0xFFFF;
   if (address <= 0xA0FFFF) {
-    if (Z80State & 6) return;
+    if (SystemFlags.Z80State & 6) return;
     uint32_t z = address & 0x7FFF;
     Z80PageWriteByte[z >> 12](z, data & 0xFF);
     return;
@@ -366,7 +366,7 @@ void SelectMainMemoryMap(uint32_t system) {
   uint8_t s = static_cast<uint8_t>(system);
   SelectedMainMemoryMap = s;
   if (s == 0)
-    for (uint8_t w = 0; w < 8; ++w) GenesisBankRegisters[w] = w;
+    for (uint8_t w = 0; w < 8; ++w) MainBusLatches.GenesisBankRegisters[w] = w;
   const Main68kHandlerSet& set = s == 0   ? GenesisHandlerSet
                                  : s == 1 ? MarsHandlerSet
                                           : CdHandlerSet;
@@ -389,8 +389,8 @@ void SelectMainMemoryMap(uint32_t system) {
 
 void RestoreGenesisBankWindows() {
   if (SelectedMainMemoryMap != 0) return;
-  GenesisBankRegisters[0] = 0;
-  for (uint32_t w = 1; w < 8; ++w) InstallBankWindow(w, GenesisBankRegisters[w]);
+  MainBusLatches.GenesisBankRegisters[0] = 0;
+  for (uint32_t w = 1; w < 8; ++w) InstallBankWindow(w, MainBusLatches.GenesisBankRegisters[w]);
 }
 
 // ---- Accessors -----------------------------------------------------------------
@@ -435,7 +435,7 @@ bool QuietReader(Main68kReadHandler h, bool word) {
 
 uint32_t PeekIoByte(uint32_t address) {
   if (address <= 0xA0FFFF) {
-    if (Z80State & 6) return 0;
+    if (SystemFlags.Z80State & 6) return 0;
     return Z80PeekByte(address & 0x7FFF);
   }
   if (address == 0xA11100) return BusStatus();
@@ -459,7 +459,7 @@ uint32_t Main68kPeekWord(uint32_t address) {
   Main68kReadHandler h = Main68kBusMap.ReadWord[(address >> 19) & 31];
   if (QuietReader(h, true)) return h(address) & 0xFFFF;
   if (h == Main68kIoReadWord) {
-    if (address == 0xA11100) return BusStatus() << 8 | (BusReadToggle ^ 0xFFu);
+    if (address == 0xA11100) return BusStatus() << 8 | (MainBusLatches.BusReadToggle ^ 0xFFu);
     if (address >= 0xA10000 && address <= 0xA1000D) return IoPortRead<true, true>(address);
     return PeekIoByte(address);
   }
@@ -472,7 +472,7 @@ uint32_t Main68kPeekWord(uint32_t address) {
 uint32_t Main68kGenesisIoPeek(uint32_t address, bool word) {
   address &= 0xFFFFFF;
   if (!word) return PeekIoByte(address);
-  if (address == 0xA11100) return BusStatus() << 8 | (BusReadToggle ^ 0xFFu);
+  if (address == 0xA11100) return BusStatus() << 8 | (MainBusLatches.BusReadToggle ^ 0xFFu);
   if (address >= 0xA10000 && address <= 0xA1000D) return IoPortRead<true, true>(address);
   return PeekIoByte(address);
 }

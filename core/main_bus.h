@@ -84,12 +84,9 @@ struct MainBusLatchRecord {
   uint8_t BusReadToggle = 0;    // low half of a word read of 0xA11100
 };
 extern MainBusLatchRecord MainBusLatches;
-inline uint8_t (&GenesisBankRegisters)[8] = MainBusLatches.GenesisBankRegisters;
 void RestoreGenesisBankWindows();
 
 // The Z80 bus arbitration and its readback.
-inline uint8_t& BusRequestLatch = MainBusLatches.BusRequestLatch;
-inline uint8_t& BusReadToggle = MainBusLatches.BusReadToggle;
 
 // The Z80 cycle point (absolute, this frame) that matches the 68000 odometer
 // value t within the current line.

@@ -27,11 +27,6 @@ struct SramStateRecord {
   int32_t SramTiny = 0;      // spans at most 2 bytes: reads return 0
 };
 extern SramStateRecord SramState;
-inline int32_t& SramStart = SramState.SramStart;
-inline int32_t& SramEnd = SramState.SramEnd;
-inline int32_t& SramEnabled = SramState.SramEnabled;
-inline int32_t& SramWritable = SramState.SramWritable;
-inline int32_t& SramTiny = SramState.SramTiny;
 
 // Bits 0-5 of the version register at 0xA10001 (0x20 after every start).
 extern uint8_t VersionRegBits;

@@ -65,18 +65,18 @@ void DetectCountry() {
   for (int n = 0; n < 3 && !message; ++n) {
     int row = CountryOrder[n];
     if (row < 0 || row > 2 || !(flags & kRegionRows[row].mask)) continue;
-    Overseas = kRegionRows[row].overseas;
-    Pal = kRegionRows[row].pal;
+    SystemFlags.Overseas = kRegionRows[row].overseas;
+    SystemFlags.Pal = kRegionRows[row].pal;
     message = kRegionRows[row].message;
   }
   if (!message) {
     if (flags & 2) {
-      Overseas = 0;
-      Pal = 1;
+      SystemFlags.Overseas = 0;
+      SystemFlags.Pal = 1;
       message = "Japan system (50 FPS)";
     } else {
-      Overseas = 1;
-      Pal = 0;
+      SystemFlags.Overseas = 1;
+      SystemFlags.Pal = 0;
       message = "USA system (60 FPS)";
     }
   }
@@ -84,7 +84,7 @@ void DetectCountry() {
   Shell.ShowMessage(RomLoadWarning.empty() ? std::string(message) : RomLoadWarning + " - " + message,
                     4000);
   RomLoadWarning.clear();
-  if (Pal)
+  if (SystemFlags.Pal)
     Vdp.Status |= 1;
   else
     Vdp.Status &= ~1u;
@@ -93,13 +93,13 @@ void DetectCountry() {
 const std::string& SelectCdBiosByRegion() {
   switch (DiscHeader[kDiscRegionOffset]) {
     case 0x64:
-      Overseas = 1, Pal = 1;
+      SystemFlags.Overseas = 1, SystemFlags.Pal = 1;
       return EuropeCdBiosPath;
     case 0xA1:
-      Overseas = 0, Pal = 0;
+      SystemFlags.Overseas = 0, SystemFlags.Pal = 0;
       return JapanCdBiosPath;
     default:
-      Overseas = 1, Pal = 0;
+      SystemFlags.Overseas = 1, SystemFlags.Pal = 0;
       return UsaCdBiosPath;
   }
 }

@@ -302,7 +302,7 @@ void SetRomNameFromPath(const std::string& path) {
 }
 
 uint32_t CalcRomChecksum() {
-  if (!LoadedGame || RomSize <= 512) return 0;
+  if (!SystemFlags.LoadedGame || RomSize <= 512) return 0;
   uint32_t sum = 0;
   for (uint32_t a = 0x200; a < RomSize; a += 2) {
     uint32_t word = a + 1 < RomSize ? (static_cast<uint32_t>(RomBuffer[a + 1]) << 8 | RomBuffer[a])
@@ -313,7 +313,7 @@ uint32_t CalcRomChecksum() {
 }
 
 void FixRomChecksum() {
-  if (!LoadedGame) return;
+  if (!SystemFlags.LoadedGame) return;
   uint32_t sum = CalcRomChecksum();
   if (RomSize == 0) return;
   RomBuffer[0x18F] = static_cast<uint8_t>(sum >> 8);

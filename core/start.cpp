@@ -40,7 +40,7 @@ int32_t RoundSpeed(double x) {
   return static_cast<int32_t>(x - whole > 0.5 ? whole + 1 : whole);
 }
 
-void ClearSram() { SramEnabled = SramWritable = SramEnd = SramStart = 0; }
+void ClearSram() { SramState.SramEnabled = SramState.SramWritable = SramState.SramEnd = SramState.SramStart = 0; }
 
 void ClearPortControls() {
   ControllerPortBlock.Port1.Control = 0;
@@ -63,10 +63,10 @@ void SetSramBounds() {
     end = Be32(0x1B8);
     if (start > end || end - start >= 0x10000) end = start + 0xFFFF;
   }
-  if (RomSize <= 0x200000) SramEnabled = SramWritable = 1;
-  SramStart = start & ~1;
-  SramEnd = end | 1;
-  SramTiny = (SramEnd - SramStart <= 2) ? 1 : 0;
+  if (RomSize <= 0x200000) SramState.SramEnabled = SramState.SramWritable = 1;
+  SramState.SramStart = start & ~1;
+  SramState.SramEnd = end | 1;
+  SramState.SramTiny = (SramState.SramEnd - SramState.SramStart <= 2) ? 1 : 0;
   Shell.SramLoad();
 }
 
@@ -75,31 +75,31 @@ void RegionSwitch() {
 }
 
 void SetSh2Speeds() {
-  double k = Pal ? kSh2CyclesPerLinePal : kSh2CyclesPerLineNtsc;
-  CyclesPerLineMasterSh2 = RoundSpeed(MainSh2Speed * k / 100.0);
-  CyclesPerLineSlaveSh2 = RoundSpeed(SlaveSh2Speed * k / 100.0);
+  double k = SystemFlags.Pal ? kSh2CyclesPerLinePal : kSh2CyclesPerLineNtsc;
+  LineTiming.CyclesPerLineMasterSh2 = RoundSpeed(MainSh2Speed * k / 100.0);
+  LineTiming.CyclesPerLineSlaveSh2 = RoundSpeed(SlaveSh2Speed * k / 100.0);
 }
 
 void SetVdpPalBit() {
-  if (Pal)
+  if (SystemFlags.Pal)
     Vdp.Status |= 1;
   else
     Vdp.Status &= ~1u;
 }
 
 void RegionTiming() {
-  CyclesPerLineZ80 = Pal ? 227 : 228;
-  CyclesPerLine68k = Pal ? 487 : 488;
+  LineTiming.CyclesPerLineZ80 = SystemFlags.Pal ? 227 : 228;
+  LineTiming.CyclesPerLine68k = SystemFlags.Pal ? 487 : 488;
   SetSh2Speeds();
   SetVdpPalBit();
-  Vdp.Lines_Total = Pal ? 312 : 262;
-  SoundBuildLineTable(Pal != 0);
-  Ym2612Init(Pal ? 7600489 : 7670453);
-  PsgInit(Pal ? 3546894 : 3579545);
+  Vdp.Lines_Total = SystemFlags.Pal ? 312 : 262;
+  SoundBuildLineTable(SystemFlags.Pal != 0);
+  Ym2612Init(SystemFlags.Pal ? 7600489 : 7670453);
+  PsgInit(SystemFlags.Pal ? 3546894 : 3579545);
 }
 
 void ChecksumFix() {
-  if (AutoFixChecksum && LoadedGame && RomSize) FixRomChecksum();
+  if (AutoFixChecksum && SystemFlags.LoadedGame && RomSize) FixRomChecksum();
 }
 
 void ClosingBlock() {
@@ -144,13 +144,13 @@ void ResetEmulationState() {
   // The alternating low byte of 0xA11100 reads starts over with every start
   // and reset, so a game (and a movie of it) runs the same way whatever ran
   // before it.
-  BusReadToggle = 0;
+  MainBusLatches.BusReadToggle = 0;
   Vdp.DMA_Mode = 0;
   Vdp.DMA_Src_Adr_L = 0;
   Vdp.Line_Num = 0;
-  TargetSub68k = Target68k = TargetZ80 = 0;
-  SubCpuRunState = 0;
-  CyclesPerLineSub68k = 0;
+  LineTiming.TargetSub68k = LineTiming.Target68k = LineTiming.TargetZ80 = 0;
+  SystemFlags.SubCpuRunState = 0;
+  LineTiming.CyclesPerLineSub68k = 0;
   PrgRamBank = 0;
   M68kContext context;
   M68kGetState(&context);
@@ -171,8 +171,8 @@ int StartGenesisSystem() {
   ClearPortControls();
   SetSramBounds();
   RegionSwitch();
-  std::string name = LoadedGame ? LoadedGame->OverseasName : "";
-  Shell.SetMainWindowTitle(ReduceBlanks((Overseas == 1 && Pal == 0 ? "Kivo Quenrath mod - Genesis : "
+  std::string name = SystemFlags.LoadedGame ? SystemFlags.LoadedGame->OverseasName : "";
+  Shell.SetMainWindowTitle(ReduceBlanks((SystemFlags.Overseas == 1 && SystemFlags.Pal == 0 ? "Kivo Quenrath mod - Genesis : "
                                                              : "Kivo Quenrath mod - Megadrive : ") +
                                   name));
   Vdp.Lines_Visible = 224;
@@ -182,32 +182,32 @@ int StartGenesisSystem() {
   ResetMain68k(0);
   ResetZ80Bus();
   VdpReset();
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   RegionTiming();
   ChecksumFix();
   Shell.RestartSound();
   ClosingBlock();
   FrameRender = RunGenesisFrameRender;
   FrameNoRender = RunGenesisFrameNoRender;
-  GenesisStarted = 1;
-  CdStarted = 0;
-  Started32x = 0;
+  SystemFlags.GenesisStarted = 1;
+  SystemFlags.CdStarted = 0;
+  SystemFlags.Started32x = 0;
   Shell.RamSearchReset();
   Shell.LuaRestartPendingScripts();
   return 1;
 }
 
 void ResetGenesisSystem() {
-  if (InFrame) return;  // never while a frame runs
+  if (SystemFlags.InFrame) return;  // never while a frame runs
   ClearPortControls();
-  SramEnabled = SramWritable = RomSize <= 0x200000 ? 1 : 0;
+  SramState.SramEnabled = SramState.SramWritable = RomSize <= 0x200000 ? 1 : 0;
   // The alternating 0xA11100 read starts over as at the start, so that a
   // movie that resets replays the same way.
-  BusReadToggle = 0;
+  MainBusLatches.BusReadToggle = 0;
   ResetMain68k(0);
   ResetZ80Bus();
   VdpReset();
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   Ym2612Reset();
   SetVdpPalBit();
   ChecksumFix();
@@ -229,16 +229,16 @@ void StartIdleBios() {
   }
   std::memcpy(RomBuffer, GenesisBiosImage, sizeof GenesisBiosImage);
   RomSize = sizeof GenesisBiosImage;
-  Overseas = 0;
-  Pal = 0;
+  SystemFlags.Overseas = 0;
+  SystemFlags.Pal = 0;
   Vdp.Lines_Visible = 224;
   ResetMain68k(0);
   ResetZ80Bus();
   VdpReset();
   Vdp.Status &= ~1u;
-  RenderPending = 1;
-  CyclesPerLineZ80 = 228;
-  CyclesPerLine68k = 488;
+  SystemFlags.RenderPending = 1;
+  LineTiming.CyclesPerLineZ80 = 228;
+  LineTiming.CyclesPerLine68k = 488;
   Vdp.Lines_Total = 262;
   SoundBuildLineTable(false);
   Ym2612Init(7670453);
@@ -246,14 +246,14 @@ void StartIdleBios() {
 }
 
 void CloseRom() {
-  if (!LoadedGame || InFrame) return;
+  if (!SystemFlags.LoadedGame || SystemFlags.InFrame) return;
   Shell.LuaStopAllScripts();
-  if (CdStarted) Shell.BramSave();
+  if (SystemFlags.CdStarted) Shell.BramSave();
   Shell.SramSave();
   Shell.PatchSaveFile();
   if (WavDumping) WavStopDump();
   if (GymDumping) GymStopDump();
-  if (CdStarted) {
+  if (SystemFlags.CdStarted) {
     if (CdImageKind != 0) {
       CloseCdTracks();
     } else {
@@ -262,23 +262,23 @@ void CloseRom() {
     }
   }
   NetplayGameRunning = 0;
-  GenesisStarted = 0;
-  Started32x = 0;
-  CdStarted = 0;
-  LoadedGame = nullptr;
+  SystemFlags.GenesisStarted = 0;
+  SystemFlags.Started32x = 0;
+  SystemFlags.CdStarted = 0;
+  SystemFlags.LoadedGame = nullptr;
   if (IntroStyle == 3) StartIdleBios();
   Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
 }
 
 RomInfo* LoadBiosAsRom(const std::string& path) {
-  if (InFrame) return nullptr;
+  if (SystemFlags.InFrame) return nullptr;
   std::string display, file;
   if (!Shell.ObtainFile("bios", display, path, file, kRomSkipList, 24)) return nullptr;
   CloseRom();
   Shell.DeleteTempFilesOfPurpose("bios", file);
-  LoadedGame = LoadRomFile(file, 0);
+  SystemFlags.LoadedGame = LoadRomFile(file, 0);
   Shell.DeleteTempFilesOfPurpose("bios", "");
-  return LoadedGame;
+  return SystemFlags.LoadedGame;
 }
 
 namespace {
@@ -289,7 +289,7 @@ int LoadAndStartRomAs32x(const std::string& path) { return LoadAndStart(path, tr
 
 namespace {
 int LoadAndStart(const std::string& path, bool as32x) {
-  if (InFrame) {
+  if (SystemFlags.InFrame) {
     RomLoadError = "a game cannot be opened while a frame runs";
     return 0;
   }
@@ -309,35 +309,35 @@ int LoadAndStart(const std::string& path, bool as32x) {
   RememberRomFolder(display);
   SetRomNameFromPath(display);
   if (type >= kRomTypeGenesis && type <= kRomType32xInterleaved) {
-    LoadedGame = LoadRomFile(file, type & 1);
+    SystemFlags.LoadedGame = LoadRomFile(file, type & 1);
     Shell.DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
   if (as32x && (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved)) type += 2;
   if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
       type == kRomTypeUnknownMember) {
-    if (LoadedGame)
-      started = GenesisStarted = StartGenesisSystem();
+    if (SystemFlags.LoadedGame)
+      started = SystemFlags.GenesisStarted = StartGenesisSystem();
     else if (type == kRomTypeUnknownMember)
       RomLoadError = "the archive member is of no known kind";
-  } else if (LoadedGame && (type == kRomType32x || type == kRomType32xInterleaved)) {
+  } else if (SystemFlags.LoadedGame && (type == kRomType32x || type == kRomType32xInterleaved)) {
     started = Start32xSystem();
     if (!started) {
       // A boot ROM file is missing (RomLoadError says which): nothing runs.
-      LoadedGame = nullptr;
+      SystemFlags.LoadedGame = nullptr;
       std::memset(RomBuffer, 0, sizeof RomBuffer);
       RomSize = 0;
     }
-  } else if (LoadedGame) {
+  } else if (SystemFlags.LoadedGame) {
     // CD images start with that add-on.
-    LoadedGame = nullptr;
+    SystemFlags.LoadedGame = nullptr;
     std::memset(RomBuffer, 0, sizeof RomBuffer);
     RomSize = 0;
     RomLoadError = "CD images are not supported yet";
   } else if (type >= kRomTypeCd) {
     RomLoadError = "CD images are not supported yet";
   }
-  if (!started && !LoadedGame) {
+  if (!started && !SystemFlags.LoadedGame) {
     // Nothing half-loaded: no ROM region is left to fetch from, and the idle
     // machine is back when it is the intro.
     SetRomFetchRegion();
@@ -351,16 +351,16 @@ int LoadAndStart(const std::string& path, bool as32x) {
 bool SetRegionFromCountry(int country) {
   switch (country) {
     case 0:  // Japan
-      Overseas = 0, Pal = 0;
+      SystemFlags.Overseas = 0, SystemFlags.Pal = 0;
       return true;
     case 1:  // USA
-      Overseas = 1, Pal = 0;
+      SystemFlags.Overseas = 1, SystemFlags.Pal = 0;
       return true;
     case 2:  // Europe
-      Overseas = 1, Pal = 1;
+      SystemFlags.Overseas = 1, SystemFlags.Pal = 1;
       return true;
     case 3:  // Japan, 50 Hz
-      Overseas = 0, Pal = 1;
+      SystemFlags.Overseas = 0, SystemFlags.Pal = 1;
       return true;
     default:
       return false;

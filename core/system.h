@@ -20,17 +20,6 @@ struct SystemFlagsRecord {
   int SubCpuRunState = 0; // bit 0 released from reset, bit 1 bus requested
 };
 extern SystemFlagsRecord SystemFlags;
-inline RomInfo*& LoadedGame = SystemFlags.LoadedGame;
-inline int& GenesisStarted = SystemFlags.GenesisStarted;
-inline int& CdStarted = SystemFlags.CdStarted;
-inline int& Started32x = SystemFlags.Started32x;
-inline int& Overseas = SystemFlags.Overseas;
-inline int& Pal = SystemFlags.Pal;
-inline int& InFrame = SystemFlags.InFrame;
-inline int& RenderPending = SystemFlags.RenderPending;
-inline int& SoundMuted = SystemFlags.SoundMuted;
-inline int& Z80State = SystemFlags.Z80State;
-inline int& SubCpuRunState = SystemFlags.SubCpuRunState;
 
 // One frame of the current system, rendered (FrameRender) or not.
 using FrameFunction = int (*)();
@@ -56,18 +45,6 @@ struct LineTimingRecord {
   int32_t BusRequestCycle = 0;
 };
 extern LineTimingRecord LineTiming;
-inline int32_t& CyclesPerLine68k = LineTiming.CyclesPerLine68k;
-inline int32_t& CyclesPerLineZ80 = LineTiming.CyclesPerLineZ80;
-inline int32_t& CyclesPerLineSub68k = LineTiming.CyclesPerLineSub68k;
-inline int32_t& CyclesPerLineMasterSh2 = LineTiming.CyclesPerLineMasterSh2;
-inline int32_t& CyclesPerLineSlaveSh2 = LineTiming.CyclesPerLineSlaveSh2;
-inline int32_t& Target68k = LineTiming.Target68k;
-inline int32_t& TargetZ80 = LineTiming.TargetZ80;
-inline int32_t& TargetSub68k = LineTiming.TargetSub68k;
-inline int32_t& TargetMasterSh2 = LineTiming.TargetMasterSh2;
-inline int32_t& TargetSlaveSh2 = LineTiming.TargetSlaveSh2;
-inline int32_t& TargetPwm = LineTiming.TargetPwm;
-inline int32_t& BusRequestCycle = LineTiming.BusRequestCycle;
 
 // VDP registers 2 (Set2) and 4 (Set4) as they were at the start of the
 // current frame: the picture's height, width and interlace as it was drawn.

@@ -27,8 +27,8 @@ void SystemStateFields(StateIo& io) {
 
   // The Z80's bus bits as older readers find them (the system words win).
   io.Seek(sl::kZ80Bus);
-  io.Out<1>(uint8_t{(Z80State & 4) ? uint8_t{0} : uint8_t{1}});
-  io.Out<1>(uint8_t{(Z80State & 2) ? uint8_t{0} : uint8_t{1}});
+  io.Out<1>(uint8_t{(SystemFlags.Z80State & 4) ? uint8_t{0} : uint8_t{1}});
+  io.Out<1>(uint8_t{(SystemFlags.Z80State & 2) ? uint8_t{0} : uint8_t{1}});
   io.Skip(2);
   uint32_t bank = Z80BankBase;
   io.Masked(bank, 0xFF8000u);
@@ -85,7 +85,7 @@ void SystemStateFields(StateIo& io) {
   Z80BankBase = bank;
   SramState = sram;
   PrgRamBank = prgBank;
-  const int oldPal = Pal;
+  const int oldPal = SystemFlags.Pal;
   SystemFlags.SubCpuRunState = flags.SubCpuRunState;
   SystemFlags.Z80State = flags.Z80State;
   SystemFlags.Overseas = flags.Overseas;
@@ -96,5 +96,5 @@ void SystemStateFields(StateIo& io) {
   MainBusLatches = latches;
   RestoreGenesisBankWindows();
   LineTiming = timing;
-  if (Pal != oldPal) SoundBuildLineTable(Pal == 1);  // samples per line follow the region
+  if (SystemFlags.Pal != oldPal) SoundBuildLineTable(SystemFlags.Pal == 1);  // samples per line follow the region
 }

@@ -123,10 +123,10 @@ int InitZ80Map() {
 
 void ResetZ80Bus() {
   std::memset(Z80Ram, 0, sizeof Z80Ram);
-  Z80State &= 1;
+  SystemFlags.Z80State &= 1;
   Z80BankBase = 0xFF8000;
-  BusRequestCycle = 0;
-  BusRequestLatch = 0;
+  LineTiming.BusRequestCycle = 0;
+  MainBusLatches.BusRequestLatch = 0;
   Z80Reset(&MainZ80);
 }
 

@@ -57,7 +57,7 @@ void PutWhite(int x, int y) {
 }
 
 uint32_t ColorCode(int entry, int paletteRow) {
-  return (Cram[entry & 63] & 0xEEEu) | 0x4000u | static_cast<uint32_t>(paletteRow >> 2) << 12;
+  return (CramVsram.Cram[entry & 63] & 0xEEEu) | 0x4000u | static_cast<uint32_t>(paletteRow >> 2) << 12;
 }
 
 uint8_t VramByte(uint32_t a) { return Vram[(a & 0xFFFF) ^ 1]; }
@@ -179,7 +179,7 @@ void StatusPanelZ80() {
         (f >> 3) & 1, (f >> 2) & 1, (f >> 1) & 1, f & 1),
       y += 8;
   Textf(162, y, 0, "Status=%.2X ILine=%.2X IVect=%.2X", z.Status & 0xFF, z.ILine, z.IVect), y += 8;
-  Textf(162, y, 0, "Bank68K=%.8X State=%.2X", Z80BankBase, Z80State & 0xFF);
+  Textf(162, y, 0, "Bank68K=%.8X State=%.2X", Z80BankBase, SystemFlags.Z80State & 0xFF);
 }
 
 void VdpStatusPanel() {
@@ -273,7 +273,7 @@ void StepShown(int mode) {
     case 4:
     case 5:
     case 6:
-      if (CdStarted) {
+      if (SystemFlags.CdStarted) {
         Sub68kTakeOdometer();
         Sub68kRun(1);
       }
@@ -281,7 +281,7 @@ void StepShown(int mode) {
     case 7:
     case 8:
     case 9:
-      if (Started32x) {
+      if (SystemFlags.Started32x) {
         // One instruction of the SH2 shown (the master on the VDP page).
         Sh2Context* c = mode == 8 ? &SlaveSh2 : &MasterSh2;
         Sh2Exec(c, Sh2GetOdometer(c) + 1);
@@ -301,7 +301,7 @@ void Interrupt(int mode, bool second) {
     case 4:
     case 5:
     case 6:
-      if (CdStarted) Sub68kSetIrq(second ? 4 : 5, -1);
+      if (SystemFlags.CdStarted) Sub68kSetIrq(second ? 4 : 5, -1);
       break;
     default: break;
   }
@@ -311,10 +311,10 @@ void NextScreen() {
   int mode = DebugScreenMode & 0xFF;
   if (mode == 0) return;
   ++mode;
-  if (Started32x) {
+  if (SystemFlags.Started32x) {
     if (mode >= 4 && mode <= 6) mode = 7;
     if (mode > 9) mode = 1;
-  } else if (CdStarted) {
+  } else if (SystemFlags.CdStarted) {
     if (mode > 6) mode = 1;
   } else if (mode > 3) {
     mode = 1;
@@ -394,7 +394,7 @@ void DebugScreenDraw() {
       Text("*** 32X STATUS ***", 200, 1, 4);
       break;
     case 9:
-      if (Started32x) Vdp32xDrawDebugFrame(DebugScreenView.MarsFrameSelect);
+      if (SystemFlags.Started32x) Vdp32xDrawDebugFrame(DebugScreenView.MarsFrameSelect);
       break;
     default:
       MemoryPanel68k(false);
@@ -433,7 +433,7 @@ void DebugScreenKey(int scan) {
       if (Vdp.Line_Num < 319) ++Vdp.Line_Num;
       break;
     case 44:
-      if ((mode == 4 || mode == 5) && CdStarted) CdDriveTick();
+      if ((mode == 4 || mode == 5) && SystemFlags.CdStarted) CdDriveTick();
       NextScreen();
       break;
     case 57: NextScreen(); break;
@@ -451,7 +451,7 @@ void DebugScreenKey(int scan) {
         M68kSetState(&c);
       } else if (mode == 2) {
         Z80SetPc(&MainZ80, static_cast<uint32_t>(Z80GetPc(&MainZ80) + 1) & 0xFFFF);
-      } else if ((mode == 4 || mode == 5) && CdStarted) {
+      } else if ((mode == 4 || mode == 5) && SystemFlags.CdStarted) {
         M68kContext c;
         Sub68kGetState(&c);
         c.Pc += 2;
@@ -462,11 +462,11 @@ void DebugScreenKey(int scan) {
     case 55: v.PaletteRow = (v.PaletteRow + 1) % 16; break;
     case 74:
       v.PatternAddress = std::max(0, v.PatternAddress - 512);
-      if (CdStarted) v.WordRamAddress = std::max(0, v.WordRamAddress - 2048);
+      if (SystemFlags.CdStarted) v.WordRamAddress = std::max(0, v.WordRamAddress - 2048);
       break;
     case 78:
       if (v.PatternAddress < 0xD000) v.PatternAddress += 512;
-      if (CdStarted && v.WordRamAddress < 0x3D000) v.WordRamAddress += 2048;
+      if (SystemFlags.CdStarted && v.WordRamAddress < 0x3D000) v.WordRamAddress += 2048;
       break;
     default: break;
   }

@@ -90,7 +90,7 @@ void UpdateDebuggerListening() {
 }
 
 void DebugToolMessage(const std::string& text) {
-  if (InFrame) OsdSetMessageTimed(text, 4000);
+  if (SystemFlags.InFrame) OsdSetMessageTimed(text, 4000);
   else ShowMessage(text);
 }
 
@@ -577,7 +577,7 @@ void Z80DebugWindow::Paint() {
                 static_cast<uint32_t>(Z80GetPc(&z)) & 0xFFFF, z.IFF1 ? 1 : 0, z.IFF2 ? 1 : 0, z.I, z.R, z.IM,
                 f & 0x80 ? 'S' : 's', f & 0x40 ? 'Z' : 'z', z.FlagsXY & 0x20 ? 'Y' : 'y', f & 0x10 ? 'H' : 'h',
                 z.FlagsXY & 0x08 ? 'X' : 'x', f & 0x04 ? 'P' : 'p', f & 0x02 ? 'N' : 'n', f & 0x01 ? 'C' : 'c',
-                z.Status & 0xFF, z.ILine, z.IVect, Z80BankBase, Z80State & 0xFF);
+                z.Status & 0xFF, z.ILine, z.IVect, Z80BankBase, SystemFlags.Z80State & 0xFF);
   RegisterText = regs;
   CallStackLines.clear();
 }

@@ -366,7 +366,7 @@ int ToggleInstructionTrace() {
   InstructionTraceFlag = !InstructionTraceFlag;
   if (InstructionTraceFlag) {
     StartTrace(gMain);
-    if (CdStarted) StartTrace(gSub);
+    if (SystemFlags.CdStarted) StartTrace(gSub);
   } else {
     StopTrace(gMain);
     StopTrace(gSub);
@@ -382,7 +382,7 @@ int ToggleAccessLog() {
     LoadRanges(gMain);
     LoadRanges(gSub);
     StartLog(gMain);
-    if (CdStarted) StartLog(gSub);
+    if (SystemFlags.CdStarted) StartLog(gSub);
   } else {
     StopLog(gMain);
     StopLog(gSub);

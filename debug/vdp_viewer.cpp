@@ -55,7 +55,7 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 
 }  // namespace
 
-uint32_t VdpCramColor(int entry) { return ColorTable32[(Cram[entry & 63] | 0x4000u) & 0x7FFF] & 0xFFFFFF; }
+uint32_t VdpCramColor(int entry) { return ColorTable32[(CramVsram.Cram[entry & 63] | 0x4000u) & 0x7FFF] & 0xFFFFFF; }
 
 std::vector<uint32_t> VdpRamSheetImage(int line) {
   line &= 3;
@@ -83,7 +83,7 @@ bool VdpLoadPalette(const std::string& path) {
   uint16_t* words = reinterpret_cast<uint16_t*>(&CramVsram);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2)
     words[i / 2] = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
-  if (LoadedGame) {
+  if (SystemFlags.LoadedGame) {
     Vdp.CramDirty = 1;
     RedrawAndPresent();
   }
@@ -100,7 +100,7 @@ bool VdpLoadVram(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes, kVramSize)) return false;
   for (size_t a = 0; a < bytes.size(); ++a) Vram[a ^ 1] = bytes[a];
-  if (GenesisStarted || CdStarted || Started32x) RedrawAndPresent();
+  if (SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x) RedrawAndPresent();
   return true;
 }
 
@@ -121,12 +121,12 @@ std::string VdpPaletteText(PaletteTextKind kind) {
   for (int i = 0; i < 64; ++i) {
     const uint32_t c = VdpCramColor(i);
     switch (kind) {
-      case PaletteTextKind::kPal: std::snprintf(entry, sizeof entry, "%03X ", Cram[i] & 0xFFFF); break;
+      case PaletteTextKind::kPal: std::snprintf(entry, sizeof entry, "%03X ", CramVsram.Cram[i] & 0xFFFF); break;
       case PaletteTextKind::kRgb32: std::snprintf(entry, sizeof entry, "%06X ", c); break;
       case PaletteTextKind::kBgr32:
         std::snprintf(entry, sizeof entry, "%06X ", (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16));
         break;
-      case PaletteTextKind::kAsm68k: std::snprintf(entry, sizeof entry, "dc.w $%03X\r\n", Cram[i] & 0xFFFF); break;
+      case PaletteTextKind::kAsm68k: std::snprintf(entry, sizeof entry, "dc.w $%03X\r\n", CramVsram.Cram[i] & 0xFFFF); break;
     }
     text += entry;
     if (i % 16 == 15) text += "\r\n";

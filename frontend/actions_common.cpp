@@ -119,15 +119,15 @@ int Unavailable(const char* what) {
 // The states of the current slot and of a chosen file. Nothing is saved or
 // loaded while a frame runs (a debugger stop or a script's hook inside it).
 int SaveSlotState() {
-  if (InFrame || !(GenesisStarted || Started32x)) return 0;
+  if (SystemFlags.InFrame || !(SystemFlags.GenesisStarted || SystemFlags.Started32x)) return 0;
   return StateSaveFile(StateFileName());
 }
 int LoadSlotState() {
-  if (InFrame || !(GenesisStarted || Started32x)) return 0;
+  if (SystemFlags.InFrame || !(SystemFlags.GenesisStarted || SystemFlags.Started32x)) return 0;
   return StateLoadFile(StateFileName());
 }
 int StateFileDialog(bool save) {
-  if (InFrame || !(GenesisStarted || Started32x)) return 0;
+  if (SystemFlags.InFrame || !(SystemFlags.GenesisStarted || SystemFlags.Started32x)) return 0;
   FileDialogRequest r;
   r.Title = save ? "Save State As" : "Load State";
   r.Filter = {{"State Files", "*.ks?"}, {"All Files", "*.*"}};

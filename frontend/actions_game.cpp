@@ -69,8 +69,8 @@ std::string ReduceBlanks(const std::string& s) {
 }
 
 const char* RegionMessage() {
-  if (Overseas) return Pal ? "Europe system (50 FPS)" : "USA system (60 FPS)";
-  return Pal ? "Japan system (50 FPS)" : "Japan system (60 FPS)";
+  if (SystemFlags.Overseas) return SystemFlags.Pal ? "Europe system (50 FPS)" : "USA system (60 FPS)";
+  return SystemFlags.Pal ? "Japan system (50 FPS)" : "Japan system (60 FPS)";
 }
 
 bool FileExists(const std::string& path) {
@@ -80,7 +80,7 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-bool MachineBusy() { return InFrame != 0; }
+bool MachineBusy() { return SystemFlags.InFrame != 0; }
 
 // ---- Opening and closing ---------------------------------------------------
 
@@ -156,7 +156,7 @@ int SetCdRamCart(int code) {
     RamCartSizeCode = code;
     ShowTranslated(FormatText("SegaCD SRAM cart plugged (%d Kb)", 8 << code));
   }
-  if (CdStarted) BramLoad();
+  if (SystemFlags.CdStarted) BramLoad();
   BuildMainMenu();
   return 1;
 }
@@ -164,7 +164,7 @@ int SetCdRamCart(int code) {
 // ---- Resets ----------------------------------------------------------------
 
 int HardReset() {
-  if (!LoadedGame) return 0;
+  if (!SystemFlags.LoadedGame) return 0;
   if (Movie.File && MovieAutoClose) {
     MovieStop();
     Movie.Status = kMovieNone;
@@ -176,12 +176,12 @@ int HardReset() {
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
   // The 32X and CD systems reset with their add-ons; a Genesis game here.
-  if (GenesisStarted) ResetGenesisSystem();
-  if (Started32x) Reset32xSystem();
+  if (SystemFlags.GenesisStarted) ResetGenesisSystem();
+  if (SystemFlags.Started32x) Reset32xSystem();
   CounterReset();
-  if (Started32x)
+  if (SystemFlags.Started32x)
     ShowTranslated("32X reseted", "32X reset");
-  else if (CdStarted)
+  else if (SystemFlags.CdStarted)
     ShowTranslated("SegaCD reseted", "SegaCD reset");
   else
     ShowTranslated("Genesis reseted", "Genesis reset");
@@ -190,7 +190,7 @@ int HardReset() {
 }
 
 int ResetCpu(int id) {
-  if (!LoadedGame) return 0;
+  if (!SystemFlags.LoadedGame) return 0;
   StopOpenMovie();
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
@@ -198,9 +198,9 @@ int ResetCpu(int id) {
     case ID_RESET_MAIN_68K:
       EmulationPaused = 0;
       M68kReset();
-      if (CdStarted)
+      if (SystemFlags.CdStarted)
         ShowTranslated("Main 68000 CPU reseted");
-      else if (!Started32x)
+      else if (!SystemFlags.Started32x)
         ShowTranslated("68000 CPU reseted");
       break;
     case ID_RESET_Z80:
@@ -208,13 +208,13 @@ int ResetCpu(int id) {
       ShowTranslated("CPU Z80 reseted");
       break;
     case ID_RESET_MASTER_SH2:
-      if (!Started32x) break;
+      if (!SystemFlags.Started32x) break;
       EmulationPaused = 0;
       ManualResetMasterSh2();
       ShowTranslated("Master SH2 reseted");
       break;
     case ID_RESET_SLAVE_SH2:
-      if (!Started32x) break;
+      if (!SystemFlags.Started32x) break;
       EmulationPaused = 0;
       ManualResetSlaveSh2();
       ShowTranslated("Slave SH2 reseted");
@@ -236,37 +236,37 @@ int SetCountry(int region) {
   Country = region;
   // Automatic: the running cartridge's header decides (the CD system's BIOS
   // choice by region comes with the CD add-on).
-  if (!SetRegionFromCountry(region) && (GenesisStarted || Started32x)) DetectCountry();
-  CyclesPerLineZ80 = Pal ? 227 : 228;
-  CyclesPerLine68k = Pal ? 487 : 488;
-  double sh2 = Pal ? 1461.6325274725275 : 1463.8270174482006;
-  CyclesPerLineMasterSh2 = Sh2Cycles(sh2, MainSh2Speed);
-  CyclesPerLineSlaveSh2 = Sh2Cycles(sh2, SlaveSh2Speed);
-  if (Pal)
+  if (!SetRegionFromCountry(region) && (SystemFlags.GenesisStarted || SystemFlags.Started32x)) DetectCountry();
+  LineTiming.CyclesPerLineZ80 = SystemFlags.Pal ? 227 : 228;
+  LineTiming.CyclesPerLine68k = SystemFlags.Pal ? 487 : 488;
+  double sh2 = SystemFlags.Pal ? 1461.6325274725275 : 1463.8270174482006;
+  LineTiming.CyclesPerLineMasterSh2 = Sh2Cycles(sh2, MainSh2Speed);
+  LineTiming.CyclesPerLineSlaveSh2 = Sh2Cycles(sh2, SlaveSh2Speed);
+  if (SystemFlags.Pal)
     Vdp.Status |= 1;
   else
     Vdp.Status &= ~1u;
-  if (Started32x) Vdp32xRegisters.TvStandard = Pal ? 0 : 0x80;
-  Vdp.Lines_Total = Pal ? 312 : 262;
+  if (SystemFlags.Started32x) Vdp32xRegisters.TvStandard = SystemFlags.Pal ? 0 : 0x80;
+  Vdp.Lines_Total = SystemFlags.Pal ? 312 : 262;
   // The frame's sample positions follow the line count even while the sound
   // output is off.
-  SoundBuildLineTable(Pal != 0);
+  SoundBuildLineTable(SystemFlags.Pal != 0);
   if (SoundEnabled && !ReinitSoundKeepingRegisters()) return 0;
   ShowTranslated(RegionMessage());
-  if (LoadedGame) {
+  if (SystemFlags.LoadedGame) {
     std::string title;
-    if (Started32x)
-      title = std::string(Pal ? "Kivo Quenrath mod - 32X (PAL) : "
+    if (SystemFlags.Started32x)
+      title = std::string(SystemFlags.Pal ? "Kivo Quenrath mod - 32X (PAL) : "
                               : "Kivo Quenrath mod - 32X (NTSC) : ") +
-              LoadedGame->OverseasName;
-    else if (CdStarted)
-      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - SegaCD : "
+              SystemFlags.LoadedGame->OverseasName;
+    else if (SystemFlags.CdStarted)
+      title = std::string(SystemFlags.Overseas && !SystemFlags.Pal ? "Kivo Quenrath mod - SegaCD : "
                                            : "Kivo Quenrath mod - MegaCD : ") +
               RomName;
     else
-      title = std::string(Overseas && !Pal ? "Kivo Quenrath mod - Genesis : "
+      title = std::string(SystemFlags.Overseas && !SystemFlags.Pal ? "Kivo Quenrath mod - Genesis : "
                                            : "Kivo Quenrath mod - Megadrive : ") +
-              LoadedGame->OverseasName;
+              SystemFlags.LoadedGame->OverseasName;
     SetMainWindowTitle(ReduceBlanks(title));
   }
   BuildMainMenu();
@@ -371,7 +371,7 @@ int OpenManualPage(const std::string& page) {
 int GetHelp() {
   // The offline game-information help file has no viewer here, so a game's
   // help opens nothing; without a game the manual's index.
-  if (!LoadedGame && OpenManualPage("index.html") != 0) return 0;
+  if (!SystemFlags.LoadedGame && OpenManualPage("index.html") != 0) return 0;
   ShowTranslated("No help viewer: set \"Kivo manual path\" in Kivo.cfg to a program that opens the manual");
   return 0;
 }

@@ -51,7 +51,7 @@ int Switch(T& setting, const char* on, const char* off) {
 void ReinitYm2612KeepingRegisters() {
   uint8_t image[kYm2612RegImageSize];
   Ym2612GetRegs(image);
-  Ym2612Init(Pal ? kYm2612ClockPal : kYm2612ClockNtsc);
+  Ym2612Init(SystemFlags.Pal ? kYm2612ClockPal : kYm2612ClockNtsc);
   Ym2612RestoreRegs(image);
 }
 
@@ -91,8 +91,8 @@ int ReinitSoundKeepingRegisters() {
   Ym2612GetRegs(image);
   SoundEnd();
   SoundEnabled = 0;
-  Ym2612Init(Pal ? kYm2612ClockPal : kYm2612ClockNtsc);
-  PsgInit(Pal ? kPsgClockPal : kPsgClockNtsc);
+  Ym2612Init(SystemFlags.Pal ? kYm2612ClockPal : kYm2612ClockNtsc);
+  PsgInit(SystemFlags.Pal ? kPsgClockPal : kPsgClockNtsc);
   // The CD PCM chip's rate follows "Rate" once the CD add-on is here.
   Ym2612RestoreRegs(image);
   PsgRestoreRegs();
@@ -124,7 +124,7 @@ int ToggleSound() {
     }
     SoundEnabled = 1;
     SoundPlay();
-    if (!(Z80State & 1)) ToggleZ80();
+    if (!(SystemFlags.Z80State & 1)) ToggleZ80();
     SetSoundChips(1);
     PcmEnabled = 1;
     ShowTranslated("Sound Enabled");
@@ -186,8 +186,8 @@ int ToggleHogCpu() {
 }
 
 int ToggleZ80() {
-  Z80State ^= 1;
-  ShowTranslated((Z80State & 1) ? "Z80 Enabled" : "Z80 Disabled");
+  SystemFlags.Z80State ^= 1;
+  ShowTranslated((SystemFlags.Z80State & 1) ? "Z80 Enabled" : "Z80 Disabled");
   BuildMainMenu();
   return 1;
 }
@@ -322,7 +322,7 @@ int TogglePinkBackground() {
 
 int ToggleLockPalette() {
   bool on = Flip(VdpRenderOptions.LockPalette);
-  for (int i = 0; i < 64; ++i) LockedCram[i] = Cram[i];
+  for (int i = 0; i < 64; ++i) LockedCram[i] = CramVsram.Cram[i];
   BuildMainMenu();
   ShowTranslated(FormatText("Palette %sed", on ? "lock" : "unlock"));
   return 1;

@@ -17,7 +17,7 @@
 
 int WavDumpCommand() {
   if (WavDumping) WavStopDump();
-  else if (!LoadedGame) ShowTranslated("Load a game first to dump its sound");
+  else if (!SystemFlags.LoadedGame) ShowTranslated("Load a game first to dump its sound");
   else if (!SoundOutput.Playing) ShowTranslated("Turn sound on first to dump it");
   else WavStartDump();
   BuildMainMenu();
@@ -26,7 +26,7 @@ int WavDumpCommand() {
 
 int GymDumpCommand() {
   if (GymDumping) GymStopDump();
-  else if (!LoadedGame) ShowTranslated("Load a game first to dump its sound");
+  else if (!SystemFlags.LoadedGame) ShowTranslated("Load a game first to dump its sound");
   else GymStartDump();
   BuildMainMenu();
   return 0;
@@ -34,7 +34,7 @@ int GymDumpCommand() {
 
 int PlayGymCommand() {
   LeaveFullScreen();
-  if (LoadedGame) {
+  if (SystemFlags.LoadedGame) {
     // A game owns the sound chips: playback would write over its registers.
     ShowTranslated("Close the game first to play a GYM file");
     return 0;
@@ -64,7 +64,7 @@ int ToggleNeverSkipFrame() {
 }
 
 int ToggleSramEnabled() {
-  SramEnabled = SramEnabled ? 0 : 1;
+  SramState.SramEnabled = SramState.SramEnabled ? 0 : 1;
   BuildMainMenu();
   return 0;
 }

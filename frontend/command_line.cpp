@@ -210,7 +210,7 @@ void ParseCommandLine(const std::string& commandLine) {
       OpenDroppedFile(o.Bare);
       size_t dot = plain.find_last_of('.');
       std::string ext = dot == std::string::npos ? "" : plain.substr(dot + 1);
-      if (!LoadedGame && SniffFileType(ext, plain) == kFileGame)
+      if (!SystemFlags.LoadedGame && SniffFileType(ext, plain) == kFileGame)
         Tell("cannot open the game \"" + o.Bare + "\"" + (RomLoadError.empty() ? "" : ": " + RomLoadError));
     }
   }
@@ -289,10 +289,10 @@ void OpenDroppedFile(const std::string& name) {
       OpenRom(display);
       break;
     case kFileState:
-      if (LoadedGame) Refuse("cannot load the state", display);
+      if (SystemFlags.LoadedGame) Refuse("cannot load the state", display);
       break;
     case kFileSram:
-      if (LoadedGame) {
+      if (SystemFlags.LoadedGame) {
         if (std::FILE* f = std::fopen(ResolveProgramPath(local).c_str(), "rb")) {
           size_t got = std::fread(Sram, 1, sizeof Sram < 65536 ? sizeof Sram : 65536, f);
           (void)got;
@@ -302,7 +302,7 @@ void OpenDroppedFile(const std::string& name) {
       }
       break;
     case kFileBram:
-      if (CdStarted) Refuse("cannot load the backup RAM", display);
+      if (SystemFlags.CdStarted) Refuse("cannot load the backup RAM", display);
       break;
     case kFileGym:
       if (GymDumping) GymStopDump();

@@ -385,9 +385,9 @@ std::vector<Entry> BuildTable() {
   t.Custom(
       S, "Z80 State", kSoundBase,
       [](const IniFile& ini, const Entry& e) {
-        Z80State = (Z80State & ~1) | (ini.GetInt(e.Section, e.Key, 1) & 1);
+        SystemFlags.Z80State = (SystemFlags.Z80State & ~1) | (ini.GetInt(e.Section, e.Key, 1) & 1);
       },
-      [](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, IntText(Z80State & 1)); });
+      [](IniFile& ini, const Entry& e) { Put(ini, e.Section, e.Key, IntText(SystemFlags.Z80State & 1)); });
   t.Bool(S, "YM2612 State", kSoundChips, &Ym2612Enabled, 1);
   t.Bool(S, "PSG State", kSoundChips, &PsgEnabled, 1);
   t.Bool(S, "DAC State", kSoundChips, &DacEnabled, 1);

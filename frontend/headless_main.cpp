@@ -88,13 +88,13 @@ int main(int argc, char** argv) {
   std::printf("%-22s \"%s\"\n", "File", rom.c_str());
   std::printf("%-22s %d\n", "Detected type", DetectRomType(rom));
   std::printf("%-22s %u bytes\n", "Image size", RomSize);
-  PrintHeader(*LoadedGame);
+  PrintHeader(*SystemFlags.LoadedGame);
   PrintText("RomName", RomName.c_str());
   std::printf("%-22s 0x%04X (%s the header)\n", "Computed checksum", CalcRomChecksum(),
-              CalcRomChecksum() == LoadedGame->Checksum ? "matches" : "differs from");
+              CalcRomChecksum() == SystemFlags.LoadedGame->Checksum ? "matches" : "differs from");
   std::printf("%-22s 0x%08X\n", "CRC-32", RomCrc32());
-  std::printf("%-22s %s, %s\n", "Region", Overseas ? "overseas" : "domestic",
-              Pal ? "PAL (50 Hz)" : "NTSC (60 Hz)");
+  std::printf("%-22s %s, %s\n", "Region", SystemFlags.Overseas ? "overseas" : "domestic",
+              SystemFlags.Pal ? "PAL (50 Hz)" : "NTSC (60 Hz)");
 
   long lagFrames = 0;
   for (long f = 0; f < frames; ++f) {

@@ -87,10 +87,10 @@ void LagSkipStep() {
   if (ControllerPortBlock.LagFlag) {
     if (SkipCounter + 1 >= limit) RedrawScreen();
   }
-  if (!ControllerPortBlock.LagFlag) SoundMuted = 1;
+  if (!ControllerPortBlock.LagFlag) SystemFlags.SoundMuted = 1;
   UpdateInputForFrame();
   if (FrameNoRender) FrameNoRender();
-  SoundMuted = 0;
+  SystemFlags.SoundMuted = 0;
   SoundRingSilenced = 0;
   LastFrameAdvanceTime = Clock().TickCount();
   if (ControllerPortBlock.LagFlag) {
@@ -188,7 +188,7 @@ void MainLoopOnePass() {
     Clock().Sleep(10);
     return;
   }
-  if (LoadedGame) {
+  if (SystemFlags.LoadedGame) {
     GamePass();
     return;
   }
@@ -230,7 +230,7 @@ bool MainLoopPass(bool runFlag, bool idleFlag) {
     BuildMainMenu();
     MenuDirty = 0;
   }
-  if (!LoadedGame) return true;
+  if (!SystemFlags.LoadedGame) return true;
   bool result = false;
   bool stepped = false;
   if (WindowActive || BackgroundInput) {

@@ -311,12 +311,12 @@ void CpuMenu(MenuItem& root) {
     s.Item("Genesis - 68000", "&Genesis - 68000", 40110, "", d == 1);
     s.Item("Genesis - Z80", "Genesis - &Z80", 40111, "", d == 2);
     s.Item("Genesis - VDP", "Genesis - &VDP", 40112, "", d == 3);
-    if (CdStarted) {
+    if (SystemFlags.CdStarted) {
       s.Item("SegaCD - 68000", "&SegaCD - 68000", 40113, "", d == 4);
       s.Item("SegaCD - CDC", "SegaCD - &CDC", 40114, "", d == 5);
       s.Item("SegaCD - GFX", "SegaCD - GF&X", 40115, "", d == 6);
     }
-    if (Started32x) {
+    if (SystemFlags.Started32x) {
       s.Item("32X - main SH2", "32X - main SH2", 40116, "", d == 7);
       s.Item("32X - sub SH2", "32X - sub SH2", 40117, "", d == 8);
       s.Item("32X - VDP", "32X - VDP", 40118, "", d == 9);
@@ -342,18 +342,18 @@ void CpuMenu(MenuItem& root) {
   }
   m.Separator();
   m.Item("Hard Reset", "&Hard Reset", ID_HARD_RESET, "\tCtrl+Shift+R");
-  if (CdStarted) {
+  if (SystemFlags.CdStarted) {
     m.Item("Reset main 68000", "Reset &main 68000", ID_RESET_MAIN_68K);
     m.Item("Reset sub 68000", "Reset &sub 68000", ID_RESET_SUB_68K);
   } else {
     m.Item("Reset 68K", "Reset &68000", ID_RESET_MAIN_68K);
   }
-  if (Started32x && !CdStarted) {
+  if (SystemFlags.Started32x && !SystemFlags.CdStarted) {
     m.Item("Reset master SH2", "Reset master SH2", ID_RESET_MASTER_SH2);
     m.Item("Reset slave SH2", "Reset slave SH2", ID_RESET_SLAVE_SH2);
   }
   m.Item("Reset Z80", "Reset &Z80", ID_RESET_Z80);
-  if (!GenesisStarted && !Started32x) {
+  if (!SystemFlags.GenesisStarted && !SystemFlags.Started32x) {
     m.Separator();
     m.Item("Perfect SegaCD Synchro", "&Perfect SegaCD Synchro", ID_PERFECT_CD_SYNC, "", PerfectSynchro != 0);
   }
@@ -376,15 +376,15 @@ void SoundMenu(MenuItem& root) {
   m.Separator();
   m.AsIs("&Volume Control", ID_VOLUME_CONTROL);
   m.Separator();
-  m.AsIs("&Z80", 40150, (Z80State & 1) != 0);
+  m.AsIs("&Z80", 40150, (SystemFlags.Z80State & 1) != 0);
   m.AsIs("&YM2612", 40151, Ym2612Enabled);
   m.AsIs("&PSG", 40152, PsgEnabled);
   m.AsIs("&DAC", 40153, DacEnabled);
-  if (!GenesisStarted && !Started32x) {
+  if (!SystemFlags.GenesisStarted && !SystemFlags.Started32x) {
     m.AsIs("P&CM", 40154, PcmEnabled != 0);
     m.AsIs("CDD&A", 40156, CddaEnabled != 0);
   }
-  if (!GenesisStarted && !CdStarted) m.AsIs("P&WM", 40155, PwmEnabled != 0);
+  if (!SystemFlags.GenesisStarted && !SystemFlags.CdStarted) m.AsIs("P&WM", 40155, PwmEnabled != 0);
   m.Separator();
   m.Item("YM2612 High Quality", "YM2612 High &Quality", ID_YM2612_HIGH_QUALITY, "", Ym2612Improvement);
   m.Item("DAC High Quality", "DAC High &Quality", ID_DAC_HIGH_QUALITY, "", DacImprovement);
@@ -518,8 +518,8 @@ void OptionsMenu(MenuItem& root) {
     s.Item("None", "&None", ID_CD_SRAM_NONE, "", !present);
     for (int c = 0; c < 4; ++c) s.AsIs(Format("&%d Kb", 8 << c), ID_CD_SRAM_NONE + 1 + c, present && RamCartSizeCode == c);
   }
-  if (GenesisStarted && RomSize <= 0x200000)
-    m.Item("SRAM Enabled", "SRAM Enabled", ID_SRAM_ENABLED, "", SramEnabled != 0);
+  if (SystemFlags.GenesisStarted && RomSize <= 0x200000)
+    m.Item("SRAM Enabled", "SRAM Enabled", ID_SRAM_ENABLED, "", SramState.SramEnabled != 0);
   m.Separator();
   m.Item("Load Config...", "&Load Config...", ID_LOAD_CONFIG);
   m.Item("Save Config As...", "&Save Config As...", ID_SAVE_CONFIG_AS);

@@ -34,7 +34,7 @@ int DebugScreenCommand(int id) { return ToggleDebugScreen(id - ID_DEBUG_SCREEN_1
 }  // namespace
 
 int ToggleDebugScreen(int mode) {
-  if (!LoadedGame) return 0;
+  if (!SystemFlags.LoadedGame) return 0;
   SoundClearBuffer();
   if (DebugScreenMode == mode) {
     DebugScreenMode = 0;

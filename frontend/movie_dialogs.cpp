@@ -353,7 +353,7 @@ namespace {
 // The CD system's settings that a movie needs to replay: false when the user
 // cancelled.
 bool AskCdDesyncQuestions() {
-  if (!CdStarted) return true;
+  if (!SystemFlags.CdStarted) return true;
   struct Question {
     int* setting;
     const char* text;
@@ -375,7 +375,7 @@ bool AskCdDesyncQuestions() {
 }  // namespace
 
 std::string PlayMovieFile(const std::string& path, bool skipChecks) {
-  if (!LoadedGame) {
+  if (!SystemFlags.LoadedGame) {
     if (OpenRom("") <= 0) return "user cancelled";
   }
   if (Movie.Status == kMovieRecording) MovieWriteHeader(Movie);
@@ -407,7 +407,7 @@ std::string PlayMovieFile(const std::string& path, bool skipChecks) {
 }
 
 void WatchMovieFromBeginning() {
-  if (!LoadedGame || !Movie.File) return;
+  if (!SystemFlags.LoadedGame || !Movie.File) return;
   MovieCloseFile(Movie);
   Movie.Status = kMoviePlaying;
   for (uint32_t& m : MovieTrackMarks) m = Movie.Length;
@@ -421,7 +421,7 @@ void MovieMakeEditable() {
 namespace {
 
 int RecordNewMovie() {
-  if (!LoadedGame && OpenRom("") <= 0) return 0;
+  if (!SystemFlags.LoadedGame && OpenRom("") <= 0) return 0;
   RecordMovieCancelled = 1;
   ++ModalDialogDepth;
   if (RecordMovieDialogHook) RecordMovieDialogHook();
@@ -532,7 +532,7 @@ int MovieCommand(int id) {
       WatchMovieFromBeginning();
       return 0;
     case ID_STOP_MOVIE:
-      if (!LoadedGame) return 0;
+      if (!SystemFlags.LoadedGame) return 0;
       // Every frame run so far is already written: nothing is pending.
       MovieStop();
       Movie.Status = kMovieNone;
@@ -541,7 +541,7 @@ int MovieCommand(int id) {
       BuildMainMenu();
       return 0;
     case ID_RESUME_RECORD:
-      if (!LoadedGame) return 0;
+      if (!SystemFlags.LoadedGame) return 0;
       if (Movie.Status != kMoviePlaying) {
         ShowTranslated("Error: no movie is playing");
         return 0;

@@ -312,7 +312,7 @@ void AviStop() {
 }
 
 int AviAddFrame(const void* frame, int flags, bool fullWidth, bool lines240) {
-  if (!LoadedGame) return 0;
+  if (!SystemFlags.LoadedGame) return 0;
   if (AviFile) {
     uint64_t limit = AviSplitMb >= 1 ? static_cast<uint64_t>(AviSplitMb) * 1024 : UINT64_MAX;
     if (AviFile->BytesWritten() / 1024 > limit || AviFile->BytesWritten() >= kAviHardLimitBytes) {
@@ -332,7 +332,7 @@ int AviAddFrame(const void* frame, int flags, bool fullWidth, bool lines240) {
       name = AviSegmentName(AviFirstName, AviSegment);
     }
     auto writer = std::make_unique<AviWriter>();
-    if (!writer->Open(ResolveProgramPath(name), 320, height, Pal ? 50 : 60)) {
+    if (!writer->Open(ResolveProgramPath(name), 320, height, SystemFlags.Pal ? 50 : 60)) {
       StopWithCaptureOff();
       ++ModalDialogDepth;
       HostMessageBox("Failed to open AVI file \"" + name + "\".\nIt might be read-only or locked by another program.",

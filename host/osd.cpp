@@ -378,12 +378,12 @@ void OsdDrawOverlays() {
   int base = FrameCounterPosition;
   if (FrameCounterEnabled) {
     bool timeForm = FrameCounterFrames == 0;
-    std::string text = OsdCounterText(FrameCount, timeForm, Pal != 0);
-    if (MovieStatus != kMovieNone && MovieStatus != kMovieRecording) text += "/" + OsdCounterText(MovieLengthFrames(), timeForm, Pal != 0);
+    std::string text = OsdCounterText(FrameCount, timeForm, SystemFlags.Pal != 0);
+    if (MovieStatus != kMovieNone && MovieStatus != kMovieRecording) text += "/" + OsdCounterText(MovieLengthFrames(), timeForm, SystemFlags.Pal != 0);
     DrawCounter(text, CounterPosition(base, 0, text.size()), false);
   }
   if (LagCounterEnabled) {
-    std::string text = OsdCounterText(LagCount, LagCounterFrames == 0, Pal != 0);
+    std::string text = OsdCounterText(LagCount, LagCounterFrames == 0, SystemFlags.Pal != 0);
     DrawCounter(text, CounterPosition(base, 2352, text.size()), true);
   }
   if (ShowInputEnabled) DrawInputDisplay(CounterPosition(base, -2352, 0));

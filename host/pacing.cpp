@@ -104,7 +104,7 @@ void SoundPacedStep() {
 void TickPacedStep() {
   TickPacing& t = TickPacingState;
   int32_t d;
-  if (Pal) {
+  if (SystemFlags.Pal) {
     d = 20;
   } else {
     t.NtscToggle ^= 1;

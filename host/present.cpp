@@ -51,7 +51,7 @@ namespace {
 bool videoUp;
 constexpr int kPixels = kLineBufferWidth * kLineBufferLines;
 bool InFull() { return FullScreen == 1; }
-bool GameShown() { return LoadedGame != nullptr && DebugScreenMode == 0 && FrameCount != 0; }
+bool GameShown() { return SystemFlags.LoadedGame != nullptr && DebugScreenMode == 0 && FrameCount != 0; }
 }  // namespace
 
 int& CurrentRenderer() { return InFull() ? RenderFullscreen : RenderWindowed; }
@@ -141,7 +141,7 @@ int PresentFrame() {
   int b = src.Right - src.Left, c = src.Bottom - src.Top;
   bool shown = GameShown();
   uint32_t m = ((Vdp.Set4 & 1) == 0 && shown) ? 8u : 4u;
-  m |= (Pal && (Vdp.Set2 & 8) && shown) ? 16u : 32u;
+  m |= (SystemFlags.Pal && (Vdp.Set2 & 8) && shown) ? 16u : 32u;
   if (PresentModeWord & 0x100) {
     DdrawClearScreen();
     PresentModeWord ^= 0x300;

@@ -19,19 +19,19 @@ int RedrawScreen() {
   // The picture's height follows the registers as they are now; the next
   // frame sets the machine's own count again, so it is kept as it was.
   const uint32_t visible = Vdp.Lines_Visible;
-  Vdp.Lines_Visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
-  if (!GenesisStarted && !CdStarted && !Started32x) {
+  Vdp.Lines_Visible = (SystemFlags.Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  if (!SystemFlags.GenesisStarted && !SystemFlags.CdStarted && !SystemFlags.Started32x) {
     std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
     std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   } else {
-    if (RenderPending == 1) {
+    if (SystemFlags.RenderPending == 1) {
       // The lines are drawn again as they were; the line counter, the sprite
       // flag and the status word (drawing sprites sets its collision and
       // overflow bits) are the machine's and stay as they were.
       const uint32_t line = Vdp.Line_Num, spriteDirty = Vdp.SpriteDirty, status = Vdp.Status;
       for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
         Vdp.Line_Num = l;
-        if (Started32x)
+        if (SystemFlags.Started32x)
           VdpRenderLine32x();
         else
           VdpRenderLine();
@@ -40,7 +40,7 @@ int RedrawScreen() {
       Vdp.SpriteDirty = spriteDirty;
       Vdp.Status = status;
     }
-    if (Started32x && VdpRenderOptions.Plane32x) {
+    if (SystemFlags.Started32x && VdpRenderOptions.Plane32x) {
       if (ColorDepth32)
         VdpComposeFrameWith32x32();
       else

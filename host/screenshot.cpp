@@ -217,7 +217,7 @@ size_t PngEncodeToMemory(size_t capacity, uint8_t* buffer, const uint8_t* image,
 const std::string& LastScreenshotPath() { return lastPath; }
 
 int SaveScreenshot(const void* frame, int flags, bool fullWidth, bool lines240) {
-  if (!LoadedGame || !frame) return 0;
+  if (!SystemFlags.LoadedGame || !frame) return 0;
   if (CleanAvi) RedrawScreen();
   std::string folder = ResolveProgramPath(ScreenShotPath);
   bool png = ScreenshotUsePng != 0;
@@ -261,7 +261,7 @@ int CaptureScreenToFile() {
 }
 
 int CopyScreenshotToClipboard(const void* frame, int flags, bool fullWidth, bool lines240) {
-  if (!LoadedGame || !frame) return 0;
+  if (!SystemFlags.LoadedGame || !frame) return 0;
   if (CleanAvi) RedrawScreen();
   int w = ScreenshotWidth(fullWidth), h = ScreenshotHeight(lines240);
   bool pink = PinkBackground != 0;

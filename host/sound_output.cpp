@@ -129,7 +129,7 @@ void WriteSoundStereo(int32_t* left, int32_t* right, int16_t* dst, int count) {
 int SoundInit() {
   if (SoundOutput.Initialised) return 0;
   SoundEnd();
-  SoundBuildLineTable(Pal != 0);
+  SoundBuildLineTable(SystemFlags.Pal != 0);
   int n = N();
   std::fill_n(MixBufferLeft, n, 0);
   std::fill_n(MixBufferRight, n, 0);
@@ -261,7 +261,7 @@ bool FakeAudioRing::Clear() {
 
 namespace {
 void HostShowMessage(const char* text) { ShowMessage(text ? std::string(text) : std::string()); }
-const char* HostGameName() { return LoadedGame ? RomName.c_str() : nullptr; }
+const char* HostGameName() { return SystemFlags.LoadedGame ? RomName.c_str() : nullptr; }
 int HostOutputEnabled() { return SoundEnabled; }
 int HostOutputPlaying() { return SoundOutput.Playing ? 1 : 0; }
 int HostRestartOutput() {

@@ -70,13 +70,13 @@ int RunFrameWithLatency() {
   // The look-ahead needs in-memory states; until they exist every frame runs
   // plainly whatever the latency setting.
   if (plain || !StatesAvailable()) return RunFrame(FrameRender);
-  SoundMuted = 1;
+  SystemFlags.SoundMuted = 1;
   int result = RunFrame(FrameNoRender);
   UpdateRamTools();
   InvisibleFrame = 1;
   MachineStates.Build(runAheadState);
   for (int i = 1; i < n; ++i) RunFrame(FrameNoRender);
-  SoundMuted = 0;
+  SystemFlags.SoundMuted = 0;
   RunFrame(FrameRender);
   InvisibleFrame = 0;
   MachineStates.Import(runAheadState);

@@ -626,4 +626,4 @@ void LuaCheckFinished(int id, bool announce) {
   }
 }
 
-bool LuaInsideFrame() { return InFrame != 0 || LuaBeforeEmulationDepth > 0; }
+bool LuaInsideFrame() { return SystemFlags.InFrame != 0 || LuaBeforeEmulationDepth > 0; }

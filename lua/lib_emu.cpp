@@ -28,7 +28,7 @@ void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg);
 
 namespace {
 
-bool GameRunning() { return GenesisStarted || CdStarted || Started32x; }
+bool GameRunning() { return SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x; }
 
 LuaScriptContext& Context(lua_State* L) {
   LuaScriptContext* c = LuaContextOf(L);
@@ -69,15 +69,15 @@ void FrameFast(LuaScriptContext& c, bool skipping) {
 }
 
 void FrameInvisible(LuaScriptContext& c) {
-  const int muted = SoundMuted, invisible = InvisibleFrame;
-  SoundMuted = 1;
+  const int muted = SystemFlags.SoundMuted, invisible = InvisibleFrame;
+  SystemFlags.SoundMuted = 1;
   InvisibleFrame = 1;
   TakeFrameInput();
   FrameCount += 1;
   ControllerPortBlock.LagFlag = 1;
   RunFrame(FrameNoRender);
   CountLagFrame();
-  SoundMuted = muted;
+  SystemFlags.SoundMuted = muted;
   InvisibleFrame = invisible;
   LatencyHoldCount = VideoLatencyCompensation + 1;
   c.BusyCounter += 100;
@@ -358,9 +358,9 @@ int LoadRom(lua_State* L) {
 int HardReset(lua_State*) {
   if (!GameRunning()) return 0;
   if (InsideFrame("kivo.hardreset")) return 0;
-  if (GenesisStarted) ResetGenesisSystem();
-  else if (CdStarted) ResetCdSystem();
-  else if (Started32x) Reset32xSystem();
+  if (SystemFlags.GenesisStarted) ResetGenesisSystem();
+  else if (SystemFlags.CdStarted) ResetCdSystem();
+  else if (SystemFlags.Started32x) Reset32xSystem();
   FrameCount = LagCount = LagCountTotal = 0;
   return 0;
 }

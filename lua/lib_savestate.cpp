@@ -33,7 +33,7 @@ namespace {
 constexpr const char* kStateMeta = "kivo.savestate";
 constexpr size_t kNoGameBlockSize = 1212608;
 
-bool GameRunning() { return GenesisStarted || CdStarted || Started32x; }
+bool GameRunning() { return SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x; }
 
 // The block of a savestate object (16-byte aligned) and its capacity.
 uint8_t* StateObject(lua_State* L, int index, size_t* capacity) {

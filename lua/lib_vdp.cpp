@@ -210,7 +210,7 @@ int ReadPalette(lua_State* L) {
   for (int l = first; l < first + count; ++l) {
     if (l < 1 || l > 4) continue;
     uint16_t* p = reinterpret_cast<uint16_t*>(NewBlock(L, 0));
-    std::memcpy(p, Cram + 16 * (l - 1), 32);
+    std::memcpy(p, CramVsram.Cram + 16 * (l - 1), 32);
     lua_rawseti(L, -2, ++n);
   }
   lua_pushinteger(L, n);

@@ -17,14 +17,14 @@
 namespace {
 
 struct InFrameGuard {
-  InFrameGuard() { InFrame = 1; }
-  ~InFrameGuard() { InFrame = 0; }
+  InFrameGuard() { SystemFlags.InFrame = 1; }
+  ~InFrameGuard() { SystemFlags.InFrame = 0; }
   InFrameGuard(const InFrameGuard&) = delete;
   InFrameGuard& operator=(const InFrameGuard&) = delete;
 };
 
 void RunZ80To(int32_t target) {
-  if (Z80State == 3)
+  if (SystemFlags.Z80State == 3)
     Z80Exec(&MainZ80, static_cast<uint32_t>(target));
   else
     Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
@@ -59,7 +59,7 @@ void SlicesTo(Points& p, int32_t bound) {
 }
 
 void FinalSlice() {
-  Slice(Target68k, TargetMasterSh2, TargetSlaveSh2, PwmState.CycleTarget);
+  Slice(LineTiming.Target68k, LineTiming.TargetMasterSh2, LineTiming.TargetSlaveSh2, PwmState.CycleTarget);
 }
 
 // Sound step of a line: the YM2612 DAC and timers and the pending counts,
@@ -73,17 +73,17 @@ void LineSound(uint32_t line) {
 
 void AdvanceTargets(uint32_t pwmBudget) {
   TickSixButtonCounters();
-  Target68k += CyclesPerLine68k;
-  TargetMasterSh2 += CyclesPerLineMasterSh2;
-  TargetSlaveSh2 += CyclesPerLineSlaveSh2;
-  TargetZ80 += CyclesPerLineZ80;
+  LineTiming.Target68k += LineTiming.CyclesPerLine68k;
+  LineTiming.TargetMasterSh2 += LineTiming.CyclesPerLineMasterSh2;
+  LineTiming.TargetSlaveSh2 += LineTiming.CyclesPerLineSlaveSh2;
+  LineTiming.TargetZ80 += LineTiming.CyclesPerLineZ80;
   PwmState.CycleTarget += pwmBudget;
-  TargetPwm = static_cast<int32_t>(PwmState.CycleTarget);
+  LineTiming.TargetPwm = static_cast<int32_t>(PwmState.CycleTarget);
   if (Vdp.DMA_Left != 0) M68kAddCycles(static_cast<int32_t>(VdpChargeDma()));
 }
 
 Points PointsAhead(int slices, int32_t ms, int32_t ss) {
-  return {Target68k + 84 * slices, TargetMasterSh2 + slices * ms, TargetSlaveSh2 + slices * ss,
+  return {LineTiming.Target68k + 84 * slices, LineTiming.TargetMasterSh2 + slices * ms, LineTiming.TargetSlaveSh2 + slices * ss,
           PwmState.CycleTarget + 252u * static_cast<uint32_t>(slices), ms, ss};
 }
 
@@ -109,28 +109,28 @@ void HBlankSlice(Points& p) {
 
 int Run32xFrame(int noRender) {
   InFrameGuard guard;
-  const uint32_t visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  const uint32_t visible = (SystemFlags.Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
   Vdp.Lines_Visible = visible;
   const uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
-  const uint32_t pwmBudget = 3u * static_cast<uint32_t>(CyclesPerLine68k);
+  const uint32_t pwmBudget = 3u * static_cast<uint32_t>(LineTiming.CyclesPerLine68k);
 
   SoundFrameBegin();
-  TargetZ80 = 0;
-  Target68k = 0;
-  TargetMasterSh2 = TargetSlaveSh2 = 0;
+  LineTiming.TargetZ80 = 0;
+  LineTiming.Target68k = 0;
+  LineTiming.TargetMasterSh2 = LineTiming.TargetSlaveSh2 = 0;
   PwmState.CycleTarget = 0;
-  TargetPwm = 0;
-  BusRequestCycle = -1000;
+  LineTiming.TargetPwm = 0;
+  LineTiming.BusRequestCycle = -1000;
   M68kTakeOdometer();
   Z80ClearOdometer(&MainZ80);
   Sh2ClearOdometer(&MasterSh2);
   Sh2ClearOdometer(&SlaveSh2);
   PwmState.NextEvent = 0;
   int32_t hIntCounter32x = MarsRegisters.HCount;
-  const int32_t line68k = CyclesPerLine68k > 0 ? CyclesPerLine68k : 1;
-  const int32_t ms = static_cast<int32_t>(static_cast<uint32_t>(CyclesPerLineMasterSh2) * 84u /
+  const int32_t line68k = LineTiming.CyclesPerLine68k > 0 ? LineTiming.CyclesPerLine68k : 1;
+  const int32_t ms = static_cast<int32_t>(static_cast<uint32_t>(LineTiming.CyclesPerLineMasterSh2) * 84u /
                                           static_cast<uint32_t>(line68k));
-  const int32_t ss = static_cast<int32_t>(static_cast<uint32_t>(CyclesPerLineSlaveSh2) * 84u /
+  const int32_t ss = static_cast<int32_t>(static_cast<uint32_t>(LineTiming.CyclesPerLineSlaveSh2) * 84u /
                                           static_cast<uint32_t>(line68k));
   Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~kVblk);
   Shell.PatchApplyFrame();
@@ -140,7 +140,7 @@ int Run32xFrame(int noRender) {
   int32_t hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
   FrameSet2 = Vdp.Set2;
   FrameSet4 = Vdp.Set4;
-  if (noRender) RenderPending = 1;
+  if (noRender) SystemFlags.RenderPending = 1;
 
   for (uint32_t line = 0; line < visible; ++line) {
     Vdp.Line_Num = line;
@@ -155,13 +155,13 @@ int Run32xFrame(int noRender) {
     }
     MarsHInterrupt(hIntCounter32x, false);
     if (!noRender) VdpRenderLine32x();
-    SlicesTo(p, Target68k);
+    SlicesTo(p, LineTiming.Target68k);
     FinalSlice();
-    RunZ80To(TargetZ80);
+    RunZ80To(LineTiming.TargetZ80);
   }
 
   if (!noRender) {
-    RenderPending = 0;
+    SystemFlags.RenderPending = 0;
     if (VdpRenderOptions.Plane32x) {
       if (ColorDepth32)
         VdpComposeFrameWith32x32();
@@ -190,9 +190,9 @@ int Run32xFrame(int noRender) {
     Vdp32xRegisters.FbControlLow =
         static_cast<uint8_t>((Vdp32xRegisters.FbControlLow & ~1u) | (Vdp32xRegisters.PendingFs & 1));
     Update32xAccessMaps();
-    SlicesTo(p, Target68k - 360);
-    M68kRun(static_cast<uint32_t>(Target68k - 360));
-    RunZ80To(TargetZ80 - 168);
+    SlicesTo(p, LineTiming.Target68k - 360);
+    M68kRun(static_cast<uint32_t>(LineTiming.Target68k - 360));
+    RunZ80To(LineTiming.TargetZ80 - 168);
     Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~kHblk);
     Vdp.Int_Pending |= 0x8;
     Vdp.Status = (Vdp.Status & 0xFF7B) | 0x80;
@@ -200,9 +200,9 @@ int Run32xFrame(int noRender) {
     if (MarsRegisters.MasterMask & 8) Sh2RequestInterrupt(&MasterSh2, 12);
     if (MarsRegisters.SlaveMask & 8) Sh2RequestInterrupt(&SlaveSh2, 12);
     Z80Irq(&MainZ80, 0xFF);
-    SlicesTo(p, Target68k);
+    SlicesTo(p, LineTiming.Target68k);
     FinalSlice();
-    RunZ80To(TargetZ80);
+    RunZ80To(LineTiming.TargetZ80);
   }
 
   for (uint32_t line = visible + 1; line < total; ++line) {
@@ -213,14 +213,14 @@ int Run32xFrame(int noRender) {
     HBlankSlice(p);
     Vdp32xRegisters.FbControlHigh |= kVblk;
     MarsHInterrupt(hIntCounter32x, true);
-    SlicesTo(p, Target68k);
+    SlicesTo(p, LineTiming.Target68k);
     FinalSlice();
-    RunZ80To(TargetZ80);
+    RunZ80To(LineTiming.TargetZ80);
   }
   Vdp.Line_Num = total;
 
   SoundFrameEnd();
-  if (!SoundMuted) {
+  if (!SystemFlags.SoundMuted) {
     if (WavDumping) WavDumpFrame();
     if (GymDumping) GymLogFrameEnd();
     Shell.CaptureFrameSound();

@@ -129,10 +129,10 @@ void RegisterFields(StateIo& io) {
   io.Field(r.SlaveMask);
   io.Field(r.HCount);
   io.Masked(r.RomBank, 3);
-  io.Clamped(CyclesPerLineMasterSh2, 0, 1 << 20);
-  io.Clamped(CyclesPerLineSlaveSh2, 0, 1 << 20);
-  io.Field(TargetMasterSh2);
-  io.Field(TargetSlaveSh2);
+  io.Clamped(LineTiming.CyclesPerLineMasterSh2, 0, 1 << 20);
+  io.Clamped(LineTiming.CyclesPerLineSlaveSh2, 0, 1 << 20);
+  io.Field(LineTiming.TargetMasterSh2);
+  io.Field(LineTiming.TargetSlaveSh2);
   Vdp32xRegisterRecord& v = Vdp32xRegisters;
   io.Field(v.Mode);
   io.Masked(v.TvStandard, 0x80);
@@ -163,7 +163,7 @@ void PwmFields(StateIo& io) {
   io.Field(p.Control);
   io.Field(p.RightOut);
   io.Field(p.LeftOut);
-  io.Field(TargetPwm);
+  io.Field(LineTiming.TargetPwm);
   if (io.Ok() && io.Position() > kRomHead) io.Fail("PWM group too long");
 }
 

@@ -63,8 +63,8 @@ void EnsureMaps() {
 }
 
 void SetTvStandard() {
-  Vdp32xRegisters.TvStandard = Pal ? 0 : 0x80;
-  if (Pal)
+  Vdp32xRegisters.TvStandard = SystemFlags.Pal ? 0 : 0x80;
+  if (SystemFlags.Pal)
     Vdp.Status |= 1;
   else
     Vdp.Status &= ~1u;
@@ -73,7 +73,7 @@ void SetTvStandard() {
 // The checksum fix also reaches the SH2's view of the cartridge.
 void ChecksumFixBothViews() {
   StartChecksumFix();
-  if (AutoFixChecksum && LoadedGame && RomSize) {
+  if (AutoFixChecksum && SystemFlags.LoadedGame && RomSize) {
     MarsRomImage[0x18E] = RomBuffer[0x18F];
     MarsRomImage[0x18F] = RomBuffer[0x18E];
   }
@@ -90,7 +90,7 @@ void ResetAdapterBytes() {
 }  // namespace
 
 int Start32xSystem() {
-  if (InFrame) {
+  if (SystemFlags.InFrame) {
     RomLoadError = "the 32X system cannot start while a frame runs";
     return 0;
   }
@@ -98,14 +98,14 @@ int Start32xSystem() {
   EnsureMaps();
   ResetEmulationState();
   Shell.FrontEndReset();
-  SramEnabled = SramWritable = SramEnd = SramStart = 0;
+  SramState.SramEnabled = SramState.SramWritable = SramState.SramEnd = SramState.SramStart = 0;
   ControllerPortBlock.Port1.Control = 0;
   ControllerPortBlock.Port2.Control = 0;
   StartSramBounds();
   StartRegionSwitch();
-  const std::string name = LoadedGame ? LoadedGame->OverseasName : "";
+  const std::string name = SystemFlags.LoadedGame ? SystemFlags.LoadedGame->OverseasName : "";
   Shell.SetMainWindowTitle(StartTitle(
-      (Pal == 1 ? "Kivo Quenrath mod - 32X (PAL) : " : "Kivo Quenrath mod - 32X (NTSC) : ") + name));
+      (SystemFlags.Pal == 1 ? "Kivo Quenrath mod - 32X (PAL) : " : "Kivo Quenrath mod - 32X (NTSC) : ") + name));
   std::memcpy(MarsRomImage, RomBuffer, kMarsRomImageSize);
   Vdp.Lines_Visible = 224;
   VersionRegBits = 0x20;
@@ -120,7 +120,7 @@ int Start32xSystem() {
   for (uint32_t i = 0; i < 256; ++i) MarsPaletteWrite(i, 0);
   ResetAdapterBytes();
   MarsRegisters.RomBank = 0;
-  TargetMasterSh2 = TargetSlaveSh2 = 0;
+  LineTiming.TargetMasterSh2 = LineTiming.TargetSlaveSh2 = 0;
   std::memset(&PwmState, 0, sizeof PwmState);
 
   // An SH2 stopped by a bad instruction in an earlier game runs again.
@@ -132,7 +132,7 @@ int Start32xSystem() {
   ResetMain68k(1);
   ResetZ80Bus();
   VdpReset();
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   Vdp32xClear();
   Update32xAccessMaps();
   PwmReset();
@@ -145,21 +145,21 @@ int Start32xSystem() {
   FrameRender = Run32xFrameRender;
   FrameNoRender = Run32xFrameNoRender;
   CopyHeaderIntoMasterBoot();
-  Started32x = 1;
-  CdStarted = 0;
-  GenesisStarted = 0;
+  SystemFlags.Started32x = 1;
+  SystemFlags.CdStarted = 0;
+  SystemFlags.GenesisStarted = 0;
   Shell.RamSearchReset();
   Shell.LuaRestartPendingScripts();
   return 1;
 }
 
 void Reset32xSystem() {
-  if (InFrame || !Started32x) return;
+  if (SystemFlags.InFrame || !SystemFlags.Started32x) return;
   ControllerPortBlock.Port1.Control = 0;
   ControllerPortBlock.Port2.Control = 0;
   ResetAdapterBytes();
-  SramEnabled = SramWritable = RomSize <= 0x200000 ? 1 : 0;
-  BusReadToggle = 0;
+  SramState.SramEnabled = SramState.SramWritable = RomSize <= 0x200000 ? 1 : 0;
+  MainBusLatches.BusReadToggle = 0;
   Sh2Enable(&MasterSh2);
   Sh2Enable(&SlaveSh2);
   PowerResetMasterSh2();
@@ -168,7 +168,7 @@ void Reset32xSystem() {
   MarsRegisters.RomBank = 0;
   ResetZ80Bus();
   VdpReset();
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   Vdp32xClear();
   Update32xAccessMaps();
   Ym2612Reset();

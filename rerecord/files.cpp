@@ -188,7 +188,7 @@ int StateLoadFile(const std::string& name) {
   StateQuietOnce = 0;
   if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
   UpdateRamTools();
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   RedrawScreen();
   PresentFrame();
   return 1;

@@ -296,7 +296,7 @@ void StartMoviePlayback() {
     MovieRestartGame();
     if (Movie.ClearSram) std::memset(Sram, 0, kSramSize);
     FrameCount = LagCount = LagCountTotal = 0;
-    ShowMessage(CdStarted ? "SegaCD reset" : Started32x ? "32X reset" : "Genesis reset");
+    ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
   }
   SyncStatus();
   if (status == kMoviePlaying)

@@ -68,7 +68,7 @@ void MovieRestorePads() {
 
 void MovieInit(MovieRecordData& m) {
   m = MovieRecordData{};
-  m.Pal = Pal != 0;
+  m.Pal = SystemFlags.Pal != 0;
 }
 
 int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize) {
@@ -84,7 +84,7 @@ int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize)
   if (m.Version < 9) {
     std::snprintf(m.Description, sizeof m.Description, "%s", "None.  Movie version earlier than TEST9.");
     m.Pad1Type = m.Pad2Type = 0;
-    m.Pal = Pal != 0;
+    m.Pal = SystemFlags.Pal != 0;
     m.StartsFromState = m.ThreePlayers = false;
   } else {
     std::memcpy(m.Description, head + 24, 40);
@@ -92,7 +92,7 @@ int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize)
     m.Pad1Type = head[20] - '0';
     m.Pad2Type = head[21] - '0';
     if (m.Version < 17) {
-      m.Pal = Pal != 0;
+      m.Pal = SystemFlags.Pal != 0;
       m.StartsFromState = m.ThreePlayers = false;
     } else {
       m.Pal = (head[22] & 0x80) != 0;
@@ -189,7 +189,7 @@ void MovieApplyOptions(MovieRecordData& m) {
   std::memset(m.OptionFlags, 0, sizeof m.OptionFlags);
   MovieUnpackOptions(reinterpret_cast<const uint8_t*>(m.Description) + end + 1, bytes, m.OptionFlags);
   const int v = m.OptionFlags[100] | m.OptionFlags[101] << 1 | m.OptionFlags[102] << 2;
-  if (CdStarted && v != 0) {
+  if (SystemFlags.CdStarted && v != 0) {
     if (v == 1) {
       RamCartPlugged = 0;
     } else if (v - 2 <= 3) {

@@ -74,8 +74,8 @@ bool WidenOldBlock(const uint8_t* block, size_t size, int version, std::vector<u
 }  // namespace
 
 size_t StateBlockSize() {
-  if (Started32x) return sl::kMarsBlockSize;
-  if (GenesisStarted) return sl::kGenesisBlockSize;
+  if (SystemFlags.Started32x) return sl::kMarsBlockSize;
+  if (SystemFlags.GenesisStarted) return sl::kGenesisBlockSize;
   return 0;  // the CD part comes with that add-on
 }
 
@@ -94,7 +94,7 @@ size_t StateBuild(uint8_t* buffer, size_t capacity) {
   GenesisParts(io);
   CounterFields(io, true);
   bool ok = io.Ok();
-  if (Started32x) {
+  if (SystemFlags.Started32x) {
     StateIo mars = StateIo::Saver(buffer + sl::kGenesisPartSize, sl::kMarsPartSize);
     MarsStateFields(mars);
     ok = ok && mars.Ok();
@@ -108,7 +108,7 @@ std::string StateCheck(const uint8_t* block, size_t size) {
   if (block == nullptr || size <= sl::kVersion + 1) return "the state is too short";
   if (std::memcmp(block, "KST@", 4) != 0) return "this is not a Kivo state";
   const int version = block[sl::kVersion];
-  if (version < 7 || (Started32x && version < 9))
+  if (version < 7 || (SystemFlags.Started32x && version < 9))
     return "this state was saved by an older version and cannot be loaded";
   const size_t want = version == 7 ? kVersion7Size : version == 8 ? kVersion8Size : need;
   if (size < want) return "the state is too short";
@@ -136,7 +136,7 @@ size_t StateImport(const uint8_t* block, size_t size) {
     StateImportError = io.Error();
     return 0;
   }
-  if (Started32x) {
+  if (SystemFlags.Started32x) {
     // The 32X part follows the Genesis part; the checks above made sure the
     // block holds it.
     StateIo mars = StateIo::Loader(image + sl::kGenesisPartSize, sl::kMarsPartSize);

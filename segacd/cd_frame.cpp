@@ -20,14 +20,14 @@
 namespace {
 
 struct InFrameGuard {
-  InFrameGuard() { InFrame = 1; }
-  ~InFrameGuard() { InFrame = 0; }
+  InFrameGuard() { SystemFlags.InFrame = 1; }
+  ~InFrameGuard() { SystemFlags.InFrame = 0; }
   InFrameGuard(const InFrameGuard&) = delete;
   InFrameGuard& operator=(const InFrameGuard&) = delete;
 };
 
 void RunZ80To(int32_t target) {
-  if (Z80State == 3)
+  if (SystemFlags.Z80State == 3)
     Z80Exec(&MainZ80, static_cast<uint32_t>(target));
   else
     Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
@@ -54,9 +54,9 @@ void StartLine(uint32_t line) {
   SoundLineBegin(static_cast<int32_t>(std::min<uint32_t>(line, kMaxLinesPerFrame - 1)));
   CdcDmaStep();
   TickSixButtonCounters();
-  Target68k += CyclesPerLine68k;
-  TargetZ80 += CyclesPerLineZ80;
-  if (SubCpuRunState == 1) TargetSub68k += CyclesPerLineSub68k;
+  LineTiming.Target68k += LineTiming.CyclesPerLine68k;
+  LineTiming.TargetZ80 += LineTiming.CyclesPerLineZ80;
+  if (SystemFlags.SubCpuRunState == 1) LineTiming.TargetSub68k += LineTiming.CyclesPerLineSub68k;
   if (Vdp.DMA_Left != 0) M68kAddCycles(static_cast<int32_t>(VdpChargeDma()));
 }
 
@@ -75,8 +75,8 @@ struct PlainRuns {
 struct SteppedRuns {
   int32_t m = 0, s = 0;
   void BeginLine() {
-    m = Target68k + 24;
-    s = TargetSub68k + 39;
+    m = LineTiming.Target68k + 24;
+    s = LineTiming.TargetSub68k + 39;
   }
   void To(int32_t main, int32_t sub) {
     while (m < main) {
@@ -97,16 +97,16 @@ template <class Runs>
 int CdFrame(int noRender) {
   InFrameGuard guard;
   Runs runs;
-  uint32_t visible = (Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  uint32_t visible = (SystemFlags.Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
   Vdp.Lines_Visible = visible;
-  CyclesPerLineSub68k = 795;
+  LineTiming.CyclesPerLineSub68k = 795;
   uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
 
   SoundFrameBegin();
-  TargetZ80 = 0;
-  Target68k = 0;
-  TargetSub68k = 0;
-  BusRequestCycle = -1000;
+  LineTiming.TargetZ80 = 0;
+  LineTiming.Target68k = 0;
+  LineTiming.TargetSub68k = 0;
+  LineTiming.BusRequestCycle = -1000;
   M68kTakeOdometer();
   Sub68kTakeOdometer();
   Z80ClearOdometer(&MainZ80);
@@ -117,13 +117,13 @@ int CdFrame(int noRender) {
   int32_t hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
   FrameSet2 = Vdp.Set2;
   FrameSet4 = Vdp.Set4;
-  if (noRender) RenderPending = 1;
+  if (noRender) SystemFlags.RenderPending = 1;
 
   for (uint32_t line = 0; line < visible; ++line) {
     runs.BeginLine();
     StartLine(line);
     Vdp.Status |= 0x4;
-    runs.HBlank(Target68k - 404, TargetSub68k - 658);
+    runs.HBlank(LineTiming.Target68k - 404, LineTiming.TargetSub68k - 658);
     Vdp.Status &= ~0x4u;
     if (--hIntCounter < 0) {
       hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
@@ -131,13 +131,13 @@ int CdFrame(int noRender) {
       VdpUpdateIrq();
     }
     if (!noRender) VdpRenderLine();
-    runs.To(Target68k, TargetSub68k);
-    RunZ80To(TargetZ80);
+    runs.To(LineTiming.Target68k, LineTiming.TargetSub68k);
+    RunZ80To(LineTiming.TargetZ80);
     UpdateCdTimers();
   }
 
   if (!noRender) {
-    RenderPending = 0;
+    SystemFlags.RenderPending = 0;
     if (ColorDepth32)
       VdpComposeFrame32();
     else
@@ -152,31 +152,31 @@ int CdFrame(int noRender) {
     VdpUpdateIrq();
   }
   Vdp.Status |= 0xC;
-  runs.To(Target68k - 360, TargetSub68k - 586);
-  RunZ80To(TargetZ80 - 168);
+  runs.To(LineTiming.Target68k - 360, LineTiming.TargetSub68k - 586);
+  RunZ80To(LineTiming.TargetZ80 - 168);
   Vdp.Int_Pending |= 0x8;
   Vdp.Status = (Vdp.Status & 0xFF7B) | 0x80;
   VdpUpdateIrq();
   Z80Irq(&MainZ80, 0xFF);
-  runs.To(Target68k, TargetSub68k);
-  RunZ80To(TargetZ80);
+  runs.To(LineTiming.Target68k, LineTiming.TargetSub68k);
+  RunZ80To(LineTiming.TargetZ80);
   UpdateCdTimers();
 
   for (uint32_t line = visible + 1; line < total; ++line) {
     runs.BeginLine();
     StartLine(line);
     Vdp.Status |= 0x4;
-    runs.HBlank(Target68k - 404, TargetSub68k - 658);
+    runs.HBlank(LineTiming.Target68k - 404, LineTiming.TargetSub68k - 658);
     Vdp.Status &= ~0x4u;
-    runs.To(Target68k, TargetSub68k);
-    RunZ80To(TargetZ80);
+    runs.To(LineTiming.Target68k, LineTiming.TargetSub68k);
+    RunZ80To(LineTiming.TargetZ80);
     UpdateCdTimers();
   }
   Vdp.Line_Num = total;
 
   SoundFrameEnd();
   MixCdAudio(SoundLeftBuffer(), SoundRightBuffer());
-  if (!SoundMuted) {
+  if (!SystemFlags.SoundMuted) {
     if (WavDumping) WavDumpFrame();
     if (GymDumping) GymLogFrameEnd();
     Shell.CaptureFrameSound();

@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kImageMask = kWordRam2MSize - 1;
 constexpr uint32_t kBankMask = kWordRam1MSize - 1;
 
-bool PrgRamReachable() { return SubCpuRunState != 1; }
+bool PrgRamReachable() { return SystemFlags.SubCpuRunState != 1; }
 uint32_t PrgRamOffset(uint32_t a) { return (a - 0x20000 + (PrgRamBank & 0x60000u)) & (kPrgRamSize - 1); }
 
 // Word RAM as the main CPU sees it: the storage and the byte offset of
@@ -59,8 +59,8 @@ void MainMemoryModeWrite(uint32_t value) {
 uint32_t MemoryModeByte() { return ((PrgRamBank >> 17) & 3) << 6 | CdGateMainRegs.ModeBits[WordRamMode & 3]; }
 
 void RunStateWrite(uint32_t value) {
-  if ((value & 1) && !(SubCpuRunState & 1)) Sub68kReset();
-  SubCpuRunState = static_cast<int>(value & 3);
+  if ((value & 1) && !(SystemFlags.SubCpuRunState & 1)) Sub68kReset();
+  SystemFlags.SubCpuRunState = static_cast<int>(value & 3);
 }
 
 void Ifl2Write(uint32_t value) {
@@ -81,7 +81,7 @@ uint32_t GateReadByte(uint32_t r) {
   }
   switch (r) {
     case 0x00: return (CdGateSubRegs.InterruptMask & 0x04) ? 0x80 : 0;
-    case 0x01: return SubCpuRunState & 3;
+    case 0x01: return SystemFlags.SubCpuRunState & 3;
     case 0x02: return CdGateMainRegs.WriteProtect;
     case 0x03: return MemoryModeByte();
     case 0x04: return CdcGate.Mode;
@@ -100,7 +100,7 @@ uint32_t GateReadWord(uint32_t r) {
   if (r >= 0x10 && r <= 0x1E) return CdGateMainRegs.Command[(r >> 1) & 7];
   if (r >= 0x20 && r <= 0x2E) return CdGateMainRegs.Status[(r >> 1) & 7];
   switch (r) {
-    case 0x00: return GateReadByte(0) << 8 | (SubCpuRunState & 3);
+    case 0x00: return GateReadByte(0) << 8 | (SystemFlags.SubCpuRunState & 3);
     case 0x02: return static_cast<uint32_t>(CdGateMainRegs.WriteProtect) << 8 | MemoryModeByte();
     case 0x04: return static_cast<uint32_t>(CdcGate.Mode) << 8;
     case 0x06: return BiosByte(0x72) << 8 | BiosByte(0x73);
@@ -159,9 +159,9 @@ void GateWriteWord(uint32_t r, uint32_t v) {
 
 // The Z80 bus-request status, with the old state kept for 32 cycles.
 uint32_t CdBusStatus() {
-  if (Z80State & 2) return 0x81;
-  const uint32_t since = M68kReadOdometer() - static_cast<uint32_t>(BusRequestCycle);
-  return since <= 32 ? (0x80u | BusRequestLatch) : 0x80u;
+  if (SystemFlags.Z80State & 2) return 0x81;
+  const uint32_t since = M68kReadOdometer() - static_cast<uint32_t>(LineTiming.BusRequestCycle);
+  return since <= 32 ? (0x80u | MainBusLatches.BusRequestLatch) : 0x80u;
 }
 
 bool GenesisIoAddress(uint32_t a) { return a <= 0xA0FFFF || (a >= 0xA10000 && a <= 0xA1000D); }
@@ -257,8 +257,8 @@ uint32_t Main68kCdIoReadWord(uint32_t a) {
   a &= ~1u;
   if (a >= 0xA12000 && a <= 0xA1202F) return GateReadWord(a);
   if (a == 0xA11100) {
-    BusReadToggle ^= 0xFF;
-    return CdBusStatus() << 8 | BusReadToggle;
+    MainBusLatches.BusReadToggle ^= 0xFF;
+    return CdBusStatus() << 8 | MainBusLatches.BusReadToggle;
   }
   if (a == 0xA10006) return 0;
   if (GenesisIoAddress(a)) return Main68kIoReadWord(a) & 0xFFFF;

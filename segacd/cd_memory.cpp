@@ -100,7 +100,7 @@ uint32_t ResetSub68k() {
   CddResetGateFields();
   WordRamMode = 0;
   CdGateSubRegs.PriorityMode = 0;
-  SubCpuRunState = 0;
+  SystemFlags.SubCpuRunState = 0;
   CdGateSubRegs.Led = 0;
   CdGateSubRegs.InterruptMask = 0;
   CdGateSubRegs.TimerReload = CdGateSubRegs.TimerCounter = 0;

@@ -69,18 +69,18 @@ bool CdBootRomFile(const std::string& path) {
 }
 
 void RegionTiming() {
-  CyclesPerLineZ80 = Pal ? 227 : 228;
-  CyclesPerLine68k = Pal ? 487 : 488;
-  const double k = Pal ? kSh2CyclesPerLinePal : kSh2CyclesPerLineNtsc;
-  CyclesPerLineMasterSh2 = RoundSpeed(MainSh2Speed * k / 100.0);
-  CyclesPerLineSlaveSh2 = RoundSpeed(SlaveSh2Speed * k / 100.0);
-  if (Pal)
+  LineTiming.CyclesPerLineZ80 = SystemFlags.Pal ? 227 : 228;
+  LineTiming.CyclesPerLine68k = SystemFlags.Pal ? 487 : 488;
+  const double k = SystemFlags.Pal ? kSh2CyclesPerLinePal : kSh2CyclesPerLineNtsc;
+  LineTiming.CyclesPerLineMasterSh2 = RoundSpeed(MainSh2Speed * k / 100.0);
+  LineTiming.CyclesPerLineSlaveSh2 = RoundSpeed(SlaveSh2Speed * k / 100.0);
+  if (SystemFlags.Pal)
     Vdp.Status |= 1;
   else
     Vdp.Status &= ~1u;
-  Vdp.Lines_Total = Pal ? 312 : 262;
-  SoundBuildLineTable(Pal != 0);
-  SetCdTimersForRegion(Pal != 0);
+  Vdp.Lines_Total = SystemFlags.Pal ? 312 : 262;
+  SoundBuildLineTable(SystemFlags.Pal != 0);
+  SetCdTimersForRegion(SystemFlags.Pal != 0);
 }
 
 void PointVdpAtCdMemories() {
@@ -101,7 +101,7 @@ void ResetCdDevices() {
 }
 
 std::string CdTitle() {
-  return (Pal != 1 && Overseas == 1 ? "Kivo Quenrath mod - SegaCD : " : "Kivo Quenrath mod - MegaCD : ") + RomName;
+  return (SystemFlags.Pal != 1 && SystemFlags.Overseas == 1 ? "Kivo Quenrath mod - SegaCD : " : "Kivo Quenrath mod - MegaCD : ") + RomName;
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ int ReloadCdDisc(const std::string& path) {
 }
 
 int StartCdSystem(const std::string& path) {
-  if (InFrame) {
+  if (SystemFlags.InFrame) {
     CdStartError = "the CD system cannot start while a frame runs";
     return 0;
   }
@@ -132,10 +132,10 @@ int StartCdSystem(const std::string& path) {
   }
   const std::string* bios = nullptr;
   switch (Country) {
-    case 0: Overseas = 0, Pal = 0, bios = &JapanCdBiosPath; break;
-    case 1: Overseas = 1, Pal = 0, bios = &UsaCdBiosPath; break;
-    case 2: Overseas = 1, Pal = 1, bios = &EuropeCdBiosPath; break;
-    case 3: Overseas = 0, Pal = 1, bios = &JapanCdBiosPath; break;
+    case 0: SystemFlags.Overseas = 0, SystemFlags.Pal = 0, bios = &JapanCdBiosPath; break;
+    case 1: SystemFlags.Overseas = 1, SystemFlags.Pal = 0, bios = &UsaCdBiosPath; break;
+    case 2: SystemFlags.Overseas = 1, SystemFlags.Pal = 1, bios = &EuropeCdBiosPath; break;
+    case 3: SystemFlags.Overseas = 0, SystemFlags.Pal = 1, bios = &JapanCdBiosPath; break;
     default: bios = &SelectCdBiosByRegion(); break;
   }
   const std::string biosPath = *bios;
@@ -148,7 +148,7 @@ int StartCdSystem(const std::string& path) {
   }
   if (!LooksLikeCdBootRom()) {
     CdStartError = "\"" + biosPath + "\" is not a CD boot ROM (a 128 KB to 512 KB image with \"SEGA\" at 0x100)";
-    LoadedGame = nullptr;
+    SystemFlags.LoadedGame = nullptr;
     std::memset(RomBuffer, 0, RomSize);
     RomSize = 0;
     SetRomFetchRegion();
@@ -161,7 +161,7 @@ int StartCdSystem(const std::string& path) {
   Shell.SetMainWindowTitle(CdTitle());
   BackupRam.CartEnable &= 0x100;
   Shell.FrontEndReset();
-  SramWritable = SramEnabled = SramEnd = SramStart = 0;
+  SramState.SramWritable = SramState.SramEnabled = SramState.SramEnd = SramState.SramStart = 0;
   ControllerPortBlock.Port1.Control = 0;
   ControllerPortBlock.Port2.Control = 0;
   RegionTiming();
@@ -177,10 +177,10 @@ int StartCdSystem(const std::string& path) {
   ResetSub68k();
   ResetZ80Bus();
   VdpReset();
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   ResetCdDevices();
-  Ym2612Init(Pal ? 7600489 : 7670453);
-  PsgInit(Pal ? 3546894 : 3579545);
+  Ym2612Init(SystemFlags.Pal ? 7600489 : 7670453);
+  PsgInit(SystemFlags.Pal ? 3546894 : 3579545);
   PcmInit();
   Shell.RestartSound();
   Shell.PatchLoadFile();
@@ -192,17 +192,17 @@ int StartCdSystem(const std::string& path) {
   PcmReset();
   Ym2612Reset();
   CdDriveTickCounter = 0;
-  GenesisStarted = 0;
-  CdStarted = 1;
-  Started32x = 0;
+  SystemFlags.GenesisStarted = 0;
+  SystemFlags.CdStarted = 1;
+  SystemFlags.Started32x = 0;
   Shell.RamSearchReset();
   Shell.LuaRestartPendingScripts();
   return 1;
 }
 
 void ResetCdSystem() {
-  if (InFrame || !CdStarted) return;
-  const std::string& path = Pal == 1 ? EuropeCdBiosPath : Overseas == 1 ? UsaCdBiosPath : JapanCdBiosPath;
+  if (SystemFlags.InFrame || !SystemFlags.CdStarted) return;
+  const std::string& path = SystemFlags.Pal == 1 ? EuropeCdBiosPath : SystemFlags.Overseas == 1 ? UsaCdBiosPath : JapanCdBiosPath;
   if (DetectRomType(path) == kRomTypeUnreadable) {
     if (CdWarningBox) CdWarningBox("Some bios files are missing !\nConfigure them in the option menu.\n", "Warning");
     return;
@@ -210,14 +210,14 @@ void ResetCdSystem() {
   BackupRam.CartEnable &= 0x100;
   ControllerPortBlock.Port1.Control = 0;
   ControllerPortBlock.Port2.Control = 0;
-  SramEnabled = SramWritable = 0;
+  SramState.SramEnabled = SramState.SramWritable = 0;
   if (!CdBootRomFile(path)) {
     Warn(kCdBiosMessage);
     return;
   }
   RomInfo* loaded = LoadRomFile(path, 0);
   if (!loaded) return;
-  LoadedGame = loaded;
+  SystemFlags.LoadedGame = loaded;
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
   RomBuffer[0x72] = RomBuffer[0x73] = 0xFF;
   SwapBytes16(RomBuffer, RomSize);
@@ -226,11 +226,11 @@ void ResetCdSystem() {
   ResetZ80Bus();
   ResetCdDevices();
   VdpReset();
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   PcmReset();
   Ym2612Reset();
   CdDriveTickCounter = 0;
-  if (Pal)
+  if (SystemFlags.Pal)
     Vdp.Status |= 1;
   else
     Vdp.Status &= ~1u;

@@ -51,7 +51,7 @@ void GymLogFrameEnd() {
 }
 
 int GymStartDump() {
-  if (!LoadedGame) return 0;
+  if (!SystemFlags.LoadedGame) return 0;
   if (GymDumping) {
     SoundShowMessage("GYM sound is already dumping");
     return 0;
@@ -116,12 +116,12 @@ int GymStopDump() {
 }
 
 int GymStartPlay(const char* path) {
-  if (LoadedGame || (SoundHost.OutputEnabled && !SoundHost.OutputEnabled())) return 0;
+  if (SystemFlags.LoadedGame || (SoundHost.OutputEnabled && !SoundHost.OutputEnabled())) return 0;
   if (GymPlaying) {
     SoundShowMessage("Already playing GYM");
     return 0;
   }
-  Pal = 0;
+  SystemFlags.Pal = 0;
   if (SoundHost.RestartOutput) {
     if (!SoundHost.RestartOutput()) {
       if (SoundHost.DisableOutput) SoundHost.DisableOutput();

@@ -52,8 +52,8 @@ int32_t SoundEffectiveRate() {
   }
 }
 
-int32_t* SoundLeftBuffer() { return SoundMuted ? MixBufferScratch : MixBufferLeft; }
-int32_t* SoundRightBuffer() { return SoundMuted ? MixBufferScratch : MixBufferRight; }
+int32_t* SoundLeftBuffer() { return SystemFlags.SoundMuted ? MixBufferScratch : MixBufferLeft; }
+int32_t* SoundRightBuffer() { return SystemFlags.SoundMuted ? MixBufferScratch : MixBufferRight; }
 
 void SoundBuildLineTable(bool pal) {
   int32_t n = 0;
@@ -91,7 +91,7 @@ void SoundFrameBegin() {
   // Nothing stores over a sample, so a frame that no ring write consumed
   // would be summed into this one; start every audible frame from silence.
   // The scratch buffer is cleared as well so that its sums stay bounded.
-  if (SoundMuted)
+  if (SystemFlags.SoundMuted)
     std::memset(MixBufferScratch, 0, sizeof MixBufferScratch);
   else
     SoundClearMixBuffers();

@@ -185,7 +185,7 @@ int WavCopyExtraChunks(const WavChunk& riff, WavChunk& chunk, std::FILE* in, Wav
 }
 
 int WavStartDump() {
-  if ((SoundHost.OutputPlaying && !SoundHost.OutputPlaying()) || !LoadedGame) return 0;
+  if ((SoundHost.OutputPlaying && !SoundHost.OutputPlaying()) || !SystemFlags.LoadedGame) return 0;
   if (WavDumping) {
     SoundShowMessage("WAV sound is already dumping");
     return 0;

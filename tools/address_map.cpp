@@ -15,7 +15,7 @@ bool FindConsoleMemory(uint32_t address, ConsoleMemory& m) {
   };
   if (a >= 0xFF0000 && a <= 0xFFFFFF) return set(0xFF0000, kMain68kRamSize, Main68kRam, 1, true);
   if (a >= 0xA00000 && a <= 0xA01FFF) return set(0xA00000, kZ80RamSize, Z80Ram, 0, true);
-  if (CdStarted) {
+  if (SystemFlags.CdStarted) {
     if (a >= 0x020000 && a <= 0x09FFFF)
       return AddonMemories.CdProgramRam && set(0x020000, kCdProgramRamSize, AddonMemories.CdProgramRam, 1, true);
     if (a >= 0x200000 && a <= 0x23FFFF) {
@@ -26,7 +26,7 @@ bool FindConsoleMemory(uint32_t address, ConsoleMemory& m) {
   }
   const uint32_t romSize = RomSize < kRomBufferSize ? RomSize : kRomBufferSize;
   if (a < romSize) return set(0, romSize, RomBuffer, 1, false);
-  if (Started32x && a >= 0x06000000 && a <= 0x0603FFFF)
+  if (SystemFlags.Started32x && a >= 0x06000000 && a <= 0x0603FFFF)
     return AddonMemories.MarsSdram && set(0x06000000, kMarsSdramSize, AddonMemories.MarsSdram, 0, true);
   return false;
 }

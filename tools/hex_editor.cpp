@@ -109,10 +109,10 @@ MemoryRegion HexMemoryRegion(int n) {
     case 5: return {"Regs 68K", g_m68kRegs, 0, 0x40, true, 3};
     case 6: return {"Regs Z80", g_z80Regs, 0, 0x38, true, 3};
     case 7: return {"Regs VDP", reinterpret_cast<uint8_t*>(&Vdp), 0, 0x68, true, 0};
-    case 8: return {"RAM CD PRG", a.CdProgramRam, 0x020000, 0x80000, CdStarted && a.CdProgramRam, 1};
-    case 9: return {"RAM CD 1M", a.CdWordRam1M, 0x200000, 0x40000, CdStarted && a.CdWordRam1M, 1};
-    case 10: return {"RAM CD 2M", a.CdWordRam2M, 0x200000, 0x40000, CdStarted && a.CdWordRam2M, 1};
-    case 11: return {"RAM 32X", a.MarsSdram, 0x6000000, 0x40000, Started32x && a.MarsSdram, 0};
+    case 8: return {"RAM CD PRG", a.CdProgramRam, 0x020000, 0x80000, SystemFlags.CdStarted && a.CdProgramRam, 1};
+    case 9: return {"RAM CD 1M", a.CdWordRam1M, 0x200000, 0x40000, SystemFlags.CdStarted && a.CdWordRam1M, 1};
+    case 10: return {"RAM CD 2M", a.CdWordRam2M, 0x200000, 0x40000, SystemFlags.CdStarted && a.CdWordRam2M, 1};
+    case 11: return {"RAM 32X", a.MarsSdram, 0x6000000, 0x40000, SystemFlags.Started32x && a.MarsSdram, 0};
     default: return {};
   }
 }

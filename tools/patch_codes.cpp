@@ -44,7 +44,7 @@ void WriteCode(const PatchCode& p) {
 }
 
 bool RomAddress(const PatchCode& p) {
-  return GenesisStarted && p.Address >= 0 && static_cast<uint32_t>(p.Address) + 1 < RomSize &&
+  return SystemFlags.GenesisStarted && p.Address >= 0 && static_cast<uint32_t>(p.Address) + 1 < RomSize &&
          static_cast<uint32_t>(p.Address) + 1 < kRomBufferSize;
 }
 uint32_t RomByteAt(uint32_t a) { return RomBuffer[a ^ 1]; }

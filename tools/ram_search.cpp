@@ -157,16 +157,16 @@ struct SearchMemory {
 };
 std::vector<SearchMemory> PresentMemories() {
   std::vector<SearchMemory> out;
-  if (!LoadedGame && !CdStarted) return out;
+  if (!SystemFlags.LoadedGame && !SystemFlags.CdStarted) return out;
   out.push_back({0xFF0000, kMain68kRamSize, Main68kRam, 1});
   out.push_back({0xA00000, kZ80RamSize, Z80Ram, 0});
-  if (CdStarted) {
+  if (SystemFlags.CdStarted) {
     if (AddonMemories.CdProgramRam) out.push_back({0x020000, kCdProgramRamSize, AddonMemories.CdProgramRam, 1});
     const uint32_t mode = AddonMemories.CdWordRamMode ? *AddonMemories.CdWordRamMode : 0;
     uint8_t* word = (mode & 2) ? AddonMemories.CdWordRam1M : AddonMemories.CdWordRam2M;
     if (word) out.push_back({0x200000, kCdWordRamSize, word, 1});
   }
-  if (Started32x && AddonMemories.MarsSdram) out.push_back({0x06000000, kMarsSdramSize, AddonMemories.MarsSdram, 0});
+  if (SystemFlags.Started32x && AddonMemories.MarsSdram) out.push_back({0x06000000, kMarsSdramSize, AddonMemories.MarsSdram, 0});
   return out;
 }
 

@@ -335,7 +335,7 @@ int RamWatchMoveDown(int mark) {
 
 std::string RamWatchFileText() {
   std::string out;
-  out += CdStarted ? '1' : Started32x ? '2' : '0';
+  out += SystemFlags.CdStarted ? '1' : SystemFlags.Started32x ? '2' : '0';
   out += '\n';
   out += Format("%d\n", static_cast<int>(RamWatches.size()));
   int row = 0;
@@ -364,7 +364,7 @@ void RamWatchReadText(const std::string& text) {
   if (!nextLine(line)) return;
   const char device = line.empty() ? 0 : line[0];
   const char* name = device == '1' ? "SegaCD" : device == '2' ? "32X" : nullptr;
-  if (name && !(device == '1' ? CdStarted : Started32x))
+  if (name && !(device == '1' ? SystemFlags.CdStarted : SystemFlags.Started32x))
     HostMessageBox(Format("Warning: %s not started. \nWatches for %s addresses will be ignored.", name, name),
                    "Possible Device Mismatch", kMbOk);
   if (!nextLine(line)) return;

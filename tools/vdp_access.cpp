@@ -58,7 +58,7 @@ bool VdpReadCell(uint32_t address, uint8_t cell[32]) {
 bool VdpWritePaletteLine(const uint16_t words[16], int line) {
   if (line < 0 || line > 3) return false;
   for (int i = 0; i < 16; ++i)
-    if (words[i] != kPaletteEntryUnset) Cram[16 * line + i] = words[i];
+    if (words[i] != kPaletteEntryUnset) CramVsram.Cram[16 * line + i] = words[i];
   Vdp.CramDirty = 1;
   return true;
 }

@@ -41,19 +41,19 @@ void AddTone() {
 }
 
 int FrameRendered() {
-  InFrame = 1;
+  SystemFlags.InFrame = 1;
   AddTone();
   DrawPicture();
-  RenderPending = 0;
-  InFrame = 0;
+  SystemFlags.RenderPending = 0;
+  SystemFlags.InFrame = 0;
   return 0;
 }
 
 int FrameSkipped() {
-  InFrame = 1;
+  SystemFlags.InFrame = 1;
   AddTone();
-  RenderPending = 1;
-  InFrame = 0;
+  SystemFlags.RenderPending = 1;
+  SystemFlags.InFrame = 0;
   return 0;
 }
 
@@ -67,7 +67,7 @@ unsigned TestMachineBarColor(int i) {
 void InstallTestMachine() {
   FrameRender = FrameRendered;
   FrameNoRender = FrameSkipped;
-  LoadedGame = reinterpret_cast<RomInfo*>(fakeRomInfo);
+  SystemFlags.LoadedGame = reinterpret_cast<RomInfo*>(fakeRomInfo);
   Vdp.Lines_Visible = 224;
   Vdp.Set4 |= 1;  // 40-cell picture
   FrameCount = 0;

@@ -215,7 +215,7 @@ TEST_F(AviTest, SplittingStartsNumberedFilesPastTheLimit) {
 
 TEST_F(AviTest, CleanCaptureGivesTheNewFileTheFramesSoundButNoPicture) {
   CleanAvi = 1;
-  RenderPending = 1;  // nothing to redraw: the picture stays the test's
+  SystemFlags.RenderPending = 1;  // nothing to redraw: the picture stays the test's
   ASSERT_EQ(AviToggleCommand(), 1);
   for (int i = 0; i < 3; ++i) CaptureOne(i);
   AviToggleCommand();
@@ -232,7 +232,7 @@ TEST_F(AviTest, HeightAndRateFollowTheRegionAndFitSetting) {
   };
   const Case cases[] = {{0, 1, 0x64, 224, 60}, {0, 0, 0x64, 240, 60}, {1, 1, 0x6C, 240, 50}, {1, 1, 0x64, 224, 50}};
   for (const Case& c : cases) {
-    Pal = c.pal;
+    SystemFlags.Pal = c.pal;
     AviFitHeight = c.fit;
     FrameSet2 = c.set2;
     std::error_code ec;
@@ -275,7 +275,7 @@ TEST_F(AviTest, CancelledDialogAndUnwritableFileLeaveCaptureOff) {
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_EQ(platform.boxes[0],
             "Failed to open AVI file \"" + gAviName + "\".\nIt might be read-only or locked by another program.");
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   gAviName = P("run.avi");
   EXPECT_EQ(AviToggleCommand(), 0);  // no game: nothing starts
 }
@@ -283,7 +283,7 @@ TEST_F(AviTest, CancelledDialogAndUnwritableFileLeaveCaptureOff) {
 TEST_F(AviTest, WithoutAviSoundTheFileHasNoSoundTrack) {
   AviSound = 0;
   CleanAvi = 1;
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   ASSERT_EQ(AviToggleCommand(), 1);
   CaptureOne(0);
   AviToggleCommand();

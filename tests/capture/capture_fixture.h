@@ -52,11 +52,11 @@ class CaptureTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     ProgramFolder.clear();
-    LoadedGame = &gCaptureGame;
+    SystemFlags.LoadedGame = &gCaptureGame;
     RomName = "Game";
     FrameCount = 1;
     DebugScreenMode = 0;
-    Pal = 0;
+    SystemFlags.Pal = 0;
     ColorDepth32 = 1;
     ColorMode555 = 0;
     ProperAspectRatio = 1;
@@ -64,7 +64,7 @@ class CaptureTest : public ::testing::Test {
     PinkBackground = 0;
     ScreenShotPath = dir.string() + "/";
     ScreenshotUsePng = 1;
-    RenderPending = 0;
+    SystemFlags.RenderPending = 0;
     FrameSet4 = 0x81;  // 40 cells
     FrameSet2 = 0x64;
     Vdp.Set4 = FrameSet4;
@@ -73,7 +73,7 @@ class CaptureTest : public ::testing::Test {
   void TearDown() override {
     AviStop();
     AviCaptureRunning = 0;
-    LoadedGame = nullptr;
+    SystemFlags.LoadedGame = nullptr;
     std::error_code ec;
     if (!std::getenv("KIVO_KEEP_CAPTURES")) fs::remove_all(dir, ec);
   }

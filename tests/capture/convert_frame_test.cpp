@@ -139,7 +139,7 @@ TEST_F(ConvertFrameTest, CurrentPictureFollowsTheLatchedRegisters) {
   for (const Case& c : cases) {
     FrameSet4 = c.set4;
     FrameSet2 = c.set2;
-    Pal = c.pal;
+    SystemFlags.Pal = c.pal;
     DebugScreenMode = c.debug;
     FrameCount = c.frame;
     CapturePicture p = CurrentCapturePicture();

@@ -131,7 +131,7 @@ TEST_F(ScreenshotTest, NarrowPictureSizeFollowsTheAspectSetting) {
   ASSERT_EQ(CaptureScreenToFile(), 1);
   EXPECT_EQ(ReadPng(LastScreenshotPath()).width, 320);
   // PAL 30 rows: 240 lines.
-  Pal = 1;
+  SystemFlags.Pal = 1;
   FrameSet2 = 0x6C;
   FrameSet4 = 0x81;
   FillFrame32(2);
@@ -183,9 +183,9 @@ TEST_F(ScreenshotTest, FewColoursGiveAPaletteAndTransparencyATrnsWithAlphaZeroFi
 }
 
 TEST_F(ScreenshotTest, NoGameOrNoFolderSavesNothing) {
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   EXPECT_EQ(CaptureScreenToFile(), 0);
-  LoadedGame = &gCaptureGame;
+  SystemFlags.LoadedGame = &gCaptureGame;
   ScreenShotPath = P("no/such/folder/");
   EXPECT_EQ(CaptureScreenToFile(), 0);
 }

@@ -57,7 +57,7 @@ TEST_F(FrameMachine, TheVInterruptComesOnTheFirstVBlankLine) {
        0x4E73});                // rte
   Vector(rom, 0x78, 0x240);     // level 6 autovector
   core_test::StartCartridge(rom);
-  ASSERT_EQ(CyclesPerLine68k, 488);
+  ASSERT_EQ(LineTiming.CyclesPerLine68k, 488);
   FrameRender();
   EXPECT_EQ(Main68kReadWord(0xFF0004), 1u) << "one V interrupt in the frame";
   EXPECT_EQ(RamLong(0xFF0000), 6078u) << "the count when the V interrupt was taken";
@@ -106,9 +106,9 @@ TEST_F(FrameMachine, TheZ80InterruptComesOnTheFirstVBlankLine) {
   const uint8_t handler[] = {0x22, 0x00, 0x10,  // LD (1000h),HL
                              0xED, 0x4D};       // RETI (interrupts stay off)
   std::memcpy(Z80Ram + 0x38, handler, sizeof handler);
-  ASSERT_EQ(CyclesPerLineZ80, 228);
+  ASSERT_EQ(LineTiming.CyclesPerLineZ80, 228);
   FrameRender();
-  EXPECT_EQ(Z80State, 3);
+  EXPECT_EQ(SystemFlags.Z80State, 3);
   EXPECT_EQ(Z80Ram[0x1000] | Z80Ram[0x1001] << 8, 2840);
 }
 
@@ -134,7 +134,7 @@ TEST_F(FrameMachine, TheBusGrantReadsBackForSixteenCycles) {
   EXPECT_EQ(c.D[2] & 0xFF, 0x81u) << "8 cycles after the request";
   EXPECT_EQ(c.D[3] & 0xFF, 0x81u) << "16 cycles after the request";
   EXPECT_EQ(c.D[4] & 0xFF, 0x80u) << "24 cycles after the request";
-  EXPECT_EQ(Z80State, 1) << "the bus stays with the 68000";
+  EXPECT_EQ(SystemFlags.Z80State, 1) << "the bus stays with the 68000";
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class GenesisMap : public ::testing::Test {
   }
   void SetUp() override {
     core_test::StartCartridge(image_);
-    Z80State = 1;  // enabled, bus with the 68000, out of reset
+    SystemFlags.Z80State = 1;  // enabled, bus with the 68000, out of reset
   }
   static std::vector<uint8_t> image_;
 };
@@ -103,9 +103,9 @@ TEST_F(GenesisMap, CpuWritesNeverChangeTheRomButPatchWritesDo) {
 
 TEST_F(GenesisMap, SaveRam) {
   // An 8 MB cartridge starts with the save RAM bounds set but unmapped.
-  EXPECT_EQ(SramStart, 0x200000);
-  EXPECT_EQ(SramEnd, 0x20FFFF);
-  EXPECT_EQ(SramEnabled, 0);
+  EXPECT_EQ(SramState.SramStart, 0x200000);
+  EXPECT_EQ(SramState.SramEnd, 0x20FFFF);
+  EXPECT_EQ(SramState.SramEnabled, 0);
   struct Case {
     const char* name;
     std::function<void()> act;
@@ -145,17 +145,17 @@ TEST_F(GenesisMap, SaveRam) {
        0x20FFFF, true, 0x1122},
       {"tiny SRAM reads 0",
        [] {
-         SramEnd = 0x200001;
-         SramTiny = 1;
+         SramState.SramEnd = 0x200001;
+         SramState.SramTiny = 1;
          Main68kWriteByte(0x200001, 0x55);
        },
        0x200001, false, 0},
       {"tiny SRAM still takes writes", nullptr, 0, false, 0},
       {"bounds outside the SRAM window: reads come from the ROM",
        [] {
-         SramStart = 0x300000;
-         SramEnd = 0x30FFFF;
-         SramTiny = 0;
+         SramState.SramStart = 0x300000;
+         SramState.SramEnd = 0x30FFFF;
+         SramState.SramTiny = 0;
          Main68kWriteByte(0x300001, 0x44);
        },
        0x300001, false, Pattern(0x300001)},
@@ -180,8 +180,8 @@ TEST_F(GenesisMap, VersionRegisterAndIoBlock) {
     uint32_t expected;
   };
   for (const Case& c : {Case{1, 0, 0xA0}, Case{1, 1, 0xE0}, Case{0, 0, 0x20}, Case{0, 1, 0x60}}) {
-    Overseas = c.overseas;
-    Pal = c.pal;
+    SystemFlags.Overseas = c.overseas;
+    SystemFlags.Pal = c.pal;
     EXPECT_EQ(Main68kReadByte(0xA10001), c.expected)
         << "overseas " << c.overseas << " pal " << c.pal;
     EXPECT_EQ(Main68kReadWord(0xA10000), c.expected);
@@ -209,14 +209,14 @@ TEST_F(GenesisMap, VersionRegisterAndIoBlock) {
 }
 
 TEST_F(GenesisMap, Z80WindowFollowsTheBus) {
-  Z80State = 3;  // the Z80 runs and has its bus
+  SystemFlags.Z80State = 3;  // the Z80 runs and has its bus
   Z80Ram[5] = 0x42;
   EXPECT_EQ(Main68kReadByte(0xA00005), 0u)
       << "the 68000 cannot see Z80 RAM while the Z80 has its bus";
   Main68kWriteByte(0xA00006, 0x99);
   EXPECT_EQ(Z80Ram[6], 0) << "and cannot write it";
   Main68kWriteByte(0xA11100, 1);  // request the bus
-  EXPECT_EQ(Z80State & 2, 0);
+  EXPECT_EQ(SystemFlags.Z80State & 2, 0);
   EXPECT_EQ(Main68kReadByte(0xA00005), 0x42u);
   EXPECT_EQ(Main68kReadByte(0xA02005), 0x42u) << "Z80 RAM repeats at 0x2000";
   EXPECT_EQ(Main68kReadByte(0xA08005), 0x42u) << "0xA08000 repeats 0xA00000";
@@ -227,21 +227,21 @@ TEST_F(GenesisMap, Z80WindowFollowsTheBus) {
   EXPECT_EQ(Main68kReadWord(0xA00000), 0x0034u);
   EXPECT_EQ(Main68kReadByte(0xA06000), 0u) << "the bank register reads 0";
   Main68kWriteByte(0xA11200, 0);  // hold in reset
-  EXPECT_EQ(Z80State & 4, 4);
+  EXPECT_EQ(SystemFlags.Z80State & 4, 4);
   EXPECT_EQ(Main68kReadByte(0xA00005), 0u) << "nothing while the Z80 is held in reset";
   Main68kWriteByte(0xA11200, 1);
-  EXPECT_EQ(Z80State & 4, 0);
+  EXPECT_EQ(SystemFlags.Z80State & 4, 0);
   EXPECT_EQ(Main68kReadByte(0xA00005), 0x42u);
   Main68kWriteByte(0xA11201, 0);
-  EXPECT_EQ(Z80State & 4, 0) << "0xA11201 is not the reset register";
+  EXPECT_EQ(SystemFlags.Z80State & 4, 0) << "0xA11201 is not the reset register";
   Main68kWriteWord(0xA11200, 0x0000);
-  EXPECT_EQ(Z80State & 4, 4) << "a word write uses bit 8";
+  EXPECT_EQ(SystemFlags.Z80State & 4, 4) << "a word write uses bit 8";
   Main68kWriteWord(0xA11200, 0x0100);
-  EXPECT_EQ(Z80State & 4, 0);
+  EXPECT_EQ(SystemFlags.Z80State & 4, 0);
 }
 
 TEST_F(GenesisMap, BusGrantReadsBackForSixteenCycles) {
-  Z80State = 3;
+  SystemFlags.Z80State = 3;
   Main68kWriteByte(0xA11100, 1);
   EXPECT_EQ(Main68kReadByte(0xA11100), 0x81u) << "right after the request";
   M68kAddCycles(16);
@@ -252,11 +252,11 @@ TEST_F(GenesisMap, BusGrantReadsBackForSixteenCycles) {
   EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u)
       << "a request while the bus is held reads 0x80 at once";
   Main68kWriteWord(0xA11100, 0x0000);
-  EXPECT_EQ(Z80State & 2, 2) << "a word write of bit 8 clear releases";
+  EXPECT_EQ(SystemFlags.Z80State & 2, 2) << "a word write of bit 8 clear releases";
   EXPECT_EQ(Main68kReadByte(0xA11100), 0x81u);
   Main68kWriteWord(0xA11100, 0x0100);
-  EXPECT_EQ(Z80State & 2, 0);
-  BusRequestCycle = -1000;  // what every frame start does
+  EXPECT_EQ(SystemFlags.Z80State & 2, 0);
+  LineTiming.BusRequestCycle = -1000;  // what every frame start does
   EXPECT_EQ(Main68kReadByte(0xA11100), 0x80u) << "the frame start closes the grant window";
   uint32_t first = Main68kReadWord(0xA11100), second = Main68kReadWord(0xA11100),
            third = Main68kReadWord(0xA11100);
@@ -270,14 +270,14 @@ TEST_F(GenesisMap, BusRequestWithTheOdometerOutsideTheLineStaysSafe) {
   // The 68000's odometer far behind and far past the line target: the cycle
   // table index is brought into range and the Z80 point stays in the line.
   for (int32_t target : {0, 100000, -100000}) {
-    Target68k = target;
-    TargetZ80 = 228;
-    Z80State = 3;
+    LineTiming.Target68k = target;
+    LineTiming.TargetZ80 = 228;
+    SystemFlags.Z80State = 3;
     Main68kWriteByte(0xA11100, 1);
     Main68kWriteByte(0xA11100, 0);
-    EXPECT_EQ(Z80State & 2, 2);
+    EXPECT_EQ(SystemFlags.Z80State & 2, 2);
   }
-  Target68k = TargetZ80 = 0;
+  LineTiming.Target68k = LineTiming.TargetZ80 = 0;
 }
 
 TEST(Z80Map, AddressSpace) {
@@ -335,15 +335,15 @@ TEST(Z80Map, AddressSpace) {
 TEST(Z80Map, BusResetClearsRamAndBusFields) {
   core_test::InitOnce();
   Z80Ram[100] = 7;
-  Z80State = 7;
+  SystemFlags.Z80State = 7;
   Z80BankBase = 0;
-  BusRequestLatch = 1;
+  MainBusLatches.BusRequestLatch = 1;
   ResetZ80Bus();
   EXPECT_EQ(Z80Ram[100], 0);
-  EXPECT_EQ(Z80State, 1) << "only the enable bit stays";
+  EXPECT_EQ(SystemFlags.Z80State, 1) << "only the enable bit stays";
   EXPECT_EQ(Z80BankBase, 0xFF8000u);
-  EXPECT_EQ(BusRequestLatch, 0);
-  EXPECT_EQ(BusRequestCycle, 0);
+  EXPECT_EQ(MainBusLatches.BusRequestLatch, 0);
+  EXPECT_EQ(LineTiming.BusRequestCycle, 0);
 }
 
 }  // namespace
@@ -369,7 +369,7 @@ TEST_F(GenesisMap, PeeksReadWhatThe68000ReadsWithoutSideEffects) {
   EXPECT_EQ(Main68kPeekWord(0xA11100), peeked) << "peeks do not flip the 0xA11100 toggle";
   EXPECT_EQ(Main68kReadWord(0xA11100), peeked) << "the peek shows what the next read returns";
   EXPECT_EQ(Main68kPeekWord(0xC00004), 0u) << "VDP ports are left to the VDP's own peeks";
-  Z80State = 1;
+  SystemFlags.Z80State = 1;
   EXPECT_EQ(Z80PeekByte(0x2010), 0x5Au);
   EXPECT_EQ(Z80PeekByte(0x8020), Main68kReadByte(0xFF8020));
 }
@@ -401,7 +401,7 @@ namespace {
 // they name come back once the values are restored into a freshly reset
 // machine.
 TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
-  EXPECT_EQ(std::vector<uint8_t>(GenesisBankRegisters, GenesisBankRegisters + 8),
+  EXPECT_EQ(std::vector<uint8_t>(MainBusLatches.GenesisBankRegisters, MainBusLatches.GenesisBankRegisters + 8),
             (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}))
       << "identity after a start";
   Main68kWriteByte(0xA130F3, 9);       // window 1: bank 9
@@ -409,7 +409,7 @@ TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
   Main68kWriteByte(0xA130F5, 28);      // window 2: work RAM
   Main68kWriteWord(0xFF0010, 0x5AA5);
   uint8_t saved[8];
-  std::memcpy(saved, GenesisBankRegisters, sizeof saved);
+  std::memcpy(saved, MainBusLatches.GenesisBankRegisters, sizeof saved);
   EXPECT_EQ(saved[1], 9);
   EXPECT_EQ(saved[7], 13);
   EXPECT_EQ(saved[2], 28);
@@ -418,10 +418,10 @@ TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
   for (uint32_t a : probes) banked.push_back(Main68kReadWord(a & ~1u) << 8 | Main68kReadByte(a));
 
   ResetGenesisSystem();  // the windows and the record return to the identity
-  EXPECT_EQ(GenesisBankRegisters[1], 1);
+  EXPECT_EQ(MainBusLatches.GenesisBankRegisters[1], 1);
   EXPECT_NE(Main68kReadByte(0x080010), banked[0] & 0xFF);
   Main68kWriteWord(0xFF0010, 0x5AA5);
-  std::memcpy(GenesisBankRegisters, saved, sizeof saved);
+  std::memcpy(MainBusLatches.GenesisBankRegisters, saved, sizeof saved);
   RestoreGenesisBankWindows();
   for (size_t i = 0; i < std::size(probes); ++i) {
     uint32_t a = probes[i];
@@ -429,18 +429,18 @@ TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
   }
 
   // Values from a damaged state are brought into range; entry 0 names no window.
-  GenesisBankRegisters[0] = 5;
-  GenesisBankRegisters[3] = 0xE9;  // 0xE9 & 0x1F = 9
+  MainBusLatches.GenesisBankRegisters[0] = 5;
+  MainBusLatches.GenesisBankRegisters[3] = 0xE9;  // 0xE9 & 0x1F = 9
   RestoreGenesisBankWindows();
-  EXPECT_EQ(GenesisBankRegisters[3], 9);
-  EXPECT_EQ(GenesisBankRegisters[0], 0);
+  EXPECT_EQ(MainBusLatches.GenesisBankRegisters[3], 9);
+  EXPECT_EQ(MainBusLatches.GenesisBankRegisters[0], 0);
   EXPECT_EQ(Main68kReadByte(0x180010), Pattern(0x480010));
   EXPECT_EQ(Main68kReadByte(0x000301), Pattern(0x301)) << "window 0 keeps bank 0";
 
   // Another system's set is left alone.
   SelectMainMemoryMap(2);
   auto slot1 = Main68kBusMap.ReadByte[1];
-  GenesisBankRegisters[1] = 20;
+  MainBusLatches.GenesisBankRegisters[1] = 20;
   RestoreGenesisBankWindows();
   EXPECT_EQ(Main68kBusMap.ReadByte[1], slot1);
   ResetGenesisSystem();
@@ -470,19 +470,19 @@ TEST_F(GenesisMap, Z80CodeReachesTheBusRegistersDuringTheCatchUp) {
     std::memcpy(Z80Ram, program, sizeof program);
     Z80BankBase = 0xA10000;
     Z80ClearOdometer(&MainZ80);
-    Z80State = 3;
-    Target68k = 488;
-    TargetZ80 = 228;
+    SystemFlags.Z80State = 3;
+    LineTiming.Target68k = 488;
+    LineTiming.TargetZ80 = 228;
     M68kAddCycles(400);  // 88 68000 cycles left in the line: 41 Z80 cycles
     Main68kWriteByte(0xA11100, 1);
-    EXPECT_EQ(Z80State, c.stateAfter);
+    EXPECT_EQ(SystemFlags.Z80State, c.stateAfter);
     EXPECT_GE(Z80ReadOdometer(&MainZ80), 228u - 41);
     if (c.endsAtRequestPoint) {
       EXPECT_LT(Z80ReadOdometer(&MainZ80), 228u - 41 + 20) << "the run ends at the request point";
     }
     EXPECT_GE(Z80GetPc(&MainZ80), 0);
     EXPECT_LE(Z80GetPc(&MainZ80), 7) << "the Z80 stays inside its program";
-    Target68k = TargetZ80 = 0;
+    LineTiming.Target68k = LineTiming.TargetZ80 = 0;
   }
   ResetGenesisSystem();
 }

@@ -123,20 +123,20 @@ void CheckOpened(const std::filesystem::path& path, const std::vector<uint8_t>& 
                  int expectedType) {
   EXPECT_EQ(DetectRomType(path.string()), expectedType);
   ASSERT_EQ(LoadAndStartRom(path.string()), 1) << RomLoadError;
-  ASSERT_NE(LoadedGame, nullptr);
-  EXPECT_EQ(GenesisStarted, 1);
+  ASSERT_NE(SystemFlags.LoadedGame, nullptr);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 1);
   ASSERT_EQ(RomSize, expected.size());
   std::vector<uint8_t> image = LoadedImage();
   ASSERT_TRUE(image == expected) << "the loaded image differs from the expected one";
-  ExpectHeader(expected, *LoadedGame);
+  ExpectHeader(expected, *SystemFlags.LoadedGame);
   std::string stem = path.filename().string();
   EXPECT_EQ(RomName, stem.substr(0, stem.find('.')));
   EXPECT_EQ(CalcRomChecksum(), HeaderChecksum(expected));
   EXPECT_EQ(RomCrc32(),
             static_cast<uint32_t>(crc32(0L, expected.data(), static_cast<uInt>(expected.size()))));
   for (int f = 0; f < 60; ++f) ASSERT_EQ(FrameRender(), 1);
-  EXPECT_EQ(InFrame, 0);
-  EXPECT_EQ(Target68k, CyclesPerLine68k * (Pal ? 312 : 262)) << "every line of the last frame ran";
+  EXPECT_EQ(SystemFlags.InFrame, 0);
+  EXPECT_EQ(LineTiming.Target68k, LineTiming.CyclesPerLine68k * (SystemFlags.Pal ? 312 : 262)) << "every line of the last frame ran";
 }
 
 TEST(RomData, EveryRomLoadsWithItsHeaderAndRunsFrames) {

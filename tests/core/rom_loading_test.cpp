@@ -64,17 +64,17 @@ TEST_F(RomLoading, BadFilesAreRefusedAndNothingIsHalfLoaded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     core_test::StartCartridge(MakeCartridge(0x4000));
-    ASSERT_EQ(GenesisStarted, 1);
+    ASSERT_EQ(SystemFlags.GenesisStarted, 1);
     EXPECT_EQ(DetectRomType(c.path), c.detectedType);
     EXPECT_EQ(LoadAndStartRom(c.path), c.loadResult);
     EXPECT_FALSE(RomLoadError.empty()) << "a failure says why";
     if (c.gameKept) {
-      EXPECT_EQ(GenesisStarted, 1);
-      EXPECT_NE(LoadedGame, nullptr);
+      EXPECT_EQ(SystemFlags.GenesisStarted, 1);
+      EXPECT_NE(SystemFlags.LoadedGame, nullptr);
       EXPECT_EQ(RomSize, 0x4000u);
     } else {
-      EXPECT_EQ(GenesisStarted, 0);
-      EXPECT_EQ(LoadedGame, nullptr);
+      EXPECT_EQ(SystemFlags.GenesisStarted, 0);
+      EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
       EXPECT_EQ(RomSize, 0u);
       EXPECT_GT(Main68kFetchList[0].First, Main68kFetchList[0].Last)
           << "no ROM fetch region is left";
@@ -155,7 +155,7 @@ TEST_F(RomLoading, ThirtyTwoXAndCdImagesAreNotStartedYet) {
   std::memcpy(&bytes[0x105], "32X", 3);
   auto path = WriteTemp("mars.bin", bytes);
   EXPECT_EQ(LoadAndStartRom(path.string()), -1);
-  EXPECT_EQ(LoadedGame, nullptr);
+  EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
   EXPECT_EQ(RomSize, 0u);
   EXPECT_FALSE(RomLoadError.empty());
 }
@@ -315,7 +315,7 @@ TEST_F(RomLoading, ChecksumCoversTheWordsFrom0x200) {
   bytes[0x300] = 0xAB;
   ASSERT_EQ(LoadAndStartRom(WriteTemp("fix.bin", bytes).string()), 1);
   AutoFixChecksum = 0;
-  EXPECT_EQ(LoadedGame->Checksum, 0u) << "the record keeps the header as loaded";
+  EXPECT_EQ(SystemFlags.LoadedGame->Checksum, 0u) << "the record keeps the header as loaded";
   EXPECT_EQ(Main68kReadWord(0x18E), 0xAB00u) << "the fixed checksum is what the 68000 reads";
 }
 

@@ -52,11 +52,11 @@ TEST(Start, SaveRamBoundsFromTheHeader) {
       Be32(rom, 0x1B8, c.end);
     }
     core_test::StartCartridge(rom);
-    EXPECT_EQ(SramStart, c.sramStart);
-    EXPECT_EQ(SramEnd, c.sramEnd);
-    EXPECT_EQ(SramEnabled, c.enabled);
-    EXPECT_EQ(SramWritable, c.enabled);
-    EXPECT_EQ(SramTiny, c.tiny);
+    EXPECT_EQ(SramState.SramStart, c.sramStart);
+    EXPECT_EQ(SramState.SramEnd, c.sramEnd);
+    EXPECT_EQ(SramState.SramEnabled, c.enabled);
+    EXPECT_EQ(SramState.SramWritable, c.enabled);
+    EXPECT_EQ(SramState.SramTiny, c.tiny);
   }
 }
 
@@ -78,14 +78,14 @@ TEST(Start, RegionSettingSetsTimingAndVersion) {
     SCOPED_TRACE(c.country);
     Country = c.country;
     core_test::StartCartridge(core_test::MakeCartridge(0x1000));
-    EXPECT_EQ(Overseas, c.overseas);
-    EXPECT_EQ(Pal, c.pal);
-    EXPECT_EQ(CyclesPerLine68k, c.cycles68k);
-    EXPECT_EQ(CyclesPerLineZ80, c.cyclesZ80);
+    EXPECT_EQ(SystemFlags.Overseas, c.overseas);
+    EXPECT_EQ(SystemFlags.Pal, c.pal);
+    EXPECT_EQ(LineTiming.CyclesPerLine68k, c.cycles68k);
+    EXPECT_EQ(LineTiming.CyclesPerLineZ80, c.cyclesZ80);
     EXPECT_EQ(Vdp.Lines_Total, c.lines);
     EXPECT_EQ(Vdp.Status & 1, static_cast<uint32_t>(c.pal));
     EXPECT_EQ(Main68kReadByte(0xA10001), c.version);
-    EXPECT_EQ(CyclesPerLineMasterSh2, c.pal ? 1462 : 1464);
+    EXPECT_EQ(LineTiming.CyclesPerLineMasterSh2, c.pal ? 1462 : 1464);
   }
   Country = -1;
 }
@@ -110,10 +110,10 @@ TEST(Start, FetchListForAGenesisCartridge) {
         << i;
   }
   EXPECT_EQ(Main68kFetchList[4].First, 0xFFFFFFFFu);
-  EXPECT_EQ(GenesisStarted, 1);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 1);
   EXPECT_EQ(FrameRender, &RunGenesisFrameRender);
   EXPECT_EQ(FrameNoRender, &RunGenesisFrameNoRender);
-  EXPECT_EQ(RenderPending, 1);
+  EXPECT_EQ(SystemFlags.RenderPending, 1);
   EXPECT_EQ(Main68kRam[0x100], 0);
 }
 
@@ -136,11 +136,11 @@ TEST(Start, ResetKeepsWhatTheConsoleKeeps) {
   b.Port1.IdleLines = 5;
   b.LagFlag = 1;
   Sram[3] = 0x99;
-  SramEnabled = 0;
+  SramState.SramEnabled = 0;
   Main68kRam[10] = 1;
   Z80Ram[10] = 1;
   Z80BankBase = 0;
-  Z80State = 3;
+  SystemFlags.Z80State = 3;
   Main68kWriteByte(0xA130F3, 9);
   ResetGenesisSystem();
   EXPECT_EQ(b.Port1.Control, 0u);
@@ -150,26 +150,26 @@ TEST(Start, ResetKeepsWhatTheConsoleKeeps) {
   EXPECT_EQ(b.Port1.IdleLines, 5u);
   EXPECT_EQ(b.LagFlag, 1);
   EXPECT_EQ(Sram[3], 0x99);
-  EXPECT_EQ(SramEnabled, 1);
+  EXPECT_EQ(SramState.SramEnabled, 1);
   EXPECT_EQ(Main68kRam[10], 0);
   EXPECT_EQ(Z80Ram[10], 0);
   EXPECT_EQ(Z80BankBase, 0xFF8000u);
-  EXPECT_EQ(Z80State, 1);
+  EXPECT_EQ(SystemFlags.Z80State, 1);
   EXPECT_EQ(Main68kBusMap.ReadByte[1], GenesisHandlerSet.ReadByte[1])
       << "the bank windows are restored";
-  EXPECT_EQ(GenesisStarted, 1);
-  EXPECT_NE(LoadedGame, nullptr);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 1);
+  EXPECT_NE(SystemFlags.LoadedGame, nullptr);
 }
 
 TEST(Start, ResetEmulationStateClearsTheRunState) {
   core_test::StartCartridge(core_test::MakeCartridge(0x1000));
-  Target68k = TargetZ80 = 1234;
+  LineTiming.Target68k = LineTiming.TargetZ80 = 1234;
   ControllerPortBlock.Port1.IdleLines = 9;
   ControllerPortBlock.LagFlag = 1;
   Vdp.Line_Num = 100;
   ResetEmulationState();
-  EXPECT_EQ(Target68k, 0);
-  EXPECT_EQ(TargetZ80, 0);
+  EXPECT_EQ(LineTiming.Target68k, 0);
+  EXPECT_EQ(LineTiming.TargetZ80, 0);
   EXPECT_EQ(ControllerPortBlock.Port1.IdleLines, 0u);
   EXPECT_EQ(ControllerPortBlock.LagFlag, 0);
   EXPECT_EQ(Vdp.Line_Num, 0u);
@@ -182,8 +182,8 @@ TEST(Start, ResetEmulationStateClearsTheRunState) {
 TEST(Start, CloseRomAndTheIdleMachine) {
   core_test::StartCartridge(core_test::MakeCartridge(0x1000));
   CloseRom();
-  EXPECT_EQ(LoadedGame, nullptr);
-  EXPECT_EQ(GenesisStarted, 0);
+  EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 0);
   EXPECT_EQ(FrameRender, &RunGenesisFrameRender) << "the frame pointers keep their last value";
   CloseRom();  // nothing to close
   // With "Intro Style" 3 the idle machine starts from the BIOS file.
@@ -193,14 +193,14 @@ TEST(Start, CloseRomAndTheIdleMachine) {
   GenesisBiosPath = path.string();
   IntroStyle = 3;
   core_test::StartCartridge(core_test::MakeCartridge(0x1000));
-  Pal = 1;
+  SystemFlags.Pal = 1;
   CloseRom();
   IntroStyle = 0;
   EXPECT_EQ(RomSize, 2048u);
   EXPECT_EQ(Main68kReadWord(0), 0x1122u);
-  EXPECT_EQ(Overseas, 0);
-  EXPECT_EQ(Pal, 0);
-  EXPECT_EQ(CyclesPerLine68k, 488);
+  EXPECT_EQ(SystemFlags.Overseas, 0);
+  EXPECT_EQ(SystemFlags.Pal, 0);
+  EXPECT_EQ(LineTiming.CyclesPerLine68k, 488);
   EXPECT_EQ(Vdp.Lines_Total, 262u);
   EXPECT_EQ(Main68kFetchList[0].Last, 2047u);
   // A missing BIOS leaves the idle image all zeros.
@@ -219,8 +219,8 @@ TEST(Start, LoadBiosAsRom) {
   auto path = core_test::WriteTemp("cdbios.bin", core_test::MakeCartridge(0x2000));
   RomInfo* info = LoadBiosAsRom(path.string());
   ASSERT_NE(info, nullptr);
-  EXPECT_EQ(LoadedGame, info);
-  EXPECT_EQ(GenesisStarted, 0) << "the running game was closed";
+  EXPECT_EQ(SystemFlags.LoadedGame, info);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 0) << "the running game was closed";
   EXPECT_EQ(RomSize, 0x2000u);
   EXPECT_EQ(LoadBiosAsRom((path.parent_path() / "missing.bin").string()), nullptr);
 }

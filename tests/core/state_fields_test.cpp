@@ -205,8 +205,8 @@ TEST(StateParts, LoadedValuesAreHeldInsideTheMachine) {
   EXPECT_LE(Vdp.Line_Num, 312u);
   EXPECT_LE(Vdp.Lines_Total, 312u);
   EXPECT_LE(Vdp.Lines_Visible, 240u);
-  EXPECT_LE(CyclesPerLine68k, 4096);
-  EXPECT_LE(static_cast<uint32_t>(SramEnd), 0xFFFFFFu);
+  EXPECT_LE(LineTiming.CyclesPerLine68k, 4096);
+  EXPECT_LE(static_cast<uint32_t>(SramState.SramEnd), 0xFFFFFFu);
   EXPECT_LE(Vdp.Access, 0xFFu);
   for (int f = 0; f < 3; ++f) RunGenesisFrame(0);  // and the machine still runs
 }

@@ -38,9 +38,9 @@ TEST(Region, HeaderRegionFieldAndPreferenceOrder) {
     std::memcpy(RomBuffer + 0x1F0, c.field, 4);
     std::memcpy(CountryOrder, c.order, sizeof CountryOrder);
     DetectCountry();
-    EXPECT_EQ(Overseas, c.overseas)
+    EXPECT_EQ(SystemFlags.Overseas, c.overseas)
         << "'" << c.field << "' order " << c.order[0] << c.order[1] << c.order[2];
-    EXPECT_EQ(Pal, c.pal) << "'" << c.field << "'";
+    EXPECT_EQ(SystemFlags.Pal, c.pal) << "'" << c.field << "'";
   }
   CountryOrder[0] = 0, CountryOrder[1] = 1, CountryOrder[2] = 2;
 }
@@ -71,13 +71,13 @@ TEST(Region, DiscRegionByteChoosesTheCdBios) {
   for (const Case& c : {Case{0x64, 1, 1, &EuropeCdBiosPath}, Case{0xA1, 0, 0, &JapanCdBiosPath},
                         Case{0x00, 1, 0, &UsaCdBiosPath}, Case{0xE4, 1, 0, &UsaCdBiosPath},
                         Case{0x61, 1, 0, &UsaCdBiosPath}}) {
-    Overseas = Pal = -1;
+    SystemFlags.Overseas = SystemFlags.Pal = -1;
     CountryOrder[0] = 1;  // the preference order plays no part for discs
     DiscHeader[kDiscRegionOffset] = c.region;
     const std::string& bios = SelectCdBiosByRegion();
     EXPECT_EQ(&bios, c.bios) << std::hex << int{c.region};
-    EXPECT_EQ(Overseas, c.overseas) << std::hex << int{c.region};
-    EXPECT_EQ(Pal, c.pal) << std::hex << int{c.region};
+    EXPECT_EQ(SystemFlags.Overseas, c.overseas) << std::hex << int{c.region};
+    EXPECT_EQ(SystemFlags.Pal, c.pal) << std::hex << int{c.region};
   }
   CountryOrder[0] = 0;
   DiscHeader[kDiscRegionOffset] = 0;

@@ -56,7 +56,7 @@ class BusRouting : public ::testing::Test {
     BuildStartupTables();
     InitZ80Map();
     SelectMainMemoryMap(0);
-    Z80State = 1;  // the 68000 holds the Z80's bus
+    SystemFlags.Z80State = 1;  // the 68000 holds the Z80's bus
     fake::Record = {"vdp", "psg", "ym", "z80", "hook", "patch"};
     fake::StatusRead = 0x3400 | 0x0088;
   }
@@ -170,10 +170,10 @@ TEST_F(BusRouting, Z80CatchesUpToTheRequestPoint) {
        "z80 set 672"},
   };
   for (const Point& p : points) {
-    Target68k = p.target68k;
-    TargetZ80 = p.targetZ80;
+    LineTiming.Target68k = p.target68k;
+    LineTiming.TargetZ80 = p.targetZ80;
     fake::Odometer68k = p.odometer;
-    Z80State = 3;
+    SystemFlags.Z80State = 3;
     fake::Trace.clear();
     Main68kWriteByte(0xA11100, 1);
     Main68kWriteByte(0xA11100, 0);
@@ -182,11 +182,11 @@ TEST_F(BusRouting, Z80CatchesUpToTheRequestPoint) {
     EXPECT_EQ(fake::Trace, expected) << p.name;
   }
   // A request while the 68000 already holds the bus runs nothing.
-  Z80State = 1;
+  SystemFlags.Z80State = 1;
   fake::Trace.clear();
   Main68kWriteByte(0xA11100, 1);
   EXPECT_EQ(fake::Trace, std::vector<std::string>{"patch filter A11100 1"});
-  Target68k = TargetZ80 = 0;
+  LineTiming.Target68k = LineTiming.TargetZ80 = 0;
 }
 
 TEST_F(BusRouting, Z80PageTables) {

@@ -125,9 +125,9 @@ std::vector<std::string> Expected(const FrameConfig& c) {
 
 void Prepare(const FrameConfig& c) {
   fake::Reset();
-  Pal = c.pal;
-  CyclesPerLine68k = c.pal ? 487 : 488;
-  CyclesPerLineZ80 = c.pal ? 227 : 228;
+  SystemFlags.Pal = c.pal;
+  LineTiming.CyclesPerLine68k = c.pal ? 487 : 488;
+  LineTiming.CyclesPerLineZ80 = c.pal ? 227 : 228;
   SoundBuildLineTable(c.pal);
   Vdp = VdpState{};
   Vdp.Lines_Total = c.pal ? 312 : 262;
@@ -137,11 +137,11 @@ void Prepare(const FrameConfig& c) {
   Vdp.DMA_Left = c.dmaBytes;
   fake::DmaShare = c.dmaShare;
   fake::Overshoot68k = c.overshoot;
-  Z80State = c.z80State;
-  SoundMuted = c.muted;
+  SystemFlags.Z80State = c.z80State;
+  SystemFlags.SoundMuted = c.muted;
   WavDumping = GymDumping = c.dumps;
   Ym2612Enabled = c.ymOn;
-  RenderPending = 0;
+  SystemFlags.RenderPending = 0;
 }
 
 void ExpectTrace(const std::vector<std::string>& expected) {
@@ -222,19 +222,19 @@ TEST(GenesisFrame, PerLineSequence) {
     EXPECT_EQ(RunGenesisFrame(c.noRender), 1);
     ExpectTrace(Expected(c));
     const uint32_t total = c.pal ? 312 : 262;
-    EXPECT_EQ(InFrame, 0);
+    EXPECT_EQ(SystemFlags.InFrame, 0);
     EXPECT_EQ(Vdp.Line_Num, total);
     EXPECT_EQ(Vdp.Lines_Visible, (c.pal && (c.set2 & 8)) ? 240u : 224u);
-    EXPECT_EQ(Target68k, static_cast<int32_t>(total) * CyclesPerLine68k);
-    EXPECT_EQ(TargetZ80, static_cast<int32_t>(total) * CyclesPerLineZ80);
-    EXPECT_EQ(RenderPending, c.noRender ? 1 : 0);
+    EXPECT_EQ(LineTiming.Target68k, static_cast<int32_t>(total) * LineTiming.CyclesPerLine68k);
+    EXPECT_EQ(LineTiming.TargetZ80, static_cast<int32_t>(total) * LineTiming.CyclesPerLineZ80);
+    EXPECT_EQ(SystemFlags.RenderPending, c.noRender ? 1 : 0);
     EXPECT_EQ(FrameSet2, c.set2);
-    EXPECT_EQ(BusRequestCycle, -1000);
+    EXPECT_EQ(LineTiming.BusRequestCycle, -1000);
     EXPECT_EQ(Vdp.SpriteDirty, 1u);
     EXPECT_EQ(Vdp.Status & 0x8C, 0x88u)
         << "V-blank and the V interrupt flag stay set after the frame";
     EXPECT_EQ(Ym2612Pending, c.ymOn ? 0 : static_cast<int32_t>(3 * total));
-    EXPECT_EQ(fake::OdometerZ80, static_cast<uint32_t>(total) * CyclesPerLineZ80);
+    EXPECT_EQ(fake::OdometerZ80, static_cast<uint32_t>(total) * LineTiming.CyclesPerLineZ80);
   }
 }
 
@@ -339,10 +339,10 @@ TEST(GenesisFrame, InFrameIsSetWhileTheFrameRuns) {
   Prepare(c);
   static int seen;
   seen = 0;
-  fake::DuringRun = [](uint32_t) { seen += InFrame; };
+  fake::DuringRun = [](uint32_t) { seen += SystemFlags.InFrame; };
   RunGenesisFrame(1);
   EXPECT_EQ(seen, 2 * 262);
-  EXPECT_EQ(InFrame, 0);
+  EXPECT_EQ(SystemFlags.InFrame, 0);
 }
 
 TEST(GenesisFrame, OutOfRangeLineCountsStayInsideTheTables) {
@@ -368,32 +368,32 @@ TEST(RedrawScreen, RecomposesOrClearsTheLastFrame) {
   FrameConfig c;
   c.name = "redraw";
   Prepare(c);
-  GenesisStarted = 0;
+  SystemFlags.GenesisStarted = 0;
   FrameBuffer32[100] = 7;
   FrameBuffer16[100] = 7;
   EXPECT_EQ(RedrawScreen(), 0);
   EXPECT_EQ(FrameBuffer32[100], 0u) << "nothing running: the frame buffers are cleared";
   EXPECT_EQ(FrameBuffer16[100], 0u);
   EXPECT_EQ(fake::Trace, (std::vector<std::string>{"ramtools", "lua call 2"}));
-  GenesisStarted = 1;
-  RenderPending = 1;
+  SystemFlags.GenesisStarted = 1;
+  SystemFlags.RenderPending = 1;
   Vdp.Set2 = 8;
-  Pal = 1;
+  SystemFlags.Pal = 1;
   fake::Trace.clear();
   RedrawScreen();
   ASSERT_EQ(fake::Trace.size(), 240u + 3);
   EXPECT_EQ(fake::Trace.front(), "vdp render 0");
   EXPECT_EQ(fake::Trace[239], "vdp render 239");
   EXPECT_EQ(fake::Trace[240], "vdp compose32");
-  EXPECT_EQ(RenderPending, 1) << "left as it was";
-  RenderPending = 0;
+  EXPECT_EQ(SystemFlags.RenderPending, 1) << "left as it was";
+  SystemFlags.RenderPending = 0;
   ColorDepth32 = 0;
   fake::Trace.clear();
   RedrawScreen();
   EXPECT_EQ(fake::Trace, (std::vector<std::string>{"vdp compose16", "ramtools", "lua call 2"}));
   ColorDepth32 = 1;
-  GenesisStarted = 0;
-  Pal = 0;
+  SystemFlags.GenesisStarted = 0;
+  SystemFlags.Pal = 0;
 }
 
 }  // namespace

@@ -75,15 +75,15 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
   for (int round = 0; round < 200000; ++round) {
     if (round % 1000 == 0) {
       // Whatever a state file might leave in these fields.
-      SramStart = static_cast<int32_t>(rng());
-      SramEnd = static_cast<int32_t>(rng());
-      if (round % 3000 == 0) SramEnd = SramStart + 0xFFFF;
-      SramEnabled = rng() & 1;
-      SramWritable = rng() & 1;
-      SramTiny = rng() & 1;
-      Z80State = rng() & 7;
-      Target68k = static_cast<int32_t>(rng());
-      TargetZ80 = static_cast<int32_t>(rng());
+      SramState.SramStart = static_cast<int32_t>(rng());
+      SramState.SramEnd = static_cast<int32_t>(rng());
+      if (round % 3000 == 0) SramState.SramEnd = SramState.SramStart + 0xFFFF;
+      SramState.SramEnabled = rng() & 1;
+      SramState.SramWritable = rng() & 1;
+      SramState.SramTiny = rng() & 1;
+      SystemFlags.Z80State = rng() & 7;
+      LineTiming.Target68k = static_cast<int32_t>(rng());
+      LineTiming.TargetZ80 = static_cast<int32_t>(rng());
       fake::Odometer68k = rng();
       ControllerPortBlock.Port1.PadType = rng();
       ControllerPortBlock.Port2.PadType = rng();
@@ -126,9 +126,9 @@ TEST(HostileInput, RandomBusTrafficStaysInsideTheBuffers) {
     }
   }
   SelectMainMemoryMap(0);
-  Target68k = TargetZ80 = 0;
-  Z80State = 1;
-  SramEnabled = 0;
+  LineTiming.Target68k = LineTiming.TargetZ80 = 0;
+  SystemFlags.Z80State = 1;
+  SramState.SramEnabled = 0;
   EXPECT_TRUE(std::equal(rom.begin(), rom.end(), RomBuffer)) << "a bus write other than a patch changed the cartridge image";
   for (uint32_t address : {0xFF0000u, 0xFF1234u, 0xFFFFFEu}) {
     Main68kWriteWord(address, 0xA55A);

@@ -130,9 +130,9 @@ TEST_F(StartServices, NetplaySessionSkipsTheSaveRam) {
   ASSERT_EQ(LoadAndStartRom(Write("net.bin", Cartridge("NET", "U"))), 1);
   NetplaySession = 0;
   EXPECT_FALSE(Has("sram load"));
-  EXPECT_EQ(SramStart, 0);
-  EXPECT_EQ(SramEnd, 0);
-  EXPECT_EQ(SramEnabled, 0);
+  EXPECT_EQ(SramState.SramStart, 0);
+  EXPECT_EQ(SramState.SramEnd, 0);
+  EXPECT_EQ(SramState.SramEnabled, 0);
 }
 
 TEST_F(StartServices, CloseRomSavesAndStopsInOrder) {
@@ -155,10 +155,10 @@ TEST_F(StartServices, OpeningClosesTheRunningGameOnlyOnceAFileIsObtained) {
   fake::Trace.clear();
   EXPECT_EQ(LoadAndStartRom((Dir() / "absent.bin").string()), 0);
   EXPECT_FALSE(Has("sram save")) << "the running game was not closed";
-  EXPECT_EQ(GenesisStarted, 1);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 1);
   EXPECT_EQ(LoadAndStartRom(Write("empty.bin", {})), -1);
   EXPECT_TRUE(Has("sram save")) << "an obtained file closes the game first";
-  EXPECT_EQ(GenesisStarted, 0);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 0);
   EXPECT_TRUE(Has("menu build"));
 }
 
@@ -212,12 +212,12 @@ TEST_F(StartServices, ChecksumFixOnStartAndReset) {
 
 TEST_F(StartServices, StartsAndClosingAreRefusedInsideAFrame) {
   ASSERT_EQ(LoadAndStartRom(Write("busy.bin", Cartridge("BUSY", "U"))), 1);
-  InFrame = 1;
+  SystemFlags.InFrame = 1;
   EXPECT_EQ(LoadAndStartRom(Write("other.bin", Cartridge("OTHER", "U"))), 0);
   CloseRom();
-  EXPECT_EQ(GenesisStarted, 1);
-  EXPECT_NE(LoadedGame, nullptr);
-  InFrame = 0;
+  EXPECT_EQ(SystemFlags.GenesisStarted, 1);
+  EXPECT_NE(SystemFlags.LoadedGame, nullptr);
+  SystemFlags.InFrame = 0;
 }
 
 }  // namespace
@@ -272,8 +272,8 @@ TEST_F(StartServices, ArchiveMembersAndCueSheetsAreClassified) {
   // Opening a member of no known kind: recorded and named, nothing started.
   fake::Trace.clear();
   EXPECT_EQ(LoadAndStartRom(archive + "|readme"), -1);
-  EXPECT_EQ(LoadedGame, nullptr);
-  EXPECT_EQ(GenesisStarted, 0);
+  EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 0);
   EXPECT_TRUE(Has("menu build"));
   EXPECT_EQ(RecentRoms[0], archive);
   EXPECT_EQ(RomPath, Dir().string() + "/");

@@ -25,8 +25,8 @@ class Viewers : public ::testing::Test {
     StartCartridge();
     RunFrames(2);
     for (uint32_t a = 0; a < kVramSize; ++a) Vram[a] = static_cast<uint8_t>(a * 13 + (a >> 8));
-    for (int i = 0; i < 64; ++i) Cram[i] = static_cast<uint16_t>((i * 0x222) & 0xEEE);
-    for (int i = 0; i < 64; ++i) Vsram[i] = static_cast<uint16_t>(0x300 + i);
+    for (int i = 0; i < 64; ++i) CramVsram.Cram[i] = static_cast<uint16_t>((i * 0x222) & 0xEEE);
+    for (int i = 0; i < 64; ++i) CramVsram.Vsram[i] = static_cast<uint16_t>(0x300 + i);
     VdpSetRegister(5, 0x7F);
   }
 };
@@ -41,19 +41,19 @@ TEST_F(Viewers, DumpsHoldTheVdpMemoriesHighBytesFirstAndLoadBack) {
   ASSERT_EQ(vram.size(), 65536u);
   ASSERT_EQ(yy.size(), 768u);
   for (int i = 0; i < 64; ++i) {
-    EXPECT_EQ(pal[2 * i] << 8 | pal[2 * i + 1], Cram[i]);
-    EXPECT_EQ(pal[288 + 2 * i] << 8 | pal[289 + 2 * i], Vsram[i]);
+    EXPECT_EQ(pal[2 * i] << 8 | pal[2 * i + 1], CramVsram.Cram[i]);
+    EXPECT_EQ(pal[288 + 2 * i] << 8 | pal[289 + 2 * i], CramVsram.Vsram[i]);
     const uint32_t c = VdpCramColor(i);
     EXPECT_EQ(yy[3 * i] << 16 | yy[3 * i + 1] << 8 | yy[3 * i + 2], static_cast<int>(c));
   }
   for (int i = 192; i < 768; ++i) EXPECT_EQ(yy[i], 0) << i;
   for (uint32_t a = 0; a < kVramSize; ++a) ASSERT_EQ(vram[a], Vram[a ^ 1]) << a;
   // Loading back: a short file changes only its own bytes.
-  const uint16_t keep = Cram[5];
+  const uint16_t keep = CramVsram.Cram[5];
   WriteText(dir / "short.bin", std::string("\x01\x23\x04", 3));
   ASSERT_TRUE(VdpLoadPalette((dir / "short.bin").string()));
-  EXPECT_EQ(Cram[0], 0x0123);
-  EXPECT_EQ(Cram[5], keep);
+  EXPECT_EQ(CramVsram.Cram[0], 0x0123);
+  EXPECT_EQ(CramVsram.Cram[5], keep);
   std::memset(Vram, 0, sizeof Vram);
   ASSERT_TRUE(VdpLoadVram((dir / "vram.bin").string()));
   for (uint32_t a = 0; a < kVramSize; ++a) ASSERT_EQ(Vram[a ^ 1], vram[a]);
@@ -120,7 +120,7 @@ TEST_F(Viewers, DebugScreensArePinnedOnAFixedMachineState) {
   // The picture of each screen depends only on the machine state set here.
   StartCartridge();
   for (uint32_t a = 0; a < kVramSize; ++a) Vram[a] = static_cast<uint8_t>(a * 13 + (a >> 8));
-  for (int i = 0; i < 64; ++i) Cram[i] = static_cast<uint16_t>((i * 0x222) & 0xEEE);
+  for (int i = 0; i < 64; ++i) CramVsram.Cram[i] = static_cast<uint16_t>((i * 0x222) & 0xEEE);
   DebugScreenView = DebugScreenViewRecord{};
   DebugScreenView.MemoryAddress = 0xFFF0;
   std::vector<uint32_t> crcs;

@@ -105,7 +105,7 @@ class HostTest : public ::testing::Test {
     gFrames = FrameCounts{};
     FrameRender = CountRendered;
     FrameNoRender = CountSkipped;
-    LoadedGame = nullptr;
+    SystemFlags.LoadedGame = nullptr;
     FrameCount = LagCount = LagCountTotal = 0;
     SkipCounter = LatencyHoldCount = ForceRenderCount = 0;
     FrameSkip = -1;
@@ -120,7 +120,7 @@ class HostTest : public ::testing::Test {
     SoundEnabled = 1;
     MasterVolume = 256;
     SoundSoftenFilter = 0;
-    Pal = 0;
+    SystemFlags.Pal = 0;
     TickPacingState = TickPacing{};
     SoundBuildLineTable(false);
     Vdp.Lines_Visible = 224;
@@ -140,9 +140,9 @@ class HostTest : public ::testing::Test {
     Platform = nullptr;
     SoundDevice = nullptr;
     SetClock(nullptr);
-    LoadedGame = nullptr;
+    SystemFlags.LoadedGame = nullptr;
   }
-  void LoadFakeGame() { LoadedGame = reinterpret_cast<RomInfo*>(fakeGame); }
+  void LoadFakeGame() { SystemFlags.LoadedGame = reinterpret_cast<RomInfo*>(fakeGame); }
   void StartSound() {
     ASSERT_EQ(SoundInit(), 1);
     ASSERT_EQ(SoundPlay(), 1);

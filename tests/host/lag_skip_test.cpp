@@ -160,7 +160,7 @@ TEST_F(LagSkipTest, RunAheadShowsTheFrameNAheadAndKeepsTheRealFrame) {
     ASSERT_FALSE(machine.shown.empty());
     EXPECT_EQ(machine.shown.back(), 2u + r.shownAhead) << r.latency;
     EXPECT_EQ(InvisibleFrame, 0);
-    EXPECT_EQ(SoundMuted, 0);
+    EXPECT_EQ(SystemFlags.SoundMuted, 0);
   }
   VideoLatencyCompensation = 0;
 }

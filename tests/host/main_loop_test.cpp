@@ -76,13 +76,13 @@ TEST_F(FrameAdvanceTest, ScriptPassResults) {
   EXPECT_FALSE(MainLoopPass(true, true));
   EXPECT_EQ(EmulationPaused, 1);
   // No game: true at once.
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   advancePressed = false;
   EXPECT_TRUE(MainLoopPass(true, true));
 }
 
 TEST_F(FrameAdvanceTest, IdleScreenPassesSleep20ms) {
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   IntroStyle = 0;
   IntroPassCounter = 0;
   clock.Slept = 0;

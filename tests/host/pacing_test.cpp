@@ -65,7 +65,7 @@ TEST_F(PacingTest, TickPacing) {
       {1, 20, 19, 0, 0},
   };
   for (const Row& r : rows) {
-    Pal = r.pal;
+    SystemFlags.Pal = r.pal;
     TickPacingState = TickPacing{};
     TickPacingState.NtscToggle = r.period == 16 ? 1 : 0;  // flips before use
     TickPacingState.LastTick = clock.Now;

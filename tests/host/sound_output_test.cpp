@@ -29,7 +29,7 @@ TEST_F(SoundOutputTest, InitSizesTheRingAndRefusesASecondInit) {
   EXPECT_EQ(SoundInit(), 0);
   SoundEnd();
   SoundEnd();  // nothing when not initialised
-  Pal = 1;
+  SystemFlags.Pal = 1;
   SoundBuildLineTable(true);
   SoundStereo = false;
   ASSERT_EQ(SoundInit(), 1);

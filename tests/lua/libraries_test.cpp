@@ -406,7 +406,7 @@ TEST_F(Libraries, VdpCellsAndPalettesAgainstTheVdpMemories) {
   Vdp.H_Scr_Adr = 0x3D;     // 0xF400
   Vdp.Set3 = 0, Vdp.Set4 = 0;
   for (int i = 0; i < 32; ++i) Vram[(0x1000 + i) ^ 1] = static_cast<uint8_t>(i);
-  for (int i = 0; i < 64; ++i) Cram[i] = static_cast<uint16_t>(i * 2);
+  for (int i = 0; i < 64; ++i) CramVsram.Cram[i] = static_cast<uint16_t>(i * 2);
   Run(R"(
     local n, cells = vdp.readcell(0x1000)
     local raw = tile.rawdata(cells[1])
@@ -436,10 +436,10 @@ TEST_F(Libraries, VdpCellsAndPalettesAgainstTheVdpMemories) {
     EXPECT_EQ(Vram[(0xD020 + i) ^ 1], i);
     EXPECT_EQ(Vram[(0xC000 + i) ^ 1], 0) << "plane A untouched";
   }
-  EXPECT_EQ(Cram[0], 0x0EEE);
-  EXPECT_EQ(Cram[1], 2);
-  EXPECT_EQ(Cram[32], 0x0EEE);
-  EXPECT_EQ(Cram[48], 0x0EEE);
+  EXPECT_EQ(CramVsram.Cram[0], 0x0EEE);
+  EXPECT_EQ(CramVsram.Cram[1], 2);
+  EXPECT_EQ(CramVsram.Cram[32], 0x0EEE);
+  EXPECT_EQ(CramVsram.Cram[48], 0x0EEE);
 }
 
 TEST_F(Libraries, SoundGetReadsTheYm2612Registers) {

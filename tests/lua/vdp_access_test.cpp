@@ -14,7 +14,7 @@ class VdpAccess : public ::testing::Test {
   void SetUp() override {
     saved = Vdp;
     std::memcpy(savedVram, Vram, sizeof Vram);
-    std::memcpy(savedCram, Cram, sizeof savedCram);
+    std::memcpy(savedCram, CramVsram.Cram, sizeof savedCram);
     // Plane A at 0xC000 and B at 0x6000 (64 x 32 cells), window 0xB000,
     // sprites 0xA800, H-scroll 0xAC00 (full table).
     Vdp.Pat_ScrA_Adr = 0x30, Vdp.Scr_Size = 1, Vdp.Pat_ScrB_Adr = 7;
@@ -24,7 +24,7 @@ class VdpAccess : public ::testing::Test {
   void TearDown() override {
     Vdp = saved;
     std::memcpy(Vram, savedVram, sizeof Vram);
-    std::memcpy(Cram, savedCram, sizeof savedCram);
+    std::memcpy(CramVsram.Cram, savedCram, sizeof savedCram);
   }
   VdpState saved;
   uint8_t savedVram[kVramSize];
@@ -82,17 +82,17 @@ TEST_F(VdpAccess, PlaneSizesAndWrappedTablePositions) {
 TEST_F(VdpAccess, PaletteLinesKeepUnsetEntriesAndMarkTheColours) {
   uint16_t words[16];
   for (int i = 0; i < 16; ++i) words[i] = kPaletteEntryUnset;
-  for (int i = 0; i < 64; ++i) Cram[i] = static_cast<uint16_t>(i);
+  for (int i = 0; i < 64; ++i) CramVsram.Cram[i] = static_cast<uint16_t>(i);
   Vdp.CramDirty = 0;
   EXPECT_FALSE(VdpWritePaletteLine(words, 4));
   EXPECT_EQ(Vdp.CramDirty, 0u);
   EXPECT_TRUE(VdpWritePaletteLine(words, 2));
   EXPECT_EQ(Vdp.CramDirty, 1u);
-  for (int i = 0; i < 64; ++i) EXPECT_EQ(Cram[i], i);
+  for (int i = 0; i < 64; ++i) EXPECT_EQ(CramVsram.Cram[i], i);
   words[3] = 0x0EEE;
   EXPECT_TRUE(VdpWritePaletteLine(words, 1));
-  EXPECT_EQ(Cram[19], 0x0EEE);
-  EXPECT_EQ(Cram[18], 18);
+  EXPECT_EQ(CramVsram.Cram[19], 0x0EEE);
+  EXPECT_EQ(CramVsram.Cram[18], 18);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST(MarsStart, AMissingBootRomStopsTheStartWithItsMessage) {
       *captionPtr = cap;
     };
     EXPECT_FALSE(mars_test::Start(mars_test::Image("cart.32x")));
-    EXPECT_EQ(Started32x, 0);
+    EXPECT_EQ(SystemFlags.Started32x, 0);
     EXPECT_EQ(caption, "Error");
     EXPECT_EQ(shown, std::string("Your 32X bios files aren't correctly configured :\n") + c.name +
                          " bios not found.\nGo to menu 'Option -> Bios/Misc Files' to set up them");

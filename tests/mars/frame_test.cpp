@@ -71,8 +71,8 @@ TEST_F(FrameTest, RedrawAfterAnUnrenderedFrame) {
 }
 
 TEST_F(FrameTest, SlowerSh2sStillEndEveryLineAtTheirTargets) {
-  CyclesPerLineMasterSh2 = 732;
-  CyclesPerLineSlaveSh2 = 1000;
+  LineTiming.CyclesPerLineMasterSh2 = 732;
+  LineTiming.CyclesPerLineSlaveSh2 = 1000;
   FrameRender();
   EXPECT_GE(Sh2GetOdometer(&MasterSh2), static_cast<uint32_t>(732 * 262));
   EXPECT_LT(Sh2GetOdometer(&MasterSh2), static_cast<uint32_t>(732 * 262 + 200));

@@ -57,10 +57,10 @@ class MarsMachine : public ::testing::Test {
     Update32xAccessMaps();
     Update32xFetchRegions();
     PwmReset();
-    Started32x = 1;
+    SystemFlags.Started32x = 1;
   }
   void TearDown() override {
-    Started32x = 0;
+    SystemFlags.Started32x = 0;
     SelectMainMemoryMap(0);
   }
 

@@ -44,8 +44,8 @@ inline bool Start(const std::filesystem::path& rom) {
   (void)initialised;
   CloseRom();
   BuildColorTables();
-  LoadedGame = LoadRomFile(rom.string(), 0);
-  if (!LoadedGame) return false;
+  SystemFlags.LoadedGame = LoadRomFile(rom.string(), 0);
+  if (!SystemFlags.LoadedGame) return false;
   return Start32xSystem() == 1;
 }
 

@@ -176,7 +176,7 @@ TEST_F(LineModeTest, CompositionRules) {
   ColorDepth32 = 1;
   Vdp.Lines_Visible = 224;
   Vdp.Set4 = 0x81;
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   for (int l = 0; l < 224; ++l) {
     MarsLayerBuffer[l * kLineBufferWidth + kMarsLineFlag] = 0;
     for (int x = 8; x < 336; ++x) VdpLineBuffer[l * kLineBufferWidth + x] = 0;

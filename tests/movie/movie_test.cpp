@@ -86,7 +86,7 @@ TEST(MovieHeader, ReadsEachVersionAndSizeAsLaidOut) {
     const char* description;
     int pad1, pad2;
   };
-  const bool runningPal = Pal != 0;
+  const bool runningPal = SystemFlags.Pal != 0;
   const Case cases[] = {
       {"empty movie", Header('A'), 64, 0, 17, 0, false, false, false, "notes", 3, 6},
       {"one byte short", Header('A'), 63, -2, 0, 0, false, false, false, "", 0, 0},
@@ -607,7 +607,7 @@ TEST_F(MovieTest, CdDesyncQuestionsCanTurnSettingsOnOrCancel) {
   WriteAll(path, Header('A'));
   const std::vector<uint8_t> before = ReadAll(path);
   const int keepPcm = PcmEnabled, keepSync = PerfectSynchro;
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   PcmEnabled = 0;
   PerfectSynchro = 0;
   BoxAnswer = 2;  // Cancel
@@ -617,7 +617,7 @@ TEST_F(MovieTest, CdDesyncQuestionsCanTurnSettingsOnOrCancel) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].substr(0, 33), "Alert: Your \"PCM Audio\" option is");
   BoxAnswer = 7;
-  CdStarted = 0;
+  SystemFlags.CdStarted = 0;
   EXPECT_EQ(ReadAll(path), before);
   PcmEnabled = keepPcm;
   PerfectSynchro = keepSync;

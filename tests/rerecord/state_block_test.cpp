@@ -47,7 +47,7 @@ TEST_F(StateBlock, HasItsFixedSizeHeaderAndFieldPlaces) {
   EXPECT_EQ(b[213876], 1);
   EXPECT_EQ(Le32(b, 146512), Vdp.SpriteDirty);
   EXPECT_EQ(Le32(b, 213696 + 4 * 24), Vdp.DMA_Length);
-  EXPECT_EQ(Le32(b, 212576), static_cast<uint32_t>(SramStart));
+  EXPECT_EQ(Le32(b, 212576), static_cast<uint32_t>(SramState.SramStart));
   EXPECT_EQ(b[1140 + 5], Z80Ram[5]);
   EXPECT_EQ(b[9336 + 0x100], Main68kRam[0x100 ^ 1]);
   // The bytes no field uses stay 0.
@@ -74,7 +74,7 @@ TEST_F(StateBlock, ByteEqualRightAfterADmaCommandAndDuringABusRequest) {
   VdpWriteControl(0x9780);         // fill
   VdpWriteControl(0x4000);
   VdpWriteControl(0x0080);
-  Z80State |= 2;  // the 68000 holds the Z80's bus
+  SystemFlags.Z80State |= 2;  // the 68000 holds the Z80's bus
   const std::vector<uint8_t> first = Build();
   ASSERT_EQ(StateImport(first.data(), first.size()), first.size());
   EXPECT_EQ(Build(), first);

@@ -32,7 +32,7 @@ void Prepare(Moment m) {
     case Moment::Plain:
       break;
     case Moment::BusRequest:
-      Z80State |= 2;
+      SystemFlags.Z80State |= 2;
       break;
     case Moment::AfterDma:  // a 68000-to-VRAM transfer of work RAM, partly charged
       VdpWriteControl(0x8174);
@@ -45,9 +45,9 @@ void Prepare(Moment m) {
       VdpWriteControl(0x0080);
       break;
     case Moment::SramMapped:
-      SramStart = 0x200000;
-      SramEnd = 0x20FFFF;
-      SramEnabled = SramWritable = 1;
+      SramState.SramStart = 0x200000;
+      SramState.SramEnd = 0x20FFFF;
+      SramState.SramEnabled = SramState.SramWritable = 1;
       Sram[3] = 0x99;
       break;
   }

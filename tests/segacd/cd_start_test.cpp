@@ -102,7 +102,7 @@ TEST_F(CdStart, MissingBiosFailsWithItsMessage) {
   EXPECT_EQ(StartCdSystem(""), 0);
   EXPECT_EQ(shown, kCdBiosMessage);
   EXPECT_NE(CdStartError.find("cannot be read"), std::string::npos) << CdStartError;
-  EXPECT_EQ(CdStarted, 0);
+  EXPECT_EQ(SystemFlags.CdStarted, 0);
   CdWarningBox = nullptr;
 }
 
@@ -118,8 +118,8 @@ TEST_F(CdStart, AFileThatIsNoBootRomIsRefused) {
     UsaCdBiosPath = Write(c.name, c.bytes).string();
     EXPECT_EQ(StartCdSystem(""), 0) << c.name;
     EXPECT_NE(CdStartError.find("not a CD boot ROM"), std::string::npos) << CdStartError;
-    EXPECT_EQ(CdStarted, 0);
-    EXPECT_EQ(LoadedGame, nullptr);
+    EXPECT_EQ(SystemFlags.CdStarted, 0);
+    EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
     EXPECT_EQ(RomSize, 0u);
   }
 }
@@ -129,7 +129,7 @@ TEST_F(CdStart, BootsBothCpusThroughTheFrames) {
     PerfectSynchro = synced;
     UsaCdBiosPath = Write("boot.bin", BootRom()).string();
     ASSERT_EQ(StartCdSystem(""), 1) << CdStartError;
-    EXPECT_EQ(CdStarted, 1);
+    EXPECT_EQ(SystemFlags.CdStarted, 1);
     EXPECT_EQ(FrameRender, synced ? &RunCdFrameSyncedRender : &RunCdFrameRender);
     // The BIOS's H-interrupt vector word reads 0xFFFF after the start.
     EXPECT_EQ(Main68kReadWord(0xA12006), 0xFFFFu);
@@ -141,7 +141,7 @@ TEST_F(CdStart, BootsBothCpusThroughTheFrames) {
       FrameNoRender();
       status.push_back(Main68kReadWord(0xA12022));
     }
-    EXPECT_EQ(SubCpuRunState, 1);
+    EXPECT_EQ(SystemFlags.SubCpuRunState, 1);
     EXPECT_EQ(Main68kReadWord(0xA12020), 0x0100u);
     EXPECT_EQ(status.back(), 0x5AA5u) << "synced " << synced;
     EXPECT_EQ(status.front(), 0x5AA5u);  // the handshake completes in the first frame

@@ -15,9 +15,9 @@ TEST_F(MainMap, ProgramRamWindowOnlyWhileTheSubCpuDoesNotRunWithItsBus) {
   for (const Case& c : cases) {
     HostPutWord(PrgRam, kPrgRamSize - 1, 0x00100, 0xA1B2);
     HostPutWord(PrgRam, kPrgRamSize - 1, 0x40100, 0xC3D4);
-    SubCpuRunState = 0;
+    SystemFlags.SubCpuRunState = 0;
     MainPutByte(0xA12003, c.bank << 6);
-    SubCpuRunState = c.runState;
+    SystemFlags.SubCpuRunState = c.runState;
     EXPECT_EQ(MainWord(0x020100), c.expect) << "run state " << c.runState << " bank " << c.bank;
     MainPutWord(0x020100, 0x5555);
     const uint32_t stored = HostWord(PrgRam, kPrgRamSize - 1, c.bank * 0x20000 + 0x100);

@@ -196,7 +196,7 @@ TEST_F(SubMap, BackupRamAndPcmWindow) {
 // between: every access stays in its buffer and the state stays in range.
 TEST_F(SubMap, RandomWritesStayInRange) {
   std::mt19937 rng(2024);
-  SubCpuRunState = 0;
+  SystemFlags.SubCpuRunState = 0;
   for (int i = 0; i < 200000; ++i) {
     const uint32_t r = rng();
     const uint32_t v = rng() & 0xFFFF;

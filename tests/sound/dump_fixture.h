@@ -24,14 +24,14 @@ class DumpTest : public ::testing::Test {
     DumpPath = DumpGymPath = dir_.string();
     SoundHost.GameName = [] { return "Test Game"; };
     static int game;
-    LoadedGame = reinterpret_cast<RomInfo*>(&game);
+    SystemFlags.LoadedGame = reinterpret_cast<RomInfo*>(&game);
     SoundLastMessage.clear();
   }
   void TearDown() override {
     if (GymDumping) GymStopDump();
     if (GymPlaying) GymStopPlay();
     if (WavDumping) WavStopDump();
-    LoadedGame = nullptr;
+    SystemFlags.LoadedGame = nullptr;
     SoundHost = SoundHostHooks{};
     std::filesystem::remove_all(dir_);
   }

@@ -23,7 +23,7 @@ TEST_F(DumpTest, DamagedGymLogsPlaySafely) {
     base.push_back(static_cast<uint8_t>(rng()));
     base.push_back(0);
   }
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   const std::string path = Path("damaged.gym");
   int tried = 0;
   for (int i = 0; i < 3000; ++i) {

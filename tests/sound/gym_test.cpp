@@ -102,11 +102,11 @@ TEST_F(DumpTest, GymDumpHoldsTheSnapshotAndOneEndRecordPerAudibleFrame) {
   const int frames = 12;
   RunFrames(frames, SongLine, [](int) { GymLogFrameEnd(); });
   // Muted frames log their writes but end no frame.
-  SoundMuted = 1;
+  SystemFlags.SoundMuted = 1;
   RunFrames(2, SongLine, [](int) {
-    if (!SoundMuted) GymLogFrameEnd();
+    if (!SystemFlags.SoundMuted) GymLogFrameEnd();
   });
-  SoundMuted = 0;
+  SystemFlags.SoundMuted = 0;
   ASSERT_EQ(GymStopDump(), 1);
   EXPECT_EQ(SoundLastMessage, "GYM dump stopped");
 
@@ -166,11 +166,11 @@ TEST_F(DumpTest, GymPlaybackReproducesTheRegisterWrites) {
   });
   ASSERT_EQ(GymStopDump(), 1);
 
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   ResetSound(22050, true);  // playback runs at NTSC whatever the region
   ASSERT_EQ(GymStartPlay(Path("Test Game_000.gym").c_str()), 1);
   EXPECT_EQ(SoundLastMessage, "Starting to play GYM");
-  EXPECT_EQ(Pal, 0);
+  EXPECT_EQ(SystemFlags.Pal, 0);
   EXPECT_EQ(SamplesPerFrame, 368);
   int64_t energy = 0;
   for (size_t f = 0; f < recorded.size(); ++f) {
@@ -188,7 +188,7 @@ TEST_F(DumpTest, GymPlaybackReproducesTheRegisterWrites) {
 }
 
 TEST_F(DumpTest, GymPlaybackSkipsUnknownKindsAndStopsAtTheEnd) {
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   const std::string path = Path("hand.gym");
   {
     std::ofstream out(path, std::ios::binary);
@@ -209,7 +209,7 @@ TEST_F(DumpTest, GymPlaybackSkipsUnknownKindsAndStopsAtTheEnd) {
 
 TEST_F(DumpTest, GymPlaybackRefusals) {
   EXPECT_EQ(GymStartPlay(Path("x.gym").c_str()), 0);  // a game runs
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   EXPECT_EQ(GymStartPlay(Path("missing.gym").c_str()), 0);
   EXPECT_EQ(GymStartPlay(nullptr), 0);
   SoundHost.OutputEnabled = [] { return 0; };
@@ -234,7 +234,7 @@ TEST_F(DumpTest, GymPlaybackRefusals) {
 }
 
 TEST_F(DumpTest, GymPacedPlaybackFillsTheRingUpToThePlayCursor) {
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   const std::string path = Path("frames.gym");
   {
     std::ofstream out(path, std::ios::binary);
@@ -287,7 +287,7 @@ TEST_F(DumpTest, GymDumpNamingAndRefusals) {
   EXPECT_TRUE(std::filesystem::exists(Path("Test Game_1000.gym")));
   GymStopDump();
   // No game: nothing, silently.
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   SoundLastMessage.clear();
   EXPECT_EQ(GymStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "");

@@ -81,13 +81,13 @@ TEST(LineSampleTable, ARateFromOutsideTheThreeCountsAs44100) {
 }
 
 TEST(MixBuffers, PicksFollowTheSilentFrameFlag) {
-  SoundMuted = 0;
+  SystemFlags.SoundMuted = 0;
   EXPECT_EQ(SoundLeftBuffer(), MixBufferLeft);
   EXPECT_EQ(SoundRightBuffer(), MixBufferRight);
-  SoundMuted = 1;
+  SystemFlags.SoundMuted = 1;
   EXPECT_EQ(SoundLeftBuffer(), MixBufferScratch);
   EXPECT_EQ(SoundRightBuffer(), MixBufferScratch);
-  SoundMuted = 0;
+  SystemFlags.SoundMuted = 0;
 }
 
 TEST(MixBuffers, AFrameNobodyDrainedIsNotSummedIntoTheNext) {

@@ -25,8 +25,8 @@ inline void ResetSound(int32_t rate = 44100, bool pal = false) {
   Ym2612Enabled = PsgEnabled = DacEnabled = true;
   Ym2612Improvement = PsgImprovement = false;
   Ym2612Volume = DacVolume = PsgVolume = 256;
-  SoundMuted = 0;
-  Pal = pal;
+  SystemFlags.SoundMuted = 0;
+  SystemFlags.Pal = pal;
   SoundBuildLineTable(pal);
   std::memset(MixBufferLeft, 0, sizeof MixBufferLeft);
   std::memset(MixBufferRight, 0, sizeof MixBufferRight);
@@ -55,7 +55,7 @@ inline Frames RunFrames(int count, const std::function<void(int, int)>& onLine =
     }
     SoundFrameEnd();
     if (onFrameEnd) onFrameEnd(f);
-    if (!SoundMuted) {
+    if (!SystemFlags.SoundMuted) {
       out.left.insert(out.left.end(), MixBufferLeft, MixBufferLeft + SamplesPerFrame);
       out.right.insert(out.right.end(), MixBufferRight, MixBufferRight + SamplesPerFrame);
       SoundClearMixBuffers();

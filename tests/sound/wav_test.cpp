@@ -65,7 +65,7 @@ void Play(const std::vector<StreamWrite>& stream, int frames) {
         }
       },
       [](int) {
-        if (!SoundMuted && WavDumping) WavDumpFrame();
+        if (!SystemFlags.SoundMuted && WavDumping) WavDumpFrame();
       });
 }
 
@@ -84,9 +84,9 @@ TEST_F(DumpTest, RecordedStreamBecomesAWavFileThatParsesBack) {
     const int frames = 30;
     Play(RecordedStream(), frames);
     // Silent frames are not recorded.
-    SoundMuted = 1;
+    SystemFlags.SoundMuted = 1;
     Play({}, 3);
-    SoundMuted = 0;
+    SystemFlags.SoundMuted = 0;
     ASSERT_EQ(WavStopDump(), 1);
     EXPECT_EQ(SoundLastMessage, "WAV dump stopped");
 
@@ -176,7 +176,7 @@ TEST_F(DumpTest, WavDumpNamingLimitsAndMessages) {
   SoundHost.OutputPlaying = [] { return 0; };
   EXPECT_EQ(WavStartDump(), 0);
   SoundHost.OutputPlaying = nullptr;
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   EXPECT_EQ(WavStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "");
 }

@@ -431,9 +431,9 @@ TEST(Ym2612Lazy, MutedFramesLeaveTheMixBuffersAlone) {
   ProgramSingleCarrier(0, 1083, 4);
   KeyOn(0, 0x8);
   for (int i = 0; i < SamplesPerFrame; ++i) MixBufferLeft[i] = MixBufferRight[i] = i;
-  SoundMuted = 1;
+  SystemFlags.SoundMuted = 1;
   RunFrames(3);
-  SoundMuted = 0;
+  SystemFlags.SoundMuted = 0;
   for (int i = 0; i < SamplesPerFrame; ++i) ASSERT_EQ(MixBufferLeft[i], i);
 }
 

@@ -26,8 +26,8 @@ class AddressMap : public ::testing::Test {
   }
   void TearDown() override {
     RamWriteReport = nullptr;
-    CdStarted = 0;
-    Started32x = 0;
+    SystemFlags.CdStarted = 0;
+    SystemFlags.Started32x = 0;
     AddonMemories = saved_;
   }
   struct Report {
@@ -108,16 +108,16 @@ TEST_F(AddressMap, ValidAddressesFollowWhatRuns) {
   };
   // Without an add-on's memories its ranges stay invalid.
   AddonMemories = {};
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   EXPECT_FALSE(RamIsValidAddress(0x020000));
-  CdStarted = 0;
+  SystemFlags.CdStarted = 0;
   AddonMemories = {prg, word2m, word1m, &mode, sdram};
   for (const Case& c : cases) {
-    CdStarted = 0, Started32x = 0;
+    SystemFlags.CdStarted = 0, SystemFlags.Started32x = 0;
     EXPECT_EQ(RamIsValidAddress(c.address), c.genesis) << std::hex << c.address;
-    CdStarted = 1;
+    SystemFlags.CdStarted = 1;
     EXPECT_EQ(RamIsValidAddress(c.address), c.cd) << std::hex << c.address;
-    CdStarted = 0, Started32x = 1;
+    SystemFlags.CdStarted = 0, SystemFlags.Started32x = 1;
     EXPECT_EQ(RamIsValidAddress(c.address), c.mars) << std::hex << c.address;
   }
 }
@@ -127,7 +127,7 @@ TEST_F(AddressMap, TheCdRangesAreTheAddOnsOwnMemories) {
   EXPECT_EQ(AddonMemories.CdWordRam2M, WordRam.Image2M);
   EXPECT_EQ(AddonMemories.CdWordRam1M, &WordRam.Bank[0][0]);
   EXPECT_EQ(AddonMemories.CdWordRam1M + kWordRam1MSize, &WordRam.Bank[1][0]);  // the banks one after the other
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   const uint32_t savedMode = WordRamMode;
   WordRamMode = 2;
   WordRam.Bank[1][0 ^ 1] = 0x9C;
@@ -144,7 +144,7 @@ TEST_F(AddressMap, CdRangesShadowTheRomAndFollowTheWordRamMode) {
   word1m[0x10 ^ 1] = 0x11;
   sdram[3] = 0x77;
   EXPECT_EQ(RamReadValue(0x020000, 1), RomByte(0x020000));  // without the CD: the ROM
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   EXPECT_EQ(RamReadValue(0x020000, 1), 0x5Au);  // with it: program RAM
   EXPECT_EQ(RamReadValue(0x200010, 1), 0x22u);
   mode = 2;
@@ -154,9 +154,9 @@ TEST_F(AddressMap, CdRangesShadowTheRomAndFollowTheWordRamMode) {
   EXPECT_EQ(word1m[0x10 ^ 1], 0x33);
   EXPECT_EQ(word2m[0x10 ^ 1], 0x22);
   mode = 0;
-  CdStarted = 0;
+  SystemFlags.CdStarted = 0;
   EXPECT_EQ(RamReadValue(0x06000000, 4), 0u);
-  Started32x = 1;
+  SystemFlags.Started32x = 1;
   EXPECT_EQ(RamReadValue(0x06000000, 4), 0x77u);  // SDRAM is big-endian as stored
 }
 

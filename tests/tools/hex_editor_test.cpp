@@ -33,7 +33,7 @@ class HexEditor : public ::testing::Test {
   }
   void TearDown() override {
     while (!HexEditors.empty()) HexEditorClose(HexEditors.back());
-    CdStarted = Started32x = 0;
+    SystemFlags.CdStarted = SystemFlags.Started32x = 0;
     AddonMemories = saved_;
     HexLockedBytes.clear();
   }
@@ -65,12 +65,12 @@ TEST_F(HexEditor, RegionsFollowTheTableAndWhatRuns) {
   }
   static uint8_t prg[kCdProgramRamSize], w1[kCdWordRamSize], w2[kCdWordRamSize], sd[kMarsSdramSize];
   AddonMemories = {prg, w2, w1, nullptr, sd};
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   EXPECT_TRUE(HexMemoryRegion(8).Active && HexMemoryRegion(9).Active && HexMemoryRegion(10).Active);
   EXPECT_FALSE(HexMemoryRegion(11).Active);
-  CdStarted = 0, Started32x = 1;
+  SystemFlags.CdStarted = 0, SystemFlags.Started32x = 1;
   EXPECT_TRUE(HexMemoryRegion(11).Active);
-  Started32x = 0;
+  SystemFlags.Started32x = 0;
   editor_->SetRegion(11);  // not running: refused
   EXPECT_EQ(editor_->RegionIndex(), kHexDefaultRegion);
 }
@@ -215,8 +215,8 @@ TEST_F(HexEditor, CopiesAndPastesThroughText) {
 
 TEST_F(HexEditor, DumpsTheRegionInConsoleOrder) {
   std::memset(&CramVsram, 0, sizeof CramVsram);
-  Cram[0] = 0x0EEE;
-  Cram[63] = 0x0123;
+  CramVsram.Cram[0] = 0x0EEE;
+  CramVsram.Cram[63] = 0x0123;
   editor_->SetRegion(4);
   EXPECT_EQ(editor_->DumpName(), "CRAM Dump.bin");
   const auto path = tools_test::TempDir() / "CRAM Dump.bin";

@@ -24,8 +24,8 @@ class RamWatch : public ::testing::Test {
     RamWatchCurrentFile.clear();
     RamWatchEditIndex = 0;
     for (auto& r : RecentWatches) r.clear();
-    CdStarted = 0;
-    Started32x = 0;
+    SystemFlags.CdStarted = 0;
+    SystemFlags.Started32x = 0;
   }
   void TearDown() override {
     RamWatches.clear();
@@ -60,12 +60,12 @@ TEST_F(RamWatch, WritesTheExactFileText) {
   EXPECT_EQ(tools_test::ReadText(path), "0\n1\n00000\t00FF0010\tw\tu\t0\thp\n");
   RamWatches.push_back(RamWatchSeparator());
   Add(0xA00001, 'b', 'h', "");
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   EXPECT_EQ(RamWatchFileText(),
             "1\n3\n00000\t00FF0010\tw\tu\t0\thp\n00001\t00000000\tS\tS\t0\t----------------------------\n"
             "00002\t00A00001\tb\th\t0\t\n");
-  CdStarted = 0;
-  Started32x = 1;
+  SystemFlags.CdStarted = 0;
+  SystemFlags.Started32x = 1;
   EXPECT_EQ(RamWatchFileText()[0], '2');
 }
 

@@ -77,7 +77,7 @@ TEST_F(VdpCompose, VisibleCountIsBounded) {
 
 TEST_F(VdpCompose, BorderColumnFollowsTheFrameWidth) {
   // While the line buffer was rendered from the current registers, Set4 counts.
-  RenderPending = 1;
+  SystemFlags.RenderPending = 1;
   WriteReg(12, 0x81);
   VdpComposeFrame32();
   EXPECT_EQ(FrameBuffer32[10 * 336 + 328], 0u);
@@ -86,7 +86,7 @@ TEST_F(VdpCompose, BorderColumnFollowsTheFrameWidth) {
   uint32_t* copy = const_cast<uint32_t*>(VdpFrameStartSet4Copy());
   if (copy == nullptr) GTEST_SKIP() << "the frame-start copy of register 12 is not linked yet";
   // Otherwise the copy taken at the frame start.
-  RenderPending = 0;
+  SystemFlags.RenderPending = 0;
   *copy = 0x00;
   VdpComposeFrame32();
   EXPECT_EQ(FrameBuffer32[10 * 336 + 264], 0u);
@@ -103,7 +103,7 @@ TEST_F(VdpCompose, RenderedFrameEndToEnd) {
                    b = level(4 * ((e >> 8) & 15));
     ColorTable32[e] = 0xFF000000u | r << 18 | g << 10 | b << 2;
   }
-  Cram[0] = 0x0EEE;
+  CramVsram.Cram[0] = 0x0EEE;
   for (uint32_t l = 0; l < 224; ++l) {
     Vdp.Line_Num = l;
     VdpRenderLine();

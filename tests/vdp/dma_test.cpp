@@ -100,7 +100,7 @@ TEST_F(VdpDma, ArmedFillWaitsThroughOtherCommands) {
   Command(kFill, 0x0100);
   Command(kCramWrite, 0x40);  // no DMA byte: the fill stays armed, at the new address
   VdpWriteDataWord(0x1234);
-  EXPECT_EQ(Cram[0x20], 0);
+  EXPECT_EQ(CramVsram.Cram[0x20], 0);
   EXPECT_EQ(VByte(0x40), 0x12u);  // (the low byte was overwritten by the pass)
   EXPECT_EQ(VByte(0x41), 0x12u);
   EXPECT_EQ(VByte(0x42), 0x00u);
@@ -187,14 +187,14 @@ TEST_F(VdpDma, CramTransferWrapsItsAddress) {
   WriteReg(15, 2);
   Vdp.CramDirty = 0;
   Command(0x23, 0x7E);
-  EXPECT_EQ(Cram[63], 0x0EEE);
-  EXPECT_EQ(Cram[0], 0x0222);
+  EXPECT_EQ(CramVsram.Cram[63], 0x0EEE);
+  EXPECT_EQ(CramVsram.Cram[0], 0x0222);
   EXPECT_EQ(Vdp.CramDirty, 1u);
   EXPECT_EQ(Vdp.DMA_Type, 1u);
   Source(0x10);
   Length(1);
   Command(0x25, 0x50);
-  EXPECT_EQ(Vsram[40], 0x0EEE);
+  EXPECT_EQ(CramVsram.Vsram[40], 0x0EEE);
 }
 
 TEST_F(VdpDma, RamSourceWrapsWithin64K) {
@@ -241,7 +241,7 @@ TEST_F(VdpDma, RequestsThatDoNothing) {
     EXPECT_TRUE(Vdp.Status & kVdpStatusDmaBusy) << c.what;
     EXPECT_EQ(Vdp.DMA_Length, c.length) << c.what;
     for (uint32_t a = 0; a < 16; ++a) EXPECT_EQ(Vram[a], 0) << c.what;
-    EXPECT_EQ(Cram[0], 0) << c.what;
+    EXPECT_EQ(CramVsram.Cram[0], 0) << c.what;
   }
 }
 
@@ -279,7 +279,7 @@ TEST_F(VdpDma, CdSources) {
   for (auto& c : cases) {
     SetUp();
     VdpCdSources = sources;
-    CdStarted = 1;
+    SystemFlags.CdStarted = 1;
     RomSize = 0x20000;
     window = 0x40000;
     mode = c.mode;
@@ -293,7 +293,7 @@ TEST_F(VdpDma, CdSources) {
   // Mode 1: the 2M image belongs to the sub CPU, nothing moves.
   SetUp();
   VdpCdSources = sources;
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   RomSize = 0x20000;
   mode = 1;
   Source(0x200002);
@@ -302,7 +302,7 @@ TEST_F(VdpDma, CdSources) {
   EXPECT_EQ(VWord(0x400), 0u);
   EXPECT_FALSE(Vdp.Status & kVdpStatusDmaBusy);
   // Without the CD add-on the same address reads 68000 RAM.
-  CdStarted = 0;
+  SystemFlags.CdStarted = 0;
   SetHostWord(Main68kRam, 0x0002, 0x1357);
   Command(0x31, 0x0400);
   EXPECT_EQ(VWord(0x400), 0x1357u);
@@ -357,7 +357,7 @@ TEST_F(VdpDma, ChargeOfTheLastLine) {
     Vdp.Set2 = c.set2;
     Vdp.Line_Num = c.line;
     Vdp.DMA_Left = c.left;
-    CyclesPerLine68k = c.cpl;
+    LineTiming.CyclesPerLine68k = c.cpl;
     Vdp.Status |= kVdpStatusDmaBusy;
     EXPECT_EQ(VdpChargeDma(), c.expected) << c.type << " " << c.left;
     EXPECT_EQ(Vdp.DMA_Left, 0u);

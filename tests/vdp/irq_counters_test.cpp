@@ -88,20 +88,20 @@ TEST_F(VdpIrq, VAcknowledgeWithoutAnEnabledHReturnsZero) {
 // Positions the 68000 at cycle `c` of line `line`.
 void At(uint32_t line, uint32_t c) {
   Vdp.Line_Num = line;
-  Target68k = static_cast<int32_t>((line + 1) * static_cast<uint32_t>(CyclesPerLine68k));
+  LineTiming.Target68k = static_cast<int32_t>((line + 1) * static_cast<uint32_t>(LineTiming.CyclesPerLine68k));
   M68kTakeOdometer();
-  M68kAddCycles(static_cast<int32_t>(line * static_cast<uint32_t>(CyclesPerLine68k) + c));
+  M68kAddCycles(static_cast<int32_t>(line * static_cast<uint32_t>(LineTiming.CyclesPerLine68k) + c));
 }
 
 // The V counter read at every cycle of a whole frame, with repeats collapsed.
 std::vector<uint32_t> FrameSequence() {
   std::vector<uint32_t> seq;
   M68kTakeOdometer();
-  Target68k = 0;
+  LineTiming.Target68k = 0;
   for (uint32_t line = 0; line < Vdp.Lines_Total; ++line) {
     Vdp.Line_Num = line;
-    Target68k += CyclesPerLine68k;
-    for (int32_t c = 0; c < CyclesPerLine68k; ++c) {
+    LineTiming.Target68k += LineTiming.CyclesPerLine68k;
+    for (int32_t c = 0; c < LineTiming.CyclesPerLine68k; ++c) {
       const uint32_t v = VdpReadHVCounter();
       if (seq.empty() || seq.back() != v) seq.push_back(v);
       M68kAddCycles(1);
@@ -134,7 +134,7 @@ TEST_F(VdpCounters, VCounterOverAWholeFrame) {
   for (auto& c : cases) {
     Vdp.Status = c.pal ? 0x0201 : 0x0200;
     Vdp.Lines_Total = c.pal ? 312 : 262;
-    CyclesPerLine68k = c.pal ? 487 : 488;
+    LineTiming.CyclesPerLine68k = c.pal ? 487 : 488;
     Vdp.Set4 = c.set4;
     EXPECT_EQ(FrameSequence(), c.expected) << (c.pal ? "PAL" : "NTSC") << " set4 " << c.set4;
   }
@@ -160,13 +160,13 @@ TEST_F(VdpCounters, LateInTheLineCountsAsTheNextLine) {
 
 TEST_F(VdpCounters, PalJumpAndInterlaceForm) {
   Vdp.Status |= kVdpStatusPal;
-  CyclesPerLine68k = 487;
+  LineTiming.CyclesPerLine68k = 487;
   At(0x102, 480);
   EXPECT_EQ(VdpReadHVCounter(), 0xCBu);
   At(0x102, 10);
   EXPECT_EQ(VdpReadHVCounter(), 0x02u);
   Vdp.Status &= ~kVdpStatusPal;
-  CyclesPerLine68k = 488;
+  LineTiming.CyclesPerLine68k = 488;
   Vdp.Set4 = 0x02;
   At(0x81, 0);
   EXPECT_EQ(VdpReadHVCounter(), 0x03u);
@@ -181,7 +181,7 @@ TEST_F(VdpCounters, OdometerOutsideTheLineWraps) {
   M68kAddCycles(488 + 10);
   EXPECT_EQ(VdpReadHCounter(), HCounterTable[498][0]);
   At(5, 0);
-  Target68k += 20;  // 20 cycles behind
+  LineTiming.Target68k += 20;  // 20 cycles behind
   EXPECT_EQ(VdpReadHCounter(), HCounterTable[512 - 20][0]);
 }
 

@@ -110,16 +110,16 @@ TEST_F(VdpPorts, CramAndVsramKeepAllBitsAndMaskTheirAddresses) {
   Command(kCramWrite, 0x7E);
   VdpWriteDataWord(0x0123);
   VdpWriteDataWord(0x0456);  // wraps to word 0
-  EXPECT_EQ(Cram[63], 0x0123);
-  EXPECT_EQ(Cram[0], 0x0456);
+  EXPECT_EQ(CramVsram.Cram[63], 0x0123);
+  EXPECT_EQ(CramVsram.Cram[0], 0x0456);
   Command(kCramWrite, 0x1081);  // only 0x7E of the address counts: word 0x40
   VdpWriteDataWord(0x0ABC);
-  EXPECT_EQ(Cram[0], 0x0ABC);
+  EXPECT_EQ(CramVsram.Cram[0], 0x0ABC);
   Command(kVsramWrite, 0x50);
   VdpWriteDataWord(0x3FF);
   Command(kVsramRead, 0x50);
   EXPECT_EQ(VdpReadData(), 0x3FFu);
-  EXPECT_EQ(Vsram[40], 0x3FF);
+  EXPECT_EQ(CramVsram.Vsram[40], 0x3FF);
   // The reserved parts of the block are out of reach.
   for (uint16_t w : CramVsram.Reserved1) EXPECT_EQ(w, 0);
 }

@@ -112,9 +112,9 @@ inline uint32_t VScroll(int k, uint32_t planeB) {
   uint32_t s;
   if constexpr (Column) {
     const uint32_t j = k < 0 ? 0 : static_cast<uint32_t>(k) >> 1;
-    s = Vsram[(2 * j + planeB) & 63];
+    s = CramVsram.Vsram[(2 * j + planeB) & 63];
   } else {
-    s = Vsram[planeB];
+    s = CramVsram.Vsram[planeB];
   }
   return Interlace ? s >> 1 : s;
 }
@@ -468,7 +468,7 @@ void DrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool
 void ConvertLineColors(uint16_t* line) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
-  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : Cram;
+  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   // The colour code of every combination of pixel word bits 0-8: the CRAM
   // colour (the backdrop for index 0) and the shadow, highlight and opaque
   // bits moved to bits 12-14.

@@ -137,7 +137,7 @@ class VdpRenderDifferential : public VdpScene {
     for (auto& w : VdpLineBuffer) w = static_cast<uint16_t>(Any());
     for (auto& w : FrameBuffer16) w = static_cast<uint16_t>(Any());
     for (auto& w : FrameBuffer32) w = Any();
-    RenderPending = Chance(50) ? 1 : 0;
+    SystemFlags.RenderPending = Chance(50) ? 1 : 0;
   }
 
   // Changes a game could make between two lines; the same rng stream drives
@@ -160,8 +160,8 @@ class VdpRenderDifferential : public VdpScene {
     } else if (e < 11) {
       VdpSetRegister(1, any() & 0xFF);
     } else if (e < 13) {
-      Vsram[any() % 40] = static_cast<uint16_t>(any());
-      Cram[any() % 64] = static_cast<uint16_t>(any());
+      CramVsram.Vsram[any() % 40] = static_cast<uint16_t>(any());
+      CramVsram.Cram[any() % 64] = static_cast<uint16_t>(any());
     } else if (e < 14) {
       VdpSetRegister(11, any() & 0xFF);
       VdpSetRegister(17 + (any() & 1), any() & 0xFF);

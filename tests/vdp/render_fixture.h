@@ -30,7 +30,7 @@ class VdpScene : public VdpTest {
   void SetUp() override {
     VdpTest::SetUp();
     for (uint32_t k = 0; k < 64; ++k)
-      Cram[k] = static_cast<uint16_t>(((k & 7) << 1) | (((k >> 3) & 7) << 5));
+      CramVsram.Cram[k] = static_cast<uint16_t>(((k & 7) << 1) | (((k >> 3) & 7) << 5));
     WriteReg(1, 0x44);  // display on
     WriteReg(2, kPlaneA >> 10);
     WriteReg(3, kWindow >> 10);

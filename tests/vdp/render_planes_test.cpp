@@ -12,10 +12,10 @@ TEST_F(VdpLine, DisplayOffShowsTheBackdrop) {
   WriteReg(7, 0x21);
   FillPlaneB(Tile(3));
   const uint16_t* px = Render(10);
-  for (int x = 0; x < 320; ++x) ASSERT_EQ(px[x], Cram[0x21] & 0x0EEE) << x;
+  for (int x = 0; x < 320; ++x) ASSERT_EQ(px[x], CramVsram.Cram[0x21] & 0x0EEE) << x;
   WriteReg(12, 0x89);  // shadow/highlight: the backdrop shadowed
   px = Render(11);
-  for (int x = 0; x < 320; ++x) ASSERT_EQ(px[x], kShadow | (Cram[0x21] & 0x0EEE)) << x;
+  for (int x = 0; x < 320; ++x) ASSERT_EQ(px[x], kShadow | (CramVsram.Cram[0x21] & 0x0EEE)) << x;
   // The display-off line leaves the sprite list pending.
   EXPECT_EQ(Vdp.SpriteDirty, 1u);
 }
@@ -28,7 +28,7 @@ TEST_F(VdpLine, H32ConvertsOnly256PixelsButDisplayOffWrites320Words) {
   for (int p = 0; p < kLineBufferWidth; ++p) line[p] = 0x7777;
   Render(3);
   for (int p = 0; p < 8; ++p) EXPECT_EQ(line[p], 0x7777);
-  for (int p = 8; p < 264; ++p) ASSERT_EQ(line[p], Cram[0x21] & 0x0EEE);
+  for (int p = 8; p < 264; ++p) ASSERT_EQ(line[p], CramVsram.Cram[0x21] & 0x0EEE);
   for (int p = 264; p < 328; ++p) ASSERT_EQ(line[p], 0);
   for (int p = 328; p < kLineBufferWidth; ++p) EXPECT_EQ(line[p], 0x7777);
   WriteReg(12, 0x08);
@@ -48,10 +48,10 @@ TEST_F(VdpLine, TailConversion) {
       {0x00A5, 0x0FFF, 0x2EEE},
   };
   WriteReg(7, 5);
-  Cram[5] = 0x0ABC;
+  CramVsram.Cram[5] = 0x0ABC;
   for (auto& c : cases) {
-    Cram[37] = c.cram37;
-    Cram[5] = 0x0ABC;
+    CramVsram.Cram[37] = c.cram37;
+    CramVsram.Cram[5] = 0x0ABC;
     uint16_t* line = VdpLineBuffer;
     line[8] = c.word;
     VdpConvertLineColors(line);
@@ -61,9 +61,9 @@ TEST_F(VdpLine, TailConversion) {
 
 TEST_F(VdpLine, LockPaletteKeepsTheLockedColours) {
   WriteReg(7, 2);
-  std::memcpy(LockedCram, Cram, sizeof LockedCram);
+  std::memcpy(LockedCram, CramVsram.Cram, sizeof LockedCram);
   VdpRenderOptions.LockPalette = 1;
-  for (auto& c : Cram) c = 0;
+  for (auto& c : CramVsram.Cram) c = 0;
   const uint16_t* px = Render(0);
   EXPECT_EQ(px[0], LockedCram[2] & 0x0EEE);
   VdpRenderOptions.LockPalette = 2;  // bit 0 clear: off
@@ -73,7 +73,7 @@ TEST_F(VdpLine, LockPaletteKeepsTheLockedColours) {
 
 TEST_F(VdpLine, InterlaceModeOneRendersLikeProgressive) {
   FillPlaneB(Tile(kRows));
-  Vsram[1] = 3;
+  CramVsram.Vsram[1] = 3;
   WriteReg(12, 0x81);
   std::string progressive = Row(Render(4), 0, 8);
   WriteReg(12, 0x83);
@@ -292,8 +292,8 @@ TEST_F(VdpPlanes, ColumnVScroll) {
   for (uint32_t r = 0; r < 32; ++r)
     for (uint32_t c = 0; c < 64; ++c) PlaneB(r, c, Tile(r & 15));
   for (uint32_t j = 0; j < 20; ++j) {
-    Vsram[2 * j] = 0;
-    Vsram[2 * j + 1] = static_cast<uint16_t>(8 * (j + 1));  // column j shows row j + 1
+    CramVsram.Vsram[2 * j] = 0;
+    CramVsram.Vsram[2 * j + 1] = static_cast<uint16_t>(8 * (j + 1));  // column j shows row j + 1
   }
   struct {
     uint32_t hs;
@@ -317,7 +317,7 @@ TEST_F(VdpPlanes, ColumnVScroll) {
   }
   // The full-screen path reads word 1 for every cell.
   WriteReg(11, 0x00);
-  Vsram[1] = 8 * 7;
+  CramVsram.Vsram[1] = 8 * 7;
   const uint16_t* px = Render(0);
   EXPECT_EQ(Shown(px, 0), 7);
   EXPECT_EQ(Shown(px, 319), 7);
@@ -327,9 +327,9 @@ TEST_F(VdpPlanes, ColumnVScrollNeverPassesTheLastColumn) {
   WriteReg(11, 0x04);
   for (uint32_t r = 0; r < 32; ++r)
     for (uint32_t c = 0; c < 64; ++c) PlaneB(r, c, Tile(r & 15));
-  for (uint32_t j = 0; j < 64; ++j) Vsram[j] = 0;
-  Vsram[2 * 19 + 1] = 8 * 9;
-  Vsram[2 * 20 + 1] = 8 * 3;  // never read by the renderer
+  for (uint32_t j = 0; j < 64; ++j) CramVsram.Vsram[j] = 0;
+  CramVsram.Vsram[2 * 19 + 1] = 8 * 9;
+  CramVsram.Vsram[2 * 20 + 1] = 8 * 3;  // never read by the renderer
   HScroll(0, 0, 0);
   EXPECT_EQ(Shown(Render(0), 319), 9);
 }
@@ -337,14 +337,14 @@ TEST_F(VdpPlanes, ColumnVScrollNeverPassesTheLastColumn) {
 TEST_F(VdpPlanes, VerticalScrollAndRowMasks) {
   for (uint32_t r = 0; r < 32; ++r) PlaneB(r, 0, Tile(r & 15));
   HScroll(0, 0, 0);
-  Vsram[1] = 8 * 5 + 3;
+  CramVsram.Vsram[1] = 8 * 5 + 3;
   EXPECT_EQ(Shown(Render(2), 0), 5);  // (2 + 43) >> 3 = 5
   EXPECT_EQ(Shown(Render(5), 0), 6);
-  Vsram[1] = 8 * 33;  // wraps at 32 rows
+  CramVsram.Vsram[1] = 8 * 33;  // wraps at 32 rows
   EXPECT_EQ(Shown(Render(0), 0), 1);
   WriteReg(16, 0x02);  // 64 wide, every line reads row 0
   for (uint32_t r = 0; r < 32; ++r) PlaneB(r, 0, Tile((r + 4) & 15));
-  Vsram[1] = 8 * 9;
+  CramVsram.Vsram[1] = 8 * 9;
   EXPECT_EQ(Shown(Render(100), 0), 4);
 }
 

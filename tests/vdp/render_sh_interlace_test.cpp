@@ -205,9 +205,9 @@ TEST_F(VdpInterlaceScene, VScrollIsHalved) {
   PlaneB(1, 0, Tile(0x41));
   HScroll(0, 0, 0);
   for (uint32_t k = 0; k < 12; ++k) {
-    Vsram[1] = static_cast<uint16_t>(2 * k);
+    CramVsram.Vsram[1] = static_cast<uint16_t>(2 * k);
     const int even = Shown(Render(0), 0);
-    Vsram[1] = static_cast<uint16_t>(2 * k + 1);
+    CramVsram.Vsram[1] = static_cast<uint16_t>(2 * k + 1);
     EXPECT_EQ(Shown(Render(0), 0), even) << k;
     EXPECT_EQ(even, k < 8 ? static_cast<int>(2 * k + 1) : 9) << k;
   }
@@ -216,7 +216,7 @@ TEST_F(VdpInterlaceScene, VScrollIsHalved) {
 TEST_F(VdpInterlaceScene, WindowIsNotScrolledOrHalved) {
   FillWindow(Tile(0x40));
   WriteReg(18, 0x1F);
-  Vsram[0] = 6;
+  CramVsram.Vsram[0] = 6;
   EXPECT_EQ(Shown(Render(3), 0), 7);  // row 2 * 3
 }
 

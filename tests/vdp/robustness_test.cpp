@@ -89,7 +89,7 @@ TEST_F(VdpRobustness, CdSourcesAtTheEndsOfTheirMemories) {
   VdpCdSources.WordRam1M[0] = bank[0];
   VdpCdSources.WordRam1M[1] = bank[1];
   VdpCdSources.WordRamMode = &mode;
-  CdStarted = 1;
+  SystemFlags.CdStarted = 1;
   RomSize = 0x20000;
   // DMA reads its sources and never writes them; what it reads reaches VRAM.
   std::fill(std::begin(prg), std::end(prg), 0xA5);

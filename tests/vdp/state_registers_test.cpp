@@ -8,10 +8,10 @@ using VdpState_ = VdpTest;
 using VdpRegisters = VdpTest;
 
 TEST_F(VdpState_, ResetLeavesH32DerivedFieldsAndTheStatusWord) {
-  Vsram[50] = 0x1234;
-  Vsram[39] = 0x5555;
+  CramVsram.Vsram[50] = 0x1234;
+  CramVsram.Vsram[39] = 0x5555;
   WriteReg(23, 0x7F);
-  Cram[5] = 0x0EEE;
+  CramVsram.Cram[5] = 0x0EEE;
   Vram[100] = 0x55;
   Vdp.Int_Pending = 0x0C;
   VdpWriteControl(0x4000);  // leaves the latch waiting
@@ -40,11 +40,11 @@ TEST_F(VdpState_, ResetLeavesH32DerivedFieldsAndTheStatusWord) {
   // A status read sees the display off as V-blank.
   EXPECT_EQ(VdpReadStatus(), 0x0209u);
   // What reset keeps: VSRAM words 40-63 and register 23.
-  EXPECT_EQ(Vsram[50], 0x1234);
-  EXPECT_EQ(Vsram[39], 0);
+  EXPECT_EQ(CramVsram.Vsram[50], 0x1234);
+  EXPECT_EQ(CramVsram.Vsram[39], 0);
   EXPECT_EQ(Vdp.DMA_Src_Adr_H, 0x7Fu);
   EXPECT_EQ(Vdp.DMA_Address, 0x7F0000u);
-  EXPECT_EQ(Cram[5], 0);
+  EXPECT_EQ(CramVsram.Cram[5], 0);
   EXPECT_EQ(Vram[100], 0);
 }
 

@@ -64,10 +64,10 @@ class VdpTest : public ::testing::Test {
     VdpCdSources = VdpCdSourcesRecord{};
     IrqByte() = 0;
     RomSize = 0;
-    CdStarted = 0;
-    RenderPending = 1;
-    CyclesPerLine68k = 488;
-    Target68k = 488;
+    SystemFlags.CdStarted = 0;
+    SystemFlags.RenderPending = 1;
+    LineTiming.CyclesPerLine68k = 488;
+    LineTiming.Target68k = 488;
     M68kTakeOdometer();
   }
 };

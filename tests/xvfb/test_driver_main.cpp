@@ -149,7 +149,7 @@ class TestDriver : public ProgramDriver {
       playedAtFirstFrame_ = ring.BytesPlayed();
     }
     if (test_.frames < 0 || capturing_) return;
-    long done = LoadedGame ? static_cast<long>(FrameCount) : passes_;
+    long done = SystemFlags.LoadedGame ? static_cast<long>(FrameCount) : passes_;
     if (done < test_.frames) return;
     std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", ring.BytesPlayed() - playedAtFirstFrame_);
     // Let the window settle on its final size, then draw and read back.

@@ -70,8 +70,6 @@ struct VdpColorScrollBlock {
 static_assert(sizeof(VdpColorScrollBlock) == 512);
 static_assert(offsetof(VdpColorScrollBlock, Vsram) == 288);
 extern VdpColorScrollBlock CramVsram;
-inline uint16_t (&Cram)[64] = CramVsram.Cram;
-inline uint16_t (&Vsram)[64] = CramVsram.Vsram;
 
 // {H32, H40} counter bytes by the 68000 cycles elapsed in the line (0-511).
 extern uint8_t HCounterTable[512][2];

@@ -97,7 +97,7 @@ void VdpFinishFrame(bool depth32) {
 
 uint32_t VdpFrameSet4() {
   const uint32_t* copy = VdpFrameStartSet4Copy();
-  return (RenderPending || copy == nullptr) ? Vdp.Set4 : *copy;
+  return (SystemFlags.RenderPending || copy == nullptr) ? Vdp.Set4 : *copy;
 }
 
 void VdpComposeFrame32() { Compose(FrameBuffer32, ColorTable32); }

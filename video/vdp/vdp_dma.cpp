@@ -27,7 +27,7 @@ bool ChooseSource(uint32_t s, Source& src) {
     src = {RomBuffer, s & 0x3FFFFE, (kRomBufferSize - 1) & ~1u, false};
     return true;
   }
-  if (!CdStarted || s >= 0x240000) {
+  if (!SystemFlags.CdStarted || s >= 0x240000) {
     src = {Main68kRam, s & 0xFFFE, 0xFFFE, false};
     return true;
   }
@@ -68,9 +68,9 @@ uint32_t Transfer(Source src, uint32_t n, uint32_t t) {
       if (t & 1) w = ((w & 0xFF) << 8) | (w >> 8);
       VramSetWord(t, w);
     } else if constexpr (Dest == 2) {
-      Cram[(t & 0x7E) >> 1] = static_cast<uint16_t>(w);
+      CramVsram.Cram[(t & 0x7E) >> 1] = static_cast<uint16_t>(w);
     } else {
-      Vsram[(t & 0x7E) >> 1] = static_cast<uint16_t>(w);
+      CramVsram.Vsram[(t & 0x7E) >> 1] = static_cast<uint16_t>(w);
     }
     t = (t + inc) & 0xFFFF;
   }
@@ -175,7 +175,7 @@ uint32_t VdpChargeDma() {
   const uint32_t type = Vdp.DMA_Type & 3;
   const bool active = Vdp.Line_Num < Vdp.Lines_Visible && (Vdp.Set2 & 0x40);
   const uint32_t b = kBudget[type + 4 * (Vdp.Set4 & 1) + (active ? 8 : 0)];
-  const uint64_t cpl = CyclesPerLine68k > 0 ? static_cast<uint64_t>(CyclesPerLine68k) : 0;
+  const uint64_t cpl = LineTiming.CyclesPerLine68k > 0 ? static_cast<uint64_t>(LineTiming.CyclesPerLine68k) : 0;
   if (Vdp.DMA_Left > b) {
     Vdp.DMA_Left -= b;
     return (type & 2) ? 0 : static_cast<uint32_t>(cpl);

@@ -26,7 +26,7 @@ namespace {
 // Cycles elapsed since the current line began, wrapped to 0-511.
 uint32_t LineCycle() {
   const uint32_t lineStart =
-      static_cast<uint32_t>(Target68k) - static_cast<uint32_t>(CyclesPerLine68k);
+      static_cast<uint32_t>(LineTiming.Target68k) - static_cast<uint32_t>(LineTiming.CyclesPerLine68k);
   return (M68kReadOdometer() - lineStart) & 0x1FF;
 }
 bool H40() { return (Vdp.Set4 & 0x81) != 0; }

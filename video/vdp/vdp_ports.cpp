@@ -44,12 +44,12 @@ uint32_t ReadVram() {
   return w;
 }
 uint32_t ReadCram() {
-  const uint32_t w = Cram[(Vdp.Address & 0x7E) >> 1];
+  const uint32_t w = CramVsram.Cram[(Vdp.Address & 0x7E) >> 1];
   AdvanceAddress();
   return w;
 }
 uint32_t ReadVsram() {
-  const uint32_t w = Vsram[(Vdp.Address & 0x7E) >> 1];
+  const uint32_t w = CramVsram.Vsram[(Vdp.Address & 0x7E) >> 1];
   AdvanceAddress();
   return w;
 }
@@ -61,11 +61,11 @@ void WriteVram(uint32_t v) {
 }
 void WriteCram(uint32_t v) {
   Vdp.CramDirty = 1;
-  Cram[(Vdp.Address & 0x7E) >> 1] = static_cast<uint16_t>(v);
+  CramVsram.Cram[(Vdp.Address & 0x7E) >> 1] = static_cast<uint16_t>(v);
   AdvanceAddress();
 }
 void WriteVsram(uint32_t v) {
-  Vsram[(Vdp.Address & 0x7E) >> 1] = static_cast<uint16_t>(v);
+  CramVsram.Vsram[(Vdp.Address & 0x7E) >> 1] = static_cast<uint16_t>(v);
   AdvanceAddress();
 }
 

@@ -172,7 +172,7 @@ struct TailTable {
 TailTable tailTable;
 
 const TailTable& TailCodes() {
-  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : Cram;
+  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   alignas(16) uint16_t pal[64];
   for (int k = 0; k < 64; k += 8) Store8(pal + k, Load8(p + k) & Splat(0x0EEE));
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;

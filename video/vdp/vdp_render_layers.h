@@ -69,7 +69,7 @@ void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
   const V8 rowMask = Splat(p.rowMask);
   const int shift = static_cast<int>(p.widthShift) + 1;
   for (int g = 0; g < 64; g += 8) {
-    V8 w = Load8(Vsram + g);
+    V8 w = Load8(CramVsram.Vsram + g);
     if (Interlace) w >>= 1;
     const V8 ls = line + w;
     Store8(v.offset + g, ((ls >> 3) & rowMask) << shift);
@@ -81,7 +81,7 @@ void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
 // reads its words through VScrollRows.
 template <bool Interlace>
 inline uint32_t VScrollFull(uint32_t planeB) {
-  const uint32_t s = Vsram[planeB];
+  const uint32_t s = CramVsram.Vsram[planeB];
   return Interlace ? s >> 1 : s;
 }
 

@@ -28,9 +28,9 @@ uint32_t VdpChargeDma() {
   uint32_t cycles;
   if (Vdp.DMA_Left > share) {
     Vdp.DMA_Left -= share;
-    cycles = static_cast<uint32_t>(CyclesPerLine68k);
+    cycles = static_cast<uint32_t>(LineTiming.CyclesPerLine68k);
   } else {
-    cycles = ((static_cast<uint32_t>(CyclesPerLine68k) * 65536 / share) * Vdp.DMA_Left) >> 16;
+    cycles = ((static_cast<uint32_t>(LineTiming.CyclesPerLine68k) * 65536 / share) * Vdp.DMA_Left) >> 16;
     Vdp.DMA_Left = 0;
   }
   Log("vdp dma " + std::to_string(cycles));
@@ -87,8 +87,8 @@ bool SoundStereo = true;
 int SoundEnabled;
 SoundOutputState SoundOutput;
 
-int32_t* SoundLeftBuffer() { return SoundMuted ? MixBufferScratch : MixBufferLeft; }
-int32_t* SoundRightBuffer() { return SoundMuted ? MixBufferScratch : MixBufferRight; }
+int32_t* SoundLeftBuffer() { return SystemFlags.SoundMuted ? MixBufferScratch : MixBufferLeft; }
+int32_t* SoundRightBuffer() { return SystemFlags.SoundMuted ? MixBufferScratch : MixBufferRight; }
 void Ym2612MixDacAndTimers(MixPositions p, int32_t count) {
   const char* which = p.Left >= MixBufferScratch && p.Left < MixBufferScratch + kMixBufferSamples
                           ? "scratch"

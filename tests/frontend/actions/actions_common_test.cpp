@@ -42,21 +42,21 @@ using ActionsCommonTest = ActionsTest;
 TEST_F(ActionsCommonTest, MachineCommandsAreRefusedInsideAFrame) {
   REQUIRE_GAME(*this);
   FrameCount = 33;
-  InFrame = 1;
+  SystemFlags.InFrame = 1;
   for (int id : std::initializer_list<int>{
            ID_HARD_RESET, ID_RESET_MAIN_68K, ID_RESET_Z80, ID_COUNTRY_AUTO + 3, ID_CLOSE_ROM,
            ID_OPEN_ROM, ID_RATE_22050, ID_STEREO, ID_SOFTEN_FILTER, ID_YM2612_HIGH_QUALITY}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(Run(id), "");
     EXPECT_EQ(FrameCount, 33u);
-    EXPECT_NE(LoadedGame, nullptr);
+    EXPECT_NE(SystemFlags.LoadedGame, nullptr);
   }
   EXPECT_EQ(Country, -1);
   EXPECT_EQ(SoundRate, 44100);
   EXPECT_TRUE(SoundStereo);
   EXPECT_EQ(SoundSoftenFilter, 0);
   EXPECT_FALSE(Ym2612Improvement);
-  InFrame = 0;
+  SystemFlags.InFrame = 0;
   EXPECT_EQ(Run(ID_HARD_RESET), "Genesis reset");
 }
 
@@ -136,7 +136,7 @@ TEST_F(ActionsCommonTest, HelpPagesStartTheManualProgram) {
   EXPECT_NE(Run(ID_GET_HELP).find("No help viewer"), std::string::npos);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(out));
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   ManualPath = (folder / "missing").string();
   EXPECT_EQ(OpenManualPage("index.html"), 0);
   ManualPath = saved;

@@ -43,7 +43,7 @@ class ActionsTest : public HostTest {
     CountryOrder[0] = 0, CountryOrder[1] = 1, CountryOrder[2] = 2;
     SoundRate = 44100;
     SoundStereo = true;
-    Z80State = 1;
+    SystemFlags.Z80State = 1;
     Ym2612Enabled = PsgEnabled = DacEnabled = true;
     PcmEnabled = PwmEnabled = CddaEnabled = 1;
     Ym2612Improvement = PsgImprovement = DacImprovement = false;
@@ -71,7 +71,7 @@ class ActionsTest : public HostTest {
     EXPECT_EQ(LoadAndStartRom(rom.string()), 1) << RomLoadError;
     EXPECT_TRUE(SoundOutput.Initialised);  // the start restarts the sound output
     for (int i = 0; i < frames; ++i) RunOneUpdate();
-    return LoadedGame != nullptr;
+    return SystemFlags.LoadedGame != nullptr;
   }
   std::filesystem::path rom;
   // Runs a command with the message store emptied first; the message shown

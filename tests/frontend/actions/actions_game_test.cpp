@@ -21,7 +21,7 @@ struct GameRow {
 };
 
 std::string GameTitle(const char* prefix) {
-  std::string t = std::string(prefix) + LoadedGame->OverseasName, out;
+  std::string t = std::string(prefix) + SystemFlags.LoadedGame->OverseasName, out;
   for (char c : t)
     if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
   return out;
@@ -41,21 +41,21 @@ TEST_F(ActionsGameTest, CommandTable) {
     EXPECT_EQ(FrameSearchSteps, -1);
   };
   auto ntsc = [](int overseas) {
-    EXPECT_EQ(Overseas, overseas);
-    EXPECT_EQ(Pal, 0);
-    EXPECT_EQ(CyclesPerLine68k, 488);
-    EXPECT_EQ(CyclesPerLineZ80, 228);
-    EXPECT_EQ(CyclesPerLineMasterSh2, 1464);
+    EXPECT_EQ(SystemFlags.Overseas, overseas);
+    EXPECT_EQ(SystemFlags.Pal, 0);
+    EXPECT_EQ(LineTiming.CyclesPerLine68k, 488);
+    EXPECT_EQ(LineTiming.CyclesPerLineZ80, 228);
+    EXPECT_EQ(LineTiming.CyclesPerLineMasterSh2, 1464);
     EXPECT_EQ(Vdp.Lines_Total, 262u);
     EXPECT_EQ(Vdp.Status & 1, 0u);
     EXPECT_EQ(SamplesPerFrame, 735);
   };
   auto pal = [](int overseas) {
-    EXPECT_EQ(Overseas, overseas);
-    EXPECT_EQ(Pal, 1);
-    EXPECT_EQ(CyclesPerLine68k, 487);
-    EXPECT_EQ(CyclesPerLineZ80, 227);
-    EXPECT_EQ(CyclesPerLineMasterSh2, 1462);
+    EXPECT_EQ(SystemFlags.Overseas, overseas);
+    EXPECT_EQ(SystemFlags.Pal, 1);
+    EXPECT_EQ(LineTiming.CyclesPerLine68k, 487);
+    EXPECT_EQ(LineTiming.CyclesPerLineZ80, 227);
+    EXPECT_EQ(LineTiming.CyclesPerLineMasterSh2, 1462);
     EXPECT_EQ(Vdp.Lines_Total, 312u);
     EXPECT_EQ(Vdp.Status & 1, 1u);
     EXPECT_EQ(SamplesPerFrame, 882);
@@ -188,7 +188,7 @@ TEST_F(ActionsGameTest, CommandTable) {
        }},
       {"close", ID_CLOSE_ROM, [] { DebugScreenMode = 3; }, "", "Kivo Quenrath mod - Idle",
        [&] {
-         EXPECT_EQ(LoadedGame, nullptr);
+         EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
          EXPECT_EQ(DebugScreenMode, 0);
          countersZero();
        }},
@@ -199,7 +199,7 @@ TEST_F(ActionsGameTest, CommandTable) {
        [] { EXPECT_EQ(FrameCount, 50u); }},
       {"recent ROM 1 opens the game again", ID_RECENT_ROM_FIRST, nullptr, "", "",
        [&] {
-         EXPECT_NE(LoadedGame, nullptr);
+         EXPECT_NE(SystemFlags.LoadedGame, nullptr);
          EXPECT_EQ(lastResult, 1);
          countersZero();
        }},
@@ -223,21 +223,21 @@ TEST_F(ActionsGameTest, CommandTable) {
 TEST_F(ActionsGameTest, AutomaticRegionFollowsTheHeaderAndTheOrder) {
   REQUIRE_GAME(*this);
   Run(ID_COUNTRY_AUTO + 3);
-  ASSERT_EQ(Pal, 1);
+  ASSERT_EQ(SystemFlags.Pal, 1);
   std::string m = Run(ID_COUNTRY_AUTO);
   EXPECT_EQ(Country, -1);
-  const char* expected = Overseas ? (Pal ? "Europe system (50 FPS)" : "USA system (60 FPS)")
-                                  : (Pal ? "Japan system (50 FPS)" : "Japan system (60 FPS)");
+  const char* expected = SystemFlags.Overseas ? (SystemFlags.Pal ? "Europe system (50 FPS)" : "USA system (60 FPS)")
+                                  : (SystemFlags.Pal ? "Japan system (50 FPS)" : "Japan system (60 FPS)");
   EXPECT_EQ(m, expected);
-  EXPECT_EQ(CyclesPerLine68k, Pal ? 487 : 488);
+  EXPECT_EQ(LineTiming.CyclesPerLine68k, SystemFlags.Pal ? 487 : 488);
   // Frames run at the new timing.
   RunOneUpdate();
-  EXPECT_EQ(SamplesPerFrame, Pal ? 882 : 735);
+  EXPECT_EQ(SamplesPerFrame, SystemFlags.Pal ? 882 : 735);
 }
 
 TEST_F(ActionsGameTest, TitleRunsOfBlanksBecomeOne) {
   REQUIRE_GAME(*this);
-  std::snprintf(LoadedGame->OverseasName, sizeof LoadedGame->OverseasName, "%s", "MY   GAME  ");
+  std::snprintf(SystemFlags.LoadedGame->OverseasName, sizeof SystemFlags.LoadedGame->OverseasName, "%s", "MY   GAME  ");
   Run(ID_COUNTRY_AUTO + 2);
   EXPECT_EQ(platform.title, "Kivo Quenrath mod - Genesis : MY GAME ");
 }
@@ -311,7 +311,7 @@ TEST_F(ActionsGameTest, OpenRomThroughTheDialog) {
   RecentRoms[3] = (folder / "missing.bin").string();
   OsdMessage = OsdMessageRecord{};
   EXPECT_EQ(DispatchCommand(ID_RECENT_ROM_FIRST + 3), 0);
-  EXPECT_NE(LoadedGame, nullptr);
+  EXPECT_NE(SystemFlags.LoadedGame, nullptr);
   EXPECT_NE(OsdCurrentMessage(), "");
   RecentRoms[3].clear();
 }
@@ -322,7 +322,7 @@ TEST_F(ActionsGameTest, BootCdWithoutADriveSaysSo) {
   Run(ID_BOOT_CD);
   ASSERT_EQ(platform.boxes.size(), 1u);
   EXPECT_NE(platform.boxes[0].find("No CD-ROM drive can be used"), std::string::npos);
-  EXPECT_EQ(CdStarted, 0);
+  EXPECT_EQ(SystemFlags.CdStarted, 0);
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ TEST_F(ActionsSettingsTest, CommandTable) {
        }},
       {"sound on enables the Z80", ID_SOUND_ENABLE,
        [] {
-         Z80State &= ~1;
+         SystemFlags.Z80State &= ~1;
          PcmEnabled = 0;
        },
        "Sound Enabled",
        [&] {
          EXPECT_EQ(SoundEnabled, 1);
          EXPECT_TRUE(SoundOutput.Initialised && SoundOutput.Playing);
-         EXPECT_EQ(Z80State & 1, 1);
+         EXPECT_EQ(SystemFlags.Z80State & 1, 1);
          EXPECT_TRUE(Ym2612Enabled && PsgEnabled && DacEnabled);
          EXPECT_EQ(PcmEnabled & PwmEnabled & CddaEnabled, 1);
        }},
@@ -73,8 +73,8 @@ TEST_F(ActionsSettingsTest, CommandTable) {
       {"hog CPU", ID_HOG_CPU, [] { AllowIdle = 5; }, "Maximum CPU usage",
        [] { EXPECT_EQ(AllowIdle, 0); }},
       {"balanced CPU", ID_HOG_CPU, nullptr, "Balanced CPU usage", [] { EXPECT_EQ(AllowIdle, 5); }},
-      {"Z80 off", ID_SOUND_Z80, nullptr, "Z80 Disabled", [] { EXPECT_EQ(Z80State & 1, 0); }},
-      {"Z80 on", ID_SOUND_Z80, nullptr, "Z80 Enabled", [] { EXPECT_EQ(Z80State & 1, 1); }},
+      {"Z80 off", ID_SOUND_Z80, nullptr, "Z80 Disabled", [] { EXPECT_EQ(SystemFlags.Z80State & 1, 0); }},
+      {"Z80 on", ID_SOUND_Z80, nullptr, "Z80 Enabled", [] { EXPECT_EQ(SystemFlags.Z80State & 1, 1); }},
       {"YM2612 off", ID_SOUND_Z80 + 1, nullptr, "YM2612 Disabled",
        [] { EXPECT_FALSE(Ym2612Enabled); }},
       {"YM2612 on", ID_SOUND_Z80 + 1, nullptr, "YM2612 Enabled",
@@ -135,7 +135,7 @@ TEST_F(ActionsSettingsTest, CommandTable) {
        [] { EXPECT_EQ(PinkBackground, 0); }},
       {"lock palette", ID_LOCK_PALETTE,
        [] {
-         Cram[5] = 0x0ABC;
+         CramVsram.Cram[5] = 0x0ABC;
          LockedCram[5] = 0;
        },
        "Palette locked",

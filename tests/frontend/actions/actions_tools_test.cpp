@@ -117,7 +117,7 @@ TEST_F(ActionsToolsTest, SwitchesFlipTheirSettingAndTheMenuMark) {
     std::function<int()> value;
   } rows[] = {
       {ID_NEVER_SKIP_FRAME, [] { return NeverSkipFrame; }},
-      {ID_SRAM_ENABLED, [] { return static_cast<int>(SramEnabled); }},
+      {ID_SRAM_ENABLED, [] { return static_cast<int>(SramState.SramEnabled); }},
       {ID_PROPER_ASPECT_RATIO, [] { return ProperAspectRatio; }},
   };
   for (const auto& r : rows) {

@@ -454,12 +454,12 @@ TEST_F(ConfigTest, ReadRulesOfTheFileFormat) {
   Load("");
   EXPECT_EQ(Stretch, 0);
   // Z80 State keeps the Z80's other state bits.
-  Z80State = 6;
+  SystemFlags.Z80State = 6;
   Load("[Sound]\nZ80 State=1\n");
-  EXPECT_EQ(Z80State, 7);
+  EXPECT_EQ(SystemFlags.Z80State, 7);
   Load("[Sound]\nZ80 State=0\n");
-  EXPECT_EQ(Z80State, 6);
-  Z80State = 1;
+  EXPECT_EQ(SystemFlags.Z80State, 6);
+  SystemFlags.Z80State = 1;
   // Pad keys land in the pads' record order.
   Load("[Input]\nP1.Start=99\nP2.Up=98\nP1B.Right=97\n");
   EXPECT_EQ(PadKeyConfig[0][0], 99u);

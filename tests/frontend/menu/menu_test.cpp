@@ -57,7 +57,7 @@ class MenuTest : public ::testing::Test {
     RenderFullscreen = 1;
     HaveMmx = 1;
     ColorDepth32 = 1;
-    GenesisStarted = CdStarted = Started32x = 0;
+    SystemFlags.GenesisStarted = SystemFlags.CdStarted = SystemFlags.Started32x = 0;
     for (std::string& r : RecentRoms) r.clear();
     for (std::string& r : RecentScripts) r.clear();
     FrameSkip = -1;
@@ -183,9 +183,9 @@ TEST_F(MenuTest, GreyedAndAbsentItemsFollowTheModeAndTheSystem) {
   EXPECT_EQ(MainMenu.Root.Find(ID_SRAM_ENABLED), nullptr);
 
   // A Genesis game: no PCM, CDDA, PWM or CD synchro; SRAM Enabled shows.
-  GenesisStarted = 1;
+  SystemFlags.GenesisStarted = 1;
   RomSize = 0x100000;
-  SramEnabled = 1;
+  SramState.SramEnabled = 1;
   BuildMainMenu();
   for (int id : {40154, 40155, 40156, static_cast<int>(ID_PERFECT_CD_SYNC)})
     EXPECT_EQ(MainMenu.Root.Find(id), nullptr) << id;
@@ -194,18 +194,18 @@ TEST_F(MenuTest, GreyedAndAbsentItemsFollowTheModeAndTheSystem) {
   RomSize = 0x300000;
   BuildMainMenu();
   EXPECT_EQ(MainMenu.Root.Find(ID_SRAM_ENABLED), nullptr);
-  GenesisStarted = 0;
+  SystemFlags.GenesisStarted = 0;
   RomSize = 0;
 
   // A 32X game with debug screen 7.
-  Started32x = 1;
+  SystemFlags.Started32x = 1;
   DebugScreenMode = 7;
   BuildMainMenu();
   EXPECT_TRUE(Item(40116).Checked);
   EXPECT_NE(MainMenu.Root.Find(ID_RESET_MASTER_SH2), nullptr);
   EXPECT_NE(MainMenu.Root.Find(40155), nullptr);  // PWM
   EXPECT_EQ(MainMenu.Root.Find(40154), nullptr);  // no PCM
-  Started32x = 0;
+  SystemFlags.Started32x = 0;
   DebugScreenMode = 0;
 
   // 16-bit output with render mode 10 ticks 2xSAI; no MMX hides five items.
@@ -440,18 +440,18 @@ namespace {
 
 TEST_F(MenuTest, TheDebugSubmenuTogglesItsScreen) {
   InstallMenuCommands();
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
   EXPECT_EQ(DispatchCommand(40112), 0);  // no game: nothing
   EXPECT_EQ(DebugScreenMode, 0);
   alignas(16) static unsigned char fakeGame[sizeof(RomInfo)];
-  LoadedGame = reinterpret_cast<RomInfo*>(fakeGame);
+  SystemFlags.LoadedGame = reinterpret_cast<RomInfo*>(fakeGame);
   EXPECT_EQ(ToggleDebugScreen(3), 1);
   EXPECT_EQ(DebugScreenMode, 3);
   EXPECT_TRUE(Item(40112).Checked);  // the menu was rebuilt
   EXPECT_EQ(ToggleDebugScreen(3), 1);
   EXPECT_EQ(DebugScreenMode, 0);
   EXPECT_FALSE(Item(40112).Checked);
-  LoadedGame = nullptr;
+  SystemFlags.LoadedGame = nullptr;
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ TEST_F(Dialogs, TheOpenRomDialogOpensAGameAndRemembersTheFilter) {
   EXPECT_EQ(asked.DefaultExtension, "smd");
   EXPECT_EQ(asked.FilterIndex, 2);
   EXPECT_EQ(FileTypeIndex, 8);
-  EXPECT_TRUE(GenesisStarted);
+  EXPECT_TRUE(SystemFlags.GenesisStarted);
   EXPECT_EQ(RecentRoms[0], chosen);
   // Under the 32X filter a Genesis cartridge starts nothing and the game is closed.
   FileDialogHost = [](FileDialogKind, std::string& name, FileDialogRequest& r) {
@@ -200,8 +200,8 @@ TEST_F(Dialogs, TheOpenRomDialogOpensAGameAndRemembersTheFilter) {
     return true;
   };
   EXPECT_EQ(ShowOpenRomDialog(), -1);
-  EXPECT_FALSE(GenesisStarted);
-  EXPECT_EQ(LoadedGame, nullptr);
+  EXPECT_FALSE(SystemFlags.GenesisStarted);
+  EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
   // A cancelled dialog keeps everything.
   FileDialogHost = [](FileDialogKind, std::string&, FileDialogRequest&) { return false; };
   std::string before = RecentRoms[0];
