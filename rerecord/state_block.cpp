@@ -104,6 +104,7 @@ size_t StateBuild(uint8_t* buffer, size_t capacity) {
 
 std::string StateCheck(const uint8_t* block, size_t size) {
   const size_t need = StateBlockSize();
+  if (need == 0 && SystemFlags.CdStarted) return "CD games cannot be saved in states yet";
   if (need == 0) return "no game is running";
   if (block == nullptr || size <= sl::kVersion + 1) return "the state is too short";
   if (std::memcmp(block, "KST@", 4) != 0) return "this is not a Kivo state";
