@@ -13,22 +13,6 @@
 
 namespace {
 
-// Keeps InFrame set for the frame function's whole run, whichever way it ends.
-struct InFrameGuard {
-  InFrameGuard() { SystemFlags.InFrame = 1; }
-  ~InFrameGuard() { SystemFlags.InFrame = 0; }
-  InFrameGuard(const InFrameGuard&) = delete;
-  InFrameGuard& operator=(const InFrameGuard&) = delete;
-};
-
-// A stopped Z80 (bus requested, held in reset or disabled) keeps pace.
-void RunZ80To(int32_t target) {
-  if (SystemFlags.Z80State == 3)
-    Z80Exec(&MainZ80, static_cast<uint32_t>(target));
-  else
-    Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
-}
-
 // The steps that open every line: sound, pad counters, targets, DMA charge.
 void StartLine(uint32_t line) {
   Vdp.Line_Num = line;
@@ -116,13 +100,24 @@ int RunGenesisFrame(int noRender) {
   Vdp.Line_Num = total;
 
   SoundFrameEnd();
+  FrameEndOutputs(noRender);
+  return 1;
+}
+
+void RunZ80To(int32_t target) {
+  if (SystemFlags.Z80State == 3)
+    Z80Exec(&MainZ80, static_cast<uint32_t>(target));
+  else
+    Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
+}
+
+void FrameEndOutputs(int noRender) {
   if (!SystemFlags.SoundMuted) {
     if (WavDumping) WavDumpFrame();
     if (GymDumping) GymLogFrameEnd();
     Shell.CaptureFrameSound();
   }
   if (!noRender) Shell.UpdateRamTools();
-  return 1;
 }
 
 int RunGenesisFrameRender() { return RunGenesisFrame(0); }

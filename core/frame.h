@@ -1,6 +1,24 @@
 // The Genesis frame: every CPU and chip of the plain Genesis interleaved line
 // by line for one frame.
 #pragma once
+#include <cstdint>
+
+#include "core/system.h"
+
+// What the frame functions of every system share.
+// Keeps InFrame set for the frame function's whole run, whichever way it ends.
+struct InFrameGuard {
+  InFrameGuard() { SystemFlags.InFrame = 1; }
+  ~InFrameGuard() { SystemFlags.InFrame = 0; }
+  InFrameGuard(const InFrameGuard&) = delete;
+  InFrameGuard& operator=(const InFrameGuard&) = delete;
+};
+// Runs the Z80 to target; a stopped Z80 (bus requested, held in reset or
+// disabled) keeps pace.
+void RunZ80To(int32_t target);
+// After the frame's sound is complete: the dumps and the capture's sound
+// track take an audible frame, the RAM tools a rendered one.
+void FrameEndOutputs(int noRender);
 
 // noRender non-zero: the frame is not drawn. Always 1.
 int RunGenesisFrame(int noRender);

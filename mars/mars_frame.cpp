@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/controller.h"
+#include "core/frame.h"
 #include "core/services.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
@@ -15,20 +16,6 @@
 #include "video/vdp/vdp_32x.h"
 
 namespace {
-
-struct InFrameGuard {
-  InFrameGuard() { SystemFlags.InFrame = 1; }
-  ~InFrameGuard() { SystemFlags.InFrame = 0; }
-  InFrameGuard(const InFrameGuard&) = delete;
-  InFrameGuard& operator=(const InFrameGuard&) = delete;
-};
-
-void RunZ80To(int32_t target) {
-  if (SystemFlags.Z80State == 3)
-    Z80Exec(&MainZ80, static_cast<uint32_t>(target));
-  else
-    Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
-}
 
 // The four step points of a slice and their sizes.
 struct Points {
@@ -220,12 +207,7 @@ int Run32xFrame(int noRender) {
   Vdp.Line_Num = total;
 
   SoundFrameEnd();
-  if (!SystemFlags.SoundMuted) {
-    if (WavDumping) WavDumpFrame();
-    if (GymDumping) GymLogFrameEnd();
-    Shell.CaptureFrameSound();
-  }
-  if (!noRender) Shell.UpdateRamTools();
+  FrameEndOutputs(noRender);
   return 1;
 }
 

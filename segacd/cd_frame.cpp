@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/controller.h"
+#include "core/frame.h"
 #include "core/services.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
@@ -18,20 +19,6 @@
 #include "video/vdp/vdp.h"
 
 namespace {
-
-struct InFrameGuard {
-  InFrameGuard() { SystemFlags.InFrame = 1; }
-  ~InFrameGuard() { SystemFlags.InFrame = 0; }
-  InFrameGuard(const InFrameGuard&) = delete;
-  InFrameGuard& operator=(const InFrameGuard&) = delete;
-};
-
-void RunZ80To(int32_t target) {
-  if (SystemFlags.Z80State == 3)
-    Z80Exec(&MainZ80, static_cast<uint32_t>(target));
-  else
-    Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
-}
 
 // A bound below the frame's start (the sub CPU released late in the frame,
 // or held since its start, with its target still near 0) is no point to run
@@ -176,12 +163,7 @@ int CdFrame(int noRender) {
 
   SoundFrameEnd();
   MixCdAudio(SoundLeftBuffer(), SoundRightBuffer());
-  if (!SystemFlags.SoundMuted) {
-    if (WavDumping) WavDumpFrame();
-    if (GymDumping) GymLogFrameEnd();
-    Shell.CaptureFrameSound();
-  }
-  if (!noRender) Shell.UpdateRamTools();
+  FrameEndOutputs(noRender);
   return 1;
 }
 
