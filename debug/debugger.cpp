@@ -364,6 +364,29 @@ void DebugWindow::StopCheck() {
 
 void DebugWindow::UpdateListening() { UpdateDebuggerListening(); }
 
+// Both windows stop at a read or write check that hits, with the range shown.
+void DebugWindow::OnRead(uint32_t first, uint32_t last) {
+  if (!CheckRead(first, last, ProgramCounter)) return;
+  char text[48];
+  std::snprintf(text, sizeof text, "Read: %08X-%08X", first, last);
+  StatusText = text;
+  Break();
+}
+
+void DebugWindow::OnWrite(uint32_t first, uint32_t last) {
+  if (!CheckWrite(first, last, ProgramCounter)) return;
+  char text[48];
+  std::snprintf(text, sizeof text, "Write: %08X-%08X", first, last);
+  StatusText = text;
+  Break();
+}
+
+bool DebugWindow::IsAddressShown(uint32_t address) {
+  for (const ViewLine& l : View)
+    if (l.Address == address) return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------
 // 68000
 
@@ -409,28 +432,6 @@ void M68kDebugWindow::OnExecute(uint32_t address) {
   } else if (op == 0x4E75 && !CallStack.empty()) {
     CallStack.pop_back();
   }
-}
-
-void M68kDebugWindow::OnRead(uint32_t first, uint32_t last) {
-  if (!CheckRead(first, last, ProgramCounter)) return;
-  char text[48];
-  std::snprintf(text, sizeof text, "Read: %08X-%08X", first, last);
-  StatusText = text;
-  Break();
-}
-
-void M68kDebugWindow::OnWrite(uint32_t first, uint32_t last) {
-  if (!CheckWrite(first, last, ProgramCounter)) return;
-  char text[48];
-  std::snprintf(text, sizeof text, "Write: %08X-%08X", first, last);
-  StatusText = text;
-  Break();
-}
-
-bool M68kDebugWindow::IsAddressShown(uint32_t address) {
-  for (const ViewLine& l : View)
-    if (l.Address == address) return true;
-  return false;
 }
 
 void M68kDebugWindow::Paint() {
@@ -516,28 +517,6 @@ void Z80DebugWindow::OnExecute(uint32_t address) {
   ProgramCounter = address;
   Mark(ProgramCounter);
   StopCheck();
-}
-
-void Z80DebugWindow::OnRead(uint32_t first, uint32_t last) {
-  if (!CheckRead(first, last, ProgramCounter)) return;
-  char text[48];
-  std::snprintf(text, sizeof text, "Read: %08X-%08X", first, last);
-  StatusText = text;
-  Break();
-}
-
-void Z80DebugWindow::OnWrite(uint32_t first, uint32_t last) {
-  if (!CheckWrite(first, last, ProgramCounter)) return;
-  char text[48];
-  std::snprintf(text, sizeof text, "Write: %08X-%08X", first, last);
-  StatusText = text;
-  Break();
-}
-
-bool Z80DebugWindow::IsAddressShown(uint32_t address) {
-  for (const ViewLine& l : View)
-    if (l.Address == address) return true;
-  return false;
 }
 
 void Z80DebugWindow::Paint() {

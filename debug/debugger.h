@@ -47,9 +47,9 @@ class DebugWindow {
   virtual int InstructionLength(uint32_t) { return 1; }
   virtual void PrepareStepOver() {}
   virtual void OnExecute(uint32_t) {}
-  virtual void OnRead(uint32_t, uint32_t) {}
-  virtual void OnWrite(uint32_t, uint32_t) {}
-  virtual bool IsAddressShown(uint32_t) { return false; }
+  virtual void OnRead(uint32_t first, uint32_t last);
+  virtual void OnWrite(uint32_t first, uint32_t last);
+  virtual bool IsAddressShown(uint32_t address);
 
   // ---- The window ----
   void Open();
@@ -137,9 +137,6 @@ class M68kDebugWindow : public DebugWindow {
   int InstructionLength(uint32_t address) override;
   void PrepareStepOver() override;
   void OnExecute(uint32_t address) override;
-  void OnRead(uint32_t first, uint32_t last) override;
-  void OnWrite(uint32_t first, uint32_t last) override;
-  bool IsAddressShown(uint32_t address) override;
 };
 
 class Z80DebugWindow : public DebugWindow {
@@ -149,9 +146,6 @@ class Z80DebugWindow : public DebugWindow {
   int InstructionLength(uint32_t address) override;
   void PrepareStepOver() override;
   void OnExecute(uint32_t address) override;
-  void OnRead(uint32_t first, uint32_t last) override;
-  void OnWrite(uint32_t first, uint32_t last) override;
-  bool IsAddressShown(uint32_t address) override;
 };
 
 extern M68kDebugWindow M68kDebugger;
