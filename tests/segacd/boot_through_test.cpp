@@ -1,0 +1,204 @@
+// A CD game from its boot to its end: the test boot ROM (assembled from
+// asm/) through Kivo's CD start with the test disc as an ISO image and as a
+// BIN with a cue sheet and audio tracks. The disc's programs read sectors
+// through the drive and the data controller, exchange words and interrupts
+// between the CPUs, run the stamp unit, play the PCM chip and a CD audio
+// track; their results are checked here against the disc's contents and
+// against references computed here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "core/main_bus.h"
+#include "core/memory.h"
+#include "core/settings.h"
+#include "core/start.h"
+#include "core/system.h"
+#include "core/temp_dir.h"
+#include "cpu/m68k/m68k.h"
+#include "segacd/cd_audio.h"
+#include "segacd/cd_image.h"
+#include "segacd/cd_memory.h"
+#include "segacd/cd_start.h"
+#include "segacd/cd_toc.h"
+#include "segacd/cdc.h"
+#include "segacd/cdd.h"
+#include "segacd/segacd.h"
+#include "segacd/sub68k.h"
+#include "sound/sound.h"
+#include "test_disc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace test_disc;
+
+constexpr uint32_t kIpResults = 0xFFF000;  // the initial program's results (main CPU)
+constexpr uint32_t kSpResults = 0x10000;   // the sub program's results (program RAM)
+constexpr int kFrameLimit = 600;
+
+uint32_t SubWordAt(uint32_t a) { return HostWord(PrgRam, kPrgRamSize - 1, a); }
+uint32_t SubLongAt(uint32_t a) { return SubWordAt(a) << 16 | SubWordAt(a + 2); }
+uint8_t ImageByte(uint32_t o) { return WordRam.Image2M[o ^ 1]; }
+constexpr uint16_t Tag(char a, char b) { return static_cast<uint16_t>(a << 8 | b); }
+
+// The block's header as the data controller gives it: its time (decimal
+// digits, 150 blocks in) and mode 1.
+uint32_t Header(int block) {
+  const int f = block + 150;
+  return uint32_t(Bcd(f / 4500)) << 24 | uint32_t(Bcd(f / 75 % 60)) << 16 | uint32_t(Bcd(f % 75)) << 8 | 1;
+}
+
+// What a run saw of the sound while the programs played.
+struct Heard {
+  int frames = 0;
+  std::set<int32_t> pcmLeft, pcmRight;  // sample values in frames with the PCM channel on
+  std::set<int32_t> cdLeft, cdRight;    // sample values in frames of CD audio
+  int pcmFrames = 0, cdFrames = 0;
+};
+
+class CdBoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool init = false;
+    if (!init) InitCoreAtProgramStart(), init = true;
+    std::string why;
+    if (!LoadImages(images_, &why)) GTEST_SKIP() << why;
+    dir_ = kivo_test::MakeProcessTempDir("kivo_cdboot_");
+    WriteFile(dir_ / "boot.bin", images_.boot);
+    UsaCdBiosPath = (dir_ / "boot.bin").string();
+    Country = 1;
+    PerfectSynchro = 0;
+    PcmEnabled = CddaEnabled = 1;
+    PcmVolume = CddaVolume = 256;
+    disc_ = Build(images_);
+  }
+  void TearDown() override {
+    CloseRom();
+    UsaCdBiosPath.clear();
+  }
+
+  // Runs frames until the initial program says the sub program has ended.
+  Heard Run() {
+    Heard h;
+    for (; h.frames < kFrameLimit && Main68kReadWord(kIpResults + 10) != Tag('D', 'N'); ++h.frames) {
+      FrameNoRender();
+      const uint16_t stage = CdGateMainRegs.Status[3];
+      const int n = std::clamp(SamplesPerFrame, 0, kMixBufferSamples);
+      if (stage == Tag('P', 'C')) {
+        ++h.pcmFrames;
+        h.pcmLeft.insert(MixBufferLeft, MixBufferLeft + n);
+        h.pcmRight.insert(MixBufferRight, MixBufferRight + n);
+      } else if (stage == Tag('C', 'A')) {
+        ++h.cdFrames;
+        h.cdLeft.insert(MixBufferLeft, MixBufferLeft + n);
+        h.cdRight.insert(MixBufferRight, MixBufferRight + n);
+      }
+    }
+    return h;
+  }
+
+  // The results every run of the disc must show, whatever its form.
+  void ExpectDataResults(const Heard& h) {
+    ASSERT_EQ(Main68kReadWord(kIpResults + 10), Tag('D', 'N'))
+        << "the programs did not end in " << kFrameLimit << " frames; sub status 0 " << std::hex
+        << CdGateMainRegs.Status[0] << ", status 3 " << CdGateMainRegs.Status[3] << ", sub PC "
+        << Sub68kReadPc() << ", main PC " << M68kReadPc();
+    // Both CPUs reached their programs.
+    EXPECT_EQ(Main68kReadWord(kIpResults), Tag('I', 'P'));
+    EXPECT_EQ(CdGateMainRegs.Status[0], Tag('E', 'N'));
+    // The main CPU's V interrupt ran every frame since the IP started.
+    EXPECT_GT(Main68kReadWord(kIpResults + 2), uint32_t(h.frames) - 30);
+    EXPECT_LE(Main68kReadWord(kIpResults + 2), uint32_t(h.frames));
+    // The level 2 interrupt carried command 1 to the sub CPU, once.
+    EXPECT_EQ(Main68kReadWord(kIpResults + 4), 0xEDCBu);
+    EXPECT_EQ(SubWordAt(kSpResults + 2), 1u);
+    // Four blocks by DMA into program RAM, with their headers.
+    for (int k = 0; k < 4; ++k) {
+      const int b = kDmaBlock + k;
+      EXPECT_EQ(SubLongAt(kSpResults + 16 + 4 * k), Header(b)) << "block " << b;
+      int wrong = 0;
+      for (uint32_t i = 0; i < 2048; ++i) wrong += HostByte(PrgRam, kPrgRamSize - 1, 0x20000 + k * 2048 + i) != PatternByte(b, i);
+      EXPECT_EQ(wrong, 0) << "block " << b;
+    }
+    // One block through the main CPU's host data port into work RAM.
+    EXPECT_EQ(Main68kReadWord(kIpResults + 6), 1u);
+    EXPECT_EQ(SubLongAt(kSpResults + 32), Header(kMainBlock));
+    int wrong = 0;
+    for (uint32_t i = 0; i < 2048; ++i) wrong += Main68kReadByte(0xFF8000 + i) != PatternByte(kMainBlock, i);
+    EXPECT_EQ(wrong, 0);
+    // The stamp block by DMA into word RAM, and the stamp unit's image.
+    const StampReference ref = ExpectedStamp(disc_);
+    uint32_t firstDiff = 0;
+    for (firstDiff = kStampLoad; firstDiff < kStampLoad + disc_.stamp.size(); ++firstDiff)
+      if (ImageByte(firstDiff) != ref.ram[firstDiff]) break;
+    EXPECT_EQ(firstDiff, kStampLoad + disc_.stamp.size()) << "first wrong word-RAM byte at " << std::hex << firstDiff;
+    uint16_t sum = 0;
+    for (uint32_t o = kStampImage; o < kStampImage + 0x400; o += 2) sum = uint16_t(sum + ref.Word(o));
+    EXPECT_EQ(Main68kReadWord(kIpResults + 8), sum) << "the main CPU's sum of the image";
+    EXPECT_EQ(SubWordAt(kSpResults + 0), 1u) << "the stamp unit's level 1";
+    EXPECT_EQ(ImageByte(0x1F000) & 0x80, 0x80);  // TAS wrote its byte back
+    EXPECT_EQ(HostByte(PrgRam, kPrgRamSize - 1, kSpResults + 14) & 0x80, 0x80);
+    // The timer: 0x20 counts between interrupts, the stopwatch as its gauge.
+    EXPECT_GE(SubWordAt(kSpResults + 4), 11u);
+    const int32_t ten = int32_t((SubWordAt(kSpResults + 12) - SubWordAt(kSpResults + 10)) & 0xFFF);
+    EXPECT_NEAR(ten, 10 * 0x20, 3);
+    // The drive's reports and the controller's decoder and transfer ends.
+    EXPECT_GE(SubWordAt(kSpResults + 6), 4u);
+    EXPECT_GE(SubWordAt(kSpResults + 8), 2u * (4 + 19 + 1));
+    // PCM: channel 0 plays the square wave: its two levels on both sides,
+    // at the channel's gain (envelope x pan / 32) and the chip's volume.
+    EXPECT_GE(h.pcmFrames, 3);
+    const int32_t level = ((255 * 15) >> 5) * PcmVolume * 64 >> 8;
+    for (const auto* side : {&h.pcmLeft, &h.pcmRight}) {
+      EXPECT_TRUE(side->count(level)) << "PCM level " << level;
+      EXPECT_TRUE(side->count(-level));
+      EXPECT_LE(side->size(), 3u);  // the two levels, and silence before the channel starts
+    }
+    EXPECT_LE(SubWordAt(kSpResults + 36), 64u);
+    EXPECT_LE(SubWordAt(kSpResults + 38), 64u);
+  }
+
+  Images images_;
+  Disc disc_;
+  fs::path dir_;
+};
+
+TEST_F(CdBoot, AnIsoImageBootsAndItsProgramsReadTheirData) {
+  for (int synced = 0; synced < 2; ++synced) {
+    SCOPED_TRACE(synced ? "synced" : "plain");
+    PerfectSynchro = synced;
+    ASSERT_EQ(StartCdSystem(WriteIso(disc_, dir_).string()), 1) << CdStartError;
+    const Heard h = Run();
+    ExpectDataResults(h);
+    // One data track: the program skips the audio.
+    EXPECT_EQ(SubWordAt(kSpResults + 40), 1u);
+    EXPECT_EQ(SubWordAt(kSpResults + 42), 1u);
+    EXPECT_EQ(h.cdFrames, 0);
+    CloseRom();
+  }
+}
+
+TEST_F(CdBoot, ABinAndCueSheetBootsAndPlaysItsSecondTrack) {
+  ASSERT_EQ(StartCdSystem(WriteBinCue(disc_, dir_).string()), 1) << CdStartError;
+  const Heard h = Run();
+  ExpectDataResults(h);
+  // The drive's table: tracks 1-3, and track 2's start as the TOC has it.
+  EXPECT_EQ(SubWordAt(kSpResults + 40), 1u);
+  EXPECT_EQ(SubWordAt(kSpResults + 42), 3u);
+  const CdTocEntry& e = CdToc.Entries[1];
+  EXPECT_EQ(SubLongAt(kSpResults + 44), uint32_t(Bcd(e.Minute)) << 16 | uint32_t(Bcd(e.Second)) << 8 | Bcd(e.Frame));
+  EXPECT_EQ(SubWordAt(kSpResults + 48), 2u) << "the track the drive reports while it plays";
+  // Track 2's samples (not track 3's) reach the mix at the CD audio volume.
+  EXPECT_GE(h.cdFrames, 3);
+  EXPECT_TRUE(h.cdLeft.count(kTrack2Left * CddaVolume >> 8));
+  EXPECT_TRUE(h.cdRight.count(kTrack2Right * CddaVolume >> 8));
+  EXPECT_FALSE(h.cdLeft.count(kTrack3Left * CddaVolume >> 8));
+  EXPECT_LE(h.cdLeft.size(), 2u);  // the track's level, and silence before its first sector
+}
+
+}  // namespace
