@@ -15,6 +15,7 @@
 
 #include "core/main_bus.h"
 #include "core/memory.h"
+#include "core/rom.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
@@ -29,7 +30,9 @@
 #include "segacd/cdd.h"
 #include "segacd/segacd.h"
 #include "segacd/sub68k.h"
+#include "segacd/cd_drive.h"
 #include "sound/sound.h"
+#include "support/fake_cd_drive.h"
 #include "test_disc.h"
 
 namespace {
@@ -199,6 +202,72 @@ TEST_F(CdBoot, ABinAndCueSheetBootsAndPlaysItsSecondTrack) {
   EXPECT_TRUE(h.cdRight.count(kTrack2Right * CddaVolume >> 8));
   EXPECT_FALSE(h.cdLeft.count(kTrack3Left * CddaVolume >> 8));
   EXPECT_LE(h.cdLeft.size(), 2u);  // the track's level, and silence before its first sector
+}
+
+// A drive with the test disc in it: READ TOC and READ CD answered from the
+// disc's data track, INQUIRY with its name, every other command accepted.
+class DiscInDrive : public CdDriveDevice {
+ public:
+  explicit DiscInDrive(const std::vector<uint8_t>& user) : user_(user) {}
+  int Execute(const uint8_t* cdb, int, uint8_t* data, uint32_t length, bool, int) override {
+    if (cdb[0] == 0x12 && length >= 36) {
+      std::memset(data, 0, length);
+      data[4] = 31;
+      std::memcpy(data + 8, "KIVO    DISC IN A DRIVE 1.00", 28);
+    } else if (cdb[0] == 0x43) {  // READ TOC, times as MSF: track 1 (data) and the lead-out
+      const uint8_t toc[20] = {0, 18, 1, 1, 0, 0x14, 1, 0, 0, 0, 2, 0, 0, 0x10, 0xAA, 0, 0, 0, 2 + kDataBlocks / 75,
+                               kDataBlocks % 75};
+      std::memset(data, 0, length);
+      std::memcpy(data, toc, std::min<uint32_t>(length, sizeof toc));
+    } else if (cdb[0] == 0xBE) {  // READ CD: user data of count blocks from lba
+      ++reads;
+      const uint32_t lba = uint32_t(cdb[2]) << 24 | cdb[3] << 16 | cdb[4] << 8 | cdb[5];
+      if (cdb[9] != 0x10) return 2;  // the disc has no audio
+      for (uint32_t k = 0; k < cdb[8] && (k + 1) * 2048 <= length; ++k) {
+        const size_t at = size_t(lba + k) * 2048;
+        if (at + 2048 > user_.size()) return 2;
+        std::memcpy(data + k * 2048, &user_[at], 2048);
+      }
+    }
+    return 0;
+  }
+  int reads = 0;
+
+ private:
+  const std::vector<uint8_t>& user_;
+};
+
+std::unique_ptr<CdDriveDevice> OpenDriveWithDisc(const std::string& path);
+const std::vector<uint8_t>* DriveDisc = nullptr;
+DiscInDrive* DriveInUse = nullptr;
+std::unique_ptr<CdDriveDevice> OpenDriveWithDisc(const std::string& path) {
+  if (path != CdDrivePath(1) || !DriveDisc) return nullptr;
+  auto d = std::make_unique<DiscInDrive>(*DriveDisc);
+  DriveInUse = d.get();
+  return d;
+}
+
+// Boot CD's way: the real drive chosen among the drives found, the CD
+// started with no image.
+TEST_F(CdBoot, TheDiscInTheChosenDriveBoots) {
+  FakeCdDrives fakes;
+  CdDriveOpener = OpenDriveWithDisc;
+  DriveDisc = &disc_.user;
+  CdDriveIndex = 0;
+  ASSERT_EQ(RealDriveInit(), 1);
+  EXPECT_EQ(CdDriveList[0].Name, "KIVO    DISC IN A DRIVE 1.00");
+  ASSERT_TRUE(RealDriveSelect(0));
+  ASSERT_TRUE(RealDriveAvailable());
+  ASSERT_EQ(StartCdSystem(""), 1) << CdStartError;
+  EXPECT_EQ(CddState.ImageKind, 0);
+  EXPECT_EQ(RomName.find("KIVO CD BOOT TEST"), 0u) << RomName;  // from the disc's header
+  const Heard h = Run();
+  ExpectDataResults(h);
+  EXPECT_EQ(SubWordAt(kSpResults + 42), 1u);
+  EXPECT_GT(DriveInUse->reads, 0);
+  CloseRom();
+  DriveDisc = nullptr;
+  DriveInUse = nullptr;
 }
 
 }  // namespace
