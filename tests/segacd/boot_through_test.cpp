@@ -120,17 +120,22 @@ class CdBoot : public ::testing::Test {
     // The level 2 interrupt carried command 1 to the sub CPU, once.
     EXPECT_EQ(Main68kReadWord(kIpResults + 4), 0xEDCBu);
     EXPECT_EQ(SubWordAt(kSpResults + 2), 1u);
+    // Block 0 through the sub CPU's host data port, with the block numbers.
+    EXPECT_EQ(SubWordAt(kSpResults + 50), uint32_t(disc_.dmaBlock));
+    EXPECT_EQ(SubWordAt(kSpResults + 52), uint32_t(disc_.mainBlock));
+    EXPECT_EQ(SubWordAt(kSpResults + 54), uint32_t(disc_.stampBlock));
     // Four blocks by DMA into program RAM, with their headers.
     for (int k = 0; k < 4; ++k) {
-      const int b = kDmaBlock + k;
+      const int b = disc_.dmaBlock + k;
       EXPECT_EQ(SubLongAt(kSpResults + 16 + 4 * k), Header(b)) << "block " << b;
       int wrong = 0;
-      for (uint32_t i = 0; i < 2048; ++i) wrong += HostByte(PrgRam, kPrgRamSize - 1, 0x20000 + k * 2048 + i) != PatternByte(b, i);
+      for (uint32_t i = 0; i < 2048; ++i)
+        wrong += HostByte(PrgRam, kPrgRamSize - 1, 0x20000 + k * 2048 + i) != PatternByte(kDmaBlock + k, i);
       EXPECT_EQ(wrong, 0) << "block " << b;
     }
     // One block through the main CPU's host data port into work RAM.
     EXPECT_EQ(Main68kReadWord(kIpResults + 6), 1u);
-    EXPECT_EQ(SubLongAt(kSpResults + 32), Header(kMainBlock));
+    EXPECT_EQ(SubLongAt(kSpResults + 32), Header(disc_.mainBlock));
     int wrong = 0;
     for (uint32_t i = 0; i < 2048; ++i) wrong += Main68kReadByte(0xFF8000 + i) != PatternByte(kMainBlock, i);
     EXPECT_EQ(wrong, 0);
@@ -184,6 +189,17 @@ TEST_F(CdBoot, AnIsoImageBootsAndItsProgramsReadTheirData) {
     EXPECT_EQ(h.cdFrames, 0);
     CloseRom();
   }
+}
+
+TEST_F(CdBoot, AnIsoMadeByXorrisoBootsFromItsSystemAreaAndReadsItsFile) {
+  fs::path iso;
+  std::string why;
+  disc_ = BuildWithXorriso(images_, dir_, iso, &why);
+  if (disc_.user.empty()) GTEST_SKIP() << why;
+  EXPECT_GT(disc_.dmaBlock, kDataBlocks / 4);  // past the volume descriptors
+  ASSERT_EQ(StartCdSystem(iso.string()), 1) << CdStartError;
+  ExpectDataResults(Run());
+  EXPECT_EQ(SubWordAt(kSpResults + 42), 1u);
 }
 
 TEST_F(CdBoot, ABinAndCueSheetBootsAndPlaysItsSecondTrack) {

@@ -4,6 +4,7 @@
 // layout of the stamp block are the ones the disc's sub program uses.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@ namespace test_disc {
 
 constexpr uint32_t kIpOffset = 0x800;    // block 1
 constexpr uint32_t kSpOffset = 0x2800;   // block 5
+constexpr uint32_t kBlockTable = 0x300;  // in block 0: the three block numbers below
 constexpr int kDmaBlock = 20;            // 4 blocks by DMA to program RAM 0x20000
 constexpr int kMainBlock = 24;           // 1 block through the main CPU's host data port
 constexpr int kStampBlock = 30;          // 19 blocks by DMA to word RAM 0x10000
@@ -55,7 +57,8 @@ inline bool LoadImages(Images& out, std::string* why) {
   return false;
 }
 
-// Byte i of pattern block b (blocks 20-24).
+// Byte i of pattern block b (kDmaBlock + 0-3, kMainBlock as the disc's
+// table names them; the pattern is that of the standard layout's number).
 inline uint8_t PatternByte(int b, uint32_t i) { return static_cast<uint8_t>(b * 7 + i * 13 + (i >> 8)); }
 
 // The stamp operation's parameters as the sub program writes them.
@@ -73,10 +76,19 @@ inline void Put32(std::vector<uint8_t>& m, size_t a, uint32_t v) {
 }
 
 struct Disc {
-  std::vector<uint8_t> user;   // kDataBlocks x 2048 bytes
+  std::vector<uint8_t> user;   // the data track, 2048 bytes a block
   std::vector<uint8_t> stamp;  // the stamp block as loaded (word RAM kStampLoad on)
   StampParams params{};
+  // Where the blocks the sub program reads lie.
+  int dmaBlock = kDmaBlock, mainBlock = kMainBlock, stampBlock = kStampBlock;
 };
+
+// Names the three blocks in block 0's table.
+inline void PutBlockTable(std::vector<uint8_t>& user, const Disc& d) {
+  Put16(user, kBlockTable, d.dmaBlock);
+  Put16(user, kBlockTable + 2, d.mainBlock);
+  Put16(user, kBlockTable + 4, d.stampBlock);
+}
 
 // The stamp block: random stamps 0x200-0x2FF (some dots empty), a map of
 // them with every flip and rotation (some entries empty), trace vectors that
@@ -134,6 +146,7 @@ inline Disc Build(const Images& images, uint32_t seed = 7) {
     for (uint32_t i = 0; i < 2048; ++i) u[size_t(b) * 2048 + i] = PatternByte(b, i);
   d.stamp = StampBlock(seed, d.params);
   std::memcpy(&u[size_t(kStampBlock) * 2048], d.stamp.data(), d.stamp.size());
+  PutBlockTable(u, d);
   return d;
 }
 
@@ -156,6 +169,64 @@ inline std::filesystem::path WriteIso(const Disc& d, const std::filesystem::path
   const auto path = dir / "kivo_test_disc.iso";
   WriteFile(path, d.user);
   return path;
+}
+
+inline uint32_t Le32(const std::vector<uint8_t>& m, size_t a) {
+  return a + 4 <= m.size() ? uint32_t(m[a]) | uint32_t(m[a + 1]) << 8 | uint32_t(m[a + 2]) << 16 | uint32_t(m[a + 3]) << 24
+                           : 0;
+}
+
+// The disc as Debian's xorriso makes it: an ISO 9660 file system whose
+// system area (its first 16 blocks) is the disc's block 0-15, and one file,
+// DATA.BIN, holding the pattern blocks and the stamp block; block 0's table
+// names where xorriso put them. Empty when xorriso is missing or fails
+// (*why says so).
+inline Disc BuildWithXorriso(const Images& images, const std::filesystem::path& dir, std::filesystem::path& iso,
+                             std::string* why) {
+  Disc d = Build(images);
+  const std::filesystem::path files = dir / "xorriso_files";
+  std::filesystem::create_directories(files);
+  // DATA.BIN: blocks 0-3 and 4 the patterns, 10-28 the stamp block.
+  std::vector<uint8_t> data(size_t(29) * 2048, 0);
+  std::memcpy(&data[0], &d.user[size_t(kDmaBlock) * 2048], 5 * 2048);
+  std::memcpy(&data[size_t(10) * 2048], d.stamp.data(), d.stamp.size());
+  WriteFile(files / "DATA.BIN", data);
+  WriteFile(dir / "system_area.bin", std::vector<uint8_t>(d.user.begin(), d.user.begin() + 16 * 2048));
+  iso = dir / "kivo_test_disc_xorriso.iso";
+  const std::string command = "xorriso -as mkisofs -quiet -G '" + (dir / "system_area.bin").string() +
+                              "' -V KIVOTEST -o '" + iso.string() + "' '" + files.string() + "' >/dev/null 2>&1";
+  if (std::system("command -v xorriso >/dev/null 2>&1") != 0) {
+    *why = "xorriso is not installed (scripts/install-deps.sh installs it)";
+    return Disc{};
+  }
+  if (std::system(command.c_str()) != 0) {
+    *why = "xorriso failed: " + command;
+    return Disc{};
+  }
+  std::vector<uint8_t> image = ReadFile(iso);
+  // The root directory from the primary volume descriptor (block 16), and
+  // DATA.BIN's first block in it.
+  const size_t pvd = 16 * 2048;
+  const uint32_t root = Le32(image, pvd + 156 + 2), rootSize = Le32(image, pvd + 156 + 10);
+  int lba = -1;
+  for (size_t at = size_t(root) * 2048, end = at + rootSize; at < end && at < image.size() && image[at] != 0;
+       at += image[at]) {
+    const size_t nameLength = at + 32 < image.size() ? image[at + 32] : 0;
+    if (at + 33 + nameLength <= image.size() &&
+        std::string(reinterpret_cast<const char*>(&image[at + 33]), nameLength).rfind("DATA.BIN", 0) == 0)
+      lba = static_cast<int>(Le32(image, at + 2));
+  }
+  if (lba <= 16 || size_t(lba + 29) * 2048 > image.size()) {
+    *why = "DATA.BIN not found in the image xorriso made";
+    return Disc{};
+  }
+  d.dmaBlock = lba;
+  d.mainBlock = lba + 4;
+  d.stampBlock = lba + 10;
+  PutBlockTable(image, d);
+  WriteFile(iso, image);
+  d.user = image;
+  return d;
 }
 
 inline uint8_t Bcd(int v) { return static_cast<uint8_t>((v / 10) << 4 | (v % 10)); }

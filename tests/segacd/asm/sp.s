@@ -3,10 +3,12 @@
 | points into program RAM, word RAM and the main CPU's host data port, runs
 | the stamp unit, plays the PCM chip and a CD audio track.
 |
-| Disc blocks: 20-23 by DMA to program RAM 0x20000, 24 to the main CPU,
-| 30-48 by DMA to word RAM 0x10000 (the stamp block; its parameters at word
-| RAM 0x18000: control, map base, V cell size, image start, offset, H dots,
-| V dots, trace base, priority mode).
+| The disc's first block, read through the sub CPU's host data port into
+| program RAM 0x30000, names the blocks it reads next (words at 0x300):
+| four blocks by DMA to program RAM 0x20000, one block for the main CPU, and
+| the 19 blocks of the stamp block by DMA to word RAM 0x10000 (its
+| parameters at word RAM 0x18000: control, map base, V cell size, image
+| start, offset, H dots, V dots, trace base, priority mode).
 |
 | Results at program RAM 0x10000:
 |   +0 .. +8  interrupts of levels 1-5 taken (words)
@@ -17,6 +19,7 @@
 |   +40 +42   the first and last track of the disc
 |   +44       track 2's start (0x00MMSSFF, decimal digits)
 |   +48       the track the drive reports while it plays
+|   +50       the three block numbers of the first block
 | Progress in status 0 ("SP", "DP", "MD", "EN") and status 3 ("PC", "PE",
 | "CA", "EN"); status 2 "ST" once the stamp image is done, status 4 "MH"
 | before the main CPU's sector.
@@ -44,10 +47,21 @@ sp_start:
         move.b  #0x3E,0xFF8033          | levels 1-5
         move.w  #0x2000,%sr
         move.w  #0x5350,0xFF8020        | "SP"
+        | The first block, for the numbers of the others.
+        moveq   #0,%d0
+        moveq   #1,%d1
+        moveq   #3,%d2
+        lea     0x30000,%a0
+        suba.l  %a1,%a1
+        jsr     BIOS_READ
+        move.w  0x30300,RES+50
+        move.w  0x30302,RES+52
+        move.w  0x30304,RES+54
 2:      tst.w   RES+2                   | the main CPU's level 2
         beq.s   2b
         | Four blocks by DMA into program RAM.
-        moveq   #20,%d0
+        moveq   #0,%d0
+        move.w  RES+50,%d0
         moveq   #4,%d1
         moveq   #5,%d2
         lea     0x20000,%a0
@@ -57,7 +71,8 @@ sp_start:
         | The stamp block by DMA into word RAM once the main CPU gives it.
 3:      btst    #1,0xFF8003
         beq.s   3b
-        moveq   #30,%d0
+        moveq   #0,%d0
+        move.w  RES+54,%d0
         moveq   #19,%d1
         moveq   #7,%d2
         lea     0x10000,%a0
@@ -85,7 +100,8 @@ sp_start:
         move.w  #0x5354,0xFF8024        | "ST"
         | A block for the main CPU's host data port.
         move.w  #0x4D48,0xFF8028        | "MH"
-        moveq   #24,%d0
+        moveq   #0,%d0
+        move.w  RES+52,%d0
         moveq   #1,%d1
         moveq   #2,%d2
         suba.l  %a0,%a0
