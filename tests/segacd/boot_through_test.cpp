@@ -20,6 +20,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "core/temp_dir.h"
+#include "rerecord/rerecord.h"
 #include "cpu/m68k/m68k.h"
 #include "segacd/cd_audio.h"
 #include "segacd/cd_image.h"
@@ -74,6 +75,8 @@ class CdBoot : public ::testing::Test {
     dir_ = kivo_test::MakeProcessTempDir("kivo_cdboot_");
     WriteFile(dir_ / "boot.bin", images_.boot);
     UsaCdBiosPath = (dir_ / "boot.bin").string();
+    savedBramPath_ = BramPath;
+    BramPath = dir_.string();  // the disc's backup RAM file goes here
     Country = 1;
     PerfectSynchro = 0;
     PcmEnabled = CddaEnabled = 1;
@@ -83,6 +86,7 @@ class CdBoot : public ::testing::Test {
   void TearDown() override {
     CloseRom();
     UsaCdBiosPath.clear();
+    if (!dir_.empty()) BramPath = savedBramPath_;
   }
 
   // Runs frames until the initial program says the sub program has ended.
@@ -174,6 +178,7 @@ class CdBoot : public ::testing::Test {
   Images images_;
   Disc disc_;
   fs::path dir_;
+  std::string savedBramPath_;
 };
 
 TEST_F(CdBoot, AnIsoImageBootsAndItsProgramsReadTheirData) {

@@ -22,6 +22,7 @@
 #include "segacd/cd_start.h"
 #include "segacd/sub68k.h"
 #include "core/temp_dir.h"
+#include "rerecord/rerecord.h"
 #include "test_disc.h"
 
 namespace {
@@ -42,6 +43,8 @@ class CdStart : public ::testing::Test {
   void SetUp() override {
     static bool init = false;
     if (!init) InitCoreAtProgramStart(), init = true;
+    savedBramPath_ = BramPath;
+    BramPath = TempRoot().string();  // backup RAM files of the discs go here
     SoundEnabled = 0;
     Country = 1;
     PerfectSynchro = 0;
@@ -49,7 +52,9 @@ class CdStart : public ::testing::Test {
   void TearDown() override {
     CloseRom();
     UsaCdBiosPath.clear();
+    BramPath = savedBramPath_;
   }
+  std::string savedBramPath_;
 };
 
 TEST_F(CdStart, MissingBiosFailsWithItsMessage) {
