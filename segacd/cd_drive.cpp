@@ -42,6 +42,7 @@ class SgDevice : public CdDriveDevice {
     if ((io.info & SG_INFO_OK_MASK) != SG_INFO_OK) return io.status ? io.status : -1;
     return 0;
   }
+
  private:
   int fd_;
 };
