@@ -62,6 +62,14 @@ struct Texture {
   ImTextureID Handle() const { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(Id)); }
 };
 
+// A tool window opens at the right edge of the main window, below the menu.
+void PlaceAtRight(float width, float height) {
+  const ImGuiViewport* v = ImGui::GetMainViewport();
+  const float x = std::max(v->WorkPos.x, v->WorkPos.x + v->WorkSize.x - width - 8);
+  ImGui::SetNextWindowPos(ImVec2(x, v->WorkPos.y + 24), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_FirstUseEver);
+}
+
 // ---- The 68000 and Z80 debuggers --------------------------------------------
 
 struct EditState {
@@ -162,7 +170,7 @@ void DrawDebugger(DebugWindow& w, const char* id) {
     ImGui::SetNextWindowFocus();
     w.RaiseRequested = false;
   }
-  ImGui::SetNextWindowSize(ImVec2(780, 560), ImGuiCond_FirstUseEver);
+  PlaceAtRight(720, 560);
   bool open = true;
   const std::string title = " " + w.Caption + "###" + id;
   if (ImGui::Begin(title.c_str(), &open)) {
@@ -240,7 +248,7 @@ void DrawVdpRam() {
   if (!t.VdpRamOpen) return;
   if (t.VdpRamRaise) ImGui::SetNextWindowFocus(), t.VdpRamRaise = false;
   static int line = 0, scroll = 0, hovered = -1;
-  ImGui::SetNextWindowSize(ImVec2(400, 470), ImGuiCond_FirstUseEver);
+  PlaceAtRight(400, 500);
   if (ImGui::Begin("VDP Ram", &t.VdpRamOpen)) {
     const std::vector<uint32_t> sheet = VdpRamSheetImage(line);
     gSheet.Upload(sheet.data(), 128, 1032);
@@ -250,7 +258,7 @@ void DrawVdpRam() {
     const ImVec2 p = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("palette", ImVec2(256, 64));
     if (ImGui::IsItemClicked()) line = std::clamp(static_cast<int>((ImGui::GetIO().MousePos.y - p.y) / 16), 0, 3);
-    d->AddImage(gSheet.Handle(), p, ImVec2(p.x + 256, p.y + 64), ImVec2(0, 1024.f / 1032), ImVec2(16.f / 128, 1));
+    d->AddImage(gSheet.Handle(), p, ImVec2(p.x + 256, p.y + 64), ImVec2(0, 1024.f / 1032), ImVec2(16.f / 128, 1028.f / 1032));
     d->AddRect(ImVec2(p.x, p.y + 16.f * static_cast<float>(line)), ImVec2(p.x + 256, p.y + 16.f * static_cast<float>(line) + 16),
                IM_COL32(255, 255, 255, 255), 0, 0, 2);
     ImGui::Dummy(ImVec2(0, 4));
@@ -311,7 +319,7 @@ void DrawVdpSprites() {
   if (!t.VdpSpritesOpen) return;
   if (t.VdpSpritesRaise) ImGui::SetNextWindowFocus(), t.VdpSpritesRaise = false;
   static int selected = -1;
-  ImGui::SetNextWindowSize(ImVec2(560, 460), ImGuiCond_FirstUseEver);
+  PlaceAtRight(560, 460);
   if (ImGui::Begin("VDP Sprites", &t.VdpSpritesOpen)) {
     ImGui::TextUnformatted("Num    Ypos       XPos             Size      Link   Pal         Tile       Flags*");
     ImGui::BeginChild("list", ImVec2(0, -150), true);

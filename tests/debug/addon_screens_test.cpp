@@ -28,6 +28,7 @@
 #include "segacd/cdc.h"
 #include "segacd/cdd.h"
 #include "segacd/sub68k.h"
+#include "video/png_writer.h"
 #include "video/vdp/vdp.h"
 
 using namespace debug_test;
@@ -230,6 +231,24 @@ TEST_F(CdScreens, CodePanelsReadTheHostDataPortWithoutMovingTheTransfer) {
     EXPECT_EQ(CdcState.Dbc, 0xFE);
   }
   CddState.DriveFlags &= ~kCdcTransferActive;
+}
+
+// The three CD screens as pictures, left in the build folder's output for
+// the documentation (the program opens no CD game without a drive).
+TEST_F(CdScreens, ScreensFourToSixDrawDistinctPictures) {
+  for (int f = 0; f < 30; ++f) FrameNoRender();
+  const std::filesystem::path out = std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "debug";
+  std::filesystem::create_directories(out);
+  std::vector<uint32_t> crcs;
+  for (int mode : {4, 5, 6}) {
+    Draw(mode);
+    crcs.push_back(Crc(FrameBuffer32, sizeof FrameBuffer32));
+    const std::string file = (out / ("debug-screen-" + std::to_string(mode) + ".png")).string();
+    EXPECT_EQ(WritePngRgb32(file, FrameBuffer32, kLineBufferWidth, kLineBufferLines, kLineBufferWidth), "");
+  }
+  EXPECT_NE(crcs[0], crcs[1]);
+  EXPECT_NE(crcs[1], crcs[2]);
+  EXPECT_TEXT(28, 0, "****** WORD RAM PATTERN ******");
 }
 
 TEST_F(CdScreens, SpaceRunsThroughTheSixCdScreens) {
