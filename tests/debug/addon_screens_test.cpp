@@ -167,6 +167,7 @@ TEST_F(CdScreens, GateArrayPanelShowsBothSidesOfTheRegisters) {
   Sub68kWriteWord(0xFF804E, 0xF00F);    // font bits
   CdcGate.Mode = 0x03;
   CdcGate.RegisterIndex = 4;
+  CdcState.Head[0] = 0x12;  // what the data port would give
   Draw(4);
   EXPECT_TEXT(200, 1, "** SEGACD STATUS **");
   // CD06 is the CDC data port: never read, always 0000.
@@ -249,6 +250,26 @@ TEST_F(CdScreens, ScreensFourToSixDrawDistinctPictures) {
   EXPECT_NE(crcs[0], crcs[1]);
   EXPECT_NE(crcs[1], crcs[2]);
   EXPECT_TEXT(28, 0, "****** WORD RAM PATTERN ******");
+}
+
+TEST_F(CdScreens, MainPeeksSeeTheBiosAndTheGateArrayWithoutTouchingThem) {
+  EXPECT_EQ(Main68kPeekWord(0x200), 0x13FCu);  // the boot ROM's first instruction
+  EXPECT_EQ(Main68kPeekByte(0x201), 0xFCu);
+  Main68kWriteWord(0xA12010, 0x4321);
+  EXPECT_EQ(Main68kPeekWord(0xA12010), 0x4321u);
+  const uint8_t toggle = MainBusLatches.BusReadToggle;
+  const uint32_t first = Main68kPeekWord(0xA11100);
+  EXPECT_EQ(Main68kPeekWord(0xA11100), first);
+  EXPECT_EQ(MainBusLatches.BusReadToggle, toggle);
+  EXPECT_EQ(Main68kReadWord(0xA11100), first) << "the peek shows what the read returns";
+  EXPECT_NE(MainBusLatches.BusReadToggle, toggle);
+  DebugScreenMode = 1;
+  M68kContext c;
+  M68kGetState(&c);
+  c.Pc = 0x200;
+  M68kSetState(&c);
+  Draw(1);
+  EXPECT_TEXT(1, 13, "0200   MOVE.B");
 }
 
 TEST_F(CdScreens, SpaceRunsThroughTheSixCdScreens) {
