@@ -77,6 +77,8 @@ void ToolScript::Step(SdlPlatform& platform, long frame) {
         PatchDialogLines.push_back(line);
       }
       PatchDialogApply(false);
+    } else if (l.Verb == "patch-clear") {
+      PatchClearTable();
     } else if (l.Verb == "hex-goto") {
       // Typing goes to the hex area, as after a click on a cell.
       if (!HexEditors.empty()) {

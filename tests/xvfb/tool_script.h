@@ -9,7 +9,9 @@
 //   report-watch                  kivo-test: watch_count=N watch_value=V (first watch)
 //   patch-first VVVV              the patch dialog's "Add code" with
 //                                 search_first:VVVV, selected, then "Apply"
+//   patch-clear                   empties the code table (no .pat file at the end)
 //   hex-goto TEXT                 the first hex editor's GoTo
+//   patch-clear                   empties the code table (no .pat file at the end)
 //   hex-goto TEXT                 (also puts the typing focus on the hex area)
 //   hex-type TEXT                 the characters as text input events (as the
 //                                 keyboard gives them) to the focused window

@@ -48,7 +48,8 @@ TEST(ToolWindowsXvfb, SearchWatchPatchAndHexEditorWorkOnARunningGame) {
             "100 report-nibble\n"
             "101 hex-type F\n"
             "102 report-ram hex_after FF0021\n"
-            "104 shot " + hex + "\n";
+            "104 shot " + hex + "\n"
+            "105 patch-clear\n";  // the game's close writes no .pat file
   const std::string file = TempPath("tools.script");
   std::ofstream(file) << script;
   // The watch list's save question at the end is answered No.
