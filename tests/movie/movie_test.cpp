@@ -21,6 +21,9 @@
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "core/settings.h"
+#include "segacd/cd_audio.h"
+#include "segacd/cd_image.h"
+#include "segacd/cdd.h"
 #include "segacd/segacd.h"
 
 using namespace movie_test;
@@ -166,6 +169,53 @@ TEST(MovieHeader, OptionBytesFitBehindTheDescription) {
       else ASSERT_EQ(back.OptionFlags[k], 0) << k;
     }
   }
+}
+
+// A CD movie names the disc's tracks the drive moved to in its option
+// bytes; opening it queues those tracks for decoding. Tracks beyond the
+// flags that fit behind the description are neither stored nor applied.
+TEST(MovieHeader, CdTrackFlagsTravelInTheOptionBytes) {
+  const int keepCd = SystemFlags.CdStarted, keepCart = RamCartPlugged, keepSize = RamCartSizeCode;
+  uint8_t keepUsed[100], keepDecode[100];
+  std::memcpy(keepUsed, CdTrackUsedFlags, 100);
+  std::memcpy(keepDecode, TrackDecodeStates, 100);
+  SystemFlags.CdStarted = 1;
+  struct Case {
+    size_t descriptionLength;
+    int flagsKept;
+  };
+  for (const Case c : {Case{5, 100}, Case{38, 8}}) {
+    SCOPED_TRACE(c.descriptionLength);
+    std::memset(CdTrackUsedFlags, 0, 100);
+    CdTrackUsedFlags[2] = CdTrackUsedFlags[7] = CdTrackUsedFlags[40] = CdTrackUsedFlags[99] = 1;
+    MovieRecordData m;
+    MovieInit(m);
+    std::memset(m.Description, 0, sizeof m.Description);
+    std::memset(m.Description, 'd', c.descriptionLength);
+    m.OptionFlags[11] = 1;  // named by the movie before, not used since
+    MovieStoreOptions(m);
+    EXPECT_EQ(m.OptionFlags[2], 1);
+    EXPECT_EQ(m.OptionFlags[11], 1);
+    EXPECT_EQ(m.OptionFlags[99], 1);
+    EXPECT_EQ(m.OptionFlags[3], 0);
+
+    std::memset(TrackDecodeStates, 0, 100);
+    TrackDecodeStates[50] = 1;
+    MovieRecordData back;
+    MovieInit(back);
+    std::memcpy(back.Description, m.Description, 40);
+    MovieApplyOptions(back);
+    for (int k = 0; k < 100; ++k) {
+      const bool named = k == 2 || k == 7 || k == 11 || k == 40 || k == 99;
+      const int want = named && k < c.flagsKept ? 2 : k == 50 ? 1 : 0;
+      ASSERT_EQ(TrackDecodeStates[k], want) << k;
+    }
+  }
+  SystemFlags.CdStarted = keepCd;
+  RamCartPlugged = keepCart;
+  RamCartSizeCode = keepSize;
+  std::memcpy(CdTrackUsedFlags, keepUsed, 100);
+  std::memcpy(TrackDecodeStates, keepDecode, 100);
 }
 
 TEST(MovieHeader, FrameBytesFollowThePadLayout) {
@@ -621,6 +671,46 @@ TEST_F(MovieTest, CdDesyncQuestionsCanTurnSettingsOnOrCancel) {
   EXPECT_EQ(ReadAll(path), before);
   PcmEnabled = keepPcm;
   PerfectSynchro = keepSync;
+}
+
+// A CD game whose disc lacks its audio tracks warns before a movie plays or
+// records; Cancel stops the start and leaves the movie file alone.
+TEST_F(MovieTest, MissingCdAudioTracksWarnBeforeAMovieStarts) {
+  const std::string path = Path("cd_audio.kmv");
+  WriteAll(path, Header('A'));
+  const std::vector<uint8_t> before = ReadAll(path);
+  const int keepPcm = PcmEnabled, keepSync = PerfectSynchro, keepMissing = CdAudioTracksMissing;
+  SystemFlags.CdStarted = 1;
+  PcmEnabled = 1;
+  PerfectSynchro = 1;
+  CdAudioTracksMissing = 1;
+  BoxAnswer = 2;  // Cancel
+  EXPECT_EQ(PlayMovieFile(path, false), "user cancelled");
+  EXPECT_EQ(MovieStatus, kMovieNone);
+  std::vector<std::string> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "Warning: You are missing the audio tracks for this game.\nThis could cause desyncs.\nPlease ignore this "
+            "message if you know this game does not use any CD audio.");
+  EXPECT_EQ(ReadAll(path), before);
+
+  EXPECT_FALSE(RecordNew(Path("cd_record.kmv"), false));
+  EXPECT_EQ(MovieStatus, kMovieNone);
+  boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("This could prevent other people from being able to watch your movie with audio."),
+            std::string::npos)
+      << boxes[0];
+  // Without missing tracks no warning shows.
+  CdAudioTracksMissing = 0;
+  BoxAnswer = 7;
+  SystemFlags.CdStarted = 0;
+  EXPECT_EQ(PlayMovieFile(path, false), "");
+  EXPECT_TRUE(TakeBoxes().empty());
+  MovieStop();
+  PcmEnabled = keepPcm;
+  PerfectSynchro = keepSync;
+  CdAudioTracksMissing = keepMissing;
 }
 
 TEST_F(MovieTest, AStateOfAnImpossibleFrameEndsTheMovieInsteadOfGrowingIt) {
