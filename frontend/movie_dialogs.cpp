@@ -155,6 +155,11 @@ void PlayMovieDialogInit(PlayMovieDialogModel& d) {
   PlayMovieDialogMovieChanged(d);
 }
 
+void PlayMovieDialogDropped(PlayMovieDialogModel& d, const std::string& path) {
+  d.MovieFile = path.substr(0, 512);
+  PlayMovieDialogMovieChanged(d);
+}
+
 void PlayMovieDialogMovieChanged(PlayMovieDialogModel& d) {
   std::string path = d.MovieFile.substr(0, 512);
   d.Status = MovieProbeForDialog(path);

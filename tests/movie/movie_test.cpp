@@ -616,6 +616,54 @@ TEST_F(MovieTest, PlayMovieDialogShowsTheHeaderAndGatesItsButtons) {
   EXPECT_EQ(d.Fps, "0");
 }
 
+TEST_F(MovieTest, AFileDroppedOnPlayMovieBecomesTheMovieFile) {
+  std::vector<uint8_t> movie = Header('A');
+  movie.resize(64 + 3 * 120, 0xFF);
+  WriteAll(Path("dropped.kmv"), movie);
+  const std::string state = (TempFolder() / "states" / "dropped.ks0").string();
+  ASSERT_EQ(StateSaveFile(state), 1);
+  PlayMovieDialogModel d;
+  PlayMovieDialogInit(d);
+  PlayMovieDialogDropped(d, Path("dropped.kmv"));
+  EXPECT_EQ(d.MovieFile, Path("dropped.kmv"));
+  EXPECT_EQ(d.Length, "120");
+  EXPECT_TRUE(d.PlayEnabled);
+  // A state dropped there is parsed as a movie, and refused as one.
+  PlayMovieDialogDropped(d, state);
+  EXPECT_EQ(d.MovieFile, state);
+  EXPECT_FALSE(d.PlayEnabled);
+  EXPECT_NE(d.Notes.find("starts with"), std::string::npos) << d.Notes;
+}
+
+// A movie inside a zip plays as "archive|member"; the archive is never
+// written, and a backup of the member goes beside the archive under the
+// name with the bar turned into '_', while the movie keeps its own name.
+TEST_F(MovieTest, AMovieInsideAnArchivePlaysAndBacksUpBesideIt) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  const fs::path dir = TempFolder() / "movies";
+  const std::vector<uint64_t> recorded = Record(Path("inzip.kmv"), 90);
+  MovieStop();
+  const fs::path zip = dir / "runs.zip";
+  fs::remove(zip);
+  const std::string cmd = "cd '" + dir.string() + "' && zip -q runs.zip inzip.kmv";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::remove(Path("inzip.kmv"));
+  const std::vector<uint8_t> archive = ReadAll(zip);
+
+  const std::string member = zip.string() + "|inzip.kmv";
+  ASSERT_EQ(PlayMovieFile(member, true), "");
+  EXPECT_EQ(Movie.Name, member);
+  for (uint32_t i = 0; i < 90; ++i) ASSERT_EQ(Frame(), recorded[i]) << i;
+  MovieBackup();
+  const fs::path backup = dir / "runs.zip_inzip.bak.kmv";
+  ASSERT_TRUE(fs::exists(backup));
+  EXPECT_EQ(fs::file_size(backup), 64 + 3 * 90u);
+  EXPECT_EQ(Movie.Name, member);
+  MovieStop();
+  EXPECT_EQ(ReadAll(zip), archive);
+  EXPECT_FALSE(fs::exists(Path("inzip.kmv")));
+}
+
 TEST_F(MovieTest, RecordDialogWarnsOfAnExistingMovieAndKeepsFortyCharacters) {
   WriteAll(Path("exists.kmv"), Header('A'));
   RecordMovieDialogModel d;
