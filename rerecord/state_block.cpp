@@ -9,6 +9,7 @@
 #include "host/update.h"
 #include "frontend/main_loop.h"
 #include "rerecord/rerecord.h"
+#include "rerecord/state_legacy.h"
 #include "mars/mars.h"
 
 namespace sl = state_layout;
@@ -109,9 +110,12 @@ std::string StateCheck(const uint8_t* block, size_t size) {
   if (block == nullptr || size <= sl::kVersion + 1) return "the state is too short";
   if (std::memcmp(block, "KST@", 4) != 0) return "this is not a Kivo state";
   const int version = block[sl::kVersion];
-  if (version < 7 || (SystemFlags.Started32x && version < 9))
+  if ((SystemFlags.Started32x || SystemFlags.CdStarted) && version < 9)
     return "this state was saved by an older version and cannot be loaded";
-  const size_t want = version == 7 ? kVersion7Size : version == 8 ? kVersion8Size : need;
+  const size_t want = version < 7    ? LegacyStateSize(version)
+                      : version == 7 ? kVersion7Size
+                      : version == 8 ? kVersion8Size
+                                     : need;
   if (size < want) return "the state is too short";
   return {};
 }
@@ -121,6 +125,7 @@ size_t StateImport(const uint8_t* block, size_t size) {
   if (!StateImportError.empty()) return 0;
   const size_t need = StateBlockSize();
   const int version = block[sl::kVersion];
+  if (version < 7) return StateImportLegacy(block, size);
   std::vector<uint8_t> widened;
   const uint8_t* image = block;
   if (version == 7 || version == 8) {
