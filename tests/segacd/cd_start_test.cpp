@@ -21,6 +21,7 @@
 #include "segacd/cd_start.h"
 #include "segacd/sub68k.h"
 #include "core/temp_dir.h"
+#include "support/cd_boot.h"
 
 namespace {
 
@@ -33,51 +34,6 @@ std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>&
   auto path = TempRoot() / name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return path;
-}
-
-void Put16(std::vector<uint8_t>& m, uint32_t a, uint32_t v) {
-  m[a] = static_cast<uint8_t>(v >> 8);
-  m[a + 1] = static_cast<uint8_t>(v);
-}
-void Put32(std::vector<uint8_t>& m, uint32_t a, uint32_t v) {
-  Put16(m, a, v >> 16);
-  Put16(m, a + 2, v);
-}
-void PutCode(std::vector<uint8_t>& m, uint32_t a, std::initializer_list<uint16_t> words) {
-  for (uint16_t w : words) Put16(m, a, w), a += 2;
-}
-
-// A 128 KB boot ROM: vectors, the console header, and main code at 0x200
-// that releases the sub CPU and waits.
-std::vector<uint8_t> BootRom() {
-  std::vector<uint8_t> rom(0x20000, 0);
-  Put32(rom, 0, 0x00FFFE00);
-  Put32(rom, 4, 0x00000200);
-  std::memcpy(&rom[0x100], "SEGA MEGA DRIVE ", 16);
-  PutCode(rom, 0x200,
-          {0x13FC, 0x0001, 0x00A1, 0x2001,    // move.b #1,$A12001  (release the sub CPU)
-           0x4A39, 0x00A1, 0x2020,            // tst.b $A12020      (the sub CPU's status word 0)
-           0x67F8,                            // beq.s back to the tst
-           0x33FC, 0x5AA5, 0x00A1, 0x2010,    // move.w #$5AA5,$A12010 (command word 0)
-           0x60FE});                          // bra.s *
-  return rom;
-}
-
-// The sub program in program RAM: vectors, then it sets a word-RAM byte with
-// TAS, copies command word 0 into status word 1 once the main CPU wrote it,
-// and marks status word 0.
-std::vector<uint8_t> SubProgram() {
-  std::vector<uint8_t> prg(0x2000, 0);
-  Put32(prg, 0, 0x0007F000);
-  Put32(prg, 4, 0x00001000);
-  PutCode(prg, 0x1000,
-          {0x4AF9, 0x0008, 0x0000,          // tas $80000 (word RAM, 2M)
-           0x33FC, 0x0100, 0x00FF, 0x8020,  // move.w #$0100,$FF8020 (status word 0)
-           0x3039, 0x00FF, 0x8010,          // move.w $FF8010,d0 (command word 0)
-           0x67F8,                          // beq.s back to the move
-           0x33C0, 0x00FF, 0x8022,          // move.w d0,$FF8022 (status word 1)
-           0x60FE});                        // bra.s *
-  return prg;
 }
 
 class CdStart : public ::testing::Test {
@@ -127,14 +83,14 @@ TEST_F(CdStart, AFileThatIsNoBootRomIsRefused) {
 TEST_F(CdStart, BootsBothCpusThroughTheFrames) {
   for (int synced = 0; synced < 2; ++synced) {
     PerfectSynchro = synced;
-    UsaCdBiosPath = Write("boot.bin", BootRom()).string();
+    UsaCdBiosPath = Write("boot.bin", cd_boot::HandshakeBootRom()).string();
     ASSERT_EQ(StartCdSystem(""), 1) << CdStartError;
     EXPECT_EQ(SystemFlags.CdStarted, 1);
     EXPECT_EQ(FrameRender, synced ? &RunCdFrameSyncedRender : &RunCdFrameRender);
     // The BIOS's H-interrupt vector word reads 0xFFFF after the start.
     EXPECT_EQ(Main68kReadWord(0xA12006), 0xFFFFu);
     // The sub program goes in while the sub CPU is held.
-    const auto prg = SubProgram();
+    const auto prg = cd_boot::HandshakeSubProgram();
     for (uint32_t a = 0; a < prg.size(); a += 2) Main68kWriteWord(0x020000 + a, prg[a] << 8 | prg[a + 1]);
     std::vector<uint32_t> status;
     for (int frame = 0; frame < 4; ++frame) {
