@@ -4,6 +4,7 @@
 // layout, refused blocks and the backup RAM that a state carries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "segacd/pcm.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
+#include "sound/sound.h"
 #include "support/shell/cd_machine.h"
 #include "support/shell/state_machine.h"
 
@@ -140,6 +142,14 @@ TEST_F(CdState, TheCdPartHasItsFixedPlacesAndSize) {
   EXPECT_TRUE(CddState.DriveFlags & kDrivePlayFlag);
   EXPECT_GT(CddState.CurrentLba, 10);
   EXPECT_EQ(SystemFlags.SubCpuRunState, 1);
+  EXPECT_TRUE(std::any_of(PrgRam + 0x10000, PrgRam + 0x18000, [](uint8_t v) { return v != 0; }))
+      << "no sector reached program RAM by DMA";
+  EXPECT_TRUE(std::any_of(PrgRam + 0x20000, PrgRam + 0x20800, [](uint8_t v) { return v != 0; }))
+      << "no sector came through the host-data port";
+  EXPECT_TRUE(std::any_of(WordRam.Image2M + 0x30000, WordRam.Image2M + 0x38000, [](uint8_t v) { return v != 0; }))
+      << "the stamp unit drew nothing";
+  EXPECT_TRUE(std::any_of(MixBufferLeft, MixBufferLeft + SamplesPerFrame, [](int32_t v) { return v != 0; }))
+      << "the PCM chip is silent";
 }
 
 TEST_F(CdState, BuildImportBuildIsByteEqual) {
