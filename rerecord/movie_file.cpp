@@ -13,6 +13,8 @@
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_audio.h"
+#include "segacd/cdd.h"
 #include "segacd/segacd.h"
 
 extern int RamCartPlugged;
@@ -174,6 +176,9 @@ void MovieUnpackOptions(const uint8_t* in, int bytes, uint8_t flags[kMovieOption
 
 void MovieStoreOptions(MovieRecordData& m) {
   const size_t end = DescriptionEnd(m.Description);
+  // The per-track flags are the tracks the drive has been on.
+  if (SystemFlags.CdStarted)
+    for (int k = 0; k < 100; ++k) m.OptionFlags[k] = CdTrackUsedFlags[k];
   const int v = RamCartPlugged ? RamCartSizeCode + 2 : 1;
   m.OptionFlags[100] = v & 1;
   m.OptionFlags[101] = (v >> 1) & 1;
@@ -188,6 +193,9 @@ void MovieApplyOptions(MovieRecordData& m) {
   const int bytes = end + 1 < 40 ? static_cast<int>(std::min<size_t>(13, 40 - (end + 1))) : 0;
   std::memset(m.OptionFlags, 0, sizeof m.OptionFlags);
   MovieUnpackOptions(reinterpret_cast<const uint8_t*>(m.Description) + end + 1, bytes, m.OptionFlags);
+  // The tracks the movie uses are wanted decoded.
+  for (int k = 0; k < 100 && k < 8 * bytes; ++k)
+    if (m.OptionFlags[k]) TrackDecodeStates[k] = 2;
   const int v = m.OptionFlags[100] | m.OptionFlags[101] << 1 | m.OptionFlags[102] << 2;
   if (SystemFlags.CdStarted && v != 0) {
     if (v == 1) {
