@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/start.h"
 #include "core/system.h"
@@ -22,6 +23,7 @@
 #include "segacd/cd_start.h"
 #include "segacd/cd_state.h"
 #include "segacd/cdc.h"
+#include "segacd/segacd.h"
 #include "segacd/cdd.h"
 #include "segacd/pcm.h"
 #include "segacd/stamp.h"
@@ -282,6 +284,27 @@ TEST_F(CdState, AStateCarriesTheBackupRamWhichTheBrmFileThenKeeps) {
   BackupRam.Internal[0x100] = 0x11;
   ASSERT_EQ(StateImport(b.data(), b.size()), b.size());
   EXPECT_EQ(BackupRam.Internal[0x100], 0xA5);
+  // The RAM cartridge goes in as far as the plugged one holds.
+  const int plugged = RamCartPlugged, code = RamCartSizeCode;
+  RamCartPlugged = 1;
+  RamCartSizeCode = 1;  // 16 KB
+  RamCartFromSettings();
+  EXPECT_EQ(Main68kReadByte(0x400001), 1u);  // the size register
+  std::memset(BackupRam.Cart, 0x3C, sizeof BackupRam.Cart);
+  const std::vector<uint8_t> withCart = cd_machine::Build();
+  EXPECT_EQ(withCart[kCd + cl::kRamCart + 0x3FFF], 0x3C);
+  EXPECT_EQ(withCart[kCd + cl::kRamCart + 0x4000], 0);
+  std::memset(BackupRam.Cart, 0, sizeof BackupRam.Cart);
+  ASSERT_EQ(StateImport(withCart.data(), withCart.size()), withCart.size());
+  EXPECT_EQ(BackupRam.Cart[0x3FFF], 0x3C);
+  EXPECT_EQ(BackupRam.Cart[0x4000], 0);
+  RamCartPlugged = 0;
+  RamCartFromSettings();
+  EXPECT_EQ(cd_machine::Build()[kCd + cl::kRamCart], 0) << "no cartridge, no cartridge bytes";
+  RamCartPlugged = plugged;
+  RamCartSizeCode = code;
+  RamCartFromSettings();
+  ASSERT_EQ(StateImport(b.data(), b.size()), b.size());
   // Closing the game writes the backup RAM, as loaded, to its .brm file.
   const std::string brm = BramFileName();
   CloseRom();
