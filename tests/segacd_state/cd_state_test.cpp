@@ -17,8 +17,11 @@
 #include "core/system.h"
 #include "host/update.h"
 #include "rerecord/files.h"
+#include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "segacd/cd_audio.h"
+#include "segacd/cd_image.h"
+#include "segacd/cd_toc.h"
 #include "segacd/cd_memory.h"
 #include "segacd/cd_start.h"
 #include "segacd/cd_state.h"
@@ -197,6 +200,56 @@ TEST_F(CdState, SavedDuringATransferAStampOperationOrAWordRamHandOver) {
     ExpectExactReplay(n, 40);
     n += 40;
   }
+}
+
+TEST_F(CdState, SavedWhileCdAudioPlaysTheMusicGoesOnExactly) {
+  CloseRom();
+  ASSERT_EQ(cd_machine::StartWithAudio(state_test::TempFolder(), false), 1) << ::CdStartError;
+  ASSERT_EQ(CdToc.LastTrack, 2);
+  Run(0, 40);
+  cd_machine::PlayTrack(2);
+  Run(40, 25);
+  EXPECT_EQ(CddState.CurrentTrack, 2);
+  EXPECT_FALSE(CdDriveControl & kCdDataFlag);
+  EXPECT_TRUE(std::any_of(CdAudio.Left, CdAudio.Left + 4096, [](int32_t v) { return v != 0; })) << "no CD audio";
+  ExpectExactReplay(65, 60);
+}
+
+TEST_F(CdState, AnMp3TrackIsDecodedAgainAfterALoadUnlessAMovieRuns) {
+  CloseRom();
+  const int started = cd_machine::StartWithAudio(state_test::TempFolder(), true);
+  if (started == 0 && ::CdStartError.empty()) GTEST_SKIP() << "sox and lame are needed to make the MP3 track";
+  ASSERT_EQ(started, 1) << ::CdStartError;
+  ASSERT_EQ(CdToc.LastTrack, 3);
+  ASSERT_EQ(CdTrackTable[2].Kind, kTrackMp3);
+  Run(0, 30);
+  cd_machine::PlayTrack(3);
+  Run(30, 30);
+  EXPECT_EQ(CddState.CurrentTrack, 3);
+  EXPECT_TRUE(std::any_of(CdAudio.Left, CdAudio.Left + 4096, [](int32_t v) { return v != 0; })) << "no MP3 audio";
+  const std::vector<uint8_t> saved = cd_machine::Build();
+  const std::vector<uint64_t> first = Hashes(60, 40);
+  // The decoded file goes; a load queues the decode again ...
+  WaitTrackDecodes();
+  auto drop = [] {
+    if (CdTrackTable[2].PcmFile) std::fclose(CdTrackTable[2].PcmFile);
+    CdTrackTable[2].PcmFile = nullptr;
+    DeleteTrackFile(2);
+  };
+  drop();
+  ASSERT_EQ(StateImport(saved.data(), saved.size()), saved.size());
+  WaitTrackDecodes();
+  EXPECT_NE(CdTrackTable[2].PcmFile, nullptr);
+  EXPECT_EQ(Hashes(60, 40), first);
+  // ... but not while a movie plays: the drive's reads decode it when needed.
+  drop();
+  MovieStatus = kMoviePlaying;
+  ASSERT_EQ(StateImport(saved.data(), saved.size()), saved.size());
+  MovieStatus = kMovieNone;
+  WaitTrackDecodes();
+  EXPECT_EQ(CdTrackTable[2].PcmFile, nullptr);
+  EXPECT_FALSE(fs::exists(TrackPcmPath(2)));
+  EXPECT_EQ(Hashes(60, 40), first);
 }
 
 TEST_F(CdState, AOneMegabitBlockRestoresIntoTheTwoBanks) {

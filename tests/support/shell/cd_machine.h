@@ -12,6 +12,13 @@ namespace cd_machine {
 // system on them; 1 on success. The shell's services must be set up first
 // (state_test::InitOnce or movie_test::InitOnce).
 int Start(const std::filesystem::path& folder);
+// The same on a cue sheet of three tracks: the data track, track 2 as BINARY
+// audio (a tone), and, when withMp3, track 3 as an MP3 file made with sox and
+// lame (0 when they are missing).
+int StartWithAudio(const std::filesystem::path& folder, bool withMp3);
+// Has the drive play track t from its start, as the sub CPU asks it: the
+// command written to the drive's command registers.
+void PlayTrack(int t);
 // The disc image Start used.
 std::filesystem::path Disc();
 // One rendered CD frame with the pads set for frame n (pad 1 of the state
