@@ -1,7 +1,8 @@
 // The CD start: the BIOS from its configured path, clear failures for a
 // missing file or one that is no CD boot ROM, and a boot through the CD
-// frames in which the main CPU releases the sub CPU and both exchange data
-// through the gate array, word RAM and program RAM.
+// frames with the test boot ROM and disc, in which the main CPU releases the
+// sub CPU and both exchange data through the gate array, word RAM and
+// program RAM.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,7 +22,8 @@
 #include "segacd/cd_start.h"
 #include "segacd/sub68k.h"
 #include "core/temp_dir.h"
-#include "support/cd_boot.h"
+#include "rerecord/rerecord.h"
+#include "test_disc.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ class CdStart : public ::testing::Test {
   void SetUp() override {
     static bool init = false;
     if (!init) InitCoreAtProgramStart(), init = true;
+    savedBramPath_ = BramPath;
+    BramPath = TempRoot().string();  // backup RAM files of the discs go here
     SoundEnabled = 0;
     Country = 1;
     PerfectSynchro = 0;
@@ -48,7 +52,9 @@ class CdStart : public ::testing::Test {
   void TearDown() override {
     CloseRom();
     UsaCdBiosPath.clear();
+    BramPath = savedBramPath_;
   }
+  std::string savedBramPath_;
 };
 
 TEST_F(CdStart, MissingBiosFailsWithItsMessage) {
@@ -81,27 +87,33 @@ TEST_F(CdStart, AFileThatIsNoBootRomIsRefused) {
 }
 
 TEST_F(CdStart, BootsBothCpusThroughTheFrames) {
+  test_disc::Images images;
+  std::string why;
+  if (!test_disc::LoadImages(images, &why)) GTEST_SKIP() << why;
+  const auto disc = test_disc::WriteIso(test_disc::Build(images), TempRoot());
   for (int synced = 0; synced < 2; ++synced) {
     PerfectSynchro = synced;
-    UsaCdBiosPath = Write("boot.bin", cd_boot::HandshakeBootRom()).string();
-    ASSERT_EQ(StartCdSystem(""), 1) << CdStartError;
+    UsaCdBiosPath = Write("boot.bin", images.boot).string();
+    ASSERT_EQ(StartCdSystem(disc.string()), 1) << CdStartError;
     EXPECT_EQ(SystemFlags.CdStarted, 1);
     EXPECT_EQ(FrameRender, synced ? &RunCdFrameSyncedRender : &RunCdFrameRender);
     // The BIOS's H-interrupt vector word reads 0xFFFF after the start.
     EXPECT_EQ(Main68kReadWord(0xA12006), 0xFFFFu);
-    // The sub program goes in while the sub CPU is held.
-    const auto prg = cd_boot::HandshakeSubProgram();
-    for (uint32_t a = 0; a < prg.size(); a += 2) Main68kWriteWord(0x020000 + a, prg[a] << 8 | prg[a + 1]);
-    std::vector<uint32_t> status;
-    for (int frame = 0; frame < 4; ++frame) {
+    // The boot ROM holds the sub CPU while its sub half goes into program
+    // RAM, then releases it; the two halves load the disc's programs, whose
+    // words then pass through the communication registers.
+    int frames = 0, firstAnswer = -1;
+    for (; frames < 200 && Main68kReadWord(0xFFF000 + 10) != 0x444E; ++frames) {
       FrameNoRender();
-      status.push_back(Main68kReadWord(0xA12022));
+      if (firstAnswer < 0 && Main68kReadWord(0xA12022) == 0xEDCB) firstAnswer = frames;
     }
     EXPECT_EQ(SystemFlags.SubCpuRunState, 1);
-    EXPECT_EQ(Main68kReadWord(0xA12020), 0x0100u);
-    EXPECT_EQ(status.back(), 0x5AA5u) << "synced " << synced;
-    EXPECT_EQ(status.front(), 0x5AA5u);  // the handshake completes in the first frame
-    EXPECT_EQ(Main68kReadByte(0x200000), 0x80u);  // TAS wrote its byte back
+    EXPECT_EQ(Main68kReadWord(0xFFF000), 0x4950u) << "the IP runs in work RAM";
+    EXPECT_EQ(Main68kReadWord(0xA12020), 0x454Eu) << "the SP ran to its end";
+    EXPECT_GE(firstAnswer, 0) << "the sub CPU answered command 1 in status 1";
+    EXPECT_EQ(Main68kReadWord(0xFFF000 + 4), 0xEDCBu);
+    EXPECT_EQ(Main68kReadByte(0x21F000) & 0x80, 0x80u);  // TAS wrote its byte back
+    EXPECT_LT(frames, 200) << "synced " << synced;
     // The sub CPU ran 795 cycles per line of the last frame, and no more.
     EXPECT_GE(Sub68kReadOdometer(), 795u * 262);
     EXPECT_LT(Sub68kReadOdometer(), 795u * 262 + 200);

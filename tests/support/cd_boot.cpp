@@ -105,31 +105,6 @@ const std::vector<uint16_t> kBusySub = {
 
 }  // namespace
 
-std::vector<uint8_t> HandshakeBootRom() {
-  std::vector<uint8_t> rom = EmptyBootRom();
-  PutCode(rom, 0x200,
-          {0x13FC, 0x0001, 0x00A1, 0x2001,    // move.b #1,$A12001  (release the sub CPU)
-           0x4A39, 0x00A1, 0x2020,            // tst.b $A12020      (the sub CPU's status word 0)
-           0x67F8,                            // beq.s back to the tst
-           0x33FC, 0x5AA5, 0x00A1, 0x2010,    // move.w #$5AA5,$A12010 (command word 0)
-           0x60FE});                          // bra.s *
-  return rom;
-}
-
-std::vector<uint8_t> HandshakeSubProgram() {
-  std::vector<uint8_t> prg(0x2000, 0);
-  Put32(prg, 0, 0x0007F000);
-  Put32(prg, 4, 0x00001000);
-  PutCode(prg, 0x1000,
-          {0x4AF9, 0x0008, 0x0000,          // tas $80000 (word RAM, 2M)
-           0x33FC, 0x0100, 0x00FF, 0x8020,  // move.w #$0100,$FF8020 (status word 0)
-           0x3039, 0x00FF, 0x8010,          // move.w $FF8010,d0 (command word 0)
-           0x67F8,                          // beq.s back to the move
-           0x33C0, 0x00FF, 0x8022,          // move.w d0,$FF8022 (status word 1)
-           0x60FE});                        // bra.s *
-  return prg;
-}
-
 std::vector<uint8_t> BusyBootRom() {
   std::vector<uint8_t> rom = EmptyBootRom();
   PutCode(rom, 0x200, kBusyMain);

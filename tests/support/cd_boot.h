@@ -1,7 +1,5 @@
-// Hand-made CD boot ROMs and discs for the tests: a boot ROM that only
-// releases the sub CPU and exchanges words with it, and one that keeps every
-// CD chip busy (the running machine of the state and movie tests), and ISO
-// images of a generated data track.
+// A hand-made CD boot ROM that keeps every CD chip busy (the running machine
+// of the state and movie tests), and ISO images of a generated data track.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,15 +11,6 @@ namespace cd_boot {
 void Put16(std::vector<uint8_t>& m, uint32_t a, uint32_t v);
 void Put32(std::vector<uint8_t>& m, uint32_t a, uint32_t v);
 void PutCode(std::vector<uint8_t>& m, uint32_t a, const std::vector<uint16_t>& words);
-
-// A 128 KB boot ROM: vectors, the console header, and main code at 0x200
-// that releases the sub CPU, waits for the sub CPU's status word 0, writes
-// 0x5AA5 to command word 0 and waits.
-std::vector<uint8_t> HandshakeBootRom();
-// Its sub program for program RAM: vectors, then it sets a word-RAM byte
-// with TAS, marks status word 0 and copies command word 0 into status word 1
-// once the main CPU wrote it.
-std::vector<uint8_t> HandshakeSubProgram();
 
 // A 128 KB boot ROM whose main CPU copies its own sub program into program
 // RAM, releases the sub CPU and then, once per frame, changes colour 0,

@@ -9,6 +9,7 @@
 #include "host/capture.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_main_map.h"
 #include "segacd/segacd.h"
 #include "tools/tools.h"
 
@@ -71,6 +72,9 @@ void CueFindDataFile(std::string& output, const std::string& cuePath) {
   if (!fake::CuePath.empty() && cuePath == fake::CuePath) output = fake::CueDataFile;
 }
 constinit const Main68kHandlerSet CdHandlerSet = MakeUnmappedHandlerSet();
+uint32_t Main68kCdIoReadByte(uint32_t) { return 0; }
+uint32_t Main68kCdIoReadWord(uint32_t) { return 0; }
+uint32_t Main68kCdPeekIo(uint32_t, bool) { return 0; }
 
 namespace {
 void SoundRestart() {}
