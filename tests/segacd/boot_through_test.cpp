@@ -207,6 +207,43 @@ TEST_F(CdBoot, AnIsoMadeByXorrisoBootsFromItsSystemAreaAndReadsItsFile) {
   EXPECT_EQ(SubWordAt(kSpResults + 42), 1u);
 }
 
+// The way a user opens a disc (Open ROM, the command line, a dropped file,
+// the recent list): the image is detected and the CD system started with it.
+TEST_F(CdBoot, OpeningTheImageAsAGameStartsTheCdSystem) {
+  struct Case {
+    const char* what;
+    fs::path (*write)(const Disc&, const fs::path&);
+  };
+  const Case cases[] = {{"iso", WriteIso}, {"cue sheet", WriteBinCue}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(LoadAndStartRom(c.write(disc_, dir_).string()), 1) << RomLoadError;
+    EXPECT_EQ(SystemFlags.CdStarted, 1);
+    EXPECT_EQ(SystemFlags.GenesisStarted, 0);
+    ExpectDataResults(Run());
+    CloseRom();
+  }
+  // Without its BIOS the disc starts nothing, and says why.
+  UsaCdBiosPath = (dir_ / "missing.bin").string();
+  EXPECT_EQ(LoadAndStartRom(WriteIso(disc_, dir_).string()), -1);
+  EXPECT_EQ(SystemFlags.CdStarted, 0);
+  EXPECT_NE(RomLoadError.find("missing.bin"), std::string::npos) << RomLoadError;
+}
+
+// The Open ROM dialog's CD filter starts whatever file it was given as a
+// disc; the Genesis filter starts the same disc's bytes as a cartridge.
+TEST_F(CdBoot, TheChosenSystemOverridesTheDetectedOne) {
+  const fs::path iso = WriteIso(disc_, dir_);
+  const fs::path asBin = dir_ / "disc-as.bin";
+  fs::copy_file(iso, asBin, fs::copy_options::overwrite_existing);
+  ASSERT_EQ(LoadAndStartRomAs(asBin.string(), kRomTypeCd), 1) << RomLoadError;
+  EXPECT_EQ(SystemFlags.CdStarted, 1);
+  ExpectDataResults(Run());
+  ASSERT_EQ(LoadAndStartRomAs(iso.string(), kRomTypeGenesis), 1) << RomLoadError;
+  EXPECT_EQ(SystemFlags.CdStarted, 0);
+  EXPECT_EQ(SystemFlags.GenesisStarted, 1);
+}
+
 TEST_F(CdBoot, ABinAndCueSheetBootsAndPlaysItsSecondTrack) {
   ASSERT_EQ(StartCdSystem(WriteBinCue(disc_, dir_).string()), 1) << CdStartError;
   const Heard h = Run();

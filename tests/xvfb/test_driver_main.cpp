@@ -25,6 +25,7 @@
 //                       included) into the PNG file F with the capture
 //   --test-fullscreen   switch to full screen (the full-screen command)
 //   --test-no-res-change  full screen keeps the desktop's display mode
+//   --test-script F     run the scripted tool steps of file F (tool_script.h)
 // A run with --test-frames reads the folder's configuration but leaves the
 // file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
 // prints what it saw as "kivo-test: key=value ..." lines.
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "lua/script_window.h"
+#include "tool_script.h"
 #include "core/controller.h"
 #include "core/settings.h"
 #include "core/start.h"
@@ -89,6 +91,7 @@ struct TestOptions {
   bool fullScreen = false;
   bool noResChange = false;
   std::string frameDump;
+  std::string script;
 };
 
 // The frame buffer of the current depth as an RGB PNG.
@@ -144,7 +147,9 @@ void StopPump() {
 
 class TestDriver : public ProgramDriver {
  public:
-  explicit TestDriver(const TestOptions& options) : test_(options) {}
+  explicit TestDriver(const TestOptions& options) : test_(options) {
+    if (!test_.script.empty()) scripted_ = script_.Load(test_.script);
+  }
 
   void WindowOpened(SdlPlatform& platform) override {
     platform.AutoAnswer = AnswerFromEnv();
@@ -203,6 +208,7 @@ class TestDriver : public ProgramDriver {
 
   void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
     ++passes_;
+    if (scripted_ && !capturing_) script_.Step(platform, static_cast<long>(FrameCount));
     if (!firstSeen_ && FrameCount > 0) {
       firstSeen_ = true;
       playedAtFirstFrame_ = ring.BytesPlayed();
@@ -249,6 +255,8 @@ class TestDriver : public ProgramDriver {
   bool capturing_ = false;
   bool commandsSent_ = false;
   long shownFrom_ = 0;
+  ToolScript script_;
+  bool scripted_ = false;
 };
 
 }  // namespace
@@ -275,6 +283,7 @@ int main(int argc, char** argv) {
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
+    else if (a == "--test-script") test.script = next();
     else commandLine.push_back(a);
   }
   TestDriver driver(test);

@@ -65,6 +65,12 @@ void RamSearchReset() { Log("ramsearch reset"); }
 int CdImageKind = 2;
 uint8_t DiscHeader[kDiscHeaderSize];
 void CloseCdTracks() {}
+std::string CdStartError;
+int StartCdSystem(const std::string& path) {
+  Log("cd start " + path);
+  CdStartError = "no CD system in this test";
+  return 0;
+}
 int AspiPreventRemoval(int) { return 5; }
 int AspiStopPlay(void*, int) { return 5; }
 void CueFindDataFile(std::string& output, const std::string& cuePath) {
