@@ -476,7 +476,10 @@ int RecordNewMovie() {
   if (fromNow) {
     ShowTranslated("Recording from now");
   } else {
-    MovieRestartGame();
+    {
+      LuaKeepScriptsAcrossGameChange keep;
+      MovieRestartGame();
+    }
     std::memset(Sram, 0, kSramSize);
     CounterReset();
     ShowTranslated("Recording from start");

@@ -293,7 +293,12 @@ void StartMoviePlayback() {
     }
     Movie.Status = status;
   } else {
-    MovieRestartGame();
+    {
+      // The scripts go on across the reload (one of them may have started
+      // this movie).
+      LuaKeepScriptsAcrossGameChange keep;
+      MovieRestartGame();
+    }
     if (Movie.ClearSram) std::memset(Sram, 0, kSramSize);
     FrameCount = LagCount = LagCountTotal = 0;
     ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
