@@ -17,6 +17,13 @@
 //                       included) into the PNG file F with the capture
 //   --test-fullscreen   switch to full screen (the full-screen command)
 //   --test-no-res-change  full screen keeps the desktop's display mode
+//   --test-script-state F  while the first script window is open, write
+//                       its state into F whenever it changes ("stop=S
+//                       caption=C stopx=X stopy=Y" with the Stop button's
+//                       centre in window coordinates) and print it as a
+//                       "kivo-test: script" line
+//   --test-drop-script F   once a script window shows, move the pointer
+//                       over it and drop the file F there
 // A run with --test-frames reads the folder's configuration but leaves the
 // file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
 // prints what it saw as "kivo-test: key=value ..." lines.
@@ -25,9 +32,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "lua/platform/script_window_imgui.h"
 #include "lua/script_window.h"
 #include "core/controller.h"
 #include "core/settings.h"
@@ -51,6 +60,7 @@
 #include "host/present.h"
 #include "host/redraw.h"
 #include "host/renderers.h"
+#include "host/run_state.h"
 #include "host/sound_output.h"
 #include "host/update.h"
 #include "lua/lua.h"
@@ -76,7 +86,20 @@ struct TestOptions {
   bool fullScreen = false;
   bool noResChange = false;
   std::string frameDump;
+  std::string scriptState;
+  std::string dropScript;
 };
+
+// The first script window's state, as --test-script-state writes it.
+std::string ScriptState() {
+  if (ScriptWindows.empty() || ScriptWindowPlaces().empty()) return "";
+  const ScriptWindow& w = ScriptWindows.front();
+  const ScriptWindowPlace& p = ScriptWindowPlaces().front();
+  char text[256];
+  std::snprintf(text, sizeof text, "stop=%d caption=%s stopx=%d stopy=%d", w.StopEnabled ? 1 : 0,
+                w.RunCaption.c_str(), static_cast<int>(p.StopX), static_cast<int>(p.StopY));
+  return text;
+}
 
 // The frame buffer of the current depth as an RGB PNG.
 bool WriteFrameBufferPng(const std::string& path) {
@@ -148,6 +171,35 @@ class TestDriver : public ProgramDriver {
       firstSeen_ = true;
       playedAtFirstFrame_ = ring.BytesPlayed();
     }
+    if (!test_.scriptState.empty()) {
+      std::string state = ScriptState();
+      // Positions settle over the first interface frames; the state counts
+      // only when it holds for a second pass.
+      if (!state.empty() && state != reported_ && state == lastState_) {
+        reported_ = state;
+        const std::string tmp = test_.scriptState + ".tmp";
+        std::ofstream(tmp) << state << "\n";
+        std::rename(tmp.c_str(), test_.scriptState.c_str());
+        std::printf("kivo-test: script %s\n", state.c_str());
+        std::fflush(stdout);
+      }
+      lastState_ = state;
+    }
+    if (!test_.dropScript.empty() && !dropped_ && !ScriptWindowPlaces().empty()) {
+      dropped_ = true;
+      const ScriptWindowPlace& p = ScriptWindowPlaces().front();
+      SDL_WarpMouseInWindow(platform.Window(), static_cast<int>((p.Left + p.Right) / 2),
+                            static_cast<int>((p.Top + p.Bottom) / 2));
+      SDL_Event e{};
+      e.type = SDL_DROPFILE;
+      e.drop.file = SDL_strdup(test_.dropScript.c_str());
+      e.drop.windowID = SDL_GetWindowID(platform.Window());
+      SDL_PushEvent(&e);
+      SDL_Event done{};
+      done.type = SDL_DROPCOMPLETE;
+      done.drop.windowID = e.drop.windowID;
+      SDL_PushEvent(&done);
+    }
     if (test_.frames < 0 || capturing_) return;
     long done = SystemFlags.LoadedGame ? static_cast<long>(FrameCount) : passes_;
     if (done < test_.frames) return;
@@ -165,6 +217,7 @@ class TestDriver : public ProgramDriver {
     }
     if (!test_.frameDump.empty() && ColorDepth32) WriteFrameBufferPng(test_.frameDump);
     Report(platform, ring);
+    std::printf("kivo-test: script_windows=%zu paused=%d\n", ScriptWindows.size(), EmulationPaused);
     capturing_ = true;
     DispatchCommand(ID_QUIT);
   }
@@ -182,6 +235,8 @@ class TestDriver : public ProgramDriver {
   unsigned long long playedAtFirstFrame_ = 0;
   bool firstSeen_ = false;
   bool capturing_ = false;
+  bool dropped_ = false;
+  std::string reported_, lastState_;
 };
 
 }  // namespace
@@ -204,6 +259,8 @@ int main(int argc, char** argv) {
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
+    else if (a == "--test-script-state") test.scriptState = next();
+    else if (a == "--test-drop-script") test.dropScript = next();
     else commandLine.push_back(a);
   }
   TestDriver driver(test);
