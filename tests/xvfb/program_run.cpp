@@ -29,14 +29,9 @@ std::string WhyProgramCannotRun() {
   return "";
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::string cmd = "env";
-  for (const auto& e : env) cmd += " " + Quote(e);
-  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " 2>/dev/null";
-  ProgramRun run;
-  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
+namespace {
+
+ProgramRun Parse(ProgramRun run) {
   std::stringstream lines(run.output);
   std::string line;
   while (std::getline(lines, line)) {
@@ -56,6 +51,35 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
     }
   }
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::string cmd = "env";
+  for (const auto& e : env) cmd += " " + Quote(e);
+  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>/dev/null";
+  ProgramRun run;
+  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
+  return Parse(std::move(run));
+}
+
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions) {
+  const std::string script = TempPath("actions.sh");
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    if (!f) return {};
+    std::string line = Quote(KIVO_PROGRAM);
+    for (const auto& a : args) line += " " + Quote(a);
+    std::fprintf(f, "%s 2>/dev/null &\npid=$!\nwid=$(xdotool search --sync --name 'Kivo' | head -1)\n%s\nwait $pid\n",
+                 line.c_str(), actions.c_str());
+    std::fclose(f);
+  }
+  ProgramRun run;
+  run.output = kivo_test::CommandOutput("xvfb-run -a -s '-screen 0 1600x1200x24' sh " + Quote(script), &run.exitCode);
+  return Parse(std::move(run));
 }
 
 uint32_t Image::At(int x, int y) const {

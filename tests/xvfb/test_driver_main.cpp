@@ -19,8 +19,9 @@
 //   --test-no-res-change  full screen keeps the desktop's display mode
 //   --test-script-state F  while the first script window is open, write
 //                       its state into F whenever it changes ("stop=S
-//                       caption=C stopx=X stopy=Y" with the Stop button's
-//                       centre in window coordinates) and print it as a
+//                       caption=C stopx=X stopy=Y left=L top=T" with the
+//                       Stop button's centre and the script window's corner
+//                       in window coordinates) and print it as a
 //                       "kivo-test: script" line
 //   --test-drop-script F   once a script window shows, move the pointer
 //                       over it and drop the file F there
@@ -96,8 +97,9 @@ std::string ScriptState() {
   const ScriptWindow& w = ScriptWindows.front();
   const ScriptWindowPlace& p = ScriptWindowPlaces().front();
   char text[256];
-  std::snprintf(text, sizeof text, "stop=%d caption=%s stopx=%d stopy=%d", w.StopEnabled ? 1 : 0,
-                w.RunCaption.c_str(), static_cast<int>(p.StopX), static_cast<int>(p.StopY));
+  std::snprintf(text, sizeof text, "stop=%d caption=%s stopx=%d stopy=%d left=%d top=%d", w.StopEnabled ? 1 : 0,
+                w.RunCaption.c_str(), static_cast<int>(p.StopX), static_cast<int>(p.StopY), static_cast<int>(p.Left),
+                static_cast<int>(p.Top));
   return text;
 }
 
@@ -137,7 +139,11 @@ class TestDriver : public ProgramDriver {
 
   void WindowOpened(SdlPlatform& platform) override { platform.AutoAnswer = AnswerFromEnv(); }
 
-  void BeforeStart(SdlPlatform&) override {
+  void BeforeStart(SdlPlatform& platform) override {
+    // From the first interface frame on: a script of the command line may
+    // hold the main loop from the start.
+    if (!test_.scriptState.empty() || !test_.dropScript.empty())
+      platform.UiDrawers.push_back([this, &platform] { WatchScriptWindow(platform); });
     if (test_.frames >= 0 && !std::getenv("KIVO_TEST_SAVE_CONFIG")) ConfigLoaded = 0;
     // Test runs also write the script consoles to the standard output.
     if (test_.frames >= 0) ScriptConsoleEcho = true;
@@ -165,12 +171,9 @@ class TestDriver : public ProgramDriver {
     if (test_.command > 0) DispatchCommand(test_.command);
   }
 
-  void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
-    ++passes_;
-    if (!firstSeen_ && FrameCount > 0) {
-      firstSeen_ = true;
-      playedAtFirstFrame_ = ring.BytesPlayed();
-    }
+  // Runs in every interface frame, also while a script's frame advance
+  // holds the main loop inside it.
+  void WatchScriptWindow(SdlPlatform& platform) {
     if (!test_.scriptState.empty()) {
       std::string state = ScriptState();
       // Positions settle over the first interface frames; the state counts
@@ -199,6 +202,14 @@ class TestDriver : public ProgramDriver {
       done.type = SDL_DROPCOMPLETE;
       done.drop.windowID = e.drop.windowID;
       SDL_PushEvent(&done);
+    }
+  }
+
+  void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
+    ++passes_;
+    if (!firstSeen_ && FrameCount > 0) {
+      firstSeen_ = true;
+      playedAtFirstFrame_ = ring.BytesPlayed();
     }
     if (test_.frames < 0 || capturing_) return;
     long done = SystemFlags.LoadedGame ? static_cast<long>(FrameCount) : passes_;
