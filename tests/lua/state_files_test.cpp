@@ -174,6 +174,43 @@ TEST_F(StateFiles, AnonymousStatesRestoreTheGameWithoutScriptDataOrCallbacks) {
   for (const auto& e : std::filesystem::directory_iterator(SavePath)) ADD_FAILURE() << e.path();
 }
 
+// The bot of the tool-assisted runs on a real game: from one anonymous
+// state it tries two inputs for 60 frames each, scores them by a work-RAM
+// byte that the inputs set differently, and plays the better one again from
+// the state: that run ends exactly as the better try did.
+TEST_F(StateFiles, ABotKeepsTheBetterOfTwoInputsOnAGame) {
+  Run(R"(
+    for i = 1, 150 do emu.frameadvance() end
+    local start = savestate.create()
+    savestate.save(start)
+    local function play(buttons)
+      for i = 1, 60 do
+        joypad.set(buttons)
+        emu.frameadvance()
+      end
+      return memory.readbyterange(0xFF0000, 0x10000), emu.framecount()
+    end
+    local inputs = {{start = true, right = true}, {left = true, B = true}}
+    local rams, frames = {}, {}
+    for k = 1, 2 do
+      savestate.load(start)
+      rams[k], frames[k] = play(inputs[k])
+    end
+    local at
+    for a = 1, 0x10000 do
+      if rams[1][a] ~= rams[2][a] then at = a break end
+    end
+    if not at then print('the inputs made no difference') return end
+    local best = rams[1][at] >= rams[2][at] and 1 or 2
+    savestate.load(start)
+    local ram, frame = play(inputs[best])
+    local differs = 0
+    for a = 1, 0x10000 do if ram[a] ~= rams[best][a] then differs = differs + 1 end end
+    print(frames[1] == frames[2], frame == frames[best], differs)
+  )", "bot.lua");
+  EXPECT_EQ(Console(), "true true 0\nscript finished running\n");
+}
+
 // Script saves and loads of slots with "quiet" show no message; without it
 // they show the user's messages.
 TEST_F(StateFiles, QuietSlotSavesAndLoadsShowNoMessage) {
