@@ -143,6 +143,12 @@ int BootCd() {
   return 1;
 }
 
+int SelectCdDrive(int n) {
+  const bool changed = RealDriveSelect(n);
+  BuildMainMenu();
+  return changed ? 1 : 0;
+}
+
 int SetCdRamCart(int code) {
   if (code < -1 || code > 3) return 0;
   if (RamCartPlugged && code == RamCartSizeCode) return 1;

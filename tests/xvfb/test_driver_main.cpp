@@ -8,7 +8,15 @@
 //   --test-intro N      "Intro Style" N
 //   --test-picture      run the built-in test picture as the game
 //   --test-no-sound     sound output off
-//   --test-command ID   send command ID to the window once it shows
+//   --test-command ID   send command ID to the window once it shows (may
+//                       be given more than once: sent in order)
+//   --test-command-after N  send the commands after N frames instead
+//   --test-break ADDR   a 68000 PC breakpoint at ADDR (hexadecimal), set with
+//                       the commands; at the stop the window is captured and
+//                       the program quits
+//   --test-bios-32x DIR the three 32X boot ROMs boot_68k.bin,
+//                       boot_master.bin and boot_slave.bin from DIR
+//   --test-bios-cd F    the CD boot ROM F for every region
 //   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
 //                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
 //                       environment's KIVO_TEST_BOX_ANSWER every box answers
@@ -25,6 +33,7 @@
 //                       "kivo-test: script" line
 //   --test-drop-script F   once a script window shows, move the pointer
 //                       over it and drop the file F there
+//   --test-script F     run the scripted tool steps of file F (tool_script.h)
 // A run with --test-frames reads the folder's configuration but leaves the
 // file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
 // prints what it saw as "kivo-test: key=value ..." lines.
@@ -39,10 +48,12 @@
 
 #include "lua/platform/script_window_imgui.h"
 #include "lua/script_window.h"
+#include "tool_script.h"
 #include "core/controller.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
+#include "debug/debugger.h"
 #include "debug/hooks.h"
 #include "frontend/app.h"
 #include "frontend/command_line.h"
@@ -83,12 +94,17 @@ struct TestOptions {
   bool picture = false;
   bool noSound = false;
   int box = -1;
-  int command = 0;
+  std::vector<int> commands;
+  long commandsAfter = 0;
+  long breakAt = -1;
+  std::string bios32x;
+  std::string biosCd;
   bool fullScreen = false;
   bool noResChange = false;
   std::string frameDump;
   std::string scriptState;
   std::string dropScript;
+  std::string script;
 };
 
 // The first script window's state, as --test-script-state writes it.
@@ -133,11 +149,37 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
   std::fflush(stdout);
 }
 
+// The breakpoint stop of --test-break: a few passes of the interface, the
+// capture, then quit (which ends the stop).
+SdlPlatform* gPlatform = nullptr;
+std::string gStopCapture;
+int gStopPasses = 0;
+void StopPump() {
+  PumpMessages();
+  SDL_Delay(20);
+  if (++gStopPasses < 10 || !gPlatform) return;
+  if (gStopPasses == 10) {
+    if (!gStopCapture.empty()) {
+      gPlatform->RequestCapture(gStopCapture);
+      gPlatform->RenderUiFrame();
+    }
+    std::printf("kivo-test: stopped=1 stop_pc=%06X status=%s\n", M68kDebugger.ProgramCounter & 0xFFFFFF,
+                M68kDebugger.StatusText.c_str());
+    std::fflush(stdout);
+    DispatchCommand(ID_QUIT);
+  }
+}
+
 class TestDriver : public ProgramDriver {
  public:
-  explicit TestDriver(const TestOptions& options) : test_(options) {}
+  explicit TestDriver(const TestOptions& options) : test_(options) {
+    if (!test_.script.empty()) scripted_ = script_.Load(test_.script);
+  }
 
-  void WindowOpened(SdlPlatform& platform) override { platform.AutoAnswer = AnswerFromEnv(); }
+  void WindowOpened(SdlPlatform& platform) override {
+    platform.AutoAnswer = AnswerFromEnv();
+    gPlatform = &platform;
+  }
 
   void BeforeStart(SdlPlatform& platform) override {
     // From the first interface frame on: a script of the command line may
@@ -152,6 +194,12 @@ class TestDriver : public ProgramDriver {
       SoundEnabled = 0;
     }
     if (test_.intro >= 0) IntroStyle = test_.intro;
+    if (!test_.bios32x.empty()) {
+      Mars68kBiosPath = test_.bios32x + "/boot_68k.bin";
+      MarsMasterBiosPath = test_.bios32x + "/boot_master.bin";
+      MarsSlaveBiosPath = test_.bios32x + "/boot_slave.bin";
+    }
+    if (!test_.biosCd.empty()) UsaCdBiosPath = EuropeCdBiosPath = JapanCdBiosPath = test_.biosCd;
   }
 
   bool StartGame() override {
@@ -168,7 +216,23 @@ class TestDriver : public ProgramDriver {
     if (test_.noResChange) FullScreenNoResChange = 1;
     if (test_.fullScreen) DispatchCommand(ID_FULL_SCREEN);
     if (test_.box >= 0) HostMessageBox("Test message", "Notice", test_.box);
-    if (test_.command > 0) DispatchCommand(test_.command);
+    if (test_.commandsAfter <= 0) SendCommands();
+  }
+
+  // The commands and the breakpoint, at the start or after the frames asked.
+  void SendCommands() {
+    if (commandsSent_) return;
+    commandsSent_ = true;
+    for (int id : test_.commands) DispatchCommand(id);
+    if (test_.breakAt >= 0) {
+      Breakpoint b;
+      b.First = b.Last = static_cast<uint32_t>(test_.breakAt);
+      b.Flags = kBreakPc;
+      M68kDebugger.Breakpoints.push_back(b);
+      UpdateDebuggerListening();
+      gStopCapture = test_.capture;
+      DebuggerStopPump = StopPump;
+    }
   }
 
   // Runs in every interface frame, also while a script's frame advance
@@ -207,12 +271,19 @@ class TestDriver : public ProgramDriver {
 
   void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
     ++passes_;
+    if (scripted_ && !capturing_) script_.Step(platform, static_cast<long>(FrameCount));
     if (!firstSeen_ && FrameCount > 0) {
       firstSeen_ = true;
       playedAtFirstFrame_ = ring.BytesPlayed();
     }
+    if (!commandsSent_ && static_cast<long>(FrameCount) >= test_.commandsAfter) {
+      SendCommands();
+      shownFrom_ = passes_;
+    }
     if (test_.frames < 0 || capturing_) return;
+    // While a debug screen shows no frame runs: the passes count on.
     long done = SystemFlags.LoadedGame ? static_cast<long>(FrameCount) : passes_;
+    if (DebugScreenMode && commandsSent_) done = test_.commandsAfter + (passes_ - shownFrom_);
     if (done < test_.frames) return;
     std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", ring.BytesPlayed() - playedAtFirstFrame_);
     // Let the window settle on its final size, then draw and read back.
@@ -248,6 +319,10 @@ class TestDriver : public ProgramDriver {
   bool capturing_ = false;
   bool dropped_ = false;
   std::string reported_, lastState_;
+  bool commandsSent_ = false;
+  long shownFrom_ = 0;
+  ToolScript script_;
+  bool scripted_ = false;
 };
 
 }  // namespace
@@ -266,12 +341,17 @@ int main(int argc, char** argv) {
     else if (a == "--test-picture") test.picture = true;
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
-    else if (a == "--test-command") test.command = std::atoi(next().c_str());
+    else if (a == "--test-command") test.commands.push_back(std::atoi(next().c_str()));
+    else if (a == "--test-command-after") test.commandsAfter = std::atol(next().c_str());
+    else if (a == "--test-break") test.breakAt = std::strtol(next().c_str(), nullptr, 16);
+    else if (a == "--test-bios-32x") test.bios32x = next();
+    else if (a == "--test-bios-cd") test.biosCd = next();
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
     else if (a == "--test-script-state") test.scriptState = next();
     else if (a == "--test-drop-script") test.dropScript = next();
+    else if (a == "--test-script") test.script = next();
     else commandLine.push_back(a);
   }
   TestDriver driver(test);
