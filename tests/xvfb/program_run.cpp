@@ -71,10 +71,20 @@ ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
     if (!f) return {};
-    std::string line = Quote(KIVO_PROGRAM);
-    for (const auto& a : args) line += " " + Quote(a);
-    std::fprintf(f, "%s 2>/dev/null &\npid=$!\nwid=$(xdotool search --sync --name 'Kivo' | head -1)\n%s\nwait $pid\n",
-                 line.c_str(), actions.c_str());
+    // The program runs in the temporary folder (its SRAM and other game
+    // files land there), with the files of its arguments made absolute.
+    std::string line = Quote(std::filesystem::absolute(KIVO_PROGRAM).string());
+    for (const auto& a : args) {
+      std::error_code ec;
+      line += " " + Quote(!a.empty() && a[0] != '-' && std::filesystem::exists(a, ec)
+                              ? std::filesystem::absolute(a).string()
+                              : a);
+    }
+    const std::string folder = std::filesystem::path(script).parent_path().string();
+    std::fprintf(f,
+                 "cd %s || exit 1\n%s 2>/dev/null &\npid=$!\nwid=$(xdotool search --sync --name 'Kivo' | head -1)\n"
+                 "%s\nwait $pid\n",
+                 Quote(folder).c_str(), line.c_str(), actions.c_str());
     std::fclose(f);
   }
   ProgramRun run;
