@@ -99,6 +99,13 @@ std::string ClickAt(const std::string& state, const std::string& fx, const std::
          "))\nsleep 0.3\nxdotool click 1\nsleep 0.3\n";
 }
 
+// Ends the program should it still run after the given seconds (a run
+// whose frames stopped, for example because a key paused the game).
+std::string EndWithin(int seconds) {
+  return "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt " + std::to_string(seconds * 10) +
+         " ]; do sleep 0.1; i=$((i+1)); done\nkill $pid 2>/dev/null\n";
+}
+
 std::filesystem::path Game() { return kivo_test::DataDir() / "roms" / "cavestory.bin"; }
 
 TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
@@ -118,9 +125,7 @@ TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
       {Game().string(), "-lua", script, "--test-frames", "120", "--test-no-sound", "--test-capture", shot,
        "--test-script-state", state},
       WaitFor(state, "stop=1 caption=Restart") + "sleep 1\n" + ClickAt(state, "stopx", "stopy", 0, 0) +
-          WaitFor(state, "stop=0 caption=Run ") +
-          "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
-          "kill $pid 2>/dev/null\n");
+          WaitFor(state, "stop=0 caption=Run ") + EndWithin(10));
   const auto states = ScriptStates(run.output);
   ASSERT_GE(states.size(), 2u) << run.output;
   EXPECT_EQ(states.front(), "stop=1 caption=Restart") << run.output;
@@ -145,7 +150,7 @@ TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
   const ProgramRun run = RunProgramWithActions(
       {Game().string(), "--test-command", "1222", "--test-drop-script", script, "--test-frames", "240",
        "--test-no-sound", "--test-script-state", state},
-      "");
+      EndWithin(30));
   EXPECT_NE(run.output.find("dropped script ran"), std::string::npos) << run.output;
   // It ran in the window it was dropped on: the main window would have
   // opened a second one.
@@ -165,7 +170,8 @@ TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
     const ProgramRun run = RunProgramWithActions(
         {Game().string(), "--test-command", "1222", "--test-frames", "300", "--test-no-sound",
          "--test-script-state", state},
-        WaitFor(state, "caption=Run") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.5\nxdotool key Escape\n");
+        WaitFor(state, "caption=Run") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.5\nxdotool key Escape\n" +
+            EndWithin(30));
     EXPECT_EQ(run.Value("script_windows"), "0") << run.output;
     // The key was the window's: the game's pause key did not see it.
     EXPECT_EQ(run.Value("paused"), "0") << run.output;
@@ -176,7 +182,8 @@ TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
     // A click on the window's title bar gives it the keyboard.
     const ProgramRun run = RunProgramWithActions(
         {Game().string(), "-lua", script, "--test-frames", "300", "--test-no-sound", "--test-script-state", state},
-        WaitFor(state, "caption=Restart") + ClickAt(state, "left", "top", 120, 8) + "xdotool key Escape\n");
+        WaitFor(state, "caption=Restart") + ClickAt(state, "left", "top", 120, 8) + "xdotool key Escape\n" +
+            EndWithin(30));
     EXPECT_EQ(run.Value("script_windows"), "1") << run.output;
     EXPECT_EQ(run.Value("paused"), "0") << run.output;
     const auto states = ScriptStates(run.output);
