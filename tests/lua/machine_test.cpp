@@ -193,7 +193,10 @@ TEST_F(Machine, RunWhileWaitingRestartsFromTheTop) {
 
 TEST_F(Machine, AnEndlessLoopIsMarkedBusyAndCanBeStopped) {
   // The loop never calls the emulator: only the count hook reaches it.
-  ScriptWindows.push_back({7777, "loop.lua", "loop.lua", ""});
+  ScriptWindow w;
+  w.Id = 7777;
+  w.File = w.Title = "loop.lua";
+  ScriptWindows.push_back(w);
   bool sawBusy = false;
   platform.OnPump = [&] {
     if (ScriptWindowById(7777)->Title.find("<BUSY>") != std::string::npos) {
