@@ -225,6 +225,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) closeMenus_ = true;
         break;
       }
+      if (e.type == SDL_KEYDOWN && KeysTaken) break;
       if (!io.WantCaptureKeyboard && KeyHandler) KeyHandler(e.key);
       break;
     default: break;
@@ -299,6 +300,7 @@ void SdlPlatform::RenderUiFrame() {
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) ImGui::ClosePopupToLevel(0, true);
   }
   MenuBarHeight = 0;
+  KeysTaken = false;
   for (auto& draw : UiDrawers) draw();
   DrawMessageBoxes();
   if (MenuBarHeight != menuHeight_) {

@@ -67,7 +67,7 @@ class ArchiveWindow : public ::testing::Test {
     const std::string why = WhyProgramCannotRun();
     if (!why.empty()) GTEST_SKIP() << why;
     if (!kivo_test::OnPath("zip")) GTEST_SKIP() << "zip is not installed (scripts/install-deps.sh)";
-    const fs::path roms = kivo_test::DataDir() / "roms";
+    const fs::path roms = fs::absolute(kivo_test::DataDir() / "roms");
     first_ = roms / "cavestory.bin";
     second_ = roms / "oldtowers.bin";
     if (!fs::exists(first_) || !fs::exists(second_)) GTEST_SKIP() << "no ROMs in " << roms << " (set KIVO_DATA)";

@@ -134,8 +134,8 @@ void ToolScript::Step(SdlPlatform& platform, long frame) {
       in >> from >> to;
       if (!HexEditors.empty()) {
         HexEditorInstance* e = HexEditors.front();
-        e->SetFocus(1);
         e->SetRegion(kHexDefaultRegion);
+        e->SetFocus(1);
         const uint32_t base = e->Region().CpuAddress;
         e->ExtendSelection(static_cast<uint32_t>(std::strtoul(from.c_str(), nullptr, 16)) - base, true);
         e->ExtendSelection(static_cast<uint32_t>(std::strtoul(to.c_str(), nullptr, 16)) - base, false);
