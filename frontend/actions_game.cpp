@@ -1,6 +1,7 @@
 // Game and machine commands: opening and closing games, the CD drive and RAM
 // cartridge, resets, region, pause and seek, and the state slot selection.
 #include "segacd/cd_drive.h"
+#include "segacd/cd_memory.h"
 #include "segacd/cd_start.h"
 #include <spawn.h>
 #include <sys/stat.h>
@@ -135,6 +136,9 @@ int BootCd() {
     return 0;
   }
   if (SoundOutput.Initialised) SoundClearBuffer();
+  // The running game ends first: the CD start's BIOS load would otherwise
+  // close a running disc's tracks after the new disc was opened.
+  CloseRom();
   if (!StartCdSystem("")) {
     HostMessageBox(CdStartError, "Error", kMbOk);
     return 0;
@@ -162,7 +166,10 @@ int SetCdRamCart(int code) {
     RamCartSizeCode = code;
     ShowTranslated(FormatText("SegaCD SRAM cart plugged (%d Kb)", 8 << code));
   }
-  if (SystemFlags.CdStarted) BramLoad();
+  if (SystemFlags.CdStarted) {
+    RamCartFromSettings();
+    BramLoad();
+  }
   BuildMainMenu();
   return 1;
 }

@@ -492,6 +492,7 @@ int RecordNewMovie() {
   } else {
     MovieRestartGame();
     std::memset(Sram, 0, kSramSize);
+    if (SystemFlags.CdStarted) BramFormat();
     CounterReset();
     ShowTranslated("Recording from start");
   }

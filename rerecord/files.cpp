@@ -123,10 +123,7 @@ int StateSaveFile(const std::string& name) {
   }
   std::vector<uint8_t>& buffer = StateBuffer();
   const size_t size = StateBuild(buffer.data(), buffer.size());
-  if (size == 0) {
-    if (SystemFlags.CdStarted) ShowMessage("STATE " + SlotText() + " NOT SAVED: CD games cannot be saved in states yet", 3000);
-    return 0;
-  }
+  if (size == 0) return 0;
   std::vector<uint8_t> file(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
   const bool movieOpen = MovieStatus == kMoviePlaying || MovieStatus == kMovieRecording;
   bool trailer = false;

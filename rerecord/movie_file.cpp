@@ -14,6 +14,7 @@
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_audio.h"
+#include "segacd/cd_memory.h"
 #include "segacd/cdd.h"
 #include "segacd/segacd.h"
 
@@ -208,6 +209,7 @@ void MovieApplyOptions(MovieRecordData& m) {
       RamCartPlugged = 1;
       RamCartSizeCode = v - 2;
     }
+    RamCartFromSettings();
   }
 }
 
