@@ -128,10 +128,10 @@ void PlayMovieDialog() {
       if (const char* accept = TestAccept(shown)) {
         d.MovieFile = accept;
         PlayMovieDialogMovieChanged(d);
-        if (d.PlayEnabled) {
-          PlayMovieDialogPlay();
-          closed = true;
-        }
+        // A movie that cannot be played cancels, so that the run goes on.
+        if (d.PlayEnabled) PlayMovieDialogPlay();
+        else PlayMovieCancelled = 1;
+        closed = true;
       }
       ImGui::TextUnformatted("Movie file");
       if (Field("##movie", d.MovieFile, 512)) PlayMovieDialogMovieChanged(d);
