@@ -80,6 +80,27 @@ void BM_RenderAndComposeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderAndComposeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The same frame as the frame function draws it: each line drawn and written
+// into the frame buffer at once, the frame's end blanking the borders.
+void RenderFrameAtLines() {
+  Vdp.SpriteDirty = 1;
+  for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderFrameLine(true);
+  }
+  VdpFinishFrame(true);
+}
+
+void BM_FrameAtLines(benchmark::State& state) {
+  BusyScene(state.range(0) != 0);
+  for (auto _ : state) {
+    RenderFrameAtLines();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  state.SetLabel(state.range(0) ? "shadow/highlight" : "normal");
+}
+BENCHMARK(BM_FrameAtLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
 // AVX2; the host's level at most), for hosts without the wider forms.
 void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
