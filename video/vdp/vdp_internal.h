@@ -78,3 +78,8 @@ void VdpForgetHostTable();
 
 // Drops every line the line cache keeps (after a reset or a state load).
 void VdpLineCacheForget();
+// Lines the line cache reused and drew (for tests and measurements).
+struct VdpLineCacheCountsRecord {
+  uint64_t Reused = 0, Drawn = 0;
+};
+extern VdpLineCacheCountsRecord VdpLineCacheCounts;

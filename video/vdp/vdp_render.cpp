@@ -560,8 +560,10 @@ void RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       PutFrame(dst16, e.frame16);
     if (e.collided) Vdp.Status |= kVdpStatusCollision;
     composedAtLine[L] = true;
+    ++VdpLineCacheCounts.Reused;
     return;
   }
+  ++VdpLineCacheCounts.Drawn;
   std::memcpy(e.before, line, sizeof e.before);
   lineReads = {true, false, 0};
   VdpDrawLineLayersChosen(line, L, (Vdp.Set4 & 8) != 0, interlace);
@@ -594,6 +596,8 @@ void RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
 }
 
 }  // namespace
+
+VdpLineCacheCountsRecord VdpLineCacheCounts;
 
 void VdpLineCacheForget() { cacheLive = false; }
 
