@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/settings.h"
-#include "video/vdp/vdp_internal.h"
 
 uint32_t ColorTable32[32768];
 uint16_t ColorTable16[32768];
@@ -121,5 +120,4 @@ void BuildColorTables() {
   }
   MarsPaletteRefresh();  // the 32X palette's host forms follow the tables
   ++ColorTablesEpoch;
-  VdpForgetHostTable();
 }

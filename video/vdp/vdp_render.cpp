@@ -351,6 +351,7 @@ struct HostTable {
   alignas(32) uint32_t px32[512];
   alignas(32) uint16_t px16[512];
   uint32_t serial;
+  uint32_t epoch;  // ColorTablesEpoch when built
   bool valid32, valid16;
 };
 HostTable hostTable;
@@ -358,8 +359,9 @@ HostTable hostTable;
 template <typename Pixel>
 const Pixel* HostPixels(const TailTable& t) {
   HostTable& h = hostTable;
-  if (h.serial != t.serial) {
+  if (h.serial != t.serial || h.epoch != ColorTablesEpoch) {
     h.serial = t.serial;
+    h.epoch = ColorTablesEpoch;
     h.valid32 = h.valid16 = false;
   }
   if constexpr (sizeof(Pixel) == 4) {
