@@ -175,7 +175,15 @@ void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighli
   base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
 }
 
-void VdpSelectLineSprites(uint32_t lineNum) { base_isa::SelectLineSprites(lineNum); }
+void VdpSelectLineSprites(uint32_t lineNum) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2) {
+    avx2_isa::SelectLineSprites(lineNum);
+    return;
+  }
+#endif
+  base_isa::SelectLineSprites(lineNum);
+}
 
 namespace {
 
@@ -486,7 +494,7 @@ void SyncVramWatch() {
 }
 
 void BuildKey(LineKey& k, uint32_t L, bool depth32) {
-  std::memset(static_cast<void*>(&k), 0, sizeof k);
+  // (Every member is set: the key has no padding, see its size check.)
   k.set2 = Vdp.Set2, k.set3 = Vdp.Set3, k.set4 = Vdp.Set4, k.bgColor = Vdp.BG_Color;
   k.scrA = Vdp.ScrA_Table, k.scrB = Vdp.ScrB_Table, k.win = Vdp.Win_Table;
   k.hScr = Vdp.H_Scr_Table, k.hScrMask = Vdp.H_Scr_Mask;

@@ -190,6 +190,31 @@ inline V8 PixelsRot(uint32_t host, uint32_t rot) {
 #endif
 }
 
+// Copies `count` name-table words from column c of the row at rowBase on,
+// the column wrapping by colMask: whole stretches between the wraps (of the
+// plane width, and of VRAM at 64 KB) at once.
+inline void GatherWords(uint16_t* out, uint32_t rowBase, uint32_t c, uint32_t colMask,
+                        uint32_t count) {
+  if ((colMask & (colMask + 1)) != 0) {
+    for (uint32_t i = 0; i < count; ++i) {
+      out[i] = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
+      c = (c + 1) & colMask;
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t run = std::min(count - i, colMask + 1 - c);
+    const uint32_t a = (rowBase + (c << 1)) & 0xFFFE;
+    if (a + 2 * run <= kVramSize) {
+      std::memcpy(out + i, &Vram[a], 2 * run);
+    } else {
+      for (uint32_t k = 0; k < run; ++k) out[i + k] = static_cast<uint16_t>(VramWord(a + 2 * k));
+    }
+    i += run;
+    c = (c + run) & colMask;
+  }
+}
+
 // Gathers `count` tile words of a plane from column c on (wrapping at the
 // plane width); with column V-scroll each cell takes its own row and fine
 // row from its column counter.
@@ -220,10 +245,7 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
     if (i < count) one(j);
   } else {
     const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
-    for (uint32_t i = 0; i < count; ++i) {
-      r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
-      c = (c + 1) & p.colMask;
-    }
+    GatherWords(r.tile, rowBase, c, p.colMask, count);
   }
 }
 
@@ -356,8 +378,7 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   CellRun& r = cellRun;
-  for (uint32_t i = 0; i < m; ++i)
-    r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + ((g + i) << 1)));
+  GatherWords(r.tile, rowBase + (g << 1), 0, 0xFFFF, m);
   DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
   if (lineReads.track) {
     MarkRange(rowBase + (g << 1), m << 1);
