@@ -167,7 +167,8 @@ void Between(int f, uint32_t l) {
   }
 }
 
-Recording RunFrames(bool shadowHighlight, bool cached, bool depth32, int frames) {
+Recording RunFrames(bool shadowHighlight, bool cached, bool depth32, int frames,
+                    const std::function<void(int, uint32_t)>& between = Between) {
   VdpShortcuts.ComposeAtLine = true;
   VdpShortcuts.LineCache = cached;
   BusyScene(shadowHighlight);
@@ -178,7 +179,7 @@ Recording RunFrames(bool shadowHighlight, bool cached, bool depth32, int frames)
   for (int f = 0; f < frames; ++f) {
     Vdp.SpriteDirty = 1;
     for (uint32_t l = 0; l < 224; ++l) {
-      Between(f, l);
+      between(f, l);
       Vdp.Line_Num = l;
       VdpRenderFrameLine(depth32);
       const uint16_t* row = VdpLineBuffer + LineOffsetTable[l];
@@ -242,6 +243,34 @@ const CacheCase kCacheCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Lines whose H-scroll moves at every frame are drawn without the cache's
+// bookkeeping for a while, come back to the cache when they stop moving,
+// and every picture stays that of plain drawing.
+TEST_F(VdpTest, LineCacheRestsLinesThatKeepChanging) {
+  uint64_t reusedBeforeLastFrame = 0;
+  auto moving = [&](int f, uint32_t l) {
+    if (l == 0 && f < 30)
+      for (uint32_t k = 100; k < 120; ++k) PokeVram(0xDC00 + 4 * k + 2, {static_cast<uint32_t>(f * 3 + k)});
+    if (l == 0 && f == 79) reusedBeforeLastFrame = VdpLineCacheCounts.Reused;
+  };
+  constexpr int kFrames = 80;
+  const Recording plain = RunFrames(false, false, true, kFrames, moving);
+  SetUp();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  const Recording cached = RunFrames(false, true, true, kFrames, moving);
+  const uint64_t rested = VdpLineCacheCounts.Rested - before.Rested;
+  const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn;
+  // 20 lines for 30 frames: most of their draws skip the bookkeeping.
+  EXPECT_GT(rested, 20u * 15);
+  EXPECT_LT(drawn, 224u * 2 + 20u * 20);
+  ASSERT_EQ(plain.rows, cached.rows);
+  ASSERT_EQ(plain.frames32, cached.frames32);
+  ASSERT_EQ(plain.status, cached.status);
+  // Fifty frames later (longer than the longest rest) every line of the last
+  // frame is reused.
+  EXPECT_EQ(VdpLineCacheCounts.Reused - reusedBeforeLastFrame, 224u);
+}
 
 // A line drawn while the cache was off leaves nothing behind: switching it
 // on again starts from nothing.

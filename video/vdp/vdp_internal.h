@@ -78,8 +78,9 @@ void VdpForgetHostTable();
 
 // Drops every line the line cache keeps (after a reset or a state load).
 void VdpLineCacheForget();
-// Lines the line cache reused and drew (for tests and measurements).
+// Lines the line cache reused, drew (and kept), and drew without keeping
+// them while they rested (for tests and measurements).
 struct VdpLineCacheCountsRecord {
-  uint64_t Reused = 0, Drawn = 0;
+  uint64_t Reused = 0, Drawn = 0, Rested = 0;
 };
 extern VdpLineCacheCountsRecord VdpLineCacheCounts;

@@ -429,6 +429,20 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 // Lines of this frame already written into the frame buffer.
 std::array<bool, kLineBufferLines> composedAtLine{};
 
+// Line L drawn into the line buffer and at once into the frame buffer.
+void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  VdpDrawLine(line);
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  const uint32_t n = 2 * (160 - trim);
+  const TailTable& t = TailCodes();
+  if (depth32)
+    LineToFrame(FrameBuffer32 + LineOffsetTable[L], line, n, t, ColorTable32);
+  else
+    LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
+  composedAtLine[L] = true;
+  VdpConvertLineColors(line);
+}
+
 }  // namespace
 
 namespace {
@@ -473,7 +487,19 @@ struct CachedLine {
   alignas(32) uint32_t frame32[kLineBufferWidth];
   alignas(32) uint16_t frame16[kLineBufferWidth];
 };
-CachedLine cachedLines[kLineBufferLines];
+// Two kept drawings per line: a line whose drawing changes the columns
+// that the next drawing reads again (sprites past the edges) alternates
+// between two.
+CachedLine cachedLines[kLineBufferLines][2];
+
+// A line that keeps changing is drawn without the cache's bookkeeping for a
+// while: misses counts its draws since it was last reused, rest the frames
+// it still skips the cache, backoff the length of its next rest; slot the
+// kept drawing that the next draw replaces.
+struct LineRest {
+  uint8_t misses, rest, backoff, slot;
+};
+LineRest lineRests[kLineBufferLines];
 
 // False until the cache is first used, and after it was switched off or
 // dropped: the next use then starts from nothing.
@@ -541,17 +567,29 @@ void PutFrame(Pixel* dst, const Pixel* kept) {
   std::memcpy(dst + 8, kept + 8, sizeof(Pixel) * (kLineBufferWidth - 8));
 }
 
-// Line L (display enabled) through the cache.
-void RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
+// Draws after which a line that was not reused rests, and the longest rest
+// (in frames).
+constexpr uint8_t kMissesBeforeRest = 3;
+constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
+
+// Line L (display enabled) through the cache; false when it was drawn.
+bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
   VdpSpriteListUpkeep(interlace);
   VdpSelectLineSprites(L);
   LineKey k;
   BuildKey(k, L, depth32);
-  CachedLine& e = cachedLines[L];
   uint32_t* dst32 = FrameBuffer32 + LineOffsetTable[L];
   uint16_t* dst16 = FrameBuffer16 + LineOffsetTable[L];
-  if (Reusable(e, k, line)) {
+  LineRest& rest = lineRests[L];
+  // The drawing reused last (the one the next draw does not replace) first.
+  const uint32_t last = (rest.slot & 1) ^ 1;
+  const uint32_t hit = Reusable(cachedLines[L][last], k, line)       ? last
+                       : Reusable(cachedLines[L][last ^ 1], k, line) ? last ^ 1
+                                                                     : 2;
+  if (hit < 2) {
+    CachedLine& e = cachedLines[L][hit];
+    rest.slot = static_cast<uint8_t>(hit ^ 1);
     std::memcpy(line, e.words, sizeof e.words);
     if (e.colorEpoch != ColorTablesEpoch) {
       // The frame pixels again from the kept words, as the host table gives
@@ -571,9 +609,11 @@ void RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
     if (e.collided) Vdp.Status |= kVdpStatusCollision;
     composedAtLine[L] = true;
     ++VdpLineCacheCounts.Reused;
-    return;
+    return true;
   }
   ++VdpLineCacheCounts.Drawn;
+  CachedLine& e = cachedLines[L][rest.slot & 1];
+  rest.slot ^= 1;
   std::memcpy(e.before, line, sizeof e.before);
   lineReads = {true, false, 0};
   VdpDrawLineLayersChosen(line, L, (Vdp.Set4 & 8) != 0, interlace);
@@ -603,6 +643,31 @@ void RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   e.collided = lineReads.collided;
   e.colorEpoch = ColorTablesEpoch;
   e.valid = true;
+  return false;
+}
+
+// Line L through the cache while it does not rest; a kept line stays valid
+// through a rest (everything it depends on is checked when it is next
+// looked up).
+void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
+  LineRest& e = lineRests[L];
+  if (e.rest != 0) {
+    --e.rest;
+    ++VdpLineCacheCounts.Rested;
+    DrawToFrame(L, depth32, line);
+    return;
+  }
+  if (RenderCachedLine(L, depth32, line)) {
+    e.misses = 0;
+    e.backoff = kFirstRest;
+    return;
+  }
+  if (++e.misses >= kMissesBeforeRest) {
+    // Missed again right after a rest: the next rest is twice as long.
+    e.rest = e.backoff;
+    e.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * e.backoff, kLongestRest));
+    e.misses = kMissesBeforeRest - 1;
+  }
 }
 
 }  // namespace
@@ -626,7 +691,8 @@ void VdpRenderFrameLine(bool depth32) {
     // A new pass over the picture (or the first use): VRAM written from
     // outside the VDP since shows now.
     if (!cacheLive) {
-      for (CachedLine& e : cachedLines) e.valid = false;
+      for (auto& pair : cachedLines) pair[0].valid = pair[1].valid = false;
+      for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
       cacheLive = true;
       SyncVramWatch();
     } else if (L == 0 || L <= lastCachedLine) {
@@ -634,20 +700,11 @@ void VdpRenderFrameLine(bool depth32) {
     }
     lastCachedLine = L;
     if (Vdp.Set2 & 0x40) {
-      RenderCachedLine(L, depth32, line);
+      CachedOrRestingLine(L, depth32, line);
       return;
     }
   }
-  VdpDrawLine(line);
-  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
-  const uint32_t n = 2 * (160 - trim);
-  const TailTable& t = TailCodes();
-  if (depth32)
-    LineToFrame(FrameBuffer32 + LineOffsetTable[L], line, n, t, ColorTable32);
-  else
-    LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
-  composedAtLine[L] = true;
-  VdpConvertLineColors(line);
+  DrawToFrame(L, depth32, line);
 }
 
 bool VdpTakeComposedLine(uint32_t l) {
