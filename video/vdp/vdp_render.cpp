@@ -663,10 +663,12 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     return;
   }
   if (++e.misses >= kMissesBeforeRest) {
-    // Missed again right after a rest: the next rest is twice as long.
+    // After the rest the line gets as many draws to be reused again (its
+    // kept drawings are old by then: the first one misses); missing them
+    // all makes the next rest twice as long.
     e.rest = e.backoff;
     e.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * e.backoff, kLongestRest));
-    e.misses = kMissesBeforeRest - 1;
+    e.misses = 0;
   }
 }
 

@@ -205,11 +205,9 @@ inline void GatherWords(uint16_t* out, uint32_t rowBase, uint32_t c, uint32_t co
   for (uint32_t i = 0; i < count;) {
     const uint32_t run = std::min(count - i, colMask + 1 - c);
     const uint32_t a = (rowBase + (c << 1)) & 0xFFFE;
-    if (a + 2 * run <= kVramSize) {
-      std::memcpy(out + i, &Vram[a], 2 * run);
-    } else {
-      for (uint32_t k = 0; k < run; ++k) out[i + k] = static_cast<uint16_t>(VramWord(a + 2 * k));
-    }
+    const uint32_t below = std::min(run, (kVramSize - a) >> 1);  // words before VRAM's end
+    std::memcpy(out + i, &Vram[a], 2 * below);
+    if (below < run) std::memcpy(out + i + below, &Vram[0], 2 * (run - below));
     i += run;
     c = (c + run) & colMask;
   }
