@@ -144,14 +144,30 @@ void VdpUpdateSpriteListX() {
   }
 }
 
+namespace {
+// Counts the changes of the sprite list (for the line cache, which compares
+// the list before and after each rebuild only while it is in use; otherwise
+// every rebuild counts).
+uint64_t spriteListSerial = 1;
+bool spriteListCompared = false;
+VdpSpriteListRecord spriteListBefore;
+}  // namespace
+
 void VdpSpriteListUpkeep(bool interlacedBuild) {
   const uint32_t d = Vdp.SpriteDirty & 3;
   Vdp.SpriteDirty = 0;
+  if (d == 0) return;
+  if (spriteListCompared) std::memcpy(&spriteListBefore, &VdpSpriteList, sizeof VdpSpriteList);
   if (d & 1) {
     BuildList(interlacedBuild);
   } else if (d == 2) {
     VdpUpdateSpriteListX();
+  } else {
+    return;
   }
+  if (!spriteListCompared ||
+      std::memcmp(&spriteListBefore, &VdpSpriteList, sizeof VdpSpriteList) != 0)
+    ++spriteListSerial;
 }
 
 void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
@@ -479,6 +495,7 @@ struct CachedLine {
   uint32_t colorEpoch;
   uint64_t blocks;  // VRAM blocks read
   uint64_t stamp;   // the VRAM watch's clock when it was drawn
+  uint64_t spriteSerial;  // the sprite list's change count when it was drawn
   LineKey key;
   uint32_t index[80];
   VdpSprite sprites[80];
@@ -546,7 +563,8 @@ void PlaneBColumns(const LineKey& k, uint32_t& lo, uint32_t& hi) {
 
 bool Reusable(const CachedLine& e, const LineKey& k, const uint16_t* line) {
   if (!e.valid || std::memcmp(&e.key, &k, sizeof k) != 0) return false;
-  for (uint32_t i = 0; i < k.spriteCount; ++i) {
+  // The same list: the same records under the same indices.
+  for (uint32_t i = 0; i < k.spriteCount && e.spriteSerial != spriteListSerial; ++i) {
     const uint32_t index = VdpLineSprites.Index[i];
     if (e.index[i] != index) return false;
     const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
@@ -572,11 +590,44 @@ void PutFrame(Pixel* dst, const Pixel* kept) {
 constexpr uint8_t kMissesBeforeRest = 3;
 constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
 
+// The sprites each line chose last, with what the choice read besides the
+// line number: the list (by its change count), the limit switch and the
+// width; and whether the choice set the overflow bit.
+struct LineChoice {
+  uint64_t serial;  // 0: none
+  uint32_t limit, cells, count;
+  bool overflowed;
+  uint32_t index[80];
+};
+LineChoice lineChoices[kLineBufferLines];
+
+// VdpSelectLineSprites(L), or what it chose the last time from the same.
+void ChooseLineSprites(uint32_t L) {
+  LineChoice& c = lineChoices[L];
+  const uint32_t limit = VdpRenderOptions.SpriteLimit & 1, cells = Vdp.H_Cells >= 40 ? 40 : 32;
+  if (c.serial == spriteListSerial && c.limit == limit && c.cells == cells) {
+    VdpLineSprites.Count = c.count;
+    std::memcpy(VdpLineSprites.Index, c.index, sizeof(uint32_t) * c.count);
+    if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
+    return;
+  }
+  const uint32_t had = Vdp.Status & kVdpStatusOverflow;
+  Vdp.Status &= ~kVdpStatusOverflow;
+  VdpSelectLineSprites(L);
+  c.overflowed = (Vdp.Status & kVdpStatusOverflow) != 0;
+  Vdp.Status |= had;
+  c.serial = spriteListSerial;
+  c.limit = limit;
+  c.cells = cells;
+  c.count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  std::memcpy(c.index, VdpLineSprites.Index, sizeof(uint32_t) * c.count);
+}
+
 // Line L (display enabled) through the cache; false when it was drawn.
 bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
   VdpSpriteListUpkeep(interlace);
-  VdpSelectLineSprites(L);
+  ChooseLineSprites(L);
   LineKey k;
   BuildKey(k, L, depth32);
   uint32_t* dst32 = FrameBuffer32 + LineOffsetTable[L];
@@ -640,6 +691,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   }
   e.blocks = lineReads.blocks;
   e.stamp = VdpVramWatch.Clock;
+  e.spriteSerial = spriteListSerial;
   e.collided = lineReads.collided;
   e.colorEpoch = ColorTablesEpoch;
   e.valid = true;
@@ -676,7 +728,11 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
 
 VdpLineCacheCountsRecord VdpLineCacheCounts;
 
-void VdpLineCacheForget() { cacheLive = false; }
+void VdpLineCacheForget() {
+  cacheLive = false;
+  spriteListCompared = false;
+  ++spriteListSerial;
+}
 
 void VdpRenderFrameLine(bool depth32) {
   const uint32_t L = Vdp.Line_Num;
@@ -689,11 +745,14 @@ void VdpRenderFrameLine(bool depth32) {
   uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
   if (!VdpShortcuts.LineCache) {
     cacheLive = false;
+    spriteListCompared = false;
   } else {
     // A new pass over the picture (or the first use): VRAM written from
     // outside the VDP since shows now.
     if (!cacheLive) {
       for (auto& pair : cachedLines) pair[0].valid = pair[1].valid = false;
+      for (LineChoice& c : lineChoices) c.serial = 0;
+      spriteListCompared = true;
       for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
       cacheLive = true;
       SyncVramWatch();
