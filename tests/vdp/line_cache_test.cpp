@@ -163,6 +163,9 @@ void Between(int f, uint32_t l) {
       VdpRenderOptions.LockPalette = 1;
       break;
     case 37100: VdpRenderOptions.LockPalette = 0; break;
+    case 39060: VdpRenderOptions.SpriteLimit = 0; break;             // no sprite limit
+    case 41100: WriteReg(12, Vdp.Set4 & 8); break;                   // H32, mid-frame
+    case 43000: WriteReg(12, 0x81 | (Vdp.Set4 & 8)); break;          // H40 again
     default: break;
   }
 }
@@ -209,7 +212,7 @@ class LineCache : public VdpTest, public ::testing::WithParamInterface<CacheCase
 
 TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
   const CacheCase& c = GetParam();
-  constexpr int kFrames = 40;
+  constexpr int kFrames = 46;
   const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames);
   SetUp();
   const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
