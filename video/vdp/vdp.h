@@ -203,6 +203,8 @@ void VdpComposeFrame32();
 // time it was drawn takes that drawing's line-buffer words and frame pixels
 // again instead of being drawn. The VDP's own VRAM writes are watched as
 // they happen; writes from elsewhere are found at the next frame's start.
+// Each line keeps its last two drawings; a line that keeps changing is drawn
+// plainly for a few frames (a rest that grows while it goes on changing).
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
