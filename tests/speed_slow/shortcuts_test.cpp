@@ -45,10 +45,12 @@ struct FrameHashes {
 // Every shortcut off, or on as the case says.
 struct Shortcuts {
   bool composeAtLine = false;
+  bool lineCache = false;
   bool m68kWaitLoops = false;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
+  VdpShortcuts.LineCache = s.lineCache;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
 }
 
@@ -118,8 +120,10 @@ struct Case {
 const Case kCases[] = {
     {"line composition", {.composeAtLine = true}, true, 3000},
     {"line composition, 16-bit pixels", {.composeAtLine = true}, false, 600},
+    {"line cache", {.composeAtLine = true, .lineCache = true}, true, 3000},
+    {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
-    {"every shortcut", {.composeAtLine = true, .m68kWaitLoops = true}, true, 3000},
+    {"every shortcut", {.composeAtLine = true, .lineCache = true, .m68kWaitLoops = true}, true, 3000},
 };
 
 class Shortcut : public ::testing::TestWithParam<std::filesystem::path> {};
