@@ -28,7 +28,8 @@
 //   --test-script F     run the scripted tool steps of file F (tool_script.h)
 // A run with --test-frames reads the folder's configuration but leaves the
 // file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
-// prints what it saw as "kivo-test: key=value ..." lines.
+// prints what it saw as "kivo-test: key=value ..." lines (the window title
+// and the last on-screen message, "osd", run to the end of their lines).
 #include <SDL.h>
 
 #include <cstdio>
@@ -110,6 +111,11 @@ int AnswerFromEnv() {
 }
 
 void Report(SdlPlatform& platform, SdlAudioRing& ring) {
+  // The last on-screen message (shown or expired), on a line of its own.
+  std::string osd = OsdMessage.Text;
+  for (char& c : osd)
+    if (c == '\n') c = '|';
+  std::printf("kivo-test: osd=%s\n", osd.c_str());
   int w = 0, h = 0;
   platform.DrawArea(w, h);
   Rect dst, src;
