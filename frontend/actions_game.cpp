@@ -1,6 +1,7 @@
 // Game and machine commands: opening and closing games, the CD drive and RAM
 // cartridge, resets, region, pause and seek, and the state slot selection.
 #include "segacd/cd_drive.h"
+#include "segacd/cd_memory.h"
 #include "segacd/cd_start.h"
 #include <spawn.h>
 #include <sys/stat.h>
@@ -162,7 +163,10 @@ int SetCdRamCart(int code) {
     RamCartSizeCode = code;
     ShowTranslated(FormatText("SegaCD SRAM cart plugged (%d Kb)", 8 << code));
   }
-  if (SystemFlags.CdStarted) BramLoad();
+  if (SystemFlags.CdStarted) {
+    RamCartFromSettings();
+    BramLoad();
+  }
   BuildMainMenu();
   return 1;
 }
