@@ -179,7 +179,8 @@ int StartCdSystem(const std::string& path) {
   const std::string biosPath = *bios;
   if (NamesNoFile(biosPath) || !LoadBiosAsRom(biosPath)) {
     const std::string why = NamesNoFile(biosPath)
-                                ? std::string("no CD BIOS file is set for this disc's region (\"") + setting + "\")"
+                                ? std::string("no CD BIOS file is set for this disc's region (\"") + setting +
+                                      "\" in Options -> Bios/Misc Files...)"
                                 : "the CD BIOS file \"" + biosPath + "\" cannot be read";
     Warn(kCdBiosMessage);
     return FailStart(why);

@@ -110,7 +110,7 @@ TEST_F(CdStart, ABiosSettingThatNamesNoFileSaysSo) {
     UsaCdBiosPath = setting;
     EXPECT_EQ(StartCdSystem(""), 0) << setting;
     EXPECT_EQ(shown, kCdBiosMessage);
-    EXPECT_EQ(CdStartError, "no CD BIOS file is set for this disc's region (\"USA CD Bios\")") << setting;
+    EXPECT_EQ(CdStartError, "no CD BIOS file is set for this disc's region (\"USA CD Bios\" in Options -> Bios/Misc Files...)") << setting;
     EXPECT_EQ(SystemFlags.CdStarted, 0);
   }
   CdWarningBox = nullptr;

@@ -4,11 +4,14 @@
 // disc's programs say they are done; and the ways it goes wrong (no BIOS, a
 // file that is no boot ROM, a disc image cut short, cue sheets that lead to
 // no data file): each shows its message box, and the program stays idle
-// and opens the next disc. The pictures go to the build folder's shots/.
+// and opens the next disc; and a quick state of the running disc. The
+// pictures go to the build folder's shots/.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,7 +156,7 @@ TEST_F(CdInTheWindow, AFailedStartShowsItsMessageAndLeavesTheProgramIdle) {
     std::string why;   // in the message on the screen
   };
   const Case cases[] = {
-      {"no BIOS set (the default folder)", iso_, "./", kBiosBox, "no CD BIOS file is set for this disc's region (\"USA CD Bios\")"},
+      {"no BIOS set (the default folder)", iso_, "./", kBiosBox, "no CD BIOS file is set for this disc's region (\"USA CD Bios\" in Options -> Bios/Misc Files...)"},
       {"a BIOS file that is missing", iso_, (dir_ / "nowhere.bin").string(), kBiosBox, "cannot be read"},
       {"a BIOS file that is no boot ROM", iso_, notBios.string(), kBiosBox, "is not a CD boot ROM"},
       {"the disc chosen as the BIOS", iso_, iso_.string(), kBiosBox, "is a disc image, not a CD boot ROM"},
@@ -197,6 +200,55 @@ TEST_F(CdInTheWindow, AFailedStartShowsItsMessageAndLeavesTheProgramIdle) {
     EXPECT_EQ(run.Number("done"), 'D' << 8 | 'N') << run.output;
     EXPECT_EQ(run.Value("title"), kTitle);
   }
+}
+
+// The quick state keys on the running disc: F5 saves the slot while the
+// disc's programs still read their sectors, the game runs on, F8 loads it
+// back; every frame seen again has the same machine (work, program and word
+// RAM, both 68000s, the Z80, the VDP) as the first time, and the programs
+// still run to their end.
+TEST_F(CdInTheWindow, AQuickStateOfTheRunningDiscLoadsBackToTheSameFrames) {
+  const fs::path states = dir_ / "states" / "";
+  const fs::path trace = dir_ / "slots.trace";
+  ProgramRun run = RunProgram({iso_.string(), "--test-no-sound", "--test-bios-cd", boot_.string(), "--test-frames",
+                               "200", "--test-save-path", states.string(), "--test-hash-trace", trace.string(),
+                               "--test-keys", "50:F5,130:F8", "--test-script", ResultScript(190)},
+                              {}, ConfigFolder(""));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(fs::exists(states / "KIVO CD BOOT TEST.ks0"));
+  EXPECT_EQ(run.Number("done"), 'D' << 8 | 'N') << run.output;
+  // The trace: "frame=N hash=H" lines and "message=TEXT" lines.
+  std::ifstream in(trace);
+  std::string line;
+  std::vector<std::pair<unsigned, std::string>> frames;
+  long savedAt = -1, loadedAt = -1;
+  while (std::getline(in, line)) {
+    if (line.rfind("frame=", 0) == 0) {
+      const size_t space = line.find(' ');
+      frames.emplace_back(std::stoul(line.substr(6, space - 6)), line.substr(space + 6));
+    } else if (line == "message=STATE 0 SAVED") {
+      savedAt = static_cast<long>(frames.size());
+    } else if (line == "message=STATE 0 LOADED") {
+      loadedAt = static_cast<long>(frames.size());
+    }
+  }
+  ASSERT_GT(savedAt, 0) << "no save message";
+  ASSERT_GT(loadedAt, savedAt + 5) << "no load message after the save";
+  const unsigned frameAtSave = frames[savedAt - 1].first;
+  EXPECT_LE(frames[loadedAt - 1].first, frameAtSave + 1) << "the frame counter is back at the save";
+  EXPECT_LT(frameAtSave, 40u) << "saved while the programs still run (they end after frame 40)";
+  std::map<unsigned, std::string> first;
+  int repeated = 0;
+  std::set<std::string> distinct;
+  for (const auto& [frame, hash] : frames) {
+    distinct.insert(hash);
+    auto [it, added] = first.emplace(frame, hash);
+    if (added) continue;
+    ++repeated;
+    EXPECT_EQ(hash, it->second) << "frame " << frame;
+  }
+  EXPECT_GE(repeated, 20);
+  EXPECT_GT(distinct.size(), 20u) << "the machine changes from frame to frame";
 }
 
 }  // namespace
