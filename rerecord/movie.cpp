@@ -314,7 +314,12 @@ void StartMoviePlayback() {
     }
     Movie.Status = status;
   } else {
-    MovieRestartGame();
+    {
+      // The scripts go on across the reload (one of them may have started
+      // this movie).
+      LuaKeepScriptsAcrossGameChange keep;
+      MovieRestartGame();
+    }
     if (Movie.ClearSram) {
       std::memset(Sram, 0, kSramSize);
       if (SystemFlags.CdStarted) BramFormat();

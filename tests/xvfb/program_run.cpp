@@ -29,15 +29,9 @@ std::string WhyProgramCannotRun() {
   return "";
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& folder) {
-  std::string cmd = folder.empty() ? "env" : "cd " + Quote(folder) + " && env";
-  for (const auto& e : env) cmd += " " + Quote(e);
-  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " 2>/dev/null";
-  ProgramRun run;
-  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
+namespace {
+
+ProgramRun Parse(ProgramRun run) {
   std::stringstream lines(run.output);
   std::string line;
   while (std::getline(lines, line)) {
@@ -57,6 +51,46 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
     }
   }
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& folder) {
+  std::string cmd = folder.empty() ? "env" : "cd " + Quote(folder) + " && env";
+  for (const auto& e : env) cmd += " " + Quote(e);
+  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>/dev/null";
+  ProgramRun run;
+  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
+  return Parse(std::move(run));
+}
+
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions) {
+  const std::string script = TempPath("actions.sh");
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    if (!f) return {};
+    // The program runs in the temporary folder (its SRAM and other game
+    // files land there), with the files of its arguments made absolute.
+    std::string line = Quote(std::filesystem::absolute(KIVO_PROGRAM).string());
+    for (const auto& a : args) {
+      std::error_code ec;
+      line += " " + Quote(!a.empty() && a[0] != '-' && std::filesystem::exists(a, ec)
+                              ? std::filesystem::absolute(a).string()
+                              : a);
+    }
+    const std::string folder = std::filesystem::path(script).parent_path().string();
+    std::fprintf(f,
+                 "cd %s || exit 1\n%s 2>/dev/null &\npid=$!\nwid=$(xdotool search --sync --name 'Kivo' | head -1)\n"
+                 "%s\nwait $pid\n",
+                 Quote(folder).c_str(), line.c_str(), actions.c_str());
+    std::fclose(f);
+  }
+  ProgramRun run;
+  run.output = kivo_test::CommandOutput("xvfb-run -a -s '-screen 0 1600x1200x24' sh " + Quote(script), &run.exitCode);
+  return Parse(std::move(run));
 }
 
 uint32_t Image::At(int x, int y) const {
