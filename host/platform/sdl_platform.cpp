@@ -357,7 +357,11 @@ int SdlPlatform::MessageBox(const std::string& text, const std::string& caption,
     SDL_Delay(10);
   }
   boxes_.pop_back();
-  std::printf("message box \"%s\": %d\nmessage box text: %s\n", caption.c_str(), box.result, text.c_str());
+  std::string oneLine = text;
+  for (char& c : oneLine)
+    if (c == '\n') c = '|';
+  std::printf("message box \"%s\" text: %s\n", caption.c_str(), oneLine.c_str());
+  std::printf("message box \"%s\": %d\n", caption.c_str(), box.result);
   std::fflush(stdout);
   if (quitPending_ && boxes_.empty()) {
     quitPending_ = false;

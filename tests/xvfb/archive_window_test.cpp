@@ -131,7 +131,7 @@ TEST_F(ArchiveWindow, AZipWithoutAGameSaysSo) {
                                     {"KIVO_TEST_BOX_ANSWER=ok", "KIVO_TEST_CHOOSER_ANSWER=0"});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("message box \"Nothing to load!\": 1"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("message box text: The archive " + zip + " holds no game: it has only readme.txt."),
+  EXPECT_NE(run.output.find("message box \"Nothing to load!\" text: The archive " + zip + " holds no game: it has only readme.txt."),
             std::string::npos)
       << run.output;
   // No game runs.

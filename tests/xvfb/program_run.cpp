@@ -42,9 +42,9 @@ ProgramRun Parse(ProgramRun run) {
       auto eq = w.find('=');
       if (eq == std::string::npos) continue;
       std::string key = w.substr(0, eq);
-      // The title runs to the end of the line.
-      if (key == "title") {
-        run.report[key] = line.substr(line.find("title=") + 6);
+      // The title and the on-screen message run to the end of the line.
+      if (key == "title" || key == "osd") {
+        run.report[key] = line.substr(line.find(key + "=") + key.size() + 1);
         break;
       }
       run.report[key] = w.substr(eq + 1);
@@ -55,8 +55,9 @@ ProgramRun Parse(ProgramRun run) {
 
 }  // namespace
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::string cmd = "env";
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& folder) {
+  std::string cmd = folder.empty() ? "env" : "cd " + Quote(folder) + " && env";
   for (const auto& e : env) cmd += " " + Quote(e);
   cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
   for (const auto& a : args) cmd += " " + Quote(a);

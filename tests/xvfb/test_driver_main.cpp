@@ -43,11 +43,13 @@
 //   --test-save-path D  the "Save path" folder for this run
 //   --test-hash-trace F write "frame=N hash=H" to F whenever the frame number
 //                       changes (H covers the memories, VDP registers 0-18 and
-//                       DMA words and CPU registers, not the picture) and "message=TEXT" whenever
+//                       DMA words and CPU registers, with a CD game's program
+//                       and word RAM and sub CPU too; not the picture) and "message=TEXT" whenever
 //                       the on-screen message changes
 // A run with --test-frames reads the folder's configuration but leaves the
 // file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
-// prints what it saw as "kivo-test: key=value ..." lines.
+// prints what it saw as "kivo-test: key=value ..." lines (the window title
+// and the last on-screen message, "osd", run to the end of their lines).
 #include <SDL.h>
 
 #include <cstdio>
@@ -67,6 +69,8 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
+#include "segacd/cd_memory.h"
+#include "segacd/sub68k.h"
 #include "debug/debugger.h"
 #include "debug/hooks.h"
 #include "frontend/app.h"
@@ -218,6 +222,17 @@ uint64_t MachineHash() {
   const uint32_t z80[] = {static_cast<uint32_t>(Z80GetPc(&MainZ80)), static_cast<uint32_t>(Z80GetAf(&MainZ80)),
                           MainZ80.BC, MainZ80.DE, MainZ80.HL, MainZ80.SP};
   add(z80, sizeof z80);
+  if (SystemFlags.CdStarted) {
+    // A CD game: program and word RAM and the sub CPU's registers too.
+    add(PrgRam, kPrgRamSize);
+    add(&WordRam, sizeof WordRam);
+    M68kContext sub;
+    Sub68kGetState(&sub);
+    add(sub.D, sizeof sub.D);
+    add(sub.A, sizeof sub.A);
+    add(&sub.Pc, sizeof sub.Pc);
+    add(&sub.Sr, sizeof sub.Sr);
+  }
   return h;
 }
 
@@ -237,6 +252,11 @@ int AnswerFromEnv() {
 }
 
 void Report(SdlPlatform& platform, SdlAudioRing& ring) {
+  // The last on-screen message (shown or expired), on a line of its own.
+  std::string osd = OsdMessage.Text;
+  for (char& c : osd)
+    if (c == '\n') c = '|';
+  std::printf("kivo-test: osd=%s\n", osd.c_str());
   int w = 0, h = 0;
   platform.DrawArea(w, h);
   Rect dst, src;

@@ -100,9 +100,11 @@ void ToolScript::Step(SdlPlatform& platform, long frame) {
     } else if (l.Verb == "report-ram") {
       std::istringstream in(a);
       std::string key, where;
+      int size = 1;
       in >> key >> where;
+      if (!(in >> size) || size < 1 || size > 4) size = 1;
       const uint32_t address = where == "first" ? searchFirst_ : static_cast<uint32_t>(std::strtoul(where.c_str(), nullptr, 16));
-      std::printf("kivo-test: %s=%u\n", key.c_str(), RamReadValue(address, 1));
+      std::printf("kivo-test: %s=%u\n", key.c_str(), RamReadValue(address, size));
     } else if (l.Verb == "shot") {
       platform.RequestCapture(a, true);
       platform.RenderUiFrame();

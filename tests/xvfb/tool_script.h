@@ -16,7 +16,8 @@
 //   hex-type TEXT                 the characters as text input events (as the
 //                                 keyboard gives them) to the focused window
 //   report-nibble                 kivo-test: hex_nibble=N (the pending digit, -1 none)
-//   report-ram KEY ADDRESS        kivo-test: KEY=value of the byte at ADDRESS
+//   report-ram KEY ADDRESS [SIZE] kivo-test: KEY=value of the SIZE bytes (1-4,
+//                                 big-endian; 1 when left out) at ADDRESS
 //                                 (hexadecimal; "first" for search_first)
 //   shot FILE                     the window read back into a PNG file
 //   command ID                    the command ID, as from the menu
