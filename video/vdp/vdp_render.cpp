@@ -89,6 +89,7 @@ namespace avx2_isa {
 
 namespace {
 using base_isa::Load8;
+using base_isa::V8;
 using base_isa::Splat;
 using base_isa::Store8;
 
@@ -226,9 +227,19 @@ void LinePalette(uint16_t* pal) {
 }
 
 const TailTable& TailCodes() {
+  TailTable& t = tailTable;
+  if (t.valid) {
+    // The palette compared in place, without making the line's copy: entry
+    // 0 (the backdrop) apart, the others eight at a time.
+    const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
+    const V8 keep = Splat(0x0EEE);
+    V8 diff = (Load8(p) ^ Load8(t.palette)) & keep & V8{0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                         0xFFFF, 0xFFFF, 0xFFFF};
+    for (int k = 8; k < 64; k += 8) diff |= (Load8(p + k) ^ Load8(t.palette + k)) & keep;
+    if (!base_isa::Any(diff) && (p[Vdp.BG_Color & 0x3F] & 0x0EEE) == t.palette[0]) return t;
+  }
   alignas(16) uint16_t pal[64];
   LinePalette(pal);
-  TailTable& t = tailTable;
   if (t.valid && std::memcmp(pal, t.palette, sizeof pal) == 0) return t;
   std::memcpy(t.palette, pal, sizeof pal);
   for (uint32_t f = 0; f < 8; ++f) {
