@@ -1,5 +1,6 @@
 #include "frontend/app.h"
 
+#include "core/settings.h"
 #include "core/cpu_install.h"
 #include "core/rom.h"
 #include "core/services.h"
@@ -81,6 +82,7 @@ void InstallShellServices() {
     FileDialogRequest request;
     request.Title = "Load SegaCD image file";
     request.Filter = {{"SegaCD image file", "*.bin;*.cue;*.iso;*.raw"}, {"All files", "*.*"}};
+    request.InitialFolder = RomPath;  // the remembered game folder
     return OpenFileDialog(path, request);
   };
   s.ClearSoundOutput = [] { SoundClearBuffer(); };

@@ -214,3 +214,28 @@ TEST_F(Dialogs, TheOpenRomDialogOpensAGameAndRemembersTheFilter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The disc choice of the drive's tray: its title and filter, starting in the
+// remembered game folder.
+TEST_F(Dialogs, TheTrayAsksForADiscInTheGameFolder) {
+  static FileDialogRequest asked;
+  FileDialogHost = [](FileDialogKind kind, std::string& name, FileDialogRequest& r) {
+    asked = r;
+    EXPECT_EQ(kind, FileDialogKind::kOpen);
+    name = "/discs/game.cue";
+    return true;
+  };
+  RomPath = "./roms/";
+  std::string path;
+  ASSERT_TRUE(Shell.PickDiscImage(path));
+  EXPECT_EQ(path, "/discs/game.cue");
+  EXPECT_EQ(asked.Title, "Load SegaCD image file");
+  EXPECT_EQ(asked.InitialFolder, "./roms/");
+  ASSERT_EQ(asked.Filter.size(), 2u);
+  EXPECT_EQ(asked.Filter[0].Patterns, "*.bin;*.cue;*.iso;*.raw");
+  RomPath = ".\\";
+}
+
+}  // namespace
