@@ -74,9 +74,12 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // polls qualify by themselves (nothing but the 68000 changes it during a
 // run); any other location only where PollableRead (set by the machine)
 // says a read of it neither depends on time nor changes anything but the
-// Watch bytes, which the loop must bring back as well.
+// Watch bytes, which the loop must bring back as well. SkipDelayLoops: a
+// DBcc that branches to itself, or back over NOPs alone, counts off the
+// passes that fit in its slice in one step.
 struct M68kShortcutsRecord {
   bool SkipWaitLoops = true;
+  bool SkipDelayLoops = true;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   const void* Watch = nullptr;
   uint32_t WatchSize = 0;

@@ -1,8 +1,20 @@
-// Wait loops of the main instance: a short loop polling one location, seen
-// at its branch back, is run twice; when that brings the registers, flags
-// and watched device bytes back to where they were and the location is one
-// whose reads depend on nothing but that state, every further pass is the
-// same, and the passes that fit in the slice are taken in one step.
+// Wait loops and delay loops of the main instance.
+//
+// A wait loop is a short loop polling one location, seen at its branch back.
+// It is run pass by pass; when a pass brings the registers, flags and watched
+// device bytes back to where the pass before it (or the one before that)
+// left them, and the location is one whose reads depend on nothing but that
+// state, every further pass repeats, and the passes that fit in the slice are
+// taken in one step.
+//
+// A delay loop is a DBcc branching to itself (or over NOPs only) with a
+// condition that does not hold: every pass is the same but for the count, so
+// the passes that fit in the slice are counted off in one step.
+//
+// Whether the code at a branch is one of the polling forms is decided once per
+// branch and kept in a small table with the code words it was decided on; a
+// change of those words (code in RAM rewritten, a bank switched) decides it
+// again.
 #pragma once
 #include <cstring>
 #include <type_traits>
@@ -54,8 +66,83 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
   return a == end && reads == 1;
 }
 
+// One decided branch: the code words [head, head + 16) it was decided on.
+struct LoopSite {
+  uint32_t branchPc = 0xFFFFFFFFu;
+  uint32_t head = 0;
+  uint64_t code[2] = {0, 0};
+  uint8_t readSize = 0;  // 0: not a polling loop
+  uint8_t failures = 0;  // probes in a row that found nothing to skip
+  uint16_t rest = 0;     // branches to let pass before the next probe
+};
+
+template <class T>
+struct LoopSiteTable {
+  static constexpr uint32_t kSize = 64;
+  LoopSite sites[kSize];
+};
+template <class T>
+inline LoopSiteTable<T> gLoopSites{};
+
 template <class T>
 inline bool gProbingWaitLoop = false;
+
+// The code words [head, head + 16), false when they are not all in the
+// fetch window.
+template <class T>
+M68K_INLINE bool LoopCode(uint32_t head, uint64_t (&code)[2]) {
+  if (!InFetchWindow<T>(head) || !InFetchWindow<T>(head + 14)) return false;
+  std::memcpy(code, reinterpret_cast<const void*>(gCore<T>.fetchBase + head), 16);
+  return true;
+}
+
+// The table entry of the branch at branchPc back to head, decided anew when
+// its code changed; null when the code is not wholly in the fetch window.
+template <class T>
+M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
+  uint64_t code[2];
+  if (!LoopCode<T>(head, code)) return nullptr;
+  LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
+  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] && site.code[1] == code[1])
+    return &site;
+  site.branchPc = branchPc;
+  site.head = head;
+  site.code[0] = code[0];
+  site.code[1] = code[1];
+  site.failures = 0;
+  site.rest = 0;
+  uint32_t readSize = 0;
+  site.readSize = PollingBody<T>(head, branchPc, readSize) ? static_cast<uint8_t>(readSize) : 0;
+  return &site;
+}
+
+// What a polling pass may change and must bring back.
+struct LoopState {
+  uint32_t regs[16];
+  uint8_t flags[8];
+  uint8_t watch[16];
+};
+
+template <class T>
+M68K_INLINE void TakeLoopState(LoopState& st, uint32_t watchSize) {
+  auto& s = gCore<T>;
+  std::memcpy(st.regs, Regs<T>(), sizeof st.regs);
+  st.flags[0] = s.n, st.flags[1] = s.z, st.flags[2] = s.v, st.flags[3] = s.c, st.flags[4] = s.ctx.XFlag;
+  st.flags[5] = st.flags[6] = st.flags[7] = 0;
+  if (watchSize) std::memcpy(st.watch, M68kShortcuts.Watch, watchSize);
+}
+
+M68K_INLINE bool SameLoopState(const LoopState& a, const LoopState& b, uint32_t watchSize) {
+  return std::memcmp(a.regs, b.regs, sizeof a.regs) == 0 && std::memcmp(a.flags, b.flags, sizeof a.flags) == 0 &&
+         (watchSize == 0 || std::memcmp(a.watch, b.watch, watchSize) == 0);
+}
+
+// A probe that found nothing: the branch is let pass a while before the next
+// (a loop that does not settle is not probed on every pass).
+M68K_INLINE void LoopProbeFailed(LoopSite& site) {
+  if (site.failures < 6) ++site.failures;
+  site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
+}
 
 // Called by a short branch taken back from branchPc to head (the branch's
 // cycles charged).
@@ -65,20 +152,25 @@ void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
     if (!o.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
-    if (branchPc - head > 12) return;
-    uint32_t readSize = 0;
-    if (!PollingBody<T>(head, branchPc, readSize)) return;
-    // What a pass may change and must bring back.
-    uint32_t regs[16];
-    std::memcpy(regs, Regs<T>(), sizeof regs);
-    const uint8_t flags[5] = {s.n, s.z, s.v, s.c, s.ctx.XFlag};
-    uint8_t watch[16];
-    const uint32_t watchSize = o.WatchSize <= sizeof watch ? o.WatchSize : 0;
-    if (watchSize) std::memcpy(watch, o.Watch, watchSize);
-    const int32_t r0 = s.R;
-    // Two passes as the run would make them (a read may toggle a device bit).
+    if (branchPc - head > 12 || (head & 1)) return;
+    LoopSite* site = FindLoopSite<T>(head, branchPc);
+    if (site == nullptr || site->readSize == 0) return;
+    if (site->rest) {
+      --site->rest;
+      return;
+    }
+    const uint32_t readSize = site->readSize;
+    const uint32_t watchSize = o.WatchSize <= sizeof(LoopState::watch) ? o.WatchSize : 0;
+    // Passes as the run makes them, each compared with the two before it.
+    constexpr int kPasses = 4;
+    LoopState st[kPasses + 1];
+    int32_t r[kPasses + 1];
+    bool pure[kPasses + 1];
+    TakeLoopState<T>(st[0], watchSize);
+    r[0] = s.R;
+    pure[0] = false;
     gProbingWaitLoop<T> = true;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 1; k <= kPasses; ++k) {
       do {
         StepOne<T>();
         if (s.special || s.R <= 0) {
@@ -90,23 +182,60 @@ void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
         gProbingWaitLoop<T> = false;
         return;
       }
+      const uint32_t a = s.ctx.LastAccessAddress & 0xFFFFFFu;
+      pure[k] = Direct<T>(a) || (o.PollableRead && o.PollableRead(a, readSize));
+      TakeLoopState<T>(st[k], watchSize);
+      r[k] = s.R;
+      int32_t cost = 0;
+      if (pure[k] && SameLoopState(st[k], st[k - 1], watchSize)) {
+        cost = r[k - 1] - r[k];  // every pass from here on is this one
+      } else if (k >= 2 && pure[k] && pure[k - 1] && SameLoopState(st[k], st[k - 2], watchSize)) {
+        cost = r[k - 2] - r[k];  // the passes repeat in pairs
+      } else {
+        continue;
+      }
+      gProbingWaitLoop<T> = false;
+      if (cost <= 0) return;
+      site->failures = 0;
+      // Whole repeats that leave cycles over; the run makes the rest.
+      const int32_t repeats = (s.R - 1) / cost;
+      s.R -= repeats * cost;
+      return;
     }
     gProbingWaitLoop<T> = false;
-    const uint32_t a = s.ctx.LastAccessAddress & 0xFFFFFFu;
-    const bool pure = Direct<T>(a) || (o.PollableRead && o.PollableRead(a, readSize));
-    if (!pure) return;
-    if (std::memcmp(regs, Regs<T>(), sizeof regs) != 0) return;
-    const uint8_t now[5] = {s.n, s.z, s.v, s.c, s.ctx.XFlag};
-    if (std::memcmp(flags, now, sizeof now) != 0) return;
-    if (watchSize && std::memcmp(watch, o.Watch, watchSize) != 0) return;
-    const int32_t cost = r0 - s.R;  // two passes
-    if (cost <= 0) return;
-    // Whole pairs of passes that leave cycles over; the run makes the rest.
-    const int32_t pairs = (s.R - 1) / cost;
-    s.R -= pairs * cost;
+    LoopProbeFailed(*site);
   } else {
     (void)head;
     (void)branchPc;
+  }
+}
+
+// Called by a DBcc whose condition failed, that counted down to `count` (not
+// expired) and branched back to head from branchPc (its cycles charged).
+// Counts off the passes that fit in the slice when the loop is the DBcc alone
+// or NOPs and the DBcc.
+template <class T>
+M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    if (!M68kShortcuts.SkipDelayLoops || s.special || s.R <= 10 || T::Hooks().Active) return;
+    if (branchPc - head > 8 || (head & 1)) return;
+    // NOPs before the DBcc (4 cycles each).
+    int32_t pass = 10;
+    for (uint32_t a = head; a < branchPc; a += 2) {
+      if (!InFetchWindow<T>(a) || HostWordAt<T>(a) != 0x4E71) return;
+      pass += 4;
+    }
+    const uint32_t count = d & 0xFFFFu;  // the passes still to branch back
+    uint32_t n = static_cast<uint32_t>((s.R - 1) / pass);
+    if (n > count) n = count;
+    if (n == 0) return;
+    d -= n;  // the low word alone: n <= count
+    s.R -= static_cast<int32_t>(n) * pass;
+  } else {
+    (void)head;
+    (void)branchPc;
+    (void)d;
   }
 }
 

@@ -17,8 +17,11 @@ inline uint32_t PackAf(uint8_t a, uint8_t f, uint8_t flagsXY) {
   return static_cast<uint32_t>(a) << 8 | (f & 0xD7u) | (flagsXY & kXY);
 }
 
-// Memory paths: the fast RAM window (the write hook after a write into it),
-// else the page handlers; the read hook before every read.
+// Memory paths: the fast RAM window, else the page handlers. The read hook
+// comes before every read with the Z80 address; the write hook after every
+// write, with the RAM offset for a write into the RAM window and the Z80
+// address for one through a page handler (the sound chip, the bank register,
+// the VDP ports, the window on 68000 space).
 inline uint32_t RdB(Z80Context& z, uint32_t a) {
   if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kReadByte, a, 1);
   if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
@@ -39,6 +42,7 @@ inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteByte, o, 1);
   } else {
     z.WriteBytePages[a >> 8](a, v & 0xFF);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteByte, a, 1);
   }
 }
 inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
@@ -49,6 +53,7 @@ inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteWord, o, 2);
   } else {
     z.WriteWordPages[a >> 8](a, v & 0xFFFF);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteWord, a, 2);
   }
 }
 inline void Push(Z80Context& z, uint32_t v) {

@@ -46,10 +46,12 @@ struct FrameHashes {
 struct Shortcuts {
   bool composeAtLine = false;
   bool m68kWaitLoops = false;
+  bool m68kDelayLoops = false;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
+  M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
 }
 
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool depth32,
@@ -119,7 +121,8 @@ const Case kCases[] = {
     {"line composition", {.composeAtLine = true}, true, 3000},
     {"line composition, 16-bit pixels", {.composeAtLine = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
-    {"every shortcut", {.composeAtLine = true, .m68kWaitLoops = true}, true, 3000},
+    {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
+    {"every shortcut", {.composeAtLine = true, .m68kWaitLoops = true, .m68kDelayLoops = true}, true, 3000},
 };
 
 class Shortcut : public ::testing::TestWithParam<std::filesystem::path> {};
