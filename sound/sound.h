@@ -42,6 +42,15 @@ extern MixPositions PsgWritePos;
 
 void Ym2612MixDacAndTimers(MixPositions positions, int32_t count);
 void Ym2612Update(MixPositions positions, int32_t count);
+// Shortcuts of the FM rendering that change no result, each of which can be
+// switched off (to prove that). SkipSilentCarriers: a channel whose carriers
+// have decayed to silence (and can only stay silent until the next write)
+// adds nothing to the output; its phases, envelopes and feedback still run
+// on, but its operators' outputs are not computed.
+struct Ym2612ShortcutsRecord {
+  bool SkipSilentCarriers = true;
+};
+extern Ym2612ShortcutsRecord Ym2612Shortcuts;
 void PsgCatchUp();
 int Ym2612Init(int32_t clockHz);
 void Ym2612Reset();

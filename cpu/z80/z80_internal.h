@@ -66,6 +66,14 @@ inline uint32_t Pop(Z80Context& z) {
   return v;
 }
 
+// Wait loops (z80_wait_loops.cpp), called by a branch taken back from
+// branchPc to head (its cycles charged); the run goes on from head.
+void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
+// A NOP at z.Pc about to run, not charged yet: crosses the NOP run from
+// there as far as the slice reaches (at least the one NOP).
+void RunNops(Z80Context& z);
+inline bool WaitLoopShortcuts() { return Z80Shortcuts.SkipWaitLoops && !Z80Hooks.Active; }
+
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)
 constexpr uint32_t kFlowStop = 2;    // end the slice now (HALT, a cut block repeat)
