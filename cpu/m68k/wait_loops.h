@@ -27,8 +27,9 @@ namespace m68k {
 // The body [head, end) when it is one of the polling forms: instructions that
 // touch no memory but one read (its size in bytes), and write nothing.
 template <class T>
-bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
+bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& written) {
   uint32_t reads = 0;
+  written = 0;
   uint32_t a = head;
   while (a < end) {
     if (!InFetchWindow<T>(a)) return false;
@@ -46,6 +47,7 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
       else if ((op & 0x38) == 0x10) len = 2, size = bytes;
       else if ((op & 0x38) == 0) len = 2;
       else return false;
+      written |= 1u << ((op >> 9) & 7);
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
     } else if (op == 0x0C39 || op == 0x0C79) {
@@ -54,6 +56,7 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
       len = 10, size = 4;  // CMPI.L #n,(xxx).L
     } else if ((op & 0xFFF8) == 0x0200 || (op & 0xFFF8) == 0x0240) {
       len = 4;  // ANDI.B/W #n,Dn
+      written |= 1u << (op & 7);
     } else {
       return false;
     }
@@ -72,8 +75,10 @@ struct LoopSite {
   uint32_t head = 0;
   uint64_t code[2] = {0, 0};
   uint8_t readSize = 0;  // 0: not a polling loop
+  uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
   uint8_t failures = 0;  // probes in a row that found nothing to skip
   uint16_t rest = 0;     // branches to let pass before the next probe
+  int32_t cost = 0;      // cycles of the last pass seen
 };
 
 template <class T>
@@ -111,30 +116,38 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.code[1] = code[1];
   site.failures = 0;
   site.rest = 0;
-  uint32_t readSize = 0;
-  site.readSize = PollingBody<T>(head, branchPc, readSize) ? static_cast<uint8_t>(readSize) : 0;
+  site.cost = 0;
+  uint32_t readSize = 0, written = 0;
+  site.readSize = PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
+  // The registers a pass may change: one or two data registers (the same
+  // one twice when it is one), or none.
+  const int first = written ? __builtin_ctz(written) : 0;
+  const uint32_t rest = written & (written - 1);
+  if (rest & (rest - 1)) site.readSize = 0;  // more than two
+  site.reg[0] = static_cast<uint8_t>(first);
+  site.reg[1] = static_cast<uint8_t>(rest ? __builtin_ctz(rest) : first);
   return &site;
 }
 
-// What a polling pass may change and must bring back.
+// What a polling pass may change and must bring back: the data registers
+// the body writes, the flags (the body's instructions leave X alone) and the
+// watched device bytes.
 struct LoopState {
-  uint32_t regs[16];
-  uint8_t flags[8];
-  uint8_t watch[16];
+  uint32_t r0, r1, flags, watch;
+  bool operator==(const LoopState&) const = default;
 };
 
 template <class T>
-M68K_INLINE void TakeLoopState(LoopState& st, uint32_t watchSize) {
+M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   auto& s = gCore<T>;
-  std::memcpy(st.regs, Regs<T>(), sizeof st.regs);
-  st.flags[0] = s.n, st.flags[1] = s.z, st.flags[2] = s.v, st.flags[3] = s.c, st.flags[4] = s.ctx.XFlag;
-  st.flags[5] = st.flags[6] = st.flags[7] = 0;
-  if (watchSize) std::memcpy(st.watch, M68kShortcuts.Watch, watchSize);
-}
-
-M68K_INLINE bool SameLoopState(const LoopState& a, const LoopState& b, uint32_t watchSize) {
-  return std::memcmp(a.regs, b.regs, sizeof a.regs) == 0 && std::memcmp(a.flags, b.flags, sizeof a.flags) == 0 &&
-         (watchSize == 0 || std::memcmp(a.watch, b.watch, watchSize) == 0);
+  LoopState st;
+  st.r0 = s.ctx.D[site.reg[0]];
+  st.r1 = s.ctx.D[site.reg[1]];
+  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
+             static_cast<uint32_t>(s.c) << 24;
+  st.watch = 0;
+  if (watchSize) std::memcpy(&st.watch, M68kShortcuts.Watch, watchSize);
+  return st;
 }
 
 // A probe that found nothing: the branch is let pass a while before the next
@@ -161,12 +174,15 @@ void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
     }
     const uint32_t readSize = site->readSize;
     const uint32_t watchSize = o.WatchSize <= sizeof(LoopState::watch) ? o.WatchSize : 0;
+    if (o.WatchSize > sizeof(LoopState::watch)) return;
+    // A slice too short for the probe's passes and some to skip.
+    if (s.R < 4 * site->cost) return;
     // Passes as the run makes them, each compared with the two before it.
     constexpr int kPasses = 4;
     LoopState st[kPasses + 1];
     int32_t r[kPasses + 1];
     bool pure[kPasses + 1];
-    TakeLoopState<T>(st[0], watchSize);
+    st[0] = TakeLoopState<T>(*site, watchSize);
     r[0] = s.R;
     pure[0] = false;
     gProbingWaitLoop<T> = true;
@@ -184,12 +200,13 @@ void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
       }
       const uint32_t a = s.ctx.LastAccessAddress & 0xFFFFFFu;
       pure[k] = Direct<T>(a) || (o.PollableRead && o.PollableRead(a, readSize));
-      TakeLoopState<T>(st[k], watchSize);
+      st[k] = TakeLoopState<T>(*site, watchSize);
       r[k] = s.R;
+      site->cost = r[k - 1] - r[k];
       int32_t cost = 0;
-      if (pure[k] && SameLoopState(st[k], st[k - 1], watchSize)) {
+      if (pure[k] && st[k] == st[k - 1]) {
         cost = r[k - 1] - r[k];  // every pass from here on is this one
-      } else if (k >= 2 && pure[k] && pure[k - 1] && SameLoopState(st[k], st[k - 2], watchSize)) {
+      } else if (k >= 2 && pure[k] && pure[k - 1] && st[k] == st[k - 2]) {
         cost = r[k - 2] - r[k];  // the passes repeat in pairs
       } else {
         continue;
