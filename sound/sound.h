@@ -46,9 +46,12 @@ void Ym2612Update(MixPositions positions, int32_t count);
 // switched off (to prove that). SkipSilentCarriers: a channel whose carriers
 // have decayed to silence (and can only stay silent until the next write)
 // adds nothing to the output; its phases, envelopes and feedback still run
-// on, but its operators' outputs are not computed.
+// on, but its operators' outputs are not computed. SkipUnusedLfo: a channel
+// that the running LFO cannot change (no frequency sensitivity, no operator
+// with amplitude modulation) is rendered as without the LFO.
 struct Ym2612ShortcutsRecord {
   bool SkipSilentCarriers = true;
+  bool SkipUnusedLfo = true;
 };
 extern Ym2612ShortcutsRecord Ym2612Shortcuts;
 void PsgCatchUp();

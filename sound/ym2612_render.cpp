@@ -308,6 +308,16 @@ struct RendererTable {
 
 const RendererTable Ym2612RendererTable;
 
+// Whether the LFO changes anything in the channel: its frequency modulation
+// (a sensitivity of 0 adds nothing) or the amplitude modulation of one of its
+// operators (the LFO's attenuation, below 512, shifted 9 places or more is 0).
+bool UsesLfo(const Ym2612Channel& ch) {
+  if (ch.fms != 0) return true;
+  for (const Ym2612Slot& sl : ch.slots)
+    if (std::clamp(sl.amShift, 0, 31) < 9) return true;
+  return false;
+}
+
 }  // namespace
 
 Ym2612ShortcutsRecord Ym2612Shortcuts;
@@ -386,7 +396,9 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   for (int n = 0; n < 6; ++n) {
     if (n == 5 && c.dacEnable) break;
     Ym2612Channel& ch = c.channels[n];
-    int32_t r = Ym2612RendererTable.entries[(ch.algorithm & 7) + type](ch, rc);
+    int t = type;
+    if ((t & 8) && Ym2612Shortcuts.SkipUnusedLfo && !UsesLfo(ch)) t -= 8;
+    int32_t r = Ym2612RendererTable.entries[(ch.algorithm & 7) + t](ch, rc);
     if (r >= 0) reached = r;
   }
   if (type & 16 && reached >= 0) c.interpCounter = reached;

@@ -81,6 +81,10 @@ struct LoopSite {
   int32_t cost = 0;      // cycles of the last pass seen
 };
 
+// Branches a site that is not a polling loop lets pass before its code is
+// looked at again.
+constexpr uint16_t kNotPollingRest = 1023;
+
 template <class T>
 struct LoopSiteTable {
   static constexpr uint32_t kSize = 64;
@@ -126,6 +130,8 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   if (rest & (rest - 1)) site.readSize = 0;  // more than two
   site.reg[0] = static_cast<uint8_t>(first);
   site.reg[1] = static_cast<uint8_t>(rest ? __builtin_ctz(rest) : first);
+  // Not a polling loop: decided again (the code checked) only now and then.
+  if (site.readSize == 0) site.rest = kNotPollingRest;
   return &site;
 }
 
@@ -146,7 +152,14 @@ M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
              static_cast<uint32_t>(s.c) << 24;
   st.watch = 0;
-  if (watchSize) std::memcpy(&st.watch, M68kShortcuts.Watch, watchSize);
+  const auto* w = static_cast<const uint8_t*>(M68kShortcuts.Watch);
+  switch (watchSize) {
+    case 4: std::memcpy(&st.watch, w, 4); break;
+    case 3: std::memcpy(&st.watch, w, 3); break;
+    case 2: std::memcpy(&st.watch, w, 2); break;
+    case 1: std::memcpy(&st.watch, w, 1); break;
+    default: break;
+  }
   return st;
 }
 
@@ -157,17 +170,45 @@ M68K_INLINE void LoopProbeFailed(LoopSite& site) {
   site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
 }
 
-// Called by a short branch taken back from branchPc to head (the branch's
-// cycles charged).
 template <class T>
-void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
+void ProbeWaitLoop(uint32_t head, uint32_t branchPc);
+
+// Called by a short branch taken back from branchPc to head (the branch's
+// cycles charged). A site that rests, or a slice too short for the probe's
+// passes and some to skip, costs no more than this.
+template <class T>
+M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
+    if (branchPc - head > 12 || (head & 1)) return;
+    LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
+    if (site.branchPc == branchPc && site.head == head) {
+      if (site.rest) {
+        --site.rest;
+        return;
+      }
+      if (s.R < 4 * site.cost) return;
+    }
+    ProbeWaitLoop<T>(head, branchPc);
+  } else {
+    (void)head;
+    (void)branchPc;
+  }
+}
+
+// The code decided (again when it changed), then the probe.
+template <class T>
+__attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
-    if (!o.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
-    if (branchPc - head > 12 || (head & 1)) return;
     LoopSite* site = FindLoopSite<T>(head, branchPc);
-    if (site == nullptr || site->readSize == 0) return;
+    if (site == nullptr) return;
+    if (site->readSize == 0) {
+      site->rest = kNotPollingRest;
+      return;
+    }
     if (site->rest) {
       --site->rest;
       return;

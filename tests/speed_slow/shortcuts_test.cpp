@@ -49,6 +49,7 @@ struct Shortcuts {
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool fmSilentCarriers = false;
+  bool fmUnusedLfo = false;
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
 };
@@ -57,6 +58,7 @@ void Apply(const Shortcuts& s) {
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
+  Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
 }
@@ -130,6 +132,7 @@ const Case kCases[] = {
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
+    {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
     {"every shortcut",
@@ -137,6 +140,7 @@ const Case kCases[] = {
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .fmSilentCarriers = true,
+      .fmUnusedLfo = true,
       .z80WaitLoops = true,
       .z80NopRuns = true},
      true,
