@@ -16,6 +16,7 @@
 #include "cpu/z80/z80.h"
 #include "cpu/hooks.h"
 #include "mars/mars.h"
+#include "segacd/cd_main_map.h"
 #include "segacd/segacd.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
@@ -450,7 +451,9 @@ uint32_t Main68kPeekByte(uint32_t address) {
   if (QuietReader(h, false)) return h(address) & 0xFF;
   if (h == Main68kIoReadByte) return PeekIoByte(address);
   if (h == Main68kMarsIoReadByte) return Main68kMarsPeekIo(address, false);
-  if (SelectedMainMemoryMap == 1 && (address >> 19) != 24) return h(address) & 0xFF;
+  if (h == Main68kCdIoReadByte) return Main68kCdPeekIo(address, false);
+  // The other readers of the 32X and CD sets have no side effects.
+  if ((SelectedMainMemoryMap == 1 || SelectedMainMemoryMap == 2) && (address >> 19) != 24) return h(address) & 0xFF;
   return 0;
 }
 
@@ -464,8 +467,9 @@ uint32_t Main68kPeekWord(uint32_t address) {
     return PeekIoByte(address);
   }
   if (h == Main68kMarsIoReadWord) return Main68kMarsPeekIo(address, true);
-  // The other readers of the 32X set have no side effects.
-  if (SelectedMainMemoryMap == 1 && (address >> 19) != 24) return h(address) & 0xFFFF;
+  if (h == Main68kCdIoReadWord) return Main68kCdPeekIo(address, true);
+  // The other readers of the 32X and CD sets have no side effects.
+  if ((SelectedMainMemoryMap == 1 || SelectedMainMemoryMap == 2) && (address >> 19) != 24) return h(address) & 0xFFFF;
   return 0;
 }
 

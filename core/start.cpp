@@ -22,6 +22,7 @@
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "mars/mars.h"
+#include "segacd/cd_start.h"
 #include "segacd/segacd.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
@@ -282,13 +283,13 @@ RomInfo* LoadBiosAsRom(const std::string& path) {
 }
 
 namespace {
-int LoadAndStart(const std::string& path, bool as32x);
+int LoadAndStart(const std::string& path, int system);
 }
-int LoadAndStartRom(const std::string& path) { return LoadAndStart(path, false); }
-int LoadAndStartRomAs32x(const std::string& path) { return LoadAndStart(path, true); }
+int LoadAndStartRom(const std::string& path) { return LoadAndStart(path, 0); }
+int LoadAndStartRomAs(const std::string& path, int system) { return LoadAndStart(path, system); }
 
 namespace {
-int LoadAndStart(const std::string& path, bool as32x) {
+int LoadAndStart(const std::string& path, int system) {
   if (SystemFlags.InFrame) {
     RomLoadError = "a game cannot be opened while a frame runs";
     return 0;
@@ -305,6 +306,9 @@ int LoadAndStart(const std::string& path, bool as32x) {
     RomLoadError = "cannot read the file";
     return -1;
   }
+  // A system chosen by the caller replaces the detected one; the interleave
+  // (or raw-sector) bit stays as detected.
+  if (system) type = system | (type & 1);
   AddRecentRom(display);
   RememberRomFolder(display);
   SetRomNameFromPath(display);
@@ -313,7 +317,6 @@ int LoadAndStart(const std::string& path, bool as32x) {
     Shell.DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
-  if (as32x && (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved)) type += 2;
   if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
       type == kRomTypeUnknownMember) {
     if (SystemFlags.LoadedGame)
@@ -328,14 +331,11 @@ int LoadAndStart(const std::string& path, bool as32x) {
       std::memset(RomBuffer, 0, sizeof RomBuffer);
       RomSize = 0;
     }
-  } else if (SystemFlags.LoadedGame) {
-    // CD images start with that add-on.
-    SystemFlags.LoadedGame = nullptr;
-    std::memset(RomBuffer, 0, sizeof RomBuffer);
-    RomSize = 0;
-    RomLoadError = "CD images are not supported yet";
-  } else if (type >= kRomTypeCd) {
-    RomLoadError = "CD images are not supported yet";
+  } else if (type == kRomTypeCd || type == kRomTypeCdRaw) {
+    // The disc stays where it is (a member's temporary copy too): the CD
+    // start reads it, and loads the CD BIOS as the ROM.
+    started = SystemFlags.CdStarted = StartCdSystem(file);
+    if (!started) RomLoadError = CdStartError;
   }
   if (!started && !SystemFlags.LoadedGame) {
     // Nothing half-loaded: no ROM region is left to fetch from, and the idle

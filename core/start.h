@@ -29,9 +29,11 @@ RomInfo* LoadBiosAsRom(const std::string& path);
 // started (the previous game is closed), 0 nothing was obtained (the running
 // game is untouched). RomLoadError tells why on failure.
 int LoadAndStartRom(const std::string& path);
-// The same, starting a cartridge image as a 32X game whatever its header
-// says (the "Open ROM" dialog's 32X filter).
-int LoadAndStartRomAs32x(const std::string& path);
+// The same with the system chosen by the caller whatever the file looks like
+// (the "Open ROM" dialog's Genesis, 32X and CD filters): `system` is
+// kRomTypeGenesis, kRomType32x or kRomTypeCd; the detected interleave (or
+// raw-sector) bit is kept.
+int LoadAndStartRomAs(const std::string& path, int system);
 
 // Steps of a start shared by the add-on starts: the save RAM bounds from the
 // header, the region by "Country", the region's line timing and chip clocks,

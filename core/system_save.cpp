@@ -61,7 +61,7 @@ void SystemStateFields(StateIo& io) {
   uint32_t banks[2] = {};
   for (int w = 0; w < 8; ++w) banks[w / 4] |= uint32_t{latches.GenesisBankRegisters[w]} << (8 * (w % 4));
   io.Seek(sl::kSystemWords);
-  io.Masked(prgBank, 3u);
+  io.Masked(prgBank, 0x60000u);  // the program-RAM window's byte offset: 0, 128, 256 or 384 KB
   io.Masked(flags.SubCpuRunState, 3);
   io.Masked(flags.Z80State, 7);
   io.Masked(busLatches, 0xFF01u);

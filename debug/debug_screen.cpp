@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/cpu_install.h"
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/system.h"
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
+#include "cpu/sh2/sh2.h"
+#include "cpu/sh2/sh2_disasm.h"
 #include "cpu/z80/z80.h"
 #include "debug/disasm_m68k.h"
 #include "debug/disasm_z80.h"
@@ -19,6 +23,7 @@
 #include "host/redraw.h"
 #include "mars/mars.h"
 #include "segacd/cd_memory.h"
+#include "segacd/cdc.h"
 #include "segacd/cdd.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
@@ -70,6 +75,12 @@ uint16_t HostWord(const uint8_t* memory, uint32_t wordIndex) {
   return w;
 }
 
+// Word i of the 256 KB that hold the two 1M banks one after the other.
+uint16_t WordRamBanksWord(uint32_t i) {
+  const uint32_t byte = (i * 2) & 0x3FFFE;
+  return HostWord(WordRam.Bank[byte >> 17], (byte & 0x1FFFF) / 2);
+}
+
 void MemoryPanel68k(bool sub) {
   Text(sub ? "** SUB 68000 MEM **" : "** MAIN 68000 MEM **", 24, 130, 4);
   const uint32_t mask = sub ? 0x1FFFF : 0x7FFF;
@@ -78,7 +89,7 @@ void MemoryPanel68k(bool sub) {
     uint32_t w[6];
     for (int i = 0; i < 6; ++i) {
       const uint32_t index = (start + static_cast<uint32_t>(l * 6 + i)) & mask;
-      w[i] = sub ? HostWord(WordRam.Bank[0], index) : HostWord(Main68kRam, index);
+      w[i] = sub ? WordRamBanksWord(index) : HostWord(Main68kRam, index);
     }
     const uint32_t offset = ((start + static_cast<uint32_t>(l * 6)) & mask) * 2;
     Textf(1, 146 + 8 * l, 0, sub ? "%.5X:%.4X %.4X %.4X %.4X %.4X %.4X" : "%.4X:%.4X %.4X %.4X %.4X %.4X %.4X", offset,
@@ -100,7 +111,7 @@ void MemoryPanelZ80() {
 
 uint32_t gSubCursor;
 uint32_t SubWord() {
-  uint32_t w = Sub68kFetchWord(gSubCursor & 0xFFFFFF) & 0xFFFF;
+  uint32_t w = Sub68kPeekWord(gSubCursor & 0xFFFFFF) & 0xFFFF;
   gSubCursor += 2;
   return w;
 }
@@ -162,7 +173,7 @@ void StatusPanel68k(bool sub) {
   Textf(162, y, 0, "D4=%.8X D5=%.8X D6=%.8X C=%d", c.D[4], c.D[5], c.D[6], sr & 1), y += 8;
   Textf(162, y, 0, "D7=%.8X PC=%.8X SR=%.4X", c.D[7], c.Pc, sr), y += 8;
   Textf(162, y, 0, "Cycles=%.10d ", static_cast<int>(c.Odometer)), y += 8;
-  if (sub) Textf(162, y, 0, "Bank for main 68K = %.8X", 0u);
+  if (sub) Textf(162, y, 0, "Bank for main 68K = %.8X", PrgRamBank);
   else Textf(162, y, 0, "Bank for Z80 = %.8X", Z80BankBase);
 }
 
@@ -207,13 +218,122 @@ void VdpStatusPanel() {
   line("VDP Int =%.2X DMA_Length=%.4X", v.Int_Pending, v.DMA_Length);
 }
 
+// The gate-array words: GExx on the main bus at 0xA120xx, GDxx and CDxx on
+// the sub bus at 0xFF80xx. CD06 is not read (it is the CDC data port).
+uint32_t GateWord(const char* name) {
+  const uint32_t offset = static_cast<uint32_t>(std::strtoul(name + 2, nullptr, 16));
+  if (name[0] == 'G' && name[1] == 'E') return Main68kPeekWord(0xA12000 + offset) & 0xFFFF;
+  if (offset == 0x06) return 0;
+  return Sub68kPeekWord(0xFF8000 + offset) & 0xFFFF;
+}
+
 void GateArrayPanel() {
   Text("** SEGACD STATUS **", 200, 1, 4);
+  static const char* const kLines[14][4] = {
+      {"GE00", "GE02", "CD00", "CD02"}, {"GE04", "GE06", "CD04", "CD06"}, {"GE0A", "GE0C", "CD0A", "CD0C"},
+      {"GD0E", nullptr, nullptr, nullptr}, {"GD10", "GD12", "GD14", "GD16"}, {"GD18", "GD1A", "GD1C", "GD1E"},
+      {"GD20", "GD22", "GD24", "GD26"}, {"GD28", "GD2A", "GD2C", "GD2E"}, {"CD30", "CD32", "CD34", "CD36"},
+      {"CD38", "CD3A", "CD3E", "CD40"}, {"CD42", "CD44", "CD48", "CD4A"}, {"CD4C", "CD4E", "CD50", "CD52"},
+      {"CD58", "CD5A", "CD5C", "CD5E"}, {"CD60", "CD62", "CD64", "CD66"},
+  };
   int y = 14;
-  const uint32_t ge[6] = {0x00, 0x02, 0x04, 0x06, 0x0A, 0x0C};
-  for (int i = 0; i < 3; ++i) {
-    Textf(162, y, 0, "GE%.2X=%.4X GE%.2X=%.4X", ge[2 * i], Main68kPeekWord(0xA12000 + ge[2 * i]) & 0xFFFF,
-          ge[2 * i + 1], Main68kPeekWord(0xA12000 + ge[2 * i + 1]) & 0xFFFF);
+  for (const auto& names : kLines) {
+    std::string line;
+    char item[16];
+    for (const char* name : names) {
+      if (!name) break;
+      std::snprintf(item, sizeof item, "%s%s=%.4X", line.empty() ? "" : " ", name, GateWord(name));
+      line += item;
+    }
+    Text(line.c_str(), 162, y, 0);
+    y += 8;
+  }
+}
+
+void CdcPanel() {
+  Text("** CDC STATUS **", 200, 1, 4);
+  const CdcStateRecord& c = CdcState;
+  auto bytes = [](const uint8_t* b, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | b[i];
+    return v;
+  };
+  Textf(162, 14, 0, "COMIN=%.2X IFSTAT=%.2X DBC=%.4X", c.Comin, c.Ifstat, static_cast<uint32_t>(c.Dbc) & 0xFFFF);
+  Textf(162, 22, 0, "HEAD=%.8X PT=%.4X WA=%.4X", bytes(c.Head, 4), c.Pt, c.Wa);
+  Textf(162, 30, 0, "STAT=%.8X CTRL=%.8X", bytes(c.Stat, 4), bytes(c.Ctrl, 3));
+  Textf(162, 38, 0, "DAC=%.4X IFCTRL=%.2X", c.Dac, c.Ifctrl);
+}
+
+// ---- 32X ----
+
+Sh2Context& ShownSh2(int mode) { return mode == 8 ? SlaveSh2 : MasterSh2; }
+
+void MemoryPanelSh2() {
+  Text("*** SH2 CPU MEM ***", 24, 130, 4);
+  uint32_t start = static_cast<uint32_t>(DebugScreenView.MemoryAddress / 2) & 0x1FFFF;
+  for (int l = 0; l < 7; ++l) {
+    uint32_t w[6];
+    for (int i = 0; i < 6; ++i) {
+      const uint32_t byte = ((start + static_cast<uint32_t>(l * 6 + i)) & 0x1FFFF) * 2;
+      w[i] = static_cast<uint32_t>(MarsSdram[byte]) << 8 | MarsSdram[byte + 1];
+    }
+    Textf(1, 146 + 8 * l, 0, "%.5X:%.4X %.4X %.4X %.4X %.4X %.4X", ((start + static_cast<uint32_t>(l * 6)) & 0x1FFFF) * 2,
+          w[0], w[1], w[2], w[3], w[4], w[5]);
+  }
+}
+
+void CodePanelSh2(int mode) {
+  const bool slave = mode == 8;
+  Text(slave ? "** SLAVE SH2 DEBUG **" : "** MASTER SH2 DEBUG **", 24, 1, 4);
+  uint32_t a = Sh2GetPc(&ShownSh2(mode)) - 4;
+  char line[96];
+  for (int l = 0; l < 13; ++l) {
+    const uint16_t op = static_cast<uint16_t>(Sh2MarsPeek(slave ? 1 : 0, a, 2));
+    Sh2Disassemble(a, op, line, sizeof line);
+    line[39] = 0;
+    Text(line, 1, 13 + 8 * l, l == 0 ? 6 : 0);
+    a += 2;
+  }
+}
+
+void StatusPanelSh2(int mode) {
+  const Sh2Context& c = ShownSh2(mode);
+  Text(mode == 8 ? "** SLAVE SH2 STATUS **" : "** MASTER SH2 STATUS **", 196, 130, 4);
+  const uint32_t sr = Sh2GetSr(&c);
+  auto r = [&](int n) { return Sh2GetRegister(&c, n); };
+  int y = 146;
+  Textf(162, y, 0, "R0=%.8X R1=%.8X R2=%.8X T=%d", r(0), r(1), r(2), sr & 1), y += 8;
+  Textf(162, y, 0, "R3=%.8X R4=%.8X R5=%.8X S=%d", r(3), r(4), r(5), (sr >> 1) & 1), y += 8;
+  Textf(162, y, 0, "R6=%.8X R7=%.8X R8=%.8X Q=%d", r(6), r(7), r(8), (sr >> 8) & 1), y += 8;
+  Textf(162, y, 0, "R9=%.8X RA=%.8X RB=%.8X M=%d", r(9), r(10), r(11), (sr >> 9) & 1), y += 8;
+  Textf(162, y, 0, "RC=%.8X RD=%.8X RE=%.8X I=%.1X", r(12), r(13), r(14), (sr >> 4) & 15), y += 8;
+  Textf(162, y, 0, "RF=%.8X PC=%.8X SR=%.4X St=%.4X", r(15), Sh2GetPc(&c), sr & 0xFFFF, c.Status), y += 8;
+  Textf(162, y, 0, "GBR=%.8X VBR=%.8X PR=%.8X", Sh2GetGbr(&c), Sh2GetVbr(&c), Sh2GetPr(&c)), y += 8;
+  Textf(162, y, 0, "MACH=%.8X MACL=%.8X IL=%.2X IV=%.2X", Sh2GetMach(&c), Sh2GetMacl(&c), c.PendingLevel,
+        c.PendingVector);
+}
+
+// The system registers through the master's bus at 0x4000 + offset (S000
+// through the slave's), the 32X VDP's at 0x4100 + offset.
+void MarsStatusPanel() {
+  Text("*** 32X STATUS ***", 200, 1, 4);
+  static const uint32_t kLines[8][4] = {
+      {0x000, 0x000, 0x004, 0x006}, {0x008, 0x00A, 0x00C, 0x00E}, {0x010, 0x012, 0x014, 0x016},
+      {0x020, 0x022, 0x024, 0x026}, {0x028, 0x02A, 0x02C, 0x02E}, {0x030, 0x032, 0x034, 0x036},
+      {0x100, 0x102, 0x104, 0x106}, {0x108, 0x10A, 0x10C, 0x10E},
+  };
+  int y = 14;
+  for (int l = 0; l < 8; ++l) {
+    std::string line;
+    char item[16];
+    for (int k = 0; k < 4; ++k) {
+      const bool slave = l == 0 && k == 1;
+      const uint32_t offset = kLines[l][k];
+      std::snprintf(item, sizeof item, "%s%c%.3X=%.4X", k ? " " : "", slave ? 'S' : 'M', offset,
+                    Sh2MarsPeek(slave ? 1 : 0, 0x4000 + offset, 2) & 0xFFFF);
+      line += item;
+    }
+    Text(line.c_str(), 162, y, 0);
     y += 8;
   }
 }
@@ -282,9 +402,10 @@ void StepShown(int mode) {
     case 8:
     case 9:
       if (SystemFlags.Started32x) {
-        // One instruction of the SH2 shown (the master on the VDP page).
-        Sh2Context* c = mode == 8 ? &SlaveSh2 : &MasterSh2;
-        Sh2Exec(c, Sh2GetOdometer(c) + 1);
+        // The master in modes 7 and 9, the slave in mode 8.
+        Sh2Context& c = ShownSh2(mode);
+        Sh2ClearOdometer(&c);
+        Sh2Exec(&c, 1);
       }
       break;
     default:
@@ -302,6 +423,10 @@ void Interrupt(int mode, bool second) {
     case 5:
     case 6:
       if (SystemFlags.CdStarted) Sub68kSetIrq(second ? 4 : 5, -1);
+      break;
+    case 7:
+    case 8:
+      if (SystemFlags.Started32x) Sh2RequestInterrupt(&ShownSh2(mode), second ? 12 : 8);
       break;
     default: break;
   }
@@ -384,14 +509,15 @@ void DebugScreenDraw() {
       CodePanel68k(true);
       StatusPanel68k(true);
       if ((DebugScreenMode & 0xFF) == 4) GateArrayPanel();
-      else Text("** CDC STATUS **", 200, 1, 4);
+      else CdcPanel();
       break;
     case 6: WordRamScreen(); break;
     case 7:
     case 8:
-      Text("*** SH2 CPU MEM ***", 24, 130, 4);
-      Text((DebugScreenMode & 0xFF) == 7 ? "** MASTER SH2 DEBUG **" : "** SLAVE SH2 DEBUG **", 24, 1, 4);
-      Text("*** 32X STATUS ***", 200, 1, 4);
+      MemoryPanelSh2();
+      CodePanelSh2(DebugScreenMode & 0xFF);
+      StatusPanelSh2(DebugScreenMode & 0xFF);
+      MarsStatusPanel();
       break;
     case 9:
       if (SystemFlags.Started32x) Vdp32xDrawDebugFrame(DebugScreenView.MarsFrameSelect);
@@ -456,6 +582,10 @@ void DebugScreenKey(int scan) {
         Sub68kGetState(&c);
         c.Pc += 2;
         Sub68kSetState(&c);
+      } else if ((mode == 7 || mode == 8) && SystemFlags.Started32x) {
+        Sh2Context& c = ShownSh2(mode);
+        Sh2SetPc(&c, Sh2GetPc(&c) + 2);
+        c.Status = static_cast<uint8_t>(c.Status & ~0x0F);
       }
       break;
     case 53: Vdp.Status &= ~kVdpStatusDmaBusy; break;

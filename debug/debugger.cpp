@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/main_bus.h"
 #include "core/memory.h"
@@ -15,6 +17,7 @@
 #include "debug/disasm_m68k.h"
 #include "debug/disasm_z80.h"
 #include "debug/hooks.h"
+#include "frontend/file_dialog.h"
 #include "frontend/main_loop.h"
 #include "host/clock.h"
 #include "host/host_platform.h"
@@ -184,6 +187,50 @@ bool DebugWindow::LoadMap(const std::string& path) {
   std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), CodeMap.begin());
   Paint();
   return true;
+}
+
+namespace {
+FileDialogRequest MapFileRequest(bool save) {
+  FileDialogRequest r;
+  r.Title = save ? kSaveMapTitle : kLoadMapTitle;
+  r.Filter = {{"All Files", "*.*"}};
+  r.InitialFolder = ".";
+  return r;
+}
+}  // namespace
+
+bool DebugWindow::LoadMapCommand() {
+  std::string name = DefaultMapFileName();
+  FileDialogRequest r = MapFileRequest(false);
+  if (!OpenFileDialog(name, r)) return false;
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(name, error);
+  if (error || !LoadMap(name)) {
+    DebugToolMessage("Can't open " + name);
+    return false;
+  }
+  if (size != CodeMap.size()) {
+    DebugToolMessage("Code map of " + std::to_string(size) + " bytes, expected " + std::to_string(CodeMap.size()));
+    return false;
+  }
+  return true;
+}
+
+bool DebugWindow::SaveMapCommand() {
+  std::string name = DefaultMapFileName();
+  FileDialogRequest r = MapFileRequest(true);
+  if (!SaveFileDialog(name, r)) return false;
+  if (!SaveMap(name)) {
+    DebugToolMessage("Can't write " + name);
+    return false;
+  }
+  return true;
+}
+
+void DebugWindow::ShowCallStackEntry(size_t line) {
+  if (line >= CallStack.size()) return;
+  ScrollTo(CallStack[CallStack.size() - 1 - line]);
+  Paint();
 }
 
 uint32_t DebugWindow::AlignBack(uint32_t address) {

@@ -87,6 +87,17 @@ class DebugWindow {
   void ClearMap();
   bool SaveMap(const std::string& path) const;
   bool LoadMap(const std::string& path);
+  // "Load Map" and "Save Map": the file dialog (the ROM name with ".map" in
+  // the current folder), then the file. False when cancelled or failed; a
+  // file that cannot be opened, or one whose size is not the map's, says so
+  // on screen (the start of the map is still loaded from a short file).
+  bool LoadMapCommand();
+  bool SaveMapCommand();
+
+  // ---- Call stack ----
+  // A double click on line `line` of the call-stack list (newest first):
+  // the view scrolls to that call and is drawn again.
+  void ShowCallStackEntry(size_t line);
 
   // ---- Data (public: the window layer and tests read it) ----
   std::vector<uint32_t> CallStack;
@@ -163,3 +174,6 @@ void UpdateDebuggerListening();
 void DebugToolMessage(const std::string& text);
 // Default name of a code-map file: the ROM name followed by ".map".
 std::string DefaultMapFileName();
+// The dialog titles of the code-map files.
+constexpr const char* kLoadMapTitle = "Load Code Map";
+constexpr const char* kSaveMapTitle = "Save Code Map As...";

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/rom.h"
 #include "core/system.h"
 #include "debug/debugger.h"
+#include "frontend/file_dialog.h"
 #include "host/osd.h"
 #include "host/present.h"
 #include "video/vdp/color_tables.h"
@@ -85,7 +87,7 @@ bool VdpLoadPalette(const std::string& path) {
     words[i / 2] = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
   if (SystemFlags.LoadedGame) {
     Vdp.CramDirty = 1;
-    RedrawAndPresent();
+    if (!SystemFlags.InFrame) RedrawAndPresent();
   }
   return true;
 }
@@ -100,7 +102,8 @@ bool VdpLoadVram(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes, kVramSize)) return false;
   for (size_t a = 0; a < bytes.size(); ++a) Vram[a ^ 1] = bytes[a];
-  if (SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x) RedrawAndPresent();
+  if ((SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x) && !SystemFlags.InFrame)
+    RedrawAndPresent();
   return true;
 }
 
@@ -113,6 +116,41 @@ bool VdpDumpYyChrPalette(const std::string& path) {
     bytes[static_cast<size_t>(i) * 3 + 2] = static_cast<uint8_t>(c);
   }
   return WriteFile(path, bytes);
+}
+
+const VdpRamFileButton& VdpRamFileButtonOf(VdpRamFile which) {
+  static const VdpRamFileButton kButtons[] = {
+      {"Dump Pal", "Save Dump Pal As...", "pal.bin", false},
+      {"Load Pal", "Load Dump Pal As...", "pal.bin", true},
+      {"Dump VRAM", "Save Dump VRAM As...", "vram.bin", false},
+      {"Load VRAM", "Load Dump VRAM As...", "vram.bin", true},
+      {"YY-CHR Pal", "Save YY-CHR Pal As...", "pal.pal", false},
+  };
+  return kButtons[static_cast<int>(which)];
+}
+
+bool VdpRamFileCommand(VdpRamFile which) {
+  const VdpRamFileButton& b = VdpRamFileButtonOf(which);
+  if (b.Load && SystemFlags.InFrame) {
+    DebugToolMessage("Not while stopped inside a frame");
+    return false;
+  }
+  std::string name = b.DefaultName;
+  FileDialogRequest r;
+  r.Title = b.Title;
+  r.Filter = {{"All Files", "*.*"}};
+  r.InitialFolder = ".";
+  if (!(b.Load ? OpenFileDialog(name, r) : SaveFileDialog(name, r))) return false;
+  bool ok = false;
+  switch (which) {
+    case VdpRamFile::kDumpPal: ok = VdpDumpPalette(name); break;
+    case VdpRamFile::kLoadPal: ok = VdpLoadPalette(name); break;
+    case VdpRamFile::kDumpVram: ok = VdpDumpVram(name); break;
+    case VdpRamFile::kLoadVram: ok = VdpLoadVram(name); break;
+    case VdpRamFile::kYyChrPal: ok = VdpDumpYyChrPalette(name); break;
+  }
+  if (!ok) DebugToolMessage((b.Load ? "Can't open " : "Can't write ") + name);
+  return ok;
 }
 
 std::string VdpPaletteText(PaletteTextKind kind) {
@@ -235,4 +273,15 @@ bool VdpDumpSprite(int index, const std::string& path) {
   if (!WriteFile(path, VdpSpriteBitmap(index))) return false;
   DebugToolMessage("Sprite dumped");
   return true;
+}
+
+bool VdpDumpSpriteCommand(int index) {
+  if (index < 0 || index >= 80) return false;
+  std::string name = RomName + "_Spr";
+  FileDialogRequest r;
+  r.Title = "Dump sprite";
+  r.Filter = {{"16Colors Bitmap file (*.bmp)", "*.bmp"}};
+  r.DefaultExtension = "bmp";
+  if (!SaveFileDialog(name, r)) return false;
+  return VdpDumpSprite(index, name);
 }

@@ -21,6 +21,21 @@ bool VdpDumpVram(const std::string& path);        // "vram.bin", 65536 bytes
 bool VdpLoadVram(const std::string& path);
 bool VdpDumpYyChrPalette(const std::string& path);  // "pal.pal", 768 bytes
 
+// The VDP Ram window's file buttons: each runs its file dialog (its title
+// and default name, the current folder, "All Files"), then dumps or loads.
+// False when cancelled or failed; a file that cannot be opened says so on
+// screen, and the loads are refused while a frame is stopped in the middle
+// (a redraw there would draw lines of the frame in progress).
+enum class VdpRamFile { kDumpPal, kLoadPal, kDumpVram, kLoadVram, kYyChrPal };
+struct VdpRamFileButton {
+  const char* Label;
+  const char* Title;
+  const char* DefaultName;
+  bool Load;
+};
+const VdpRamFileButton& VdpRamFileButtonOf(VdpRamFile which);
+bool VdpRamFileCommand(VdpRamFile which);
+
 enum class PaletteTextKind { kPal, kRgb32, kBgr32, kAsm68k };
 std::string VdpPaletteText(PaletteTextKind kind);
 
@@ -42,3 +57,6 @@ std::vector<uint32_t> VdpSpritePixels(int index, int& width, int& height);
 // The 4-bit bitmap file of a sprite, and the "Dump" command writing it.
 std::vector<uint8_t> VdpSpriteBitmap(int index);
 bool VdpDumpSprite(int index, const std::string& path);
+// "Dump": with a line selected, the save dialog ("Dump sprite", a 16-colour
+// bitmap named after the ROM with "_Spr"), then the file.
+bool VdpDumpSpriteCommand(int index);

@@ -58,6 +58,10 @@ int UnhandledCommandNotice(int id);
 extern int (*OpenRomDialogHook)();
 int CloseRomCommand();
 int BootCd();
+// CD drive n of the drives found (commands 40200-40207): it becomes the
+// current one ("CD Drive"); a number past the drives found changes nothing.
+// The menu is rebuilt in both cases. 1 when the drive changed.
+int SelectCdDrive(int n);
 int SetCdRamCart(int code);
 int HardReset();
 int ResetCpu(int id);

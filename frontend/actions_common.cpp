@@ -146,12 +146,7 @@ int GameCommand(int id) {
     const std::string& entry = RecentRoms[id - ID_RECENT_ROM_FIRST];
     return entry.empty() ? 0 : OpenRom(entry);
   }
-  if (id >= ID_CD_DRIVE_FIRST && id <= ID_CD_DRIVE_LAST) {
-    // No CD drive layer: no drive to choose, the menu is rebuilt as for a
-    // number past the drives found.
-    BuildMainMenu();
-    return 0;
-  }
+  if (id >= ID_CD_DRIVE_FIRST && id <= ID_CD_DRIVE_LAST) return SelectCdDrive(id - ID_CD_DRIVE_FIRST);
   if (id >= ID_CD_SRAM_NONE && id <= ID_CD_SRAM_64KB) return SetCdRamCart(id - ID_CD_SRAM_NONE - 1);
   if (id >= ID_COUNTRY_AUTO && id <= ID_COUNTRY_JAPAN_PAL)
     return SetCountry(id - ID_COUNTRY_AUTO - 1);

@@ -1,6 +1,7 @@
 // Game and machine commands: opening and closing games, the CD drive and RAM
 // cartridge, resets, region, pause and seek, and the state slot selection.
 #include "segacd/cd_drive.h"
+#include "segacd/cd_memory.h"
 #include "segacd/cd_start.h"
 #include <spawn.h>
 #include <sys/stat.h>
@@ -143,6 +144,12 @@ int BootCd() {
   return 1;
 }
 
+int SelectCdDrive(int n) {
+  const bool changed = RealDriveSelect(n);
+  BuildMainMenu();
+  return changed ? 1 : 0;
+}
+
 int SetCdRamCart(int code) {
   if (code < -1 || code > 3) return 0;
   if (RamCartPlugged && code == RamCartSizeCode) return 1;
@@ -156,7 +163,10 @@ int SetCdRamCart(int code) {
     RamCartSizeCode = code;
     ShowTranslated(FormatText("SegaCD SRAM cart plugged (%d Kb)", 8 << code));
   }
-  if (SystemFlags.CdStarted) BramLoad();
+  if (SystemFlags.CdStarted) {
+    RamCartFromSettings();
+    BramLoad();
+  }
   BuildMainMenu();
   return 1;
 }

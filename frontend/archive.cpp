@@ -387,7 +387,14 @@ uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target) const 
       for (int i = 0;; ++i) {
         int r = archive_read_next_header(a.get(), &entry);
         if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || i > index) break;
-        if (i < index) continue;
+        if (i < index) {
+          // The 7z reader cannot skip a member of a solid block without
+          // losing its place in the block: the members before are decoded
+          // and dropped instead.
+          uint64_t skipped = 0;
+          if (format == "7z" && !ReadEntryData(a.get(), skipped, [](const char*, size_t) { return true; })) break;
+          continue;
+        }
         bool stream = IsStreamFormat(format);
         bool plain = stream || (archive_entry_filetype(entry) == AE_IFREG &&
                                 archive_entry_hardlink(entry) == nullptr && archive_entry_symlink(entry) == nullptr);

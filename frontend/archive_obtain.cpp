@@ -41,6 +41,26 @@ std::string TempExtensionOf(const std::string& name) {
   return ext;
 }
 
+// Games and BIOS images are looked for with the ROM exclusion list: an
+// archive that holds nothing else but excluded files (a text, a picture)
+// holds no game, and the user is told so rather than offered those files.
+bool WantsGame(const std::string& purpose) { return purpose == "rom" || purpose == "bios"; }
+
+bool ReportNoGame(const ArchiveFile& archive, const std::string& shownName, const char* const* list, int count) {
+  if (!list || count == 0) return false;
+  int used = count;
+  const std::vector<ArchiveCandidate> all = BuildArchiveCandidates(archive, used, list);
+  if (all.empty() || used != 0) return false;  // empty (its own message) or a game is there
+  std::string names;
+  for (size_t i = 0; i < all.size() && i < 5; ++i) names += (i ? ", " : "") + all[i].Name;
+  if (all.size() > 5) names += ", ...";
+  ++ModalDialogDepth;
+  HostMessageBox("The archive " + shownName + " holds no game: it has only " + names + ".", "Nothing to load!",
+                 kMbOk | kMbIconWarning);
+  --ModalDialogDepth;
+  return true;
+}
+
 void AppendLimited(std::string& text, const std::string& more) {
   text += more;
   if (text.size() > kObtainNameLimit) text.resize(kObtainNameLimit);
@@ -161,6 +181,10 @@ bool ObtainFile(const char* purpose, std::string& displayName, const std::string
         namesLeft = false;
         allowAuto = false;
       }
+    }
+    if (index < 0 && WantsGame(tag) && ReportNoGame(*archive, displayName, skipList, skipCount)) {
+      DeleteTempFile(fileName);
+      return false;
     }
     if (index < 0) index = ChooseArchiveMember(*archive, allowAuto, skipList, skipCount);
     if (index < 0) {

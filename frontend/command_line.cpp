@@ -64,17 +64,6 @@ bool Readable(const std::string& candidate) {
   return true;
 }
 
-std::string ValueAt(const std::string& line, size_t start) {
-  if (start >= line.size()) return "";
-  if (line[start] == '"') {
-    size_t close = line.find('"', start + 1);
-    if (close == std::string::npos) return line.substr(start);
-    return line.substr(start + 1, close - start - 1);
-  }
-  size_t blank = line.find(' ', start);
-  return line.substr(start, blank == std::string::npos ? std::string::npos : blank - start);
-}
-
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);

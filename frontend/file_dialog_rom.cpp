@@ -42,23 +42,7 @@ int ShowOpenRomDialog() {
   if (name.size() > 1022) name.resize(1022);
   FileTypeIndex = r.FilterIndex;
   // Filters 2-4 choose the system (Genesis, 32X, CD) whatever the file
-  // looks like: a cartridge opened under the 32X filter starts as a 32X
-  // game; the CD system is not here yet, so under the CD filter a cartridge
-  // closes the game and starts nothing.
-  if (r.FilterIndex == 3) return LoadAndStartRomAs32x(name);
-  if (r.FilterIndex == 4) {
-    std::string display, file;
-    if (!ObtainFile("rom", display, name, file, kRomSkipList, 24)) return 0;
-    int type = DetectRomType(file);
-    if (type >= kRomTypeGenesis && type <= kRomTypeGenesisInterleaved) {
-      CloseRom();
-      AddRecentRom(display);
-      RememberRomFolder(display);
-      SetRomNameFromPath(display);
-      RomLoadError = "CD images are not supported yet";
-      BuildMainMenu();
-      return -1;
-    }
-  }
+  // looks like: a cartridge opened under the CD filter starts as a disc.
+  if (r.FilterIndex >= 2 && r.FilterIndex <= 4) return LoadAndStartRomAs(name, 2 * r.FilterIndex - 2);
   return LoadAndStartRom(name);
 }

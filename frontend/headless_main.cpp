@@ -1,5 +1,8 @@
 // Headless runner: loads a cartridge through LoadAndStartRom, prints its
 // header, name, checksum and CRC-32, and steps frames without a window.
+// Games inside archives are opened as the program opens them (a member may
+// be named after a '|', as in pack.zip|game.bin); with no one to ask, an
+// archive of several games needs its member named.
 #include <zlib.h>
 
 #include <cerrno>
@@ -15,13 +18,17 @@
 #include "core/start.h"
 #include "core/system.h"
 
+#include "core/services.h"
 #include "core/z80_map.h"
+#include "frontend/archive.h"
+#include "frontend/archive_obtain.h"
+#include "frontend/temp_files.h"
 #include "video/vdp/vdp.h"
 
 namespace {
 
 int Usage(const char* program) {
-  std::fprintf(stderr, "usage: %s ROM [--frames N]\n", program);
+  std::fprintf(stderr, "usage: %s ROM [--frames N]\n  ROM may be an archive, or archive|member\n", program);
   return 2;
 }
 
@@ -46,6 +53,25 @@ void PrintHeader(const RomInfo& r) {
   PrintText("Modem", r.Modem);
   PrintText("Notes", r.Notes);
   PrintText("Regions", r.Regions);
+}
+
+// No dialog here: the candidates are listed and nothing is chosen.
+int ListCandidates(const std::string&, const std::vector<ArchiveCandidate>& candidates) {
+  std::fprintf(stderr, "kivo-headless: the archive holds %zu files; name one as ARCHIVE|MEMBER:\n",
+               candidates.size());
+  for (const ArchiveCandidate& c : candidates) std::fprintf(stderr, "  %s\n", c.Name.c_str());
+  return -1;
+}
+
+// The archive front end, as the program installs it.
+void InstallArchives() {
+  InitTempFolder();
+  PurgeRecordedTempFiles();
+  BuildArchiveFormatRegistry();
+  Shell.ObtainFile = ObtainFile;
+  Shell.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
+  Shell.ArchiveFormatIndex = ArchiveFormatIndex;
+  ChooseFileHook = ListCandidates;
 }
 
 }  // namespace
@@ -77,9 +103,11 @@ int main(int argc, char** argv) {
   // What the window's creation does for the core at program start.
   InitCoreAtProgramStart();
   StartIdleBios();
+  InstallArchives();
 
   int result = LoadAndStartRom(rom);
   if (result != 1) {
+    DeleteAllTempFiles();
     std::fprintf(stderr, "kivo-headless: cannot start '%s': %s\n", rom.c_str(),
                  RomLoadError.empty() ? "no system could be started" : RomLoadError.c_str());
     return 1;
@@ -108,5 +136,6 @@ int main(int argc, char** argv) {
       "Ran %ld frames of %u lines (%u visible): %ld lag frames, work RAM CRC-32 0x%08lX, Z80 RAM "
       "CRC-32 0x%08lX\n",
       frames, Vdp.Lines_Total, Vdp.Lines_Visible, lagFrames, ramCrc, z80Crc);
+  DeleteAllTempFiles();
   return 0;
 }

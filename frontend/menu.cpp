@@ -1,6 +1,7 @@
 #include "host/run_state.h"
 #include "frontend/menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "host/redraw.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_drive.h"
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
@@ -503,13 +505,11 @@ void OptionsMenu(MenuItem& root) {
   m.Separator();
   {
     Menu s(m.Sub("Current CD Drive", "Current CD Drive"));
-    int n = CallInt(MenuLink.CdDriveCount);
+    const int n = std::min<int>(static_cast<int>(CdDriveList.size()), ID_CD_DRIVE_LAST - ID_CD_DRIVE_FIRST + 1);
     if (n <= 0) {
       s.Item("No drive detected", "No Drive Detected", 0, "", false, true);
     } else {
-      for (int i = 0; i < n && i < 8; ++i)
-        s.AsIs(MenuLink.CdDriveName ? MenuLink.CdDriveName(i) : std::string(), ID_CD_DRIVE_FIRST + i,
-               i == CdDriveIndex);
+      for (int i = 0; i < n; ++i) s.AsIs(CdDriveList[i].Name, ID_CD_DRIVE_FIRST + i, i == CdDriveIndex);
     }
   }
   {

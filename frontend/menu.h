@@ -53,8 +53,6 @@ struct MenuStateLink {
   int (*ScriptWindowCount)() = nullptr;
   std::string (*ScriptWindowTitle)(int index) = nullptr;
   bool (*ScriptOpenInWindow)(const std::string& path) = nullptr;
-  int (*CdDriveCount)() = nullptr;
-  std::string (*CdDriveName)(int index) = nullptr;
 };
 extern MenuStateLink MenuLink;
 

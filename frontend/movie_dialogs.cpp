@@ -29,6 +29,7 @@
 #include "lua/lua.h"
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_image.h"
 #include "segacd/segacd.h"
 
 MovieRecordData MovieProbe;
@@ -151,6 +152,11 @@ void PlayMovieDialogInit(PlayMovieDialogModel& d) {
   d = PlayMovieDialogModel{};
   MovieInit(MovieProbe);
   d.MovieFile = DefaultMovieName();
+  PlayMovieDialogMovieChanged(d);
+}
+
+void PlayMovieDialogDropped(PlayMovieDialogModel& d, const std::string& path) {
+  d.MovieFile = path.substr(0, 512);
   PlayMovieDialogMovieChanged(d);
 }
 
@@ -350,9 +356,10 @@ void SpliceFinish() {
 // ---- Commands ------------------------------------------------------------------------
 
 namespace {
-// The CD system's settings that a movie needs to replay: false when the user
-// cancelled.
-bool AskCdDesyncQuestions() {
+// The CD system's settings that a movie needs to replay, and the warning
+// when the disc's audio tracks are missing: false when the user cancelled.
+// Recording and playing warn with their own second line.
+bool AskCdDesyncQuestions(bool recording) {
   if (!SystemFlags.CdStarted) return true;
   struct Question {
     int* setting;
@@ -369,6 +376,13 @@ bool AskCdDesyncQuestions() {
     const int answer = MovieMessageBox(q.text, "Alert", kMbYesNoCancel | kMbIconQuestion);
     if (answer == kIdCancel) return false;
     if (answer == kIdYes) *q.setting = 1;
+  }
+  if (CdAudioTracksMissing) {
+    const std::string text = std::string("You are missing the audio tracks for this game.\n") +
+                             (recording ? "This could prevent other people from being able to watch your movie with audio."
+                                        : "This could cause desyncs.") +
+                             "\nPlease ignore this message if you know this game does not use any CD audio.";
+    if (MovieMessageBox(text, "Warning", kMbOkCancel | kMbIconWarning) == kIdCancel) return false;
   }
   return true;
 }
@@ -397,7 +411,7 @@ std::string PlayMovieFile(const std::string& path, bool skipChecks) {
     if (MovieDefaultReadOnly && MovieProbe.ReadOnly == 0) MovieProbe.ReadOnly = 1;
     MovieAcceptForPlayback();
   }
-  if (!skipChecks && !AskCdDesyncQuestions()) {
+  if (!skipChecks && !AskCdDesyncQuestions(false)) {
     Movie.Status = kMovieNone;
     MovieStatus = kMovieNone;
     return "user cancelled";
@@ -427,7 +441,7 @@ int RecordNewMovie() {
   if (RecordMovieDialogHook) RecordMovieDialogHook();
   --ModalDialogDepth;
   if (RecordMovieCancelled) return 0;
-  if (!AskCdDesyncQuestions()) {
+  if (!AskCdDesyncQuestions(true)) {
     Movie.Status = kMovieNone;
     MovieStatus = kMovieNone;
     return 0;
@@ -478,6 +492,7 @@ int RecordNewMovie() {
   } else {
     MovieRestartGame();
     std::memset(Sram, 0, kSramSize);
+    if (SystemFlags.CdStarted) BramFormat();
     CounterReset();
     ShowTranslated("Recording from start");
   }

@@ -36,6 +36,8 @@ struct PlayMovieDialogModel {
 void PlayMovieDialogInit(PlayMovieDialogModel& d);
 void PlayMovieDialogMovieChanged(PlayMovieDialogModel& d);
 void PlayMovieDialogStateChanged(PlayMovieDialogModel& d);
+// A file dropped on the dialog: its name becomes the movie file, parsed at once.
+void PlayMovieDialogDropped(PlayMovieDialogModel& d, const std::string& path);
 void PlayMovieDialogChooseStart(PlayMovieDialogModel& d, bool fromSavestate);
 void PlayMovieDialogToggleReadOnly(PlayMovieDialogModel& d);
 void PlayMovieDialogToggleClearSram(PlayMovieDialogModel& d);

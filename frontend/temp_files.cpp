@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@ bool folderTried = false;
 std::vector<TempFileRecord> records;
 
 constexpr const char* kRecordName = "KivoTempFileRecords";
+constexpr const char* kLockName = "KivoTempFileRecords.lock";
 constexpr const char* kSection = "Files";
 // Far more than any run makes; a damaged record file cannot keep a loop going.
 constexpr int kMaxRecordKeys = 1 << 16;
@@ -62,6 +65,52 @@ Removal RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) == 0) return Removal::kDeleted;
   return errno == ENOENT || errno == ENOTDIR ? Removal::kGone : Removal::kInUse;
 }
+
+// The record is shared by every Kivo of the user: each change to it is made
+// under an exclusive lock of the record's lock file, so that two programs
+// running at once never lose each other's entries.
+class RecordLock {
+ public:
+  RecordLock() {
+    if (TempFolder().empty()) return;
+    fd_ = open((TempFolder() + kLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  }
+  ~RecordLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The process that made a temporary file, from its name (purpose, '_', the
+// process number, '_', digits); 0 for a name without one.
+long OwnerOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t a = name.find('_');
+  const size_t b = a == std::string::npos ? a : name.find('_', a + 1);
+  if (b == std::string::npos || b == a + 1 || b - a > 11) return 0;
+  long pid = 0;
+  for (size_t i = a + 1; i < b; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// Whether another program that is still running made the file: its files
+// are in use and are left to it.
+bool OwnedByAnotherRunningProgram(const std::string& path) {
+  const long pid = OwnerOf(path);
+  if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+void UnrecordLocked(const std::string& path);
 
 IniFile LoadRecord() {
   IniFile ini;
@@ -121,7 +170,8 @@ bool InTempFolder(const std::string& path) {
   const std::string& dir = TempFolder();
   if (dir.empty() || path.size() <= dir.size() || path.compare(0, dir.size(), dir) != 0) return false;
   std::string name = path.substr(dir.size());
-  return name.find('/') == std::string::npos && name != "." && name != ".." && name != kRecordName;
+  return name.find('/') == std::string::npos && name != "." && name != ".." && name != kRecordName &&
+         name != kLockName;
 }
 
 std::string CreateTempFile(const std::string& extension, const std::string& purpose) {
@@ -138,7 +188,7 @@ std::string CreateTempFile(const std::string& extension, const std::string& purp
     counter = (counter + 1) & 0xFFFF;
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04X", counter);
-    std::string path = TempFolder() + tag + digits + "." + ext;
+    std::string path = TempFolder() + tag + "_" + std::to_string(getpid()) + "_" + digits + "." + ext;
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -164,6 +214,7 @@ void DeleteTempFilesOfPurpose(const char* purpose, const std::string& keep) {
 
 void RecordTempFile(const std::string& path) {
   if (path.empty() || TempFolder().empty()) return;
+  RecordLock lock;
   IniFile ini = LoadRecord();
   for (int n = 0; n < kMaxRecordKeys; ++n) {
     auto v = ini.Find(kSection, Key(n));
@@ -177,6 +228,12 @@ void RecordTempFile(const std::string& path) {
 
 void UnrecordTempFile(const std::string& path) {
   if (TempFolder().empty()) return;
+  RecordLock lock;
+  UnrecordLocked(path);
+}
+
+namespace {
+void UnrecordLocked(const std::string& path) {
   IniFile ini = LoadRecord();
   int found = -1, last = -1;
   std::string lastValue;
@@ -193,19 +250,21 @@ void UnrecordTempFile(const std::string& path) {
   if (last == 0) unlink(TempRecordPath().c_str());
   else SaveRecord(ini);
 }
+}  // namespace
 
 void PurgeRecordedTempFiles() {
   if (TempFolder().empty()) return;
+  RecordLock lock;
   int n = 0;
   // Every pass either removes a key or moves on, so the keys bound the work.
   for (int steps = 0; steps < 2 * kMaxRecordKeys && n < kMaxRecordKeys; ++steps) {
     auto v = LoadRecord().Find(kSection, Key(n));
     if (!v || v->empty()) break;
-    if (RemoveFile(*v) == Removal::kInUse) {
+    if (OwnedByAnotherRunningProgram(*v) || RemoveFile(*v) == Removal::kInUse) {
       ++n;
       continue;
     }
-    UnrecordTempFile(*v);
+    UnrecordLocked(*v);
   }
 }
 

@@ -33,8 +33,9 @@ std::string TempRecordPath();
 // The list of this run's temporary files, in creation order.
 const std::vector<TempFileRecord>& TempFileList();
 
-// Creates a new empty temporary file named purpose + four hexadecimal digits
-// + extension (".tmp" and "kivo" when empty), records it and adds it to the
+// Creates a new empty temporary file named purpose + '_' + this program's
+// process number + '_' + four hexadecimal digits + extension (".tmp" and
+// "kivo" when empty), records it and adds it to the
 // list; the file is left read-only. Returns its path, empty when no file
 // could be created. The extension and purpose keep only letters and digits.
 std::string CreateTempFile(const std::string& extension, const std::string& purpose);
@@ -45,7 +46,8 @@ void DeleteTempFile(const std::string& path);
 // (DeleteTempFilesOfPurpose is declared in frontend/archive.h.)
 void RecordTempFile(const std::string& path);
 void UnrecordTempFile(const std::string& path);
-// Deletes the files named in the record file (left by earlier runs).
+// Deletes the files named in the record file (left by earlier runs); the
+// files of another Kivo that is still running are left to it.
 void PurgeRecordedTempFiles();
 // At exit: every file of the list, then the record's, then an empty list.
 void DeleteAllTempFiles();

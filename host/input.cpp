@@ -291,6 +291,8 @@ int InputCaptureStep(const InputSnapshot& prev, const InputSnapshot& cur, bool h
   return 0;
 }
 
+void (*InputCaptureRedraw)() = nullptr;
+
 int InputCaptureKey(CapturedKey& record, bool hotkeyMode) {
   // Without devices nothing could ever be pressed: do not wait for ever.
   if (!InputHost || !InputDevices.Ready) return 0;
@@ -306,6 +308,7 @@ int InputCaptureKey(CapturedKey& record, bool hotkeyMode) {
     }
     first = false;
     previous = current;
+    if (InputCaptureRedraw) InputCaptureRedraw();
     InputHost->Idle();
   }
 }

@@ -113,6 +113,9 @@ int InputCaptureStep(const InputSnapshot& previous, const InputSnapshot& current
 // firing and the platform's events flowing). Returns 0 when the wait was
 // abandoned because the user asked to quit, else 1.
 int InputCaptureKey(CapturedKey& record, bool hotkeyMode);
+// Called on every poll while a capture waits, so that the interface keeps
+// drawing (the prompt of the dialog that waits); null draws nothing.
+extern void (*InputCaptureRedraw)();
 // The hotkey dialog's capture (sets input up first when needed).
 int InputCaptureHotkey(CapturedKey& record);
 // The pad dialog's capture: the key code only (0 after a mouse click).

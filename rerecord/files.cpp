@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "host/update.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
+#include "rerecord/state_legacy.h"
 #include "segacd/cd_memory.h"
 #include "segacd/segacd.h"
 #include "tools/tools.h"
@@ -121,10 +123,7 @@ int StateSaveFile(const std::string& name) {
   }
   std::vector<uint8_t>& buffer = StateBuffer();
   const size_t size = StateBuild(buffer.data(), buffer.size());
-  if (size == 0) {
-    if (SystemFlags.CdStarted) ShowMessage("STATE " + SlotText() + " NOT SAVED: CD games cannot be saved in states yet", 3000);
-    return 0;
-  }
+  if (size == 0) return 0;
   std::vector<uint8_t> file(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
   const bool movieOpen = MovieStatus == kMoviePlaying || MovieStatus == kMovieRecording;
   bool trailer = false;
@@ -154,7 +153,7 @@ int StateLoadFile(const std::string& name) {
   const size_t blockSize = StateBlockSize();
   if (blockSize == 0) return 0;
   std::vector<uint8_t> file;
-  if (!ReadFile(name, blockSize + 1 + kMaxTrailerFrames * 3, file)) {
+  if (!ReadFile(name, StateFileBlockBytes(blockSize, 6) + 1 + kMaxTrailerFrames * 3, file)) {
     StateQuietOnce = 0;
     return 0;
   }
@@ -178,11 +177,14 @@ int StateLoadFile(const std::string& name) {
     return 0;
   }
   // The movie trailer: 'M' and three bytes of each frame up to the state's.
-  const bool hasTrailer = file.size() > used && file[used] == 'M';
-  const uint64_t available = hasTrailer ? (file.size() - used - 1) / 3 : 0;
+  // It follows the block as the state's version wrote it, which is not
+  // always the part the import used.
+  const size_t trailerAt = std::max(used, StateFileBlockBytes(blockSize, StateBlockVersion(file.data(), file.size())));
+  const bool hasTrailer = file.size() > trailerAt && file[trailerAt] == 'M';
+  const uint64_t available = hasTrailer ? (file.size() - trailerAt - 1) / 3 : 0;
   int kind = 0;
   if (MovieStates.AfterLoad)
-    kind = MovieStates.AfterLoad(FrameCount, hasTrailer ? file.data() + used + 1 : nullptr,
+    kind = MovieStates.AfterLoad(FrameCount, hasTrailer ? file.data() + trailerAt + 1 : nullptr,
                                  static_cast<uint32_t>(std::min<uint64_t>(available, FrameCount)), hasTrailer);
   static const char* const kMessages[4] = {"LOADED", "LOADED : SWITCHED TO PLAYBACK", "LOADED : MOVIE FINISHED",
                                            "LOADED : RECORDING RESUMED"};

@@ -22,6 +22,8 @@
 #include "lua/lua.h"
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_start.h"
+#include "segacd/segacd.h"
 
 extern int AutoBackupEnabled;
 extern int MovieAutoClose;
@@ -44,7 +46,18 @@ int DefaultBox(const std::string& text, const std::string& caption, int type) {
 
 void DefaultRestart() {
   const int paused = EmulationPaused;
-  if (!RecentRoms[0].empty()) LoadAndStartRom(RecentRoms[0]);
+  if (SystemFlags.CdStarted) {
+    // A CD game restarts with its boot ROM read again and the whole add-on
+    // reset; the disc stays in, its tracks open.
+    if (CdImageKind == 0)
+      MovieMessageBox("Warning: You are running from a mounted CD. To prevent desyncs, it is recommended you run the "
+                      "game from a CUE or ISO file instead.",
+                      Movie.Status == kMovieRecording ? "Recording Warning" : "Playback Warning",
+                      kMbOk | kMbIconWarning);
+    ResetCdSystem();
+  } else if (!RecentRoms[0].empty()) {
+    LoadAndStartRom(RecentRoms[0]);
+  }
   EmulationPaused = paused;
 }
 
@@ -294,7 +307,10 @@ void StartMoviePlayback() {
     Movie.Status = status;
   } else {
     MovieRestartGame();
-    if (Movie.ClearSram) std::memset(Sram, 0, kSramSize);
+    if (Movie.ClearSram) {
+      std::memset(Sram, 0, kSramSize);
+      if (SystemFlags.CdStarted) BramFormat();
+    }
     FrameCount = LagCount = LagCountTotal = 0;
     ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
   }

@@ -13,6 +13,9 @@
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_audio.h"
+#include "segacd/cd_memory.h"
+#include "segacd/cdd.h"
 #include "segacd/segacd.h"
 
 extern int RamCartPlugged;
@@ -174,6 +177,12 @@ void MovieUnpackOptions(const uint8_t* in, int bytes, uint8_t flags[kMovieOption
 
 void MovieStoreOptions(MovieRecordData& m) {
   const size_t end = DescriptionEnd(m.Description);
+  // Flags 0-99: the disc's tracks the drive has moved to, so that a player
+  // of the movie decodes them before they are needed. Tracks the movie
+  // already named stay named (the drive forgets its own when the disc is
+  // opened again at the movie's start).
+  if (SystemFlags.CdStarted)
+    for (int k = 0; k < 100; ++k) m.OptionFlags[k] = (m.OptionFlags[k] || CdTrackUsedFlags[k]) ? 1 : 0;
   const int v = RamCartPlugged ? RamCartSizeCode + 2 : 1;
   m.OptionFlags[100] = v & 1;
   m.OptionFlags[101] = (v >> 1) & 1;
@@ -188,6 +197,10 @@ void MovieApplyOptions(MovieRecordData& m) {
   const int bytes = end + 1 < 40 ? static_cast<int>(std::min<size_t>(13, 40 - (end + 1))) : 0;
   std::memset(m.OptionFlags, 0, sizeof m.OptionFlags);
   MovieUnpackOptions(reinterpret_cast<const uint8_t*>(m.Description) + end + 1, bytes, m.OptionFlags);
+  // The tracks the movie used are decoded ahead.
+  if (SystemFlags.CdStarted)
+    for (int k = 0; k < std::min(100, 8 * bytes); ++k)
+      if (m.OptionFlags[k]) TrackDecodeStates[k] = 2;
   const int v = m.OptionFlags[100] | m.OptionFlags[101] << 1 | m.OptionFlags[102] << 2;
   if (SystemFlags.CdStarted && v != 0) {
     if (v == 1) {
@@ -196,6 +209,7 @@ void MovieApplyOptions(MovieRecordData& m) {
       RamCartPlugged = 1;
       RamCartSizeCode = v - 2;
     }
+    RamCartFromSettings();
   }
 }
 

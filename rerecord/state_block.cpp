@@ -9,7 +9,9 @@
 #include "host/update.h"
 #include "frontend/main_loop.h"
 #include "rerecord/rerecord.h"
+#include "rerecord/state_legacy.h"
 #include "mars/mars.h"
+#include "segacd/cd_state.h"
 
 namespace sl = state_layout;
 
@@ -75,8 +77,9 @@ bool WidenOldBlock(const uint8_t* block, size_t size, int version, std::vector<u
 
 size_t StateBlockSize() {
   if (SystemFlags.Started32x) return sl::kMarsBlockSize;
+  if (SystemFlags.CdStarted) return sl::kCdBlockSize;
   if (SystemFlags.GenesisStarted) return sl::kGenesisBlockSize;
-  return 0;  // the CD part comes with that add-on
+  return 0;
 }
 
 int StateBlockVersion(const uint8_t* block, size_t size) {
@@ -99,20 +102,30 @@ size_t StateBuild(uint8_t* buffer, size_t capacity) {
     MarsStateFields(mars);
     ok = ok && mars.Ok();
   }
+  if (SystemFlags.CdStarted) {
+    StateIo cd = StateIo::Saver(buffer + sl::kGenesisPartSize, sl::kCdPartSize);
+    CdStateFields(cd, false);
+    ok = ok && cd.Ok();
+  }
   return ok ? size : 0;
 }
 
 std::string StateCheck(const uint8_t* block, size_t size) {
   const size_t need = StateBlockSize();
-  if (need == 0 && SystemFlags.CdStarted) return "CD games cannot be saved in states yet";
   if (need == 0) return "no game is running";
   if (block == nullptr || size <= sl::kVersion + 1) return "the state is too short";
   if (std::memcmp(block, "KST@", 4) != 0) return "this is not a Kivo state";
   const int version = block[sl::kVersion];
-  if (version < 7 || (SystemFlags.Started32x && version < 9))
+  if ((SystemFlags.Started32x || SystemFlags.CdStarted) && version < 9)
     return "this state was saved by an older version and cannot be loaded";
-  const size_t want = version == 7 ? kVersion7Size : version == 8 ? kVersion8Size : need;
+  const size_t want = version < 7    ? LegacyStateSize(version)
+                      : version == 7 ? kVersion7Size
+                      : version == 8 ? kVersion8Size
+                                     : need;
   if (size < want) return "the state is too short";
+  if (SystemFlags.CdStarted) {
+    if (const char* why = CdStateCheck(block + sl::kGenesisPartSize, size - sl::kGenesisPartSize)) return why;
+  }
   return {};
 }
 
@@ -121,6 +134,7 @@ size_t StateImport(const uint8_t* block, size_t size) {
   if (!StateImportError.empty()) return 0;
   const size_t need = StateBlockSize();
   const int version = block[sl::kVersion];
+  if (version < 7) return StateImportLegacy(block, size);
   std::vector<uint8_t> widened;
   const uint8_t* image = block;
   if (version == 7 || version == 8) {
@@ -144,6 +158,16 @@ size_t StateImport(const uint8_t* block, size_t size) {
     MarsStateFields(mars);
     if (!mars.Ok()) {
       StateImportError = mars.Error();
+      return 0;
+    }
+  }
+  if (SystemFlags.CdStarted) {
+    // A playing MP3 track is decoded again ahead of the drive, unless a
+    // movie plays or records (its reads wait for the decode anyway).
+    StateIo cd = StateIo::Loader(image + sl::kGenesisPartSize, sl::kCdPartSize);
+    CdStateFields(cd, MovieStatus != kMoviePlaying && MovieStatus != kMovieRecording);
+    if (!cd.Ok()) {
+      StateImportError = cd.Error();
       return 0;
     }
   }

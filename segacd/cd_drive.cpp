@@ -42,14 +42,6 @@ class SgDevice : public CdDriveDevice {
     if ((io.info & SG_INFO_OK_MASK) != SG_INFO_OK) return io.status ? io.status : -1;
     return 0;
   }
-  std::string Name() override {
-    const uint8_t cdb[6] = {0x12, 0, 0, 0, 96, 0};
-    uint8_t answer[96] = {};
-    if (Execute(cdb, 6, answer, sizeof answer, false, kTimeoutMs) != 0) return "CD-ROM drive";
-    std::string name(reinterpret_cast<char*>(answer + 8), 28);
-    while (!name.empty() && (name.back() == ' ' || name.back() == 0)) name.pop_back();
-    return name;
-  }
 
  private:
   int fd_;
@@ -87,23 +79,56 @@ int32_t LeadOutLba() {
 
 }  // namespace
 
+std::string CdDrivePath(int n) { return "/dev/sr" + std::to_string(n); }
+
+std::unique_ptr<CdDriveDevice> OpenSgDrive(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+  if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  return std::make_unique<SgDevice>(fd);
+}
+
+CdDriveOpenFunction CdDriveOpener = OpenSgDrive;
+
+std::string CdDriveInquiryName(CdDriveDevice& device) {
+  const uint8_t cdb[6] = {0x12, 0, 0, 0, 96, 0};
+  uint8_t answer[96] = {};
+  if (device.Execute(cdb, 6, answer, sizeof answer, false, kTimeoutMs) != 0) return "CD-ROM drive";
+  // Vendor (8 bytes), product (16) and revision (4) from byte 8; the
+  // additional length (byte 4) tells how much of it the drive gave.
+  const uint32_t given = std::min<uint32_t>(5u + answer[4], sizeof answer);
+  std::string name;
+  for (uint32_t i = 8; i < std::min<uint32_t>(36, given) && answer[i] != 0; ++i)
+    name += answer[i] >= 0x20 && answer[i] < 0x7F ? static_cast<char>(answer[i]) : ' ';
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name.empty() ? "CD-ROM drive" : name;
+}
+
 int RealDriveInit() {
   CdDriveList.clear();
-  for (int i = 0; i < 8; ++i) {
-    const std::string path = "/dev/sr" + std::to_string(i);
-    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) continue;
-    SgDevice probe(fd);
-    CdDriveList.push_back(CdDriveInfo{path, probe.Name()});
+  for (int i = 0; i < kMaxCdDrives; ++i) {
+    const std::string path = CdDrivePath(i);
+    std::unique_ptr<CdDriveDevice> probe = CdDriveOpener ? CdDriveOpener(path) : nullptr;
+    if (!probe) continue;
+    const bool current = static_cast<int>(CdDriveList.size()) == CdDriveIndex;
+    CdDriveList.push_back(CdDriveInfo{path, CdDriveInquiryName(*probe)});
+    if (current && !Device) {
+      Device = std::move(probe);
+      CacheCount = 0;
+    }
   }
-  if (!Device && CdDriveIndex >= 0 && CdDriveIndex < static_cast<int>(CdDriveList.size())) {
-    const std::string& path = CdDriveList[CdDriveIndex].Path;
-    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd < 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd >= 0) Device = std::make_unique<SgDevice>(fd);
-  }
+  // A saved drive number past the drives there are now: the first one.
+  if (!Device && !CdDriveList.empty() && (CdDriveIndex < 0 || CdDriveIndex >= static_cast<int>(CdDriveList.size())))
+    RealDriveSelect(0);
   return static_cast<int>(CdDriveList.size());
+}
+
+bool RealDriveSelect(int index) {
+  if (index < 0 || index >= static_cast<int>(CdDriveList.size())) return false;
+  CdDriveIndex = index;
+  // A drive gone since it was found leaves none in use, never the old one.
+  RealDriveUse(CdDriveOpener ? CdDriveOpener(CdDriveList[index].Path) : nullptr);
+  return true;
 }
 
 void RealDriveEnd() {

@@ -18,8 +18,6 @@ class CdDriveDevice {
   // sent. timeoutMs bounds the wait.
   virtual int Execute(const uint8_t* cdb, int cdbLength, uint8_t* data, uint32_t length, bool toDevice,
                       int timeoutMs) = 0;
-  // The drive's name as its INQUIRY gives it.
-  virtual std::string Name() = 0;
 };
 
 // The drives found: their device paths and names.
@@ -28,9 +26,26 @@ struct CdDriveInfo {
   std::string Name;
 };
 extern std::vector<CdDriveInfo> CdDriveList;
-// Looks for CD-ROM drives (/dev/sr0 .. /dev/sr7); the count found.
+// The places looked at for drives, in order (/dev/sr0 .. /dev/sr7): the
+// drive at index i of CdDriveList is the i-th of them that opened.
+constexpr int kMaxCdDrives = 8;
+std::string CdDrivePath(int n);
+// Opens the drive at a device path, or null when there is none there (or it
+// cannot be opened). The seam of the drive layer: tests put a fake in.
+using CdDriveOpenFunction = std::unique_ptr<CdDriveDevice> (*)(const std::string& path);
+extern CdDriveOpenFunction CdDriveOpener;
+std::unique_ptr<CdDriveDevice> OpenSgDrive(const std::string& path);
+// The identification a drive gives to INQUIRY from its vendor field on
+// (vendor, product, revision), blanks at its end removed and bytes that are
+// no printable text shown as blanks; "CD-ROM drive" when it does not answer.
+std::string CdDriveInquiryName(CdDriveDevice& device);
+// Looks for CD-ROM drives; the count found. The drive of "CD Drive"
+// (CdDriveIndex) becomes the one in use unless one is in use already.
 int RealDriveInit();
 void RealDriveEnd();
+// Makes drive index of CdDriveList current ("CD Drive") and the one in
+// use; false, changing nothing, for an index past the drives found.
+bool RealDriveSelect(int index);
 // Replaces the drive in use (tests: a fake drive; null: none).
 void RealDriveUse(std::unique_ptr<CdDriveDevice> device);
 bool RealDriveAvailable();

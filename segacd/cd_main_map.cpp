@@ -264,6 +264,19 @@ uint32_t Main68kCdIoReadWord(uint32_t a) {
   if (GenesisIoAddress(a)) return Main68kIoReadWord(a) & 0xFFFF;
   return 0;
 }
+uint32_t Main68kCdPeekIo(uint32_t a, bool word) {
+  a &= 0xFFFFFF;
+  if (word) a &= ~1u;
+  if (a >= 0xA12000 && a <= 0xA1202F) {
+    if (!word) return GateReadByte(a);
+    if ((a & 0x3E) == 0x08) return CdcPeekHostData(2) & 0xFFFF;
+    return GateReadWord(a);
+  }
+  if (a == 0xA11100) return word ? CdBusStatus() << 8 | (MainBusLatches.BusReadToggle ^ 0xFFu) : CdBusStatus();
+  if (a == 0xA10006 || a == 0xA10007) return 0;
+  if (GenesisIoAddress(a)) return Main68kGenesisIoPeek(a, word) & (word ? 0xFFFF : 0xFF);
+  return 0;
+}
 void Main68kCdIoWriteByte(uint32_t a, uint32_t v) {
   if (a >= 0xA12000 && a <= 0xA1202F) return GateWriteByte(a, v);
   if (GenesisIoAddress(a) || a == 0xA11100 || a == 0xA11200) Main68kIoWriteByte(a, v);

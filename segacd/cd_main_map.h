@@ -38,3 +38,7 @@ uint32_t Main68kCdIoReadByte(uint32_t address);
 uint32_t Main68kCdIoReadWord(uint32_t address);
 void Main68kCdIoWriteByte(uint32_t address, uint32_t data);
 void Main68kCdIoWriteWord(uint32_t address, uint32_t data);
+// The I/O area of the CD set (0xA00000-0xA7FFFF) as the tools see it: what
+// the main CPU would read, without the host-data advance, the 0xA11100
+// toggle or the ports' side effects.
+uint32_t Main68kCdPeekIo(uint32_t address, bool word);

@@ -6,6 +6,7 @@
 #include "core/system.h"
 #include "segacd/cdd.h"
 #include "segacd/cd_main_map.h"
+#include "segacd/segacd.h"
 #include "segacd/sub68k.h"
 
 alignas(16) uint8_t PrgRam[kPrgRamSize];
@@ -87,6 +88,11 @@ void WordRamTo2M() {
     std::memcpy(&WordRam.Image2M[4 * i], &WordRam.Bank[0][2 * i], 2);
     std::memcpy(&WordRam.Image2M[4 * i + 2], &WordRam.Bank[1][2 * i], 2);
   }
+}
+
+void RamCartFromSettings() {
+  BackupRam.CartEnable = static_cast<uint16_t>((BackupRam.CartEnable & 0xFF) | (RamCartPlugged ? 0x100 : 0));
+  BackupRam.CartSizeCode = static_cast<uint8_t>(RamCartSizeCode < 0 ? 0 : RamCartSizeCode > 3 ? 3 : RamCartSizeCode);
 }
 
 uint32_t ResetSub68k() {

@@ -41,6 +41,10 @@ struct BackupRamRecord {
 };
 extern BackupRamRecord BackupRam;
 
+// Plugs in (or pulls out) the RAM cartridge of the settings ("Ram Cart
+// Size": RamCartPlugged, RamCartSizeCode); its write-enable byte is kept.
+void RamCartFromSettings();
+
 // Gate-array state of both CPUs.
 struct CdGateMainRegsRecord {
   uint8_t WriteProtect;   // sub-CPU program-RAM writes below WriteProtect x 256 are refused

@@ -159,6 +159,7 @@ int StartCdSystem(const std::string& path) {
   ResetEmulationState();
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
   Shell.SetMainWindowTitle(CdTitle());
+  RamCartFromSettings();
   BackupRam.CartEnable &= 0x100;
   Shell.FrontEndReset();
   SramState.SramWritable = SramState.SramEnabled = SramState.SramEnd = SramState.SramStart = 0;
@@ -207,6 +208,7 @@ void ResetCdSystem() {
     if (CdWarningBox) CdWarningBox("Some bios files are missing !\nConfigure them in the option menu.\n", "Warning");
     return;
   }
+  RamCartFromSettings();
   BackupRam.CartEnable &= 0x100;
   ControllerPortBlock.Port1.Control = 0;
   ControllerPortBlock.Port2.Control = 0;

@@ -110,6 +110,29 @@ void CdcWriteRegister(uint32_t value) {
 uint32_t CdcReadHostDataMain() { return HostRead(2); }
 uint32_t CdcReadHostDataSub() { return HostRead(3); }
 
+uint32_t CdcPeekRegister() {
+  const CdcStateRecord& c = CdcState;
+  const uint32_t index = CdcGate.RegisterIndex & 0xF;
+  switch (index) {
+    case 0: return c.Comin;
+    case 1: return c.Ifstat;
+    case 2: return c.Dbc & 0xFF;
+    case 3: return (c.Dbc >> 8) & 0xFF;
+    case 4: case 5: case 6: case 7: return c.Head[index - 4];
+    case 8: return c.Pt & 0xFF;
+    case 9: return c.Pt >> 8;
+    case 10: return c.Wa & 0xFF;
+    case 11: return c.Wa >> 8;
+    case 12: case 13: case 14: return c.Stat[index - 12];
+    default: return c.Stat[3];
+  }
+}
+
+uint32_t CdcPeekHostData(uint32_t destination) {
+  if (!TransferActive() || (CdcGate.Mode & 7) != destination) return 0;
+  return uint32_t(BufferByte(CdcState.Dac)) << 8 | BufferByte(CdcState.Dac + 1u);
+}
+
 void CdcDmaStep() {
   if (!TransferActive()) return;
   const uint32_t destination = CdcGate.Mode & 7;

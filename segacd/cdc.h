@@ -45,6 +45,12 @@ uint32_t CdcReadRegister();
 void CdcWriteRegister(uint32_t value);
 uint32_t CdcReadHostDataMain();
 uint32_t CdcReadHostDataSub();
+// For the tools that only look: the register the next data-port read would
+// return, and the word a host-data read by destination 2 (main) or 3 (sub)
+// would return, without advancing the index, the count or the offset and
+// without marking anything read.
+uint32_t CdcPeekRegister();
+uint32_t CdcPeekHostData(uint32_t destination);
 // Once per scan line at the line's start.
 void CdcDmaStep();
 // HEAD0-HEAD3 from the drive's current block address.

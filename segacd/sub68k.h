@@ -34,3 +34,7 @@ uint32_t Sub68kReadByte(uint32_t address);
 uint32_t Sub68kReadWord(uint32_t address);
 void Sub68kWriteByte(uint32_t address, uint32_t data);
 void Sub68kWriteWord(uint32_t address, uint32_t data);
+// What the sub CPU would read, for the tools that only look: the CDC's data
+// port and host-data port are read without advancing anything.
+uint32_t Sub68kPeekByte(uint32_t address);
+uint32_t Sub68kPeekWord(uint32_t address);

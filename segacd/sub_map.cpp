@@ -317,6 +317,19 @@ uint32_t Sub68kReadWord(uint32_t a) {
   return 0;
 }
 
+uint32_t Sub68kPeekByte(uint32_t a) {
+  a &= 0xFFFFFF;
+  if (a == 0xFF8007) return CdcPeekRegister() & 0xFF;
+  return Sub68kReadByte(a);
+}
+
+uint32_t Sub68kPeekWord(uint32_t a) {
+  a &= 0xFFFFFE;
+  if (a == 0xFF8006) return CdcPeekRegister() & 0xFF;
+  if (a == 0xFF8008) return CdcPeekHostData(3) & 0xFFFF;
+  return Sub68kReadWord(a);
+}
+
 void Sub68kWriteByte(uint32_t a, uint32_t v) {
   a &= 0xFFFFFF;
   v &= 0xFF;

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "mars/mars.h"  // kMarsSdramSize
+
 // The memories that the add-ons bring; their started flags (CdStarted,
 // Started32x) make the ranges present. The CD's are its program and word
 // RAM; the 32X's SDRAM is null until that add-on lands. While a pointer is
@@ -21,7 +23,6 @@ extern ToolAddonMemories AddonMemories;
 
 constexpr uint32_t kCdProgramRamSize = 0x80000;
 constexpr uint32_t kCdWordRamSize = 0x40000;
-constexpr uint32_t kMarsSdramSize = 0x40000;
 
 // One contiguous memory of the map: its console address, its size, the host
 // byte of console address a is Host[(a - Address) ^ Swap].

@@ -11,6 +11,7 @@
 #include "core/system.h"
 #include "tools/tools.h"
 #include "tools/file_output.h"
+#include "tools/memory_actions.h"
 
 PatchCode PatchCodes[kPatchCodeMax];
 int PatchCodeCount;
@@ -113,8 +114,12 @@ void PatchParseCode(const std::string& text, PatchCode& r) {
 }
 
 void PatchApplyFrame() {
+  // The codes' own writes do not filter again.
+  g_filtering = true;
   for (const PatchCode& p : PatchCodes)
     if (!p.Code.empty() && p.Address != -1 && p.Enabled) WriteCode(p);
+  g_filtering = false;
+  UpdateToolWriteListening();
 }
 
 void PatchFilterRamWrite(uint32_t address, int size) {

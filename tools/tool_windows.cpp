@@ -6,6 +6,8 @@
 #include "host/command_ids.h"
 #include "host/host_platform.h"
 #include "host/sound_output.h"
+#include "frontend/actions.h"
+#include "tools/memory_actions.h"
 #include "tools/ram_search.h"
 #include "tools/ram_watch.h"
 #include "tools/tools.h"
@@ -79,6 +81,12 @@ void PatchDialogCancel() {
   --ModalDialogDepth;
 }
 
+void PatchDialogHelp() {
+  SoundClearBuffer();
+  if (OpenManualPage("helpgamegenie.html") != 0) return;
+  HostMessageBox("You need to configure the Manual Path to have help", "info", kMbOk);
+}
+
 HexEditorInstance* OpenHexEditorWindow() {
   const size_t before = HexEditors.size();
   HexEditorInstance* e = HexEditorOpen();
@@ -90,6 +98,8 @@ void CloseHexEditorWindow(HexEditorInstance* editor) {
   const size_t before = HexEditors.size();
   HexEditorClose(editor);
   if (HexEditors.size() < before) --ModalDialogDepth;
+  // The locked bytes belong to the editors: none is left to show them.
+  if (HexEditors.empty() && !HexLockedBytes.empty()) HexClearLockedBytes();
 }
 
 void RamSearchSearchCommand() {
@@ -133,6 +143,55 @@ void RamSearchWatchCommand(const std::vector<uint32_t>& selected) {
     else RamWatchAddEntry(static_cast<int>(RamWatches.size()), e, nullptr);
   }
   if (RamWatches.size() > before && !RamWatchWindowOpen) OpenRamWatchWindow();
+}
+
+void RamSearchAddCheatCommand(const std::vector<uint32_t>& selected) {
+  for (uint32_t index : selected)
+    if (RamToolsAddCheat(RamSearchItemAt(index).Address, RamSearchSettings.Size, "") == 0) break;
+}
+
+void RamSearchFreezeCommand(const std::vector<uint32_t>& selected) {
+  const char size = RamSearchSettings.Size;
+  bool all = !selected.empty();
+  for (uint32_t index : selected) all = all && RamToolsItemFrozen(RamSearchItemAt(index).Address, size);
+  for (uint32_t index : selected) {
+    const uint32_t a = RamSearchItemAt(index).Address;
+    if (RamToolsItemFrozen(a, size) != all) continue;  // already as wanted
+    if (RamToolsToggleFreeze(a, size, "") < 0) break;
+  }
+}
+
+namespace {
+bool Watchable(int index) {
+  return index >= 0 && index < static_cast<int>(RamWatches.size()) && RamWatches[static_cast<size_t>(index)].Size != 'S';
+}
+}  // namespace
+
+void RamWatchAddCheatCommand(const std::vector<int>& selected) {
+  for (int index : selected) {
+    if (!Watchable(index)) continue;
+    const RamWatchEntry& w = RamWatches[static_cast<size_t>(index)];
+    if (RamToolsAddCheat(w.Address, w.Size, w.Note) == 0) break;
+  }
+}
+
+void RamWatchFreezeCommand(const std::vector<int>& selected) {
+  bool all = false;
+  for (int index : selected) {
+    if (!Watchable(index)) continue;
+    const RamWatchEntry& w = RamWatches[static_cast<size_t>(index)];
+    if (!RamToolsItemFrozen(w.Address, w.Size)) {
+      all = false;
+      break;
+    }
+    all = true;
+  }
+  for (int index : selected) {
+    if (!Watchable(index)) continue;
+    const RamWatchEntry w = RamWatches[static_cast<size_t>(index)];
+    if (RamToolsItemFrozen(w.Address, w.Size) != all) continue;
+    if (RamToolsToggleFreeze(w.Address, w.Size, w.Note) < 0) break;
+  }
 }
 
 std::vector<uint32_t> RamSearchLayoutChange(const std::vector<uint32_t>& selected, char oldSize, int oldAligned) {
@@ -182,6 +241,7 @@ bool ToolsBeforeQuit() {
 }
 
 void ToolsAfterRomOpened() {
+  HexClearLockedBytes();  // they held bytes of the game before
   if (RamWatchAutoLoad() && !RamWatchWindowOpen) OpenRamWatchWindow();
 }
 

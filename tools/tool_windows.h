@@ -23,6 +23,9 @@ void OpenPatchDialog();
 // OK (apply and close), Apply (apply) or Cancel (close).
 void PatchDialogApply(bool close);
 void PatchDialogCancel();
+// The dialog's help page: the manual program started with
+// "helpgamegenie.html"; a box when no manual program is set or found.
+void PatchDialogHelp();
 HexEditorInstance* OpenHexEditorWindow();
 void CloseHexEditorWindow(HexEditorInstance* editor);
 
@@ -32,6 +35,14 @@ void RamSearchSearchCommand();
 void RamSearchAutosearchCommand(bool ticked);
 // "&Watch" over the selected rows (item indices, ascending).
 void RamSearchWatchCommand(const std::vector<uint32_t>& selected);
+// "&Add Cheat" and "Freeze" over the selected rows: patch codes that hold
+// the items at their current values (tools/memory_actions.h). Freeze
+// releases the rows when every one of them is held already.
+void RamSearchAddCheatCommand(const std::vector<uint32_t>& selected);
+void RamSearchFreezeCommand(const std::vector<uint32_t>& selected);
+// The same for watches (separator rows are skipped).
+void RamWatchAddCheatCommand(const std::vector<int>& selected);
+void RamWatchFreezeCommand(const std::vector<int>& selected);
 // After a size, type or alignment change: the rows to select in the new
 // layout for the rows selected in the old one.
 std::vector<uint32_t> RamSearchLayoutChange(const std::vector<uint32_t>& selected, char oldSize, int oldAligned);

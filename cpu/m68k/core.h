@@ -298,9 +298,13 @@ M68K_INLINE void RamWriteWord(uint32_t i, uint32_t v) {
 }
 template <class T>
 M68K_INLINE uint32_t RomWord0() {
-  uint16_t w;
-  std::memcpy(&w, &T::Rom[0], 2);
-  return w;
+  if constexpr (!T::kDirectWorkRam) {
+    return 0;  // reached only through the work-RAM window, which this instance has not
+  } else {
+    uint16_t w;
+    std::memcpy(&w, &T::Rom[0], 2);
+    return w;
+  }
 }
 
 template <class T>

@@ -6,7 +6,10 @@
 //
 // For test runs the environment can read the window back into a PNG file
 // while a dialog shows (KIVO_TEST_OPTIONS_CAPTURE) and answer it
-// (KIVO_TEST_OPTIONS_ANSWER: "ok" or "cancel").
+// (KIVO_TEST_OPTIONS_ANSWER: "ok" or "cancel"). KIVO_TEST_KEY_CAPTURE (a PNG
+// file) has Input Settings redefine player 1's keys and the pad dialog then
+// capture its first button: the window is read back while the capture
+// waits, and the key named by KIVO_TEST_KEY_CAPTURE_PRESS is then pressed.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -14,11 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frontend/dialogs.h"
 #include "frontend/language.h"
 #include "host/hotkeys.h"
+#include "host/input.h"
 #include "host/pads.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
@@ -38,6 +45,46 @@ bool Edit(const char* id, std::string& text, size_t limit = 1024, float width = 
   bool changed = ImGui::InputText(id, buf, limit + 1 < sizeof buf ? limit + 1 : sizeof buf);
   if (changed) text = buf;
   return changed;
+}
+
+// Clicks that start a wait of their own (a nested dialog, a key capture) run
+// after the interface frame that saw them, never inside it: inside it no
+// further frame could be drawn until they end.
+std::vector<std::function<void()>> afterFrame;
+void Later(std::function<void()> action) { afterFrame.push_back(std::move(action)); }
+void RunLater() {
+  std::vector<std::function<void()>> now;
+  now.swap(afterFrame);
+  for (auto& action : now) action();
+}
+
+// The test key of KIVO_TEST_KEY_CAPTURE_PRESS, placed in the event queue as
+// the display server would send it.
+void PushTestKey(const char* name, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = SDL_GetScancodeFromName(name);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+  if (e.key.keysym.scancode != SDL_SCANCODE_UNKNOWN) SDL_PushEvent(&e);
+}
+
+// While a key capture waits the interface goes on drawing (about 30 frames
+// a second), so its prompt shows; events stay queued for after the capture.
+int captureRedraws;
+void RedrawWhileCapturing() {
+  SdlPlatform* p = SdlMain;
+  if (!p || !p->Window()) return;
+  static uint32_t last;
+  const uint32_t now = SDL_GetTicks();
+  if (now - last < 30) return;
+  last = now;
+  ++captureRedraws;
+  const char* shot = Env("KIVO_TEST_KEY_CAPTURE");
+  if (shot && captureRedraws == 10) p->RequestCapture(shot, true);
+  p->RenderUiFrame();
+  const char* key = Env("KIVO_TEST_KEY_CAPTURE_PRESS");
+  if (shot && key && captureRedraws == 12) PushTestKey(key, true);
 }
 
 bool Check(const std::string& label, bool& value) { return ImGui::Checkbox(label.c_str(), &value); }
@@ -213,7 +260,7 @@ void DrawInputSettings(InputSettingsDialog& d) {
       ImGui::SetNextItemWidth(96);
       ImGui::Combo("##type", &d.SixButtons[line], kTypes, d.Ready ? 2 : 0);
       ImGui::SameLine();
-      if (ImGui::Button("Redefine Keys")) d.RedefineKeys(line);
+      if (ImGui::Button("Redefine Keys")) Later([&d, line] { d.RedefineKeys(line); });
       if (!enabled) ImGui::EndDisabled();
       ImGui::PopID();
     }
@@ -259,7 +306,7 @@ void DrawInputSettings(InputSettingsDialog& d) {
   for (auto& b : buttons) {
     bool enabled = b.single ? d.ReassignEnabled() : d.EditEnabled();
     if (!enabled) ImGui::BeginDisabled();
-    if (Button(b.text, 100)) d.HotkeyButton(b.action);
+    if (Button(b.text, 100)) Later([&d, action = b.action] { d.HotkeyButton(action); });
     if (!enabled) ImGui::EndDisabled();
     ImGui::SameLine();
   }
@@ -278,7 +325,7 @@ void DrawPadKeys(PadKeysDialog& d) {
     ImGui::PushID(b);
     if (b % 4) ImGui::SameLine();
     std::string label = std::string(kNames[b]) + "\n" + InputKeyCodeName(d.Key(b));
-    if (ImGui::Button(label.c_str(), ImVec2(110, 40))) d.Redefine(b);
+    if (ImGui::Button(label.c_str(), ImVec2(110, 40))) Later([&d, b] { d.Redefine(b); });
     if (ImGui::IsItemHovered()) hovered = b;
     ImGui::PopID();
   }
@@ -338,7 +385,15 @@ ImVec2 SizeOf(DialogKind k) {
   }
 }
 
-void DrawModal(DialogModel& m, const std::string& id) {
+// The modal dialogs open now, outermost first. A dialog opened from another
+// one is drawn inside its parent's pop-up: opened at the top level it would
+// close the parent, and neither would show.
+std::vector<std::function<void()>> modalDrawers;
+void DrawModalLevel(size_t level) {
+  if (level < modalDrawers.size()) modalDrawers[level]();
+}
+
+void DrawModal(DialogModel& m, const std::string& id, size_t level) {
   if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
   ImVec2 size = SizeOf(m.Kind());
   ImVec2 area = ImGui::GetMainViewport()->Size;
@@ -355,6 +410,7 @@ void DrawModal(DialogModel& m, const std::string& id) {
     return;
   }
   DrawContents(m);
+  DrawModalLevel(level + 1);
   if (!open && !m.Closed) m.CloseRequest();
   if (m.Closed) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
@@ -368,9 +424,13 @@ void RunImGuiDialog(DialogModel& m) {
   std::string id = std::string(m.Title()) + "###Dialog" + std::to_string(++counter);
   const char* capture = Env("KIVO_TEST_OPTIONS_CAPTURE");
   const char* answer = Env("KIVO_TEST_OPTIONS_ANSWER");
-  p->UiDrawers.push_back([&] {
-    if (!m.Closed) DrawModal(m, id);
+  const char* keyCapture = Env("KIVO_TEST_KEY_CAPTURE");
+  InputCaptureRedraw = RedrawWhileCapturing;
+  const size_t level = modalDrawers.size();
+  modalDrawers.push_back([&m, &id, level] {
+    if (!m.Closed) DrawModal(m, id, level);
   });
+  if (level == 0) p->UiDrawers.push_back([] { DrawModalLevel(0); });
   bool quit = false;
   int frame = 0;
   while (!m.Closed && !quit) {
@@ -382,6 +442,18 @@ void RunImGuiDialog(DialogModel& m) {
     ++frame;
     if (capture && frame == 12) p->RequestCapture(capture, true);
     p->RenderUiFrame();
+    if (keyCapture && frame == 12 && !m.Closed) {
+      if (m.Kind() == DialogKind::kInputSettings) {
+        Later([&m] { static_cast<InputSettingsDialog&>(m).RedefineKeys(0); });
+      } else if (m.Kind() == DialogKind::kPadKeys) {
+        Later([&m] {
+          captureRedraws = 0;
+          static_cast<PadKeysDialog&>(m).Redefine(0);
+          if (const char* key = Env("KIVO_TEST_KEY_CAPTURE_PRESS")) PushTestKey(key, false);
+        });
+      }
+    }
+    RunLater();
     if (answer && frame == 16 && !m.Closed) {
       if (std::strcmp(answer, "ok") == 0) {
         switch (m.Kind()) {
@@ -406,7 +478,8 @@ void RunImGuiDialog(DialogModel& m) {
     SDL_Delay(10);
   }
   if (!m.Closed) m.CloseRequest();
-  p->UiDrawers.pop_back();
+  modalDrawers.pop_back();
+  if (level == 0) p->UiDrawers.pop_back();
   if (quit) {
     SDL_Event q{};
     q.type = SDL_QUIT;

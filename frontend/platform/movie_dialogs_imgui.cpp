@@ -5,7 +5,9 @@
 //
 // For test runs the environment can read the window back into a PNG file
 // while a dialog shows (KIVO_TEST_DIALOG_CAPTURE) and close it as cancelled
-// a few frames later (KIVO_TEST_DIALOG_CANCEL).
+// a few frames later (KIVO_TEST_DIALOG_CANCEL); KIVO_TEST_DIALOG_DROP names
+// a file dropped on the dialog at its fourth frame (as the display server
+// would deliver it).
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -36,8 +38,10 @@ bool Field(const char* label, std::string& text, size_t limit, ImGuiInputTextFla
 
 // Runs draw each interface frame until it returns true (answered) or the
 // window is closed; false when the window was closed. between runs after
-// each frame, outside it (where a file dialog may run its own loop).
-bool RunModal(const std::function<bool()>& draw, const std::function<void()>& between = {}) {
+// each frame, outside it (where a file dialog may run its own loop); dropped
+// takes the name of each file dropped on the window meanwhile.
+bool RunModal(const std::function<bool()>& draw, const std::function<void()>& between = {},
+              const std::function<void(const std::string&)>& dropped = {}) {
   SdlPlatform* p = SdlMain;
   if (!p || !p->Window()) return false;
   ++ModalDialogDepth;
@@ -45,6 +49,7 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
   bool done = false, quit = false;
   const char* capture = std::getenv("KIVO_TEST_DIALOG_CAPTURE");
   const bool cancel = std::getenv("KIVO_TEST_DIALOG_CANCEL") != nullptr;
+  const char* drop = std::getenv("KIVO_TEST_DIALOG_DROP");
   int frame = 0;
   p->UiDrawers.push_back([&] {
     if (!done) done = draw();
@@ -54,8 +59,19 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
     while (SDL_PollEvent(&e)) {
       ImGui_ImplSDL2_ProcessEvent(&e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
+      if (e.type == SDL_DROPFILE && e.drop.file) {
+        const std::string name = std::string(e.drop.file).substr(0, 1024);
+        SDL_free(e.drop.file);
+        if (dropped) dropped(name);
+      }
     }
     ++frame;
+    if (drop && frame == 4) {
+      SDL_Event e{};
+      e.type = SDL_DROPFILE;
+      e.drop.file = SDL_strdup(drop);
+      if (e.drop.file) SDL_PushEvent(&e);
+    }
     if (capture && frame == 12) p->RequestCapture(capture, true);
     p->RenderUiFrame();
     if (cancel && frame >= 16) break;
@@ -172,7 +188,7 @@ void PlayMovieDialog() {
         PlayMovieDialogStateChanged(d);
       }
     }
-  });
+  }, [&](const std::string& name) { PlayMovieDialogDropped(d, name); });
 }
 
 void RecordMovieDialog() {

@@ -111,6 +111,22 @@ TEST_F(ArchiveFileTest, ExtractsTheWantedItemOverAReadOnlyTargetAndKeepsItReadOn
   EXPECT_EQ(a.ExtractToFile(2, P("target.bin")), 0u);
 }
 
+// A member of a solid 7z block behind a large one that does not compress
+// well: the members before it are read through, not skipped.
+TEST_F(ArchiveFileTest, ALaterMemberOfASolid7zBehindALargeOneIsExtracted) {
+  std::string noise(1 << 20, 0);
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  MakeArchive(dir / "b.7z", "7z", {{"big.bin", noise}, {"small.bin", "the second member"}, {"last.bin", "third"}});
+  ArchiveFile a(P("b.7z"));
+  ASSERT_EQ(a.ItemCount(), 3);
+  EXPECT_EQ(a.ExtractToFile(1, P("out.bin")), 17u);
+  EXPECT_EQ(ReadFile(dir / "out.bin"), "the second member");
+  EXPECT_EQ(a.ExtractToFile(2, P("out.bin")), 5u);
+  EXPECT_EQ(ReadFile(dir / "out.bin"), "third");
+  EXPECT_EQ(a.ExtractToFile(0, P("out.bin")), noise.size());
+}
+
 TEST_F(ArchiveFileTest, PlainAndSplitFilesAreCopied) {
   WriteFile(dir / "game.smd", "plain game");
   ArchiveFile plain(P("game.smd"));

@@ -52,7 +52,7 @@ class ArchiveTest : public ::testing::Test {
   std::vector<fs::path> TempFilesOnDisk() const {
     std::vector<fs::path> out;
     for (const fs::path& p : FilesBelow(temp))
-      if (p.filename() != "KivoTempFileRecords") out.push_back(p);
+      if (p.filename() != "KivoTempFileRecords" && p.filename() != "KivoTempFileRecords.lock") out.push_back(p);
     return out;
   }
   std::string P(const std::string& name) const { return (dir / name).string(); }

@@ -35,16 +35,40 @@ TEST_F(ObtainFileTest, TheOnlyRomCandidateIsTakenWithoutAsking) {
   EXPECT_EQ(TempFileList()[0].Purpose, "rom");
 }
 
-TEST_F(ObtainFileTest, OnlyExcludedItemsAreOfferedInTheDialogNotTakenSilently) {
-  MakeArchive(dir / "docs.zip", "zip", {{"readme.txt", "read me"}});
+// An archive of nothing but excluded files holds no game: opening it as a
+// game (or BIOS) says so, names what it holds and offers nothing; for other
+// uses its files are offered in the dialog, never taken silently.
+TEST_F(ObtainFileTest, AnArchiveWithNoGameSaysSoAndOtherUsesOfferItsFiles) {
+  MakeArchive(dir / "docs.zip", "zip", {{"readme.txt", "read me"}, {"box.jpg", "jpeg"}});
   gChooserAnswer = [](const std::vector<ArchiveCandidate>& c) { return c[0].Index; };
   std::string display, local;
-  ASSERT_TRUE(Obtain(P("docs.zip"), display, local));
+  for (const char* purpose : {"rom", "bios"}) {
+    platform.boxes.clear();
+    EXPECT_FALSE(ObtainFile(purpose, display, P("docs.zip"), local, kRomSkipList, 24)) << purpose;
+    EXPECT_TRUE(gChooserCalls.empty()) << purpose;
+    ASSERT_EQ(platform.boxes.size(), 1u) << purpose;
+    EXPECT_EQ(platform.boxes[0], "The archive " + P("docs.zip") + " holds no game: it has only box.jpg, readme.txt.");
+  }
+  EXPECT_TRUE(TempFilesOnDisk().empty());
+  // A zip in a zip: the inner archive's name is in the message, and the
+  // outer level's temporary file is gone.
+  MakeArchive(dir / "inner.zip", "zip", {{"readme.txt", "read me"}});
+  MakeArchive(dir / "outer.zip", "zip", {{"inner.zip", ReadFile(dir / "inner.zip")}});
+  platform.boxes.clear();
+  EXPECT_FALSE(ObtainFile("rom", display, P("outer.zip"), local, kRomSkipList, 24));
+  ASSERT_EQ(platform.boxes.size(), 1u);
+  EXPECT_NE(platform.boxes[0].find("outer.zip|inner.zip holds no game"), std::string::npos) << platform.boxes[0];
+  EXPECT_TRUE(TempFilesOnDisk().empty());
+  // A named member is still taken, and a movie's archive offers its files.
+  ASSERT_TRUE(ObtainFile("rom", display, P("docs.zip") + "|readme.txt", local, kRomSkipList, 24));
+  EXPECT_EQ(ReadFile(local), "read me");
+  platform.boxes.clear();
+  ASSERT_TRUE(ObtainFile("mov", display, P("docs.zip"), local, kRomSkipList, 24));
   ASSERT_EQ(gChooserCalls.size(), 1u);
   EXPECT_EQ(gChooserCalls[0].Title, "Choose File in Zip Archive");
-  ASSERT_EQ(gChooserCalls[0].Candidates.size(), 1u);
-  EXPECT_EQ(gChooserCalls[0].Candidates[0].Name, "readme.txt");
-  EXPECT_EQ(ReadFile(local), "read me");
+  ASSERT_EQ(gChooserCalls[0].Candidates.size(), 2u);
+  EXPECT_EQ(ReadFile(local), "jpeg");
+  EXPECT_TRUE(platform.boxes.empty());
 }
 
 TEST_F(ObtainFileTest, NamedMembersAreFoundIgnoringCaseAndAMissingOneAsks) {

@@ -1,5 +1,9 @@
 // The private temporary folder, its record file and the purges.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "archive_fixture.h"
 #include "host/ini_file.h"
@@ -30,7 +34,7 @@ TEST_F(TempFilesTest, FolderIsPrivateAndFilesAreNewReadOnlyAndRecorded) {
   std::string c = CreateTempFile("../../x/evil", "../p");
   ASSERT_FALSE(a.empty());
   EXPECT_NE(a, b);
-  EXPECT_EQ(fs::path(a).filename().string().size(), std::string("rom0000.bin").size());
+  EXPECT_EQ(fs::path(a).filename().string(), "rom_" + std::to_string(getpid()) + "_" + fs::path(a).stem().string().substr(fs::path(a).stem().string().size() - 4) + ".bin");
   EXPECT_EQ(fs::path(b).filename().string().substr(0, 4), "kivo");
   EXPECT_EQ(b.substr(b.size() - 4), ".tmp");
   EXPECT_EQ(fs::path(c).parent_path().string() + "/", temp);  // letters and digits only
@@ -125,6 +129,28 @@ TEST_F(TempFilesTest, ARecordWhoseOnlyFileIsGoneIsRemoved) {
   ASSERT_TRUE(ini.Save(TempRecordPath()));
   PurgeRecordedTempFiles();
   EXPECT_FALSE(fs::exists(TempRecordPath()));
+}
+
+// Two Kivos at once: the second one's start-up purge leaves the files of the
+// first, which is still running, and takes those of a program that ended.
+TEST_F(TempFilesTest, ThePurgeLeavesTheFilesOfARunningProgram) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(ended, &status, 0), ended);
+  const std::string running = temp + "rom_" + std::to_string(getppid()) + "_0001.bin";
+  const std::string gone = temp + "rom_" + std::to_string(ended) + "_0002.bin";
+  const std::string old = temp + "rom0003.bin";
+  for (const std::string& f : {running, gone, old}) {
+    std::ofstream(f) << "member";
+    RecordTempFile(f);
+  }
+  PurgeRecordedTempFiles();
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(RecordedPaths(), (std::vector<std::string>{running}));
 }
 
 }  // namespace

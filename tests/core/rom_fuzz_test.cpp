@@ -135,7 +135,9 @@ TEST_F(RomFuzz, DamagedPlainAndInterleavedImagesLoadSafely) {
     int type = DetectRomType(path.string());
     if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved) {
       RomInfo* info = LoadRomFile(path.string(), type & 1);
-      if (info) EXPECT_LE(RomSize, kRomBufferSize);
+      if (info) {
+        EXPECT_LE(RomSize, kRomBufferSize);
+      }
     }
     ++tried;
   }

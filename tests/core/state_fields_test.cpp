@@ -73,7 +73,9 @@ TEST(StateIo, AnImageThatEndsEarlyFailsAndLeavesTheRestUntouched) {
     WidthFields(load, out);
     EXPECT_FALSE(load.Ok()) << cut;
     EXPECT_EQ(out.e, 1u) << cut;
-    if (cut < 4) EXPECT_EQ(out.a, 1u) << cut;
+    if (cut < 4) {
+      EXPECT_EQ(out.a, 1u) << cut;
+    }
   }
   // Saving into a short buffer writes nothing past its end.
   std::vector<uint8_t> small(6, 0xEE);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_maker.h"
 #include "support/data.h"
 #include "tests/core/temp_dir.h"
 #include "support/shell.h"
@@ -86,6 +87,40 @@ TEST_F(HeadlessRunner, BadInputEndsWithAClearMessage) {
     Outcome r = Headless(c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ":\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ":\n" << r.output;
+  }
+}
+
+// Games inside archives are opened through the archive front end: the only
+// game is taken, a named member is taken, several games without a name, or
+// an archive with no game, end with a message that says so.
+TEST_F(HeadlessRunner, OpensGamesInsideArchives) {
+  KIVO_REQUIRE_DATA("roms");
+  auto roms = kivo_test::DataFiles("roms", {".bin"});
+  ASSERT_GE(roms.size(), 2u);
+  const std::vector<uint8_t> a = kivo_test::ReadFileBytes(roms[0]), b = kivo_test::ReadFileBytes(roms[1]);
+  const std::string gameA(a.begin(), a.end()), gameB(b.begin(), b.end());
+  char crcA[64], crcB[64];
+  std::snprintf(crcA, sizeof crcA, "CRC-32                 0x%08lX", crc32(0L, a.data(), static_cast<uInt>(a.size())));
+  std::snprintf(crcB, sizeof crcB, "CRC-32                 0x%08lX", crc32(0L, b.data(), static_cast<uInt>(b.size())));
+  const auto dir = Temp("marker", 0).parent_path();
+  const auto one = dir / "one.zip", two = dir / "two.7z", docs = dir / "docs.zip";
+  MakeArchive(one, "zip", {{"readme.txt", "about"}, {"game.bin", gameA}});
+  MakeArchive(two, "7z", {{"first.bin", gameA}, {"second.bin", gameB}});
+  MakeArchive(docs, "zip", {{"readme.txt", "about"}});
+  struct Case {
+    std::string file;
+    int exitCode;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {one.string(), 0, {crcA, "Ran 3 frames"}},
+      {two.string() + "|second.bin", 0, {crcB, "Ran 3 frames"}},
+      {two.string(), 1, {"holds 2 files", "first.bin", "second.bin", "ARCHIVE|MEMBER"}},
+      {docs.string(), 1, {"holds no game: it has only readme.txt"}},
+  };
+  for (const Case& c : cases) {
+    Outcome r = Headless({c.file, "--frames", "3"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.file << ":\n" << r.output;
+    for (const std::string& t : c.texts) EXPECT_NE(r.output.find(t), std::string::npos) << t << " in\n" << r.output;
   }
 }
 

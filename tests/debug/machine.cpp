@@ -19,13 +19,17 @@
 
 namespace debug_test {
 
-void StartCartridge() {
+void InitMachineOnce() {
   static bool init = false;
   if (!init) {
     init = true;
     InitCoreAtProgramStart();
     StartIdleBios();
   }
+}
+
+void StartCartridge() {
+  InitMachineOnce();
   std::vector<uint8_t> rom(0x20000, 0);
   auto put16 = [&](uint32_t at, uint32_t v) {
     rom[at] = static_cast<uint8_t>(v >> 8);

@@ -14,6 +14,8 @@ constexpr uint32_t kOuter = 0x300;    // BSR.W $308
 constexpr uint32_t kInner = 0x308;    // ADDQ.W #1,$FF0000
 constexpr uint32_t kHandler = 0x400;  // ADDQ.W #1,$FF0002 ; RTE
 
+// The program-start initialisation, once per test program.
+void InitMachineOnce();
 void StartCartridge();
 void RunFrames(int count);
 // CRC-32 of both the 32-bit frame buffer and 68000 RAM.

@@ -21,6 +21,9 @@
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "core/settings.h"
+#include "segacd/cd_audio.h"
+#include "segacd/cd_image.h"
+#include "segacd/cdd.h"
 #include "segacd/segacd.h"
 
 using namespace movie_test;
@@ -168,6 +171,53 @@ TEST(MovieHeader, OptionBytesFitBehindTheDescription) {
   }
 }
 
+// A CD movie names the disc's tracks the drive moved to in its option
+// bytes; opening it queues those tracks for decoding. Tracks beyond the
+// flags that fit behind the description are neither stored nor applied.
+TEST(MovieHeader, CdTrackFlagsTravelInTheOptionBytes) {
+  const int keepCd = SystemFlags.CdStarted, keepCart = RamCartPlugged, keepSize = RamCartSizeCode;
+  uint8_t keepUsed[100], keepDecode[100];
+  std::memcpy(keepUsed, CdTrackUsedFlags, 100);
+  std::memcpy(keepDecode, TrackDecodeStates, 100);
+  SystemFlags.CdStarted = 1;
+  struct Case {
+    size_t descriptionLength;
+    int flagsKept;
+  };
+  for (const Case c : {Case{5, 100}, Case{38, 8}}) {
+    SCOPED_TRACE(c.descriptionLength);
+    std::memset(CdTrackUsedFlags, 0, 100);
+    CdTrackUsedFlags[2] = CdTrackUsedFlags[7] = CdTrackUsedFlags[40] = CdTrackUsedFlags[99] = 1;
+    MovieRecordData m;
+    MovieInit(m);
+    std::memset(m.Description, 0, sizeof m.Description);
+    std::memset(m.Description, 'd', c.descriptionLength);
+    m.OptionFlags[11] = 1;  // named by the movie before, not used since
+    MovieStoreOptions(m);
+    EXPECT_EQ(m.OptionFlags[2], 1);
+    EXPECT_EQ(m.OptionFlags[11], 1);
+    EXPECT_EQ(m.OptionFlags[99], 1);
+    EXPECT_EQ(m.OptionFlags[3], 0);
+
+    std::memset(TrackDecodeStates, 0, 100);
+    TrackDecodeStates[50] = 1;
+    MovieRecordData back;
+    MovieInit(back);
+    std::memcpy(back.Description, m.Description, 40);
+    MovieApplyOptions(back);
+    for (int k = 0; k < 100; ++k) {
+      const bool named = k == 2 || k == 7 || k == 11 || k == 40 || k == 99;
+      const int want = named && k < c.flagsKept ? 2 : k == 50 ? 1 : 0;
+      ASSERT_EQ(TrackDecodeStates[k], want) << k;
+    }
+  }
+  SystemFlags.CdStarted = keepCd;
+  RamCartPlugged = keepCart;
+  RamCartSizeCode = keepSize;
+  std::memcpy(CdTrackUsedFlags, keepUsed, 100);
+  std::memcpy(TrackDecodeStates, keepDecode, 100);
+}
+
 TEST(MovieHeader, FrameBytesFollowThePadLayout) {
   ControllerPortBlockRecord& c = ControllerPortBlock;
   const uint8_t in[3] = {0xA5, 0x3C, 0x96};
@@ -308,7 +358,9 @@ TEST_F(MovieTest, LoadingAnEarlierStateWhileRecordingRerecordsFromThere) {
   for (uint32_t i = 200; i < 500; ++i) {
     const uint64_t h = Frame();
     hashes[i] = h;
-    if (i == 299) ASSERT_EQ(StateSaveFile(stateAt300), 1);
+    if (i == 299) {
+      ASSERT_EQ(StateSaveFile(stateAt300), 1);
+    }
   }
   Stop();
   const std::vector<uint8_t> secondTake = ReadAll(path);
@@ -331,7 +383,9 @@ TEST_F(MovieTest, ReadOnlyLoadsKeepTheMovieAndWarnOffItsTimeline) {
   ASSERT_EQ(StateSaveFile(bare), 1);  // frame 10, no movie
   ASSERT_TRUE(RecordNew(path, false));
   for (uint32_t i = 0; i < 120; ++i) {
-    if (i == 50) ASSERT_EQ(StateSaveFile(early), 1);
+    if (i == 50) {
+      ASSERT_EQ(StateSaveFile(early), 1);
+    }
     Frame();
   }
   Stop();
@@ -340,8 +394,12 @@ TEST_F(MovieTest, ReadOnlyLoadsKeepTheMovieAndWarnOffItsTimeline) {
   Take = 1;
   ASSERT_TRUE(RecordNew(Path("othertake.kmv"), false));
   for (uint32_t i = 0; i < 150; ++i) {
-    if (i == 80) ASSERT_EQ(StateSaveFile(other), 1);
-    if (i == 140) ASSERT_EQ(StateSaveFile(late), 1);
+    if (i == 80) {
+      ASSERT_EQ(StateSaveFile(other), 1);
+    }
+    if (i == 140) {
+      ASSERT_EQ(StateSaveFile(late), 1);
+    }
     Frame();
   }
   Stop();
@@ -566,6 +624,54 @@ TEST_F(MovieTest, PlayMovieDialogShowsTheHeaderAndGatesItsButtons) {
   EXPECT_EQ(d.Fps, "0");
 }
 
+TEST_F(MovieTest, AFileDroppedOnPlayMovieBecomesTheMovieFile) {
+  std::vector<uint8_t> movie = Header('A');
+  movie.resize(64 + 3 * 120, 0xFF);
+  WriteAll(Path("dropped.kmv"), movie);
+  const std::string state = (TempFolder() / "states" / "dropped.ks0").string();
+  ASSERT_EQ(StateSaveFile(state), 1);
+  PlayMovieDialogModel d;
+  PlayMovieDialogInit(d);
+  PlayMovieDialogDropped(d, Path("dropped.kmv"));
+  EXPECT_EQ(d.MovieFile, Path("dropped.kmv"));
+  EXPECT_EQ(d.Length, "120");
+  EXPECT_TRUE(d.PlayEnabled);
+  // A state dropped there is parsed as a movie, and refused as one.
+  PlayMovieDialogDropped(d, state);
+  EXPECT_EQ(d.MovieFile, state);
+  EXPECT_FALSE(d.PlayEnabled);
+  EXPECT_NE(d.Notes.find("starts with"), std::string::npos) << d.Notes;
+}
+
+// A movie inside a zip plays as "archive|member"; the archive is never
+// written, and a backup of the member goes beside the archive under the
+// name with the bar turned into '_', while the movie keeps its own name.
+TEST_F(MovieTest, AMovieInsideAnArchivePlaysAndBacksUpBesideIt) {
+  if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
+  const fs::path dir = TempFolder() / "movies";
+  const std::vector<uint64_t> recorded = Record(Path("inzip.kmv"), 90);
+  MovieStop();
+  const fs::path zip = dir / "runs.zip";
+  fs::remove(zip);
+  const std::string cmd = "cd '" + dir.string() + "' && zip -q runs.zip inzip.kmv";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::remove(Path("inzip.kmv"));
+  const std::vector<uint8_t> archive = ReadAll(zip);
+
+  const std::string member = zip.string() + "|inzip.kmv";
+  ASSERT_EQ(PlayMovieFile(member, true), "");
+  EXPECT_EQ(Movie.Name, member);
+  for (uint32_t i = 0; i < 90; ++i) ASSERT_EQ(Frame(), recorded[i]) << i;
+  MovieBackup();
+  const fs::path backup = dir / "runs.zip_inzip.bak.kmv";
+  ASSERT_TRUE(fs::exists(backup));
+  EXPECT_EQ(fs::file_size(backup), 64 + 3 * 90u);
+  EXPECT_EQ(Movie.Name, member);
+  MovieStop();
+  EXPECT_EQ(ReadAll(zip), archive);
+  EXPECT_FALSE(fs::exists(Path("inzip.kmv")));
+}
+
 TEST_F(MovieTest, RecordDialogWarnsOfAnExistingMovieAndKeepsFortyCharacters) {
   WriteAll(Path("exists.kmv"), Header('A'));
   RecordMovieDialogModel d;
@@ -621,6 +727,46 @@ TEST_F(MovieTest, CdDesyncQuestionsCanTurnSettingsOnOrCancel) {
   EXPECT_EQ(ReadAll(path), before);
   PcmEnabled = keepPcm;
   PerfectSynchro = keepSync;
+}
+
+// A CD game whose disc lacks its audio tracks warns before a movie plays or
+// records; Cancel stops the start and leaves the movie file alone.
+TEST_F(MovieTest, MissingCdAudioTracksWarnBeforeAMovieStarts) {
+  const std::string path = Path("cd_audio.kmv");
+  WriteAll(path, Header('A'));
+  const std::vector<uint8_t> before = ReadAll(path);
+  const int keepPcm = PcmEnabled, keepSync = PerfectSynchro, keepMissing = CdAudioTracksMissing;
+  SystemFlags.CdStarted = 1;
+  PcmEnabled = 1;
+  PerfectSynchro = 1;
+  CdAudioTracksMissing = 1;
+  BoxAnswer = 2;  // Cancel
+  EXPECT_EQ(PlayMovieFile(path, false), "user cancelled");
+  EXPECT_EQ(MovieStatus, kMovieNone);
+  std::vector<std::string> boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "Warning: You are missing the audio tracks for this game.\nThis could cause desyncs.\nPlease ignore this "
+            "message if you know this game does not use any CD audio.");
+  EXPECT_EQ(ReadAll(path), before);
+
+  EXPECT_FALSE(RecordNew(Path("cd_record.kmv"), false));
+  EXPECT_EQ(MovieStatus, kMovieNone);
+  boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("This could prevent other people from being able to watch your movie with audio."),
+            std::string::npos)
+      << boxes[0];
+  // Without missing tracks no warning shows.
+  CdAudioTracksMissing = 0;
+  BoxAnswer = 7;
+  SystemFlags.CdStarted = 0;
+  EXPECT_EQ(PlayMovieFile(path, false), "");
+  EXPECT_TRUE(TakeBoxes().empty());
+  MovieStop();
+  PcmEnabled = keepPcm;
+  PerfectSynchro = keepSync;
+  CdAudioTracksMissing = keepMissing;
 }
 
 TEST_F(MovieTest, AStateOfAnImpossibleFrameEndsTheMovieInsteadOfGrowingIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -34,6 +35,34 @@ TEST(StateBlockFuzz, MutatedAndTruncatedStatesNeverBreakTheMachine) {
     }
     StateImport(b.data(), b.size());
     if (i % 50 == 0) RunFrame(static_cast<uint32_t>(i));
+  }
+  ASSERT_EQ(StateImport(good.data(), good.size()), good.size());
+  EXPECT_EQ(Build(), good);
+}
+
+// Blocks of the old versions 0 to 6 (the head of a good block, the version
+// byte changed), mutated where their own fields lie and truncated.
+TEST(StateBlockFuzz, MutatedOldVersionsNeverBreakTheMachine) {
+  ASSERT_EQ(Start(SomeRom()), 1);
+  for (uint32_t n = 0; n < 60; ++n) RunFrame(n);
+  const std::vector<uint8_t> good = Build();
+  std::mt19937 rng(777);
+  constexpr size_t kHot[] = {48, 64, 96, 128, 200, 250, 1028, 1078, 1084, 1096, 140408, 140412, 140472, 141000, 142400};
+  for (int i = 0; i < 2000; ++i) {
+    const int version = i % 7;
+    std::vector<uint8_t> b(good.begin(), good.begin() + (version == 6 ? 142440 : 148352));
+    b[80] = static_cast<uint8_t>(version);
+    if (i % 5 == 4) {
+      b.resize(rng() % b.size());
+    } else {
+      const int flips = 1 + static_cast<int>(rng() % 48);
+      for (int k = 0; k < flips; ++k) {
+        const size_t at = (k & 1) ? rng() % b.size() : kHot[rng() % std::size(kHot)] + rng() % 64;
+        if (at != 80 && at < b.size()) b[at] = static_cast<uint8_t>(rng());
+      }
+    }
+    StateImport(b.data(), b.size());
+    if (i % 25 == 0) RunFrame(static_cast<uint32_t>(i));
   }
   ASSERT_EQ(StateImport(good.data(), good.size()), good.size());
   EXPECT_EQ(Build(), good);

@@ -113,7 +113,7 @@ TEST_F(StateBlock, RunAheadGivesTheSameMachineAtEveryLatency) {
   VideoLatencyCompensation = 0;
 }
 
-TEST_F(StateBlock, OlderLayoutsAreWidenedAndTooOldOnesRefused) {
+TEST_F(StateBlock, OlderLayoutsAreWidened) {
   const std::vector<uint8_t> now = Build();
   // The same machine in the version 8 layout: the runs of zeros dropped.
   std::vector<uint8_t> v8(now.begin(), now.begin() + 140412);
@@ -125,10 +125,6 @@ TEST_F(StateBlock, OlderLayoutsAreWidenedAndTooOldOnesRefused) {
   v8[80] = 8;
   ASSERT_EQ(StateImport(v8.data(), v8.size()), 213843u) << StateImportError;
   EXPECT_EQ(Build(), now);
-  std::vector<uint8_t> v5 = now;
-  v5[80] = 5;
-  EXPECT_EQ(StateImport(v5.data(), v5.size()), 0u);
-  EXPECT_FALSE(StateImportError.empty());
 }
 
 TEST_F(StateBlock, RefusedStatesChangeNothing) {
@@ -140,7 +136,7 @@ TEST_F(StateBlock, RefusedStatesChangeNothing) {
   std::vector<uint8_t> badSignature = good;
   badSignature[0] = 'X';
   std::vector<uint8_t> shortBlock(good.begin(), good.begin() + 200000);
-  std::vector<uint8_t> oldVersion = good;
+  std::vector<uint8_t> oldVersion(good.begin(), good.begin() + 148000);  // shorter than a version 3 block
   oldVersion[80] = 3;
   const Case cases[] = {{"signature", badSignature}, {"short", shortBlock}, {"version", oldVersion}, {"empty", {}}};
   for (const Case& c : cases) {

@@ -54,19 +54,27 @@ TEST_F(AudioRingTest, AStalledDeviceIsReplacedByTheClock) {
   SDL_LockAudioDevice(ring.Device());
   uint64_t playedBefore = ring.BytesPlayed();
   SDL_Delay(200);
+  // Each clock reading is bracketed by two time readings, so the bounds hold
+  // however the test is scheduled on a busy machine.
+  auto now = [] { return SDL_GetPerformanceCounter(); };
+  const uint64_t t0a = now();
   uint32_t a = ring.PlayPosition();
   uint64_t clockA = ring.BytesByClock();
-  uint64_t t0 = SDL_GetPerformanceCounter();
+  const uint64_t t0b = now();
   SDL_Delay(100);
+  const uint64_t t1a = now();
   uint32_t b = ring.PlayPosition();
   uint64_t clockB = ring.BytesByClock();
-  double seconds = static_cast<double>(SDL_GetPerformanceCounter() - t0) / SDL_GetPerformanceFrequency();
+  const uint64_t t1b = now();
   SDL_UnlockAudioDevice(ring.Device());
   EXPECT_EQ(ring.BytesPlayed() - playedBefore, 0u) << "the callback ran although locked";
   EXPECT_GT(clockA, 0u);
   // The cursor moved by the time that passed, at 176400 bytes a second.
+  const double f = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double least = static_cast<double>(t1a - t0b) / f * 176400.0, most = static_cast<double>(t1b - t0a) / f * 176400.0;
   uint64_t moved = clockB - clockA;
-  EXPECT_NEAR(static_cast<double>(moved), seconds * 176400.0, 0.1 * seconds * 176400.0 + 800);
+  EXPECT_GE(static_cast<double>(moved), least - 8) << "at most " << most;
+  EXPECT_LE(static_cast<double>(moved), most + 8) << "at least " << least;
   EXPECT_EQ(b, (a + moved) % kRing);
   EXPECT_EQ(b % 4, 0u);  // whole sample frames
 }

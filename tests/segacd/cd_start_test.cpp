@@ -1,7 +1,8 @@
 // The CD start: the BIOS from its configured path, clear failures for a
 // missing file or one that is no CD boot ROM, and a boot through the CD
-// frames in which the main CPU releases the sub CPU and both exchange data
-// through the gate array, word RAM and program RAM.
+// frames with the test boot ROM and disc, in which the main CPU releases the
+// sub CPU and both exchange data through the gate array, word RAM and
+// program RAM.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -21,6 +22,8 @@
 #include "segacd/cd_start.h"
 #include "segacd/sub68k.h"
 #include "core/temp_dir.h"
+#include "rerecord/rerecord.h"
+#include "test_disc.h"
 
 namespace {
 
@@ -35,56 +38,13 @@ std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>&
   return path;
 }
 
-void Put16(std::vector<uint8_t>& m, uint32_t a, uint32_t v) {
-  m[a] = static_cast<uint8_t>(v >> 8);
-  m[a + 1] = static_cast<uint8_t>(v);
-}
-void Put32(std::vector<uint8_t>& m, uint32_t a, uint32_t v) {
-  Put16(m, a, v >> 16);
-  Put16(m, a + 2, v);
-}
-void PutCode(std::vector<uint8_t>& m, uint32_t a, std::initializer_list<uint16_t> words) {
-  for (uint16_t w : words) Put16(m, a, w), a += 2;
-}
-
-// A 128 KB boot ROM: vectors, the console header, and main code at 0x200
-// that releases the sub CPU and waits.
-std::vector<uint8_t> BootRom() {
-  std::vector<uint8_t> rom(0x20000, 0);
-  Put32(rom, 0, 0x00FFFE00);
-  Put32(rom, 4, 0x00000200);
-  std::memcpy(&rom[0x100], "SEGA MEGA DRIVE ", 16);
-  PutCode(rom, 0x200,
-          {0x13FC, 0x0001, 0x00A1, 0x2001,    // move.b #1,$A12001  (release the sub CPU)
-           0x4A39, 0x00A1, 0x2020,            // tst.b $A12020      (the sub CPU's status word 0)
-           0x67F8,                            // beq.s back to the tst
-           0x33FC, 0x5AA5, 0x00A1, 0x2010,    // move.w #$5AA5,$A12010 (command word 0)
-           0x60FE});                          // bra.s *
-  return rom;
-}
-
-// The sub program in program RAM: vectors, then it sets a word-RAM byte with
-// TAS, copies command word 0 into status word 1 once the main CPU wrote it,
-// and marks status word 0.
-std::vector<uint8_t> SubProgram() {
-  std::vector<uint8_t> prg(0x2000, 0);
-  Put32(prg, 0, 0x0007F000);
-  Put32(prg, 4, 0x00001000);
-  PutCode(prg, 0x1000,
-          {0x4AF9, 0x0008, 0x0000,          // tas $80000 (word RAM, 2M)
-           0x33FC, 0x0100, 0x00FF, 0x8020,  // move.w #$0100,$FF8020 (status word 0)
-           0x3039, 0x00FF, 0x8010,          // move.w $FF8010,d0 (command word 0)
-           0x67F8,                          // beq.s back to the move
-           0x33C0, 0x00FF, 0x8022,          // move.w d0,$FF8022 (status word 1)
-           0x60FE});                        // bra.s *
-  return prg;
-}
-
 class CdStart : public ::testing::Test {
  protected:
   void SetUp() override {
     static bool init = false;
     if (!init) InitCoreAtProgramStart(), init = true;
+    savedBramPath_ = BramPath;
+    BramPath = TempRoot().string();  // backup RAM files of the discs go here
     SoundEnabled = 0;
     Country = 1;
     PerfectSynchro = 0;
@@ -92,7 +52,9 @@ class CdStart : public ::testing::Test {
   void TearDown() override {
     CloseRom();
     UsaCdBiosPath.clear();
+    BramPath = savedBramPath_;
   }
+  std::string savedBramPath_;
 };
 
 TEST_F(CdStart, MissingBiosFailsWithItsMessage) {
@@ -125,27 +87,33 @@ TEST_F(CdStart, AFileThatIsNoBootRomIsRefused) {
 }
 
 TEST_F(CdStart, BootsBothCpusThroughTheFrames) {
+  test_disc::Images images;
+  std::string why;
+  if (!test_disc::LoadImages(images, &why)) GTEST_SKIP() << why;
+  const auto disc = test_disc::WriteIso(test_disc::Build(images), TempRoot());
   for (int synced = 0; synced < 2; ++synced) {
     PerfectSynchro = synced;
-    UsaCdBiosPath = Write("boot.bin", BootRom()).string();
-    ASSERT_EQ(StartCdSystem(""), 1) << CdStartError;
+    UsaCdBiosPath = Write("boot.bin", images.boot).string();
+    ASSERT_EQ(StartCdSystem(disc.string()), 1) << CdStartError;
     EXPECT_EQ(SystemFlags.CdStarted, 1);
     EXPECT_EQ(FrameRender, synced ? &RunCdFrameSyncedRender : &RunCdFrameRender);
     // The BIOS's H-interrupt vector word reads 0xFFFF after the start.
     EXPECT_EQ(Main68kReadWord(0xA12006), 0xFFFFu);
-    // The sub program goes in while the sub CPU is held.
-    const auto prg = SubProgram();
-    for (uint32_t a = 0; a < prg.size(); a += 2) Main68kWriteWord(0x020000 + a, prg[a] << 8 | prg[a + 1]);
-    std::vector<uint32_t> status;
-    for (int frame = 0; frame < 4; ++frame) {
+    // The boot ROM holds the sub CPU while its sub half goes into program
+    // RAM, then releases it; the two halves load the disc's programs, whose
+    // words then pass through the communication registers.
+    int frames = 0, firstAnswer = -1;
+    for (; frames < 200 && Main68kReadWord(0xFFF000 + 10) != 0x444E; ++frames) {
       FrameNoRender();
-      status.push_back(Main68kReadWord(0xA12022));
+      if (firstAnswer < 0 && Main68kReadWord(0xA12022) == 0xEDCB) firstAnswer = frames;
     }
     EXPECT_EQ(SystemFlags.SubCpuRunState, 1);
-    EXPECT_EQ(Main68kReadWord(0xA12020), 0x0100u);
-    EXPECT_EQ(status.back(), 0x5AA5u) << "synced " << synced;
-    EXPECT_EQ(status.front(), 0x5AA5u);  // the handshake completes in the first frame
-    EXPECT_EQ(Main68kReadByte(0x200000), 0x80u);  // TAS wrote its byte back
+    EXPECT_EQ(Main68kReadWord(0xFFF000), 0x4950u) << "the IP runs in work RAM";
+    EXPECT_EQ(Main68kReadWord(0xA12020), 0x454Eu) << "the SP ran to its end";
+    EXPECT_GE(firstAnswer, 0) << "the sub CPU answered command 1 in status 1";
+    EXPECT_EQ(Main68kReadWord(0xFFF000 + 4), 0xEDCBu);
+    EXPECT_EQ(Main68kReadByte(0x21F000) & 0x80, 0x80u);  // TAS wrote its byte back
+    EXPECT_LT(frames, 200) << "synced " << synced;
     // The sub CPU ran 795 cycles per line of the last frame, and no more.
     EXPECT_GE(Sub68kReadOdometer(), 795u * 262);
     EXPECT_LT(Sub68kReadOdometer(), 795u * 262 + 200);

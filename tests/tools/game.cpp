@@ -40,7 +40,16 @@ bool StartGame(const std::filesystem::path& rom, std::string& error) {
   return true;
 }
 
-void StartLoopCartridge(uint32_t size) {
+namespace {
+void StartCartridge(uint32_t size, const std::vector<uint16_t>& program);
+}
+
+void StartLoopCartridge(uint32_t size) { StartCartridge(size, {0x60FE}); }  // BRA.S *
+
+void StartProgramCartridge(const std::vector<uint16_t>& program) { StartCartridge(0x20000, program); }
+
+namespace {
+void StartCartridge(uint32_t size, const std::vector<uint16_t>& program) {
   std::vector<uint8_t> rom(size, 0);
   auto put32 = [&](uint32_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) rom[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
@@ -55,15 +64,19 @@ void StartLoopCartridge(uint32_t size) {
   put32(0x1A0, 0);
   put32(0x1A4, size - 1);
   rom[0x1F0] = 'U';
-  rom[0x200] = 0x60;  // BRA.S *
-  rom[0x201] = 0xFE;
-  for (uint32_t i = 0x202; i < size; ++i) rom[i] = static_cast<uint8_t>(i * 7);
+  uint32_t at = 0x200;
+  for (uint16_t w : program) {
+    rom[at++] = static_cast<uint8_t>(w >> 8);
+    rom[at++] = static_cast<uint8_t>(w);
+  }
+  for (uint32_t i = at; i < size; ++i) rom[i] = static_cast<uint8_t>(i * 7);
   static std::atomic<int> n{0};
   const auto path = TempDir() / ("loop" + std::to_string(n++) + ".bin");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(rom.data()), rom.size());
   std::string error;
   if (!StartGame(path, error)) throw std::runtime_error("loop cartridge did not start: " + error);
 }
+}  // namespace
 
 void RunFrames(int count) {
   for (int i = 0; i < count; ++i) {

@@ -13,6 +13,8 @@ std::vector<std::filesystem::path> GameFiles();
 bool StartGame(const std::filesystem::path& rom, std::string& error);
 // Starts a cartridge of the given size that loops at 0x200.
 void StartLoopCartridge(uint32_t size = 0x20000);
+// Starts a cartridge whose program at 0x200 is the given 16-bit words.
+void StartProgramCartridge(const std::vector<uint16_t>& program);
 // Runs frames with no input.
 void RunFrames(int count);
 // A fresh temporary folder for one test.

@@ -8,7 +8,15 @@
 //   --test-intro N      "Intro Style" N
 //   --test-picture      run the built-in test picture as the game
 //   --test-no-sound     sound output off
-//   --test-command ID   send command ID to the window once it shows
+//   --test-command ID   send command ID to the window once it shows (may
+//                       be given more than once: sent in order)
+//   --test-command-after N  send the commands after N frames instead
+//   --test-break ADDR   a 68000 PC breakpoint at ADDR (hexadecimal), set with
+//                       the commands; at the stop the window is captured and
+//                       the program quits
+//   --test-bios-32x DIR the three 32X boot ROMs boot_68k.bin,
+//                       boot_master.bin and boot_slave.bin from DIR
+//   --test-bios-cd F    the CD boot ROM F for every region
 //   --test-box TYPE     show a message box of TYPE (0 OK, 1 OK/Cancel,
 //                       3 Yes/No/Cancel, 4 Yes/No) at start; with the
 //                       environment's KIVO_TEST_BOX_ANSWER every box answers
@@ -17,6 +25,18 @@
 //                       included) into the PNG file F with the capture
 //   --test-fullscreen   switch to full screen (the full-screen command)
 //   --test-no-res-change  full screen keeps the desktop's display mode
+//   --test-script F     run the scripted tool steps of file F (tool_script.h)
+//   --test-keys LIST    key presses placed in the event queue, as the display
+//                       server would send them: "PASS:KEY,..." with KEY an SDL
+//                       key name after optional "ctrl+", "shift+", "alt+";
+//                       each is held for two passes of the main loop
+//   --test-shot PASS F  read the window back into the PNG file F after that
+//                       pass (repeatable)
+//   --test-save-path D  the "Save path" folder for this run
+//   --test-hash-trace F write "frame=N hash=H" to F whenever the frame number
+//                       changes (H covers the memories, VDP registers 0-18 and
+//                       DMA words and CPU registers, not the picture) and "message=TEXT" whenever
+//                       the on-screen message changes
 // A run with --test-frames reads the folder's configuration but leaves the
 // file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
 // prints what it saw as "kivo-test: key=value ..." lines.
@@ -25,14 +45,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "lua/script_window.h"
+#include "tool_script.h"
 #include "core/controller.h"
+#include "core/memory.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
+#include "debug/debugger.h"
 #include "debug/hooks.h"
 #include "frontend/app.h"
 #include "frontend/command_line.h"
@@ -72,11 +98,104 @@ struct TestOptions {
   bool picture = false;
   bool noSound = false;
   int box = -1;
-  int command = 0;
+  std::vector<int> commands;
+  long commandsAfter = 0;
+  long breakAt = -1;
+  std::string bios32x;
+  std::string biosCd;
   bool fullScreen = false;
   bool noResChange = false;
   std::string frameDump;
+  std::string script;
+  struct Key {
+    long pass;
+    SDL_Scancode code;
+    uint16_t mod;
+  };
+  std::vector<Key> keys;
+  std::vector<std::pair<long, std::string>> shots;
+  std::string savePath;
+  std::string hashTrace;
 };
+
+// "60:ctrl+3,80:F5" into key presses; false on a name SDL does not know.
+bool ParseKeys(const std::string& list, std::vector<TestOptions::Key>& out) {
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    std::string item = list.substr(at, end - at);
+    at = end + 1;
+    size_t colon = item.find(':');
+    if (colon == std::string::npos) return false;
+    TestOptions::Key k{std::atol(item.c_str()), SDL_SCANCODE_UNKNOWN, 0};
+    std::string name = item.substr(colon + 1);
+    for (auto [prefix, mod] : {std::pair<const char*, uint16_t>{"ctrl+", KMOD_LCTRL}, {"shift+", KMOD_LSHIFT},
+                               {"alt+", KMOD_LALT}}) {
+      if (name.rfind(prefix, 0) == 0) {
+        k.mod |= mod;
+        name = name.substr(std::strlen(prefix));
+      }
+    }
+    k.code = SDL_GetScancodeFromName(name.c_str());
+    if (k.code == SDL_SCANCODE_UNKNOWN) return false;
+    out.push_back(k);
+  }
+  return true;
+}
+
+void PushKey(SDL_Scancode code, uint16_t mod, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  e.key.keysym.mod = mod;
+  if (SDL_Window* w = SDL_GetKeyboardFocus()) e.key.windowID = SDL_GetWindowID(w);
+  SDL_PushEvent(&e);
+}
+
+// Modifier keys first down, last up, as a keyboard sends them.
+void PressKey(const TestOptions::Key& k, bool down) {
+  const std::pair<uint16_t, SDL_Scancode> mods[] = {
+      {KMOD_LCTRL, SDL_SCANCODE_LCTRL}, {KMOD_LSHIFT, SDL_SCANCODE_LSHIFT}, {KMOD_LALT, SDL_SCANCODE_LALT}};
+  if (down)
+    for (auto [m, code] : mods)
+      if (k.mod & m) PushKey(code, k.mod, true);
+  PushKey(k.code, down ? k.mod : 0, down);
+  if (!down)
+    for (auto [m, code] : mods)
+      if (k.mod & m) PushKey(code, 0, false);
+}
+
+// The machine without its picture: the memories, VDP registers and both
+// CPUs' registers.
+uint64_t MachineHash() {
+  uint64_t h = 1469598103934665603ull;
+  auto add = [&](const void* p, size_t n) {
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  add(Main68kRam, kMain68kRamSize);
+  add(Z80Ram, kZ80RamSize);
+  add(Vram, kVramSize);
+  add(&CramVsram, sizeof CramVsram);
+  // Registers 0-18 and the DMA length and source; 19-23 restate those two
+  // and are refreshed from them whenever a state is built.
+  add(&Vdp, 19 * 4);
+  add(&Vdp.DMA_Length, sizeof Vdp.DMA_Length);
+  add(&Vdp.DMA_Address, sizeof Vdp.DMA_Address);
+  M68kContext c;
+  M68kGetState(&c);
+  add(c.D, sizeof c.D);
+  add(c.A, sizeof c.A);
+  add(&c.Pc, sizeof c.Pc);
+  add(&c.Sr, sizeof c.Sr);
+  const uint32_t z80[] = {static_cast<uint32_t>(Z80GetPc(&MainZ80)), static_cast<uint32_t>(Z80GetAf(&MainZ80)),
+                          MainZ80.BC, MainZ80.DE, MainZ80.HL, MainZ80.SP};
+  add(z80, sizeof z80);
+  return h;
+}
 
 // The frame buffer of the current depth as an RGB PNG.
 bool WriteFrameBufferPng(const std::string& path) {
@@ -108,14 +227,41 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
   std::fflush(stdout);
 }
 
+// The breakpoint stop of --test-break: a few passes of the interface, the
+// capture, then quit (which ends the stop).
+SdlPlatform* gPlatform = nullptr;
+std::string gStopCapture;
+int gStopPasses = 0;
+void StopPump() {
+  PumpMessages();
+  SDL_Delay(20);
+  if (++gStopPasses < 10 || !gPlatform) return;
+  if (gStopPasses == 10) {
+    if (!gStopCapture.empty()) {
+      gPlatform->RequestCapture(gStopCapture);
+      gPlatform->RenderUiFrame();
+    }
+    std::printf("kivo-test: stopped=1 stop_pc=%06X status=%s\n", M68kDebugger.ProgramCounter & 0xFFFFFF,
+                M68kDebugger.StatusText.c_str());
+    std::fflush(stdout);
+    DispatchCommand(ID_QUIT);
+  }
+}
+
 class TestDriver : public ProgramDriver {
  public:
-  explicit TestDriver(const TestOptions& options) : test_(options) {}
+  explicit TestDriver(const TestOptions& options) : test_(options) {
+    if (!test_.script.empty()) scripted_ = script_.Load(test_.script);
+  }
 
-  void WindowOpened(SdlPlatform& platform) override { platform.AutoAnswer = AnswerFromEnv(); }
+  void WindowOpened(SdlPlatform& platform) override {
+    platform.AutoAnswer = AnswerFromEnv();
+    gPlatform = &platform;
+  }
 
   void BeforeStart(SdlPlatform&) override {
     if (test_.frames >= 0 && !std::getenv("KIVO_TEST_SAVE_CONFIG")) ConfigLoaded = 0;
+    if (!test_.savePath.empty()) SavePath = test_.savePath;
     // Test runs also write the script consoles to the standard output.
     if (test_.frames >= 0) ScriptConsoleEcho = true;
     if (test_.noSound && SoundEnabled) {
@@ -123,6 +269,12 @@ class TestDriver : public ProgramDriver {
       SoundEnabled = 0;
     }
     if (test_.intro >= 0) IntroStyle = test_.intro;
+    if (!test_.bios32x.empty()) {
+      Mars68kBiosPath = test_.bios32x + "/boot_68k.bin";
+      MarsMasterBiosPath = test_.bios32x + "/boot_master.bin";
+      MarsSlaveBiosPath = test_.bios32x + "/boot_slave.bin";
+    }
+    if (!test_.biosCd.empty()) UsaCdBiosPath = EuropeCdBiosPath = JapanCdBiosPath = test_.biosCd;
   }
 
   bool StartGame() override {
@@ -139,17 +291,62 @@ class TestDriver : public ProgramDriver {
     if (test_.noResChange) FullScreenNoResChange = 1;
     if (test_.fullScreen) DispatchCommand(ID_FULL_SCREEN);
     if (test_.box >= 0) HostMessageBox("Test message", "Notice", test_.box);
-    if (test_.command > 0) DispatchCommand(test_.command);
+    if (test_.commandsAfter <= 0) SendCommands();
+  }
+
+  // The commands and the breakpoint, at the start or after the frames asked.
+  void SendCommands() {
+    if (commandsSent_) return;
+    commandsSent_ = true;
+    for (int id : test_.commands) DispatchCommand(id);
+    if (test_.breakAt >= 0) {
+      Breakpoint b;
+      b.First = b.Last = static_cast<uint32_t>(test_.breakAt);
+      b.Flags = kBreakPc;
+      M68kDebugger.Breakpoints.push_back(b);
+      UpdateDebuggerListening();
+      gStopCapture = test_.capture;
+      DebuggerStopPump = StopPump;
+    }
   }
 
   void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
     ++passes_;
+    if (scripted_ && !capturing_) script_.Step(platform, static_cast<long>(FrameCount));
+    for (const TestOptions::Key& k : test_.keys) {
+      if (k.pass == passes_) PressKey(k, true);
+      if (k.pass + 2 == passes_) PressKey(k, false);
+    }
+    for (const auto& [pass, file] : test_.shots) {
+      if (pass != passes_) continue;
+      platform.RequestCapture(file);
+      platform.RenderUiFrame();
+    }
+    if (!test_.hashTrace.empty()) {
+      if (!trace_.is_open()) trace_.open(test_.hashTrace);
+      if (SystemFlags.LoadedGame && FrameCount != tracedFrame_) {
+        tracedFrame_ = FrameCount;
+        trace_ << "frame=" << FrameCount << " hash=" << std::hex << MachineHash() << std::dec << "\n";
+      }
+      const std::string message = OsdCurrentMessage();
+      if (message != tracedMessage_) {
+        tracedMessage_ = message;
+        trace_ << "message=" << message << "\n";
+      }
+      trace_.flush();
+    }
     if (!firstSeen_ && FrameCount > 0) {
       firstSeen_ = true;
       playedAtFirstFrame_ = ring.BytesPlayed();
     }
+    if (!commandsSent_ && static_cast<long>(FrameCount) >= test_.commandsAfter) {
+      SendCommands();
+      shownFrom_ = passes_;
+    }
     if (test_.frames < 0 || capturing_) return;
+    // While a debug screen shows no frame runs: the passes count on.
     long done = SystemFlags.LoadedGame ? static_cast<long>(FrameCount) : passes_;
+    if (DebugScreenMode && commandsSent_) done = test_.commandsAfter + (passes_ - shownFrom_);
     if (done < test_.frames) return;
     std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", ring.BytesPlayed() - playedAtFirstFrame_);
     // Let the window settle on its final size, then draw and read back.
@@ -182,6 +379,13 @@ class TestDriver : public ProgramDriver {
   unsigned long long playedAtFirstFrame_ = 0;
   bool firstSeen_ = false;
   bool capturing_ = false;
+  std::ofstream trace_;
+  uint32_t tracedFrame_ = ~0u;
+  std::string tracedMessage_;
+  bool commandsSent_ = false;
+  long shownFrom_ = 0;
+  ToolScript script_;
+  bool scripted_ = false;
 };
 
 }  // namespace
@@ -200,10 +404,25 @@ int main(int argc, char** argv) {
     else if (a == "--test-picture") test.picture = true;
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
-    else if (a == "--test-command") test.command = std::atoi(next().c_str());
+    else if (a == "--test-command") test.commands.push_back(std::atoi(next().c_str()));
+    else if (a == "--test-command-after") test.commandsAfter = std::atol(next().c_str());
+    else if (a == "--test-break") test.breakAt = std::strtol(next().c_str(), nullptr, 16);
+    else if (a == "--test-bios-32x") test.bios32x = next();
+    else if (a == "--test-bios-cd") test.biosCd = next();
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
+    else if (a == "--test-script") test.script = next();
+    else if (a == "--test-keys") {
+      if (!ParseKeys(next(), test.keys)) {
+        std::fprintf(stderr, "kivo-test-driver: unknown key in --test-keys\n");
+        return 2;
+      }
+    } else if (a == "--test-shot") {
+      const long pass = std::atol(next().c_str());
+      test.shots.emplace_back(pass, next());
+    } else if (a == "--test-save-path") test.savePath = next();
+    else if (a == "--test-hash-trace") test.hashTrace = next();
     else commandLine.push_back(a);
   }
   TestDriver driver(test);

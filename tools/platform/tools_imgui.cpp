@@ -22,7 +22,9 @@
 #include "frontend/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
+#include "debug/debugger.h"
 #include "tools/hex_editor.h"
+#include "tools/memory_actions.h"
 #include "tools/patch_codes.h"
 #include "tools/ram_search.h"
 #include "tools/ram_watch.h"
@@ -171,9 +173,16 @@ void DrawRamSearch() {
     Later([rows] { RamSearchWatchCommand(rows); });
   }
   ImGui::EndDisabled();
+  ImGui::BeginDisabled(g_searchSelected.empty());
+  if (ImGui::Button("Add Cheat")) {
+    const auto rows = SearchSelection();
+    Later([rows] { RamSearchAddCheatCommand(rows); });
+  }
   ImGui::SameLine();
-  ImGui::BeginDisabled(true);
-  ImGui::Button("Add Cheat");
+  if (ImGui::Button("Freeze")) {
+    const auto rows = SearchSelection();
+    Later([rows] { RamSearchFreezeCommand(rows); });
+  }
   ImGui::EndDisabled();
 
   GroupTitle("Comparison Operator");
@@ -428,7 +437,11 @@ void DrawRamWatch() {
       }
       ImGui::PopID();
       ImGui::TableNextColumn();
+      // A value held by a patch code is drawn in blue.
+      const bool frozen = w.Size != 'S' && RamToolsItemFrozen(w.Address, w.Size);
+      if (frozen) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(96, 160, 255, 255));
       ImGui::TextUnformatted(RamWatchValueText(w).c_str());
+      if (frozen) ImGui::PopStyleColor();
       ImGui::TableNextColumn();
       ImGui::TextUnformatted(w.Note.c_str());
     }
@@ -448,8 +461,15 @@ void DrawRamWatch() {
   if (ImGui::Button("Duplicate", ImVec2(80, 0))) WatchCommand(42175);
   ImGui::EndDisabled();
   if (ImGui::Button("Separator", ImVec2(80, 0))) WatchCommand(42177);
-  ImGui::BeginDisabled(true);
-  ImGui::Button("Add Cheat", ImVec2(80, 0));
+  ImGui::BeginDisabled(g_watchSelected.empty());
+  if (ImGui::Button("Add Cheat", ImVec2(80, 0))) {
+    const std::vector<int> rows(g_watchSelected.begin(), g_watchSelected.end());
+    Later([rows] { RamWatchAddCheatCommand(rows); });
+  }
+  if (ImGui::Button("Freeze", ImVec2(80, 0))) {
+    const std::vector<int> rows(g_watchSelected.begin(), g_watchSelected.end());
+    Later([rows] { RamWatchFreezeCommand(rows); });
+  }
   ImGui::EndDisabled();
   ImGui::BeginDisabled(!one);
   if (ImGui::ArrowButton("up", ImGuiDir_Up)) WatchCommand(42172);
@@ -582,12 +602,17 @@ void DrawPatchDialog() {
   }
   ImGui::SameLine();
   if (ImGui::Button("Cancel")) open = false;
+  ImGui::SameLine();
+  if (ImGui::Button("Help")) Later([] { PatchDialogHelp(); });
   ImGui::End();
   if (!open) PatchDialogCancel();
 }
 
 // ---- Hex editors -----------------------------------------------------------------
 std::map<HexEditorInstance*, std::string> g_goto;
+// "Autodetect Region" per editor: GoTo takes any CPU address and shows the
+// region that holds it.
+std::map<HexEditorInstance*, bool> g_autodetect;
 
 // The Symbolic Name dialog of one editor.
 struct NameDialog {
@@ -619,6 +644,9 @@ void DrawSymbolicNameDialog(HexEditorInstance* e) {
       if (HexMemoryRegion(r).Active && ImGui::Selectable(HexMemoryRegion(r).Name, r == n.region)) n.region = r;
     ImGui::EndCombo();
   }
+  ImGui::SameLine();
+  // The region and relative offset of the absolute address.
+  if (ImGui::Button("Detect")) HexDetectSymbolicRegion(n.absolute, n.region, n.relative);
   if (ImGui::Button("OK", ImVec2(80, 0))) Later([e] {
       if (std::find(HexEditors.begin(), HexEditors.end(), e) == HexEditors.end()) return;
       NameDialog& d = g_names[e];
@@ -650,6 +678,7 @@ void CloseEditor(HexEditorInstance* e) {
     g_names.erase(n);
   }
   g_goto.erase(e);
+  g_autodetect.erase(e);
   CloseHexEditorWindow(e);
 }
 
@@ -707,6 +736,16 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
         ++ModalDialogDepth;
         SoundClearBuffer();
       }
+      if (ImGui::MenuItem("Freeze", nullptr, HexSelectionFrozen(*e), HexCanFreeze(*e))) HexToggleFreeze(*e);
+      const char* kinds[] = {"Read", "Write", "PC"};
+      const uint8_t flags[] = {kBreakRead, kBreakWrite, kBreakPc};
+      for (int cpu = 0; cpu < 2; ++cpu) {
+        if (ImGui::BeginMenu(cpu == 0 ? "68K Breakpoint" : "Z80 Breakpoint", HexCanBreak(*e, cpu))) {
+          for (int k = 0; k < 3; ++k)
+            if (ImGui::MenuItem(kinds[k])) HexAddBreakpoint(*e, cpu, flags[k]);
+          ImGui::EndMenu();
+        }
+      }
       ImGui::EndMenu();
     }
     if (ImGui::BeginMenu("GoTo")) {
@@ -726,6 +765,9 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
         const MemoryRegion r = HexMemoryRegion(n);
         if (r.Active && ImGui::MenuItem(r.Name, nullptr, e->RegionIndex() == n)) e->SetRegion(n);
       }
+      ImGui::Separator();
+      bool autodetect = g_autodetect[e];
+      if (ImGui::MenuItem("Autodetect Region", nullptr, &autodetect)) g_autodetect[e] = autodetect;
       ImGui::EndMenu();
     }
     ImGui::EndMenuBar();
@@ -767,16 +809,17 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
       if (o >= region.Size) break;
       const uint8_t b = e->ReadByte(o);
       const bool sel = e->Selected(o);
+      const ImU32 ink = sel ? white : HexByteFrozen(*e, o) ? IM_COL32(0, 0, 224, 255) : black;
       const int x = 9 * W + i * 3 * W + (i / 8) * W;
       if (sel) d->AddRectFilled(ImVec2(origin.x + x - W / 2.0f, origin.y + y), ImVec2(origin.x + x + 5 * W / 2.0f, origin.y + y + H), black);
       if (sel && e->NibblePending() && o == e->SelectionLow()) std::snprintf(buf, sizeof buf, "%1X.", e->PendingNibble());
       else std::snprintf(buf, sizeof buf, "%02X", b);
-      text(x, y, sel ? white : black, buf);
+      text(x, y, ink, buf);
       if (e->TextArea()) {
         const char c[2] = {b < 32 || b > 126 ? '.' : static_cast<char>(b), 0};
         const int cx = 58 * W + W / 2 + i * W;
         if (sel) d->AddRectFilled(ImVec2(origin.x + cx, origin.y + y), ImVec2(origin.x + cx + W, origin.y + y + H), black);
-        text(cx, y, sel ? white : black, c);
+        text(cx, y, ink, c);
       }
     }
   }
@@ -809,11 +852,12 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
   }
   if (ImGui::BeginPopupModal("GoTo", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
     ImGui::TextUnformatted("Type address to go to.");
-    ImGui::TextUnformatted("Format: FF****");
+    ImGui::TextUnformatted(g_autodetect[e] ? "Format: any CPU address" : "Format: FF****");
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
     Field("##goto", g_goto[e], 9, 120);
     if (ImGui::Button("OK", ImVec2(80, 0)) || ImGui::IsKeyPressed(SDL_SCANCODE_RETURN)) {
-      e->GoTo(g_goto[e]);
+      if (g_autodetect[e]) HexGoToAddress(*e, g_goto[e]);
+      else e->GoTo(g_goto[e]);
       ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();

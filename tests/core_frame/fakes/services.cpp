@@ -9,6 +9,7 @@
 #include "host/capture.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_main_map.h"
 #include "segacd/segacd.h"
 #include "tools/tools.h"
 
@@ -64,6 +65,12 @@ void RamSearchReset() { Log("ramsearch reset"); }
 int CdImageKind = 2;
 uint8_t DiscHeader[kDiscHeaderSize];
 void CloseCdTracks() {}
+std::string CdStartError;
+int StartCdSystem(const std::string& path) {
+  Log("cd start " + path);
+  CdStartError = "no CD system in this test";
+  return 0;
+}
 int AspiPreventRemoval(int) { return 5; }
 int AspiStopPlay(void*, int) { return 5; }
 void CueFindDataFile(std::string& output, const std::string& cuePath) {
@@ -71,6 +78,9 @@ void CueFindDataFile(std::string& output, const std::string& cuePath) {
   if (!fake::CuePath.empty() && cuePath == fake::CuePath) output = fake::CueDataFile;
 }
 constinit const Main68kHandlerSet CdHandlerSet = MakeUnmappedHandlerSet();
+uint32_t Main68kCdIoReadByte(uint32_t) { return 0; }
+uint32_t Main68kCdIoReadWord(uint32_t) { return 0; }
+uint32_t Main68kCdPeekIo(uint32_t, bool) { return 0; }
 
 namespace {
 void SoundRestart() {}

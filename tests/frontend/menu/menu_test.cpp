@@ -31,7 +31,10 @@
 #include "host/renderers.h"
 #include "host/sound_output.h"
 #include "host/update.h"
+#include "segacd/cd_drive.h"
+#include "segacd/segacd.h"
 #include "sound/sound.h"
+#include "support/fake_cd_drive.h"
 #include "video/vdp/vdp.h"
 
 namespace fs = std::filesystem;
@@ -333,6 +336,52 @@ TEST_F(MenuTest, OptionsAndHelpMenus) {
   Write(dir_ / "manual.exe", "x");
   BuildMainMenu();
   EXPECT_EQ(Item(40238).Label(), "Defaults keys & Shortcuts");
+}
+
+// The Current CD Drive submenu lists the drives found by their INQUIRY
+// names; its commands choose the current drive, which the configuration
+// keeps under "CD Drive".
+TEST_F(MenuTest, TheCdDriveMenuListsTheDrivesFoundAndItsCommandsChooseOne) {
+  FakeCdDrives fakes;
+  FakeCdDrives::Present()[CdDrivePath(0)] = FakeCdDrives::Inquiry("KIVO    FIRST DRIVE     1.00");
+  FakeCdDrives::Present()[CdDrivePath(4)] = FakeCdDrives::Inquiry("KIVO    SECOND DRIVE    2.00");
+  CdDriveIndex = 0;
+  ASSERT_EQ(RealDriveInit(), 2);
+  BuildMainMenu();
+  const MenuItem& drive = *Top("Options").Child("Current CD Drive");
+  ASSERT_EQ(drive.Items.size(), 2u);
+  EXPECT_EQ(drive.Items[0].Label(), "KIVO    FIRST DRIVE     1.00");
+  EXPECT_EQ(drive.Items[1].Label(), "KIVO    SECOND DRIVE    2.00");
+  EXPECT_EQ(drive.Items[0].Command, ID_CD_DRIVE_FIRST);
+  EXPECT_EQ(drive.Items[1].Command, ID_CD_DRIVE_FIRST + 1);
+  EXPECT_TRUE(drive.Items[0].Checked);
+  EXPECT_FALSE(drive.Items[1].Checked);
+  EXPECT_FALSE(drive.Items[0].Greyed);
+
+  unsigned builds = MenuBuildCount;
+  EXPECT_EQ(DispatchCommand(ID_CD_DRIVE_FIRST + 1), 1);
+  EXPECT_EQ(CdDriveIndex, 1);
+  EXPECT_GT(MenuBuildCount, builds);
+  EXPECT_FALSE(Item(ID_CD_DRIVE_FIRST).Checked);
+  EXPECT_TRUE(Item(ID_CD_DRIVE_FIRST + 1).Checked);
+  EXPECT_EQ(FakeCdDrives::Alive(), std::vector<std::string>{"/dev/sr4"});  // the drive the next Boot CD uses
+  // A number past the drives found only rebuilds the menu.
+  for (int n : {2, 7}) {
+    builds = MenuBuildCount;
+    EXPECT_EQ(DispatchCommand(ID_CD_DRIVE_FIRST + n), 0) << n;
+    EXPECT_EQ(CdDriveIndex, 1);
+    EXPECT_GT(MenuBuildCount, builds);
+  }
+  EXPECT_EQ(FakeCdDrives::Alive(), std::vector<std::string>{"/dev/sr4"});
+
+  // The choice is saved and read back.
+  IniFile ini;
+  SaveConfigTo(ini);
+  EXPECT_EQ(ini.GetInt("Options", "CD Drive", -1), 1);
+  CdDriveIndex = 0;
+  LoadConfigFrom(ini, "");
+  EXPECT_EQ(CdDriveIndex, 1);
+  CdDriveIndex = 0;
 }
 
 TEST_F(MenuTest, WithoutALanguageFileTheHelpMenuListsEnglishAndTheFileGetsIt) {
