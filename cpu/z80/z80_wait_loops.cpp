@@ -53,7 +53,9 @@ void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
 struct Site {
   uint32_t branchPc = 0xFFFFFFFFu, head = 0;
   uint8_t failures = 0;
+  uint8_t passes = 1;  // the passes a probe of it makes (two for a loop that writes)
   uint16_t rest = 0;
+  int32_t cost = 0;  // cycles of its last pass
 };
 Site gSites[32];
 
@@ -97,6 +99,8 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     --site.rest;
     return;
   }
+  // A slice too short for the probe's passes and one more to skip.
+  if (z.SavedCycles < (site.passes + 1) * site.cost) return;
   uint8_t regs[kRegisterBytes];
   std::memcpy(regs, &z, kRegisterBytes);
   int32_t start = z.SavedCycles;
@@ -106,6 +110,8 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   gProbe.running = true;
   bool repeats = false;
   if (ProbePass(z, head)) {
+    site.cost = start - z.SavedCycles;
+    site.passes = gProbe.writes ? 2 : 1;
     if (gProbe.writes == 0) {
       // Nothing written: the pass repeats when it brought the registers back.
       repeats = std::memcmp(regs, &z, kRegisterBytes) == 0;
