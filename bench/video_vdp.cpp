@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "video/vdp/color_tables.h"
+#include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
 
 namespace {
@@ -79,6 +81,43 @@ void BM_RenderAndComposeFrame(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "shadow/highlight" : "normal");
 }
 BENCHMARK(BM_RenderAndComposeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same frame as the frame function draws it: each line drawn and written
+// into the frame buffer at once, the frame's end blanking the borders.
+void RenderFrameAtLines() {
+  Vdp.SpriteDirty = 1;
+  for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderFrameLine(true);
+  }
+  VdpFinishFrame(true);
+}
+
+// Second argument: 0 every line drawn (no line cache), 1 the same picture
+// again (the line cache reuses every line), 2 the line cache on while every
+// line changes from frame to frame (each H-scroll word moves by one pixel).
+void BM_FrameAtLines(benchmark::State& state) {
+  BusyScene(state.range(0) != 0);
+  const int64_t mode = state.range(1);
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.LineCache = mode != 0;
+  VdpLineCacheForget();
+  uint32_t shift = 0;
+  for (auto _ : state) {
+    if (mode == 2) {
+      ++shift;
+      for (uint32_t l = 0; l < 224; ++l) SetWord(0xDC00 + 4 * l + 2, (l * 7 + shift) & 0x3FF);
+    }
+    RenderFrameAtLines();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  VdpShortcuts = saved;
+  static const char* const kModes[3] = {"drawn", "reused", "cache, all changed"};
+  state.SetLabel(std::string(state.range(0) ? "shadow/highlight, " : "normal, ") + kModes[mode]);
+}
+BENCHMARK(BM_FrameAtLines)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
 // AVX2; the host's level at most), for hosts without the wider forms.

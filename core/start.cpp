@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -22,6 +23,7 @@
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "mars/mars.h"
+#include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "segacd/segacd.h"
 #include "sound/sound.h"
@@ -302,6 +304,21 @@ int LoadAndStart(const std::string& path, int system) {
   CloseRom();
   Shell.DeleteTempFilesOfPurpose("rom", file);
   int type = DetectRomType(file);
+  // A cue sheet that leads to no disc says why (a missing or foreign data
+  // file), and is never taken for a cartridge of text.
+  std::string tail = file.size() > 4 ? file.substr(file.size() - 4) : "";
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool cueSheet = tail == ".cue";
+  if (cueSheet && (system == 0 || system == kRomTypeCd)) {
+    const std::string problem = CueSheetProblem(file);
+    if (!problem.empty()) {
+      RomLoadError = problem;
+      std::string text = problem + ".";
+      text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+      if (CdWarningBox) CdWarningBox(text, "Cue File Warning");
+      return -1;
+    }
+  }
   if (type < 1) {
     RomLoadError = "cannot read the file";
     return -1;

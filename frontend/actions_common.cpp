@@ -116,18 +116,21 @@ int Unavailable(const char* what) {
   return 0;
 }
 
+// A game of any system runs (a cartridge, a 32X game or a CD).
+bool SystemRuns() { return SystemFlags.GenesisStarted || SystemFlags.Started32x || SystemFlags.CdStarted; }
+
 // The states of the current slot and of a chosen file. Nothing is saved or
 // loaded while a frame runs (a debugger stop or a script's hook inside it).
 int SaveSlotState() {
-  if (SystemFlags.InFrame || !(SystemFlags.GenesisStarted || SystemFlags.Started32x)) return 0;
+  if (SystemFlags.InFrame || !SystemRuns()) return 0;
   return StateSaveFile(StateFileName());
 }
 int LoadSlotState() {
-  if (SystemFlags.InFrame || !(SystemFlags.GenesisStarted || SystemFlags.Started32x)) return 0;
+  if (SystemFlags.InFrame || !SystemRuns()) return 0;
   return StateLoadFile(StateFileName());
 }
 int StateFileDialog(bool save) {
-  if (SystemFlags.InFrame || !(SystemFlags.GenesisStarted || SystemFlags.Started32x)) return 0;
+  if (SystemFlags.InFrame || !SystemRuns()) return 0;
   FileDialogRequest r;
   r.Title = save ? "Save State As" : "Load State";
   r.Filter = {{"State Files", "*.ks?"}, {"All Files", "*.*"}};

@@ -136,6 +136,9 @@ int BootCd() {
     return 0;
   }
   if (SoundOutput.Initialised) SoundClearBuffer();
+  // The running game ends first: the CD start's BIOS load would otherwise
+  // close a running disc's tracks after the new disc was opened.
+  CloseRom();
   if (!StartCdSystem("")) {
     HostMessageBox(CdStartError, "Error", kMbOk);
     return 0;

@@ -13,6 +13,7 @@
 #include "frontend/temp_files.h"
 #include "frontend/file_dialog.h"
 #include "segacd/cd_image.h"
+#include "segacd/cd_start.h"
 #include "host/avi.h"
 #include "host/host_platform.h"
 #include "mars/mars.h"
@@ -87,6 +88,11 @@ void InstallShellServices() {
   s.ShowMessageFromThread = nullptr;
   MarsErrorBox = [](const std::string& text, const std::string& caption) {
     HostMessageBox(text, caption, kMbOk | kMbIconError);
+  };
+  // The CD start's and the disc loader's warnings (BIOS not usable, cue
+  // sheet troubles, an image that cannot be opened).
+  CdWarningBox = [](const std::string& text, const std::string& caption) {
+    HostMessageBox(text, caption, kMbOk | kMbIconWarning);
   };
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();

@@ -490,7 +490,10 @@ int RecordNewMovie() {
   if (fromNow) {
     ShowTranslated("Recording from now");
   } else {
-    MovieRestartGame();
+    {
+      LuaKeepScriptsAcrossGameChange keep;
+      MovieRestartGame();
+    }
     std::memset(Sram, 0, kSramSize);
     if (SystemFlags.CdStarted) BramFormat();
     CounterReset();

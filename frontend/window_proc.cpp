@@ -32,6 +32,7 @@ int AutoPause;
 int WindowX;
 int WindowY;
 void (*OpenDroppedFileHook)(const std::string& path);
+bool (*DropFilesHook)(const std::vector<std::string>& files);
 
 namespace {
 
@@ -199,6 +200,7 @@ void OnRightButtonDown() {
 }
 
 void OnDropFiles(const std::vector<std::string>& files) {
+  if (DropFilesHook && DropFilesHook(files)) return;
   for (const std::string& f : files)
     if (OpenDroppedFileHook) OpenDroppedFileHook(f.substr(0, 1024));
 }

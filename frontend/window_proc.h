@@ -40,3 +40,6 @@ void DispatchQueuedCommands();
 void SetWindowScale(float scale);
 // Opens a dropped file (the command-line layer supplies it).
 extern void (*OpenDroppedFileHook)(const std::string& path);
+// Asked first about every drop: true when it took the files (a script
+// window under the pointer).
+extern bool (*DropFilesHook)(const std::vector<std::string>& files);

@@ -342,10 +342,7 @@ int LoadRom(lua_State* L) {
   std::string path = ResolveRomPath(ScriptFolder(c), NameArgument(L));
   int result;
   {
-    struct Rearm {
-      ~Rearm() { LuaStopOnRomChange = 1; }
-    } rearm;
-    LuaStopOnRomChange = 0;
+    LuaKeepScriptsAcrossGameChange keep;
     result = OpenRom(path);
   }
   if (result < 1)

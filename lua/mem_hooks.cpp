@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cpu/hooks.h"
+#include "cpu/m68k/m68k.h"
 #include "debug/hooks.h"
 #include "lua/host.h"
+#include "segacd/sub68k.h"
 
 const char* const kLuaMemHookNames[MEMHOOK_COUNT] = {
     "MEMHOOK_WRITE",     "MEMHOOK_READ",     "MEMHOOK_EXEC",      "MEMHOOK_WRITE_SUB", "MEMHOOK_READ_SUB",
@@ -28,13 +31,24 @@ bool Overlaps(const std::vector<LuaHookRange>& list, uint32_t a, uint64_t e) {
 
 void MemHookCall(uint32_t address, uint32_t size, int kind);
 
-inline void Dispatch(uint32_t address, int kind, uint32_t size) {
+inline void Dispatch(uint32_t address, int kind, uint32_t size, bool fromCpu = false) {
   const LuaHookRangeSet& s = ranges[kind];
   if (s.Bound.empty()) return;
   if (kind <= MEMHOOK_EXEC && address >= 0xE00000) address |= 0xFF0000;
   const uint64_t end = uint64_t{address} + size;
   if (!Overlaps(s.Bound, address, end) || !Overlaps(s.Coarse, address, end) || !Overlaps(s.Exact, address, end))
     return;
+  // An execution hook reads the PC of the instruction it stops at: the
+  // interpreter keeps its PC to itself while it runs, so the context gets the
+  // hook's address first (as the debugger does when it stops there).
+  if (fromCpu && kind == MEMHOOK_EXEC) {
+    M68kContext c;
+    M68kGetState(&c);
+    c.Pc = Main68kHooks.Record.Pc;
+    M68kSetState(&c);
+  } else if (fromCpu && kind == MEMHOOK_EXEC_SUB) {
+    Sub68kContext().Pc = Sub68kHooks.Record.Pc;
+  }
   MemHookCall(address, size, kind);
 }
 
@@ -54,11 +68,11 @@ bool IsWrite(CpuHookEvent e) {
 }
 
 void MainListener(CpuHookEvent e, CpuHookRecord& r) {
-  if (e == CpuHookEvent::kExec) Dispatch(r.Pc, MEMHOOK_EXEC, 2);
+  if (e == CpuHookEvent::kExec) Dispatch(r.Pc, MEMHOOK_EXEC, 2, true);
   else Dispatch(r.AccessAddress, IsWrite(e) ? MEMHOOK_WRITE : MEMHOOK_READ, SizeOf(e));
 }
 void SubListener(CpuHookEvent e, CpuHookRecord& r) {
-  if (e == CpuHookEvent::kExec) Dispatch(r.Pc, MEMHOOK_EXEC_SUB, 2);
+  if (e == CpuHookEvent::kExec) Dispatch(r.Pc, MEMHOOK_EXEC_SUB, 2, true);
   else Dispatch(r.AccessAddress, IsWrite(e) ? MEMHOOK_WRITE_SUB : MEMHOOK_READ_SUB, SizeOf(e));
 }
 void Z80Listener(CpuHookEvent e, uint32_t address, uint32_t size) {

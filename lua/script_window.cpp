@@ -353,6 +353,16 @@ void ScriptWindowClose(int id) {
   CloseScriptWindow(id);
 }
 
+void ScriptWindowEscape(int id) {
+  ScriptWindow* w = ScriptWindowById(id);
+  if (w && w->File.empty()) ScriptWindowClose(id);
+}
+
+void ScriptWindowDropFiles(int id, const std::vector<std::string>& files) {
+  if (files.empty() || !ScriptWindowById(id)) return;
+  SetScriptFileBox(id, files.front().substr(0, 1023));
+}
+
 void CloseScriptWindow(int id) {
   auto it = std::find_if(ScriptWindows.begin(), ScriptWindows.end(), [id](const ScriptWindow& w) { return w.Id == id; });
   if (it == ScriptWindows.end()) return;

@@ -63,6 +63,11 @@ void ScriptWindowStop(int id);
 void ScriptWindowEdit(int id);
 // Closing: a script still unwinding keeps the window until it has stopped.
 void ScriptWindowClose(int id);
+// Esc: closes a window that shows no script yet; one with a script stays.
+void ScriptWindowEscape(int id);
+// Files dropped on the window: the first one's name (up to 1023
+// characters) goes into the file box, and so through the file check.
+void ScriptWindowDropFiles(int id, const std::vector<std::string>& files);
 // Runs what was asked of the windows since the last call: the runs that
 // file checks asked for and the reloads of changed files. Main thread only,
 // outside any interface frame.

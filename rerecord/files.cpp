@@ -136,8 +136,11 @@ int StateSaveFile(const std::string& name) {
     }
   }
   if (!trailer) file.push_back(0);
+  // A script's quiet save shows nothing.
+  const bool quiet = StateQuietOnce != 0;
+  StateQuietOnce = 0;
   if (!WriteFileAtomically(name, file.data(), file.size())) return 0;
-  ShowMessage("STATE " + SlotText() + " SAVED", 2000);
+  if (!quiet) ShowMessage("STATE " + SlotText() + " SAVED", 2000);
   return 1;
 }
 
@@ -188,7 +191,7 @@ int StateLoadFile(const std::string& name) {
                                  static_cast<uint32_t>(std::min<uint64_t>(available, FrameCount)), hasTrailer);
   static const char* const kMessages[4] = {"LOADED", "LOADED : SWITCHED TO PLAYBACK", "LOADED : MOVIE FINISHED",
                                            "LOADED : RECORDING RESUMED"};
-  ShowMessage("STATE " + SlotText() + " " + kMessages[kind & 3], 2000);
+  if (!StateQuietOnce) ShowMessage("STATE " + SlotText() + " " + kMessages[kind & 3], 2000);
   if (StateSkipRerecordOnce) StateSkipRerecordOnce = 0;
   StateQuietOnce = 0;
   if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");

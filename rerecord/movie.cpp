@@ -22,6 +22,7 @@
 #include "lua/lua.h"
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
+#include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "segacd/segacd.h"
 
@@ -47,14 +48,21 @@ int DefaultBox(const std::string& text, const std::string& caption, int type) {
 void DefaultRestart() {
   const int paused = EmulationPaused;
   if (SystemFlags.CdStarted) {
-    // A CD game restarts with its boot ROM read again and the whole add-on
-    // reset; the disc stays in, its tracks open.
-    if (CdImageKind == 0)
-      MovieMessageBox("Warning: You are running from a mounted CD. To prevent desyncs, it is recommended you run the "
-                      "game from a CUE or ISO file instead.",
-                      Movie.Status == kMovieRecording ? "Recording Warning" : "Playback Warning",
-                      kMbOk | kMbIconWarning);
-    ResetCdSystem();
+    // A CD game starts again from its disc: an image is opened again like
+    // any game, with its audio-track files kept open; a real drive cannot be
+    // reopened the same way, so the add-on is reset, with a warning.
+    if (CdImageKind == 0 || RecentRoms[0].empty()) {
+      if (CdImageKind == 0)
+        MovieMessageBox("Warning: You are running from a mounted CD. To prevent desyncs, it is recommended you run "
+                        "the game from a CUE or ISO file instead.",
+                        Movie.Status == kMovieRecording ? "Recording Warning" : "Playback Warning",
+                        kMbOk | kMbIconWarning);
+      ResetCdSystem();
+    } else {
+      CdKeepTracksFlag = 1;
+      LoadAndStartRom(RecentRoms[0]);
+      CdKeepTracksFlag = 0;
+    }
   } else if (!RecentRoms[0].empty()) {
     LoadAndStartRom(RecentRoms[0]);
   }
@@ -306,7 +314,12 @@ void StartMoviePlayback() {
     }
     Movie.Status = status;
   } else {
-    MovieRestartGame();
+    {
+      // The scripts go on across the reload (one of them may have started
+      // this movie).
+      LuaKeepScriptsAcrossGameChange keep;
+      MovieRestartGame();
+    }
     if (Movie.ClearSram) {
       std::memset(Sram, 0, kSramSize);
       if (SystemFlags.CdStarted) BramFormat();

@@ -8,7 +8,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config binutils-sh4-linux-gnu
   libmpg123-dev libarchive-dev libsdl2-dev libimgui-dev libgl-dev
   libgtest-dev libbenchmark-dev xvfb xauth xdotool libgl1-mesa-dri
   binutils-m68k-linux-gnu z80dasm z80asm
-  ffmpeg mingw-w64-common mpg123 lame sox xorriso libgd-dev"
+  ffmpeg mingw-w64-common mpg123 lame sox xorriso libgd-dev zip xclip"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

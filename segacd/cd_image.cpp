@@ -285,6 +285,34 @@ void CueFindDataFile(std::string& out, const std::string& cuePath) {
   out = ResolveCuePath(cuePath, data);
 }
 
+std::string CueSheetProblem(const std::string& cuePath) {
+  std::vector<std::string> lines;
+  if (!ReadCueLines(cuePath, lines)) return "the cue sheet \"" + cuePath + "\" cannot be read";
+  std::string name;  // as the sheet writes it
+  for (const std::string& raw : lines) {
+    const CueLine line = ParseCueLine(raw);
+    if (!line.IsFile || line.FileName.empty() || !(Contains(line.Text, "BINARY") || Contains(line.Text, "ISO")))
+      continue;
+    const size_t at = line.Text.find(line.FileName);
+    name = at == std::string::npos ? line.FileName : raw.substr(at, line.FileName.size());
+    break;
+  }
+  std::string data;
+  CueFindDataFile(data, cuePath);
+  if (!data.empty()) {
+    const int type = DetectRomType(data);
+    if (type == kRomTypeCd || type == kRomTypeCdRaw) return "";
+  }
+  const std::string sheet = "the cue sheet \"" + cuePath + "\"";
+  if (name.empty()) return sheet + " names no data file (a FILE line of type BINARY)";
+  if (ResolveCuePath(cuePath, name).empty())
+    return sheet + " names the data file \"" + name + "\" outside its own folder, which is not used";
+  std::FILE* f = OpenCaseInsensitive(data);
+  if (!f) return sheet + " names the data file \"" + name + "\", which cannot be found or read";
+  std::fclose(f);
+  return sheet + " names the data file \"" + name + "\", which is not a CD image";
+}
+
 int LoadCueSheet(uint8_t* header, const std::string& cuePath) {
   std::memset(&CueToc, 0, sizeof CueToc);
   CueToc.FirstTrack = 0xFF;

@@ -29,6 +29,10 @@ int LoadCueSheet(uint8_t* header, const std::string& cuePath);
 int LoadIsoBinImage(uint8_t* header, const std::string& imagePath);
 // The cue sheet's data file; out unchanged when the sheet cannot be opened.
 void CueFindDataFile(std::string& out, const std::string& cuePath);
+// Why the cue sheet at cuePath leads to no disc image, for the user: it
+// cannot be read, names no data file, names one outside its folder, or one
+// that cannot be read or is no CD image. Empty when its data file is a disc.
+std::string CueSheetProblem(const std::string& cuePath);
 // name joined to the cue sheet's folder. Empty when name would leave that
 // folder (an absolute name, a drive name or a ".." past the folder).
 std::string ResolveCuePath(const std::string& cuePath, const std::string& name);

@@ -1,5 +1,7 @@
 #include "segacd/cd_start.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -51,10 +53,37 @@ void Warn(const std::string& text) {
   if (CdWarningBox) CdWarningBox(text, "Warning");
 }
 
+// A disc image's first sector (2048-byte or raw) in the loaded ROM.
+bool RomIsDiscImage() {
+  return RomSize >= 0x20 && (std::memcmp(&RomBuffer[0], "SEGADISCSYSTEM", 14) == 0 ||
+                             std::memcmp(&RomBuffer[16], "SEGADISCSYSTEM", 14) == 0);
+}
+
 // A CD boot ROM: the main CPU's vectors and a console header ("SEGA" at
-// 0x100) in an image of 128 KB to 512 KB (file byte order).
+// 0x100) in an image of 128 KB to 512 KB (file byte order); a disc image
+// chosen as the BIOS by mistake has such a header too.
 bool LooksLikeCdBootRom() {
-  return RomSize >= 0x20000 && RomSize <= 0x80000 && std::memcmp(&RomBuffer[0x100], "SEGA", 4) == 0;
+  return RomSize >= 0x20000 && RomSize <= 0x80000 && std::memcmp(&RomBuffer[0x100], "SEGA", 4) == 0 &&
+         !RomIsDiscImage();
+}
+
+// A BIOS setting that names no file: empty, or a folder (the default "./").
+bool NamesNoFile(const std::string& path) {
+  if (path.empty()) return true;
+  struct stat st {};
+  return stat(ResolveProgramPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The fewest 2048-byte blocks a disc can boot from: the system area that
+// holds the disc's header and its boot programs.
+constexpr int32_t kSystemAreaBlocks = 16;
+
+// A refused start after the image was opened: its files are closed again.
+int FailStart(const std::string& why) {
+  CdStartError = why;
+  CloseCdTracks();
+  Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
+  return 0;
 }
 
 // The same test on a file before it replaces the running image.
@@ -125,12 +154,19 @@ int StartCdSystem(const std::string& path) {
   CdStartError.clear();
   Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : initializing, please wait ...");
   const int opened = OpenCdImage(path, DiscHeader);
-  if (opened < 0) {
-    CdStartError = opened == -2 ? "\"" + path + "\" is not a CD image" : "the disc \"" + path + "\" cannot be opened";
-    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
-    return 0;
+  if (opened < 0)
+    return FailStart(opened == -2 ? "\"" + path + "\" is not a CD image" : "the disc \"" + path + "\" cannot be opened");
+  // An image too short to hold the system area cannot boot: it is damaged
+  // or cut short (the real drive is left to the boot ROM).
+  if (!path.empty() && CdTrackTable[0].SectorCount < kSystemAreaBlocks) {
+    const std::string why = "the disc image \"" + path + "\" is damaged or cut short: of the " +
+                            std::to_string(kSystemAreaBlocks) + " sectors of a disc's system area it holds " +
+                            std::to_string(CdTrackTable[0].SectorCount);
+    Warn("The disc image \"" + path + "\" is damaged or cut short: it is too small to hold a disc's system area.");
+    return FailStart(why);
   }
   const std::string* bios = nullptr;
+  const char* setting = "USA CD Bios";
   switch (Country) {
     case 0: SystemFlags.Overseas = 0, SystemFlags.Pal = 0, bios = &JapanCdBiosPath; break;
     case 1: SystemFlags.Overseas = 1, SystemFlags.Pal = 0, bios = &UsaCdBiosPath; break;
@@ -138,23 +174,27 @@ int StartCdSystem(const std::string& path) {
     case 3: SystemFlags.Overseas = 0, SystemFlags.Pal = 1, bios = &JapanCdBiosPath; break;
     default: bios = &SelectCdBiosByRegion(); break;
   }
+  if (bios == &JapanCdBiosPath) setting = "JAPAN CD Bios";
+  if (bios == &EuropeCdBiosPath) setting = "EUROPE CD Bios";
   const std::string biosPath = *bios;
-  if (!LoadBiosAsRom(biosPath)) {
-    CdStartError = biosPath.empty() ? "no CD BIOS file is configured for this region"
-                                    : "the CD BIOS file \"" + biosPath + "\" cannot be read";
+  if (NamesNoFile(biosPath) || !LoadBiosAsRom(biosPath)) {
+    const std::string why = NamesNoFile(biosPath)
+                                ? std::string("no CD BIOS file is set for this disc's region (\"") + setting +
+                                      "\" in Options -> Bios/Misc Files...)"
+                                : "the CD BIOS file \"" + biosPath + "\" cannot be read";
     Warn(kCdBiosMessage);
-    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
-    return 0;
+    return FailStart(why);
   }
   if (!LooksLikeCdBootRom()) {
-    CdStartError = "\"" + biosPath + "\" is not a CD boot ROM (a 128 KB to 512 KB image with \"SEGA\" at 0x100)";
+    const std::string why =
+        RomIsDiscImage() ? "the CD BIOS file \"" + biosPath + "\" is a disc image, not a CD boot ROM"
+                         : "\"" + biosPath + "\" is not a CD boot ROM (a 128 KB to 512 KB image with \"SEGA\" at 0x100)";
     SystemFlags.LoadedGame = nullptr;
     std::memset(RomBuffer, 0, RomSize);
     RomSize = 0;
     SetRomFetchRegion();
     Warn(kCdBiosMessage);
-    Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
-    return 0;
+    return FailStart(why);
   }
   ResetEmulationState();
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);

@@ -7,7 +7,9 @@
 // while a dialog shows (KIVO_TEST_DIALOG_CAPTURE) and close it as cancelled
 // a few frames later (KIVO_TEST_DIALOG_CANCEL); KIVO_TEST_DIALOG_DROP names
 // a file dropped on the dialog at its fourth frame (as the display server
-// would deliver it).
+// would deliver it). KIVO_TEST_DIALOG_ACCEPT names a movie file typed into
+// Play Movie or Record New Movie, whose Play Movie or OK button is then
+// pressed (after the capture).
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -88,6 +90,13 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
   return done;
 }
 
+// The movie file of KIVO_TEST_DIALOG_ACCEPT once the dialog has shown for
+// a while (its capture taken), else null.
+const char* TestAccept(int& frames) {
+  const char* accept = std::getenv("KIVO_TEST_DIALOG_ACCEPT");
+  return accept && ++frames == 14 ? accept : nullptr;
+}
+
 bool BeginDialog(const char* title, float w, float h) {
   if (!ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
   ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
@@ -112,9 +121,18 @@ void PlayMovieDialog() {
   PlayMovieDialogModel d;
   PlayMovieDialogInit(d);
   bool browseMovie = false, browseState = false;
+  int shown = 0;
   RunModal([&] {
     bool closed = false;
     if (BeginDialog("Play Movie###PlayMovie", 520, 460)) {
+      if (const char* accept = TestAccept(shown)) {
+        d.MovieFile = accept;
+        PlayMovieDialogMovieChanged(d);
+        // A movie that cannot be played cancels, so that the run goes on.
+        if (d.PlayEnabled) PlayMovieDialogPlay();
+        else PlayMovieCancelled = 1;
+        closed = true;
+      }
       ImGui::TextUnformatted("Movie file");
       if (Field("##movie", d.MovieFile, 512)) PlayMovieDialogMovieChanged(d);
       ImGui::SameLine();
@@ -195,9 +213,17 @@ void RecordMovieDialog() {
   RecordMovieDialogModel d;
   RecordMovieDialogInit(d);
   bool browse = false;
+  int shown = 0;
   RunModal([&] {
     bool closed = false;
     if (BeginDialog("Record New Movie###RecordMovie", 480, 260)) {
+      if (const char* accept = TestAccept(shown)) {
+        d.MovieFile = accept;
+        RecordMovieDialogFileChanged(d);
+        d.Author = "test run";
+        RecordMovieDialogOk(d);
+        closed = true;
+      }
       ImGui::TextUnformatted("Movie file");
       if (Field("##movie", d.MovieFile, 512)) RecordMovieDialogFileChanged(d);
       ImGui::SameLine();

@@ -225,6 +225,7 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) closeMenus_ = true;
         break;
       }
+      if (e.type == SDL_KEYDOWN && KeysTaken) break;
       if (!io.WantCaptureKeyboard && KeyHandler) KeyHandler(e.key);
       break;
     default: break;
@@ -299,6 +300,7 @@ void SdlPlatform::RenderUiFrame() {
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup)) ImGui::ClosePopupToLevel(0, true);
   }
   MenuBarHeight = 0;
+  KeysTaken = false;
   for (auto& draw : UiDrawers) draw();
   DrawMessageBoxes();
   if (MenuBarHeight != menuHeight_) {
@@ -355,6 +357,10 @@ int SdlPlatform::MessageBox(const std::string& text, const std::string& caption,
     SDL_Delay(10);
   }
   boxes_.pop_back();
+  std::string oneLine = text;
+  for (char& c : oneLine)
+    if (c == '\n') c = '|';
+  std::printf("message box \"%s\" text: %s\n", caption.c_str(), oneLine.c_str());
   std::printf("message box \"%s\": %d\n", caption.c_str(), box.result);
   std::fflush(stdout);
   if (quitPending_ && boxes_.empty()) {

@@ -61,6 +61,11 @@ class SdlPlatform : public HostPlatform {
   // menu, the bar lies outside the client area: the window grows by its
   // height and the picture is drawn below it.
   int MenuBarHeight = 0;
+  // Set by a window that takes the keyboard while it has the focus (the hex
+  // editor, whose Ctrl+C, Ctrl+V and typed digits are its own): key presses
+  // then skip the hotkeys and pads. Cleared at the start of each interface
+  // frame; key releases always pass, so no key stays held.
+  bool KeysTaken = false;
   // Key events for the accelerators and hotkeys of the input layer.
   std::function<void(const SDL_KeyboardEvent&)> KeyHandler;
   // Answer given to message boxes by test runs (0: wait for the user).

@@ -27,6 +27,7 @@ namespace {
 constexpr int kScriptActionCommand = 50200;
 std::vector<std::function<void()>> g_actions;
 bool g_pollPosted = false;
+std::vector<ScriptWindowPlace> g_places;
 
 void Later(std::function<void()> action) {
   g_actions.push_back(std::move(action));
@@ -69,11 +70,26 @@ void DrawWindow(ScriptWindow& w, int index) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(333, 117), ImVec2(10000, 10000));
   bool open = true;
   const std::string title = (w.Title.empty() ? std::string("Lua Script") : w.Title) + "###script" + std::to_string(id);
-  if (!ImGui::Begin(title.c_str(), &open)) {
+  // A window opened for a script (command line, dropped file, a script's
+  // call) leaves the keyboard with the game; an empty one takes it.
+  const ImGuiWindowFlags flags = w.FileBox.empty() ? 0 : ImGuiWindowFlags_NoFocusOnAppearing;
+  if (!ImGui::Begin(title.c_str(), &open, flags)) {
     ImGui::End();
     if (!open) Later([id] { ScriptWindowClose(id); });
     return;
   }
+  ScriptWindowPlace place;
+  place.Id = id;
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  place.Left = at.x, place.Top = at.y, place.Right = at.x + size.x, place.Bottom = at.y + size.y;
+  place.Focused = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+  // Esc: ignored while the window shows a script, else it closes it.
+  if (place.Focused && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    Later([id] { ScriptWindowEscape(id); });
+  auto centre = [](float& x, float& y) {
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+  };
   ImGui::TextUnformatted("Script File");
   char buf[1024];
   std::snprintf(buf, sizeof buf, "%s", w.FileBox.c_str());
@@ -93,9 +109,12 @@ void DrawWindow(ScriptWindow& w, int index) {
   ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - 150.0f, 160.0f));
   ImGui::BeginDisabled(!w.StopEnabled);
   if (ImGui::Button("Stop", ImVec2(72, 0))) Later([id] { ScriptWindowStop(id); });
+  centre(place.StopX, place.StopY);
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (ImGui::Button((w.RunCaption + "###run").c_str(), ImVec2(72, 0))) Later([id] { ScriptWindowRun(id); });
+  centre(place.RunX, place.RunY);
+  g_places.push_back(place);
   ImGui::TextUnformatted("Output Console");
   ImGui::BeginChild("##console", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
   ImGui::TextUnformatted(w.Console.data(), w.Console.data() + w.Console.size());
@@ -106,7 +125,12 @@ void DrawWindow(ScriptWindow& w, int index) {
 }
 
 void DrawScriptWindows() {
+  g_places.clear();
   for (size_t i = 0; i < ScriptWindows.size(); ++i) DrawWindow(ScriptWindows[i], static_cast<int>(i));
+  // The focused script window has the keyboard: Esc and the typed keys do
+  // not reach the game's hotkeys and pads.
+  for (const ScriptWindowPlace& p : g_places)
+    if (p.Focused) ImGui::CaptureKeyboardFromApp(true);
   // The watchers and file checks ask for runs from outside the frame.
   if (ScriptWindowsHavePending() && !g_pollPosted) {
     g_pollPosted = true;
@@ -178,10 +202,38 @@ bool Toggled(int vk) {
   return false;
 }
 
+// Files dropped while the pointer is over a script window go to that
+// window; the others go to the main window.
+bool DropOnScriptWindow(const std::vector<std::string>& files) {
+  SdlPlatform* p = SdlMain;
+  if (!p || !p->Window() || files.empty()) return false;
+  int gx, gy, wx, wy;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(p->Window(), &wx, &wy);
+  const int id = ScriptWindowAt(static_cast<float>(gx - wx), static_cast<float>(gy - wy));
+  if (id == 0) return false;
+  Later([id, files] { ScriptWindowDropFiles(id, files); });
+  return true;
+}
+
 }  // namespace
+
+const std::vector<ScriptWindowPlace>& ScriptWindowPlaces() { return g_places; }
+
+int ScriptWindowAt(float x, float y) {
+  // The focused window lies over the others; among the rest the later one.
+  int found = 0;
+  for (const ScriptWindowPlace& p : g_places) {
+    if (x < p.Left || x >= p.Right || y < p.Top || y >= p.Bottom) continue;
+    if (p.Focused) return p.Id;
+    found = p.Id;
+  }
+  return found;
+}
 
 void InstallScriptWindows() {
   RegisterCommand(kScriptActionCommand, kScriptActionCommand, RunActions);
+  DropFilesHook = DropOnScriptWindow;
   LuaInput.Prompt = Prompt;
   LuaInput.CursorPosition = Cursor;
   LuaInput.KeyToggled = Toggled;

@@ -369,6 +369,70 @@ TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
 #endif
 }
 
+// Starting a movie from reset reloads the game. The scripts go on across
+// that reload: the one that started the movie is neither stopped nor run
+// again from the top, and the others keep their states.
+TEST_F(Libraries, AMovieFromResetLeavesTheScriptsRunning) {
+#ifndef KIVO_MOVIE_PLAYER
+  GTEST_SKIP() << "this program has no movie player";
+#else
+  const auto folder = lua_test::TempDir();
+  const std::string movie = (folder / "reset.kmv").string();
+  struct KeepPath {
+    std::string saved = MoviePath;
+    ~KeepPath() { MoviePath = saved; }
+  } keep;
+  MoviePath = folder.string() + "/";
+  static RecordMovieDialogModel request;
+  request = RecordMovieDialogModel{};
+  request.MovieFile = movie;
+  request.Author = "script";
+  RecordMovieDialogHook = [] { RecordMovieDialogOk(request); };
+  const int other = Run("emu.registerafter(function() n = (n or 0) + 1 end)", "other.lua");
+  lua_State* const otherState = LuaFindContext(other)->L;
+  // The other script's count of frames: a new run would start it again.
+  auto frames = [&] {
+    lua_getglobal(otherState, "n");
+    const int v = static_cast<int>(lua_tointeger(otherState, -1));
+    lua_pop(otherState, 1);
+    return v;
+  };
+  Run("emu.frameadvance()", "one.lua");
+  ASSERT_EQ(frames(), 1);
+  // Recording from power-on keeps the running script too.
+  const int recorded = MovieCommand(ID_RECORD_NEW_MOVIE);
+  RecordMovieDialogHook = nullptr;
+  ASSERT_EQ(recorded, 1);
+  ASSERT_EQ(MovieStatus, kMovieRecording);
+  EXPECT_TRUE(Started(other));
+  ASSERT_EQ(LuaFindContext(other)->L, otherState);
+  EXPECT_EQ(frames(), 1);
+  Run("for i = 1, 30 do emu.frameadvance() end", "record.lua");
+  MovieCommand(ID_STOP_MOVIE);
+  ASSERT_EQ(MovieStatus, kMovieNone);
+
+  // A second run from the top would find its mark and stop there.
+  const std::string mark = (folder / "ran").string();
+  Run("MOVIE, MARK = [[" + movie + "]], [[" + mark + R"(]]
+    local f = io.open(MARK, 'r')
+    if f then f:close() print('run again') return end
+    io.open(MARK, 'w'):close()
+    print('top')
+    for i = 1, 5 do emu.frameadvance() end
+    movie.play(MOVIE)
+    print(movie.playing(), movie.mode(), emu.framecount())
+    for i = 1, 3 do emu.frameadvance() end
+    print(emu.framecount())
+    movie.stop()
+  )", "starter.lua");
+  EXPECT_EQ(Console(), "top\ntrue playback 0\n3\n" + std::string(kFinished));
+  EXPECT_TRUE(Started(other));
+  ASSERT_EQ(LuaFindContext(other)->L, otherState);
+  EXPECT_EQ(frames(), 39);
+  EXPECT_EQ(LuaStopOnRomChange, 1);
+#endif
+}
+
 TEST_F(Libraries, TilesAndPalettesEditTheirBytes) {
   Run(R"(
     local t = tile.new()

@@ -89,7 +89,7 @@ TEST_F(Machine, HooksFireOnlyInTheirRangeAndTheCpuListensOnlyWhileOneExists) {
   EXPECT_FALSE(Main68kHooks.Active);
   Run(R"(
     hits = 0
-    memory.registerexec(0x216, function(a, s) hits = hits + 1 last = string.format('%X %d', a, s) end)
+    memory.registerexec(0x216, function(a, s) hits = hits + 1 last = string.format('%X %d %X', a, s, memory.getregister('pc')) end)
     memory.registerread(0xFF8000, 4, function() far = true end)
     emu.frameadvance()
     print(hits > 100, last, far)
@@ -99,7 +99,7 @@ TEST_F(Machine, HooksFireOnlyInTheirRangeAndTheCpuListensOnlyWhileOneExists) {
     print(hits == before)
   )");
   EXPECT_EQ(Console(),
-            "true 216 2 nil\n"
+            "true 216 2 216 nil\n"
             "true\n"
             "script returned but is still running registered functions\n");
   EXPECT_TRUE(Main68kHooks.Active);  // the read hook is still there
@@ -193,7 +193,10 @@ TEST_F(Machine, RunWhileWaitingRestartsFromTheTop) {
 
 TEST_F(Machine, AnEndlessLoopIsMarkedBusyAndCanBeStopped) {
   // The loop never calls the emulator: only the count hook reaches it.
-  ScriptWindows.push_back({7777, "loop.lua", "loop.lua", ""});
+  ScriptWindow w;
+  w.Id = 7777;
+  w.File = w.Title = "loop.lua";
+  ScriptWindows.push_back(w);
   bool sawBusy = false;
   platform.OnPump = [&] {
     if (ScriptWindowById(7777)->Title.find("<BUSY>") != std::string::npos) {

@@ -11,6 +11,8 @@
 #include "host/run_state.h"
 #include "host/update.h"
 #include "lua/host.h"
+#include "rerecord/rerecord.h"
+#include "tools/tools.h"
 #include "tests/core/temp_dir.h"
 
 namespace lua_test {
@@ -84,6 +86,10 @@ void StartCopyCartridge() {
 }
 
 void ScriptTest::SetUp() {
+  // Closing a game writes its SRAM, backup RAM and patch files: into the
+  // test's folder, never the current one.
+  static const std::string files = TempDir().string() + "/";
+  SramPath = BramPath = PatchPath = files;
   SetClock(&clock);
   WindowActive = 1;
   MainWindowFocused = 1;

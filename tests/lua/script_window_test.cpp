@@ -180,3 +180,50 @@ TEST_F(ScriptWindows_, NoMoreThanSixteenWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptWindows_, EscClosesOnlyAWindowWithoutAScript) {
+  const int empty = OpenEmptyScriptWindow();
+  ScriptWindowEscape(empty);
+  EXPECT_EQ(ScriptWindowById(empty), nullptr);
+  // A window whose script was found stays, running or not.
+  const auto path = lua_test::WriteScript("esc.lua", "emu.registerafter(function() end)");
+  const int shown = OpenEmptyScriptWindow();
+  SetScriptFileBox(shown, path.string());
+  ScriptWindowsPoll();
+  ASSERT_TRUE(ScriptWindowById(shown)->Running);
+  ScriptWindowEscape(shown);
+  ASSERT_NE(ScriptWindowById(shown), nullptr);
+  EXPECT_TRUE(ScriptWindowById(shown)->Running);
+  ScriptWindowStop(shown);
+  ScriptWindowEscape(shown);
+  EXPECT_NE(ScriptWindowById(shown), nullptr);
+  // A name that is not found leaves the window closable.
+  const int missing = OpenEmptyScriptWindow();
+  SetScriptFileBox(missing, (lua_test::TempDir() / "absent.lua").string());
+  ScriptWindowEscape(missing);
+  EXPECT_EQ(ScriptWindowById(missing), nullptr);
+}
+
+TEST_F(ScriptWindows_, TheFirstDroppedFileGoesIntoTheFileBoxAndRuns) {
+  const auto first = lua_test::WriteScript("first.lua", "print('first ran')");
+  const auto second = lua_test::WriteScript("second.lua", "print('second ran')");
+  const int id = OpenEmptyScriptWindow();
+  ScriptWindowDropFiles(id, {first.string(), second.string()});
+  ScriptWindow* w = ScriptWindowById(id);
+  EXPECT_EQ(w->FileBox, first.string());
+  EXPECT_EQ(w->Title, "first.lua");
+  ScriptWindowsPoll();
+  EXPECT_EQ(Lf(ScriptWindowById(id)->Console), "first ran\nscript finished running\n");
+  // A long name is cut at 1023 characters; nothing dropped changes nothing.
+  ScriptWindowDropFiles(id, {std::string(2000, 'x')});
+  EXPECT_EQ(ScriptWindowById(id)->FileBox.size(), 1023u);
+  EXPECT_EQ(ScriptWindowById(id)->EditCaption, "Create");  // not found
+  EXPECT_FALSE(ScriptWindowById(id)->EditEnabled);
+  EXPECT_EQ(ScriptWindowById(id)->File, first.string());
+  ScriptWindowDropFiles(id, {});
+  EXPECT_EQ(ScriptWindowById(id)->FileBox.size(), 1023u);
+}
+
+}  // namespace

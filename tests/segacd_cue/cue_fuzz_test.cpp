@@ -47,6 +47,7 @@ class HostileCue : public ::testing::Test {
     const fs::path cue = dir_ / "t.cue";
     std::ofstream(cue, std::ios::binary) << text;
     uint8_t header[kDiscHeaderSize];
+    CueSheetProblem(cue.string());
     OpenCdImage(cue.string(), header);
     ASSERT_LE(CdToc.FirstTrack, 99);
     ASSERT_LE(CdToc.LastTrack, 99);

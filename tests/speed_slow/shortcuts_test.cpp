@@ -46,6 +46,7 @@ struct FrameHashes {
 // Every shortcut off, or on as the case says.
 struct Shortcuts {
   bool composeAtLine = false;
+  bool lineCache = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool fmSilentCarriers = false;
@@ -55,6 +56,7 @@ struct Shortcuts {
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
+  VdpShortcuts.LineCache = s.lineCache;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
@@ -129,6 +131,8 @@ struct Case {
 const Case kCases[] = {
     {"line composition", {.composeAtLine = true}, true, 3000},
     {"line composition, 16-bit pixels", {.composeAtLine = true}, false, 600},
+    {"line cache", {.composeAtLine = true, .lineCache = true}, true, 3000},
+    {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
@@ -137,6 +141,7 @@ const Case kCases[] = {
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
     {"every shortcut",
      {.composeAtLine = true,
+      .lineCache = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .fmSilentCarriers = true,

@@ -1,6 +1,6 @@
 // The debugging tools in the real window: the 68000 debugger stopped at a
 // breakpoint on a game's vertical-interrupt handler, the Z80 debugger, the
-// VDP viewers and the debug screens of a cartridge and of a 32X game. Each
+// VDP viewers and the debug screens of a cartridge, a CD game and a 32X game. Each
 // run leaves its picture in the build folder's shots/ as debug-*.png.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "host/command_ids.h"
 #include "program_run.h"
+#include "segacd/test_disc.h"
 #include "support/data.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +107,8 @@ struct ScreenShot {
   int screen;
 };
 
-void DebugScreens(const std::vector<std::string>& start, const std::vector<ScreenShot>& shots) {
+void DebugScreens(const std::vector<std::string>& start, const std::vector<ScreenShot>& shots,
+                  const std::string& folder = "") {
   std::vector<std::vector<uint8_t>> seen;
   for (const ScreenShot& s : shots) {
     const std::string png = Shot(s.file), frame = Shot(std::string("frame-") + s.file);
@@ -117,7 +119,7 @@ void DebugScreens(const std::vector<std::string>& start, const std::vector<Scree
     for (const std::string& a : {std::string("--test-command"), std::to_string(ID_DEBUG_SCREEN_1 + s.screen - 1),
                                  std::string("--test-capture"), png, std::string("--test-frame-dump"), frame})
       args.push_back(a);
-    ProgramRun run = RunProgram(args);
+    ProgramRun run = RunProgram(args, {}, folder);
     ASSERT_EQ(run.exitCode, 0) << s.file << run.output;
     // Emulation stood still while the screen showed.
     EXPECT_EQ(run.Number("frames"), 120) << s.file;
@@ -147,6 +149,23 @@ TEST(DebugShots, The32xDebugScreens) {
   if (!fs::exists(bios / "boot_master.bin")) GTEST_SKIP() << "the 32X test boot ROMs were not assembled";
   DebugScreens({rom.string(), "--test-bios-32x", bios.string()},
                {{"debug-screen-7.png", 7}, {"debug-screen-8.png", 8}, {"debug-screen-9.png", 9}});
+}
+
+// The CD screens on the test disc running through the test boot ROM (the
+// disc's programs are done by the time the screens show).
+TEST(DebugShots, TheCdDebugScreens) {
+  REQUIRE_PROGRAM();
+  test_disc::Images images;
+  std::string why;
+  if (!test_disc::LoadImages(images, &why)) GTEST_SKIP() << why;
+  const fs::path dir = fs::path(TempPath("cd-screens")).parent_path() / "cd-screens";
+  fs::create_directories(dir);
+  test_disc::WriteFile(dir / "boot.bin", images.boot);
+  const fs::path iso = test_disc::WriteIso(test_disc::Build(images), dir);
+  // Run in the temporary folder: the disc's backup RAM file goes there.
+  DebugScreens({iso.string(), "--test-bios-cd", (dir / "boot.bin").string()},
+               {{"debug-screen-4.png", 4}, {"debug-screen-5.png", 5}, {"debug-screen-6.png", 6}}, dir.string());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -29,14 +29,9 @@ std::string WhyProgramCannotRun() {
   return "";
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::string cmd = "env";
-  for (const auto& e : env) cmd += " " + Quote(e);
-  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " 2>/dev/null";
-  ProgramRun run;
-  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
+namespace {
+
+ProgramRun Parse(ProgramRun run) {
   std::stringstream lines(run.output);
   std::string line;
   while (std::getline(lines, line)) {
@@ -47,15 +42,55 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
       auto eq = w.find('=');
       if (eq == std::string::npos) continue;
       std::string key = w.substr(0, eq);
-      // The title runs to the end of the line.
-      if (key == "title") {
-        run.report[key] = line.substr(line.find("title=") + 6);
+      // The title and the on-screen message run to the end of the line.
+      if (key == "title" || key == "osd") {
+        run.report[key] = line.substr(line.find(key + "=") + key.size() + 1);
         break;
       }
       run.report[key] = w.substr(eq + 1);
     }
   }
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& folder) {
+  std::string cmd = folder.empty() ? "env" : "cd " + Quote(folder) + " && env";
+  for (const auto& e : env) cmd += " " + Quote(e);
+  cmd += " xvfb-run -a -s '-screen 0 1600x1200x24' " + Quote(KIVO_PROGRAM);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>/dev/null";
+  ProgramRun run;
+  run.output = kivo_test::CommandOutput(cmd, &run.exitCode);
+  return Parse(std::move(run));
+}
+
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions) {
+  const std::string script = TempPath("actions.sh");
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    if (!f) return {};
+    // The program runs in the temporary folder (its SRAM and other game
+    // files land there), with the files of its arguments made absolute.
+    std::string line = Quote(std::filesystem::absolute(KIVO_PROGRAM).string());
+    for (const auto& a : args) {
+      std::error_code ec;
+      line += " " + Quote(!a.empty() && a[0] != '-' && std::filesystem::exists(a, ec)
+                              ? std::filesystem::absolute(a).string()
+                              : a);
+    }
+    const std::string folder = std::filesystem::path(script).parent_path().string();
+    std::fprintf(f,
+                 "cd %s || exit 1\n%s 2>/dev/null &\npid=$!\nwid=$(xdotool search --sync --name 'Kivo' | head -1)\n"
+                 "%s\nwait $pid\n",
+                 Quote(folder).c_str(), line.c_str(), actions.c_str());
+    std::fclose(f);
+  }
+  ProgramRun run;
+  run.output = kivo_test::CommandOutput("xvfb-run -a -s '-screen 0 1600x1200x24' sh " + Quote(script), &run.exitCode);
+  return Parse(std::move(run));
 }
 
 uint32_t Image::At(int x, int y) const {
@@ -78,6 +113,12 @@ bool Image::Load(const std::string& path) {
   png_read_info(png, info);
   width = static_cast<int>(png_get_image_width(png, info));
   height = static_cast<int>(png_get_image_height(png, info));
+  // Palette, grey and alpha pictures as 8-bit RGB.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_read_update_info(png, info);
   if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);

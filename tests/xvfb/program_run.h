@@ -14,10 +14,16 @@ struct ProgramRun {
   long Number(const std::string& key) const;
 };
 
+// Runs the program under xvfb-run next to a shell script of actions (for
+// xdotool); $wid is the program's window and $pid its process.
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions);
+
 // Empty when the program can be run here, else why not (for GTEST_SKIP).
 std::string WhyProgramCannotRun();
 // Runs the program with args under xvfb-run; env is a list of NAME=value.
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+// With a folder, the program runs there (and reads its Kivo.cfg).
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                      const std::string& folder = "");
 
 struct Image {
   int width = 0, height = 0;

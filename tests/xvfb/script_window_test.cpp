@@ -1,14 +1,20 @@
 // The program with a script window: the script draws a box and text over a
 // running game, saves a new version of itself after 90 frames, and the
 // window's watcher reloads it (the window is read back into a PNG file;
-// docs/script-window-reload.png is such a picture).
+// docs/script-window-reload.png is such a picture). A click on Stop stops a
+// running script and the window offers Run again
+// (docs/script-window-stopped.png); a file dropped on the window runs there;
+// Esc closes a window without a script and leaves one with a script.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "program_run.h"
 #include "support/data.h"
+#include "support/shell.h"
 
 namespace {
 
@@ -55,6 +61,134 @@ TEST(ScriptWindow, DrawsOverTheGameAndReloadsTheSavedScript) {
     EXPECT_GT(p >> 16, 200u) << x << "," << y;
     EXPECT_GT((p >> 8) & 0xFF, 200u) << x << "," << y;
     EXPECT_LT(p & 0xFF, 60u) << x << "," << y;
+  }
+}
+
+// The "kivo-test: script" lines of a run, in order, without the positions.
+std::vector<std::string> ScriptStates(const std::string& output) {
+  std::vector<std::string> states;
+  std::stringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("kivo-test: script ", 0) != 0) continue;
+    line = line.substr(18);
+    states.push_back(line.substr(0, line.find(" stopx=")));
+  }
+  return states;
+}
+
+std::string WhyActionsCannotRun() {
+  std::string why = WhyProgramCannotRun();
+  if (why.empty() && !kivo_test::OnPath("xdotool")) why = "xdotool is not installed";
+  return why;
+}
+
+// Waits (up to 20 s) until the state file holds the text.
+std::string WaitFor(const std::string& state, const std::string& text) {
+  return "i=0; while [ $i -lt 200 ] && ! grep -q " + kivo_test::Quote(text) + " " + kivo_test::Quote(state) +
+         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+// Moves the pointer to window coordinates of the state file's fields and
+// clicks: fx, fy are the field names, dx, dy added to them.
+std::string ClickAt(const std::string& state, const std::string& fx, const std::string& fy, int dx, int dy) {
+  return "x=$(sed -n 's/.* " + fx + "=\\([0-9]*\\).*/\\1/p' " + kivo_test::Quote(state) + ")\n" +
+         "y=$(sed -n 's/.* " + fy + "=\\([0-9]*\\).*/\\1/p' " + kivo_test::Quote(state) + ")\n" +
+         "xdotool windowfocus --sync \"$wid\"\n"
+         "xdotool mousemove --window \"$wid\" $((x + " + std::to_string(dx) + ")) $((y + " + std::to_string(dy) +
+         "))\nsleep 0.3\nxdotool click 1\nsleep 0.3\n";
+}
+
+// Ends the program should it still run after the given seconds (a run
+// whose frames stopped, for example because a key paused the game).
+std::string EndWithin(int seconds) {
+  return "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt " + std::to_string(seconds * 10) +
+         " ]; do sleep 0.1; i=$((i+1)); done\nkill $pid 2>/dev/null\n";
+}
+
+std::filesystem::path Game() { return kivo_test::DataDir() / "roms" / "cavestory.bin"; }
+
+TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
+  const std::string why = WhyActionsCannotRun();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  const std::string script = TempPath("loop.lua"), state = TempPath("state.txt"), shot = TempPath("stopped.png");
+  std::ofstream(script, std::ios::binary) << "print('looping')\n"
+                                             "while true do\n"
+                                             "  gui.text(16, 40, 'script running at frame ' .. emu.framecount())\n"
+                                             "  emu.frameadvance()\n"
+                                             "end\n";
+  // The run's frames are counted between main-loop passes, so the program
+  // ends only once the script has let go of the loop; should the click go
+  // astray, the actions end the program after their waits.
+  const ProgramRun run = RunProgramWithActions(
+      {Game().string(), "-lua", script, "--test-frames", "120", "--test-no-sound", "--test-capture", shot,
+       "--test-script-state", state},
+      WaitFor(state, "stop=1 caption=Restart") + "sleep 1\n" + ClickAt(state, "stopx", "stopy", 0, 0) +
+          WaitFor(state, "stop=0 caption=Run ") + EndWithin(10));
+  const auto states = ScriptStates(run.output);
+  ASSERT_GE(states.size(), 2u) << run.output;
+  EXPECT_EQ(states.front(), "stop=1 caption=Restart") << run.output;
+  EXPECT_EQ(states.back(), "stop=0 caption=Run") << run.output;
+  EXPECT_NE(run.output.find("looping"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("user clicked stop button"), std::string::npos) << run.output;
+  // The frame-advance loop ended with the stop, and the game ran on.
+  EXPECT_NE(run.output.find("script terminated"), std::string::npos) << run.output;
+  EXPECT_EQ(run.Value("script_windows"), "1");
+  EXPECT_GT(run.Number("frames"), 60);
+  Image image;
+  EXPECT_TRUE(image.Load(shot)) << shot;
+}
+
+TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
+  const std::string why = WhyActionsCannotRun();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  const std::string script = TempPath("dropped.lua"), state = TempPath("drop-state.txt");
+  std::ofstream(script, std::ios::binary) << "print('dropped script ran')\n"
+                                             "gui.register(function() gui.text(10, 10, 'dropped') end)\n";
+  const ProgramRun run = RunProgramWithActions(
+      {Game().string(), "--test-command", "1222", "--test-drop-script", script, "--test-frames", "240",
+       "--test-no-sound", "--test-script-state", state},
+      EndWithin(30));
+  EXPECT_NE(run.output.find("dropped script ran"), std::string::npos) << run.output;
+  // It ran in the window it was dropped on: the main window would have
+  // opened a second one.
+  EXPECT_EQ(run.Value("script_windows"), "1") << run.output;
+  const auto states = ScriptStates(run.output);
+  ASSERT_FALSE(states.empty()) << run.output;
+  EXPECT_EQ(states.back(), "stop=1 caption=Restart") << run.output;
+}
+
+TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
+  const std::string why = WhyActionsCannotRun();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  {
+    // The menu's empty window takes the keyboard when it opens.
+    const std::string state = TempPath("esc-empty.txt");
+    const ProgramRun run = RunProgramWithActions(
+        {Game().string(), "--test-command", "1222", "--test-frames", "300", "--test-no-sound",
+         "--test-script-state", state},
+        WaitFor(state, "caption=Run") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.5\nxdotool key Escape\n" +
+            EndWithin(30));
+    EXPECT_EQ(run.Value("script_windows"), "0") << run.output;
+    // The key was the window's: the game's pause key did not see it.
+    EXPECT_EQ(run.Value("paused"), "0") << run.output;
+  }
+  {
+    const std::string script = TempPath("esc.lua"), state = TempPath("esc-script.txt");
+    std::ofstream(script, std::ios::binary) << "emu.registerafter(function() end)\n";
+    // A click on the window's title bar gives it the keyboard.
+    const ProgramRun run = RunProgramWithActions(
+        {Game().string(), "-lua", script, "--test-frames", "300", "--test-no-sound", "--test-script-state", state},
+        WaitFor(state, "caption=Restart") + ClickAt(state, "left", "top", 120, 8) + "xdotool key Escape\n" +
+            EndWithin(30));
+    EXPECT_EQ(run.Value("script_windows"), "1") << run.output;
+    EXPECT_EQ(run.Value("paused"), "0") << run.output;
+    const auto states = ScriptStates(run.output);
+    ASSERT_FALSE(states.empty()) << run.output;
+    EXPECT_EQ(states.back(), "stop=1 caption=Restart") << run.output;
   }
 }
 

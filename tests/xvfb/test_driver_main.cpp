@@ -25,6 +25,14 @@
 //                       included) into the PNG file F with the capture
 //   --test-fullscreen   switch to full screen (the full-screen command)
 //   --test-no-res-change  full screen keeps the desktop's display mode
+//   --test-script-state F  while the first script window is open, write
+//                       its state into F whenever it changes ("stop=S
+//                       caption=C stopx=X stopy=Y left=L top=T" with the
+//                       Stop button's centre and the script window's corner
+//                       in window coordinates) and print it as a
+//                       "kivo-test: script" line
+//   --test-drop-script F   once a script window shows, move the pointer
+//                       over it and drop the file F there
 //   --test-script F     run the scripted tool steps of file F (tool_script.h)
 //   --test-keys LIST    key presses placed in the event queue, as the display
 //                       server would send them: "PASS:KEY,..." with KEY an SDL
@@ -35,11 +43,13 @@
 //   --test-save-path D  the "Save path" folder for this run
 //   --test-hash-trace F write "frame=N hash=H" to F whenever the frame number
 //                       changes (H covers the memories, VDP registers 0-18 and
-//                       DMA words and CPU registers, not the picture) and "message=TEXT" whenever
+//                       DMA words and CPU registers, with a CD game's program
+//                       and word RAM and sub CPU too; not the picture) and "message=TEXT" whenever
 //                       the on-screen message changes
 // A run with --test-frames reads the folder's configuration but leaves the
 // file as it was (unless KIVO_TEST_SAVE_CONFIG asks for the exit save), and
-// prints what it saw as "kivo-test: key=value ..." lines.
+// prints what it saw as "kivo-test: key=value ..." lines (the window title
+// and the last on-screen message, "osd", run to the end of their lines).
 #include <SDL.h>
 
 #include <cstdio>
@@ -49,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "lua/platform/script_window_imgui.h"
 #include "lua/script_window.h"
 #include "tool_script.h"
 #include "core/controller.h"
@@ -58,6 +69,8 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
+#include "segacd/cd_memory.h"
+#include "segacd/sub68k.h"
 #include "debug/debugger.h"
 #include "debug/hooks.h"
 #include "frontend/app.h"
@@ -77,6 +90,7 @@
 #include "host/present.h"
 #include "host/redraw.h"
 #include "host/renderers.h"
+#include "host/run_state.h"
 #include "host/sound_output.h"
 #include "host/update.h"
 #include "lua/lua.h"
@@ -106,6 +120,8 @@ struct TestOptions {
   bool fullScreen = false;
   bool noResChange = false;
   std::string frameDump;
+  std::string scriptState;
+  std::string dropScript;
   std::string script;
   struct Key {
     long pass;
@@ -117,6 +133,18 @@ struct TestOptions {
   std::string savePath;
   std::string hashTrace;
 };
+
+// The first script window's state, as --test-script-state writes it.
+std::string ScriptState() {
+  if (ScriptWindows.empty() || ScriptWindowPlaces().empty()) return "";
+  const ScriptWindow& w = ScriptWindows.front();
+  const ScriptWindowPlace& p = ScriptWindowPlaces().front();
+  char text[256];
+  std::snprintf(text, sizeof text, "stop=%d caption=%s stopx=%d stopy=%d left=%d top=%d", w.StopEnabled ? 1 : 0,
+                w.RunCaption.c_str(), static_cast<int>(p.StopX), static_cast<int>(p.StopY), static_cast<int>(p.Left),
+                static_cast<int>(p.Top));
+  return text;
+}
 
 // "60:ctrl+3,80:F5" into key presses; false on a name SDL does not know.
 bool ParseKeys(const std::string& list, std::vector<TestOptions::Key>& out) {
@@ -194,6 +222,17 @@ uint64_t MachineHash() {
   const uint32_t z80[] = {static_cast<uint32_t>(Z80GetPc(&MainZ80)), static_cast<uint32_t>(Z80GetAf(&MainZ80)),
                           MainZ80.BC, MainZ80.DE, MainZ80.HL, MainZ80.SP};
   add(z80, sizeof z80);
+  if (SystemFlags.CdStarted) {
+    // A CD game: program and word RAM and the sub CPU's registers too.
+    add(PrgRam, kPrgRamSize);
+    add(&WordRam, sizeof WordRam);
+    M68kContext sub;
+    Sub68kGetState(&sub);
+    add(sub.D, sizeof sub.D);
+    add(sub.A, sizeof sub.A);
+    add(&sub.Pc, sizeof sub.Pc);
+    add(&sub.Sr, sizeof sub.Sr);
+  }
   return h;
 }
 
@@ -213,6 +252,11 @@ int AnswerFromEnv() {
 }
 
 void Report(SdlPlatform& platform, SdlAudioRing& ring) {
+  // The last on-screen message (shown or expired), on a line of its own.
+  std::string osd = OsdMessage.Text;
+  for (char& c : osd)
+    if (c == '\n') c = '|';
+  std::printf("kivo-test: osd=%s\n", osd.c_str());
   int w = 0, h = 0;
   platform.DrawArea(w, h);
   Rect dst, src;
@@ -259,7 +303,11 @@ class TestDriver : public ProgramDriver {
     gPlatform = &platform;
   }
 
-  void BeforeStart(SdlPlatform&) override {
+  void BeforeStart(SdlPlatform& platform) override {
+    // From the first interface frame on: a script of the command line may
+    // hold the main loop from the start.
+    if (!test_.scriptState.empty() || !test_.dropScript.empty())
+      platform.UiDrawers.push_back([this, &platform] { WatchScriptWindow(platform); });
     if (test_.frames >= 0 && !std::getenv("KIVO_TEST_SAVE_CONFIG")) ConfigLoaded = 0;
     if (!test_.savePath.empty()) SavePath = test_.savePath;
     // Test runs also write the script consoles to the standard output.
@@ -307,6 +355,40 @@ class TestDriver : public ProgramDriver {
       UpdateDebuggerListening();
       gStopCapture = test_.capture;
       DebuggerStopPump = StopPump;
+    }
+  }
+
+  // Runs in every interface frame, also while a script's frame advance
+  // holds the main loop inside it.
+  void WatchScriptWindow(SdlPlatform& platform) {
+    if (!test_.scriptState.empty()) {
+      std::string state = ScriptState();
+      // Positions settle over the first interface frames; the state counts
+      // only when it holds for a second pass.
+      if (!state.empty() && state != reported_ && state == lastState_) {
+        reported_ = state;
+        const std::string tmp = test_.scriptState + ".tmp";
+        std::ofstream(tmp) << state << "\n";
+        std::rename(tmp.c_str(), test_.scriptState.c_str());
+        std::printf("kivo-test: script %s\n", state.c_str());
+        std::fflush(stdout);
+      }
+      lastState_ = state;
+    }
+    if (!test_.dropScript.empty() && !dropped_ && !ScriptWindowPlaces().empty()) {
+      dropped_ = true;
+      const ScriptWindowPlace& p = ScriptWindowPlaces().front();
+      SDL_WarpMouseInWindow(platform.Window(), static_cast<int>((p.Left + p.Right) / 2),
+                            static_cast<int>((p.Top + p.Bottom) / 2));
+      SDL_Event e{};
+      e.type = SDL_DROPFILE;
+      e.drop.file = SDL_strdup(test_.dropScript.c_str());
+      e.drop.windowID = SDL_GetWindowID(platform.Window());
+      SDL_PushEvent(&e);
+      SDL_Event done{};
+      done.type = SDL_DROPCOMPLETE;
+      done.drop.windowID = e.drop.windowID;
+      SDL_PushEvent(&done);
     }
   }
 
@@ -362,6 +444,7 @@ class TestDriver : public ProgramDriver {
     }
     if (!test_.frameDump.empty() && ColorDepth32) WriteFrameBufferPng(test_.frameDump);
     Report(platform, ring);
+    std::printf("kivo-test: script_windows=%zu paused=%d\n", ScriptWindows.size(), EmulationPaused);
     capturing_ = true;
     DispatchCommand(ID_QUIT);
   }
@@ -379,6 +462,8 @@ class TestDriver : public ProgramDriver {
   unsigned long long playedAtFirstFrame_ = 0;
   bool firstSeen_ = false;
   bool capturing_ = false;
+  bool dropped_ = false;
+  std::string reported_, lastState_;
   std::ofstream trace_;
   uint32_t tracedFrame_ = ~0u;
   std::string tracedMessage_;
@@ -412,6 +497,8 @@ int main(int argc, char** argv) {
     else if (a == "--test-fullscreen") test.fullScreen = true;
     else if (a == "--test-no-res-change") test.noResChange = true;
     else if (a == "--test-frame-dump") test.frameDump = next();
+    else if (a == "--test-script-state") test.scriptState = next();
+    else if (a == "--test-drop-script") test.dropScript = next();
     else if (a == "--test-script") test.script = next();
     else if (a == "--test-keys") {
       if (!ParseKeys(next(), test.keys)) {

@@ -100,12 +100,65 @@ void ToolScript::Step(SdlPlatform& platform, long frame) {
     } else if (l.Verb == "report-ram") {
       std::istringstream in(a);
       std::string key, where;
+      int size = 1;
       in >> key >> where;
+      if (!(in >> size) || size < 1 || size > 4) size = 1;
       const uint32_t address = where == "first" ? searchFirst_ : static_cast<uint32_t>(std::strtoul(where.c_str(), nullptr, 16));
-      std::printf("kivo-test: %s=%u\n", key.c_str(), RamReadValue(address, 1));
+      std::printf("kivo-test: %s=%u\n", key.c_str(), RamReadValue(address, size));
     } else if (l.Verb == "shot") {
       platform.RequestCapture(a, true);
       platform.RenderUiFrame();
+    } else if (l.Verb == "command") {
+      DispatchCommand(std::atoi(a.c_str()));
+    } else if (l.Verb == "key-down" || l.Verb == "key-up") {
+      const bool down = l.Verb == "key-down";
+      const bool ctrl = a.rfind("ctrl+", 0) == 0;
+      const SDL_Scancode code = SDL_GetScancodeFromName(a.substr(ctrl ? 5 : 0).c_str());
+      if (code == SDL_SCANCODE_UNKNOWN) {
+        std::fprintf(stderr, "kivo-test-driver: unknown key %s\n", a.c_str());
+        continue;
+      }
+      // The interface reads the modifiers from SDL's own state, which pushed
+      // events leave alone.
+      const uint16_t mod = ctrl && down ? KMOD_LCTRL : 0;
+      SDL_SetModState(static_cast<SDL_Keymod>(mod));
+      SDL_Event e{};
+      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = code;
+      e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+      e.key.keysym.mod = mod;
+      e.key.windowID = platform.Window() ? SDL_GetWindowID(platform.Window()) : 0;
+      SDL_PushEvent(&e);
+    } else if (l.Verb == "hex-select") {
+      std::istringstream in(a);
+      std::string from, to;
+      in >> from >> to;
+      if (!HexEditors.empty()) {
+        HexEditorInstance* e = HexEditors.front();
+        e->SetRegion(kHexDefaultRegion);
+        e->SetFocus(1);
+        const uint32_t base = e->Region().CpuAddress;
+        e->ExtendSelection(static_cast<uint32_t>(std::strtoul(from.c_str(), nullptr, 16)) - base, true);
+        e->ExtendSelection(static_cast<uint32_t>(std::strtoul(to.c_str(), nullptr, 16)) - base, false);
+      }
+    } else if (l.Verb == "report-clipboard") {
+      char* t = SDL_GetClipboardText();
+      std::string text = t ? t : "";
+      SDL_free(t);
+      for (char& c : text)
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') c = '_';
+      std::printf("kivo-test: %s=%s\n", a.c_str(), text.empty() ? "-" : text.c_str());
+    } else if (l.Verb == "x-clipboard-text") {
+      // xclip stays behind to serve the selection.
+      if (std::FILE* p = popen("xclip -selection clipboard -i", "w")) {
+        std::fputs(a.c_str(), p);
+        pclose(p);
+      }
+    } else if (l.Verb == "x-clipboard-png") {
+      const std::string cmd = "timeout 10 xclip -selection clipboard -t image/png -o > '" + a + "'";
+      const int rc = std::system(cmd.c_str());
+      std::printf("kivo-test: xclip_rc=%d\n", rc);
     } else {
       std::fprintf(stderr, "kivo-test-driver: unknown script step %s\n", l.Verb.c_str());
     }

@@ -16,9 +16,21 @@
 //   hex-type TEXT                 the characters as text input events (as the
 //                                 keyboard gives them) to the focused window
 //   report-nibble                 kivo-test: hex_nibble=N (the pending digit, -1 none)
-//   report-ram KEY ADDRESS        kivo-test: KEY=value of the byte at ADDRESS
+//   report-ram KEY ADDRESS [SIZE] kivo-test: KEY=value of the SIZE bytes (1-4,
+//                                 big-endian; 1 when left out) at ADDRESS
 //                                 (hexadecimal; "first" for search_first)
 //   shot FILE                     the window read back into a PNG file
+//   command ID                    the command ID, as from the menu
+//   key-down KEY, key-up KEY      a key event as the keyboard sends it: KEY an
+//                                 SDL key name after optional "ctrl+" (the
+//                                 modifier held from the down to the up)
+//   hex-select FROM TO            the first hex editor's selection from the
+//                                 work RAM address FROM to TO (hexadecimal)
+//   report-clipboard KEY          kivo-test: KEY=the clipboard's text (SDL;
+//                                 "-" when empty)
+//   x-clipboard-text TEXT         TEXT put on the X clipboard by xclip
+//   x-clipboard-png FILE          the X clipboard's image/png target into FILE
+//                                 (by xclip)
 #pragma once
 #include <string>
 #include <vector>

@@ -831,6 +831,7 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
   }
   // Keys: characters type, Ctrl+C, Ctrl+V and Ctrl+G act as their commands.
   if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+    if (SdlMain) SdlMain->KeysTaken = true;
     ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl) {
       if (ImGui::IsKeyPressed(SDL_SCANCODE_C, false)) SDL_SetClipboardText(e->CopyForFocus().c_str());

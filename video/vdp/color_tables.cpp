@@ -10,6 +10,7 @@ uint16_t ColorTable16[32768];
 uint32_t MarsColorTable32[65536];
 uint16_t MarsColorTable16[65536];
 int ColorMode555;
+uint32_t ColorTablesEpoch;
 
 namespace {
 
@@ -118,4 +119,5 @@ void BuildColorTables() {
     }
   }
   MarsPaletteRefresh();  // the 32X palette's host forms follow the tables
+  ++ColorTablesEpoch;
 }

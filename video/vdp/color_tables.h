@@ -12,3 +12,5 @@ extern uint16_t MarsColorTable16[65536];
 extern int ColorMode555;
 // Rebuilds the four colour tables from the colour settings.
 void BuildColorTables();
+// Counts the rebuilds (what the VDP keeps of the tables follows it).
+extern uint32_t ColorTablesEpoch;

@@ -197,8 +197,17 @@ void VdpComposeFrame32();
 // then only blanks what lies right of and below the picture. With the flag
 // clear the lines stay in the line buffer and the end composes the whole
 // frame. Either way the frame buffer ends the same.
+//
+// LineCache (with ComposeAtLine): a picture line whose registers, scroll
+// values, colours, sprites, VRAM blocks and switches are those of the last
+// time it was drawn takes that drawing's line-buffer words and frame pixels
+// again instead of being drawn. The VDP's own VRAM writes are watched as
+// they happen; writes from elsewhere are found at the next frame's start.
+// Each line keeps its last two drawings; a line that keeps changing is drawn
+// plainly for a few frames (a rest that grows while it goes on changing).
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
+  bool LineCache = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 void VdpRenderFrameLine(bool depth32);

@@ -116,6 +116,7 @@ void CopyVram(uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) {
     // VDP byte t ^ 1 takes VDP byte src ^ 1: host bytes t and src.
     Vram[t] = Vram[src];
+    VdpWatchVramByte(t);
     src = (src + 1) & 0xFFFF;
     t = (t + inc) & 0xFFFF;
   }
@@ -162,10 +163,12 @@ void VdpFillVram(uint32_t v) {
   Vdp.SpriteDirty = 1;
   uint32_t b = Vdp.Address & 0xFFFF;
   Vram[b ^ 1] = static_cast<uint8_t>(v);  // the low byte at B itself
+  VdpWatchVramByte(b ^ 1);
   const uint8_t high = static_cast<uint8_t>(v >> 8);
   const uint32_t inc = Vdp.Auto_Inc;
   for (uint32_t i = 0; i <= len; ++i) {
     Vram[b] = high;  // host byte b is VDP byte b ^ 1
+    VdpWatchVramByte(b);
     b = (b + inc) & 0xFFFF;
   }
   Vdp.Address = b;

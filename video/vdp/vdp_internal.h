@@ -5,10 +5,43 @@
 
 #include "video/vdp/vdp.h"
 
+// What the VDP itself last wrote into VRAM, by 1 KB block: a copy of VRAM
+// and, per block, the write clock of its last change. Every write of the
+// ports, DMA and copy goes through the watch; the line cache compares the
+// copy with VRAM at each frame start, which finds the writes that came from
+// elsewhere (tools, state loads).
+struct VdpVramWatchRecord {
+  uint64_t Clock = 0;           // counts the changes
+  uint64_t BlockStamp[64] = {};  // Clock at the last change of each block
+  alignas(64) uint8_t Copy[kVramSize] = {};
+};
+extern VdpVramWatchRecord VdpVramWatch;
+
+// Host byte h of VRAM was just written.
+inline void VdpWatchVramByte(uint32_t h) {
+  h &= 0xFFFF;
+  if (VdpVramWatch.Copy[h] != Vram[h]) {
+    VdpVramWatch.Copy[h] = Vram[h];
+    VdpVramWatch.BlockStamp[h >> 10] = ++VdpVramWatch.Clock;
+  }
+}
+// The even host offset h of a word was just written.
+inline void VdpWatchVramWord(uint32_t h) {
+  h &= 0xFFFE;
+  uint16_t now, was;
+  std::memcpy(&now, &Vram[h], 2);
+  std::memcpy(&was, &VdpVramWatch.Copy[h], 2);
+  if (now != was) {
+    std::memcpy(&VdpVramWatch.Copy[h], &now, 2);
+    VdpVramWatch.BlockStamp[h >> 10] = ++VdpVramWatch.Clock;
+  }
+}
+
 // VRAM access in VDP byte addresses (wrapping at 64 KB).
 inline uint32_t VramByte(uint32_t a) { return Vram[(a & 0xFFFF) ^ 1]; }
 inline void VramSetByte(uint32_t a, uint32_t v) {
   Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v);
+  VdpWatchVramByte((a & 0xFFFF) ^ 1);
 }
 // The 16-bit word at an even VDP address as the CPU sees it (byte a high).
 inline uint32_t VramWord(uint32_t a) {
@@ -19,6 +52,7 @@ inline uint32_t VramWord(uint32_t a) {
 inline void VramSetWord(uint32_t a, uint32_t v) {
   const uint16_t w = static_cast<uint16_t>(v);
   std::memcpy(&Vram[a & 0xFFFE], &w, 2);
+  VdpWatchVramWord(a);
 }
 
 // DMA steps run by the ports.
@@ -41,3 +75,12 @@ bool VdpTakeComposedLine(uint32_t l);
 // Drops the line output's table of frame pixels (rebuilt from the colour
 // tables at its next use).
 void VdpForgetHostTable();
+
+// Drops every line the line cache keeps (after a reset or a state load).
+void VdpLineCacheForget();
+// Lines the line cache reused, drew (and kept), and drew without keeping
+// them while they rested (for tests and measurements).
+struct VdpLineCacheCountsRecord {
+  uint64_t Reused = 0, Drawn = 0, Rested = 0;
+};
+extern VdpLineCacheCountsRecord VdpLineCacheCounts;

@@ -58,6 +58,16 @@ struct SpriteRows {
 };
 SpriteRows spriteRows;
 
+// What the line being drawn read and did, for the line cache: with track set
+// the 1 KB VRAM blocks its name-table rows and pattern rows lie in; whether
+// its sprites collided.
+struct LineReads {
+  bool track;
+  bool collided;
+  uint64_t blocks;
+};
+LineReads lineReads;
+
 }  // namespace
 
 // The layers in the baseline instruction set, and built for AVX2 hosts.
@@ -134,24 +144,61 @@ void VdpUpdateSpriteListX() {
   }
 }
 
+namespace {
+// Counts the changes of the sprite list (for the line cache, which compares
+// the list before and after each rebuild only while it is in use; otherwise
+// every rebuild counts).
+uint64_t spriteListSerial = 1;
+bool spriteListCompared = false;
+VdpSpriteListRecord spriteListBefore;
+}  // namespace
+
 void VdpSpriteListUpkeep(bool interlacedBuild) {
   const uint32_t d = Vdp.SpriteDirty & 3;
   Vdp.SpriteDirty = 0;
+  if (d == 0) return;
+  if (spriteListCompared) std::memcpy(&spriteListBefore, &VdpSpriteList, sizeof VdpSpriteList);
   if (d & 1) {
     BuildList(interlacedBuild);
   } else if (d == 2) {
     VdpUpdateSpriteListX();
+  } else {
+    return;
   }
+  if (!spriteListCompared ||
+      std::memcmp(&spriteListBefore, &VdpSpriteList, sizeof VdpSpriteList) != 0)
+    ++spriteListSerial;
 }
 
 void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
 #if defined(KIVO_VDP_SSSE3)
   if (VdpSimdLevel >= 2) {
-    avx2_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace);
+    avx2_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, false);
     return;
   }
 #endif
-  base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace);
+  base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, false);
+}
+
+void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighlight,
+                             bool interlace) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2) {
+    avx2_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
+    return;
+  }
+#endif
+  base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
+}
+
+void VdpSelectLineSprites(uint32_t lineNum) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2) {
+    avx2_isa::SelectLineSprites(lineNum);
+    return;
+  }
+#endif
+  base_isa::SelectLineSprites(lineNum);
 }
 
 namespace {
@@ -171,11 +218,16 @@ struct TailTable {
 };
 TailTable tailTable;
 
-const TailTable& TailCodes() {
+// The line's 64 colours as the tail uses them (entry 0 the backdrop).
+void LinePalette(uint16_t* pal) {
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
-  alignas(16) uint16_t pal[64];
   for (int k = 0; k < 64; k += 8) Store8(pal + k, Load8(p + k) & Splat(0x0EEE));
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
+}
+
+const TailTable& TailCodes() {
+  alignas(16) uint16_t pal[64];
+  LinePalette(pal);
   TailTable& t = tailTable;
   if (t.valid && std::memcmp(pal, t.palette, sizeof pal) == 0) return t;
   std::memcpy(t.palette, pal, sizeof pal);
@@ -323,6 +375,7 @@ struct HostTable {
   alignas(32) uint32_t px32[512];
   alignas(32) uint16_t px16[512];
   uint32_t serial;
+  uint32_t epoch;  // ColorTablesEpoch when built
   bool valid32, valid16;
 };
 HostTable hostTable;
@@ -330,8 +383,9 @@ HostTable hostTable;
 template <typename Pixel>
 const Pixel* HostPixels(const TailTable& t) {
   HostTable& h = hostTable;
-  if (h.serial != t.serial) {
+  if (h.serial != t.serial || h.epoch != ColorTablesEpoch) {
     h.serial = t.serial;
+    h.epoch = ColorTablesEpoch;
     h.valid32 = h.valid16 = false;
   }
   if constexpr (sizeof(Pixel) == 4) {
@@ -391,17 +445,8 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 // Lines of this frame already written into the frame buffer.
 std::array<bool, kLineBufferLines> composedAtLine{};
 
-}  // namespace
-
-void VdpRenderFrameLine(bool depth32) {
-  const uint32_t L = Vdp.Line_Num;
-  if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
-      L >= static_cast<uint32_t>(kLineBufferLines)) {
-    VdpRenderLine();
-    return;
-  }
-  if (L == 0) VdpForgetHostTable();  // the colour tables may have changed since
-  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+// Line L drawn into the line buffer and at once into the frame buffer.
+void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   VdpDrawLine(line);
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
@@ -412,6 +457,315 @@ void VdpRenderFrameLine(bool depth32) {
     LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
   composedAtLine[L] = true;
   VdpConvertLineColors(line);
+}
+
+}  // namespace
+
+namespace {
+
+// The line cache: each picture line drawn is kept with everything its
+// drawing read, and drawn again only when one of those changed. A kept line
+// holds its final line-buffer words and frame pixels, and is reused while
+// - the registers, H-scroll words, V-scroll words, colours (as the tail uses
+//   them) and renderer switches it read are the same (compared by value),
+// - its chosen sprites and their records are the same,
+// - no VRAM block that its name-table rows and pattern rows lie in changed
+//   since (the VRAM watch's block clock),
+// - and the columns of the line-buffer row that plane B does not cover (left
+//   of it and right of it, which the other layers draw over and which keep
+//   what the row held before) hold what they held when it was drawn.
+// The frame pixels also need the colour tables it was written with.
+struct LineKey {
+  uint32_t set2, set3, set4, bgColor;
+  uint32_t scrA, scrB, win, hScr, hScrMask;
+  uint32_t hCells, hTrim, widthShift, colMask, rowMask;
+  uint32_t winRowShift, winHCells, winVCells, winHPos, winVPos;
+  uint32_t hscroll;  // the line's plane A word, plane B word above it
+  uint32_t depth32;
+  uint32_t spriteCount;
+  VdpRenderOptionsRecord options;
+  uint16_t vsram[64];
+  uint16_t pal[64];
+};
+static_assert(sizeof(LineKey) == 22 * 4 + sizeof(VdpRenderOptionsRecord) + 256);
+
+struct CachedLine {
+  bool valid;
+  bool collided;  // its sprites set the collision bit
+  uint32_t colorEpoch;
+  uint64_t blocks;  // VRAM blocks read
+  uint64_t stamp;   // the VRAM watch's clock when it was drawn
+  uint64_t spriteSerial;  // the sprite list's change count when it was drawn
+  LineKey key;
+  uint32_t index[80];
+  VdpSprite sprites[80];
+  alignas(32) uint16_t before[kLineBufferWidth];  // the row before drawing
+  alignas(32) uint16_t words[kLineBufferWidth];   // the row after the tail
+  alignas(32) uint32_t frame32[kLineBufferWidth];
+  alignas(32) uint16_t frame16[kLineBufferWidth];
+};
+// Two kept drawings per line: a line whose drawing changes the columns
+// that the next drawing reads again (sprites past the edges) alternates
+// between two.
+CachedLine cachedLines[kLineBufferLines][2];
+
+// A line that keeps changing is drawn without the cache's bookkeeping for a
+// while: misses counts its draws since it was last reused, rest the frames
+// it still skips the cache, backoff the length of its next rest; slot the
+// kept drawing that the next draw replaces.
+struct LineRest {
+  uint8_t misses, rest, backoff, slot;
+};
+LineRest lineRests[kLineBufferLines];
+
+// False until the cache is first used, and after it was switched off or
+// dropped: the next use then starts from nothing.
+bool cacheLive = false;
+uint32_t lastCachedLine = 0;
+
+// Finds the VRAM blocks that changed without passing through the watch and
+// advances their clocks.
+void SyncVramWatch() {
+  for (uint32_t b = 0; b < 64; ++b) {
+    uint8_t* copy = VdpVramWatch.Copy + 1024 * b;
+    const uint8_t* now = Vram + 1024 * b;
+    if (std::memcmp(copy, now, 1024) != 0) {
+      std::memcpy(copy, now, 1024);
+      VdpVramWatch.BlockStamp[b] = ++VdpVramWatch.Clock;
+    }
+  }
+}
+
+void BuildKey(LineKey& k, uint32_t L, bool depth32) {
+  // (Every member is set: the key has no padding, see its size check.)
+  k.set2 = Vdp.Set2, k.set3 = Vdp.Set3, k.set4 = Vdp.Set4, k.bgColor = Vdp.BG_Color;
+  k.scrA = Vdp.ScrA_Table, k.scrB = Vdp.ScrB_Table, k.win = Vdp.Win_Table;
+  k.hScr = Vdp.H_Scr_Table, k.hScrMask = Vdp.H_Scr_Mask;
+  k.hCells = Vdp.H_Cells, k.hTrim = Vdp.H_Trim, k.widthShift = Vdp.Scr_Width_Shift;
+  k.colMask = Vdp.Scr_Col_Mask, k.rowMask = Vdp.Scr_Row_Mask;
+  k.winRowShift = Vdp.Win_Row_Shift, k.winHCells = Vdp.Win_H_Cells, k.winVCells = Vdp.Win_V_Cells;
+  k.winHPos = Vdp.Win_H_Pos, k.winVPos = Vdp.Win_V_Pos;
+  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+  k.hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
+  k.depth32 = depth32 ? 1 : 0;
+  k.spriteCount = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  k.options = VdpRenderOptions;
+  std::memcpy(k.vsram, CramVsram.Vsram, sizeof k.vsram);
+  LinePalette(k.pal);
+}
+
+// The columns [lo, hi) of the row that plane B writes whatever they held.
+void PlaneBColumns(const LineKey& k, uint32_t& lo, uint32_t& hi) {
+  const uint32_t cells = k.hCells >= 40 ? 40 : 32;
+  lo = (k.hscroll >> 16) & 7;
+  hi = std::min<uint32_t>(kLineBufferWidth, lo + 8 * (cells + 1));
+}
+
+bool Reusable(const CachedLine& e, const LineKey& k, const uint16_t* line) {
+  if (!e.valid || std::memcmp(&e.key, &k, sizeof k) != 0) return false;
+  // The same list: the same records under the same indices.
+  for (uint32_t i = 0; i < k.spriteCount && e.spriteSerial != spriteListSerial; ++i) {
+    const uint32_t index = VdpLineSprites.Index[i];
+    if (e.index[i] != index) return false;
+    const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
+    if (std::memcmp(&e.sprites[i], &s, sizeof s) != 0) return false;
+  }
+  if (VdpVramWatch.Clock != e.stamp) {
+    for (uint64_t b = e.blocks; b; b &= b - 1)
+      if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > e.stamp) return false;
+  }
+  uint32_t lo, hi;
+  PlaneBColumns(k, lo, hi);
+  return std::memcmp(line, e.before, 2 * lo) == 0 &&
+         std::memcmp(line + hi, e.before + hi, 2 * (kLineBufferWidth - hi)) == 0;
+}
+
+template <typename Pixel>
+void PutFrame(Pixel* dst, const Pixel* kept) {
+  std::memcpy(dst + 8, kept + 8, sizeof(Pixel) * (kLineBufferWidth - 8));
+}
+
+// Draws after which a line that was not reused rests, and the longest rest
+// (in frames).
+constexpr uint8_t kMissesBeforeRest = 3;
+constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
+
+// The sprites each line chose last, with what the choice read besides the
+// line number: the list (by its change count), the limit switch and the
+// width; and whether the choice set the overflow bit.
+struct LineChoice {
+  uint64_t serial;  // 0: none
+  uint32_t limit, cells, count;
+  bool overflowed;
+  uint32_t index[80];
+};
+LineChoice lineChoices[kLineBufferLines];
+
+// VdpSelectLineSprites(L), or what it chose the last time from the same.
+void ChooseLineSprites(uint32_t L) {
+  LineChoice& c = lineChoices[L];
+  const uint32_t limit = VdpRenderOptions.SpriteLimit & 1, cells = Vdp.H_Cells >= 40 ? 40 : 32;
+  if (c.serial == spriteListSerial && c.limit == limit && c.cells == cells) {
+    VdpLineSprites.Count = c.count;
+    std::memcpy(VdpLineSprites.Index, c.index, sizeof(uint32_t) * c.count);
+    if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
+    return;
+  }
+  const uint32_t had = Vdp.Status & kVdpStatusOverflow;
+  Vdp.Status &= ~kVdpStatusOverflow;
+  VdpSelectLineSprites(L);
+  c.overflowed = (Vdp.Status & kVdpStatusOverflow) != 0;
+  Vdp.Status |= had;
+  c.serial = spriteListSerial;
+  c.limit = limit;
+  c.cells = cells;
+  c.count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  std::memcpy(c.index, VdpLineSprites.Index, sizeof(uint32_t) * c.count);
+}
+
+// Line L (display enabled) through the cache; false when it was drawn.
+bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
+  const bool interlace = (Vdp.Set4 & 4) != 0;
+  VdpSpriteListUpkeep(interlace);
+  ChooseLineSprites(L);
+  LineKey k;
+  BuildKey(k, L, depth32);
+  uint32_t* dst32 = FrameBuffer32 + LineOffsetTable[L];
+  uint16_t* dst16 = FrameBuffer16 + LineOffsetTable[L];
+  LineRest& rest = lineRests[L];
+  // The drawing reused last (the one the next draw does not replace) first.
+  const uint32_t last = (rest.slot & 1) ^ 1;
+  const uint32_t hit = Reusable(cachedLines[L][last], k, line)       ? last
+                       : Reusable(cachedLines[L][last ^ 1], k, line) ? last ^ 1
+                                                                     : 2;
+  if (hit < 2) {
+    CachedLine& e = cachedLines[L][hit];
+    rest.slot = static_cast<uint8_t>(hit ^ 1);
+    std::memcpy(line, e.words, sizeof e.words);
+    if (e.colorEpoch != ColorTablesEpoch) {
+      // The frame pixels again from the kept words, as the host table gives
+      // them: the colour code's entry of the colour table.
+      for (int c = 8; c < kLineBufferWidth; ++c) {
+        if (depth32)
+          e.frame32[c] = ColorTable32[line[c] & 0x7FFF];
+        else
+          e.frame16[c] = ColorTable16[line[c] & 0x7FFF];
+      }
+      e.colorEpoch = ColorTablesEpoch;
+    }
+    if (depth32)
+      PutFrame(dst32, e.frame32);
+    else
+      PutFrame(dst16, e.frame16);
+    if (e.collided) Vdp.Status |= kVdpStatusCollision;
+    composedAtLine[L] = true;
+    ++VdpLineCacheCounts.Reused;
+    return true;
+  }
+  ++VdpLineCacheCounts.Drawn;
+  CachedLine& e = cachedLines[L][rest.slot & 1];
+  rest.slot ^= 1;
+  std::memcpy(e.before, line, sizeof e.before);
+  lineReads = {true, false, 0};
+  VdpDrawLineLayersChosen(line, L, (Vdp.Set4 & 8) != 0, interlace);
+  lineReads.track = false;
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  const uint32_t n = 2 * (160 - trim);
+  const TailTable& t = TailCodes();
+  // (Only the depth of the key is kept.)
+  if (depth32) {
+    LineToFrame(dst32, line, n, t, ColorTable32);
+    std::memcpy(e.frame32, dst32, sizeof e.frame32);
+  } else {
+    LineToFrame(dst16, line, n, t, ColorTable16);
+    std::memcpy(e.frame16, dst16, sizeof e.frame16);
+  }
+  composedAtLine[L] = true;
+  VdpConvertLineColors(line);
+  std::memcpy(e.words, line, sizeof e.words);
+  e.key = k;
+  for (uint32_t i = 0; i < k.spriteCount; ++i) {
+    const uint32_t index = VdpLineSprites.Index[i];
+    e.index[i] = index;
+    e.sprites[i] = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
+  }
+  e.blocks = lineReads.blocks;
+  e.stamp = VdpVramWatch.Clock;
+  e.spriteSerial = spriteListSerial;
+  e.collided = lineReads.collided;
+  e.colorEpoch = ColorTablesEpoch;
+  e.valid = true;
+  return false;
+}
+
+// Line L through the cache while it does not rest; a kept line stays valid
+// through a rest (everything it depends on is checked when it is next
+// looked up).
+void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
+  LineRest& e = lineRests[L];
+  if (e.rest != 0) {
+    --e.rest;
+    ++VdpLineCacheCounts.Rested;
+    DrawToFrame(L, depth32, line);
+    return;
+  }
+  if (RenderCachedLine(L, depth32, line)) {
+    e.misses = 0;
+    e.backoff = kFirstRest;
+    return;
+  }
+  if (++e.misses >= kMissesBeforeRest) {
+    // After the rest the line gets as many draws to be reused again (its
+    // kept drawings are old by then: the first one misses); missing them
+    // all makes the next rest twice as long.
+    e.rest = e.backoff;
+    e.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * e.backoff, kLongestRest));
+    e.misses = 0;
+  }
+}
+
+}  // namespace
+
+VdpLineCacheCountsRecord VdpLineCacheCounts;
+
+void VdpLineCacheForget() {
+  cacheLive = false;
+  spriteListCompared = false;
+  ++spriteListSerial;
+}
+
+void VdpRenderFrameLine(bool depth32) {
+  const uint32_t L = Vdp.Line_Num;
+  if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
+      L >= static_cast<uint32_t>(kLineBufferLines)) {
+    VdpRenderLine();
+    return;
+  }
+  if (L == 0) VdpForgetHostTable();  // the colour tables may have changed since
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+  if (!VdpShortcuts.LineCache) {
+    cacheLive = false;
+    spriteListCompared = false;
+  } else {
+    // A new pass over the picture (or the first use): VRAM written from
+    // outside the VDP since shows now.
+    if (!cacheLive) {
+      for (auto& pair : cachedLines) pair[0].valid = pair[1].valid = false;
+      for (LineChoice& c : lineChoices) c.serial = 0;
+      spriteListCompared = true;
+      for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
+      cacheLive = true;
+      SyncVramWatch();
+    } else if (L == 0 || L <= lastCachedLine) {
+      SyncVramWatch();
+    }
+    lastCachedLine = L;
+    if (Vdp.Set2 & 0x40) {
+      CachedOrRestingLine(L, depth32, line);
+      return;
+    }
+  }
+  DrawToFrame(L, depth32, line);
 }
 
 bool VdpTakeComposedLine(uint32_t l) {

@@ -12,6 +12,11 @@ void VdpSpriteListUpkeep(bool interlacedBuild);
 // the 336 pixel words at `line`, with the shadow/highlight rules and/or the
 // interlace mode 2 geometry; the V-scroll path follows Set3 bit 2.
 void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace);
+// The same with the line's sprites already chosen (VdpSelectLineSprites).
+void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace);
+// Chooses the sprites of line lineNum into VdpLineSprites (and sets the
+// overflow bit) as the layers do.
+void VdpSelectLineSprites(uint32_t lineNum);
 
 // The three sprite-list builders (each a step of the line renderer).
 void VdpBuildSpriteList();

@@ -5,7 +5,7 @@
 // shifts that leave the flags alone. Not a header to include elsewhere.
 //
 // Expects, from the including file: kOpaque, kHighPlane, kSpriteBit, On(),
-// CellRun cellRun and SpriteRows spriteRows.
+// CellRun cellRun, SpriteRows spriteRows and LineReads lineReads.
 
 // Eight pixel words, or eight pixels of a pattern row, in one vector.
 typedef uint16_t V8 __attribute__((vector_size(16)));
@@ -151,6 +151,22 @@ inline uint32_t DecodedRow(uint16_t addr) {
   std::memcpy(&host, &Vram[addr], 4);
   return host;
 }
+// While lineReads.track is set, the VRAM blocks that the line reads are
+// gathered into lineReads.blocks: a byte range, or the pattern rows of a run.
+inline void MarkRange(uint32_t start, uint32_t bytes) {
+  if (bytes == 0) return;
+  const uint32_t first = (start & 0xFFFF) >> 10, last = ((start + bytes - 1) & 0xFFFF) >> 10;
+  for (uint32_t b = first;; b = (b + 1) & 63) {
+    lineReads.blocks |= 1ull << b;
+    if (b == last) break;
+  }
+}
+inline void MarkRows(const CellRun& r, uint32_t count) {
+  uint64_t m = 0;
+  for (uint32_t i = 0; i < count; ++i) m |= 1ull << (r.addr[i] >> 10);
+  lineReads.blocks |= m;
+}
+
 // A row's eight pixel values in screen order, mirrored when rot is 16: each
 // lane holds one half of the row and a multiplier that lifts its pixel's
 // nibble to bits 12-15; a mirrored row takes its halves swapped (the
@@ -172,6 +188,29 @@ inline V8 PixelsRot(uint32_t host, uint32_t rot) {
   const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
   return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * m) >> 12;
 #endif
+}
+
+// Copies `count` name-table words from column c of the row at rowBase on,
+// the column wrapping by colMask: whole stretches between the wraps (of the
+// plane width, and of VRAM at 64 KB) at once.
+inline void GatherWords(uint16_t* out, uint32_t rowBase, uint32_t c, uint32_t colMask,
+                        uint32_t count) {
+  if ((colMask & (colMask + 1)) != 0) {
+    for (uint32_t i = 0; i < count; ++i) {
+      out[i] = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
+      c = (c + 1) & colMask;
+    }
+    return;
+  }
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t run = std::min(count - i, colMask + 1 - c);
+    const uint32_t a = (rowBase + (c << 1)) & 0xFFFE;
+    const uint32_t below = std::min(run, (kVramSize - a) >> 1);  // words before VRAM's end
+    std::memcpy(out + i, &Vram[a], 2 * below);
+    if (below < run) std::memcpy(out + i + below, &Vram[0], 2 * (run - below));
+    i += run;
+    c = (c + run) & colMask;
+  }
 }
 
 // Gathers `count` tile words of a plane from column c on (wrapping at the
@@ -204,11 +243,22 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
     if (i < count) one(j);
   } else {
     const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
-    for (uint32_t i = 0; i < count; ++i) {
-      r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
-      c = (c + 1) & p.colMask;
-    }
+    GatherWords(r.tile, rowBase, c, p.colMask, count);
   }
+}
+
+// The name-table part a plane's line reads (its row, or the whole table with
+// column V-scroll) and the pattern rows of its cells.
+template <bool Interlace, bool Column>
+void MarkPlane(const CellRun& r, const PlaneLine& p, uint32_t table, uint32_t planeB,
+               uint32_t count) {
+  const uint32_t rowBytes = 2u << p.widthShift;
+  if constexpr (Column) {
+    MarkRange(table, rowBytes * (p.rowMask + 1));
+  } else {
+    MarkRange(table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB)), rowBytes);
+  }
+  MarkRows(r, count);
 }
 
 template <bool SH, bool Interlace, bool Column>
@@ -229,6 +279,7 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
                                       static_cast<int>(start & 1) - 2, 1, count);
   DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
+  if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
@@ -305,6 +356,7 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
                                       static_cast<int>(a + (start & 1)) - 2, 0, count);
   DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
+  if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
   const V8 keepLast = KeepFirst(8 - f);
@@ -324,9 +376,12 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   CellRun& r = cellRun;
-  for (uint32_t i = 0; i < m; ++i)
-    r.tile[i] = static_cast<uint16_t>(VramWord(rowBase + ((g + i) << 1)));
+  GatherWords(r.tile, rowBase + (g << 1), 0, 0xFFFF, m);
   DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
+  if (lineReads.track) {
+    MarkRange(rowBase + (g << 1), m << 1);
+    MarkRows(r, m);
+  }
   uint16_t* out = line + 8 + 8 * g;
   const uint32_t shown16 = ShownByPriority16(show);
   for (uint32_t i = 0; i < m; ++i, out += 8) {
@@ -489,6 +544,10 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     auto cells = [&]<bool High, bool Operators>() {
       V8 collision{};
       uint16_t* out = line + 8 + (s.X + 8 * first);
+      if (lineReads.track) {
+        uint32_t a = address;
+        for (int32_t i = first; i < end; ++i, a += delta) lineReads.blocks |= 1ull << ((a & 0xFFFF) >> 10);
+      }
       if (!boxing) {
         for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
           const uint32_t row = RowAt(address);
@@ -511,7 +570,10 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
                                        : cells.template operator()<false, false>())
                                : (high ? cells.template operator()<true, true>()
                                        : cells.template operator()<false, true>());
-    if (collision) Vdp.Status |= kVdpStatusCollision;
+    if (collision) {
+      Vdp.Status |= kVdpStatusCollision;
+      lineReads.collided = true;
+    }
   }
 }
 
@@ -519,7 +581,7 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
 // The line variants.
 
 template <bool SH, bool Interlace, bool Column>
-void DrawLayers(uint16_t* line, uint32_t L) {
+void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
   const int32_t hPixels = static_cast<int32_t>(cells * 8);
   static VScrollRows vs;
@@ -550,31 +612,38 @@ void DrawLayers(uint16_t* line, uint32_t L) {
   if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
   if (m) DrawWindow<SH, Interlace>(line, p, g, m);
 
-  SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
+  if (!spritesChosen) SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
   DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
 }
 
 template <bool SH, bool Interlace>
-void DrawLayersPath(uint16_t* line, uint32_t L) {
+void DrawLayersPath(uint16_t* line, uint32_t L, bool spritesChosen) {
   if (Vdp.Set3 & 4) {
-    DrawLayers<SH, Interlace, true>(line, L);
+    DrawLayers<SH, Interlace, true>(line, L, spritesChosen);
   } else {
-    DrawLayers<SH, Interlace, false>(line, L);
+    DrawLayers<SH, Interlace, false>(line, L, spritesChosen);
   }
 }
 
-inline void DrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+inline void DrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace,
+                           bool spritesChosen) {
   if (shadowHighlight) {
     if (interlace) {
-      DrawLayersPath<true, true>(line, lineNum);
+      DrawLayersPath<true, true>(line, lineNum, spritesChosen);
     } else {
-      DrawLayersPath<true, false>(line, lineNum);
+      DrawLayersPath<true, false>(line, lineNum, spritesChosen);
     }
   } else {
     if (interlace) {
-      DrawLayersPath<false, true>(line, lineNum);
+      DrawLayersPath<false, true>(line, lineNum, spritesChosen);
     } else {
-      DrawLayersPath<false, false>(line, lineNum);
+      DrawLayersPath<false, false>(line, lineNum, spritesChosen);
     }
   }
+}
+
+// The line's sprites chosen as DrawLayers chooses them.
+inline void SelectLineSprites(uint32_t L) {
+  const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
+  SelectSprites(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
 }

@@ -7,6 +7,7 @@
 
 #include "core/state_layout.h"
 #include "video/vdp/vdp.h"
+#include "video/vdp/vdp_internal.h"
 
 namespace sl = state_layout;
 
@@ -127,4 +128,5 @@ void VdpStateFields(StateIo& io) {
   CramVsram = block;
   std::copy_n(&hTable[0][0], 1024, &HCounterTable[0][0]);
   Vdp.CramDirty = 1;  // the palette is converted again from the loaded colours
+  VdpLineCacheForget();
 }

@@ -10,6 +10,7 @@ alignas(16) uint8_t Vram[kVramSize];
 alignas(16) VdpColorScrollBlock CramVsram;
 uint8_t HCounterTable[512][2];
 
+VdpVramWatchRecord VdpVramWatch;
 alignas(64) uint16_t VdpLineBuffer[kLineBufferWidth * kLineBufferLines];
 alignas(64) uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 alignas(64) uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
@@ -179,6 +180,7 @@ void VdpReset() {
   Vdp.Flag = Vdp.Data = Vdp.Write = Vdp.Access = Vdp.Address = Vdp.DMA_Mode = Vdp.DMA = 0;
   Vdp.CramDirty = 1;
   Vdp.SpriteDirty = 1;
+  VdpLineCacheForget();
   for (uint32_t x = 0; x < 512; ++x) {
     HCounterTable[x][0] = static_cast<uint8_t>((170 * x / 488 - 24) & 0xFF);
     HCounterTable[x][1] = static_cast<uint8_t>((205 * x / 488 - 28) & 0xFF);

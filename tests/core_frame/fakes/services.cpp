@@ -71,6 +71,9 @@ int StartCdSystem(const std::string& path) {
   CdStartError = "no CD system in this test";
   return 0;
 }
+void (*CdWarningBox)(const std::string& text, const std::string& caption);
+// The sheets here always lead to their data file.
+std::string CueSheetProblem(const std::string&) { return ""; }
 int AspiPreventRemoval(int) { return 5; }
 int AspiStopPlay(void*, int) { return 5; }
 void CueFindDataFile(std::string& output, const std::string& cuePath) {

@@ -9,6 +9,7 @@
 #include "core/frame.h"
 #include "core/memory.h"
 #include "core/settings.h"
+#include "core/start.h"
 #include "core/system.h"
 #include "host/update.h"
 #include "rerecord/state_block.h"
@@ -49,7 +50,9 @@ int Start(const std::filesystem::path& folder) {
   Country = 1;
   PcmEnabled = 1;
   FrameCount = 0;
-  return StartCdSystem(disc.string());
+  // Opened as a user opens a disc, so that it is the current game (the
+  // first recent entry) that a movie restarts.
+  return LoadAndStartRom(disc.string()) == 1 ? 1 : 0;
 }
 
 int StartWithAudio(const std::filesystem::path& folder, bool withMp3) {
@@ -83,7 +86,9 @@ int StartWithAudio(const std::filesystem::path& folder, bool withMp3) {
   PcmEnabled = 1;
   CddaEnabled = 1;
   FrameCount = 0;
-  return StartCdSystem(disc.string());
+  // Opened as a user opens a disc, so that it is the current game (the
+  // first recent entry) that a movie restarts.
+  return LoadAndStartRom(disc.string()) == 1 ? 1 : 0;
 }
 
 void PlayTrack(int t) {

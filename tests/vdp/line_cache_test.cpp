@@ -1,0 +1,309 @@
+// The line cache against plain drawing: the same busy scene runs frame by
+// frame twice, once drawing every line and once through the cache, while
+// the VDP's memories, registers and switches are written between lines by
+// every route (data port, the three DMA kinds to each memory, registers,
+// direct writes between frames as tools make them, a state load, renderer
+// switches, rebuilt colour tables). Every line-buffer row, frame row and
+// status word must match.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "core/state_io.h"
+#include "core/state_layout.h"
+#include "tests/vdp/vdp_fixture.h"
+#include "video/vdp/color_tables.h"
+#include "video/vdp/vdp.h"
+#include "video/vdp/vdp_internal.h"
+
+namespace vdp_test {
+namespace {
+
+void SetWord(uint32_t a, uint32_t v) {
+  Vram[(a & 0xFFFF) ^ 1] = static_cast<uint8_t>(v >> 8);
+  Vram[((a + 1) & 0xFFFF) ^ 1] = static_cast<uint8_t>(v);
+}
+
+// Both planes and a window strip of opaque patterns with mixed priorities
+// and flips, per-line H-scroll, column V-scroll and 80 sprites, some past
+// the right edge.
+void BusyScene(bool shadowHighlight) {
+  std::mt19937 rng(777);
+  for (uint32_t a = 0; a < 0xA000; ++a) Vram[a] = static_cast<uint8_t>(rng() | (a & 0x40 ? 0 : 0x11));
+  for (uint32_t k = 0; k < 64; ++k) CramVsram.Cram[k] = static_cast<uint16_t>(rng() & 0x0EEE);
+  for (uint32_t i = 0; i < 40; ++i) CramVsram.Vsram[i] = static_cast<uint16_t>(rng() & 0x3FF);
+  WriteReg(1, 0x74);
+  WriteReg(2, 0xC000 >> 10);
+  WriteReg(3, 0xB000 >> 10);
+  WriteReg(4, 0xE000 >> 13);
+  WriteReg(5, 0xD800 >> 9);
+  WriteReg(13, 0xDC00 >> 10);
+  WriteReg(12, shadowHighlight ? 0x89 : 0x81);
+  WriteReg(16, 0x01);
+  WriteReg(11, 0x07);
+  WriteReg(17, 0x84);
+  WriteReg(18, 0x03);
+  auto tile = [&rng] { return static_cast<uint32_t>(rng() & 0xFFFF) % 0x500 | (rng() & 0xF800); };
+  for (uint32_t i = 0; i < 64 * 32; ++i) {
+    SetWord(0xC000 + 2 * i, tile());
+    SetWord(0xE000 + 2 * i, tile());
+    SetWord(0xB000 + 2 * i, tile());
+  }
+  for (uint32_t l = 0; l < 224; ++l) {
+    // Runs of lines share their H-scroll words, as most games have them.
+    const uint32_t s = l / 16;
+    SetWord(0xDC00 + 4 * l, (s * 37) & 0x3FF);
+    SetWord(0xDC00 + 4 * l + 2, (s * 91) & 0x3FF);
+  }
+  for (uint32_t k = 0; k < 80; ++k) {
+    const uint32_t a = 0xD800 + 8 * k;
+    const uint32_t w = rng() % 4, h = rng() % 4;
+    SetWord(a, 128 + rng() % 240);
+    SetWord(a + 2, (w << 10) | (h << 8) | (k + 1 < 80 ? k + 1 : 0));
+    SetWord(a + 4, tile());
+    SetWord(a + 6, 128 + rng() % 340);
+  }
+  for (uint32_t i = 0; i < 32768; ++i) {
+    ColorTable32[i] = 0xFF000000u | (i * 0x9E3779B1u >> 8);
+    ColorTable16[i] = static_cast<uint16_t>(i * 40503u);
+  }
+}
+
+void Length(uint32_t n) {
+  WriteReg(19, n & 0xFF);
+  WriteReg(20, (n >> 8) & 0xFF);
+}
+void Source(uint32_t byteAddress, uint32_t mode = 0) {
+  const uint32_t w = byteAddress >> 1;
+  WriteReg(21, w & 0xFF);
+  WriteReg(22, (w >> 8) & 0xFF);
+  WriteReg(23, ((w >> 16) & 0x7F) | mode);
+}
+// A 68000 transfer of n words from ROM offset 0x400 to code's memory.
+void RomDma(uint32_t code, uint32_t address, uint32_t n) {
+  Source(0x400);
+  Length(n);
+  WriteReg(15, 2);
+  Command(code | 0x20, address);
+}
+
+struct Recording {
+  std::vector<uint16_t> rows;
+  std::vector<uint32_t> frames32;
+  std::vector<uint16_t> frames16;
+  std::vector<uint32_t> status;
+};
+
+std::vector<uint8_t> savedState;
+
+// What happens before line l of frame f: one route per (frame, line), each
+// in a frame of its own after a frame without writes (whose lines the cache
+// keeps), so that every route alone decides which lines are drawn again.
+void Between(int f, uint32_t l) {
+  switch (f * 1000 + static_cast<int>(l)) {
+    case 1050: PokeVram(0x0120, {0x1234, 0x5678}); break;           // a pattern row
+    case 1100: PokeVram(0xB000 + 2 * 70, {0x8123}); break;         // window name
+    case 1101: PokeVram(0xC000 + 2 * 65, {0x1810}); break;         // plane A name
+    case 1140: PokeVram(0xDC00 + 4 * 150, {0x0015, 0x0102}); break;  // H-scroll words
+    case 1160: PokeVram(0xD800 + 8 * 3, {0x0100}); break;           // a sprite's Y
+    case 3030: Command(kCramWrite, 0x22); VdpWriteDataWord(0x0ACE); break;
+    case 5060: Command(kVsramWrite, 0x06); VdpWriteDataWord(0x0123); break;
+    case 7090: WriteReg(7, 0x13); break;                            // backdrop colour
+    case 9120: WriteReg(11, 0x03); break;                           // full-screen V-scroll
+    case 11150: WriteReg(17, 0x06); break;                          // window left
+    case 13180: WriteReg(12, 0x81); WriteReg(12, 0x89); break;       // shadow/highlight on
+    case 15040:                                                      // fill
+      WriteReg(15, 1);
+      Length(0x3FF);
+      WriteReg(23, 0x80);
+      Command(0x21, 0x1200);
+      VdpWriteDataWord(0xA5A5);
+      break;
+    case 17080:                                                      // copy
+      WriteReg(15, 1);
+      Length(0x80);
+      WriteReg(23, 0xC0);
+      WriteReg(21, 0x00);
+      WriteReg(22, 0x03);
+      Command(0x30, 0x2400);
+      break;
+    case 19120: RomDma(kVramWrite, 0x0600, 32); break;
+    case 21150: RomDma(kCramWrite, 0x10, 8); break;
+    case 23170: RomDma(kVsramWrite, 0x00, 12); break;
+    case 25100: RomDma(kVramWrite, 0xD800, 40); break;               // the sprite table
+    case 27000:  // between frames, as the tools write
+      Vram[0x0140 ^ 1] ^= 0xFF;
+      Vram[0xC000 + 2 * 200] ^= 0x0F;
+      CramVsram.Cram[5] ^= 0x0E0;
+      break;
+    case 29000: {
+      savedState.assign(400000, 0);
+      StateIo io = StateIo::Saver(savedState.data(), savedState.size());
+      VdpStateFields(io);
+      ASSERT_TRUE(io.Ok());
+      PokeVram(0x0000, {0x1111, 0x2222, 0x3333, 0x4444});
+      PokeVram(0x3000, {0x1111, 0x2222, 0x3333, 0x4444});
+      break;
+    }
+    case 31000: {
+      StateIo io = StateIo::Loader(savedState.data(), savedState.size());
+      VdpStateFields(io);
+      ASSERT_TRUE(io.Ok());
+      break;
+    }
+    case 33070: VdpRenderOptions.ScrollB = 0; break;
+    case 33110: VdpRenderOptions.SpritesHigh = 0; break;
+    case 33150: VdpRenderOptions.ScrollB = 1; VdpRenderOptions.SpritesHigh = 1; break;
+    case 35000: BuildColorTables(); break;
+    case 37000:
+      LockedCram[9] = 0x0222;
+      VdpRenderOptions.LockPalette = 1;
+      break;
+    case 37100: VdpRenderOptions.LockPalette = 0; break;
+    case 39060: VdpRenderOptions.SpriteLimit = 0; break;             // no sprite limit
+    case 41100: WriteReg(12, Vdp.Set4 & 8); break;                   // H32, mid-frame
+    case 43000: WriteReg(12, 0x81 | (Vdp.Set4 & 8)); break;          // H40 again
+    default: break;
+  }
+}
+
+Recording RunFrames(bool shadowHighlight, bool cached, bool depth32, int frames,
+                    const std::function<void(int, uint32_t)>& between = Between) {
+  VdpShortcuts.ComposeAtLine = true;
+  VdpShortcuts.LineCache = cached;
+  BusyScene(shadowHighlight);
+  RomSize = 0x1000;
+  for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
+  for (int i = 0; i < 64; ++i) LockedCram[i] = CramVsram.Cram[i];
+  Recording r;
+  for (int f = 0; f < frames; ++f) {
+    Vdp.SpriteDirty = 1;
+    for (uint32_t l = 0; l < 224; ++l) {
+      between(f, l);
+      Vdp.Line_Num = l;
+      VdpRenderFrameLine(depth32);
+      const uint16_t* row = VdpLineBuffer + LineOffsetTable[l];
+      r.rows.insert(r.rows.end(), row, row + kLineBufferWidth);
+      if (depth32) {
+        const uint32_t* px = FrameBuffer32 + LineOffsetTable[l];
+        r.frames32.insert(r.frames32.end(), px + 8, px + kLineBufferWidth);
+      } else {
+        const uint16_t* px = FrameBuffer16 + LineOffsetTable[l];
+        r.frames16.insert(r.frames16.end(), px + 8, px + kLineBufferWidth);
+      }
+      r.status.push_back(Vdp.Status);
+    }
+    VdpFinishFrame(depth32);
+  }
+  VdpShortcuts = VdpShortcutsRecord{};
+  return r;
+}
+
+struct CacheCase {
+  const char* name;
+  bool shadowHighlight;
+  bool depth32;
+};
+
+class LineCache : public VdpTest, public ::testing::WithParamInterface<CacheCase> {};
+
+TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
+  const CacheCase& c = GetParam();
+  constexpr int kFrames = 46;
+  const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames);
+  SetUp();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames);
+  const uint64_t reused = VdpLineCacheCounts.Reused - before.Reused;
+  const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn;
+  // The cache was used, and the writes made it draw lines again.
+  EXPECT_GT(reused, 224u * 10);
+  EXPECT_GT(drawn, 224u);
+  ASSERT_EQ(plain.rows.size(), cached.rows.size());
+  for (size_t i = 0; i < plain.status.size(); ++i) {
+    const int f = static_cast<int>(i / 224), l = static_cast<int>(i % 224);
+    ASSERT_EQ(plain.status[i], cached.status[i]) << "frame " << f << " line " << l;
+    ASSERT_EQ(0, std::memcmp(&plain.rows[i * kLineBufferWidth], &cached.rows[i * kLineBufferWidth],
+                             2 * kLineBufferWidth))
+        << "line buffer, frame " << f << " line " << l;
+    if (c.depth32) {
+      ASSERT_EQ(0, std::memcmp(&plain.frames32[i * 328], &cached.frames32[i * 328], 4 * 328))
+          << "frame pixels, frame " << f << " line " << l;
+    } else {
+      ASSERT_EQ(0, std::memcmp(&plain.frames16[i * 328], &cached.frames16[i * 328], 2 * 328))
+          << "frame pixels, frame " << f << " line " << l;
+    }
+  }
+}
+
+const CacheCase kCacheCases[] = {
+    {"Normal32", false, true},
+    {"ShadowHighlight32", true, true},
+    {"Normal16", false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lines whose H-scroll moves at every frame are drawn without the cache's
+// bookkeeping for a while, come back to the cache when they stop moving,
+// and every picture stays that of plain drawing.
+TEST_F(VdpTest, LineCacheRestsLinesThatKeepChanging) {
+  uint64_t reusedBeforeLastFrame = 0;
+  auto moving = [&](int f, uint32_t l) {
+    if (l == 0 && f < 30)
+      for (uint32_t k = 100; k < 120; ++k) PokeVram(0xDC00 + 4 * k + 2, {static_cast<uint32_t>(f * 3 + k)});
+    if (l == 0 && f == 79) reusedBeforeLastFrame = VdpLineCacheCounts.Reused;
+  };
+  constexpr int kFrames = 80;
+  const Recording plain = RunFrames(false, false, true, kFrames, moving);
+  SetUp();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  const Recording cached = RunFrames(false, true, true, kFrames, moving);
+  const uint64_t rested = VdpLineCacheCounts.Rested - before.Rested;
+  const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn;
+  // 20 lines for 30 frames: most of their draws skip the bookkeeping.
+  EXPECT_GT(rested, 20u * 15);
+  EXPECT_LT(drawn, 224u * 2 + 20u * 20);
+  ASSERT_EQ(plain.rows, cached.rows);
+  ASSERT_EQ(plain.frames32, cached.frames32);
+  ASSERT_EQ(plain.status, cached.status);
+  // Fifty frames later (longer than the longest rest) every line of the last
+  // frame is reused.
+  EXPECT_EQ(VdpLineCacheCounts.Reused - reusedBeforeLastFrame, 224u);
+}
+
+// A line drawn while the cache was off leaves nothing behind: switching it
+// on again starts from nothing.
+TEST_F(VdpTest, LineCacheSwitchedOffAndOnStartsAfresh) {
+  VdpShortcuts.ComposeAtLine = true;
+  BusyScene(false);
+  auto frame = [] {
+    Vdp.SpriteDirty = 1;
+    for (uint32_t l = 0; l < 224; ++l) {
+      Vdp.Line_Num = l;
+      VdpRenderFrameLine(true);
+    }
+    VdpFinishFrame(true);
+  };
+  VdpShortcuts.LineCache = true;
+  frame();
+  VdpShortcuts.LineCache = false;
+  frame();
+  // Written while no line went through the cache, behind the watch's back.
+  for (uint32_t a = 0; a < 0x2000; ++a) Vram[a] ^= 0x5A;
+  VdpShortcuts.LineCache = true;
+  const uint64_t drawn = VdpLineCacheCounts.Drawn;
+  frame();
+  EXPECT_EQ(VdpLineCacheCounts.Drawn - drawn, 224u);
+  std::vector<uint32_t> withCache(FrameBuffer32, FrameBuffer32 + 240 * kLineBufferWidth);
+  VdpShortcuts.LineCache = false;
+  frame();
+  EXPECT_EQ(0, std::memcmp(withCache.data(), FrameBuffer32, 4 * withCache.size()));
+  VdpShortcuts = VdpShortcutsRecord{};
+}
+
+}  // namespace
+}  // namespace vdp_test
