@@ -79,6 +79,14 @@ struct LoopSite {
   uint8_t failures = 0;  // probes in a row that found nothing to skip
   uint16_t rest = 0;     // branches to let pass before the next probe
   int32_t cost = 0;      // cycles of the last pass seen
+  // The last proof that the loop repeats: from state a (at head) the passes
+  // go a, b, a, ... (b == a when every pass is the same), `proofCost`
+  // cycles a repeat, while what the read depends on besides the watched
+  // bytes (the key of the location at proofAddress) stays as it was.
+  bool proven = false;
+  int32_t proofCost = 0;
+  uint32_t proofAddress = 0, proofKey = 0;
+  uint32_t a[20], b[20];  // registers, flags, X, watched bytes, 0
 };
 
 // Branches a site that is not a polling loop lets pass before its code is
@@ -121,6 +129,7 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.failures = 0;
   site.rest = 0;
   site.cost = 0;
+  site.proven = false;
   uint32_t readSize = 0, written = 0;
   site.readSize = PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
   // The registers a pass may change: one or two data registers (the same
@@ -163,6 +172,44 @@ M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   return st;
 }
 
+// The whole state a pass may depend on: the registers, the flags, X and the
+// watched bytes.
+template <class T>
+M68K_INLINE void TakeFullState(uint32_t (&out)[20], const LoopState& st) {
+  auto& s = gCore<T>;
+  std::memcpy(out, Regs<T>(), 64);
+  out[16] = st.flags;
+  out[17] = s.ctx.XFlag;
+  out[18] = st.watch;
+  out[19] = 0;
+}
+
+// What the read at address depends on besides the watched bytes: the bytes of
+// work RAM, or the machine's key of the location; false when it may not be
+// read in a repeat (any more).
+template <class T>
+M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  if (Direct<T>(address)) {
+    key = 0;
+    for (uint32_t i = 0; i < size; ++i) key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
+    return true;
+  }
+  if (!o.PollableRead || !o.PollableRead(address, size) || !o.PollKey) return false;
+  key = o.PollKey(address, size);
+  return true;
+}
+
+// Whether the run is in a state of the site's last proof (st: what the body
+// writes), with the location's key as it was.
+template <class T>
+M68K_INLINE bool MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
+  uint32_t now[20], key = 0;
+  TakeFullState<T>(now, st);
+  return (std::memcmp(now, site.a, sizeof now) == 0 || std::memcmp(now, site.b, sizeof now) == 0) &&
+         PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey;
+}
+
 // A probe that found nothing: the branch is let pass a while before the next
 // (a loop that does not settle is not probed on every pass).
 M68K_INLINE void LoopProbeFailed(LoopSite& site) {
@@ -188,7 +235,7 @@ M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
         --site.rest;
         return;
       }
-      if (s.R < 4 * site.cost) return;
+      if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
     }
     ProbeWaitLoop<T>(head, branchPc);
   } else {
@@ -216,6 +263,13 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     const uint32_t readSize = site->readSize;
     const uint32_t watchSize = o.WatchSize <= sizeof(LoopState::watch) ? o.WatchSize : 0;
     if (o.WatchSize > sizeof(LoopState::watch)) return;
+    // Back in a state of the last proof, with the location as it was then:
+    // the passes repeat as they did.
+    if (site->proven && s.R > site->proofCost && MatchesProof<T>(*site, TakeLoopState<T>(*site, watchSize), readSize)) {
+      const int32_t repeats = (s.R - 1) / site->proofCost;
+      s.R -= repeats * site->proofCost;
+      return;
+    }
     // A slice too short for the probe's passes and some to skip.
     if (s.R < 4 * site->cost) return;
     // Passes as the run makes them, each compared with the two before it.
@@ -245,6 +299,13 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       r[k] = s.R;
       site->cost = r[k - 1] - r[k];
       int32_t cost = 0;
+      if (pure[k] && site->proven && MatchesProof<T>(*site, st[k], readSize)) {
+        cost = site->proofCost;  // back in a state of the last proof
+        gProbingWaitLoop<T> = false;
+        const int32_t repeats = (s.R - 1) / cost;
+        s.R -= repeats * cost;
+        return;
+      }
       if (pure[k] && st[k] == st[k - 1]) {
         cost = r[k - 1] - r[k];  // every pass from here on is this one
       } else if (k >= 2 && pure[k] && pure[k - 1] && st[k] == st[k - 2]) {
@@ -255,6 +316,20 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       gProbingWaitLoop<T> = false;
       if (cost <= 0) return;
       site->failures = 0;
+      // The proof kept: this state, the one a pass before it for pairs.
+      site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
+      if (site->proven) {
+        site->proofAddress = a;
+        site->proofCost = cost;
+        TakeFullState<T>(site->a, st[k]);
+        std::memcpy(site->b, site->a, sizeof site->b);
+        if (st[k] != st[k - 1]) {
+          site->b[site->reg[0]] = st[k - 1].r0;
+          site->b[site->reg[1]] = st[k - 1].r1;
+          site->b[16] = st[k - 1].flags;
+          site->b[18] = st[k - 1].watch;
+        }
+      }
       // Whole repeats that leave cycles over; the run makes the rest.
       const int32_t repeats = (s.R - 1) / cost;
       s.R -= repeats * cost;
