@@ -1,6 +1,7 @@
 // The main 68000's groups of the state block: the registers the way older
 // readers find them (D0-D7, A0-A7, PC, SR, USP, SSP), the context from D0 to
 // the interrupt bytes, SR again, and the run-time words after it.
+#include "core/m68k_save.h"
 #include "core/state_layout.h"
 #include "cpu/m68k/m68k.h"
 
@@ -10,10 +11,7 @@ void Main68kStateFields(StateIo& io) {
   M68kContext c;
   M68kGetState(&c);
 
-  // The stack pointers: A7 is the active one, OtherSp the other one.
-  const bool super = (c.Sr & 0x2000u) != 0;
-  uint32_t usp = super ? c.OtherSp : c.A[7];
-  uint32_t ssp = super ? c.A[7] : c.OtherSp;
+  M68kStackPointers sp(c);
   io.Seek(sl::kMain68kRegisters);
   io.Array(c.D);
   io.Array(c.A);
@@ -21,8 +19,8 @@ void Main68kStateFields(StateIo& io) {
   io.Field(c.Pc);
   io.Seek(sl::kMain68kSr);
   io.Field(c.Sr);
-  io.Field(usp);
-  io.Field(ssp);
+  io.Field(sp.Usp);
+  io.Field(sp.Ssp);
 
   // The context image; it holds the same registers again and wins on load.
   io.Seek(sl::kMain68kContext);
@@ -36,10 +34,16 @@ void Main68kStateFields(StateIo& io) {
   io.Masked(c.Sr, 0xA71Fu);  // T, S, the interrupt mask and the condition codes
   io.Skip(6);
 
-  // Run-time words. Between frames no run is active: the cached fetch bounds
-  // are found again at the start of every run, and the two host positions of
-  // the record are never stored.
   io.Seek(sl::kMain68kRunWords);
+  M68kRunWordFields(io, c);
+
+  if (io.Loading() && io.Ok()) {
+    c.XFlag = static_cast<uint8_t>((c.Sr >> 4) & 1);
+    M68kSetState(&c);
+  }
+}
+
+void M68kRunWordFields(StateIo& io, M68kContext& c) {
   io.Field(c.CyclesAsked);
   io.Field(c.Leftover);
   io.Field(c.FetchLow);
@@ -53,9 +57,4 @@ void Main68kStateFields(StateIo& io) {
   io.Out<4>(uint32_t{0});  // SavedPointer
   io.Field(c.LastAccessAddress);
   io.Array(c.Reserved);
-
-  if (io.Loading() && io.Ok()) {
-    c.XFlag = static_cast<uint8_t>((c.Sr >> 4) & 1);
-    M68kSetState(&c);
-  }
 }

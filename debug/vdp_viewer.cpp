@@ -102,6 +102,7 @@ bool VdpLoadVram(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes, kVramSize)) return false;
   for (size_t a = 0; a < bytes.size(); ++a) Vram[a ^ 1] = bytes[a];
+  VdpVramWrittenOutside(0, kVramSize);
   if ((SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x) && !SystemFlags.InFrame)
     RedrawAndPresent();
   return true;

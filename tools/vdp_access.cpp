@@ -46,6 +46,7 @@ bool VdpCellAccessible(uint32_t address) {
 bool VdpWriteCell(uint32_t address, const uint8_t cell[32]) {
   if (!VdpCellAccessible(address)) return false;
   for (uint32_t i = 0; i < 32; ++i) Vram[(address + i) ^ 1] = cell[i];
+  VdpVramWrittenOutside(address & 0xFFFF, 32);
   return true;
 }
 

@@ -17,22 +17,15 @@
 #include "lua/host.h"
 #include "script_fixture.h"
 #include "segacd/cd_start.h"
+#include "support/cd_boot.h"
 
 namespace {
 
 using lua_test::ScriptTest;
 
-void Put16(std::vector<uint8_t>& m, uint32_t a, uint32_t v) {
-  m[a] = static_cast<uint8_t>(v >> 8);
-  m[a + 1] = static_cast<uint8_t>(v);
-}
-void Put32(std::vector<uint8_t>& m, uint32_t a, uint32_t v) {
-  Put16(m, a, v >> 16);
-  Put16(m, a + 2, v);
-}
-void PutCode(std::vector<uint8_t>& m, uint32_t a, std::initializer_list<uint16_t> words) {
-  for (uint16_t w : words) Put16(m, a, w), a += 2;
-}
+using cd_boot::Put16;
+using cd_boot::Put32;
+using cd_boot::PutCode;
 
 // A boot ROM whose main code releases the sub CPU and waits.
 std::vector<uint8_t> BootRom() {

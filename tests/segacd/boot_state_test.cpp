@@ -25,6 +25,7 @@
 #include "segacd/segacd.h"
 #include "sound/sound.h"
 #include "test_disc.h"
+#include "test_disc_fixture.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -58,29 +59,13 @@ std::vector<uint8_t> Build() {
   return b;
 }
 
-class CdBootState : public ::testing::Test {
+class CdBootState : public TestDiscFixture {
  protected:
   void SetUp() override {
-    static bool init = false;
-    if (!init) InitCoreAtProgramStart(), init = true;
-    std::string why;
-    if (!LoadImages(images_, &why)) GTEST_SKIP() << why;
-    dir_ = kivo_test::MakeProcessTempDir("kivo_cdbootstate_");
-    WriteFile(dir_ / "boot.bin", images_.boot);
-    UsaCdBiosPath = (dir_ / "boot.bin").string();
-    savedBramPath_ = BramPath;
-    BramPath = dir_.string();
-    Country = 1;
-    PerfectSynchro = 0;
-    PcmEnabled = CddaEnabled = 1;
-    PcmVolume = CddaVolume = 256;
+    SetUpDisc("kivo_cdbootstate_");
+    if (IsSkipped()) return;
     cue_ = WriteBinCue(Build(images_), dir_);
     ASSERT_EQ(StartCdSystem(cue_.string()), 1) << CdStartError;
-  }
-  void TearDown() override {
-    CloseRom();
-    UsaCdBiosPath.clear();
-    if (!dir_.empty()) BramPath = savedBramPath_;
   }
   static bool Done() { return Main68kReadWord(kIpResults + 10) == kDone; }
   static std::vector<uint64_t> Frames(int n) {
@@ -91,9 +76,7 @@ class CdBootState : public ::testing::Test {
     }
     return h;
   }
-  Images images_;
-  fs::path dir_, cue_;
-  std::string savedBramPath_;
+  fs::path cue_;
 };
 
 TEST_F(CdBootState, AStateOfEveryFrameLoadsBackToTheSameFrames) {

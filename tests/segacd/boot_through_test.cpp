@@ -35,6 +35,7 @@
 #include "sound/sound.h"
 #include "support/fake_cd_drive.h"
 #include "test_disc.h"
+#include "test_disc_fixture.h"
 
 namespace {
 
@@ -65,28 +66,12 @@ struct Heard {
   int pcmFrames = 0, cdFrames = 0;
 };
 
-class CdBoot : public ::testing::Test {
+class CdBoot : public TestDiscFixture {
  protected:
   void SetUp() override {
-    static bool init = false;
-    if (!init) InitCoreAtProgramStart(), init = true;
-    std::string why;
-    if (!LoadImages(images_, &why)) GTEST_SKIP() << why;
-    dir_ = kivo_test::MakeProcessTempDir("kivo_cdboot_");
-    WriteFile(dir_ / "boot.bin", images_.boot);
-    UsaCdBiosPath = (dir_ / "boot.bin").string();
-    savedBramPath_ = BramPath;
-    BramPath = dir_.string();  // the disc's backup RAM file goes here
-    Country = 1;
-    PerfectSynchro = 0;
-    PcmEnabled = CddaEnabled = 1;
-    PcmVolume = CddaVolume = 256;
+    SetUpDisc("kivo_cdboot_");
+    if (IsSkipped()) return;
     disc_ = Build(images_);
-  }
-  void TearDown() override {
-    CloseRom();
-    UsaCdBiosPath.clear();
-    if (!dir_.empty()) BramPath = savedBramPath_;
   }
 
   // Runs frames until the initial program says the sub program has ended.
@@ -175,10 +160,7 @@ class CdBoot : public ::testing::Test {
     EXPECT_LE(SubWordAt(kSpResults + 38), 64u);
   }
 
-  Images images_;
   Disc disc_;
-  fs::path dir_;
-  std::string savedBramPath_;
 };
 
 TEST_F(CdBoot, AnIsoImageBootsAndItsProgramsReadTheirData) {

@@ -166,6 +166,12 @@ void Between(int f, uint32_t l) {
     case 39060: VdpRenderOptions.SpriteLimit = 0; break;             // no sprite limit
     case 41100: WriteReg(12, Vdp.Set4 & 8); break;                   // H32, mid-frame
     case 43000: WriteReg(12, 0x81 | (Vdp.Set4 & 8)); break;          // H40 again
+    case 45100:  // mid-frame, as a tool or a script's hook writes, saying so
+      Vram[0x0160 ^ 1] ^= 0xFF;
+      VdpVramWrittenOutside(0x0160 ^ 1, 1);
+      Vram[(0xC000 + 2 * 70) ^ 1] ^= 0x03;
+      VdpVramWrittenOutside((0xC000 + 2 * 70) ^ 1, 1);
+      break;
     default: break;
   }
 }
@@ -212,7 +218,7 @@ class LineCache : public VdpTest, public ::testing::WithParamInterface<CacheCase
 
 TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
   const CacheCase& c = GetParam();
-  constexpr int kFrames = 46;
+  constexpr int kFrames = 48;
   const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames);
   SetUp();
   const VdpLineCacheCountsRecord before = VdpLineCacheCounts;

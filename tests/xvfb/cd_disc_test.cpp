@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define REQUIRE_PROGRAM()                    \
-  do {                                       \
-    std::string why = WhyProgramCannotRun(); \
-    if (!why.empty()) GTEST_SKIP() << why;   \
-  } while (0)
-
 constexpr const char* kTitle = "Kivo Quenrath mod - SegaCD : KIVO CD BOOT TEST";
 constexpr const char* kBiosBox =
     "message box \"Warning\" text: Your BIOS files aren't correctly configured, do it with 'Option -> "

@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#define REQUIRE_PROGRAM()                                  \
-  do {                                                     \
-    std::string why = WhyProgramCannotRun();               \
-    if (!why.empty()) GTEST_SKIP() << why;                 \
-  } while (0)
-
 const char* const kRom = "roms/dragonscastle.bin";
 
 std::string Shot(const std::string& name) {

@@ -20,6 +20,12 @@ ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std
 
 // Empty when the program can be run here, else why not (for GTEST_SKIP).
 std::string WhyProgramCannotRun();
+// Skips the test when the program cannot run here (WhyProgramCannotRun).
+#define REQUIRE_PROGRAM()                    \
+  do {                                       \
+    std::string why = WhyProgramCannotRun(); \
+    if (!why.empty()) GTEST_SKIP() << why;   \
+  } while (0)
 // Runs the program with args under xvfb-run; env is a list of NAME=value.
 // With a folder, the program runs there (and reads its Kivo.cfg).
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},

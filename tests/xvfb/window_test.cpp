@@ -14,12 +14,6 @@
 
 namespace {
 
-#define REQUIRE_PROGRAM()                                  \
-  do {                                                     \
-    std::string why = WhyProgramCannotRun();               \
-    if (!why.empty()) GTEST_SKIP() << why;                 \
-  } while (0)
-
 struct Rect {
   int left, top, right, bottom;
 };

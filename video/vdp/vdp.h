@@ -210,5 +210,10 @@ struct VdpShortcutsRecord {
   bool LineCache = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
+// VRAM bytes [hostOffset, hostOffset + length) were written by something
+// other than the VDP (a tool, a script, the debugger): the lines drawn from
+// them are drawn again from the next line on, as they would be without the
+// line cache.
+void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length);
 void VdpRenderFrameLine(bool depth32);
 void VdpFinishFrame(bool depth32);

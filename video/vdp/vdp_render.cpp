@@ -728,6 +728,10 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
 
 VdpLineCacheCountsRecord VdpLineCacheCounts;
 
+void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
+  for (uint32_t i = 0; i < length && i < kVramSize; ++i) VdpWatchVramByte(hostOffset + i);
+}
+
 void VdpLineCacheForget() {
   cacheLive = false;
   spriteListCompared = false;
