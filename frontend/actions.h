@@ -58,6 +58,9 @@ int UnhandledCommandNotice(int id);
 extern int (*OpenRomDialogHook)();
 int CloseRomCommand();
 int BootCd();
+// Stops an open movie and moves the running CD system's tray (an image's
+// tray closing asks for the disc to put in).
+int OpenCloseCd();
 // CD drive n of the drives found (commands 40200-40207): it becomes the
 // current one ("CD Drive"); a number past the drives found changes nothing.
 // The menu is rebuilt in both cases. 1 when the drive changed.

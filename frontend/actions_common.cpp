@@ -186,9 +186,7 @@ int GameCommand(int id) {
     case ID_BOOT_CD:
       return BootCd();
     case ID_OPEN_CLOSE_CD:
-      // No CD system runs without the CD add-on, so there is no tray to move.
-      CounterReset();
-      return 0;
+      return OpenCloseCd();
     case ID_HARD_RESET:
       return HardReset();
     case ID_RESET_MAIN_68K:

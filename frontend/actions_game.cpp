@@ -3,6 +3,7 @@
 #include "segacd/cd_drive.h"
 #include "segacd/cd_memory.h"
 #include "segacd/cd_start.h"
+#include "segacd/cdd.h"
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,6 +146,14 @@ int BootCd() {
   }
   BuildMainMenu();
   return 1;
+}
+
+int OpenCloseCd() {
+  if (MachineBusy()) return 0;
+  StopOpenMovie();
+  if (SystemFlags.CdStarted) ToggleCdTray();
+  CounterReset();
+  return 0;
 }
 
 int SelectCdDrive(int n) {

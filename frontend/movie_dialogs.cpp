@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -48,7 +49,7 @@ const char* PadText(int t) { return t == 3 ? "3 BUTTONS" : t == 6 ? "6 BUTTONS" 
 
 bool WriteProtected(const std::string& path) { return !path.empty() && ::access(path.c_str(), W_OK) != 0; }
 
-std::string DefaultMovieName() { return ResolveProgramPath(MoviePath) + RomName + ".kmv"; }
+std::string DefaultMovieName() { return MovieFolderFile(RomName + ".kmv"); }
 
 void ClearProbe() {
   const bool clearSram = MovieProbe.ClearSram;
@@ -89,6 +90,21 @@ void UpdatePlayEnabled(PlayMovieDialogModel& d) {
 }
 
 }  // namespace
+
+std::string MovieFolderFile(const std::string& name) {
+  // An empty setting is the program's folder, as "./" is.
+  std::string folder = ResolveProgramPath(MoviePath.empty() ? std::string("./") : MoviePath);
+  if (!folder.empty()) {
+    // "./", "movies/./" and "a/../" are spellings of a folder, not parts of
+    // the name shown to the user.
+    folder = std::filesystem::path(folder).lexically_normal().string();
+    if (folder == ".")
+      folder.clear();
+    else if (folder.back() != '/')
+      folder += '/';
+  }
+  return folder + name;
+}
 
 int MovieProbeForDialog(std::string& path) {
   if (!path.empty() && !(path.size() >= 2 && path[1] == ':')) {
@@ -404,7 +420,7 @@ std::string PlayMovieFile(const std::string& path, bool skipChecks) {
     if (status != 0) return FormatMovieLoadError(status, p, FirstBytes(p));
     if (MovieProbe.StartsFromState) {
       // The start state recorded beside the movie by Record New Movie.
-      MovieReadStateFrame(MovieProbe, ResolveProgramPath(MoviePath) + RomName + "[KMV].kst");
+      MovieReadStateFrame(MovieProbe, MovieFolderFile(RomName + "[KMV].kst"));
       if (!MovieProbe.HasState || MovieProbe.StateFrame > MovieProbe.Length) return FormatMovieLoadError(0, p, "");
       MovieProbe.FromState = true;
     }
@@ -450,7 +466,7 @@ int RecordNewMovie() {
   if (fromNow) {
     CounterReset();
     std::string state = RomName + "[KMV].kst";
-    Movie.StateName = ResolveProgramPath(MoviePath) + state;
+    Movie.StateName = MovieFolderFile(state);
     if (!StateSaveFile(Movie.StateName)) {
       Movie.Status = kMovieNone;
       MovieStatus = kMovieNone;

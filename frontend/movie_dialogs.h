@@ -50,6 +50,9 @@ struct RecordMovieDialogModel {
   std::string ExistsNote;
 };
 void RecordMovieDialogInit(RecordMovieDialogModel& d);
+// name in the "Movie path" folder (taken against the program folder), the
+// folder written plainly: no "./" or ".." parts, one separator before name.
+std::string MovieFolderFile(const std::string& name);
 void RecordMovieDialogFileChanged(RecordMovieDialogModel& d);
 void RecordMovieDialogOk(const RecordMovieDialogModel& d);
 

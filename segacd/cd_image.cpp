@@ -613,6 +613,12 @@ int OpenCdImage(const std::string& name, uint8_t* header) {
   return result;
 }
 
+int32_t CdDataFilePartialBytes() {
+  const CdTrackRecord& r0 = CdTrackTable[0];
+  if (!r0.File || (r0.Kind != kTrackIso && r0.Kind != kTrackRaw)) return 0;
+  return static_cast<int32_t>(FileSize(r0.File) % (r0.Kind == kTrackIso ? 2048 : 2352));
+}
+
 int CdImageReadSector() {
   const bool data = (CdDriveControl & kCdDataFlag) != 0;
   if (data) {

@@ -39,6 +39,10 @@ std::string ResolveCuePath(const std::string& cuePath, const std::string& name);
 // Opens path for reading; when it does not exist as written, the file of its
 // folder whose name matches without regard to case.
 std::FILE* OpenCaseInsensitive(const std::string& path, std::string* found = nullptr);
+// The bytes of the open data file past its last whole sector (a file cut
+// off in the middle of a sector); 0 when it ends on a sector's end or no
+// image is open. Those bytes are no sector of the disc and are never read.
+int32_t CdDataFilePartialBytes();
 int CdImageReadSector();
 int CdStartTrackAudio(int startFlag);
 void CloseCdTracks();

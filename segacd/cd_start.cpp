@@ -1,7 +1,9 @@
 #include "segacd/cd_start.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -78,6 +80,27 @@ bool NamesNoFile(const std::string& path) {
 // holds the disc's header and its boot programs.
 constexpr int32_t kSystemAreaBlocks = 16;
 
+// The image just opened from path, checked before it is used (the real
+// drive, an empty path, is left to the boot ROM). One too short to hold the
+// system area cannot boot: it is damaged or cut short, the user is warned
+// and false comes back with why. One that ends in the middle of a sector is
+// still used with its whole sectors, after a warning: the piece of the last
+// sector is no sector of the disc.
+bool OpenedImageUsable(const std::string& path, std::string& why) {
+  if (path.empty()) return true;
+  const std::string damaged = "he disc image \"" + path + "\" is damaged or cut short";
+  if (CdTrackTable[0].SectorCount < kSystemAreaBlocks) {
+    why = "t" + damaged + ": of the " + std::to_string(kSystemAreaBlocks) +
+          " sectors of a disc's system area it holds " + std::to_string(CdTrackTable[0].SectorCount);
+    Warn("T" + damaged + ": it is too small to hold a disc's system area.");
+    return false;
+  }
+  if (const int32_t partial = CdDataFilePartialBytes())
+    Warn("T" + damaged + ": it ends in the middle of a sector, whose " + std::to_string(partial) +
+         " bytes are left out.");
+  return true;
+}
+
 // A refused start after the image was opened: its files are closed again.
 int FailStart(const std::string& why) {
   CdStartError = why;
@@ -138,7 +161,34 @@ std::string CdTitle() {
 int ReloadCdDisc(const std::string& path) {
   Shell.BramSave();
   Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : re-initializing, please wait ...");
-  OpenCdImage(path, DiscHeader);
+  CdStartError.clear();
+  // A cue sheet that leads to no disc image says why, as at a start.
+  if (!path.empty() && path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".cue") == 0) {
+    CdStartError = CueSheetProblem(path);
+    if (!CdStartError.empty()) {
+      std::string text = CdStartError + ".";
+      text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+      if (CdWarningBox) CdWarningBox(text, "Cue File Warning");
+    }
+  }
+  // The header goes into DiscHeader only for a disc that is used: a refused
+  // one leaves the running game's name alone.
+  uint8_t header[kDiscHeaderSize];
+  if (CdStartError.empty()) {
+    const int opened = OpenCdImage(path, header);  // warns itself when it fails
+    if (opened < 0)
+      CdStartError = opened == -2 ? "\"" + path + "\" is not a CD image" : "the disc \"" + path + "\" cannot be opened";
+    else
+      OpenedImageUsable(path, CdStartError);
+  }
+  if (!CdStartError.empty()) {
+    // No disc in the drive; the game runs on and sees the tray open.
+    CloseCdTracks();
+    CddState.DiscPresent = 0;
+    Shell.SetMainWindowTitle(CdTitle());
+    return 0;
+  }
+  std::memcpy(DiscHeader, header, sizeof header);
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
   Shell.SetMainWindowTitle(CdTitle());
   Shell.SramLoad();
@@ -156,15 +206,8 @@ int StartCdSystem(const std::string& path) {
   const int opened = OpenCdImage(path, DiscHeader);
   if (opened < 0)
     return FailStart(opened == -2 ? "\"" + path + "\" is not a CD image" : "the disc \"" + path + "\" cannot be opened");
-  // An image too short to hold the system area cannot boot: it is damaged
-  // or cut short (the real drive is left to the boot ROM).
-  if (!path.empty() && CdTrackTable[0].SectorCount < kSystemAreaBlocks) {
-    const std::string why = "the disc image \"" + path + "\" is damaged or cut short: of the " +
-                            std::to_string(kSystemAreaBlocks) + " sectors of a disc's system area it holds " +
-                            std::to_string(CdTrackTable[0].SectorCount);
-    Warn("The disc image \"" + path + "\" is damaged or cut short: it is too small to hold a disc's system area.");
-    return FailStart(why);
-  }
+  std::string why;
+  if (!OpenedImageUsable(path, why)) return FailStart(why);
   const std::string* bios = nullptr;
   const char* setting = "USA CD Bios";
   switch (Country) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Why the last StartCdSystem failed (empty after a success).
+// Why the last StartCdSystem or ReloadCdDisc failed (empty after a success).
 extern std::string CdStartError;
 // Shows a warning message box for the machine (text, caption); set by the
 // front end, null in tests and headless runs.
@@ -18,5 +18,8 @@ extern const char* const kCdBiosMessage;
 int StartCdSystem(const std::string& path);
 // The console's reset button on a running CD game.
 void ResetCdSystem();
-// Swaps the disc of the running CD system (empty path: the real drive); 1.
+// Swaps the disc of the running CD system (empty path: the real drive): 1.
+// A disc that cannot be used (a file that cannot be opened, is no CD image
+// or is too short to boot) is refused with a warning: 0, CdStartError says
+// why, no disc is in the drive and the game's name stays.
 int ReloadCdDisc(const std::string& path);

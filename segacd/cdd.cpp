@@ -363,10 +363,16 @@ int CloseCdTray() {
   PlayingOff();
   if (CddState.ImageKind != 0) {
     std::string path;
-    if (Shell.PickDiscImage(path)) {
-      ReloadCdDisc(path);
-      CddState.DiscPresent = 1;
-      CddState.DriveStatus = kDriveStopped;
+    if (Shell.PickDiscImage(path) && !path.empty()) {
+      if (ReloadCdDisc(path)) {
+        CddState.DiscPresent = 1;
+        CddState.DriveStatus = kDriveStopped;
+      } else {
+        // The refused disc was warned about: the tray stays open, empty,
+        // as after a cancelled choice.
+        CddState.DiscPresent = 0;
+        CddState.DriveStatus = kDriveTrayOpen;
+      }
     }
   } else {
     RealDriveLoad();

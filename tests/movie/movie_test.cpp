@@ -9,6 +9,8 @@
 #include <random>
 
 #include "core/controller.h"
+#include "core/rom.h"
+#include "core/services.h"
 #include "core/system.h"
 #include "frontend/config_settings.h"
 #include "frontend/movie_dialogs.h"
@@ -691,6 +693,47 @@ TEST_F(MovieTest, RecordDialogWarnsOfAnExistingMovieAndKeepsFortyCharacters) {
   EXPECT_TRUE(Movie.ThreePlayers);
   EXPECT_EQ(std::string(Movie.Signature), "Kivo Movie TESTA");
   MovieInit(Movie);
+}
+
+// The dialogs propose the game's movie in the "Movie path" folder, the
+// folder written plainly whatever spelling the setting has.
+TEST_F(MovieTest, DialogsProposeTheMovieInTheMovieFolderPlainly) {
+  const std::string savedFolder = ProgramFolder, savedPath = MoviePath, savedName = RomName;
+  RomName = "cavestory";
+  struct Case {
+    const char* programFolder;
+    const char* moviePath;
+    const char* proposed;
+  } cases[] = {
+      {"/work/x", "./", "/work/x/cavestory.kmv"},
+      {"/work/x/", "./", "/work/x/cavestory.kmv"},
+      {"/work/x", ".\\", "/work/x/cavestory.kmv"},
+      {"/work/x", "./movies/", "/work/x/movies/cavestory.kmv"},
+      {"/work/x", ".\\movies\\", "/work/x/movies/cavestory.kmv"},
+      {"/work/x", "movies", "/work/x/movies/cavestory.kmv"},
+      {"/work/x", "movies/./takes/", "/work/x/movies/takes/cavestory.kmv"},
+      {"/work/x", "movies/../other/", "/work/x/other/cavestory.kmv"},
+      {"/work/x", "../movies/", "/work/movies/cavestory.kmv"},
+      {"/work/x", "/m/./", "/m/cavestory.kmv"},
+      {"/work/x", "", "/work/x/cavestory.kmv"},
+      {"", "./", "cavestory.kmv"},
+      {"", "movies", "movies/cavestory.kmv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.programFolder) + " + " + c.moviePath);
+    ProgramFolder = c.programFolder;
+    MoviePath = c.moviePath;
+    RecordMovieDialogModel record;
+    RecordMovieDialogInit(record);
+    EXPECT_EQ(record.MovieFile, c.proposed);
+    PlayMovieDialogModel play;
+    PlayMovieDialogInit(play);
+    EXPECT_EQ(play.MovieFile, c.proposed);
+  }
+  ProgramFolder = "/work/x";
+  MoviePath = "./";
+  EXPECT_EQ(MovieFolderFile("cavestory[KMV].kst"), "/work/x/cavestory[KMV].kst");
+  ProgramFolder = savedFolder, MoviePath = savedPath, RomName = savedName;
 }
 
 TEST_F(MovieTest, StateNamesFollowTheMovieAndWatchingStartsOver) {

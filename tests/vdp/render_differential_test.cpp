@@ -289,5 +289,43 @@ TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
   }
 }
 
+// The frame as the frame function draws it (each line written into the frame
+// buffer as it is drawn, the frame's end adding the borders) against the
+// reference renderer and composition, in both pixel depths.
+TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
+  for (uint32_t i = 0; i < 32768; ++i) {
+    ColorTable32[i] = i * 0x9E3779B1u;
+    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
+  }
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.ComposeAtLine = true;
+  VdpShortcuts.LineCache = false;
+  auto start = std::make_unique<Snapshot>();
+  auto none = [] {};
+  for (int scene = 0; scene < 300; ++scene) {
+    rng_.seed(0xA7E10000u + static_cast<uint32_t>(scene));
+    RandomScene();
+    start->Take();
+    const uint32_t eventSeed = Any();
+    const bool depth32 = (scene & 1) == 0;
+    Outcome want, got;
+    if (depth32)
+      RunFrame(eventSeed, want, vdp_reference::RenderLine, vdp_reference::ComposeFrame32, none);
+    else
+      RunFrame(eventSeed, want, vdp_reference::RenderLine, none, vdp_reference::ComposeFrame16);
+    start->Restore();
+    VdpSimdLevel = (scene >> 1) % (VdpHostSimdLevel() + 1);
+    auto atLine = [depth32] { VdpRenderFrameLine(depth32); };
+    auto finish = [depth32] { VdpFinishFrame(depth32); };
+    if (depth32)
+      RunFrame(eventSeed, got, atLine, finish, none);
+    else
+      RunFrame(eventSeed, got, atLine, none, finish);
+    ExpectSame(want, got, scene);
+    if (HasFatalFailure()) break;
+  }
+  VdpShortcuts = saved;
+}
+
 }  // namespace
 }  // namespace vdp_test

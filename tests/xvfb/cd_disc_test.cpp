@@ -4,7 +4,8 @@
 // disc's programs say they are done; and the ways it goes wrong (no BIOS, a
 // file that is no boot ROM, a disc image cut short, cue sheets that lead to
 // no data file): each shows its message box, and the program stays idle
-// and opens the next disc; and a quick state of the running disc. The
+// and opens the next disc; a disc put in through the tray that cannot be
+// used; and a quick state of the running disc. The
 // pictures go to the build folder's shots/.
 #include <gtest/gtest.h>
 
@@ -194,6 +195,24 @@ TEST_F(CdInTheWindow, AFailedStartShowsItsMessageAndLeavesTheProgramIdle) {
     EXPECT_EQ(run.Number("done"), 'D' << 8 | 'N') << run.output;
     EXPECT_EQ(run.Value("title"), kTitle);
   }
+}
+
+// Open/Close CD twice on the running disc, and the file chosen for the
+// closing tray is no CD image: its warning box shows, the game runs on under
+// its own title and the program ends normally.
+TEST_F(CdInTheWindow, ADiscThatCannotBeUsedInTheTrayIsWarnedAboutAndTheGameRunsOn) {
+  const fs::path cart = dir_ / "bad" / "cartridge.bin";
+  test_disc::WriteFile(cart, std::vector<uint8_t>(0x20000, 0));
+  ProgramRun run = RunProgram({iso_.string(), "--test-no-sound", "--test-bios-cd", boot_.string(), "--test-frames",
+                               "60", "--test-command", "40003", "--test-command", "40003", "--test-command-after",
+                               "30"},
+                              {"KIVO_TEST_BOX_ANSWER=ok", "KIVO_TEST_DIALOG_ANSWER=" + cart.string()},
+                              ConfigFolder(""));
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("message box \"CD Loading Warning\" text: \"" + cart.string() + "\" is not a CD image"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.Value("title"), kTitle);
 }
 
 // The quick state keys on the running disc: F5 saves the slot while the

@@ -89,6 +89,7 @@ namespace avx2_isa {
 
 namespace {
 using base_isa::Load8;
+using base_isa::V8;
 using base_isa::Splat;
 using base_isa::Store8;
 
@@ -226,9 +227,19 @@ void LinePalette(uint16_t* pal) {
 }
 
 const TailTable& TailCodes() {
+  TailTable& t = tailTable;
+  if (t.valid) {
+    // The palette compared in place, without making the line's copy: entry
+    // 0 (the backdrop) apart, the others eight at a time.
+    const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
+    const V8 keep = Splat(0x0EEE);
+    V8 diff = (Load8(p) ^ Load8(t.palette)) & keep & V8{0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                         0xFFFF, 0xFFFF, 0xFFFF};
+    for (int k = 8; k < 64; k += 8) diff |= (Load8(p + k) ^ Load8(t.palette + k)) & keep;
+    if (!base_isa::Any(diff) && (p[Vdp.BG_Color & 0x3F] & 0x0EEE) == t.palette[0]) return t;
+  }
   alignas(16) uint16_t pal[64];
   LinePalette(pal);
-  TailTable& t = tailTable;
   if (t.valid && std::memcmp(pal, t.palette, sizeof pal) == 0) return t;
   std::memcpy(t.palette, pal, sizeof pal);
   for (uint32_t f = 0; f < 8; ++f) {
@@ -319,12 +330,11 @@ int VdpHostSimdLevel() {
 }
 int VdpSimdLevel = VdpHostSimdLevel();
 
-void VdpConvertLineColors(uint16_t* line) {
-  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
-  const uint32_t n = 2 * (160 - trim);
-  const TailTable& t = TailCodes();
+namespace {
+
+// The tail over the n words at px with the line's table.
+void ConvertWith(uint16_t* px, uint32_t n, const TailTable& t) {
   const uint16_t* code = t.code;
-  uint16_t* px = line + 8;
 #if defined(KIVO_VDP_SSSE3)
   if (VdpSimdLevel >= 2 && n % 32 == 0) {
     ConvertAvx2(px, n, t);
@@ -363,6 +373,13 @@ void VdpConvertLineColors(uint16_t* line) {
     pair = code[pair & 0x1FF] | static_cast<uint32_t>(code[(pair >> 16) & 0x1FF]) << 16;
     std::memcpy(px + x, &pair, 4);
   }
+}
+
+}  // namespace
+
+void VdpConvertLineColors(uint16_t* line) {
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  ConvertWith(line + 8, 2 * (160 - trim), TailCodes());
 }
 
 namespace {
@@ -418,6 +435,49 @@ __attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_
                         _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i1, 4));
   }
 }
+// The frame pixels and the tail of n pixel words (n a multiple of 32) in one
+// pass: each group of words read once, its frame pixels gathered from the
+// host table and its colour codes made as ConvertAvx2 makes them.
+__attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
+                                                      const uint32_t* table, const TailTable& t) {
+  __m256i lo[4], hi[4];
+  for (int g = 0; g < 4; ++g) {
+    lo[g] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g)));
+    hi[g] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
+  }
+  const __m256i index = _mm256_set1_epi16(0x3F), flags = _mm256_set1_epi16(0x1C0);
+  const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
+  const __m256i mask = _mm256_set1_epi32(0x1FF);
+  const int* base = reinterpret_cast<const int*>(table);
+  for (uint32_t x = 0; x < n; x += 32) {
+    __m256i* at = reinterpret_cast<__m256i*>(px + x);
+    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+    const __m256i w[2] = {w0, w1};
+    for (int h = 0; h < 2; ++h) {
+      __m256i* out = reinterpret_cast<__m256i*>(dst + x + 16 * h);
+      const __m256i i0 =
+          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w[h])), mask);
+      const __m256i i1 =
+          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w[h], 1)), mask);
+      _mm256_storeu_si256(out, _mm256_i32gather_epi32(base, i0, 4));
+      _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
+    }
+    __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
+    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+    for (int g = 0; g < 4; ++g) {
+      const __m256i i = _mm256_adds_epu8(k, bias);
+      low = _mm256_or_si256(low, _mm256_shuffle_epi8(lo[g], i));
+      high = _mm256_or_si256(high, _mm256_shuffle_epi8(hi[g], i));
+      k = _mm256_sub_epi8(k, sixteen);
+    }
+    const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
+    const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
+    _mm256_storeu_si256(at + 1, _mm256_or_si256(_mm256_unpackhi_epi8(low, high), f1));
+  }
+}
 #endif
 
 // Line l of the frame from its pixel words (before the tail converts them):
@@ -451,12 +511,23 @@ void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   const TailTable& t = TailCodes();
+  composedAtLine[L] = true;
+#if defined(KIVO_VDP_SSSE3)
+  if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
+    uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
+    // The columns right of the converted part first: the tail leaves their
+    // words as they are.
+    for (int c = 8 + static_cast<int>(n); c < kLineBufferWidth; ++c)
+      dst[c] = ColorTable32[line[c] & 0x7FFF];
+    FrameAndTailAvx2(dst + 8, line + 8, n, HostPixels<uint32_t>(t), t);
+    return;
+  }
+#endif
   if (depth32)
     LineToFrame(FrameBuffer32 + LineOffsetTable[L], line, n, t, ColorTable32);
   else
     LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
-  composedAtLine[L] = true;
-  VdpConvertLineColors(line);
+  ConvertWith(line + 8, n, t);
 }
 
 }  // namespace

@@ -236,9 +236,21 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
     // that share a column.
     for (; i < count && (k < 2 || (k & 1)); ++k) one(k < 0 ? 0 : static_cast<uint32_t>(k) >> 1);
     uint32_t j = static_cast<uint32_t>(k) >> 1;
-    for (; i + 2 <= count; ++j) {
-      one(j);
-      one(j);
+    // (The column's row and fine row read once for both cells, and held
+    // apart from the stores into the run.)
+    const uint32_t colMask = p.colMask;
+    for (; i + 2 <= count; ++j, i += 2) {
+      const uint32_t e = (2 * j + planeB) & 63;
+      const uint32_t rowBase = table + vs.offset[e];
+      const uint16_t fine = vs.fine[e];
+      const uint32_t c1 = (c + 1) & colMask;
+      const uint16_t t0 = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
+      const uint16_t t1 = static_cast<uint16_t>(VramWord(rowBase + (c1 << 1)));
+      r.tile[i] = t0;
+      r.tile[i + 1] = t1;
+      r.y[i] = fine;
+      r.y[i + 1] = fine;
+      c = (c1 + 1) & colMask;
     }
     if (i < count) one(j);
   } else {
@@ -361,6 +373,12 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   // The last cell shows only its first 8 - f pixels.
   const V8 keepLast = KeepFirst(8 - f);
   const uint32_t shown16 = ShownByPriority16(show);
+  if (show == 3) {
+    for (uint32_t i = 0; i < n; ++i, out += 8)
+      DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
+    DrawACell<SH>(out, DecodedRow(r.addr[n]), r.rot[n], r.attr16[n], r.pri16[n], keepLast);
+    return;
+  }
   for (uint32_t i = 0; i < count; ++i, out += 8) {
     const uint32_t pri16 = r.pri16[i];
     if (!((shown16 >> pri16) & 1)) continue;
@@ -384,6 +402,11 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   }
   uint16_t* out = line + 8 + 8 * g;
   const uint32_t shown16 = ShownByPriority16(show);
+  if (show == 3) {
+    for (uint32_t i = 0; i < m; ++i, out += 8)
+      DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
+    return;
+  }
   for (uint32_t i = 0; i < m; ++i, out += 8) {
     const uint32_t pri16 = r.pri16[i];
     if (!((shown16 >> pri16) & 1)) continue;
