@@ -29,8 +29,13 @@ bool PollableMainRead(uint32_t address, uint32_t size) {
          Main68kBusMap.ReadWord[24] == Main68kVdpReadWord;
 }
 
+// Besides the status, the status read depends on register 1 (the display
+// bit).
+uint32_t MainPollKey(uint32_t, uint32_t) { return static_cast<uint32_t>(Vdp.Set2); }
+
 const bool kWaitLoopsBound = [] {
   M68kShortcuts.PollableRead = PollableMainRead;
+  M68kShortcuts.PollKey = MainPollKey;
   M68kShortcuts.Watch = &Vdp.Status;
   M68kShortcuts.WatchSize = sizeof Vdp.Status;
   return true;

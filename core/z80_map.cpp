@@ -149,3 +149,20 @@ uint32_t Z80PeekByte(uint32_t address) {
   if (a >= 0x8000) return Main68kPeekByte(Z80BankBase + (a & 0x7FFF)) & 0xFF;
   return 0;
 }
+
+namespace {
+
+// The sound chip's status: it changes only at line starts (the timers) and
+// by writes, so inside a slice of the Z80 its reads depend on nothing that a
+// pass of a loop without writes could change.
+bool PollableZ80Read(uint32_t address, uint32_t size) {
+  const uint32_t page = (address >> 8) & 0xFF;
+  return size == 2 ? MainZ80.ReadWordPages[page] == Z80YmReadWord : MainZ80.ReadBytePages[page] == Z80YmReadByte;
+}
+
+const bool kZ80WaitLoopsBound = [] {
+  Z80Shortcuts.PollableRead = PollableZ80Read;
+  return true;
+}();
+
+}  // namespace

@@ -42,6 +42,18 @@ extern MixPositions PsgWritePos;
 
 void Ym2612MixDacAndTimers(MixPositions positions, int32_t count);
 void Ym2612Update(MixPositions positions, int32_t count);
+// Shortcuts of the FM rendering that change no result, each of which can be
+// switched off (to prove that). SkipSilentCarriers: a channel whose carriers
+// have decayed to silence (and can only stay silent until the next write)
+// adds nothing to the output; its phases, envelopes and feedback still run
+// on, but its operators' outputs are not computed. SkipUnusedLfo: a channel
+// that the running LFO cannot change (no frequency sensitivity, no operator
+// with amplitude modulation) is rendered as without the LFO.
+struct Ym2612ShortcutsRecord {
+  bool SkipSilentCarriers = true;
+  bool SkipUnusedLfo = true;
+};
+extern Ym2612ShortcutsRecord Ym2612Shortcuts;
 void PsgCatchUp();
 int Ym2612Init(int32_t clockHz);
 void Ym2612Reset();

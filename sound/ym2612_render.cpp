@@ -47,12 +47,111 @@ struct RenderContext {
   int32_t interpStart;
 };
 
+// The attenuation from which an operator gives 0 at every phase.
+constexpr int32_t kSilentAttenuation = 3328;
+
+// Whether the operator gives 0 for the rest of its envelope until a key or
+// register write: a decay, sustain or release that has reached silence (the
+// attenuation only grows from there on, the decay's end included, and the
+// LFO's amplitude modulation only adds to it).
+inline bool StaysSilent(const Ym2612Slot& s) {
+  if (s.envPhase < kEnvDecay || s.envPhase > kEnvRelease || (s.ssgEg & 8) || s.envStep < 0 || s.tlAtten < 0)
+    return false;
+  if (s.envCounter < kEnvDecayStart || s.envCounter > kEnvEnd) return false;
+  if (Ym2612EnvTable[s.envCounter >> 16] + s.tlAtten < kSilentAttenuation) return false;
+  if (s.envPhase == kEnvDecay) {
+    if (s.sustainLevel < kEnvDecayStart || s.sustainLevel > kEnvEnd || s.sustainStep < 0) return false;
+    if (Ym2612EnvTable[s.sustainLevel >> 16] + s.tlAtten < kSilentAttenuation) return false;
+  }
+  return true;
+}
+
+template <int Alg>
+bool CarriersStaySilent(const Ym2612Channel& ch) {
+  for (int op = 0; op < 4; ++op)
+    if (IsCarrier(Alg, op) && !StaysSilent(ch.slots[kOpSlot[op]])) return false;
+  return true;
+}
+
+// A channel whose carriers stay silent: it adds nothing to the output, but
+// its phases, envelopes and the first operator's feedback go on exactly as
+// in RenderChannel; the other operators' outputs reach nothing but silent
+// carriers and are not computed.
+template <int Alg, bool Lfo>
+KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderContext& rc) {
+  Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
+  uint32_t phase[4], step[4];
+  int32_t env[4], envStep[4], envCmp[4];
+  for (int n = 0; n < 4; ++n) {
+    phase[n] = s[n]->phase;
+    step[n] = static_cast<uint32_t>(s[n]->phaseStep);
+    env[n] = s[n]->envCounter;
+    envStep[n] = s[n]->envStep;
+    envCmp[n] = s[n]->envCompare;
+  }
+  const bool firstSounds = !StaysSilent(*s[0]);
+  const int32_t tl0 = s[0]->tlAtten;
+  const int32_t am0 = std::clamp(s[0]->amShift, 0, 31);
+  const int32_t fbShift = std::clamp(ch.fbShift, 0, 31);
+  const int32_t fms = ch.fms;
+  int32_t fb0 = ch.fbHistory[0], fb1 = ch.fbHistory[1];
+  const int32_t count = rc.count;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t p0 = phase[0];
+    if constexpr (Lfo) {
+      int32_t f = (Ym2612LfoFreqBuffer[i] * fms) >> 9;
+      for (int n = 0; n < 4; ++n) {
+        if (f) {
+          int32_t prod = static_cast<int32_t>(step[n] * static_cast<uint32_t>(f));
+          phase[n] += step[n] + static_cast<uint32_t>(prod >> 9);
+        } else {
+          phase[n] += step[n];
+        }
+      }
+    } else {
+      for (int n = 0; n < 4; ++n) phase[n] += step[n];
+    }
+    int32_t a0 = 0;
+    if (firstSounds) {
+      a0 = Ym2612EnvTable[env[0] >> 16] + tl0;
+      if constexpr (Lfo) a0 += Ym2612LfoEnvBuffer[i] >> am0;
+    }
+    for (int n = 0; n < 4; ++n) {
+      env[n] += envStep[n];
+      if (env[n] >= envCmp[n]) {
+        Ym2612Slot& sl = *s[n];
+        sl.envCounter = env[n];
+        Ym2612EnvPhaseEnd(sl);
+        env[n] = sl.envCounter;
+        envStep[n] = sl.envStep;
+        envCmp[n] = sl.envCompare;
+      }
+    }
+    const uint32_t p1 = p0 + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
+    fb1 = fb0;
+    fb0 = firstSounds ? Op(p1, a0) : 0;
+  }
+  for (int n = 0; n < 4; ++n) {
+    s[n]->phase = phase[n];
+    s[n]->envCounter = env[n];
+    s[n]->envStep = envStep[n];
+    s[n]->envCompare = envCmp[n];
+  }
+  ch.fbHistory[0] = fb0;
+  ch.fbHistory[1] = fb1;
+  if (count > 0) ch.out = 0;
+  return rc.interpStart;
+}
+
 template <int Alg, bool Lfo, bool Interp>
 KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& rc) {
   for (int op = 0; op < 4; ++op)
     if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) goto audible;
   return -1;
 audible:
+  if constexpr (!Interp) {
+    if (Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch)) return RenderSilentChannel<Alg, Lfo>(ch, rc);
+  }
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
   int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
@@ -209,7 +308,19 @@ struct RendererTable {
 
 const RendererTable Ym2612RendererTable;
 
+// Whether the LFO changes anything in the channel: its frequency modulation
+// (a sensitivity of 0 adds nothing) or the amplitude modulation of one of its
+// operators (the LFO's attenuation, below 512, shifted 9 places or more is 0).
+bool UsesLfo(const Ym2612Channel& ch) {
+  if (ch.fms != 0) return true;
+  for (const Ym2612Slot& sl : ch.slots)
+    if (std::clamp(sl.amShift, 0, 31) < 9) return true;
+  return false;
+}
+
 }  // namespace
+
+Ym2612ShortcutsRecord Ym2612Shortcuts;
 
 void Ym2612CalcSlotFrequency(Ym2612Slot& s, int32_t step, int32_t kc) {
   kc &= 31;
@@ -285,7 +396,9 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   for (int n = 0; n < 6; ++n) {
     if (n == 5 && c.dacEnable) break;
     Ym2612Channel& ch = c.channels[n];
-    int32_t r = Ym2612RendererTable.entries[(ch.algorithm & 7) + type](ch, rc);
+    int t = type;
+    if ((t & 8) && Ym2612Shortcuts.SkipUnusedLfo && !UsesLfo(ch)) t -= 8;
+    int32_t r = Ym2612RendererTable.entries[(ch.algorithm & 7) + t](ch, rc);
     if (r >= 0) reached = r;
   }
   if (type & 16 && reached >= 0) c.interpCounter = reached;

@@ -74,10 +74,18 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // polls qualify by themselves (nothing but the 68000 changes it during a
 // run); any other location only where PollableRead (set by the machine)
 // says a read of it neither depends on time nor changes anything but the
-// Watch bytes, which the loop must bring back as well.
+// Watch bytes, which the loop must bring back as well. SkipDelayLoops: a
+// DBcc that branches to itself, or back over NOPs alone, counts off the
+// passes that fit in its slice in one step.
+// A loop proven to repeat is taken again in one step when it is back in a
+// state of its proof in a later slice and what its read depends on besides
+// the Watch bytes is as it was: the work RAM read, or PollKey's value of the
+// location.
 struct M68kShortcutsRecord {
   bool SkipWaitLoops = true;
+  bool SkipDelayLoops = true;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
+  uint32_t (*PollKey)(uint32_t address, uint32_t size) = nullptr;
   const void* Watch = nullptr;
   uint32_t WatchSize = 0;
 };

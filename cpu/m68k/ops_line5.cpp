@@ -1,6 +1,7 @@
 // Opcode line 5 (0x5000-0x5FFF): ADDQ and SUBQ (size fields 0-2), Scc and
 // DBcc (size field 3).
 #include "cpu/m68k/ops_line49_common.h"
+#include "cpu/m68k/wait_loops.h"
 
 namespace m68k {
 
@@ -58,6 +59,11 @@ void OpDbcc(uint32_t op) {
   if (count != 0xFFFFu) {
     SetPc<T>(base + disp);
     Charge<T>(10);
+    if constexpr (std::is_same_v<T, MainTraits>) {
+      // A short way back: perhaps a delay loop.
+      if (static_cast<int32_t>(disp) < 0 && static_cast<int32_t>(disp) >= -10)
+        TrySkipDelayLoop<T>(base + disp, base - 2, d);
+    }
   } else {
     Charge<T>(14);
   }

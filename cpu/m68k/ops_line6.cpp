@@ -45,6 +45,9 @@ void OpBranchWord(uint32_t) {
   } else if (Condition<T>(CC)) {
     SetPc<T>(target);
     Charge<T>(10);
+    if constexpr (std::is_same_v<T, MainTraits>) {
+      if (target < base && base - target <= 14) TrySkipWaitLoop<T>(target, base - 2);
+    }
   } else {
     Charge<T>(12);
   }

@@ -1,8 +1,20 @@
-// Wait loops of the main instance: a short loop polling one location, seen
-// at its branch back, is run twice; when that brings the registers, flags
-// and watched device bytes back to where they were and the location is one
-// whose reads depend on nothing but that state, every further pass is the
-// same, and the passes that fit in the slice are taken in one step.
+// Wait loops and delay loops of the main instance.
+//
+// A wait loop is a short loop polling one location, seen at its branch back.
+// It is run pass by pass; when a pass brings the registers, flags and watched
+// device bytes back to where the pass before it (or the one before that)
+// left them, and the location is one whose reads depend on nothing but that
+// state, every further pass repeats, and the passes that fit in the slice are
+// taken in one step.
+//
+// A delay loop is a DBcc branching to itself (or over NOPs only) with a
+// condition that does not hold: every pass is the same but for the count, so
+// the passes that fit in the slice are counted off in one step.
+//
+// Whether the code at a branch is one of the polling forms is decided once per
+// branch and kept in a small table with the code words it was decided on; a
+// change of those words (code in RAM rewritten, a bank switched) decides it
+// again.
 #pragma once
 #include <cstring>
 #include <type_traits>
@@ -15,8 +27,9 @@ namespace m68k {
 // The body [head, end) when it is one of the polling forms: instructions that
 // touch no memory but one read (its size in bytes), and write nothing.
 template <class T>
-bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
+bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& written) {
   uint32_t reads = 0;
+  written = 0;
   uint32_t a = head;
   while (a < end) {
     if (!InFetchWindow<T>(a)) return false;
@@ -34,6 +47,7 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
       else if ((op & 0x38) == 0x10) len = 2, size = bytes;
       else if ((op & 0x38) == 0) len = 2;
       else return false;
+      written |= 1u << ((op >> 9) & 7);
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
     } else if (op == 0x0C39 || op == 0x0C79) {
@@ -42,6 +56,7 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
       len = 10, size = 4;  // CMPI.L #n,(xxx).L
     } else if ((op & 0xFFF8) == 0x0200 || (op & 0xFFF8) == 0x0240) {
       len = 4;  // ANDI.B/W #n,Dn
+      written |= 1u << (op & 7);
     } else {
       return false;
     }
@@ -54,31 +69,219 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize) {
   return a == end && reads == 1;
 }
 
+// One decided branch: the code words [head, head + 16) it was decided on.
+struct LoopSite {
+  uint32_t branchPc = 0xFFFFFFFFu;
+  uint32_t head = 0;
+  uint64_t code[2] = {0, 0};
+  uint8_t readSize = 0;  // 0: not a polling loop
+  uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
+  uint8_t failures = 0;  // probes in a row that found nothing to skip
+  uint16_t rest = 0;     // branches to let pass before the next probe
+  int32_t cost = 0;      // cycles of the last pass seen
+  // The last proof that the loop repeats: from state a (at head) the passes
+  // go a, b, a, ... (b == a when every pass is the same), `proofCost`
+  // cycles a repeat, while what the read depends on besides the watched
+  // bytes (the key of the location at proofAddress) stays as it was.
+  bool proven = false;
+  int32_t proofCost = 0;
+  uint32_t proofAddress = 0, proofKey = 0;
+  uint32_t a[20], b[20];  // registers, flags, X, watched bytes, 0
+};
+
+// Branches a site that is not a polling loop lets pass before its code is
+// looked at again.
+constexpr uint16_t kNotPollingRest = 1023;
+
+template <class T>
+struct LoopSiteTable {
+  static constexpr uint32_t kSize = 64;
+  LoopSite sites[kSize];
+};
+template <class T>
+inline LoopSiteTable<T> gLoopSites{};
+
 template <class T>
 inline bool gProbingWaitLoop = false;
 
-// Called by a short branch taken back from branchPc to head (the branch's
-// cycles charged).
+// The code words [head, head + 16), false when they are not all in the
+// fetch window.
 template <class T>
-void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
+M68K_INLINE bool LoopCode(uint32_t head, uint64_t (&code)[2]) {
+  if (!InFetchWindow<T>(head) || !InFetchWindow<T>(head + 14)) return false;
+  std::memcpy(code, reinterpret_cast<const void*>(gCore<T>.fetchBase + head), 16);
+  return true;
+}
+
+// The table entry of the branch at branchPc back to head, decided anew when
+// its code changed; null when the code is not wholly in the fetch window.
+template <class T>
+M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
+  uint64_t code[2];
+  if (!LoopCode<T>(head, code)) return nullptr;
+  LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
+  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] && site.code[1] == code[1])
+    return &site;
+  site.branchPc = branchPc;
+  site.head = head;
+  site.code[0] = code[0];
+  site.code[1] = code[1];
+  site.failures = 0;
+  site.rest = 0;
+  site.cost = 0;
+  site.proven = false;
+  uint32_t readSize = 0, written = 0;
+  site.readSize = PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
+  // The registers a pass may change: one or two data registers (the same
+  // one twice when it is one), or none.
+  const int first = written ? __builtin_ctz(written) : 0;
+  const uint32_t rest = written & (written - 1);
+  if (rest & (rest - 1)) site.readSize = 0;  // more than two
+  site.reg[0] = static_cast<uint8_t>(first);
+  site.reg[1] = static_cast<uint8_t>(rest ? __builtin_ctz(rest) : first);
+  // Not a polling loop: decided again (the code checked) only now and then.
+  if (site.readSize == 0) site.rest = kNotPollingRest;
+  return &site;
+}
+
+// What a polling pass may change and must bring back: the data registers
+// the body writes, the flags (the body's instructions leave X alone) and the
+// watched device bytes.
+struct LoopState {
+  uint32_t r0, r1, flags, watch;
+  bool operator==(const LoopState&) const = default;
+};
+
+template <class T>
+M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
+  auto& s = gCore<T>;
+  LoopState st;
+  st.r0 = s.ctx.D[site.reg[0]];
+  st.r1 = s.ctx.D[site.reg[1]];
+  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
+             static_cast<uint32_t>(s.c) << 24;
+  st.watch = 0;
+  const auto* w = static_cast<const uint8_t*>(M68kShortcuts.Watch);
+  switch (watchSize) {
+    case 4: std::memcpy(&st.watch, w, 4); break;
+    case 3: std::memcpy(&st.watch, w, 3); break;
+    case 2: std::memcpy(&st.watch, w, 2); break;
+    case 1: std::memcpy(&st.watch, w, 1); break;
+    default: break;
+  }
+  return st;
+}
+
+// The whole state a pass may depend on: the registers, the flags, X and the
+// watched bytes.
+template <class T>
+M68K_INLINE void TakeFullState(uint32_t (&out)[20], const LoopState& st) {
+  auto& s = gCore<T>;
+  std::memcpy(out, Regs<T>(), 64);
+  out[16] = st.flags;
+  out[17] = s.ctx.XFlag;
+  out[18] = st.watch;
+  out[19] = 0;
+}
+
+// What the read at address depends on besides the watched bytes: the bytes of
+// work RAM, or the machine's key of the location; false when it may not be
+// read in a repeat (any more).
+template <class T>
+M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  if (Direct<T>(address)) {
+    key = 0;
+    for (uint32_t i = 0; i < size; ++i) key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
+    return true;
+  }
+  if (!o.PollableRead || !o.PollableRead(address, size) || !o.PollKey) return false;
+  key = o.PollKey(address, size);
+  return true;
+}
+
+// Whether the run is in a state of the site's last proof (st: what the body
+// writes), with the location's key as it was.
+template <class T>
+M68K_INLINE bool MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
+  uint32_t now[20], key = 0;
+  TakeFullState<T>(now, st);
+  return (std::memcmp(now, site.a, sizeof now) == 0 || std::memcmp(now, site.b, sizeof now) == 0) &&
+         PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey;
+}
+
+// A probe that found nothing: the branch is let pass a while before the next
+// (a loop that does not settle is not probed on every pass).
+M68K_INLINE void LoopProbeFailed(LoopSite& site) {
+  if (site.failures < 6) ++site.failures;
+  site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
+}
+
+template <class T>
+void ProbeWaitLoop(uint32_t head, uint32_t branchPc);
+
+// Called by a short branch taken back from branchPc to head (the branch's
+// cycles charged). A site that rests, or a slice too short for the probe's
+// passes and some to skip, costs no more than this.
+template <class T>
+M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
+    if (branchPc - head > 12 || (head & 1)) return;
+    LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
+    if (site.branchPc == branchPc && site.head == head) {
+      if (site.rest) {
+        --site.rest;
+        return;
+      }
+      if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
+    }
+    ProbeWaitLoop<T>(head, branchPc);
+  } else {
+    (void)head;
+    (void)branchPc;
+  }
+}
+
+// The code decided (again when it changed), then the probe.
+template <class T>
+__attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
-    if (!o.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
-    if (branchPc - head > 12) return;
-    uint32_t readSize = 0;
-    if (!PollingBody<T>(head, branchPc, readSize)) return;
-    // What a pass may change and must bring back.
-    uint32_t regs[16];
-    std::memcpy(regs, Regs<T>(), sizeof regs);
-    const uint8_t flags[5] = {s.n, s.z, s.v, s.c, s.ctx.XFlag};
-    uint8_t watch[16];
-    const uint32_t watchSize = o.WatchSize <= sizeof watch ? o.WatchSize : 0;
-    if (watchSize) std::memcpy(watch, o.Watch, watchSize);
-    const int32_t r0 = s.R;
-    // Two passes as the run would make them (a read may toggle a device bit).
+    LoopSite* site = FindLoopSite<T>(head, branchPc);
+    if (site == nullptr) return;
+    if (site->readSize == 0) {
+      site->rest = kNotPollingRest;
+      return;
+    }
+    if (site->rest) {
+      --site->rest;
+      return;
+    }
+    const uint32_t readSize = site->readSize;
+    const uint32_t watchSize = o.WatchSize <= sizeof(LoopState::watch) ? o.WatchSize : 0;
+    if (o.WatchSize > sizeof(LoopState::watch)) return;
+    // Back in a state of the last proof, with the location as it was then:
+    // the passes repeat as they did.
+    if (site->proven && s.R > site->proofCost && MatchesProof<T>(*site, TakeLoopState<T>(*site, watchSize), readSize)) {
+      const int32_t repeats = (s.R - 1) / site->proofCost;
+      s.R -= repeats * site->proofCost;
+      return;
+    }
+    // A slice too short for the probe's passes and some to skip.
+    if (s.R < 4 * site->cost) return;
+    // Passes as the run makes them, each compared with the two before it.
+    constexpr int kPasses = 4;
+    LoopState st[kPasses + 1];
+    int32_t r[kPasses + 1];
+    bool pure[kPasses + 1];
+    st[0] = TakeLoopState<T>(*site, watchSize);
+    r[0] = s.R;
+    pure[0] = false;
     gProbingWaitLoop<T> = true;
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int k = 1; k <= kPasses; ++k) {
       do {
         StepOne<T>();
         if (s.special || s.R <= 0) {
@@ -90,23 +293,82 @@ void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
         gProbingWaitLoop<T> = false;
         return;
       }
+      const uint32_t a = s.ctx.LastAccessAddress & 0xFFFFFFu;
+      pure[k] = Direct<T>(a) || (o.PollableRead && o.PollableRead(a, readSize));
+      st[k] = TakeLoopState<T>(*site, watchSize);
+      r[k] = s.R;
+      site->cost = r[k - 1] - r[k];
+      int32_t cost = 0;
+      if (pure[k] && site->proven && MatchesProof<T>(*site, st[k], readSize)) {
+        cost = site->proofCost;  // back in a state of the last proof
+        gProbingWaitLoop<T> = false;
+        const int32_t repeats = (s.R - 1) / cost;
+        s.R -= repeats * cost;
+        return;
+      }
+      if (pure[k] && st[k] == st[k - 1]) {
+        cost = r[k - 1] - r[k];  // every pass from here on is this one
+      } else if (k >= 2 && pure[k] && pure[k - 1] && st[k] == st[k - 2]) {
+        cost = r[k - 2] - r[k];  // the passes repeat in pairs
+      } else {
+        continue;
+      }
+      gProbingWaitLoop<T> = false;
+      if (cost <= 0) return;
+      site->failures = 0;
+      // The proof kept: this state, the one a pass before it for pairs.
+      site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
+      if (site->proven) {
+        site->proofAddress = a;
+        site->proofCost = cost;
+        TakeFullState<T>(site->a, st[k]);
+        std::memcpy(site->b, site->a, sizeof site->b);
+        if (st[k] != st[k - 1]) {
+          site->b[site->reg[0]] = st[k - 1].r0;
+          site->b[site->reg[1]] = st[k - 1].r1;
+          site->b[16] = st[k - 1].flags;
+          site->b[18] = st[k - 1].watch;
+        }
+      }
+      // Whole repeats that leave cycles over; the run makes the rest.
+      const int32_t repeats = (s.R - 1) / cost;
+      s.R -= repeats * cost;
+      return;
     }
     gProbingWaitLoop<T> = false;
-    const uint32_t a = s.ctx.LastAccessAddress & 0xFFFFFFu;
-    const bool pure = Direct<T>(a) || (o.PollableRead && o.PollableRead(a, readSize));
-    if (!pure) return;
-    if (std::memcmp(regs, Regs<T>(), sizeof regs) != 0) return;
-    const uint8_t now[5] = {s.n, s.z, s.v, s.c, s.ctx.XFlag};
-    if (std::memcmp(flags, now, sizeof now) != 0) return;
-    if (watchSize && std::memcmp(watch, o.Watch, watchSize) != 0) return;
-    const int32_t cost = r0 - s.R;  // two passes
-    if (cost <= 0) return;
-    // Whole pairs of passes that leave cycles over; the run makes the rest.
-    const int32_t pairs = (s.R - 1) / cost;
-    s.R -= pairs * cost;
+    LoopProbeFailed(*site);
   } else {
     (void)head;
     (void)branchPc;
+  }
+}
+
+// Called by a DBcc whose condition failed, that counted down to `count` (not
+// expired) and branched back to head from branchPc (its cycles charged).
+// Counts off the passes that fit in the slice when the loop is the DBcc alone
+// or NOPs and the DBcc.
+template <class T>
+M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    if (!M68kShortcuts.SkipDelayLoops || s.special || s.R <= 10 || T::Hooks().Active) return;
+    if (branchPc - head > 8 || (head & 1)) return;
+    // NOPs before the DBcc (4 cycles each).
+    int32_t pass = 10;
+    for (uint32_t a = head; a < branchPc; a += 2) {
+      if (!InFetchWindow<T>(a) || HostWordAt<T>(a) != 0x4E71) return;
+      pass += 4;
+    }
+    const uint32_t count = d & 0xFFFFu;  // the passes still to branch back
+    uint32_t n = static_cast<uint32_t>((s.R - 1) / pass);
+    if (n > count) n = count;
+    if (n == 0) return;
+    d -= n;  // the low word alone: n <= count
+    s.R -= static_cast<int32_t>(n) * pass;
+  } else {
+    (void)head;
+    (void)branchPc;
+    (void)d;
   }
 }
 

@@ -85,6 +85,24 @@ struct Z80Context {
   uint32_t PendingReset;  // a reset requested from inside Z80Exec (1 reset, 2 clear)
 };
 
+// Shortcuts that change no result, each of which can be switched off (to
+// prove that); none is taken while the hook point is active.
+// SkipWaitLoops: a short loop taken back to its start is run once more with
+// every access watched; when that pass wrote nothing, read only RAM or
+// locations PollableRead (set by the machine) names as fixed for the rest of
+// the slice, and brought every register back, every further pass is the
+// same, and the passes that fit in the slice are taken in one step. A loop
+// of DEC r and JR NZ back to it, or a DJNZ to itself, counts down in one
+// step as far as the slice reaches.
+// SkipNopRuns: a run of NOPs (zero bytes, as in an empty RAM) is crossed in
+// one step as far as the slice reaches.
+struct Z80ShortcutsRecord {
+  bool SkipWaitLoops = true;
+  bool SkipNopRuns = true;
+  bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
+};
+extern Z80ShortcutsRecord Z80Shortcuts;
+
 // The one Z80 of the console.
 extern Z80Context MainZ80;
 // 64 KB behind the default handlers and the default fetch pages.

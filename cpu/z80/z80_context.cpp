@@ -25,6 +25,46 @@ void Z80DefaultWriteWord(uint32_t address, uint32_t data) {
 }
 
 // ---------------------------------------------------------------------------
+// The memory paths through the page handlers or with a listener.
+
+namespace z80 {
+uint32_t RdBSlow(Z80Context& z, uint32_t a) {
+  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kReadByte, a, 1);
+  if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
+  return z.ReadBytePages[a >> 8](a) & 0xFF;
+}
+uint32_t RdWSlow(Z80Context& z, uint32_t a) {
+  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kReadWord, a, 2);
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
+  }
+  return z.ReadWordPages[a >> 8](a) & 0xFFFF;
+}
+void WrBSlow(Z80Context& z, uint32_t a, uint32_t v) {
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    z.FastRam[o] = static_cast<uint8_t>(v);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteByte, o, 1);
+  } else {
+    z.WriteBytePages[a >> 8](a, v & 0xFF);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteByte, a, 1);
+  }
+}
+void WrWSlow(Z80Context& z, uint32_t a, uint32_t v) {
+  if (a <= z.FastRamLimit) {
+    uint32_t o = a & z.FastRamMask;
+    z.FastRam[o] = static_cast<uint8_t>(v);
+    z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(v >> 8);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteWord, o, 2);
+  } else {
+    z.WriteWordPages[a >> 8](a, v & 0xFFFF);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteWord, a, 2);
+  }
+}
+}  // namespace z80
+
+// ---------------------------------------------------------------------------
 // Set-up
 
 void Z80Init(Z80Context* z) {
@@ -334,6 +374,59 @@ void Z80ServiceInterrupts(Z80Context& z) {
 
 static inline uint32_t FetchOp(const Z80Context& z) { return z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]; }
 
+namespace {
+
+enum class LoopEnd { kStop, kHooksOn };
+
+// Runs the slice from the instruction op (fetched, its exec hook called).
+// Hooked: the exec hook before every instruction. Without it the hook point
+// is looked at only where the slice resumes after a slice-end check (nothing
+// inside a slice turns it on: a listener is registered by the tools between
+// runs or from inside a hook); the hooked loop then takes over there.
+template <bool Hooked>
+LoopEnd RunLoop(Z80Context& z, uint32_t& op) {
+  const Z80Handler* const main = Z80OpcodeTables.Main;
+  for (;;) {
+    main[op](z);
+    if (z.Flow) {
+      uint32_t flow = z.Flow;
+      z.Flow = 0;
+      if (flow != kFlowStop) {
+        op = FetchOp(z);  // EI, DI: the next instruction follows at once
+        continue;
+      }
+      // HALT or a cut block repeat ends the slice, unless a reset was asked
+      // for meanwhile: then the slice goes on from the reset state.
+      if (!z.PendingReset) return LoopEnd::kStop;
+    }
+    op = FetchOp(z);
+    if (z.SavedCycles < 0) {
+      // Slice end: give back parked cycles; resume when some remain.
+      z.SavedCycles += z.ParkedCycles;
+      z.ParkedCycles = 0;
+      if (z.SavedCycles < 0) return LoopEnd::kStop;
+      if (z.PendingReset) {
+        // After a reset from inside the slice the CPU starts afresh: the
+        // tools see its first instruction.
+        Z80ApplyPendingReset(z);
+        Z80ServiceInterrupts(z);
+        op = FetchOp(z);
+        if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+      } else {
+        Z80ServiceInterrupts(z);
+        op = FetchOp(z);
+      }
+      if (!Hooked && Z80Hooks.Active) return LoopEnd::kHooksOn;
+      continue;
+    }
+    if constexpr (Hooked) {
+      if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+    }
+  }
+}
+
+}  // namespace
+
 int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   Z80Context& z = *zp;
   if (target <= z.Odometer) return -1;
@@ -355,43 +448,9 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   z.ParkedCycles = 0;
   z.SliceCycles = z.SavedCycles;
 
-  const Z80Handler* const main = Z80OpcodeTables.Main;
   uint32_t op = FetchOp(z);
   if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-  for (;;) {
-    main[op](z);
-    if (z.Flow) {
-      uint32_t flow = z.Flow;
-      z.Flow = 0;
-      if (flow != kFlowStop) {
-        op = FetchOp(z);  // EI, DI: the next instruction follows at once
-        continue;
-      }
-      // HALT or a cut block repeat ends the slice, unless a reset was asked
-      // for meanwhile: then the slice goes on from the reset state.
-      if (!z.PendingReset) break;
-    }
-    op = FetchOp(z);
-    if (z.SavedCycles < 0) {
-      // Slice end: give back parked cycles; resume when some remain.
-      z.SavedCycles += z.ParkedCycles;
-      z.ParkedCycles = 0;
-      if (z.SavedCycles < 0) break;
-      if (z.PendingReset) {
-        // After a reset from inside the slice the CPU starts afresh: the
-        // tools see its first instruction.
-        Z80ApplyPendingReset(z);
-        Z80ServiceInterrupts(z);
-        op = FetchOp(z);
-        if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-        continue;
-      }
-      Z80ServiceInterrupts(z);
-      op = FetchOp(z);
-      continue;
-    }
-    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-  }
+  if (Z80Hooks.Active || RunLoop<false>(z, op) == LoopEnd::kHooksOn) RunLoop<true>(z, op);
   // Slice stop.
   if (z.PendingReset) Z80ApplyPendingReset(z);
   z.Odometer += static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);

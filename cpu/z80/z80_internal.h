@@ -17,39 +17,44 @@ inline uint32_t PackAf(uint8_t a, uint8_t f, uint8_t flagsXY) {
   return static_cast<uint32_t>(a) << 8 | (f & 0xD7u) | (flagsXY & kXY);
 }
 
-// Memory paths: the fast RAM window (the write hook after a write into it),
-// else the page handlers; the read hook before every read.
+// Memory paths: the fast RAM window, else the page handlers. The read hook
+// comes before every read with the Z80 address; the write hook after every
+// write, with the RAM offset for a write into the RAM window and the Z80
+// address for one through a page handler (the sound chip, the bank register,
+// the VDP ports, the window on 68000 space). The paths through a page
+// handler or with a listener are out of line, so that the RAM path of a
+// handler makes no call.
+uint32_t RdBSlow(Z80Context& z, uint32_t a);
+uint32_t RdWSlow(Z80Context& z, uint32_t a);
+void WrBSlow(Z80Context& z, uint32_t a, uint32_t v);
+void WrWSlow(Z80Context& z, uint32_t a, uint32_t v);
+
 inline uint32_t RdB(Z80Context& z, uint32_t a) {
-  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kReadByte, a, 1);
-  if (a <= z.FastRamLimit) return z.FastRam[a & z.FastRamMask];
-  return z.ReadBytePages[a >> 8](a) & 0xFF;
+  if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) return z.FastRam[a & z.FastRamMask];
+  return RdBSlow(z, a);
 }
 inline uint32_t RdW(Z80Context& z, uint32_t a) {
-  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kReadWord, a, 2);
-  if (a <= z.FastRamLimit) {
+  if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) {
     uint32_t o = a & z.FastRamMask;
     return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
   }
-  return z.ReadWordPages[a >> 8](a) & 0xFFFF;
+  return RdWSlow(z, a);
 }
 inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
-  if (a <= z.FastRamLimit) {
-    uint32_t o = a & z.FastRamMask;
-    z.FastRam[o] = static_cast<uint8_t>(v);
-    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteByte, o, 1);
-  } else {
-    z.WriteBytePages[a >> 8](a, v & 0xFF);
+  if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) {
+    z.FastRam[a & z.FastRamMask] = static_cast<uint8_t>(v);
+    return;
   }
+  WrBSlow(z, a, v);
 }
 inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
-  if (a <= z.FastRamLimit) {
+  if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) {
     uint32_t o = a & z.FastRamMask;
     z.FastRam[o] = static_cast<uint8_t>(v);
     z.FastRam[(o + 1) & z.FastRamMask] = static_cast<uint8_t>(v >> 8);
-    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kWriteWord, o, 2);
-  } else {
-    z.WriteWordPages[a >> 8](a, v & 0xFFFF);
+    return;
   }
+  WrWSlow(z, a, v);
 }
 inline void Push(Z80Context& z, uint32_t v) {
   z.SP = static_cast<uint16_t>(z.SP - 2);
@@ -60,6 +65,14 @@ inline uint32_t Pop(Z80Context& z) {
   z.SP = static_cast<uint16_t>(z.SP + 2);
   return v;
 }
+
+// Wait loops (z80_wait_loops.cpp), called by a branch taken back from
+// branchPc to head (its cycles charged); the run goes on from head.
+void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
+// A NOP at z.Pc about to run, not charged yet: crosses the NOP run from
+// there as far as the slice reaches (at least the one NOP).
+void RunNops(Z80Context& z);
+inline bool WaitLoopShortcuts() { return Z80Shortcuts.SkipWaitLoops && !Z80Hooks.Active; }
 
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)

@@ -299,6 +299,32 @@ void PrefixIndexCB(Z80Context& z) {
 }
 
 // ---------------------------------------------------------------------------
+// Wait loops: how far back a branch may go to be one.
+constexpr uint32_t kWaitLoopSpan = 64;
+
+// DEC r and JR NZ back to it, the JR just taken to the DEC at z.Pc: the
+// passes that still branch back and fit in the slice (16 cycles each, the
+// slice's check after each instruction) are counted off; the flags are those
+// of the last DEC. False when the loop is not of that form.
+inline bool CountDown(Z80Context& z) {
+  const uint32_t op = Fetch(z, z.Pc);
+  if ((op & 0xC7) != 0x05 || op == 0x35) return false;
+  const uint32_t r = (op >> 3) & 7;
+  uint16_t& pair = r < 2 ? z.BC : r < 4 ? z.DE : z.HL;
+  const bool high = (r & 1) == 0;
+  const uint32_t v = r == 7 ? z.A : high ? pair >> 8 : pair & 0xFF;  // nonzero: the JR was taken
+  uint32_t n = z.SavedCycles < 0 ? 0 : static_cast<uint32_t>(z.SavedCycles) / 16;
+  if (n > v - 1) n = v - 1;
+  if (n == 0) return true;
+  const uint32_t left = Dec8(z, v - n + 1);
+  if (r == 7) z.A = static_cast<uint8_t>(left);
+  else if (high) SetHi(pair, left);
+  else pair = static_cast<uint16_t>((pair & 0xFF00) | left);
+  Take(z, static_cast<int32_t>(16 * n));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Main table (M = 0) and the DD/FD forms (M = 1, 2) of the opcodes that use
 // H, L, HL or (HL).
 
@@ -308,8 +334,12 @@ void OpMain(Z80Context& z) {
   if constexpr (x == 0) {
     if constexpr (w == 0) {
       if constexpr (y == 0) {  // NOP
-        Adv(z, 1);
-        Take(z, 4);
+        if (M == 0 && Z80Shortcuts.SkipNopRuns && !Z80Hooks.Active) {
+          RunNops(z);
+        } else {
+          Adv(z, 1);
+          Take(z, 4);
+        }
       } else if constexpr (y == 1) {  // EX AF,AF'
         std::swap(z.A, z.A2);
         std::swap(z.F, z.F2);
@@ -320,19 +350,40 @@ void OpMain(Z80Context& z) {
         uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
         SetHi(z.BC, b);
         if (b) {
-          z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
+          const uint32_t e = Arg8(z, 1);
+          z.Pc = Disp((z.Pc + 2) & 0xFFFF, e);
           Take(z, 13);
+          if (e == 0xFE && WaitLoopShortcuts()) {
+            // DJNZ to itself: the passes that still branch back and fit in
+            // the slice (13 cycles each), the slice's check after each.
+            uint32_t n = z.SavedCycles < 0 ? 0 : static_cast<uint32_t>(z.SavedCycles) / 13;
+            if (n > b - 1) n = b - 1;
+            SetHi(z.BC, b - n);
+            Take(z, static_cast<int32_t>(13 * n));
+          }
         } else {
           Adv(z, 2);
           Take(z, 8);
         }
       } else if constexpr (y == 3) {  // JR e
+        const uint32_t from = z.Pc;
         z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
         Take(z, 12);
+        if (from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
       } else {  // JR cc,e
         if (Cond<y - 4>(z)) {
-          z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
+          const uint32_t from = z.Pc;
+          const uint32_t e = Arg8(z, 1);
+          z.Pc = Disp((z.Pc + 2) & 0xFFFF, e);
           Take(z, 12);
+          if (from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) {
+            if constexpr (y == 4) {
+              if (e == 0xFD) {
+                if (CountDown(z)) return;
+              }
+            }
+            TrySkipWaitLoop(z, z.Pc, from);
+          }
         } else {
           Adv(z, 2);
           Take(z, 7);
@@ -498,13 +549,21 @@ void OpMain(Z80Context& z) {
         Take(z, 6);
       }
     } else if constexpr (w == 2) {  // JP cc,nn
-      if (Cond<y>(z)) z.Pc = Arg16(z, 1);
-      else Adv(z, 3);
-      Take(z, 10);
-    } else if constexpr (w == 3) {
-      if constexpr (y == 0) {  // JP nn
+      if (Cond<y>(z)) {
+        const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
+      } else {
+        Adv(z, 3);
+        Take(z, 10);
+      }
+    } else if constexpr (w == 3) {
+      if constexpr (y == 0) {  // JP nn
+        const uint32_t from = z.Pc;
+        z.Pc = Arg16(z, 1);
+        Take(z, 10);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
       } else if constexpr (y == 1) {
         if constexpr (M == 0) PrefixCB(z);
         else PrefixIndexCB<M>(z);

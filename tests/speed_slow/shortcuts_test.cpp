@@ -16,6 +16,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
+#include "cpu/z80/z80.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
@@ -47,11 +48,21 @@ struct Shortcuts {
   bool composeAtLine = false;
   bool lineCache = false;
   bool m68kWaitLoops = false;
+  bool m68kDelayLoops = false;
+  bool fmSilentCarriers = false;
+  bool fmUnusedLfo = false;
+  bool z80WaitLoops = false;
+  bool z80NopRuns = false;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
   VdpShortcuts.LineCache = s.lineCache;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
+  M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
+  Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
+  Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
+  Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
+  Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
 }
 
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool depth32,
@@ -123,7 +134,22 @@ const Case kCases[] = {
     {"line cache", {.composeAtLine = true, .lineCache = true}, true, 3000},
     {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
-    {"every shortcut", {.composeAtLine = true, .lineCache = true, .m68kWaitLoops = true}, true, 3000},
+    {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
+    {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
+    {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
+    {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
+    {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
+    {"every shortcut",
+     {.composeAtLine = true,
+      .lineCache = true,
+      .m68kWaitLoops = true,
+      .m68kDelayLoops = true,
+      .fmSilentCarriers = true,
+      .fmUnusedLfo = true,
+      .z80WaitLoops = true,
+      .z80NopRuns = true},
+     true,
+     3000},
 };
 
 class Shortcut : public ::testing::TestWithParam<std::filesystem::path> {};

@@ -65,13 +65,13 @@ TEST_F(Z80Test, HookAddressesInTheConsoleLayout) {
   ConsoleLayout();
   Put(0, {0x32, 0x00, 0x30,    // LD (3000),A: write hook with the RAM offset
           0x3A, 0x00, 0x30,    // LD A,(3000): read hook with the address
-          0x32, 0x00, 0x40});  // LD (4000),A: page handler, no hook
+          0x32, 0x00, 0x40});  // LD (4000),A: page handler, then the hook with the address
   z.A = 0x5A;
   Run(39);
   std::vector<Event> data;
   for (const auto& e : gEvents)
     if (e.kind != 'x') data.push_back(e);
-  EXPECT_EQ(data, (std::vector<Event>{{'w', 0x1000, 1}, {'r', 0x3000, 1}, {'W', 0x4000, 0x5A}}));
+  EXPECT_EQ(data, (std::vector<Event>{{'w', 0x1000, 1}, {'r', 0x3000, 1}, {'W', 0x4000, 0x5A}, {'w', 0x4000, 1}}));
   EXPECT_EQ(gMem[0x1000], 0x5A);
 }
 
@@ -261,8 +261,9 @@ TEST_F(Z80Test, PushAtSpZeroGoesThroughThePageHandler) {
   Z80Irq(&z, 0xFF);
   Run(1);
   EXPECT_EQ(z.SP, 0xFFFE);
+  ASSERT_GE(gEvents.size(), 2u);
   EXPECT_EQ(gEvents[0], (Event{'W', 0xFFFE, 0x0000}));
-  for (const auto& e : gEvents) EXPECT_NE(e.kind, 'w');
+  EXPECT_EQ(gEvents[1], (Event{'w', 0xFFFE, 2}));  // the write hook after the handler, with the address
 }
 
 TEST_F(Z80Test, RequestFromAPageHandlerIsAcceptedAfterTheInstruction) {

@@ -121,3 +121,4 @@ Z80WriteHandler FakeZ80PageWriteWord(uint32_t page) { return MainZ80.WriteWordPa
 uint8_t* FakeZ80PageFetch(uint32_t page) { return MainZ80.FetchPages[page & 0xFF]; }
 
 M68kShortcutsRecord M68kShortcuts;
+Z80ShortcutsRecord Z80Shortcuts;

@@ -1,0 +1,197 @@
+// The speed shortcuts change nothing: each program runs slice by slice with
+// the shortcuts off and on, and after every slice the registers, the PC, the
+// odometer and the memory must match; the polled location is read less often
+// with them on (they took effect).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cpu/hooks.h"
+#include "z80_fixture.h"
+
+namespace z80test {
+namespace {
+
+struct Program {
+  const char* name;
+  std::vector<uint8_t> code;  // at 0
+  void (*prepare)(Z80Context& z);
+  // Between slices (the rest of the machine): slice number, memory.
+  void (*between)(int slice);
+  bool polls;  // reads the page at 0x8000 in its loop
+};
+
+void Nothing(Z80Context&) {}
+void NoChange(int) {}
+
+const Program kPrograms[] = {
+    {"DEC A and JR NZ",
+     {0x37, 0x3D, 0x20, 0xFD, 0x76},  // SCF ; DEC A ; JR NZ,-3 ; HALT
+     [](Z80Context& z) { z.A = 0xC8; },
+     NoChange,
+     false},
+    {"DEC L and JR NZ, twice",
+     {0x2D, 0x20, 0xFD, 0x25, 0x20, 0xFA, 0x76},  // DEC L ; JR NZ ; DEC H ; JR NZ,-6 ; HALT
+     [](Z80Context& z) { z.HL = 0x0480; },
+     NoChange,
+     false},
+    {"DJNZ to itself",
+     {0x10, 0xFE, 0x0D, 0x20, 0xFA, 0x76},  // DJNZ $ ; DEC C ; JR NZ,-6 ; HALT
+     [](Z80Context& z) { z.BC = 0xFA03; },
+     NoChange,
+     false},
+    {"polling RAM until it changes",
+     {0x3A, 0x00, 0x40, 0xB7, 0x28, 0xFA, 0x3C, 0x76},  // LD A,($4000) ; OR A ; JR Z,-6 ; INC A ; HALT
+     Nothing,
+     [](int slice) {
+       if (slice == 40) gMem[0x4000] = 7;
+     },
+     false},
+    {"polling a fixed location through a page",
+     {0x3A, 0x00, 0x80, 0xE6, 0x01, 0xCA, 0x00, 0x00, 0x76},  // LD A,($8000) ; AND 1 ; JP Z,0 ; HALT
+     Nothing,
+     [](int slice) {
+       if (slice == 30) gMem[0x8000] = 1;
+     },
+     true},
+    {"polling with a call that returns at once",
+     // 0: LD A,($4000) ; RRCA ; CALL C,$20 ; LD A,($4001) ; OR A ; JP Z,0 ; HALT   $20: RET
+     {0x3A, 0x00, 0x40, 0x0F, 0xDC, 0x20, 0x00, 0x3A, 0x01, 0x40, 0xB7, 0xCA, 0x00, 0x00, 0x76, 0, 0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0xC9},
+     [](Z80Context& z) {
+       z.SP = 0x7000;
+       gMem[0x4000] = 1;
+     },
+     [](int slice) {
+       if (slice == 50) gMem[0x4001] = 1;
+     },
+     false},
+    {"a loop that changes memory",
+     {0x34, 0x18, 0xFD},  // INC (HL) ; JR -3
+     [](Z80Context& z) { z.HL = 0x5000; },
+     NoChange,
+     false},
+    {"JR to itself",
+     {0x18, 0xFE},
+     Nothing,
+     NoChange,
+     false},
+    {"a run of NOPs through the whole space",
+     {0x00},
+     Nothing,
+     NoChange,
+     false},
+    {"NOPs, then a store",
+     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x00, 0x60, 0x18, 0xEC},  // 16 NOPs ; LD ($6000),A ; JR -20
+     [](Z80Context& z) { z.A = 0x42; },
+     NoChange,
+     false},
+};
+
+struct After {
+  uint8_t block[kZ80RegisterBlockSize];
+  int32_t pc;
+  uint32_t odometer;
+  std::vector<uint8_t> memory;
+  bool operator==(const After& o) const {
+    return std::memcmp(block, o.block, sizeof block) == 0 && pc == o.pc && odometer == o.odometer &&
+           memory == o.memory;
+  }
+};
+
+class Z80Shortcuts : public Z80Test {
+ protected:
+  void SetUp() override {
+    Z80Test::SetUp();
+    saved = Z80Hooks;
+    Z80Hooks.Active = false;
+    gLog = false;
+    savedShortcuts = ::Z80Shortcuts;
+    ::Z80Shortcuts.PollableRead = [](uint32_t address, uint32_t) { return (address & 0xFF00) == 0x8000; };
+  }
+  void TearDown() override {
+    Z80Hooks = saved;
+    ::Z80Shortcuts = savedShortcuts;
+    Z80Test::TearDown();
+  }
+
+  // Runs the program in slices of the given lengths; the state after each,
+  // and the number of reads of the polled page.
+  std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, bool on, size_t& pageReads) {
+    ::Z80Shortcuts.SkipWaitLoops = on;
+    ::Z80Shortcuts.SkipNopRuns = on;
+    std::memset(gMem, 0, sizeof gMem);
+    for (size_t i = 0; i < p.code.size(); ++i) gMem[i] = p.code[i];
+    Z80Reset(&z);
+    z.SP = 0xFFF0;
+    p.prepare(z);
+    Z80ClearOdometer(&z);
+    gEvents.clear();
+    gLog = true;
+    std::vector<After> out;
+    uint32_t target = 0;
+    for (size_t i = 0; i < slices.size(); ++i) {
+      p.between(static_cast<int>(i));
+      target += slices[i];
+      Z80Exec(&z, target);
+      After a{};
+      Z80SaveRegisterBlock(&z, a.block);
+      a.pc = Z80GetPc(&z);
+      a.odometer = Z80ReadOdometer(&z);
+      a.memory.assign(gMem, gMem + sizeof gMem);
+      out.push_back(std::move(a));
+    }
+    pageReads = 0;
+    for (const Event& e : gEvents)
+      if (e.kind == 'R' && (e.address & 0xFF00) == 0x8000) ++pageReads;
+    gLog = false;
+    return out;
+  }
+
+  Z80HookPoint saved{};
+  Z80ShortcutsRecord savedShortcuts{};
+};
+
+TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
+  // Slices of the console's line length and of lengths around every pass
+  // cost, so that slices end inside, at and just after each pass.
+  std::vector<std::vector<uint32_t>> plans;
+  plans.push_back(std::vector<uint32_t>(120, 228));
+  for (uint32_t base : {1u, 3u, 7u, 16u, 29u}) {
+    std::vector<uint32_t> plan;
+    for (uint32_t i = 0; i < 120; ++i) plan.push_back(base + (i * 37) % 97);
+    plans.push_back(plan);
+  }
+  for (const Program& p : kPrograms) {
+    for (size_t k = 0; k < plans.size(); ++k) {
+      size_t readsOff = 0, readsOn = 0;
+      const std::vector<After> off = RunSlices(p, plans[k], false, readsOff);
+      const std::vector<After> on = RunSlices(p, plans[k], true, readsOn);
+      ASSERT_EQ(off.size(), on.size());
+      for (size_t i = 0; i < off.size(); ++i) {
+        if (off[i] == on[i]) continue;
+        ADD_FAILURE() << p.name << ", plan " << k << ": slice " << i << " differs (PC " << std::hex << off[i].pc
+                      << " / " << on[i].pc << ", odometer " << std::dec << off[i].odometer << " / "
+                      << on[i].odometer << ")";
+        break;
+      }
+      if (p.polls && k == 0) EXPECT_LT(readsOn * 2, readsOff) << p.name << ": the loop was not skipped";
+    }
+  }
+}
+
+TEST_F(Z80Shortcuts, NoneWhileTheHookPointIsActive) {
+  // With a listener every pass is reported, shortcuts or not.
+  Z80Hooks = saved;  // the fixture's listener
+  const Program& p = kPrograms[4];
+  size_t readsOff = 0, readsOn = 0;
+  const std::vector<uint32_t> plan(20, 228);
+  RunSlices(p, plan, false, readsOff);
+  const size_t eventsOff = gEvents.size();
+  RunSlices(p, plan, true, readsOn);
+  EXPECT_EQ(gEvents.size(), eventsOff);
+  EXPECT_EQ(readsOn, readsOff);
+}
+
+}  // namespace
+}  // namespace z80test
