@@ -65,6 +65,10 @@ void DispatchSub(CpuHookEvent e) {
   Run(gSub, e == CpuHookEvent::kExec ? kSubExec : kSubAccess, e, r);
 }
 void DispatchZ80(CpuHookEvent e, uint32_t address, uint32_t size) {
+  // The consumers hear of the writes into Z80 RAM only (below 0x4000, as
+  // RAM offsets); the core also reports its page-handler writes, for its own
+  // wait-loop proof, which listens to the hook point directly.
+  if (IsWrite(e) && address >= 0x4000) return;
   Run(gZ80, e == CpuHookEvent::kExec ? kZ80Exec : IsWrite(e) ? kZ80Write : kZ80Read, e, address,
       size);
 }

@@ -1,6 +1,8 @@
 // The Z80's data accesses on the console's map reach the hook consumers:
-// every read and every write once, with its address and size, whatever it
-// reaches (RAM, its mirror, the window on 68000 space, the stack).
+// every read once, with its address and size, whatever it reaches (RAM, its
+// mirror, the window on 68000 space, the stack), and every write into Z80
+// RAM once, as its RAM offset; writes elsewhere (the window, the sound chip,
+// the bank register) are not reported.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -78,7 +80,7 @@ const std::vector<uint8_t> kProgram = {
     0x76,              // HALT
 };
 
-TEST_F(Z80Hooks, EveryAccessReachesTheListenerOnceWithItsAddress) {
+TEST_F(Z80Hooks, EveryReadAndEveryRamWriteReachTheListenerOnce) {
   SetZ80HookListener(HookConsumer::kDebugger, Listen);
   Main68kRam[0x0020 ^ 1] = 0x77;  // 68000 address $FF0020 (host word layout)
   RunProgram(kProgram);
@@ -88,10 +90,8 @@ TEST_F(Z80Hooks, EveryAccessReachesTheListenerOnceWithItsAddress) {
       {'w', 0x1FFE, 2},                                                      // PUSH BC
       {'r', 0x1FFE, 2},                                                      // POP DE
       {'r', 0x1200, 1}, {'w', 0x1300, 1}, {'r', 0x1201, 1}, {'w', 0x1301, 1},  // LDIR
-      {'w', 0x8010, 1},                                                      // into the window
       {'r', 0x8020, 1},                                                      // out of it
       {'w', 0x1000, 1},                                                      // the mirror: the RAM offset
-      {'w', 0x8FFE, 2},                                                      // PUSH BC into the window
       {'r', 0x8FFE, 2},                                                      // POP AF
   };
   EXPECT_EQ(gAccesses, expected);

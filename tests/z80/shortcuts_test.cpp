@@ -175,7 +175,9 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
                       << on[i].odometer << ")";
         break;
       }
-      if (p.polls && k == 0) EXPECT_LT(readsOn * 2, readsOff) << p.name << ": the loop was not skipped";
+      if (p.polls && k == 0) {
+        EXPECT_LT(readsOn * 2, readsOff) << p.name << ": the loop was not skipped";
+      }
     }
   }
 }
