@@ -67,7 +67,10 @@ TEST_F(AudioRingTest, AStalledDeviceIsReplacedByTheClock) {
   uint64_t clockB = ring.BytesByClock();
   const uint64_t t1b = now();
   SDL_UnlockAudioDevice(ring.Device());
-  EXPECT_EQ(ring.BytesPlayed() - playedBefore, 0u) << "the callback ran although locked";
+  // A callback already under way when the lock was asked for may still end
+  // after it (at most one device buffer, 4096 bytes); none starts while the
+  // lock is held (300 ms would be some 53,000 bytes).
+  EXPECT_LE(ring.BytesPlayed() - playedBefore, 4096u) << "the callback ran although locked";
   EXPECT_GT(clockA, 0u);
   // The cursor moved by the time that passed, at 176400 bytes a second.
   const double f = static_cast<double>(SDL_GetPerformanceFrequency());
