@@ -286,34 +286,45 @@ __attribute__((target("ssse3"))) void ConvertSsse3(uint16_t* px, uint32_t n, con
   }
 }
 
-// Thirty-two pixels per step with AVX2 (the shuffles work within each
-// 128-bit half, which holds the whole palette group; packing and unpacking
-// per half keep the pixel order).
-__attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const TailTable& t) {
+// The colour codes of the AVX2 tails: the palette group tables, and one
+// step over thirty-two pixel words (the shuffles work within each 128-bit
+// half, which holds the whole palette group; packing and unpacking per half
+// keep the pixel order).
+struct TailCodesAvx2 {
   __m256i lo[4], hi[4];
+};
+__attribute__((target("avx2"))) inline void LoadTailCodesAvx2(TailCodesAvx2& c, const TailTable& t) {
   for (int g = 0; g < 4; ++g) {
-    lo[g] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g)));
-    hi[g] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
+    c.lo[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g)));
+    c.hi[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
   }
+}
+__attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
+                                                              __m256i w1) {
   const __m256i index = _mm256_set1_epi16(0x3F), flags = _mm256_set1_epi16(0x1C0);
   const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
+  __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
+  __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+  for (int g = 0; g < 4; ++g) {
+    const __m256i i = _mm256_adds_epu8(k, bias);
+    low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], i));
+    high = _mm256_or_si256(high, _mm256_shuffle_epi8(c.hi[g], i));
+    k = _mm256_sub_epi8(k, sixteen);
+  }
+  const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
+  const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
+  _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
+  _mm256_storeu_si256(at + 1, _mm256_or_si256(_mm256_unpackhi_epi8(low, high), f1));
+}
+
+// Thirty-two pixels per step with AVX2.
+__attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const TailTable& t) {
+  TailCodesAvx2 codes;
+  LoadTailCodesAvx2(codes, t);
   for (uint32_t x = 0; x < n; x += 32) {
     __m256i* at = reinterpret_cast<__m256i*>(px + x);
     const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
-    __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
-    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
-    for (int g = 0; g < 4; ++g) {
-      const __m256i i = _mm256_adds_epu8(k, bias);
-      low = _mm256_or_si256(low, _mm256_shuffle_epi8(lo[g], i));
-      high = _mm256_or_si256(high, _mm256_shuffle_epi8(hi[g], i));
-      k = _mm256_sub_epi8(k, sixteen);
-    }
-    const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
-    const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
-    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
-    _mm256_storeu_si256(at + 1, _mm256_or_si256(_mm256_unpackhi_epi8(low, high), f1));
+    TailCodesStepAvx2(codes, at, w0, w1);
   }
 }
 #endif
@@ -440,15 +451,8 @@ __attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_
 // host table and its colour codes made as ConvertAvx2 makes them.
 __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
                                                       const uint32_t* table, const TailTable& t) {
-  __m256i lo[4], hi[4];
-  for (int g = 0; g < 4; ++g) {
-    lo[g] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g)));
-    hi[g] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
-  }
-  const __m256i index = _mm256_set1_epi16(0x3F), flags = _mm256_set1_epi16(0x1C0);
-  const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
+  TailCodesAvx2 codes;
+  LoadTailCodesAvx2(codes, t);
   const __m256i mask = _mm256_set1_epi32(0x1FF);
   const int* base = reinterpret_cast<const int*>(table);
   for (uint32_t x = 0; x < n; x += 32) {
@@ -464,18 +468,7 @@ __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* p
       _mm256_storeu_si256(out, _mm256_i32gather_epi32(base, i0, 4));
       _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
     }
-    __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
-    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
-    for (int g = 0; g < 4; ++g) {
-      const __m256i i = _mm256_adds_epu8(k, bias);
-      low = _mm256_or_si256(low, _mm256_shuffle_epi8(lo[g], i));
-      high = _mm256_or_si256(high, _mm256_shuffle_epi8(hi[g], i));
-      k = _mm256_sub_epi8(k, sixteen);
-    }
-    const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
-    const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
-    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
-    _mm256_storeu_si256(at + 1, _mm256_or_si256(_mm256_unpackhi_epi8(low, high), f1));
+    TailCodesStepAvx2(codes, at, w0, w1);
   }
 }
 #endif
