@@ -73,6 +73,26 @@ bool CarriersStaySilent(const Ym2612Channel& ch) {
   return true;
 }
 
+// One sample's phase advance of the four operators, with the LFO's
+// frequency modulation when it runs.
+template <bool Lfo>
+inline void AdvancePhases(uint32_t (&phase)[4], const uint32_t (&step)[4], int32_t fms, int32_t i) {
+  if constexpr (Lfo) {
+    int32_t f = (Ym2612LfoFreqBuffer[i] * fms) >> 9;
+    for (int n = 0; n < 4; ++n) {
+      if (f) {
+        int32_t prod = static_cast<int32_t>(step[n] * static_cast<uint32_t>(f));
+        phase[n] += step[n] + static_cast<uint32_t>(prod >> 9);
+      } else {
+        phase[n] += step[n];
+      }
+    }
+  } else {
+    (void)fms, (void)i;
+    for (int n = 0; n < 4; ++n) phase[n] += step[n];
+  }
+}
+
 // A channel whose carriers stay silent: it adds nothing to the output, but
 // its phases, envelopes and the first operator's feedback go on exactly as
 // in RenderChannel; the other operators' outputs reach nothing but silent
@@ -98,19 +118,7 @@ KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderCont
   const int32_t count = rc.count;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t p0 = phase[0];
-    if constexpr (Lfo) {
-      int32_t f = (Ym2612LfoFreqBuffer[i] * fms) >> 9;
-      for (int n = 0; n < 4; ++n) {
-        if (f) {
-          int32_t prod = static_cast<int32_t>(step[n] * static_cast<uint32_t>(f));
-          phase[n] += step[n] + static_cast<uint32_t>(prod >> 9);
-        } else {
-          phase[n] += step[n];
-        }
-      }
-    } else {
-      for (int n = 0; n < 4; ++n) phase[n] += step[n];
-    }
+    AdvancePhases<Lfo>(phase, step, fms, i);
     int32_t a0 = 0;
     if (firstSounds) {
       a0 = Ym2612EnvTable[env[0] >> 16] + tl0;
@@ -179,19 +187,7 @@ audible:
   int32_t i = 0;
   while (i < count) {
     uint32_t p[4] = {phase[0], phase[1], phase[2], phase[3]};
-    if constexpr (Lfo) {
-      int32_t f = (Ym2612LfoFreqBuffer[i] * fms) >> 9;
-      for (int n = 0; n < 4; ++n) {
-        if (f) {
-          int32_t prod = static_cast<int32_t>(step[n] * static_cast<uint32_t>(f));
-          phase[n] += step[n] + static_cast<uint32_t>(prod >> 9);
-        } else {
-          phase[n] += step[n];
-        }
-      }
-    } else {
-      for (int n = 0; n < 4; ++n) phase[n] += step[n];
-    }
+    AdvancePhases<Lfo>(phase, step, fms, i);
     int32_t a[4];
     for (int n = 0; n < 4; ++n) {
       a[n] = Ym2612EnvTable[env[n] >> 16] + tl[n];
