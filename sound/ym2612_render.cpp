@@ -93,6 +93,23 @@ inline void AdvancePhases(uint32_t (&phase)[4], const uint32_t (&step)[4], int32
   }
 }
 
+// One sample's envelope step of the four operators; an operator that
+// reaches the end of its phase takes the next phase's counter, step and
+// limit from its slot.
+inline void AdvanceEnvelopes(int32_t (&env)[4], int32_t (&envStep)[4], int32_t (&envCmp)[4], Ym2612Slot* const (&s)[4]) {
+  for (int n = 0; n < 4; ++n) {
+    env[n] += envStep[n];
+    if (env[n] >= envCmp[n]) {
+      Ym2612Slot& sl = *s[n];
+      sl.envCounter = env[n];
+      Ym2612EnvPhaseEnd(sl);
+      env[n] = sl.envCounter;
+      envStep[n] = sl.envStep;
+      envCmp[n] = sl.envCompare;
+    }
+  }
+}
+
 // A channel whose carriers stay silent: it adds nothing to the output, but
 // its phases, envelopes and the first operator's feedback go on exactly as
 // in RenderChannel; the other operators' outputs reach nothing but silent
@@ -124,17 +141,7 @@ KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderCont
       a0 = Ym2612EnvTable[env[0] >> 16] + tl0;
       if constexpr (Lfo) a0 += Ym2612LfoEnvBuffer[i] >> am0;
     }
-    for (int n = 0; n < 4; ++n) {
-      env[n] += envStep[n];
-      if (env[n] >= envCmp[n]) {
-        Ym2612Slot& sl = *s[n];
-        sl.envCounter = env[n];
-        Ym2612EnvPhaseEnd(sl);
-        env[n] = sl.envCounter;
-        envStep[n] = sl.envStep;
-        envCmp[n] = sl.envCompare;
-      }
-    }
+    AdvanceEnvelopes(env, envStep, envCmp, s);
     const uint32_t p1 = p0 + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
     fb1 = fb0;
     fb0 = firstSounds ? Op(p1, a0) : 0;
@@ -193,17 +200,7 @@ audible:
       a[n] = Ym2612EnvTable[env[n] >> 16] + tl[n];
       if constexpr (Lfo) a[n] += Ym2612LfoEnvBuffer[i] >> amShift[n];
     }
-    for (int n = 0; n < 4; ++n) {
-      env[n] += envStep[n];
-      if (env[n] >= envCmp[n]) {
-        Ym2612Slot& sl = *s[n];
-        sl.envCounter = env[n];
-        Ym2612EnvPhaseEnd(sl);
-        env[n] = sl.envCounter;
-        envStep[n] = sl.envStep;
-        envCmp[n] = sl.envCompare;
-      }
-    }
+    AdvanceEnvelopes(env, envStep, envCmp, s);
     uint32_t p1 = p[0] + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
     fb1 = fb0;
     fb0 = Op(p1, a[0]);

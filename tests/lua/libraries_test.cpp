@@ -316,6 +316,29 @@ TEST_F(Libraries, MovieLibraryWithoutAMovie) {
   EXPECT_EQ(Console(), "false false false nil 0 \n0 true false true\nfalse\n" + std::string(kFinished));
 }
 
+#ifdef KIVO_MOVIE_PLAYER
+// The movies' start states go beside them, not into the current folder.
+struct KeepMoviePath {
+  explicit KeepMoviePath(const std::filesystem::path& folder) { MoviePath = folder.string() + "/"; }
+  ~KeepMoviePath() { MoviePath = saved; }
+  std::string saved = MoviePath;
+};
+
+// Record New Movie with its dialog answered: the movie file, the author
+// "script", from now or from power-on. The command's result.
+int RecordNewMovie(const std::string& movie, bool fromNow) {
+  static RecordMovieDialogModel request;
+  request = RecordMovieDialogModel{};
+  request.MovieFile = movie;
+  request.Author = "script";
+  request.FromNow = fromNow;
+  RecordMovieDialogHook = [] { RecordMovieDialogOk(request); };
+  const int recorded = MovieCommand(ID_RECORD_NEW_MOVIE);
+  RecordMovieDialogHook = nullptr;
+  return recorded;
+}
+#endif
+
 // A movie recorded from the current state takes the script's input, and
 // its playback gives the machine the same pads frame by frame.
 TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
@@ -324,20 +347,8 @@ TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
 #else
   const auto folder = lua_test::TempDir();
   const std::string movie = (folder / "script.kmv").string();
-  // The movie's start state goes beside it, not into the current folder.
-  struct KeepPath {
-    std::string saved = MoviePath;
-    ~KeepPath() { MoviePath = saved; }
-  } keep;
-  MoviePath = folder.string() + "/";
-  static RecordMovieDialogModel request;
-  request = RecordMovieDialogModel{};
-  request.MovieFile = movie;
-  request.Author = "script";
-  request.FromNow = true;
-  RecordMovieDialogHook = [] { RecordMovieDialogOk(request); };
-  const int recorded = MovieCommand(ID_RECORD_NEW_MOVIE);
-  RecordMovieDialogHook = nullptr;
+  KeepMoviePath keep(folder);
+  const int recorded = RecordNewMovie(movie, true);
   ASSERT_EQ(recorded, 1);
   ASSERT_EQ(MovieStatus, kMovieRecording);
   Run("MOVIE = [[" + movie + R"(]]
@@ -378,16 +389,7 @@ TEST_F(Libraries, AMovieFromResetLeavesTheScriptsRunning) {
 #else
   const auto folder = lua_test::TempDir();
   const std::string movie = (folder / "reset.kmv").string();
-  struct KeepPath {
-    std::string saved = MoviePath;
-    ~KeepPath() { MoviePath = saved; }
-  } keep;
-  MoviePath = folder.string() + "/";
-  static RecordMovieDialogModel request;
-  request = RecordMovieDialogModel{};
-  request.MovieFile = movie;
-  request.Author = "script";
-  RecordMovieDialogHook = [] { RecordMovieDialogOk(request); };
+  KeepMoviePath keep(folder);
   const int other = Run("emu.registerafter(function() n = (n or 0) + 1 end)", "other.lua");
   lua_State* const otherState = LuaFindContext(other)->L;
   // The other script's count of frames: a new run would start it again.
@@ -400,8 +402,7 @@ TEST_F(Libraries, AMovieFromResetLeavesTheScriptsRunning) {
   Run("emu.frameadvance()", "one.lua");
   ASSERT_EQ(frames(), 1);
   // Recording from power-on keeps the running script too.
-  const int recorded = MovieCommand(ID_RECORD_NEW_MOVIE);
-  RecordMovieDialogHook = nullptr;
+  const int recorded = RecordNewMovie(movie, false);
   ASSERT_EQ(recorded, 1);
   ASSERT_EQ(MovieStatus, kMovieRecording);
   EXPECT_TRUE(Started(other));
