@@ -17,6 +17,7 @@
 #include "tests/vdp/vdp_fixture.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
+#include "video/vdp/vdp_32x.h"
 #include "video/vdp/vdp_internal.h"
 
 namespace vdp_test {
@@ -176,6 +177,38 @@ void Between(int f, uint32_t l) {
   }
 }
 
+// The frames at the depth that depthOf gives for each (both frame buffers
+// recorded).
+Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<bool(int)>& depthOf,
+                      int frames, const std::function<void(int, uint32_t)>& between) {
+  VdpShortcuts.ComposeAtLine = true;
+  VdpShortcuts.LineCache = cached;
+  BusyScene(shadowHighlight);
+  RomSize = 0x1000;
+  for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
+  for (int i = 0; i < 64; ++i) LockedCram[i] = CramVsram.Cram[i];
+  Recording r;
+  for (int f = 0; f < frames; ++f) {
+    const bool depth32 = depthOf(f);
+    Vdp.SpriteDirty = 1;
+    for (uint32_t l = 0; l < 224; ++l) {
+      between(f, l);
+      Vdp.Line_Num = l;
+      VdpRenderFrameLine(depth32);
+      const uint16_t* row = VdpLineBuffer + LineOffsetTable[l];
+      r.rows.insert(r.rows.end(), row, row + kLineBufferWidth);
+      const uint32_t* px32 = FrameBuffer32 + LineOffsetTable[l];
+      r.frames32.insert(r.frames32.end(), px32 + 8, px32 + kLineBufferWidth);
+      const uint16_t* px16 = FrameBuffer16 + LineOffsetTable[l];
+      r.frames16.insert(r.frames16.end(), px16 + 8, px16 + kLineBufferWidth);
+      r.status.push_back(Vdp.Status);
+    }
+    VdpFinishFrame(depth32);
+  }
+  VdpShortcuts = VdpShortcutsRecord{};
+  return r;
+}
+
 Recording RunFrames(bool shadowHighlight, bool cached, bool depth32, int frames,
                     const std::function<void(int, uint32_t)>& between = Between) {
   VdpShortcuts.ComposeAtLine = true;
@@ -279,6 +312,138 @@ TEST_F(VdpTest, LineCacheRestsLinesThatKeepChanging) {
   // Fifty frames later (longer than the longest rest) every line of the last
   // frame is reused.
   EXPECT_EQ(VdpLineCacheCounts.Reused - reusedBeforeLastFrame, 224u);
+}
+
+// The first frame, row and field that differ between two recordings.
+void ExpectSameRecording(const Recording& plain, const Recording& cached) {
+  ASSERT_EQ(plain.status.size(), cached.status.size());
+  for (size_t i = 0; i < plain.status.size(); ++i) {
+    const size_t f = i / 224, l = i % 224;
+    ASSERT_EQ(plain.status[i], cached.status[i]) << "frame " << f << " line " << l;
+    ASSERT_EQ(0, std::memcmp(&plain.rows[i * kLineBufferWidth], &cached.rows[i * kLineBufferWidth],
+                             2 * kLineBufferWidth))
+        << "line buffer, frame " << f << " line " << l;
+    ASSERT_EQ(0, std::memcmp(&plain.frames32[i * 328], &cached.frames32[i * 328], 4 * 328))
+        << "32-bit frame pixels, frame " << f << " line " << l;
+    ASSERT_EQ(0, std::memcmp(&plain.frames16[i * 328], &cached.frames16[i * 328], 2 * 328))
+        << "16-bit frame pixels, frame " << f << " line " << l;
+  }
+}
+
+// Line-buffer rows written by the other line routes between cached frames,
+// with a backdrop colour that the next frame no longer has: the lines
+// reused next must bring back their own words, not keep those rows.
+struct RowRoute {
+  const char* name;
+  void (*write)();  // writes every picture row
+};
+void PrintTo(const RowRoute& r, std::ostream* os) { *os << r.name; }
+void RowsByPlainLines() {
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderLine();  // as a redraw of the window does
+  }
+}
+void RowsBy32xLines() {
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderLine32x();
+  }
+}
+void RowsByBlankLines() {
+  WriteReg(1, 0x34);  // display off: the blank line
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderFrameLine(true);
+  }
+  VdpFinishFrame(true);
+  WriteReg(1, 0x74);
+}
+void RowsByPlainFrame() {
+  VdpShortcuts.LineCache = false;  // the cache starts afresh when it is back
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderFrameLine(true);
+  }
+  VdpFinishFrame(true);
+}
+
+class LineCacheRows : public VdpTest, public ::testing::WithParamInterface<RowRoute> {};
+
+TEST_P(LineCacheRows, ReusedLinesRestoreRowsWrittenElsewhere) {
+  const RowRoute route = GetParam();
+  auto between = [&route](int f, uint32_t l) {
+    if (l != 0 || (f != 3 && f != 6)) return;
+    const uint32_t backdrop = Vdp.BG_Color;
+    const bool cached = VdpShortcuts.LineCache;
+    WriteReg(7, backdrop ^ 0x05);
+    route.write();
+    WriteReg(7, backdrop);
+    VdpShortcuts.LineCache = cached;
+  };
+  auto depth = [](int) { return true; };
+  const Recording plain = RunFramesAt(false, false, depth, 9, between);
+  SetUp();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  const Recording cached = RunFramesAt(false, true, depth, 9, between);
+  EXPECT_GT(VdpLineCacheCounts.Reused - before.Reused, 224u * 4);
+  ExpectSameRecording(plain, cached);
+}
+
+const RowRoute kRowRoutes[] = {
+    {"PlainLines", RowsByPlainLines},
+    {"Lines32x", RowsBy32xLines},
+    {"BlankLines", RowsByBlankLines},
+    {"PlainFrame", RowsByPlainFrame},
+};
+INSTANTIATE_TEST_SUITE_P(Routes, LineCacheRows, ::testing::ValuesIn(kRowRoutes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a line read changing and coming back: a register set and set back
+// between two lines, colours and V-scroll words written with the values
+// they have, V-scroll words written at every line (each line then has a
+// state of its own, again at every frame), a sprite off the line moved and
+// moved back, and the frame depth switched and switched back. Lines whose
+// state comes back are reused; every row and frame pixel stays that of
+// plain drawing.
+TEST_F(VdpTest, LineCacheReusesLinesWhoseStateComesBack) {
+  uint16_t vsram[40];
+  uint32_t spriteX = 0;
+  auto between = [&vsram, &spriteX](int f, uint32_t l) {
+    if (f == 0 && l == 0) {
+      std::memcpy(vsram, CramVsram.Vsram, sizeof vsram);
+      spriteX = VWord(0xD800 + 8 * 79 + 6);
+    }
+    if (l == 100 && f % 2 == 1) WriteReg(7, 0x13);
+    if (l == 101 && f % 2 == 1) WriteReg(7, 0x00);
+    if (l == 60) {
+      Command(kCramWrite, 0x22);
+      VdpWriteDataWord(CramVsram.Cram[0x11]);
+      Command(kVsramWrite, 0x04);
+      VdpWriteDataWord(CramVsram.Vsram[2]);
+    }
+    if (l >= 150 && l < 170) {
+      // Plane A's first column scrolled by the line number.
+      Command(kVsramWrite, 0x00);
+      VdpWriteDataWord((vsram[0] + 3 * l) & 0x3FF);
+    }
+    if (l == 170) {
+      Command(kVsramWrite, 0x00);
+      VdpWriteDataWord(vsram[0]);
+    }
+    if (l == 120 && f == 4) PokeVram(0xD800 + 8 * 79 + 6, {0x0000});  // X 0: off the line
+    if (l == 120 && f == 5) PokeVram(0xD800 + 8 * 79 + 6, {spriteX});
+  };
+  auto depth = [](int f) { return f < 6 || f >= 8; };
+  constexpr int kFrames = 12;
+  const Recording plain = RunFramesAt(false, false, depth, kFrames, between);
+  SetUp();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  const Recording cached = RunFramesAt(false, true, depth, kFrames, between);
+  ExpectSameRecording(plain, cached);
+  // After the first frame most lines are reused, the lines of their own
+  // V-scroll among them.
+  EXPECT_GT(VdpLineCacheCounts.Reused - before.Reused, 224u * 8);
 }
 
 // A line drawn while the cache was off leaves nothing behind: switching it

@@ -129,6 +129,7 @@ void VdpRender32xLayerLine(uint32_t l) {
 void VdpRenderLine32x() {
   const uint32_t L = Vdp.Line_Num;
   if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
+  VdpLineRowWritten(L);
   uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
   if (!(Vdp.Set2 & 0x40)) {
     const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;

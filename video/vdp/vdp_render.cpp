@@ -529,49 +529,114 @@ namespace {
 
 // The line cache: each picture line drawn is kept with everything its
 // drawing read, and drawn again only when one of those changed. A kept line
-// holds its final line-buffer words and frame pixels, and is reused while
-// - the registers, H-scroll words, V-scroll words, colours (as the tail uses
-//   them) and renderer switches it read are the same (compared by value),
+// holds its final line-buffer words, and is reused while
+// - the registers, V-scroll words, colours (as the tail uses them),
+//   renderer switches and frame depth it read (the line state) are the
+//   same, compared by value,
+// - its H-scroll words and its number of chosen sprites are the same,
 // - its chosen sprites and their records are the same,
 // - no VRAM block that its name-table rows and pattern rows lie in changed
 //   since (the VRAM watch's block clock),
 // - and the columns of the line-buffer row that plane B does not cover (left
 //   of it and right of it, which the other layers draw over and which keep
 //   what the row held before) hold what they held when it was drawn.
-// The frame pixels also need the colour tables it was written with.
-struct LineKey {
+// It also holds its frame pixels, made again from its words (the
+// colour-table entry of each colour code, as the drawing wrote them) when the
+// colour tables were rebuilt since.
+//
+// The lookup reads little. The line state is compared once per line with
+// the one seen last, which carries a serial number (a new one at every
+// change, never handed out twice); a kept line whose serial is the current
+// one has that state without a compare, one with an older serial compares
+// its copy once and takes the current serial when equal. The sprite list's
+// change count and the VRAM clock are taken over the same way. What every
+// lookup reads lies in one 64-byte record per kept line, the words and the
+// copies for those compares apart; and a row that still holds the kept
+// words (nothing else wrote it since) is not copied again.
+struct LineState {
   uint32_t set2, set3, set4, bgColor;
   uint32_t scrA, scrB, win, hScr, hScrMask;
   uint32_t hCells, hTrim, widthShift, colMask, rowMask;
   uint32_t winRowShift, winHCells, winVCells, winHPos, winVPos;
-  uint32_t hscroll;  // the line's plane A word, plane B word above it
   uint32_t depth32;
-  uint32_t spriteCount;
   VdpRenderOptionsRecord options;
   uint16_t vsram[64];
   uint16_t pal[64];
 };
-static_assert(sizeof(LineKey) == 22 * 4 + sizeof(VdpRenderOptionsRecord) + 256);
+static_assert(sizeof(LineState) == 20 * 4 + sizeof(VdpRenderOptionsRecord) + 256);
 
-struct CachedLine {
-  bool valid;
+void BuildState(LineState& k, bool depth32) {
+  // (Every member is set: the record has no padding, see its size check.)
+  k.set2 = Vdp.Set2, k.set3 = Vdp.Set3, k.set4 = Vdp.Set4, k.bgColor = Vdp.BG_Color;
+  k.scrA = Vdp.ScrA_Table, k.scrB = Vdp.ScrB_Table, k.win = Vdp.Win_Table;
+  k.hScr = Vdp.H_Scr_Table, k.hScrMask = Vdp.H_Scr_Mask;
+  k.hCells = Vdp.H_Cells, k.hTrim = Vdp.H_Trim, k.widthShift = Vdp.Scr_Width_Shift;
+  k.colMask = Vdp.Scr_Col_Mask, k.rowMask = Vdp.Scr_Row_Mask;
+  k.winRowShift = Vdp.Win_Row_Shift, k.winHCells = Vdp.Win_H_Cells, k.winVCells = Vdp.Win_V_Cells;
+  k.winHPos = Vdp.Win_H_Pos, k.winVPos = Vdp.Win_V_Pos;
+  k.depth32 = depth32 ? 1 : 0;
+  k.options = VdpRenderOptions;
+  std::memcpy(k.vsram, CramVsram.Vsram, sizeof k.vsram);
+  LinePalette(k.pal);
+}
+
+// The line state seen last and its serial (0: none since the cache started).
+struct StateWatchRecord {
+  LineState state;
+  uint64_t serial;
+};
+StateWatchRecord stateWatch;
+uint64_t stateSerials = 0;  // the last serial handed out
+
+void WatchLineState(bool depth32) {
+  LineState now;
+  BuildState(now, depth32);
+  if (stateWatch.serial == 0 || std::memcmp(&now, &stateWatch.state, sizeof now) != 0) {
+    stateWatch.state = now;
+    stateWatch.serial = ++stateSerials;
+  }
+}
+
+// What each lookup of a kept line reads.
+struct KeptLine {
+  uint64_t drawing;       // the number of the drawing it holds (0: none)
+  uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
+  uint64_t blocks;        // the VRAM blocks it read
+  uint64_t stateSerial;   // a serial of its line state
+  uint64_t spriteSerial;  // a change count of the list its sprites were found in
+  uint32_t hscroll;       // the line's plane A word, plane B word above it
+  // The row's columns that plane B leaves, before drawing: lane i < lo the
+  // column i, lane i >= lo the column base + i (see PlaneBEdges).
+  uint16_t edges[8];
+  uint8_t spriteCount;
   bool collided;  // its sprites set the collision bit
-  uint32_t colorEpoch;
-  uint64_t blocks;  // VRAM blocks read
-  uint64_t stamp;   // the VRAM watch's clock when it was drawn
-  uint64_t spriteSerial;  // the sprite list's change count when it was drawn
-  LineKey key;
+};
+static_assert(sizeof(KeptLine) == 64);
+
+// The rest of a kept line.
+struct KeptBulk {
+  alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
+  union {  // frame columns 8-335, at the depth of its line state
+    alignas(32) uint32_t frame32[kLineBufferWidth - 8];
+    uint16_t frame16[kLineBufferWidth - 8];
+  };
+  alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
+  uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
+  LineState state;         // the line state of stateSerial
   uint32_t index[80];
   VdpSprite sprites[80];
-  alignas(32) uint16_t before[kLineBufferWidth];  // the row before drawing
-  alignas(32) uint16_t words[kLineBufferWidth];   // the row after the tail
-  alignas(32) uint32_t frame32[kLineBufferWidth];
-  alignas(32) uint16_t frame16[kLineBufferWidth];
 };
+
 // Two kept drawings per line: a line whose drawing changes the columns
 // that the next drawing reads again (sprites past the edges) alternates
 // between two.
-CachedLine cachedLines[kLineBufferLines][2];
+alignas(64) KeptLine keptLines[kLineBufferLines][2];
+KeptBulk keptBulk[kLineBufferLines][2];
+uint64_t drawings = 0;  // the last drawing number handed out
+// The drawing whose words each line-buffer row holds (0: not known). Every
+// writer of a row other than the cache clears it (this file, and the 32X
+// line through VdpLineRowWritten); a reset or state load drops the cache.
+uint64_t rowDrawing[kLineBufferLines];
 
 // A line that keeps changing is drawn without the cache's bookkeeping for a
 // while: misses counts its draws since it was last reused, rest the frames
@@ -600,53 +665,84 @@ void SyncVramWatch() {
   }
 }
 
-void BuildKey(LineKey& k, uint32_t L, bool depth32) {
-  // (Every member is set: the key has no padding, see its size check.)
-  k.set2 = Vdp.Set2, k.set3 = Vdp.Set3, k.set4 = Vdp.Set4, k.bgColor = Vdp.BG_Color;
-  k.scrA = Vdp.ScrA_Table, k.scrB = Vdp.ScrB_Table, k.win = Vdp.Win_Table;
-  k.hScr = Vdp.H_Scr_Table, k.hScrMask = Vdp.H_Scr_Mask;
-  k.hCells = Vdp.H_Cells, k.hTrim = Vdp.H_Trim, k.widthShift = Vdp.Scr_Width_Shift;
-  k.colMask = Vdp.Scr_Col_Mask, k.rowMask = Vdp.Scr_Row_Mask;
-  k.winRowShift = Vdp.Win_Row_Shift, k.winHCells = Vdp.Win_H_Cells, k.winVCells = Vdp.Win_V_Cells;
-  k.winHPos = Vdp.Win_H_Pos, k.winVPos = Vdp.Win_V_Pos;
-  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
-  k.hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
-  k.depth32 = depth32 ? 1 : 0;
-  k.spriteCount = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  k.options = VdpRenderOptions;
-  std::memcpy(k.vsram, CramVsram.Vsram, sizeof k.vsram);
-  LinePalette(k.pal);
+// The row's columns that plane B writes whatever they held are
+// [lo, lo + base); the others are [0, lo) and [lo + base, 336): the eight
+// edge lanes hold [0, lo) and [base + lo, base + 8), and 32-cell lines have
+// [272, 336) besides.
+typedef uint16_t Edge8 __attribute__((vector_size(16)));
+constexpr uint32_t kBase32 = 8 * 33, kMoreEdgesFrom = kBase32 + 8;
+static_assert(kLineBufferWidth - kMoreEdgesFrom == 64);
+
+void PlaneBEdges(uint32_t hscroll, uint32_t& lo, uint32_t& base) {
+  lo = (hscroll >> 16) & 7;
+  base = 8 * ((stateWatch.state.hCells >= 40 ? 40 : 32) + 1);
+}
+inline Edge8 RowEdges(const uint16_t* row, uint32_t lo, uint32_t base) {
+  Edge8 left, right;
+  std::memcpy(&left, row, sizeof left);
+  std::memcpy(&right, row + base, sizeof right);
+  const Edge8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  const uint16_t l = static_cast<uint16_t>(lo);
+  const Edge8 isLeft = reinterpret_cast<Edge8>(lane < Edge8{l, l, l, l, l, l, l, l});
+  return (isLeft & left) | (~isLeft & right);
 }
 
-// The columns [lo, hi) of the row that plane B writes whatever they held.
-void PlaneBColumns(const LineKey& k, uint32_t& lo, uint32_t& hi) {
-  const uint32_t cells = k.hCells >= 40 ? 40 : 32;
-  lo = (k.hscroll >> 16) & 7;
-  hi = std::min<uint32_t>(kLineBufferWidth, lo + 8 * (cells + 1));
-}
-
-bool Reusable(const CachedLine& e, const LineKey& k, const uint16_t* line) {
-  if (!e.valid || std::memcmp(&e.key, &k, sizeof k) != 0) return false;
-  // The same list: the same records under the same indices.
-  for (uint32_t i = 0; i < k.spriteCount && e.spriteSerial != spriteListSerial; ++i) {
-    const uint32_t index = VdpLineSprites.Index[i];
-    if (e.index[i] != index) return false;
-    const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-    if (std::memcmp(&e.sprites[i], &s, sizeof s) != 0) return false;
+bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
+              const uint16_t* row) {
+  if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
+  if (m.stateSerial != stateWatch.serial) {
+    if (std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0) return false;
+    m.stateSerial = stateWatch.serial;
   }
-  if (VdpVramWatch.Clock != e.stamp) {
-    for (uint64_t b = e.blocks; b; b &= b - 1)
-      if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > e.stamp) return false;
+  // (The same list and line state choose the same sprites.)
+  if (m.spriteSerial != spriteListSerial) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t index = VdpLineSprites.Index[i];
+      if (b.index[i] != index) return false;
+      const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
+      if (std::memcmp(&b.sprites[i], &s, sizeof s) != 0) return false;
+    }
+    m.spriteSerial = spriteListSerial;
   }
-  uint32_t lo, hi;
-  PlaneBColumns(k, lo, hi);
-  return std::memcmp(line, e.before, 2 * lo) == 0 &&
-         std::memcmp(line + hi, e.before + hi, 2 * (kLineBufferWidth - hi)) == 0;
+  if (VdpVramWatch.Clock != m.stamp) {
+    for (uint64_t k = m.blocks; k; k &= k - 1)
+      if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
+    m.stamp = VdpVramWatch.Clock;
+  }
+  uint32_t lo, base;
+  PlaneBEdges(hscroll, lo, base);
+  Edge8 kept;
+  std::memcpy(&kept, m.edges, sizeof kept);
+  uint64_t diff[2];
+  const Edge8 d = RowEdges(row, lo, base) ^ kept;
+  std::memcpy(diff, &d, sizeof diff);
+  if ((diff[0] | diff[1]) != 0) return false;
+  return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, b.moreEdges, sizeof b.moreEdges) == 0;
 }
 
-template <typename Pixel>
-void PutFrame(Pixel* dst, const Pixel* kept) {
-  std::memcpy(dst + 8, kept + 8, sizeof(Pixel) * (kLineBufferWidth - 8));
+// n bytes (a multiple of 16) from src to dst, 32 at a time where the host
+// has AVX (these mid-size copies run at every reused line).
+#if defined(KIVO_VDP_SSSE3)
+__attribute__((target("avx2"))) void CopyAvx2(void* dst, const void* src, uint32_t n) {
+  auto* d = static_cast<uint8_t*>(dst);
+  const auto* p = static_cast<const uint8_t*>(src);
+  uint32_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+  if (i < n)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+}
+#endif
+inline void CopyKept(void* dst, const void* src, uint32_t n) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2) {
+    CopyAvx2(dst, src, n);
+    return;
+  }
+#endif
+  std::memcpy(dst, src, n);
 }
 
 // Draws after which a line that was not reused rests, and the longest rest
@@ -692,73 +788,90 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
   VdpSpriteListUpkeep(interlace);
   ChooseLineSprites(L);
-  LineKey k;
-  BuildKey(k, L, depth32);
-  uint32_t* dst32 = FrameBuffer32 + LineOffsetTable[L];
-  uint16_t* dst16 = FrameBuffer16 + LineOffsetTable[L];
+  WatchLineState(depth32);
+  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+  const uint32_t hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   LineRest& rest = lineRests[L];
+  KeptLine* kept = keptLines[L];
+  KeptBulk* bulk = keptBulk[L];
   // The drawing reused last (the one the next draw does not replace) first.
   const uint32_t last = (rest.slot & 1) ^ 1;
-  const uint32_t hit = Reusable(cachedLines[L][last], k, line)       ? last
-                       : Reusable(cachedLines[L][last ^ 1], k, line) ? last ^ 1
-                                                                     : 2;
+  const uint32_t hit = Reusable(kept[last], bulk[last], hscroll, count, line)             ? last
+                       : Reusable(kept[last ^ 1], bulk[last ^ 1], hscroll, count, line) ? last ^ 1
+                                                                                         : 2;
   if (hit < 2) {
-    CachedLine& e = cachedLines[L][hit];
+    const KeptLine& m = kept[hit];
+    KeptBulk& b = bulk[hit];
     rest.slot = static_cast<uint8_t>(hit ^ 1);
-    std::memcpy(line, e.words, sizeof e.words);
-    if (e.colorEpoch != ColorTablesEpoch) {
-      // The frame pixels again from the kept words, as the host table gives
-      // them: the colour code's entry of the colour table.
+    if (rowDrawing[L] != m.drawing) {
+      CopyKept(line, b.words, sizeof b.words);
+      rowDrawing[L] = m.drawing;
+    }
+    if (b.colorEpoch != ColorTablesEpoch) {
       for (int c = 8; c < kLineBufferWidth; ++c) {
         if (depth32)
-          e.frame32[c] = ColorTable32[line[c] & 0x7FFF];
+          b.frame32[c - 8] = ColorTable32[line[c] & 0x7FFF];
         else
-          e.frame16[c] = ColorTable16[line[c] & 0x7FFF];
+          b.frame16[c - 8] = ColorTable16[line[c] & 0x7FFF];
       }
-      e.colorEpoch = ColorTablesEpoch;
+      b.colorEpoch = ColorTablesEpoch;
     }
     if (depth32)
-      PutFrame(dst32, e.frame32);
+      CopyKept(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32, sizeof b.frame32);
     else
-      PutFrame(dst16, e.frame16);
-    if (e.collided) Vdp.Status |= kVdpStatusCollision;
+      CopyKept(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16, sizeof b.frame16);
+    if (m.collided) Vdp.Status |= kVdpStatusCollision;
     composedAtLine[L] = true;
     ++VdpLineCacheCounts.Reused;
     return true;
   }
   ++VdpLineCacheCounts.Drawn;
-  CachedLine& e = cachedLines[L][rest.slot & 1];
+  const uint32_t slot = rest.slot & 1;
   rest.slot ^= 1;
-  std::memcpy(e.before, line, sizeof e.before);
+  KeptLine& m = kept[slot];
+  KeptBulk& b = bulk[slot];
+  uint32_t lo, base;
+  PlaneBEdges(hscroll, lo, base);
+  const Edge8 edges = RowEdges(line, lo, base);
+  std::memcpy(m.edges, &edges, sizeof m.edges);
+  if (base == kBase32) std::memcpy(b.moreEdges, line + kMoreEdgesFrom, sizeof b.moreEdges);
   lineReads = {true, false, 0};
   VdpDrawLineLayersChosen(line, L, (Vdp.Set4 & 8) != 0, interlace);
   lineReads.track = false;
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   const TailTable& t = TailCodes();
-  // (Only the depth of the key is kept.)
   if (depth32) {
-    LineToFrame(dst32, line, n, t, ColorTable32);
-    std::memcpy(e.frame32, dst32, sizeof e.frame32);
+    uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
+    LineToFrame(dst, line, n, t, ColorTable32);
+    CopyKept(b.frame32, dst + 8, sizeof b.frame32);
   } else {
-    LineToFrame(dst16, line, n, t, ColorTable16);
-    std::memcpy(e.frame16, dst16, sizeof e.frame16);
+    uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
+    LineToFrame(dst, line, n, t, ColorTable16);
+    CopyKept(b.frame16, dst + 8, sizeof b.frame16);
   }
+  b.colorEpoch = ColorTablesEpoch;
   composedAtLine[L] = true;
   VdpConvertLineColors(line);
-  std::memcpy(e.words, line, sizeof e.words);
-  e.key = k;
-  for (uint32_t i = 0; i < k.spriteCount; ++i) {
-    const uint32_t index = VdpLineSprites.Index[i];
-    e.index[i] = index;
-    e.sprites[i] = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
+  CopyKept(b.words, line, sizeof b.words);
+  if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
+    b.state = stateWatch.state;
+    m.stateSerial = stateWatch.serial;
   }
-  e.blocks = lineReads.blocks;
-  e.stamp = VdpVramWatch.Clock;
-  e.spriteSerial = spriteListSerial;
-  e.collided = lineReads.collided;
-  e.colorEpoch = ColorTablesEpoch;
-  e.valid = true;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t index = VdpLineSprites.Index[i];
+    b.index[i] = index;
+    b.sprites[i] = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
+  }
+  m.spriteSerial = spriteListSerial;
+  m.spriteCount = static_cast<uint8_t>(count);
+  m.hscroll = hscroll;
+  m.blocks = lineReads.blocks;
+  m.stamp = VdpVramWatch.Clock;
+  m.collided = lineReads.collided;
+  m.drawing = ++drawings;
+  rowDrawing[L] = m.drawing;
   return false;
 }
 
@@ -770,6 +883,7 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
   if (e.rest != 0) {
     --e.rest;
     ++VdpLineCacheCounts.Rested;
+    rowDrawing[L] = 0;
     DrawToFrame(L, depth32, line);
     return;
   }
@@ -787,13 +901,16 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     e.misses = 0;
   }
 }
-
 }  // namespace
 
 VdpLineCacheCountsRecord VdpLineCacheCounts;
 
 void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
   for (uint32_t i = 0; i < length && i < kVramSize; ++i) VdpWatchVramByte(hostOffset + i);
+}
+
+void VdpLineRowWritten(uint32_t l) {
+  if (l < static_cast<uint32_t>(kLineBufferLines)) rowDrawing[l] = 0;
 }
 
 void VdpLineCacheForget() {
@@ -818,7 +935,9 @@ void VdpRenderFrameLine(bool depth32) {
     // A new pass over the picture (or the first use): VRAM written from
     // outside the VDP since shows now.
     if (!cacheLive) {
-      for (auto& pair : cachedLines) pair[0].valid = pair[1].valid = false;
+      for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
+      for (uint64_t& d : rowDrawing) d = 0;
+      stateWatch.serial = 0;
       for (LineChoice& c : lineChoices) c.serial = 0;
       spriteListCompared = true;
       for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
@@ -832,6 +951,7 @@ void VdpRenderFrameLine(bool depth32) {
       CachedOrRestingLine(L, depth32, line);
       return;
     }
+    rowDrawing[L] = 0;
   }
   DrawToFrame(L, depth32, line);
 }
@@ -859,6 +979,7 @@ void VdpDrawLine(uint16_t* line) {
 void VdpRenderLine() {
   const uint32_t L = Vdp.Line_Num;
   if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
+  VdpLineRowWritten(L);
   uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
   VdpDrawLine(line);
   VdpConvertLineColors(line);
