@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 // SSE2 for one step of the row expansion where the host has it; defining
 // KIVO_VDP_GENERIC_VECTORS builds the portable form instead (to test it).
@@ -580,21 +581,74 @@ void BuildState(LineState& k, bool depth32) {
   LinePalette(k.pal);
 }
 
-// The line state seen last and its serial (0: none since the cache started).
+typedef uint16_t Words8 __attribute__((vector_size(16)));
+inline Words8 LoadWords8(const void* p) {
+  Words8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline bool AnyBits(Words8 v) {
+  uint64_t h[2];
+  std::memcpy(h, &v, sizeof h);
+  return (h[0] | h[1]) != 0;
+}
+
+// The first words of the VDP record, and those of them that the line state
+// reads (registers and the fields made from them).
+constexpr uint32_t kStateRegWords = 48;
+static_assert(sizeof(VdpState) >= 4 * kStateRegWords);
+alignas(16) constexpr std::array<uint32_t, kStateRegWords> kStateRegMask = [] {
+  std::array<uint32_t, kStateRegWords> m{};
+  for (size_t at : {offsetof(VdpState, Set2), offsetof(VdpState, Set3), offsetof(VdpState, Set4),
+                    offsetof(VdpState, BG_Color), offsetof(VdpState, ScrA_Table),
+                    offsetof(VdpState, ScrB_Table), offsetof(VdpState, Win_Table),
+                    offsetof(VdpState, H_Scr_Table), offsetof(VdpState, H_Scr_Mask),
+                    offsetof(VdpState, H_Cells), offsetof(VdpState, H_Trim),
+                    offsetof(VdpState, Scr_Width_Shift), offsetof(VdpState, Scr_Col_Mask),
+                    offsetof(VdpState, Scr_Row_Mask), offsetof(VdpState, Win_Row_Shift),
+                    offsetof(VdpState, Win_H_Cells), offsetof(VdpState, Win_V_Cells),
+                    offsetof(VdpState, Win_H_Pos), offsetof(VdpState, Win_V_Pos)})
+    m[at / 4] = ~0u;
+  return m;
+}();
+
+// The line state seen last and its serial (0: none since the cache started),
+// with the VDP record's first words as they were then.
 struct StateWatchRecord {
+  alignas(16) uint32_t regs[kStateRegWords];
   LineState state;
   uint64_t serial;
 };
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
 
+// Whether BuildState would make w.state now, compared in place.
+bool SameLineState(const StateWatchRecord& w, bool depth32) {
+  const auto* regs = reinterpret_cast<const uint8_t*>(&Vdp);
+  Words8 d = {};
+  for (uint32_t k = 0; k < kStateRegWords; k += 4)
+    d |= (LoadWords8(regs + 4 * k) ^ LoadWords8(w.regs + k)) & LoadWords8(kStateRegMask.data() + k);
+  static_assert(sizeof(VdpRenderOptionsRecord) % 16 == 0);
+  const auto* options = reinterpret_cast<const uint8_t*>(&VdpRenderOptions);
+  const auto* kept = reinterpret_cast<const uint8_t*>(&w.state.options);
+  for (uint32_t k = 0; k < sizeof(VdpRenderOptionsRecord); k += 16)
+    d |= LoadWords8(options + k) ^ LoadWords8(kept + k);
+  for (uint32_t k = 0; k < 64; k += 8) d |= LoadWords8(CramVsram.Vsram + k) ^ LoadWords8(w.state.vsram + k);
+  // The palette as LinePalette makes it: entry 0 the backdrop.
+  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
+  constexpr uint16_t kKeep = 0x0EEE;
+  const Words8 keep = {kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep};
+  d |= ((LoadWords8(p) & keep) ^ LoadWords8(w.state.pal)) & Words8{0, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep};
+  for (uint32_t k = 8; k < 64; k += 8) d |= (LoadWords8(p + k) & keep) ^ LoadWords8(w.state.pal + k);
+  return !AnyBits(d) && (p[Vdp.BG_Color & 0x3F] & kKeep) == w.state.pal[0] &&
+         w.state.depth32 == (depth32 ? 1u : 0u);
+}
+
 void WatchLineState(bool depth32) {
-  LineState now;
-  BuildState(now, depth32);
-  if (stateWatch.serial == 0 || std::memcmp(&now, &stateWatch.state, sizeof now) != 0) {
-    stateWatch.state = now;
-    stateWatch.serial = ++stateSerials;
-  }
+  if (stateWatch.serial != 0 && SameLineState(stateWatch, depth32)) return;
+  BuildState(stateWatch.state, depth32);
+  std::memcpy(stateWatch.regs, &Vdp, sizeof stateWatch.regs);
+  stateWatch.serial = ++stateSerials;
 }
 
 // What each lookup of a kept line reads.
@@ -669,7 +723,6 @@ void SyncVramWatch() {
 // [lo, lo + base); the others are [0, lo) and [lo + base, 336): the eight
 // edge lanes hold [0, lo) and [base + lo, base + 8), and 32-cell lines have
 // [272, 336) besides.
-typedef uint16_t Edge8 __attribute__((vector_size(16)));
 constexpr uint32_t kBase32 = 8 * 33, kMoreEdgesFrom = kBase32 + 8;
 static_assert(kLineBufferWidth - kMoreEdgesFrom == 64);
 
@@ -677,13 +730,13 @@ void PlaneBEdges(uint32_t hscroll, uint32_t& lo, uint32_t& base) {
   lo = (hscroll >> 16) & 7;
   base = 8 * ((stateWatch.state.hCells >= 40 ? 40 : 32) + 1);
 }
-inline Edge8 RowEdges(const uint16_t* row, uint32_t lo, uint32_t base) {
-  Edge8 left, right;
+inline Words8 RowEdges(const uint16_t* row, uint32_t lo, uint32_t base) {
+  Words8 left, right;
   std::memcpy(&left, row, sizeof left);
   std::memcpy(&right, row + base, sizeof right);
-  const Edge8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  const Words8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
   const uint16_t l = static_cast<uint16_t>(lo);
-  const Edge8 isLeft = reinterpret_cast<Edge8>(lane < Edge8{l, l, l, l, l, l, l, l});
+  const Words8 isLeft = reinterpret_cast<Words8>(lane < Words8{l, l, l, l, l, l, l, l});
   return (isLeft & left) | (~isLeft & right);
 }
 
@@ -711,10 +764,10 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
   }
   uint32_t lo, base;
   PlaneBEdges(hscroll, lo, base);
-  Edge8 kept;
+  Words8 kept;
   std::memcpy(&kept, m.edges, sizeof kept);
   uint64_t diff[2];
-  const Edge8 d = RowEdges(row, lo, base) ^ kept;
+  const Words8 d = RowEdges(row, lo, base) ^ kept;
   std::memcpy(diff, &d, sizeof diff);
   if ((diff[0] | diff[1]) != 0) return false;
   return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, b.moreEdges, sizeof b.moreEdges) == 0;
@@ -833,7 +886,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptBulk& b = bulk[slot];
   uint32_t lo, base;
   PlaneBEdges(hscroll, lo, base);
-  const Edge8 edges = RowEdges(line, lo, base);
+  const Words8 edges = RowEdges(line, lo, base);
   std::memcpy(m.edges, &edges, sizeof m.edges);
   if (base == kBase32) std::memcpy(b.moreEdges, line + kMoreEdgesFrom, sizeof b.moreEdges);
   lineReads = {true, false, 0};
