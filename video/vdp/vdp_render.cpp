@@ -667,14 +667,18 @@ struct KeptLine {
 };
 static_assert(sizeof(KeptLine) == 64);
 
-// The rest of a kept line.
-struct KeptBulk {
+// A kept line's frame pixels and words (what a reuse copies), and the rest.
+struct KeptPixels {
   alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
   union {  // frame columns 8-335, at the depth of its line state
     alignas(32) uint32_t frame32[kLineBufferWidth - 8];
     uint16_t frame16[kLineBufferWidth - 8];
   };
+};
+struct KeptWords {
   alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
+};
+struct KeptBulk {
   uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
   LineState state;         // the line state of stateSerial
   uint32_t index[80];
@@ -684,7 +688,11 @@ struct KeptBulk {
 // Two kept drawings per line: a line whose drawing changes the columns
 // that the next drawing reads again (sprites past the edges) alternates
 // between two.
+// The pixels and words lie by slot, line after line, as the lines are
+// looked up.
 alignas(64) KeptLine keptLines[kLineBufferLines][2];
+KeptPixels keptPixels[2][kLineBufferLines];
+KeptWords keptWords[2][kLineBufferLines];
 KeptBulk keptBulk[kLineBufferLines][2];
 uint64_t drawings = 0;  // the last drawing number handed out
 // The drawing whose words each line-buffer row holds (0: not known). Every
@@ -773,29 +781,32 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
   return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, b.moreEdges, sizeof b.moreEdges) == 0;
 }
 
-// n bytes (a multiple of 16) from src to dst, 32 at a time where the host
+// N bytes (a multiple of 16) from src to dst, 32 at a time where the host
 // has AVX (these mid-size copies run at every reused line).
 #if defined(KIVO_VDP_SSSE3)
-__attribute__((target("avx2"))) void CopyAvx2(void* dst, const void* src, uint32_t n) {
+template <uint32_t N>
+__attribute__((target("avx2"))) void CopyAvx2(void* dst, const void* src) {
+  static_assert(N % 16 == 0);
   auto* d = static_cast<uint8_t*>(dst);
   const auto* p = static_cast<const uint8_t*>(src);
-  uint32_t i = 0;
-  for (; i + 32 <= n; i += 32)
+#pragma GCC unroll 64
+  for (uint32_t i = 0; i + 32 <= N; i += 32)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
-  if (i < n)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+  if constexpr (N % 32 != 0)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + N - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + N - 16)));
 }
 #endif
-inline void CopyKept(void* dst, const void* src, uint32_t n) {
+template <uint32_t N>
+inline void CopyKept(void* dst, const void* src) {
 #if defined(KIVO_VDP_SSSE3)
   if (VdpSimdLevel >= 2) {
-    CopyAvx2(dst, src, n);
+    CopyAvx2<N>(dst, src);
     return;
   }
 #endif
-  std::memcpy(dst, src, n);
+  std::memcpy(dst, src, N);
 }
 
 // Draws after which a line that was not reused rests, and the longest rest
@@ -855,10 +866,11 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
                                                                                          : 2;
   if (hit < 2) {
     const KeptLine& m = kept[hit];
-    KeptBulk& b = bulk[hit];
+    KeptPixels& b = keptPixels[hit][L];
     rest.slot = static_cast<uint8_t>(hit ^ 1);
     if (rowDrawing[L] != m.drawing) {
-      CopyKept(line, b.words, sizeof b.words);
+      const KeptWords& w = keptWords[hit][L];
+      CopyKept<sizeof w.words>(line, w.words);
       rowDrawing[L] = m.drawing;
     }
     if (b.colorEpoch != ColorTablesEpoch) {
@@ -871,9 +883,9 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       b.colorEpoch = ColorTablesEpoch;
     }
     if (depth32)
-      CopyKept(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32, sizeof b.frame32);
+      CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
     else
-      CopyKept(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16, sizeof b.frame16);
+      CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
     if (m.collided) Vdp.Status |= kVdpStatusCollision;
     composedAtLine[L] = true;
     ++VdpLineCacheCounts.Reused;
@@ -884,6 +896,8 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   rest.slot ^= 1;
   KeptLine& m = kept[slot];
   KeptBulk& b = bulk[slot];
+  KeptPixels& px = keptPixels[slot][L];
+  KeptWords& w = keptWords[slot][L];
   uint32_t lo, base;
   PlaneBEdges(hscroll, lo, base);
   const Words8 edges = RowEdges(line, lo, base);
@@ -898,16 +912,16 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   if (depth32) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     LineToFrame(dst, line, n, t, ColorTable32);
-    CopyKept(b.frame32, dst + 8, sizeof b.frame32);
+    CopyKept<sizeof px.frame32>(px.frame32, dst + 8);
   } else {
     uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
     LineToFrame(dst, line, n, t, ColorTable16);
-    CopyKept(b.frame16, dst + 8, sizeof b.frame16);
+    CopyKept<sizeof px.frame16>(px.frame16, dst + 8);
   }
-  b.colorEpoch = ColorTablesEpoch;
+  px.colorEpoch = ColorTablesEpoch;
   composedAtLine[L] = true;
   VdpConvertLineColors(line);
-  CopyKept(b.words, line, sizeof b.words);
+  CopyKept<sizeof w.words>(w.words, line);
   if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
     b.state = stateWatch.state;
     m.stateSerial = stateWatch.serial;
