@@ -622,26 +622,69 @@ struct StateWatchRecord {
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
 
-// Whether BuildState would make w.state now, compared in place.
-bool SameLineState(const StateWatchRecord& w, bool depth32) {
+// Whether BuildState would make w.state now, compared in place, sixteen
+// words at a time (in two vectors without AVX). The vectors go by reference:
+// by value their calling convention would change with the instruction set.
+typedef uint16_t Words16 __attribute__((vector_size(32)));
+__attribute__((always_inline)) inline void OrDiff16(Words16& d, const void* a, const void* b,
+                                                    const void* mask = nullptr) {
+  Words16 x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  if (mask == nullptr) {
+    d |= x ^ y;
+  } else {
+    Words16 m;
+    std::memcpy(&m, mask, sizeof m);
+    d |= (x ^ y) & m;
+  }
+}
+__attribute__((always_inline)) inline bool SameLineStateIn(const StateWatchRecord& w, bool depth32) {
   const auto* regs = reinterpret_cast<const uint8_t*>(&Vdp);
-  Words8 d = {};
-  for (uint32_t k = 0; k < kStateRegWords; k += 4)
-    d |= (LoadWords8(regs + 4 * k) ^ LoadWords8(w.regs + k)) & LoadWords8(kStateRegMask.data() + k);
-  static_assert(sizeof(VdpRenderOptionsRecord) % 16 == 0);
+  Words16 d = {};
+  static_assert(kStateRegWords % 8 == 0);
+#pragma GCC unroll 16
+  for (uint32_t k = 0; k < kStateRegWords; k += 8) OrDiff16(d, regs + 4 * k, w.regs + k, kStateRegMask.data() + k);
   const auto* options = reinterpret_cast<const uint8_t*>(&VdpRenderOptions);
   const auto* kept = reinterpret_cast<const uint8_t*>(&w.state.options);
-  for (uint32_t k = 0; k < sizeof(VdpRenderOptionsRecord); k += 16)
-    d |= LoadWords8(options + k) ^ LoadWords8(kept + k);
-  for (uint32_t k = 0; k < 64; k += 8) d |= LoadWords8(CramVsram.Vsram + k) ^ LoadWords8(w.state.vsram + k);
+  constexpr uint32_t kOptionBytes = sizeof(VdpRenderOptionsRecord);
+  static_assert(kOptionBytes % 16 == 0);
+#pragma GCC unroll 16
+  for (uint32_t k = 0; k + 32 <= kOptionBytes; k += 32) OrDiff16(d, options + k, kept + k);
+  Words8 d8 = {};
+  if constexpr (kOptionBytes % 32 != 0)
+    d8 = LoadWords8(options + kOptionBytes - 16) ^ LoadWords8(kept + kOptionBytes - 16);
+#pragma GCC unroll 16
+  for (uint32_t k = 0; k < 64; k += 16) OrDiff16(d, CramVsram.Vsram + k, w.state.vsram + k);
   // The palette as LinePalette makes it: entry 0 the backdrop.
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   constexpr uint16_t kKeep = 0x0EEE;
-  const Words8 keep = {kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep};
-  d |= ((LoadWords8(p) & keep) ^ LoadWords8(w.state.pal)) & Words8{0, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep, kKeep};
-  for (uint32_t k = 8; k < 64; k += 8) d |= (LoadWords8(p + k) & keep) ^ LoadWords8(w.state.pal + k);
-  return !AnyBits(d) && (p[Vdp.BG_Color & 0x3F] & kKeep) == w.state.pal[0] &&
+  alignas(32) static constexpr uint16_t kKeepFirst[16] = {0,     kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                          kKeep, kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                          kKeep, kKeep, kKeep, kKeep};
+  alignas(32) static constexpr uint16_t kKeepAll[16] = {kKeep, kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                        kKeep, kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                        kKeep, kKeep, kKeep, kKeep};
+  // (The kept palette has those bits only: masking the difference is masking
+  // the colours.)
+  OrDiff16(d, p, w.state.pal, kKeepFirst);
+#pragma GCC unroll 16
+  for (uint32_t k = 16; k < 64; k += 16) OrDiff16(d, p + k, w.state.pal + k, kKeepAll);
+  Words8 halves[2];
+  std::memcpy(halves, &d, sizeof halves);
+  return !AnyBits(halves[0] | halves[1] | d8) && (p[Vdp.BG_Color & 0x3F] & kKeep) == w.state.pal[0] &&
          w.state.depth32 == (depth32 ? 1u : 0u);
+}
+#if defined(KIVO_VDP_SSSE3)
+__attribute__((target("avx2"))) bool SameLineStateAvx2(const StateWatchRecord& w, bool depth32) {
+  return SameLineStateIn(w, depth32);
+}
+#endif
+bool SameLineState(const StateWatchRecord& w, bool depth32) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2) return SameLineStateAvx2(w, depth32);
+#endif
+  return SameLineStateIn(w, depth32);
 }
 
 void WatchLineState(bool depth32) {
