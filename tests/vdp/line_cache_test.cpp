@@ -446,6 +446,34 @@ TEST_F(VdpTest, LineCacheReusesLinesWhoseStateComesBack) {
   EXPECT_GT(VdpLineCacheCounts.Reused - before.Reused, 224u * 8);
 }
 
+// A pattern that no line reads is written behind the watch's back between
+// frames; then every plane A cell shows it (the lines read its block for the
+// first time), and after line 200 of that frame the data port writes the
+// old value back. The lines must show each of the three.
+TEST_F(VdpTest, LineCacheWatchesBlocksThatLinesBeginToRead) {
+  // (The scene's tiles and their sprites' cells end below 0xA200.)
+  constexpr uint32_t kTile = 0x540, kRow = 0x20 * kTile;  // a block no line reads
+  auto between = [](int f, uint32_t l) {
+    if (f == 2 && l == 0) Vram[kRow ^ 1] = 0x5A;  // as a tool writes
+    if (f == 3 && l == 0) {
+      WriteReg(15, 2);
+      Command(kVramWrite, 0xC000);
+      for (uint32_t i = 0; i < 64 * 32; ++i) VdpWriteDataWord(0x8000 | kTile);
+    }
+    if (f == 3 && l == 200) PokeVram(kRow, {0x0000});
+  };
+  auto depth = [](int) { return true; };
+  const Recording plain = RunFramesAt(false, false, depth, 8, between);
+  SetUp();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  const Recording cached = RunFramesAt(false, true, depth, 8, between);
+  ExpectSameRecording(plain, cached);
+  EXPECT_GT(VdpLineCacheCounts.Reused - before.Reused, 224u * 2);
+  // The write shows in the plain pictures: the frames differ.
+  constexpr size_t kFrame = 224 * kLineBufferWidth;
+  EXPECT_NE(0, std::memcmp(&plain.rows[3 * kFrame], &plain.rows[4 * kFrame], 2 * kFrame));
+}
+
 // A line drawn while the cache was off leaves nothing behind: switching it
 // on again starts from nothing.
 TEST_F(VdpTest, LineCacheSwitchedOffAndOnStartsAfresh) {

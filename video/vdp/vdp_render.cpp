@@ -757,10 +757,11 @@ LineRest lineRests[kLineBufferLines];
 bool cacheLive = false;
 uint32_t lastCachedLine = 0;
 
-// Finds the VRAM blocks that changed without passing through the watch and
-// advances their clocks.
-void SyncVramWatch() {
-  for (uint32_t b = 0; b < 64; ++b) {
+// Finds those of the VRAM blocks `which` that changed without passing
+// through the watch and advances their clocks.
+void SyncVramWatch(uint64_t which) {
+  for (; which; which &= which - 1) {
+    const uint32_t b = static_cast<uint32_t>(std::countr_zero(which));
     uint8_t* copy = VdpVramWatch.Copy + 1024 * b;
     const uint8_t* now = Vram + 1024 * b;
     if (std::memcmp(copy, now, 1024) != 0) {
@@ -768,6 +769,22 @@ void SyncVramWatch() {
       VdpVramWatch.BlockStamp[b] = ++VdpVramWatch.Clock;
     }
   }
+}
+
+// The VRAM blocks that kept lines read. Only their copies are brought up to
+// date at a frame's start: a block that no kept line reads may differ from
+// its copy, and is brought up to date when a drawing first reads it again
+// (before the drawing takes the clock), so that the watched writes compare
+// with what the drawing read.
+uint64_t watchedBlocks = 0;
+
+void WatchKeptBlocks() {
+  uint64_t blocks = 0;
+  for (const auto& pair : keptLines)
+    for (const KeptLine& m : pair)
+      if (m.drawing != 0) blocks |= m.blocks;
+  watchedBlocks = blocks;
+  SyncVramWatch(blocks);
 }
 
 // The row's columns that plane B writes whatever they held are
@@ -978,6 +995,10 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.spriteCount = static_cast<uint8_t>(count);
   m.hscroll = hscroll;
   m.blocks = lineReads.blocks;
+  if (const uint64_t fresh = m.blocks & ~watchedBlocks) {
+    SyncVramWatch(fresh);
+    watchedBlocks |= fresh;
+  }
   m.stamp = VdpVramWatch.Clock;
   m.collided = lineReads.collided;
   m.drawing = ++drawings;
@@ -1052,9 +1073,10 @@ void VdpRenderFrameLine(bool depth32) {
       spriteListCompared = true;
       for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
       cacheLive = true;
-      SyncVramWatch();
+      SyncVramWatch(~0ull);
+      watchedBlocks = 0;
     } else if (L == 0 || L <= lastCachedLine) {
-      SyncVramWatch();
+      WatchKeptBlocks();
     }
     lastCachedLine = L;
     if (Vdp.Set2 & 0x40) {
