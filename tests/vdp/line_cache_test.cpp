@@ -7,6 +7,7 @@
 // status word must match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -19,6 +20,7 @@
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_32x.h"
 #include "video/vdp/vdp_internal.h"
+#include "video/vdp/vdp_render.h"
 
 namespace vdp_test {
 namespace {
@@ -245,12 +247,18 @@ struct CacheCase {
   const char* name;
   bool shadowHighlight;
   bool depth32;
+  int simdLevel = 2;  // at most this (VdpSimdLevel)
 };
 
 class LineCache : public VdpTest, public ::testing::WithParamInterface<CacheCase> {};
 
 TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
   const CacheCase& c = GetParam();
+  struct LevelKept {
+    int level = VdpSimdLevel;
+    ~LevelKept() { VdpSimdLevel = level; }
+  } kept;
+  VdpSimdLevel = std::min(kept.level, c.simdLevel);
   constexpr int kFrames = 48;
   const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames);
   SetUp();
@@ -282,6 +290,8 @@ const CacheCase kCacheCases[] = {
     {"Normal32", false, true},
     {"ShadowHighlight32", true, true},
     {"Normal16", false, false},
+    {"Normal32Sse2", false, true, 0},
+    {"Normal16Sse2", false, false, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
                          [](const auto& info) { return std::string(info.param.name); });
