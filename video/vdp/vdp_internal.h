@@ -8,7 +8,8 @@
 // What the VDP itself last wrote into VRAM, by 1 KB block: a copy of VRAM
 // and, per block, the write clock of its last change. Every write of the
 // ports, DMA and copy goes through the watch; the line cache compares the
-// copy with VRAM at each frame start, which finds the writes that came from
+// copy with VRAM at each frame start (the blocks its kept lines read) and
+// when a drawing first reads a block, which finds the writes that came from
 // elsewhere (tools, state loads).
 struct VdpVramWatchRecord {
   uint64_t Clock = 0;           // counts the changes
