@@ -374,59 +374,6 @@ void Z80ServiceInterrupts(Z80Context& z) {
 
 static inline uint32_t FetchOp(const Z80Context& z) { return z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]; }
 
-namespace {
-
-enum class LoopEnd { kStop, kHooksOn };
-
-// Runs the slice from the instruction op (fetched, its exec hook called).
-// Hooked: the exec hook before every instruction. Without it the hook point
-// is looked at only where the slice resumes after a slice-end check (nothing
-// inside a slice turns it on: a listener is registered by the tools between
-// runs or from inside a hook); the hooked loop then takes over there.
-template <bool Hooked>
-LoopEnd RunLoop(Z80Context& z, uint32_t& op) {
-  const Z80Handler* const main = Z80OpcodeTables.Main;
-  for (;;) {
-    main[op](z);
-    if (z.Flow) {
-      uint32_t flow = z.Flow;
-      z.Flow = 0;
-      if (flow != kFlowStop) {
-        op = FetchOp(z);  // EI, DI: the next instruction follows at once
-        continue;
-      }
-      // HALT or a cut block repeat ends the slice, unless a reset was asked
-      // for meanwhile: then the slice goes on from the reset state.
-      if (!z.PendingReset) return LoopEnd::kStop;
-    }
-    op = FetchOp(z);
-    if (z.SavedCycles < 0) {
-      // Slice end: give back parked cycles; resume when some remain.
-      z.SavedCycles += z.ParkedCycles;
-      z.ParkedCycles = 0;
-      if (z.SavedCycles < 0) return LoopEnd::kStop;
-      if (z.PendingReset) {
-        // After a reset from inside the slice the CPU starts afresh: the
-        // tools see its first instruction.
-        Z80ApplyPendingReset(z);
-        Z80ServiceInterrupts(z);
-        op = FetchOp(z);
-        if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-      } else {
-        Z80ServiceInterrupts(z);
-        op = FetchOp(z);
-      }
-      if (!Hooked && Z80Hooks.Active) return LoopEnd::kHooksOn;
-      continue;
-    }
-    if constexpr (Hooked) {
-      if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-    }
-  }
-}
-
-}  // namespace
-
 int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   Z80Context& z = *zp;
   if (target <= z.Odometer) return -1;
@@ -450,7 +397,7 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
 
   uint32_t op = FetchOp(z);
   if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-  if (Z80Hooks.Active || RunLoop<false>(z, op) == LoopEnd::kHooksOn) RunLoop<true>(z, op);
+  if (Z80Hooks.Active || Z80RunLoop<false>(z, op) == Z80LoopEnd::kHooksOn) Z80RunLoop<true>(z, op);
   // Slice stop.
   if (z.PendingReset) Z80ApplyPendingReset(z);
   z.Odometer += static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
