@@ -397,7 +397,12 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
 
   uint32_t op = FetchOp(z);
   if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-  if (Z80Hooks.Active || Z80RunLoop<false>(z, op) == Z80LoopEnd::kHooksOn) Z80RunLoop<true>(z, op);
+  if (Z80Hooks.Active) {
+    Z80RunLoop<true>(z, op);
+  } else if (!(Z80Shortcuts.ResumeWaitLoops && ResumeWaitLoop(z)) &&
+             Z80RunLoop<false>(z, op) == Z80LoopEnd::kHooksOn) {
+    Z80RunLoop<true>(z, op);
+  }
   // Slice stop.
   if (z.PendingReset) Z80ApplyPendingReset(z);
   z.Odometer += static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);

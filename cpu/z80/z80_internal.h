@@ -73,6 +73,12 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
 // there as far as the slice reaches (at least the one NOP).
 void RunNops(Z80Context& z);
 inline bool WaitLoopShortcuts() { return Z80Shortcuts.SkipWaitLoops && !Z80Hooks.Active; }
+// The back branches call TrySkipWaitLoop for either kind of wait-loop shortcut.
+inline bool LoopProbes() { return (Z80Shortcuts.SkipWaitLoops || Z80Shortcuts.ResumeWaitLoops) && !Z80Hooks.Active; }
+// At a slice start (no listener, nothing parked, no signal): when the Z80
+// stands on a kept loop pass that still holds, runs the slice to its end and
+// answers true (the count is then below zero).
+bool ResumeWaitLoop(Z80Context& z);
 
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)

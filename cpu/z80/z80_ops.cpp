@@ -369,16 +369,16 @@ template <unsigned OP, int M>
         const uint32_t from = z.Pc;
         z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
         Take(z, 12);
-        if (from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
+        if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
       } else {  // JR cc,e
         if (Cond<y - 4>(z)) {
           const uint32_t from = z.Pc;
           const uint32_t e = Arg8(z, 1);
           z.Pc = Disp((z.Pc + 2) & 0xFFFF, e);
           Take(z, 12);
-          if (from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) {
+          if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) {
             if constexpr (y == 4) {
-              if (e == 0xFD) {
+              if (e == 0xFD && Z80Shortcuts.SkipWaitLoops) {
                 if (CountDown(z)) return;
               }
             }
@@ -553,7 +553,7 @@ template <unsigned OP, int M>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
       } else {
         Adv(z, 3);
         Take(z, 10);
@@ -563,7 +563,7 @@ template <unsigned OP, int M>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
       } else if constexpr (y == 1) {
         if constexpr (M == 0) PrefixCB(z);
         else PrefixIndexCB<M>(z);

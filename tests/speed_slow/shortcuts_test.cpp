@@ -53,6 +53,7 @@ struct Shortcuts {
   bool fmUnusedLfo = false;
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
+  bool z80ResumeLoops = false;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
@@ -63,6 +64,7 @@ void Apply(const Shortcuts& s) {
   Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
+  Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
 }
 
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool depth32,
@@ -139,6 +141,7 @@ const Case kCases[] = {
     {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
+    {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
     {"every shortcut",
      {.composeAtLine = true,
       .lineCache = true,
@@ -147,7 +150,8 @@ const Case kCases[] = {
       .fmSilentCarriers = true,
       .fmUnusedLfo = true,
       .z80WaitLoops = true,
-      .z80NopRuns = true},
+      .z80NopRuns = true,
+      .z80ResumeLoops = true},
      true,
      3000},
 };

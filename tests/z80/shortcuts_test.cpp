@@ -16,13 +16,14 @@ struct Program {
   const char* name;
   std::vector<uint8_t> code;  // at 0
   void (*prepare)(Z80Context& z);
-  // Between slices (the rest of the machine): slice number, memory.
-  void (*between)(int slice);
+  // Between slices (the rest of the machine): slice number, memory,
+  // interrupts.
+  void (*between)(int slice, Z80Context& z);
   bool polls;  // reads the page at 0x8000 in its loop
 };
 
 void Nothing(Z80Context&) {}
-void NoChange(int) {}
+void NoChange(int, Z80Context&) {}
 
 const Program kPrograms[] = {
     {"DEC A and JR NZ",
@@ -43,14 +44,14 @@ const Program kPrograms[] = {
     {"polling RAM until it changes",
      {0x3A, 0x00, 0x40, 0xB7, 0x28, 0xFA, 0x3C, 0x76},  // LD A,($4000) ; OR A ; JR Z,-6 ; INC A ; HALT
      Nothing,
-     [](int slice) {
+     [](int slice, Z80Context&) {
        if (slice == 40) gMem[0x4000] = 7;
      },
      false},
     {"polling a fixed location through a page",
      {0x3A, 0x00, 0x80, 0xE6, 0x01, 0xCA, 0x00, 0x00, 0x76},  // LD A,($8000) ; AND 1 ; JP Z,0 ; HALT
      Nothing,
-     [](int slice) {
+     [](int slice, Z80Context&) {
        if (slice == 30) gMem[0x8000] = 1;
      },
      true},
@@ -62,7 +63,7 @@ const Program kPrograms[] = {
        z.SP = 0x7000;
        gMem[0x4000] = 1;
      },
-     [](int slice) {
+     [](int slice, Z80Context&) {
        if (slice == 50) gMem[0x4001] = 1;
      },
      false},
@@ -81,12 +82,44 @@ const Program kPrograms[] = {
      Nothing,
      NoChange,
      false},
+    {"polling with a word read and the stack, code changed later",
+     // 0: LD HL,($4002) ; PUSH HL ; POP DE ; LD A,D ; OR E ; JR Z,-9 ; HALT
+     {0x2A, 0x02, 0x40, 0xE5, 0xD1, 0x7A, 0xB3, 0x28, 0xF7, 0x76},
+     [](Z80Context& z) { z.SP = 0x7000; },
+     [](int slice, Z80Context&) {
+       if (slice == 60) gMem[0x0006] = 0xB2;  // OR E becomes OR D: the same result
+       if (slice == 70) gMem[0x0007] = 0x20;  // JR Z becomes JR NZ: leaves the loop
+     },
+     false},
+    {"polling with interrupts on",
+     // 0: IM 1 ; EI ; 3: LD A,($4000) ; CP 9 ; JR C,-7 ; HALT   $38: PUSH AF ; LD A,($4000) ; INC A ;
+     // LD ($4000),A ; POP AF ; EI ; RETI
+     {0xED, 0x56, 0xFB, 0x3A, 0x00, 0x40, 0xFE, 0x09, 0x38, 0xF9, 0x76, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0xF5, 0x3A, 0x00, 0x40, 0x3C, 0x32, 0x00, 0x40, 0xF1, 0xFB, 0xED, 0x4D},
+     [](Z80Context& z) { z.SP = 0x7000; },
+     [](int slice, Z80Context& z) {
+       if (slice % 11 == 5) Z80Irq(&z, 0xFF);
+     },
+     false},
+    {"polling a fixed location, the value changed between slices",
+     // 0: LD A,($8000) ; CP $55 ; JP NZ,0 ; LD A,($8000) ; CP $55 ; JP Z,5 ; HALT
+     {0x3A, 0x00, 0x80, 0xFE, 0x55, 0xC2, 0x00, 0x00, 0x3A, 0x00, 0x80, 0xFE, 0x55, 0xCA, 0x08, 0x00, 0x76},
+     Nothing,
+     [](int slice, Z80Context&) {
+       if (slice == 20) gMem[0x8000] = 0x55;
+       if (slice == 50) gMem[0x8000] = 0x54;
+     },
+     true},
     {"NOPs, then a store",
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x00, 0x60, 0x18, 0xEC},  // 16 NOPs ; LD ($6000),A ; JR -20
      [](Z80Context& z) { z.A = 0x42; },
      NoChange,
      false},
 };
+
+constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kAll = 7;
 
 struct After {
   uint8_t block[kZ80RegisterBlockSize];
@@ -117,9 +150,11 @@ class Z80Shortcuts : public Z80Test {
 
   // Runs the program in slices of the given lengths; the state after each,
   // and the number of reads of the polled page.
-  std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, bool on, size_t& pageReads) {
-    ::Z80Shortcuts.SkipWaitLoops = on;
-    ::Z80Shortcuts.SkipNopRuns = on;
+  // on: the shortcuts to take, by bit (kWait, kNops, kResume).
+  std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, unsigned on, size_t& pageReads) {
+    ::Z80Shortcuts.SkipWaitLoops = (on & kWait) != 0;
+    ::Z80Shortcuts.SkipNopRuns = (on & kNops) != 0;
+    ::Z80Shortcuts.ResumeWaitLoops = (on & kResume) != 0;
     std::memset(gMem, 0, sizeof gMem);
     for (size_t i = 0; i < p.code.size(); ++i) gMem[i] = p.code[i];
     Z80Reset(&z);
@@ -131,7 +166,7 @@ class Z80Shortcuts : public Z80Test {
     std::vector<After> out;
     uint32_t target = 0;
     for (size_t i = 0; i < slices.size(); ++i) {
-      p.between(static_cast<int>(i));
+      p.between(static_cast<int>(i), z);
       target += slices[i];
       Z80Exec(&z, target);
       After a{};
@@ -164,19 +199,22 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
   }
   for (const Program& p : kPrograms) {
     for (size_t k = 0; k < plans.size(); ++k) {
-      size_t readsOff = 0, readsOn = 0;
-      const std::vector<After> off = RunSlices(p, plans[k], false, readsOff);
-      const std::vector<After> on = RunSlices(p, plans[k], true, readsOn);
-      ASSERT_EQ(off.size(), on.size());
-      for (size_t i = 0; i < off.size(); ++i) {
-        if (off[i] == on[i]) continue;
-        ADD_FAILURE() << p.name << ", plan " << k << ": slice " << i << " differs (PC " << std::hex << off[i].pc
-                      << " / " << on[i].pc << ", odometer " << std::dec << off[i].odometer << " / "
-                      << on[i].odometer << ")";
-        break;
-      }
-      if (p.polls && k == 0) {
-        EXPECT_LT(readsOn * 2, readsOff) << p.name << ": the loop was not skipped";
+      size_t readsOff = 0;
+      const std::vector<After> off = RunSlices(p, plans[k], 0, readsOff);
+      for (const unsigned on : {kWait, kNops, kResume, kAll}) {
+        size_t readsOn = 0;
+        const std::vector<After> with = RunSlices(p, plans[k], on, readsOn);
+        ASSERT_EQ(off.size(), with.size());
+        for (size_t i = 0; i < off.size(); ++i) {
+          if (off[i] == with[i]) continue;
+          ADD_FAILURE() << p.name << ", plan " << k << ", shortcuts " << on << ": slice " << i << " differs (PC "
+                        << std::hex << off[i].pc << " / " << with[i].pc << ", odometer " << std::dec
+                        << off[i].odometer << " / " << with[i].odometer << ")";
+          break;
+        }
+        if (p.polls && k == 0 && on != kNops) {
+          EXPECT_LT(readsOn * 2, readsOff) << p.name << ", shortcuts " << on << ": the loop was not skipped";
+        }
       }
     }
   }
@@ -188,9 +226,9 @@ TEST_F(Z80Shortcuts, NoneWhileTheHookPointIsActive) {
   const Program& p = kPrograms[4];
   size_t readsOff = 0, readsOn = 0;
   const std::vector<uint32_t> plan(20, 228);
-  RunSlices(p, plan, false, readsOff);
+  RunSlices(p, plan, 0, readsOff);
   const size_t eventsOff = gEvents.size();
-  RunSlices(p, plan, true, readsOn);
+  RunSlices(p, plan, kAll, readsOn);
   EXPECT_EQ(gEvents.size(), eventsOff);
   EXPECT_EQ(readsOn, readsOff);
 }
