@@ -16,8 +16,10 @@ namespace {
 // nothing else listens: the RAM it writes (offsets and sizes), and whether it
 // wrote anywhere else or read a location that may change.
 // With keep set it also notes, for a pass to be kept, the RAM bytes it read
-// and wrote with their values at that moment and the other locations it read.
+// and wrote in order with their values at that moment (and the instruction)
+// and the other locations it read.
 constexpr uint32_t kKeptCells = 16;
+constexpr uint32_t kKeptAccesses = 32;
 constexpr uint32_t kKeptPolls = 4;
 struct Probe {
   Z80Context* z = nullptr;
@@ -28,23 +30,29 @@ struct Probe {
   uint8_t size[8];
   bool keep = false;
   bool overflow = false;
-  uint32_t cells = 0;
-  uint16_t cellOffset[kKeptCells];
-  uint8_t cellValue[kKeptCells];
+  uint32_t step = 0;  // the instruction of the pass that runs
+  uint32_t accesses = 0;
+  uint16_t accessOffset[kKeptAccesses];
+  uint8_t accessValue[kKeptAccesses];
+  uint8_t accessStep[kKeptAccesses];
+  bool accessWrite[kKeptAccesses];
   uint32_t polls = 0;
   uint16_t pollAddress[kKeptPolls];
   uint8_t pollSize[kKeptPolls];
 };
 Probe gProbe;
 
-void NoteCell(uint32_t offset) {
-  if (gProbe.cells >= kKeptCells) {
+void NoteCell(uint32_t offset, bool write) {
+  const uint32_t n = gProbe.accesses;
+  if (n >= kKeptAccesses) {
     gProbe.overflow = true;
     return;
   }
-  gProbe.cellOffset[gProbe.cells] = static_cast<uint16_t>(offset);
-  gProbe.cellValue[gProbe.cells] = gProbe.z->FastRam[offset];
-  ++gProbe.cells;
+  gProbe.accessOffset[n] = static_cast<uint16_t>(offset);
+  gProbe.accessValue[n] = gProbe.z->FastRam[offset];
+  gProbe.accessStep[n] = static_cast<uint8_t>(gProbe.step);
+  gProbe.accessWrite[n] = write;
+  gProbe.accesses = n + 1;
 }
 
 void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
@@ -56,8 +64,8 @@ void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
         if (gProbe.keep) {
           // Reported before the read: the RAM holds what it will give.
           const uint32_t mask = gProbe.z->FastRamMask;
-          NoteCell(address & mask);
-          if (size == 2) NoteCell((address + 1) & mask);
+          NoteCell(address & mask, false);
+          if (size == 2) NoteCell((address + 1) & mask, false);
         }
         return;
       }
@@ -84,8 +92,8 @@ void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
         ++gProbe.writes;
         if (gProbe.keep) {
           // Reported after the write: the RAM holds the value written.
-          NoteCell(address);
-          if (size == 2) NoteCell((address + 1) & gProbe.z->FastRamMask);
+          NoteCell(address, true);
+          if (size == 2) NoteCell((address + 1) & gProbe.z->FastRamMask, true);
         }
       } else {
         gProbe.impure = true;
@@ -111,6 +119,7 @@ constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
 // A kept pass (ResumeWaitLoops), one per site: the registers before each
 // instruction, its code bytes and cycles, and the memory the pass sees.
 constexpr uint32_t kKeptSteps = 32;
+constexpr uint32_t kKeptSpans = 8;
 struct KeptPass {
   bool valid = false;
   const uint8_t* ram = nullptr;  // the RAM window it was kept with
@@ -119,12 +128,18 @@ struct KeptPass {
   uint32_t steps = 0;
   int32_t cost = 0;
   uint16_t pc[kKeptSteps];
-  uint8_t code[kKeptSteps][4];
   int32_t cycles[kKeptSteps];
   uint8_t regs[kKeptSteps][kRegisterBytes];
+  // Its code as runs of bytes, each inside one fetch page.
+  uint32_t spans = 0;
+  uint16_t spanStart[kKeptSpans];
+  uint8_t spanLength[kKeptSpans];
+  uint8_t spanBytes[kKeptSpans][64];
+  // The RAM bytes it touches and what they hold before each instruction
+  // when the pass runs after itself.
   uint32_t cells = 0;
   uint16_t cellOffset[kKeptCells];
-  uint8_t cellValue[kKeptCells];
+  uint8_t cellValue[kKeptSteps][kKeptCells];
   uint32_t polls = 0;
   uint16_t pollAddress[kKeptPolls];
   uint8_t pollSize[kKeptPolls];
@@ -173,11 +188,12 @@ uint32_t PollValue(const Z80Context& z, uint32_t address, uint32_t size) {
 bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
   if (std::memcmp(&z, k.regs[step], kRegisterBytes) != 0) return false;
-  for (uint32_t i = 0; i < k.steps; ++i)
-    for (uint32_t b = 0; b < 4; ++b)
-      if (CodeByte(z, (k.pc[i] + b) & 0xFFFF) != k.code[i][b]) return false;
+  for (uint32_t i = 0; i < k.spans; ++i) {
+    const uint32_t a = k.spanStart[i];
+    if (std::memcmp(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i]) != 0) return false;
+  }
   for (uint32_t i = 0; i < k.cells; ++i)
-    if (z.FastRam[k.cellOffset[i]] != k.cellValue[i]) return false;
+    if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
   for (uint32_t i = 0; i < k.polls; ++i) {
     if (!Z80Shortcuts.PollableRead || !Z80Shortcuts.PollableRead(k.pollAddress[i], k.pollSize[i])) return false;
     if (PollValue(z, k.pollAddress[i], k.pollSize[i]) != k.pollValue[i]) return false;
@@ -188,7 +204,8 @@ bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
 // Runs the kept pass from instruction step to the end of the slice: whole
 // passes while the count stays at or above zero, then instruction by
 // instruction until the one after which it is below zero (the slice's
-// check after each). Every pass leaves the memory as it is.
+// check after each). The registers and the RAM bytes it touches are then
+// those before the instruction where it stops.
 void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
   count -= (count / k.cost) * k.cost;
@@ -197,6 +214,7 @@ void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
     step = step + 1 == k.steps ? 0 : step + 1;
   } while (count >= 0);
   std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
+  for (uint32_t i = 0; i < k.cells; ++i) z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
   z.SavedCycles = count;
 }
 
@@ -205,11 +223,33 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   const Recording& r = gRecording;
   if (r.unfit || gProbe.overflow || r.steps == 0) return false;
   if (std::memcmp(&z, r.regs[0], kRegisterBytes) != 0) return false;
-  // Every byte it read or wrote holds the value it had then: every pass
-  // after this one sees and leaves the same memory.
-  for (uint32_t i = 0; i < gProbe.cells; ++i)
-    if (z.FastRam[gProbe.cellOffset[i]] != gProbe.cellValue[i]) return false;
+  // A pass after this one starts on the RAM this one leaves; it runs the
+  // same when every byte that this one read before writing it held then
+  // what it holds now. Its bytes before each instruction follow from its
+  // writes.
   KeptPass& k = gKept[index];
+  k.valid = false;
+  k.cells = 0;
+  for (uint32_t a = 0; a < gProbe.accesses; ++a) {
+    const uint32_t offset = gProbe.accessOffset[a];
+    bool seen = false;
+    for (uint32_t i = 0; i < k.cells; ++i) seen = seen || k.cellOffset[i] == offset;
+    if (seen) continue;
+    if (!gProbe.accessWrite[a] && gProbe.accessValue[a] != z.FastRam[offset]) return false;
+    if (k.cells == kKeptCells) return false;
+    k.cellOffset[k.cells] = static_cast<uint16_t>(offset);
+    k.cellValue[0][k.cells] = z.FastRam[offset];
+    ++k.cells;
+  }
+  uint32_t a = 0;
+  for (uint32_t step = 0; step + 1 < r.steps; ++step) {
+    std::memcpy(k.cellValue[step + 1], k.cellValue[step], sizeof k.cellValue[step]);
+    for (; a < gProbe.accesses && gProbe.accessStep[a] == step; ++a) {
+      if (!gProbe.accessWrite[a]) continue;
+      for (uint32_t i = 0; i < k.cells; ++i)
+        if (k.cellOffset[i] == gProbe.accessOffset[a]) k.cellValue[step + 1][i] = gProbe.accessValue[a];
+    }
+  }
   k.valid = false;
   k.ram = z.FastRam;
   k.ramMask = z.FastRamMask;
@@ -219,20 +259,42 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   k.cost = 0;
   for (uint32_t i = 0; i < r.steps; ++i) {
     k.pc[i] = r.pc[i];
-    std::memcpy(k.code[i], r.code[i], 4);
     k.cycles[i] = r.cycles[i];
     k.cost += r.cycles[i];
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
   if (k.cost <= 0) return false;
-  k.cells = gProbe.cells;
-  std::memcpy(k.cellOffset, gProbe.cellOffset, sizeof k.cellOffset);
-  std::memcpy(k.cellValue, gProbe.cellValue, sizeof k.cellValue);
-  k.polls = gProbe.polls;
-  for (uint32_t i = 0; i < k.polls; ++i) {
-    k.pollAddress[i] = gProbe.pollAddress[i];
-    k.pollSize[i] = gProbe.pollSize[i];
-    k.pollValue[i] = static_cast<uint16_t>(PollValue(z, k.pollAddress[i], k.pollSize[i]));
+  // The code: the four bytes from each instruction, merged into runs that
+  // stay inside a fetch page and 64 bytes.
+  k.spans = 0;
+  for (uint32_t i = 0; i < r.steps; ++i) {
+    for (uint32_t b = 0; b < 4; ++b) {
+      const uint32_t a = (r.pc[i] + b) & 0xFFFF;
+      bool covered = false;
+      for (uint32_t j = 0; j < k.spans && !covered; ++j)
+        covered = a - k.spanStart[j] < k.spanLength[j];
+      if (covered) continue;
+      uint32_t j = 0;
+      while (j < k.spans && !(a == k.spanStart[j] + k.spanLength[j] && (a & 0xFF) != 0 && k.spanLength[j] < 64)) ++j;
+      if (j == k.spans) {
+        if (k.spans == kKeptSpans) return false;
+        k.spanStart[j] = static_cast<uint16_t>(a);
+        k.spanLength[j] = 0;
+        ++k.spans;
+      }
+      k.spanBytes[j][k.spanLength[j]++] = r.code[i][b];
+    }
+  }
+  k.polls = 0;
+  for (uint32_t i = 0; i < gProbe.polls; ++i) {
+    bool seen = false;
+    for (uint32_t j = 0; j < k.polls; ++j)
+      seen = seen || (k.pollAddress[j] == gProbe.pollAddress[i] && k.pollSize[j] == gProbe.pollSize[i]);
+    if (seen) continue;
+    const uint32_t j = k.polls++;
+    k.pollAddress[j] = gProbe.pollAddress[i];
+    k.pollSize[j] = gProbe.pollSize[i];
+    k.pollValue[j] = static_cast<uint16_t>(PollValue(z, k.pollAddress[j], k.pollSize[j]));
   }
   k.valid = true;
   for (uint32_t i = r.steps; i-- > 0;) gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
@@ -251,7 +313,7 @@ bool ProbePass(Z80Context& z, uint32_t head) {
   gProbe.impure = false;
   gProbe.writes = 0;
   gProbe.overflow = false;
-  gProbe.cells = 0;
+  gProbe.accesses = 0;
   gProbe.polls = 0;
   Recording& r = gRecording;
   r.unfit = false;
@@ -262,6 +324,7 @@ bool ProbePass(Z80Context& z, uint32_t head) {
     if (r.on) {
       if (r.steps < kKeptSteps) {
         step = r.steps++;
+        gProbe.step = step;
         r.pc[step] = static_cast<uint16_t>(z.Pc);
         for (uint32_t b = 0; b < 4; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
         std::memcpy(r.regs[step], &z, kRegisterBytes);

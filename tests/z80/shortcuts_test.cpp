@@ -12,6 +12,8 @@
 namespace z80test {
 namespace {
 
+constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kAll = 7;
+
 struct Program {
   const char* name;
   std::vector<uint8_t> code;  // at 0
@@ -19,7 +21,9 @@ struct Program {
   // Between slices (the rest of the machine): slice number, memory,
   // interrupts.
   void (*between)(int slice, Z80Context& z);
-  bool polls;  // reads the page at 0x8000 in its loop
+  // Reads the page at 0x8000 in its loop: the shortcuts (bits of kWait,
+  // kResume) each of which must read it less than half as often.
+  unsigned polls;
 };
 
 void Nothing(Z80Context&) {}
@@ -30,31 +34,31 @@ const Program kPrograms[] = {
      {0x37, 0x3D, 0x20, 0xFD, 0x76},  // SCF ; DEC A ; JR NZ,-3 ; HALT
      [](Z80Context& z) { z.A = 0xC8; },
      NoChange,
-     false},
+     0},
     {"DEC L and JR NZ, twice",
      {0x2D, 0x20, 0xFD, 0x25, 0x20, 0xFA, 0x76},  // DEC L ; JR NZ ; DEC H ; JR NZ,-6 ; HALT
      [](Z80Context& z) { z.HL = 0x0480; },
      NoChange,
-     false},
+     0},
     {"DJNZ to itself",
      {0x10, 0xFE, 0x0D, 0x20, 0xFA, 0x76},  // DJNZ $ ; DEC C ; JR NZ,-6 ; HALT
      [](Z80Context& z) { z.BC = 0xFA03; },
      NoChange,
-     false},
+     0},
     {"polling RAM until it changes",
      {0x3A, 0x00, 0x40, 0xB7, 0x28, 0xFA, 0x3C, 0x76},  // LD A,($4000) ; OR A ; JR Z,-6 ; INC A ; HALT
      Nothing,
      [](int slice, Z80Context&) {
        if (slice == 40) gMem[0x4000] = 7;
      },
-     false},
+     0},
     {"polling a fixed location through a page",
      {0x3A, 0x00, 0x80, 0xE6, 0x01, 0xCA, 0x00, 0x00, 0x76},  // LD A,($8000) ; AND 1 ; JP Z,0 ; HALT
      Nothing,
      [](int slice, Z80Context&) {
        if (slice == 30) gMem[0x8000] = 1;
      },
-     true},
+     kWait | kResume},
     {"polling with a call that returns at once",
      // 0: LD A,($4000) ; RRCA ; CALL C,$20 ; LD A,($4001) ; OR A ; JP Z,0 ; HALT   $20: RET
      {0x3A, 0x00, 0x40, 0x0F, 0xDC, 0x20, 0x00, 0x3A, 0x01, 0x40, 0xB7, 0xCA, 0x00, 0x00, 0x76, 0, 0,
@@ -66,22 +70,36 @@ const Program kPrograms[] = {
      [](int slice, Z80Context&) {
        if (slice == 50) gMem[0x4001] = 1;
      },
-     false},
+     0},
+    {"polling with two calls through the same stack slot",
+     // 0: LD A,($8000) ; RRCA ; CALL C,$20 ; LD A,($8000) ; OR A ; CALL NZ,$20 ; LD A,($4001) ;
+     // OR A ; JP Z,0 ; HALT   $20: RET
+     {0x3A, 0x00, 0x80, 0x0F, 0xDC, 0x20, 0x00, 0x3A, 0x00, 0x80, 0xB7, 0xC4, 0x20, 0x00, 0x3A, 0x01,
+      0x40, 0xB7, 0xCA, 0x00, 0x00, 0x76, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0xC9},
+     [](Z80Context& z) {
+       z.SP = 0x7000;
+       gMem[0x8000] = 3;
+     },
+     [](int slice, Z80Context&) {
+       if (slice == 45) gMem[0x8000] = 2;
+       if (slice == 90) gMem[0x4001] = 1;
+     },
+     kResume},
     {"a loop that changes memory",
      {0x34, 0x18, 0xFD},  // INC (HL) ; JR -3
      [](Z80Context& z) { z.HL = 0x5000; },
      NoChange,
-     false},
+     0},
     {"JR to itself",
      {0x18, 0xFE},
      Nothing,
      NoChange,
-     false},
+     0},
     {"a run of NOPs through the whole space",
      {0x00},
      Nothing,
      NoChange,
-     false},
+     0},
     {"polling with a word read and the stack, code changed later",
      // 0: LD HL,($4002) ; PUSH HL ; POP DE ; LD A,D ; OR E ; JR Z,-9 ; HALT
      {0x2A, 0x02, 0x40, 0xE5, 0xD1, 0x7A, 0xB3, 0x28, 0xF7, 0x76},
@@ -90,7 +108,7 @@ const Program kPrograms[] = {
        if (slice == 60) gMem[0x0006] = 0xB2;  // OR E becomes OR D: the same result
        if (slice == 70) gMem[0x0007] = 0x20;  // JR Z becomes JR NZ: leaves the loop
      },
-     false},
+     0},
     {"polling with interrupts on",
      // 0: IM 1 ; EI ; 3: LD A,($4000) ; CP 9 ; JR C,-7 ; HALT   $38: PUSH AF ; LD A,($4000) ; INC A ;
      // LD ($4000),A ; POP AF ; EI ; RETI
@@ -102,7 +120,7 @@ const Program kPrograms[] = {
      [](int slice, Z80Context& z) {
        if (slice % 11 == 5) Z80Irq(&z, 0xFF);
      },
-     false},
+     0},
     {"polling a fixed location, the value changed between slices",
      // 0: LD A,($8000) ; CP $55 ; JP NZ,0 ; LD A,($8000) ; CP $55 ; JP Z,5 ; HALT
      {0x3A, 0x00, 0x80, 0xFE, 0x55, 0xC2, 0x00, 0x00, 0x3A, 0x00, 0x80, 0xFE, 0x55, 0xCA, 0x08, 0x00, 0x76},
@@ -111,15 +129,13 @@ const Program kPrograms[] = {
        if (slice == 20) gMem[0x8000] = 0x55;
        if (slice == 50) gMem[0x8000] = 0x54;
      },
-     true},
+     kWait | kResume},
     {"NOPs, then a store",
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x00, 0x60, 0x18, 0xEC},  // 16 NOPs ; LD ($6000),A ; JR -20
      [](Z80Context& z) { z.A = 0x42; },
      NoChange,
-     false},
+     0},
 };
-
-constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kAll = 7;
 
 struct After {
   uint8_t block[kZ80RegisterBlockSize];
@@ -212,7 +228,7 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
                         << off[i].odometer << " / " << with[i].odometer << ")";
           break;
         }
-        if (p.polls && k == 0 && on != kNops) {
+        if ((p.polls & on) != 0 && k == 0) {
           EXPECT_LT(readsOn * 2, readsOff) << p.name << ", shortcuts " << on << ": the loop was not skipped";
         }
       }
