@@ -984,26 +984,6 @@ template <unsigned OP>
   else return false;
 }
 
-[[gnu::always_inline]] inline bool Dispatch(Z80Context& z, uint32_t op) {
-#define Z80_STEP(n) \
-  case (n):         \
-    return Step<(n)>(z);
-#define Z80_STEP4(n) Z80_STEP(n) Z80_STEP((n) + 1) Z80_STEP((n) + 2) Z80_STEP((n) + 3)
-#define Z80_STEP16(n) Z80_STEP4(n) Z80_STEP4((n) + 4) Z80_STEP4((n) + 8) Z80_STEP4((n) + 12)
-#define Z80_STEP64(n) Z80_STEP16(n) Z80_STEP16((n) + 16) Z80_STEP16((n) + 32) Z80_STEP16((n) + 48)
-  switch (op & 0xFF) {
-    Z80_STEP64(0x00)
-    Z80_STEP64(0x40)
-    Z80_STEP64(0x80)
-    Z80_STEP64(0xC0)
-  }
-#undef Z80_STEP64
-#undef Z80_STEP16
-#undef Z80_STEP4
-#undef Z80_STEP
-  __builtin_unreachable();
-}
-
 }  // namespace
 
 // Runs the slice from the instruction op (fetched, its exec hook called).
@@ -1012,43 +992,78 @@ template <unsigned OP>
 // inside a slice turns it on: a listener is registered by the tools between
 // runs or from inside a hook); the hooked loop then takes over there.
 template <bool Hooked>
-Z80LoopEnd Z80RunLoop(Z80Context& z, uint32_t& op) {
-  for (;;) {
-    if (Dispatch(z, op)) {
-      uint32_t flow = z.Flow;
-      z.Flow = 0;
-      if (flow != kFlowStop) {
-        op = FetchOp(z);  // EI, DI: the next instruction follows at once
-        continue;
-      }
-      // HALT or a cut block repeat ends the slice, unless a reset was asked
-      // for meanwhile: then the slice goes on from the reset state.
-      if (!z.PendingReset) return Z80LoopEnd::kStop;
-    }
-    op = FetchOp(z);
-    if (z.SavedCycles < 0) {
-      // Slice end: give back parked cycles; resume when some remain.
-      z.SavedCycles += z.ParkedCycles;
-      z.ParkedCycles = 0;
-      if (z.SavedCycles < 0) return Z80LoopEnd::kStop;
-      if (z.PendingReset) {
-        // After a reset from inside the slice the CPU starts afresh: the
-        // tools see its first instruction.
-        Z80ApplyPendingReset(z);
-        Z80ServiceInterrupts(z);
-        op = FetchOp(z);
-        if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-      } else {
-        Z80ServiceInterrupts(z);
-        op = FetchOp(z);
-      }
-      if (!Hooked && Z80Hooks.Active) return Z80LoopEnd::kHooksOn;
-      continue;
-    }
+Z80LoopEnd Z80RunLoop(Z80Context& z, uint32_t& next) {
+  uint32_t op = next;  // a local: stores into z cannot touch it
+  // Threaded: every opcode's code ends in its own fetch, slice check and jump
+  // to the next opcode's code.
+#define Z80_ROW(M, h) \
+  M(h##0) M(h##1) M(h##2) M(h##3) M(h##4) M(h##5) M(h##6) M(h##7) M(h##8) M(h##9) M(h##A) M(h##B) M(h##C) M(h##D) M(h##E) M(h##F)
+#define Z80_ALL(M)                                                                                              \
+  Z80_ROW(M, 0x0) Z80_ROW(M, 0x1) Z80_ROW(M, 0x2) Z80_ROW(M, 0x3) Z80_ROW(M, 0x4) Z80_ROW(M, 0x5) Z80_ROW(M, 0x6) \
+  Z80_ROW(M, 0x7) Z80_ROW(M, 0x8) Z80_ROW(M, 0x9) Z80_ROW(M, 0xA) Z80_ROW(M, 0xB) Z80_ROW(M, 0xC) Z80_ROW(M, 0xD) \
+  Z80_ROW(M, 0xE) Z80_ROW(M, 0xF)
+#define Z80_ADDRESS(n) &&op_##n,
+#define Z80_CODE(n)                                                      \
+  op_##n : if (Step<n>(z)) goto signal;                                  \
+  op = FetchOp(z);                                                       \
+  if (z.SavedCycles < 0) goto sliceEnd;                                  \
+  if constexpr (Hooked) {                                                \
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0); \
+  }                                                                      \
+  goto* kCode[op];
+  static const void* const kCode[256] = {Z80_ALL(Z80_ADDRESS)};
+  goto* kCode[op & 0xFF];
+  Z80_ALL(Z80_CODE)
+#undef Z80_CODE
+#undef Z80_ADDRESS
+#undef Z80_ALL
+#undef Z80_ROW
+
+signal: {
+  const uint32_t flow = z.Flow;
+  z.Flow = 0;
+  if (flow != kFlowStop) {
+    op = FetchOp(z);  // EI, DI: the next instruction follows at once
+    goto* kCode[op];
+  }
+  // HALT or a cut block repeat ends the slice, unless a reset was asked
+  // for meanwhile: then the slice goes on from the reset state.
+  if (!z.PendingReset) {
+    next = op;
+    return Z80LoopEnd::kStop;
+  }
+  op = FetchOp(z);
+  if (z.SavedCycles >= 0) {
     if constexpr (Hooked) {
       if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
     }
+    goto* kCode[op];
   }
+}
+sliceEnd:
+  // Slice end: give back parked cycles; resume when some remain.
+  z.SavedCycles += z.ParkedCycles;
+  z.ParkedCycles = 0;
+  if (z.SavedCycles < 0) {
+    next = op;
+    return Z80LoopEnd::kStop;
+  }
+  if (z.PendingReset) {
+    // After a reset from inside the slice the CPU starts afresh: the
+    // tools see its first instruction.
+    Z80ApplyPendingReset(z);
+    Z80ServiceInterrupts(z);
+    op = FetchOp(z);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+  } else {
+    Z80ServiceInterrupts(z);
+    op = FetchOp(z);
+  }
+  if (!Hooked && Z80Hooks.Active) {
+    next = op;
+    return Z80LoopEnd::kHooksOn;
+  }
+  goto* kCode[op];
 }
 
 template Z80LoopEnd Z80RunLoop<false>(Z80Context& z, uint32_t& op);
