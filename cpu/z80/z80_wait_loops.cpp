@@ -285,6 +285,15 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
       k.spanBytes[j][k.spanLength[j]++] = r.code[i][b];
     }
   }
+  // A pass that writes its own code is not kept: its fetches are not watched.
+  for (uint32_t a = 0; a < gProbe.accesses; ++a) {
+    if (!gProbe.accessWrite[a]) continue;
+    const uint8_t* written = z.FastRam + gProbe.accessOffset[a];
+    for (uint32_t j = 0; j < k.spans; ++j) {
+      const uint8_t* code = z.FetchPages[k.spanStart[j] >> 8] + (k.spanStart[j] & 0xFF);
+      if (written >= code && written < code + k.spanLength[j]) return false;
+    }
+  }
   k.polls = 0;
   for (uint32_t i = 0; i < gProbe.polls; ++i) {
     bool seen = false;

@@ -85,6 +85,13 @@ const Program kPrograms[] = {
        if (slice == 90) gMem[0x4001] = 1;
      },
      kResume},
+    {"a loop that writes its own code after running it",
+     // 0: LD B,$44 ; LD ($0001),A ; LD A,$33 ; LD B,$33 ; JR -11: the first pass makes it LD B,$55, every
+     // later one LD B,$33
+     {0x06, 0x44, 0x32, 0x01, 0x00, 0x3E, 0x33, 0x06, 0x33, 0x18, 0xF5},
+     [](Z80Context& z) { z.A = 0x55; },
+     NoChange,
+     0},
     {"a loop that changes memory",
      {0x34, 0x18, 0xFD},  // INC (HL) ; JR -3
      [](Z80Context& z) { z.HL = 0x5000; },
