@@ -1,4 +1,4 @@
-// The Z80 context, its calling interface, the execution loop and interrupts.
+// The Z80 context, its calling interface and interrupts.
 #include <cstring>
 
 #include "cpu/z80/z80_internal.h"
@@ -367,47 +367,4 @@ void Z80ServiceInterrupts(Z80Context& z) {
     z.Pc = RdW(z, ((z.I << 8) | z.IVect) & 0xFFFF);
     z.SavedCycles -= 19;
   }
-}
-
-// ---------------------------------------------------------------------------
-// The execution loop
-
-static inline uint32_t FetchOp(const Z80Context& z) { return z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]; }
-
-int32_t Z80Exec(Z80Context* zp, uint32_t target) {
-  Z80Context& z = *zp;
-  if (target <= z.Odometer) return -1;
-  if (z.InExec) return 0;  // nested call from a page handler or hook
-  uint32_t n = target - z.Odometer;
-  // The count is signed; a target far ahead runs in the largest safe slice.
-  z.SavedCycles = n - 1 > 0x3FFFFFFFu ? 0x3FFFFFFF : static_cast<int32_t>(n - 1);
-  z.InExec = 1;
-  z.Flow = 0;
-
-  Z80ServiceInterrupts(z);
-  if (z.PendingReset) Z80ApplyPendingReset(z);
-  if (z.Status & kZ80Halted) {
-    z.Odometer += static_cast<uint32_t>(z.SavedCycles);
-    z.InExec = 0;
-    return 0;
-  }
-  z.Status |= kZ80Running;
-  z.ParkedCycles = 0;
-  z.SliceCycles = z.SavedCycles;
-
-  uint32_t op = FetchOp(z);
-  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
-  if (Z80Hooks.Active) {
-    Z80RunLoop<true>(z, op);
-  } else if (!(Z80Shortcuts.ResumeWaitLoops && ResumeWaitLoop(z)) &&
-             Z80RunLoop<false>(z, op) == Z80LoopEnd::kHooksOn) {
-    Z80RunLoop<true>(z, op);
-  }
-  // Slice stop.
-  if (z.PendingReset) Z80ApplyPendingReset(z);
-  z.Odometer += static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
-  z.Status &= ~kZ80Running;
-  if (z.Status & kZ80Halted) z.Odometer -= 1;
-  z.InExec = 0;
-  return 0;
 }

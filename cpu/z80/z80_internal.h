@@ -79,6 +79,10 @@ inline bool LoopProbes() { return (Z80Shortcuts.SkipWaitLoops || Z80Shortcuts.Re
 // stands on a kept loop pass that still holds, runs the slice to its end and
 // answers true (the count is then below zero).
 bool ResumeWaitLoop(Z80Context& z);
+// Whether a kept pass has an instruction at z.Pc (the cheap first test):
+// by the low byte of the PC, that PC plus 0x10000, or 0.
+extern uint32_t KeptPcs[256];
+inline bool MayResumeWaitLoop(const Z80Context& z) { return KeptPcs[z.Pc & 0xFF] == (z.Pc | 0x10000u); }
 
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)

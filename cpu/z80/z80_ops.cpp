@@ -1,11 +1,13 @@
-// The Z80 instruction handlers and the seven dispatch tables.
+// The Z80 instruction handlers, the seven dispatch tables, the instruction
+// loop and Z80Exec.
 //
 // Every handler is one instantiation of a template over its opcode (and, for
 // the DD/FD forms, the index register), so the operation and the operands are
 // fixed at compile time. A handler finds z.Pc at the byte its table was
 // entered with, moves it past the instruction (or re-bases it for a
 // transfer), and takes its cycles from the running count z.SavedCycles; the
-// loop in Z80Exec does the rest of the common epilogue.
+// instruction loop does the rest of the common epilogue, with the main
+// table's handlers inlined into it.
 #include <array>
 #include <utility>
 
@@ -1068,3 +1070,44 @@ sliceEnd:
 
 template Z80LoopEnd Z80RunLoop<false>(Z80Context& z, uint32_t& op);
 template Z80LoopEnd Z80RunLoop<true>(Z80Context& z, uint32_t& op);
+
+// ---------------------------------------------------------------------------
+// A slice
+
+int32_t Z80Exec(Z80Context* zp, uint32_t target) {
+  Z80Context& z = *zp;
+  if (target <= z.Odometer) return -1;
+  if (z.InExec) return 0;  // nested call from a page handler or hook
+  uint32_t n = target - z.Odometer;
+  // The count is signed; a target far ahead runs in the largest safe slice.
+  z.SavedCycles = n - 1 > 0x3FFFFFFFu ? 0x3FFFFFFF : static_cast<int32_t>(n - 1);
+  z.InExec = 1;
+  z.Flow = 0;
+
+  Z80ServiceInterrupts(z);
+  if (z.PendingReset) Z80ApplyPendingReset(z);
+  if (z.Status & kZ80Halted) {
+    z.Odometer += static_cast<uint32_t>(z.SavedCycles);
+    z.InExec = 0;
+    return 0;
+  }
+  z.Status |= kZ80Running;
+  z.ParkedCycles = 0;
+  z.SliceCycles = z.SavedCycles;
+
+  uint32_t op = FetchOp(z);
+  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+  if (Z80Hooks.Active) {
+    Z80RunLoop<true>(z, op);
+  } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z)) &&
+             Z80RunLoop<false>(z, op) == Z80LoopEnd::kHooksOn) {
+    Z80RunLoop<true>(z, op);
+  }
+  // Slice stop.
+  if (z.PendingReset) Z80ApplyPendingReset(z);
+  z.Odometer += static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
+  z.Status &= ~kZ80Running;
+  if (z.Status & kZ80Halted) z.Odometer -= 1;
+  z.InExec = 0;
+  return 0;
+}

@@ -156,6 +156,12 @@ struct KeptEntry {
 };
 KeptEntry gKeptIndex[256];
 
+}  // namespace
+
+uint32_t KeptPcs[256];
+
+namespace {
+
 // What a recorded pass runs through, as the probe fills it.
 struct Recording {
   bool on = false;
@@ -306,7 +312,10 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     k.pollValue[j] = static_cast<uint16_t>(PollValue(z, k.pollAddress[j], k.pollSize[j]));
   }
   k.valid = true;
-  for (uint32_t i = r.steps; i-- > 0;) gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
+  for (uint32_t i = r.steps; i-- > 0;) {
+    gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
+    KeptPcs[r.pc[i] & 0xFF] = r.pc[i] | 0x10000u;
+  }
   return true;
 }
 
@@ -464,6 +473,11 @@ void RunNops(Z80Context& z) {
     uint32_t room = 256 - at;
     if (room > most - n) room = most - n;
     uint32_t k = 0;
+    // Eight bytes at a time, then byte by byte.
+    for (uint64_t word; k + 8 <= room; k += 8) {
+      std::memcpy(&word, page + at + k, 8);
+      if (word) break;
+    }
     while (k < room && page[at + k] == 0) ++k;
     n += k;
     pc = (pc + k) & 0xFFFF;

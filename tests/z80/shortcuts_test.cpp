@@ -137,6 +137,15 @@ const Program kPrograms[] = {
        if (slice == 50) gMem[0x8000] = 0x54;
      },
      kWait | kResume},
+    {"NOPs across a page boundary, then a store",
+     [] {
+       std::vector<uint8_t> code(0x10B, 0x00);  // ends inside an eight-byte word of the next page
+       for (uint8_t b : {0x32, 0x00, 0x60, 0x3C, 0xC3, 0x00, 0x00}) code.push_back(b);  // LD ($6000),A ; INC A ; JP 0
+       return code;
+     }(),
+     Nothing,
+     NoChange,
+     0},
     {"NOPs, then a store",
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x00, 0x60, 0x18, 0xEC},  // 16 NOPs ; LD ($6000),A ; JR -20
      [](Z80Context& z) { z.A = 0x42; },
