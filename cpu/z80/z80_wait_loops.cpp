@@ -373,10 +373,17 @@ bool ResumeWaitLoop(Z80Context& z) {
   if (z.SavedCycles < 0 || z.ParkedCycles || z.Flow || z.PendingReset || gProbe.running) return false;
   const KeptEntry& e = gKeptIndex[z.Pc & 0xFF];
   if (!e.pass || e.pc != z.Pc) return false;
+  // The PC may come more than once in the pass (a subroutine called twice):
+  // the registers tell which.
   const KeptPass& k = gKept[e.pass - 1];
-  if (!k.valid || e.step >= k.steps || k.pc[e.step] != z.Pc || !StillHolds(z, k, e.step)) return false;
-  RunKept(z, k, e.step);
-  return true;
+  if (!k.valid) return false;
+  for (uint32_t step = e.step; step < k.steps; ++step) {
+    if (k.pc[step] == z.Pc && StillHolds(z, k, step)) {
+      RunKept(z, k, step);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
