@@ -81,9 +81,17 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // state of its proof in a later slice and what its read depends on besides
 // the Watch bytes is as it was: the work RAM read, or PollKey's value of the
 // location.
+// SkipPollingLoops: a longer loop (a branch back over up to 128 bytes) of any
+// instructions is watched pass by pass; a pass that writes nothing, reads
+// only work RAM or PollableRead locations and comes back to the whole state
+// (registers, flags, X, the other stack pointer, the Watch bytes) of the pass
+// before it repeats, and the passes that fit in the slice are taken in one
+// step; again in a later slice while the state and every location read are
+// as they were.
 struct M68kShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipDelayLoops = true;
+  bool SkipPollingLoops = true;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   uint32_t (*PollKey)(uint32_t address, uint32_t size) = nullptr;
   const void* Watch = nullptr;

@@ -104,6 +104,10 @@ inline LoopSiteTable<T> gLoopSites{};
 template <class T>
 inline bool gProbingWaitLoop = false;
 
+// Passes taken in one step by the loop shortcuts (for the tests).
+template <class T>
+inline uint64_t gLoopPassesSkipped = 0;
+
 // The code words [head, head + 16), false when they are not all in the
 // fetch window.
 template <class T>
@@ -268,6 +272,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     if (site->proven && s.R > site->proofCost && MatchesProof<T>(*site, TakeLoopState<T>(*site, watchSize), readSize)) {
       const int32_t repeats = (s.R - 1) / site->proofCost;
       s.R -= repeats * site->proofCost;
+      gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
       return;
     }
     // A slice too short for the probe's passes and some to skip.
@@ -337,6 +342,319 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     }
     gProbingWaitLoop<T> = false;
     LoopProbeFailed(*site);
+  } else {
+    (void)head;
+    (void)branchPc;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Longer polling loops: a loop of up to kPollLoopSpan bytes seen at its branch
+// back, of any instructions. It is run pass by pass with the instance's hook
+// point listening to the probe alone: a pass that writes nothing, reads only
+// work RAM or pollable locations (at most kPollLoopReads of them) and comes
+// back to the whole state the pass before it (or the one before that) left
+// repeats exactly, and the passes that fit in the slice are taken in one step.
+
+constexpr uint32_t kPollLoopSpan = 128;  // head .. branch opcode, bytes
+constexpr uint32_t kPollLoopCode = kPollLoopSpan + 4;  // with a word branch's displacement
+constexpr int kPollLoopReads = 8;
+constexpr int kPollLoopSteps = 64;  // instructions in one pass at most
+// Probes in a row that saw a write or a read of another location, after which
+// the branch is looked at only every 64K passes (when its code is checked).
+constexpr uint8_t kPollLoopGiveUp = 3;
+
+// The whole state a pass may depend on and change besides memory: the
+// registers, N Z V C, X, the watched bytes, the other stack pointer.
+constexpr int kWholeState = 20;
+
+struct PollLoopSite {
+  uint32_t branchPc = 0xFFFFFFFFu;
+  uint32_t head = 0;
+  uint32_t codeSize = 0;
+  uint8_t code[kPollLoopCode] = {};
+  uint8_t hardFailures = 0;  // probes in a row that saw a write or another location
+  uint8_t failures = 0;      // probes in a row that found no repeat
+  uint16_t rest = 0;         // branches to let pass before the next probe
+  int32_t cost = 0;          // cycles of the last pass seen
+  // The last proof: from state a the passes go a, b, a, ... (b == a when
+  // every pass is the same), proofCost cycles a repeat, while the locations
+  // read keep their keys. lastA / lastB: the last access of the pass that
+  // ends in a / b.
+  bool proven = false;
+  int32_t proofCost = 0;
+  uint32_t reads = 0;
+  uint32_t readAddress[kPollLoopReads] = {};
+  uint8_t readSize[kPollLoopReads] = {};
+  uint32_t readKey[kPollLoopReads] = {};
+  uint32_t lastA = 0, lastB = 0;
+  uint32_t a[kWholeState] = {}, b[kWholeState] = {};
+};
+
+template <class T>
+struct PollLoopTable {
+  static constexpr uint32_t kSize = 256;
+  PollLoopSite sites[kSize];
+  static M68K_INLINE uint32_t Slot(uint32_t branchPc) { return ((branchPc >> 1) ^ (branchPc >> 9)) & (kSize - 1); }
+};
+template <class T>
+inline PollLoopTable<T> gPollLoops{};
+
+// What one probe pass saw through the hook point.
+struct PollPass {
+  bool impure = false;
+  uint32_t reads = 0;
+  uint32_t address[kPollLoopReads];
+  uint8_t size[kPollLoopReads];
+};
+template <class T>
+inline PollPass gPollPass{};
+
+M68K_INLINE uint32_t WatchWord() {
+  const uint32_t n = M68kShortcuts.WatchSize;
+  uint32_t w = 0;
+  if (M68kShortcuts.Watch != nullptr && n <= 4) std::memcpy(&w, M68kShortcuts.Watch, n);
+  return w;
+}
+
+template <class T>
+M68K_INLINE void TakeWholeState(uint32_t (&out)[kWholeState]) {
+  auto& s = gCore<T>;
+  std::memcpy(out, Regs<T>(), 64);
+  out[16] = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
+            static_cast<uint32_t>(s.c) << 24;
+  out[17] = s.ctx.XFlag;
+  out[18] = WatchWord();
+  out[19] = s.ctx.OtherSp;
+}
+
+// The probe's listener: reads are noted, anything else but an instruction
+// makes the pass one that may not be repeated.
+template <class T>
+void PollPassListener(CpuHookEvent event) {
+  PollPass& p = gPollPass<T>;
+  const uint32_t a = T::Hooks().Record.AccessAddress;
+  uint32_t size = 0;
+  switch (event) {
+    case CpuHookEvent::kExec: return;
+    case CpuHookEvent::kReadByte: size = 1; break;
+    case CpuHookEvent::kReadWord: size = 2; break;
+    case CpuHookEvent::kReadLong: size = 4; break;
+    default: p.impure = true; return;
+  }
+  uint32_t key;
+  if (!PollKeyOf<T>(a, size, key)) {
+    p.impure = true;
+    return;
+  }
+  for (uint32_t i = 0; i < p.reads; ++i)
+    if (p.address[i] == a && p.size[i] == size) return;
+  if (p.reads == kPollLoopReads) {
+    p.impure = true;
+    return;
+  }
+  p.address[p.reads] = a;
+  p.size[p.reads] = static_cast<uint8_t>(size);
+  ++p.reads;
+}
+
+// Whether the run is in a state of the site's proof with every location read
+// as it was; `last` is then the last access of the pass that led there.
+template <class T>
+M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last) {
+  uint32_t now[kWholeState];
+  TakeWholeState<T>(now);
+  if (std::memcmp(now, site.a, sizeof now) == 0) last = site.lastA;
+  else if (std::memcmp(now, site.b, sizeof now) == 0) last = site.lastB;
+  else return false;
+  for (uint32_t i = 0; i < site.reads; ++i) {
+    uint32_t key;
+    if (!PollKeyOf<T>(site.readAddress[i], site.readSize[i], key) || key != site.readKey[i]) return false;
+  }
+  return true;
+}
+
+template <class T>
+M68K_INLINE void SkipPollPasses(int32_t cost, uint32_t last) {
+  auto& s = gCore<T>;
+  const int32_t repeats = (s.R - 1) / cost;
+  s.R -= repeats * cost;
+  s.ctx.LastAccessAddress = last;
+  gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+}
+
+template <class T>
+void ProbePollLoop(uint32_t head, uint32_t branchPc);
+
+// Called by a branch taken back from branchPc to head over more than the
+// short polling forms (its cycles charged).
+template <class T>
+M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    if (!M68kShortcuts.SkipPollingLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
+    if (branchPc - head > kPollLoopSpan || (head & 1)) return;
+    PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
+    if (site.branchPc == branchPc && site.head == head) {
+      if (site.rest) {
+        --site.rest;
+        return;
+      }
+      if (s.R < 3 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
+    }
+    ProbePollLoop<T>(head, branchPc);
+  } else {
+    (void)head;
+    (void)branchPc;
+  }
+}
+
+template <class T>
+__attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    // The site, decided anew when its code changed.
+    uint32_t size = branchPc + 4 - head;
+    if (!InFetchWindow<T>(head)) return;
+    if (!InFetchWindow<T>(branchPc + 2)) size = branchPc + 2 - head;
+    if (!InFetchWindow<T>(branchPc)) return;
+    const void* code = reinterpret_cast<const void*>(s.fetchBase + head);
+    PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
+    if (site.branchPc != branchPc || site.head != head || site.codeSize != size ||
+        std::memcmp(site.code, code, size) != 0) {
+      site.branchPc = branchPc;
+      site.head = head;
+      site.codeSize = size;
+      std::memcpy(site.code, code, size);
+      site.hardFailures = 0;
+      site.failures = 0;
+      site.rest = 0;
+      site.cost = 0;
+      site.proven = false;
+    }
+    if (site.rest) {
+      --site.rest;
+      return;
+    }
+    if (M68kShortcuts.WatchSize > 4) return;
+    uint32_t last;
+    if (site.proven && s.R > site.proofCost && PollLoopProofHolds<T>(site, last)) {
+      SkipPollPasses<T>(site.proofCost, last);
+      return;
+    }
+    if (s.R < 3 * site.cost) return;
+    // Passes as the run makes them, the hook point listening to the probe.
+    constexpr int kPasses = 4;
+    uint32_t st[kPasses + 1][kWholeState];
+    int32_t r[kPasses + 1];
+    bool pure[kPasses + 1];
+    PollPass pass[kPasses + 1];
+    uint32_t lastAccess[kPasses + 1];
+    TakeWholeState<T>(st[0]);
+    r[0] = s.R;
+    pure[0] = false;
+    M68kHookPoint& hooks = T::Hooks();
+    const M68kHookPoint saved = hooks;
+    hooks.Active = true;
+    hooks.Dispatch = &PollPassListener<T>;
+    gProbingWaitLoop<T> = true;
+    bool hard = false, left = false;
+    int found = 0;
+    int32_t cost = 0;
+    for (int k = 1; k <= kPasses && !hard; ++k) {
+      gPollPass<T> = PollPass{};
+      int steps = 0;
+      bool broke = false;
+      do {
+        // RESET acts on the machine outside the loop's view.
+        if (++steps > kPollLoopSteps || !InFetchWindow<T>(s.pc) || HostWordAt<T>(s.pc) == 0x4E70) {
+          broke = true;
+          break;
+        }
+        StepOne<T>();
+        if (s.special || s.R <= 0 || gPollPass<T>.impure) {
+          broke = true;
+          break;
+        }
+      } while (s.pc != head && s.pc > head && s.pc <= branchPc);
+      if (broke || s.pc != head) {
+        hard = gPollPass<T>.impure;
+        left = !hard;  // a slice end, an interrupt request or the loop's exit
+        break;
+      }
+      pass[k] = gPollPass<T>;
+      pure[k] = true;
+      lastAccess[k] = s.ctx.LastAccessAddress;
+      TakeWholeState<T>(st[k]);
+      r[k] = s.R;
+      site.cost = r[k - 1] - r[k];
+      if (site.proven && PollLoopProofHolds<T>(site, last)) {
+        found = -1;  // back in a state of the last proof
+        break;
+      }
+      if (std::memcmp(st[k], st[k - 1], sizeof st[k]) == 0) {
+        found = k;
+        cost = r[k - 1] - r[k];
+        break;
+      }
+      if (k >= 2 && pure[k - 1] && std::memcmp(st[k], st[k - 2], sizeof st[k]) == 0) {
+        found = k;
+        cost = r[k - 2] - r[k];
+        break;
+      }
+    }
+    gProbingWaitLoop<T> = false;
+    hooks = saved;
+    if (found < 0) {
+      SkipPollPasses<T>(site.proofCost, last);
+      return;
+    }
+    if (found == 0 || cost <= 0) {
+      if (left) return;
+      if (hard) {
+        if (site.hardFailures < kPollLoopGiveUp) ++site.hardFailures;
+        site.rest = site.hardFailures >= kPollLoopGiveUp ? 0xFFFFu : kNotPollingRest;
+      } else {
+        if (site.failures < 6) ++site.failures;
+        site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
+      }
+      return;
+    }
+    const int k = found;
+    site.failures = 0;
+    site.hardFailures = 0;
+    // The proof kept: this state, the one a pass before it for pairs, and
+    // the keys of every location the passes read.
+    const bool pair = std::memcmp(st[k], st[k - 1], sizeof st[k]) != 0;
+    PollPass reads = pass[k];
+    if (pair) {
+      for (uint32_t i = 0; i < pass[k - 1].reads; ++i) {
+        bool seen = false;
+        for (uint32_t j = 0; j < reads.reads; ++j)
+          seen |= reads.address[j] == pass[k - 1].address[i] && reads.size[j] == pass[k - 1].size[i];
+        if (seen) continue;
+        if (reads.reads == kPollLoopReads) {
+          site.proven = false;
+          return;
+        }
+        reads.address[reads.reads] = pass[k - 1].address[i];
+        reads.size[reads.reads] = pass[k - 1].size[i];
+        ++reads.reads;
+      }
+    }
+    site.proven = true;
+    site.reads = reads.reads;
+    for (uint32_t i = 0; i < reads.reads; ++i) {
+      site.readAddress[i] = reads.address[i];
+      site.readSize[i] = reads.size[i];
+      if (!PollKeyOf<T>(reads.address[i], reads.size[i], site.readKey[i])) site.proven = false;
+    }
+    site.proofCost = cost;
+    std::memcpy(site.a, st[k], sizeof site.a);
+    std::memcpy(site.b, pair ? st[k - 1] : st[k], sizeof site.b);
+    site.lastA = lastAccess[k];
+    site.lastB = pair ? lastAccess[k - 1] : lastAccess[k];
+    SkipPollPasses<T>(cost, lastAccess[k]);
   } else {
     (void)head;
     (void)branchPc;
