@@ -43,10 +43,14 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
     } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
       // MOVE to Dn from (xxx).L, (An) or Dn.
       const uint32_t bytes = sz == 1 ? 1 : sz == 3 ? 2 : 4;
-      if ((op & 0x3F) == 0x39) len = 6, size = bytes;
-      else if ((op & 0x38) == 0x10) len = 2, size = bytes;
-      else if ((op & 0x38) == 0) len = 2;
-      else return false;
+      if ((op & 0x3F) == 0x39)
+        len = 6, size = bytes;
+      else if ((op & 0x38) == 0x10)
+        len = 2, size = bytes;
+      else if ((op & 0x38) == 0)
+        len = 2;
+      else
+        return false;
       written |= 1u << ((op >> 9) & 7);
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
@@ -74,11 +78,11 @@ struct LoopSite {
   uint32_t branchPc = 0xFFFFFFFFu;
   uint32_t head = 0;
   uint64_t code[2] = {0, 0};
-  uint8_t readSize = 0;  // 0: not a polling loop
+  uint8_t readSize = 0;     // 0: not a polling loop
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
-  uint8_t failures = 0;  // probes in a row that found nothing to skip
-  uint16_t rest = 0;     // branches to let pass before the next probe
-  int32_t cost = 0;      // cycles of the last pass seen
+  uint8_t failures = 0;     // probes in a row that found nothing to skip
+  uint16_t rest = 0;        // branches to let pass before the next probe
+  int32_t cost = 0;         // cycles of the last pass seen
   // The last proof that the loop repeats: from state a (at head) the passes
   // go a, b, a, ... (b == a when every pass is the same), `proofCost`
   // cycles a repeat, while what the read depends on besides the watched
@@ -124,7 +128,8 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   uint64_t code[2];
   if (!LoopCode<T>(head, code)) return nullptr;
   LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] && site.code[1] == code[1])
+  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] &&
+      site.code[1] == code[1])
     return &site;
   site.branchPc = branchPc;
   site.head = head;
@@ -135,7 +140,8 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.cost = 0;
   site.proven = false;
   uint32_t readSize = 0, written = 0;
-  site.readSize = PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
+  site.readSize =
+      PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
   // The registers a pass may change: one or two data registers (the same
   // one twice when it is one), or none.
   const int first = written ? __builtin_ctz(written) : 0;
@@ -162,16 +168,25 @@ M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   LoopState st;
   st.r0 = s.ctx.D[site.reg[0]];
   st.r1 = s.ctx.D[site.reg[1]];
-  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
-             static_cast<uint32_t>(s.c) << 24;
+  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
+             static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
   st.watch = 0;
   const auto* w = static_cast<const uint8_t*>(M68kShortcuts.Watch);
   switch (watchSize) {
-    case 4: std::memcpy(&st.watch, w, 4); break;
-    case 3: std::memcpy(&st.watch, w, 3); break;
-    case 2: std::memcpy(&st.watch, w, 2); break;
-    case 1: std::memcpy(&st.watch, w, 1); break;
-    default: break;
+    case 4:
+      std::memcpy(&st.watch, w, 4);
+      break;
+    case 3:
+      std::memcpy(&st.watch, w, 3);
+      break;
+    case 2:
+      std::memcpy(&st.watch, w, 2);
+      break;
+    case 1:
+      std::memcpy(&st.watch, w, 1);
+      break;
+    default:
+      break;
   }
   return st;
 }
@@ -196,7 +211,8 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
   const M68kShortcutsRecord& o = M68kShortcuts;
   if (Direct<T>(address)) {
     key = 0;
-    for (uint32_t i = 0; i < size; ++i) key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
+    for (uint32_t i = 0; i < size; ++i)
+      key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
     return true;
   }
   if (!o.PollableRead || !o.PollableRead(address, size) || !o.PollKey) return false;
@@ -210,6 +226,8 @@ template <class T>
 M68K_INLINE bool MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
   uint32_t now[20], key = 0;
   TakeFullState<T>(now, st);
+  // A loop polling work RAM neither reads nor changes the watched bytes.
+  if (Direct<T>(site.proofAddress)) now[18] = 0;
   return (std::memcmp(now, site.a, sizeof now) == 0 || std::memcmp(now, site.b, sizeof now) == 0) &&
          PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey;
 }
@@ -231,7 +249,9 @@ template <class T>
 M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
-    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
+    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
+        T::Hooks().Active)
+      return;
     if (branchPc - head > 12 || (head & 1)) return;
     LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
     if (site.branchPc == branchPc && site.head == head) {
@@ -269,7 +289,8 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     if (o.WatchSize > sizeof(LoopState::watch)) return;
     // Back in a state of the last proof, with the location as it was then:
     // the passes repeat as they did.
-    if (site->proven && s.R > site->proofCost && MatchesProof<T>(*site, TakeLoopState<T>(*site, watchSize), readSize)) {
+    if (site->proven && s.R > site->proofCost &&
+        MatchesProof<T>(*site, TakeLoopState<T>(*site, watchSize), readSize)) {
       const int32_t repeats = (s.R - 1) / site->proofCost;
       s.R -= repeats * site->proofCost;
       gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
@@ -309,6 +330,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
         gProbingWaitLoop<T> = false;
         const int32_t repeats = (s.R - 1) / cost;
         s.R -= repeats * cost;
+        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
         return;
       }
       if (pure[k] && st[k] == st[k - 1]) {
@@ -334,10 +356,12 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
           site->b[16] = st[k - 1].flags;
           site->b[18] = st[k - 1].watch;
         }
+        if (Direct<T>(a)) site->a[18] = site->b[18] = 0;
       }
       // Whole repeats that leave cycles over; the run makes the rest.
       const int32_t repeats = (s.R - 1) / cost;
       s.R -= repeats * cost;
+      gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
       return;
     }
     gProbingWaitLoop<T> = false;
@@ -356,7 +380,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
 // back to the whole state the pass before it (or the one before that) left
 // repeats exactly, and the passes that fit in the slice are taken in one step.
 
-constexpr uint32_t kPollLoopSpan = 128;  // head .. branch opcode, bytes
+constexpr uint32_t kPollLoopSpan = 128;                // head .. branch opcode, bytes
 constexpr uint32_t kPollLoopCode = kPollLoopSpan + 4;  // with a word branch's displacement
 constexpr int kPollLoopReads = 8;
 constexpr int kPollLoopSteps = 64;  // instructions in one pass at most
@@ -382,6 +406,7 @@ struct PollLoopSite {
   // read keep their keys. lastA / lastB: the last access of the pass that
   // ends in a / b.
   bool proven = false;
+  bool watched = false;  // a location read is not work RAM: the watched bytes count
   int32_t proofCost = 0;
   uint32_t reads = 0;
   uint32_t readAddress[kPollLoopReads] = {};
@@ -395,7 +420,9 @@ template <class T>
 struct PollLoopTable {
   static constexpr uint32_t kSize = 256;
   PollLoopSite sites[kSize];
-  static M68K_INLINE uint32_t Slot(uint32_t branchPc) { return ((branchPc >> 1) ^ (branchPc >> 9)) & (kSize - 1); }
+  static M68K_INLINE uint32_t Slot(uint32_t branchPc) {
+    return ((branchPc >> 1) ^ (branchPc >> 9)) & (kSize - 1);
+  }
 };
 template <class T>
 inline PollLoopTable<T> gPollLoops{};
@@ -421,8 +448,8 @@ template <class T>
 M68K_INLINE void TakeWholeState(uint32_t (&out)[kWholeState]) {
   auto& s = gCore<T>;
   std::memcpy(out, Regs<T>(), 64);
-  out[16] = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
-            static_cast<uint32_t>(s.c) << 24;
+  out[16] = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
+            static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
   out[17] = s.ctx.XFlag;
   out[18] = WatchWord();
   out[19] = s.ctx.OtherSp;
@@ -436,11 +463,20 @@ void PollPassListener(CpuHookEvent event) {
   const uint32_t a = T::Hooks().Record.AccessAddress;
   uint32_t size = 0;
   switch (event) {
-    case CpuHookEvent::kExec: return;
-    case CpuHookEvent::kReadByte: size = 1; break;
-    case CpuHookEvent::kReadWord: size = 2; break;
-    case CpuHookEvent::kReadLong: size = 4; break;
-    default: p.impure = true; return;
+    case CpuHookEvent::kExec:
+      return;
+    case CpuHookEvent::kReadByte:
+      size = 1;
+      break;
+    case CpuHookEvent::kReadWord:
+      size = 2;
+      break;
+    case CpuHookEvent::kReadLong:
+      size = 4;
+      break;
+    default:
+      p.impure = true;
+      return;
   }
   uint32_t key;
   if (!PollKeyOf<T>(a, size, key)) {
@@ -464,12 +500,17 @@ template <class T>
 M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last) {
   uint32_t now[kWholeState];
   TakeWholeState<T>(now);
-  if (std::memcmp(now, site.a, sizeof now) == 0) last = site.lastA;
-  else if (std::memcmp(now, site.b, sizeof now) == 0) last = site.lastB;
-  else return false;
+  if (!site.watched) now[18] = 0;
+  if (std::memcmp(now, site.a, sizeof now) == 0)
+    last = site.lastA;
+  else if (std::memcmp(now, site.b, sizeof now) == 0)
+    last = site.lastB;
+  else
+    return false;
   for (uint32_t i = 0; i < site.reads; ++i) {
     uint32_t key;
-    if (!PollKeyOf<T>(site.readAddress[i], site.readSize[i], key) || key != site.readKey[i]) return false;
+    if (!PollKeyOf<T>(site.readAddress[i], site.readSize[i], key) || key != site.readKey[i])
+      return false;
   }
   return true;
 }
@@ -492,7 +533,9 @@ template <class T>
 M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
-    if (!M68kShortcuts.SkipPollingLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
+    if (!M68kShortcuts.SkipPollingLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
+        T::Hooks().Active)
+      return;
     if (branchPc - head > kPollLoopSpan || (head & 1)) return;
     PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
     if (site.branchPc == branchPc && site.head == head) {
@@ -631,7 +674,8 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
       for (uint32_t i = 0; i < pass[k - 1].reads; ++i) {
         bool seen = false;
         for (uint32_t j = 0; j < reads.reads; ++j)
-          seen |= reads.address[j] == pass[k - 1].address[i] && reads.size[j] == pass[k - 1].size[i];
+          seen |=
+              reads.address[j] == pass[k - 1].address[i] && reads.size[j] == pass[k - 1].size[i];
         if (seen) continue;
         if (reads.reads == kPollLoopReads) {
           site.proven = false;
@@ -652,6 +696,9 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     site.proofCost = cost;
     std::memcpy(site.a, st[k], sizeof site.a);
     std::memcpy(site.b, pair ? st[k - 1] : st[k], sizeof site.b);
+    site.watched = false;
+    for (uint32_t i = 0; i < reads.reads; ++i) site.watched |= !Direct<T>(reads.address[i]);
+    if (!site.watched) site.a[18] = site.b[18] = 0;
     site.lastA = lastAccess[k];
     site.lastB = pair ? lastAccess[k - 1] : lastAccess[k];
     SkipPollPasses<T>(cost, lastAccess[k]);
