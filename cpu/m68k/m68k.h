@@ -80,7 +80,10 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // A loop proven to repeat is taken again in one step when it is back in a
 // state of its proof in a later slice and what its read depends on besides
 // the Watch bytes is as it was: the work RAM read, or PollKey's value of the
-// location.
+// location; so is a pass seen to lead from a state outside the proof into it
+// (the first of a slice, say, after the line's start changed the Watch
+// bytes): its cycles, the registers and flags it leaves and the Watch bytes
+// its read leaves are set in one step.
 // SkipPollingLoops: a longer loop (a branch back over up to 128 bytes) of any
 // instructions is watched pass by pass; a pass that writes nothing, reads
 // only work RAM or PollableRead locations and comes back to the whole state
@@ -94,7 +97,7 @@ struct M68kShortcutsRecord {
   bool SkipPollingLoops = true;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   uint32_t (*PollKey)(uint32_t address, uint32_t size) = nullptr;
-  const void* Watch = nullptr;
+  void* Watch = nullptr;
   uint32_t WatchSize = 0;
 };
 extern M68kShortcutsRecord M68kShortcuts;

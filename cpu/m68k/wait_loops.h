@@ -73,6 +73,25 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
   return a == end && reads == 1;
 }
 
+// What a polling pass may change and must bring back: the data registers
+// the body writes, the flags (the body's instructions leave X alone) and the
+// watched device bytes.
+struct LoopState {
+  uint32_t r0, r1, flags, watch;
+  bool operator==(const LoopState&) const = default;
+};
+
+// A pass seen to lead into the site's proof from a state outside it: from
+// the whole state `from` at head, with the location's key `key`, one pass of
+// `cost` cycles ends in `to` and leaves the last access at `last`.
+struct LoopLead {
+  bool valid = false;
+  int32_t cost = 0;
+  uint32_t key = 0, last = 0;
+  uint32_t from[20];
+  LoopState to;
+};
+
 // One decided branch: the code words [head, head + 16) it was decided on.
 struct LoopSite {
   uint32_t branchPc = 0xFFFFFFFFu;
@@ -91,6 +110,10 @@ struct LoopSite {
   int32_t proofCost = 0;
   uint32_t proofAddress = 0, proofKey = 0;
   uint32_t a[20], b[20];  // registers, flags, X, watched bytes, 0
+  // The last two passes seen to lead into the proof (the first pass of a
+  // slice often starts from a state the line's start left outside it).
+  uint8_t nextLead = 0;
+  LoopLead leads[2];
 };
 
 // Branches a site that is not a polling loop lets pass before its code is
@@ -139,6 +162,7 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.rest = 0;
   site.cost = 0;
   site.proven = false;
+  site.leads[0].valid = site.leads[1].valid = false;
   uint32_t readSize = 0, written = 0;
   site.readSize =
       PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
@@ -153,14 +177,6 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   if (site.readSize == 0) site.rest = kNotPollingRest;
   return &site;
 }
-
-// What a polling pass may change and must bring back: the data registers
-// the body writes, the flags (the body's instructions leave X alone) and the
-// watched device bytes.
-struct LoopState {
-  uint32_t r0, r1, flags, watch;
-  bool operator==(const LoopState&) const = default;
-};
 
 template <class T>
 M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
@@ -232,6 +248,38 @@ M68K_INLINE bool MatchesProof(const LoopSite& site, const LoopState& st, uint32_
          PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey;
 }
 
+// When the run is in the state a lead starts from, with the location's key
+// as it was then (and as the proof has it), the pass is taken in one step:
+// its cycles, the registers and flags it leaves and the watched bytes its
+// read leaves. True then (the run is in a state of the proof).
+template <class T>
+M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize,
+                          uint32_t watchSize) {
+  auto& s = gCore<T>;
+  uint32_t now[20];
+  TakeFullState<T>(now, st);
+  const bool ram = Direct<T>(site.proofAddress);
+  if (ram) now[18] = 0;
+  for (const LoopLead& lead : site.leads) {
+    if (!lead.valid || s.R <= lead.cost || std::memcmp(now, lead.from, sizeof now) != 0) continue;
+    uint32_t key = 0;
+    if (!PollKeyOf<T>(site.proofAddress, readSize, key) || key != lead.key || key != site.proofKey)
+      return false;
+    s.R -= lead.cost;
+    s.ctx.D[site.reg[0]] = lead.to.r0;
+    s.ctx.D[site.reg[1]] = lead.to.r1;
+    s.n = static_cast<uint8_t>(lead.to.flags & 1);
+    s.z = static_cast<uint8_t>((lead.to.flags >> 8) & 1);
+    s.v = static_cast<uint8_t>((lead.to.flags >> 16) & 1);
+    s.c = static_cast<uint8_t>((lead.to.flags >> 24) & 1);
+    if (!ram && watchSize) std::memcpy(M68kShortcuts.Watch, &lead.to.watch, watchSize);
+    s.ctx.LastAccessAddress = lead.last;
+    ++gLoopPassesSkipped<T>;
+    return s.R > 0;
+  }
+  return false;
+}
+
 // A probe that found nothing: the branch is let pass a while before the next
 // (a loop that does not settle is not probed on every pass).
 M68K_INLINE void LoopProbeFailed(LoopSite& site) {
@@ -289,12 +337,14 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     if (o.WatchSize > sizeof(LoopState::watch)) return;
     // Back in a state of the last proof, with the location as it was then:
     // the passes repeat as they did.
-    if (site->proven && s.R > site->proofCost &&
-        MatchesProof<T>(*site, TakeLoopState<T>(*site, watchSize), readSize)) {
-      const int32_t repeats = (s.R - 1) / site->proofCost;
-      s.R -= repeats * site->proofCost;
-      gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
-      return;
+    if (site->proven && s.R > site->proofCost) {
+      const LoopState now = TakeLoopState<T>(*site, watchSize);
+      if (MatchesProof<T>(*site, now, readSize) || TakeLead<T>(*site, now, readSize, watchSize)) {
+        const int32_t repeats = (s.R - 1) / site->proofCost;
+        s.R -= repeats * site->proofCost;
+        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        return;
+      }
     }
     // A slice too short for the probe's passes and some to skip.
     if (s.R < 4 * site->cost) return;
@@ -328,6 +378,20 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       if (pure[k] && site->proven && MatchesProof<T>(*site, st[k], readSize)) {
         cost = site->proofCost;  // back in a state of the last proof
         gProbingWaitLoop<T> = false;
+        bool leads = true;  // every pass of the probe pure: they lead there from its start
+        for (int j = 1; j < k; ++j) leads &= pure[j];
+        if (leads) {
+          LoopLead& lead = site->leads[site->nextLead];
+          site->nextLead ^= 1;
+          lead.valid = PollKeyOf<T>(site->proofAddress, readSize, lead.key);
+          lead.cost = r[0] - r[k];
+          lead.last = s.ctx.LastAccessAddress;
+          lead.to = st[k];
+          TakeFullState<T>(lead.from, st[0]);
+          lead.from[site->reg[0]] = st[0].r0;
+          lead.from[site->reg[1]] = st[0].r1;
+          if (Direct<T>(site->proofAddress)) lead.from[18] = 0;
+        }
         const int32_t repeats = (s.R - 1) / cost;
         s.R -= repeats * cost;
         gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
@@ -344,6 +408,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       if (cost <= 0) return;
       site->failures = 0;
       // The proof kept: this state, the one a pass before it for pairs.
+      site->leads[0].valid = site->leads[1].valid = false;
       site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
       if (site->proven) {
         site->proofAddress = a;

@@ -26,9 +26,9 @@ FakeStatus gStatus;
 
 uint32_t FakeReadWord(uint32_t a) {
   if ((a & 0xFFFFFE) != 0xC00004) return 0xFFFF;
-  const uint32_t w = gStatus.word;
+  const uint32_t w = gStatus.word ^ gStatus.key << 8;  // the key shows in the word read
   gStatus.word &= ~0x20u;
-  return w;
+  return w & 0xFFFF;
 }
 // 0xC00006 is a port whose read may not be repeated.
 bool FakePollable(uint32_t address, uint32_t size) { return size == 2 && address == 0xC00004; }
@@ -87,6 +87,8 @@ const Case kCases[] = {
      -1, true, 0x0020},
     {"a bit the read clears set again, the longer loop", Body::kPure, 0x0000, 488, 60, -1, -1, -1,
      -1, true, 0x0020},
+    {"a short loop, the port's key changing", Body::kShort, 0x0000, 488, 60, -1, -1, -1, 21, true,
+     0x0020},
     {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
 };
