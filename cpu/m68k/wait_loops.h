@@ -90,6 +90,19 @@ struct LoopLead {
   uint32_t key = 0, last = 0;
   uint32_t from[20];
   LoopState to;
+  int toState = 0;  // to is the proof's state a (0) or b (1)
+};
+
+// The instructions of one proven pass from head: after instruction i the
+// cycles since head, the program pointer, what the body writes with the flags
+// and the watched bytes, and the last access. steps 0: none kept.
+constexpr int kTailSteps = 8;
+struct LoopTail {
+  int steps = 0;
+  int32_t cycles[kTailSteps];
+  uint32_t pc[kTailSteps];
+  LoopState st[kTailSteps];
+  uint32_t last[kTailSteps];
 };
 
 // One decided branch: the code words [head, head + 16) it was decided on.
@@ -114,6 +127,9 @@ struct LoopSite {
   // slice often starts from a state the line's start left outside it).
   uint8_t nextLead = 0;
   LoopLead leads[2];
+  // The passes from a and from b, instruction by instruction: the end of a
+  // slice inside a pass is taken in one step too.
+  LoopTail tails[2];
 };
 
 // Branches a site that is not a polling loop lets pass before its code is
@@ -163,6 +179,7 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.cost = 0;
   site.proven = false;
   site.leads[0].valid = site.leads[1].valid = false;
+  site.tails[0].steps = site.tails[1].steps = 0;
   uint32_t readSize = 0, written = 0;
   site.readSize =
       PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
@@ -237,15 +254,58 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
 }
 
 // Whether the run is in a state of the site's last proof (st: what the body
-// writes), with the location's key as it was.
+// writes), with the location's key as it was: 1 in state a, 2 in state b,
+// 0 not.
 template <class T>
-M68K_INLINE bool MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
+M68K_INLINE int MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
   uint32_t now[20], key = 0;
   TakeFullState<T>(now, st);
   // A loop polling work RAM neither reads nor changes the watched bytes.
   if (Direct<T>(site.proofAddress)) now[18] = 0;
-  return (std::memcmp(now, site.a, sizeof now) == 0 || std::memcmp(now, site.b, sizeof now) == 0) &&
-         PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey;
+  const int in = std::memcmp(now, site.a, sizeof now) == 0   ? 1
+                 : std::memcmp(now, site.b, sizeof now) == 0 ? 2
+                                                             : 0;
+  return in && PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey ? in : 0;
+}
+
+// Sets what the body writes, the flags, the watched bytes (not for a loop
+// polling work RAM) and the last access as a pass leaves them.
+template <class T>
+M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_t last,
+                              uint32_t watchSize) {
+  auto& s = gCore<T>;
+  s.ctx.D[site.reg[0]] = st.r0;
+  s.ctx.D[site.reg[1]] = st.r1;
+  s.n = static_cast<uint8_t>(st.flags & 1);
+  s.z = static_cast<uint8_t>((st.flags >> 8) & 1);
+  s.v = static_cast<uint8_t>((st.flags >> 16) & 1);
+  s.c = static_cast<uint8_t>((st.flags >> 24) & 1);
+  if (!Direct<T>(site.proofAddress) && watchSize)
+    std::memcpy(M68kShortcuts.Watch, &st.watch, watchSize);
+  s.ctx.LastAccessAddress = last;
+}
+
+// At head in the proof's state `in` (0 a, 1 b) with the cycles of less than a
+// repeat left: the instructions that still run in the slice are taken in one
+// step, ending where the slice would end (the cycles left at or below 0).
+template <class T>
+M68K_INLINE void EndSliceInLoop(const LoopSite& site, int in, uint32_t watchSize) {
+  auto& s = gCore<T>;
+  for (int pass = 0; pass < 2; ++pass, in ^= 1) {
+    const LoopTail& t = site.tails[in];
+    if (t.steps == 0) return;
+    for (int i = 0; i < t.steps; ++i) {
+      if (t.cycles[i] < s.R) continue;
+      s.R -= t.cycles[i];
+      s.pc = t.pc[i];
+      SetLoopState<T>(site, t.st[i], t.last[i], watchSize);
+      return;
+    }
+    if (t.pc[t.steps - 1] != site.head) return;
+    // The whole pass fits: on into the next one.
+    s.R -= t.cycles[t.steps - 1];
+    SetLoopState<T>(site, t.st[t.steps - 1], t.last[t.steps - 1], watchSize);
+  }
 }
 
 // When the run is in the state a lead starts from, with the location's key
@@ -254,7 +314,7 @@ M68K_INLINE bool MatchesProof(const LoopSite& site, const LoopState& st, uint32_
 // read leaves. True then (the run is in a state of the proof).
 template <class T>
 M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize,
-                          uint32_t watchSize) {
+                          uint32_t watchSize, int& in) {
   auto& s = gCore<T>;
   uint32_t now[20];
   TakeFullState<T>(now, st);
@@ -266,15 +326,9 @@ M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize
     if (!PollKeyOf<T>(site.proofAddress, readSize, key) || key != lead.key || key != site.proofKey)
       return false;
     s.R -= lead.cost;
-    s.ctx.D[site.reg[0]] = lead.to.r0;
-    s.ctx.D[site.reg[1]] = lead.to.r1;
-    s.n = static_cast<uint8_t>(lead.to.flags & 1);
-    s.z = static_cast<uint8_t>((lead.to.flags >> 8) & 1);
-    s.v = static_cast<uint8_t>((lead.to.flags >> 16) & 1);
-    s.c = static_cast<uint8_t>((lead.to.flags >> 24) & 1);
-    if (!ram && watchSize) std::memcpy(M68kShortcuts.Watch, &lead.to.watch, watchSize);
-    s.ctx.LastAccessAddress = lead.last;
+    SetLoopState<T>(site, lead.to, lead.last, watchSize);
     ++gLoopPassesSkipped<T>;
+    in = lead.toState;
     return s.R > 0;
   }
   return false;
@@ -339,10 +393,12 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     // the passes repeat as they did.
     if (site->proven && s.R > site->proofCost) {
       const LoopState now = TakeLoopState<T>(*site, watchSize);
-      if (MatchesProof<T>(*site, now, readSize) || TakeLead<T>(*site, now, readSize, watchSize)) {
+      int in = MatchesProof<T>(*site, now, readSize) - 1;
+      if (in >= 0 || TakeLead<T>(*site, now, readSize, watchSize, in)) {
         const int32_t repeats = (s.R - 1) / site->proofCost;
         s.R -= repeats * site->proofCost;
         gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        EndSliceInLoop<T>(*site, in, watchSize);
         return;
       }
     }
@@ -353,18 +409,32 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     LoopState st[kPasses + 1];
     int32_t r[kPasses + 1];
     bool pure[kPasses + 1];
+    LoopTail tail[kPasses + 1];
     st[0] = TakeLoopState<T>(*site, watchSize);
     r[0] = s.R;
     pure[0] = false;
     gProbingWaitLoop<T> = true;
     for (int k = 1; k <= kPasses; ++k) {
+      LoopTail& t = tail[k];
+      t.steps = 0;
+      bool kept = true;
       do {
         StepOne<T>();
         if (s.special || s.R <= 0) {
           gProbingWaitLoop<T> = false;
           return;
         }
+        if (t.steps == kTailSteps) {
+          kept = false;
+        } else {
+          t.cycles[t.steps] = r[k - 1] - s.R;
+          t.pc[t.steps] = s.pc;
+          t.st[t.steps] = TakeLoopState<T>(*site, watchSize);
+          t.last[t.steps] = s.ctx.LastAccessAddress;
+          ++t.steps;
+        }
       } while (s.pc != head && s.pc > head && s.pc <= branchPc);
+      if (!kept) t.steps = 0;
       if (s.pc != head) {
         gProbingWaitLoop<T> = false;
         return;
@@ -375,7 +445,8 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       r[k] = s.R;
       site->cost = r[k - 1] - r[k];
       int32_t cost = 0;
-      if (pure[k] && site->proven && MatchesProof<T>(*site, st[k], readSize)) {
+      const int held = pure[k] && site->proven ? MatchesProof<T>(*site, st[k], readSize) : 0;
+      if (held) {
         cost = site->proofCost;  // back in a state of the last proof
         gProbingWaitLoop<T> = false;
         bool leads = true;  // every pass of the probe pure: they lead there from its start
@@ -387,6 +458,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
           lead.cost = r[0] - r[k];
           lead.last = s.ctx.LastAccessAddress;
           lead.to = st[k];
+          lead.toState = held - 1;
           TakeFullState<T>(lead.from, st[0]);
           lead.from[site->reg[0]] = st[0].r0;
           lead.from[site->reg[1]] = st[0].r1;
@@ -395,6 +467,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
         const int32_t repeats = (s.R - 1) / cost;
         s.R -= repeats * cost;
         gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        EndSliceInLoop<T>(*site, held - 1, watchSize);
         return;
       }
       if (pure[k] && st[k] == st[k - 1]) {
@@ -422,11 +495,21 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
           site->b[18] = st[k - 1].watch;
         }
         if (Direct<T>(a)) site->a[18] = site->b[18] = 0;
+        // The pass from a, the pass from b (from st[k - 2] == a and from
+        // st[k - 1] == b for pairs).
+        const bool pair = st[k] != st[k - 1];
+        site->tails[0] = pair ? tail[k - 1] : tail[k];
+        site->tails[1] = tail[k];
+        if (site->tails[0].steps == 0 || site->tails[1].steps == 0)
+          site->tails[0].steps = site->tails[1].steps = 0;
+      } else {
+        site->tails[0].steps = site->tails[1].steps = 0;
       }
-      // Whole repeats that leave cycles over; the run makes the rest.
+      // Whole repeats, then the instructions the slice still runs.
       const int32_t repeats = (s.R - 1) / cost;
       s.R -= repeats * cost;
       gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+      if (site->proven) EndSliceInLoop<T>(*site, 0, watchSize);
       return;
     }
     gProbingWaitLoop<T> = false;

@@ -20,14 +20,15 @@ namespace {
 // and clears its bit 5 (as the sprite collision bit of a status read).
 struct FakeStatus {
   uint32_t word = 0;
-  uint32_t key = 7;  // what else the read depends on
+  uint32_t key = 7;     // what else the read depends on
+  uint32_t toggle = 0;  // bits every read flips (as the status's high byte)
 };
 FakeStatus gStatus;
 
 uint32_t FakeReadWord(uint32_t a) {
   if ((a & 0xFFFFFE) != 0xC00004) return 0xFFFF;
   const uint32_t w = gStatus.word ^ gStatus.key << 8;  // the key shows in the word read
-  gStatus.word &= ~0x20u;
+  gStatus.word = (gStatus.word & ~0x20u) ^ gStatus.toggle;
   return w & 0xFFFF;
 }
 // 0xC00006 is a port whose read may not be repeated.
@@ -50,12 +51,13 @@ struct Case {
   uint32_t status;  // the status word at the start
   int slice;        // cycles per slice
   int slices;
-  int flipStatusAt;    // before this slice the status bit 0 flips (-1: never)
-  int bumpRamAt;       // before this slice the counter in work RAM goes up (-1: never)
-  int irqAt;           // before this slice interrupt level 4 is requested (-1: never)
-  int keyAt;           // before this slice the port's key changes (-1: never)
-  bool skips;          // the shortcut takes passes in one step
-  uint32_t turns = 0;  // status bits that flip before every slice
+  int flipStatusAt;     // before this slice the status bit 0 flips (-1: never)
+  int bumpRamAt;        // before this slice the counter in work RAM goes up (-1: never)
+  int irqAt;            // before this slice interrupt level 4 is requested (-1: never)
+  int keyAt;            // before this slice the port's key changes (-1: never)
+  bool skips;           // the shortcut takes passes in one step
+  uint32_t turns = 0;   // status bits that flip before every slice
+  uint32_t toggle = 0;  // status bits every read flips
 };
 
 const Case kCases[] = {
@@ -89,6 +91,12 @@ const Case kCases[] = {
      -1, true, 0x0020},
     {"a short loop, the port's key changing", Body::kShort, 0x0000, 488, 60, -1, -1, -1, 21, true,
      0x0020},
+    {"a short loop whose reads take turns", Body::kShort, 0x0000, 488, 60, -1, -1, -1, -1, true,
+     0x0004, 0xFF00},
+    {"reads taking turns, slices not a pass apart", Body::kShort, 0x0000, 301, 60, 40, -1, 22, -1,
+     true, 0x0020, 0xFF00},
+    {"a longer loop whose reads take turns", Body::kPure, 0x0000, 488, 60, -1, 17, -1, -1, true,
+     0x0004, 0xFF00},
     {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
 };
@@ -142,6 +150,7 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
   LoadProgram(k.body);
   gStatus = FakeStatus{};
   gStatus.word = k.status;
+  gStatus.toggle = k.toggle;
   M68kShortcuts.SkipPollingLoops = shortcut;
   M68kShortcuts.SkipWaitLoops = shortcut;
   const uint64_t before = m68k::gLoopPassesSkipped<m68k::MainTraits>;
