@@ -83,7 +83,8 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // location; so is a pass seen to lead from a state outside the proof into it
 // (the first of a slice, say, after the line's start changed the Watch
 // bytes): its cycles, the registers and flags it leaves and the Watch bytes
-// its read leaves are set in one step.
+// its read leaves are set in one step; and so are the instructions of a pass
+// inside which the slice ends.
 // SkipPollingLoops: a longer loop (a branch back over up to 128 bytes) of any
 // instructions is watched pass by pass; a pass that writes nothing, reads
 // only work RAM or PollableRead locations and comes back to the whole state
