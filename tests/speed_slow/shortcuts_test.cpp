@@ -49,6 +49,7 @@ struct Shortcuts {
   bool lineCache = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
+  bool m68kPollingLoops = false;
   bool fmSilentCarriers = false;
   bool fmUnusedLfo = false;
   bool z80WaitLoops = false;
@@ -60,6 +61,7 @@ void Apply(const Shortcuts& s) {
   VdpShortcuts.LineCache = s.lineCache;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
+  M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
   Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
@@ -137,6 +139,7 @@ const Case kCases[] = {
     {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
+    {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
     {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
@@ -147,6 +150,7 @@ const Case kCases[] = {
       .lineCache = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
+      .m68kPollingLoops = true,
       .fmSilentCarriers = true,
       .fmUnusedLfo = true,
       .z80WaitLoops = true,
