@@ -1,9 +1,14 @@
 // YM2612 operator and channel rendering: 32 renderers (algorithm x LFO x
 // interpolation) generated from one template.
 #include <algorithm>
+#include <climits>
 
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KIVO_FM_AVX2 1
+#endif
 
 // The per-sample loop is a chain of dependent table lookups; GCC's
 // straight-line vectoriser packs the four operators' phase additions into
@@ -158,6 +163,80 @@ KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderCont
   return rc.interpStart;
 }
 
+// ---------------------------------------------------------------- block rendering
+
+constexpr int kBlock = 64;
+
+// The operators (bit n for operator n + 1) whose outputs modulate operator
+// op of the algorithm (the first operator's feedback aside).
+constexpr int ModulatorsOf(int alg, int op) {
+  switch (alg) {
+    case 0:
+      return op == 0 ? 0 : 1 << (op - 1);
+    case 1:
+      return op == 2 ? 3 : op == 3 ? 4 : 0;
+    case 2:
+      return op == 2 ? 2 : op == 3 ? 5 : 0;
+    case 3:
+      return op == 1 ? 1 : op == 3 ? 6 : 0;
+    case 4:
+      return op == 1 ? 1 : op == 3 ? 4 : 0;
+    case 5:
+      return op == 0 ? 0 : 1;
+    case 6:
+      return op == 1 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+// An operator at an attenuation from kSilentAttenuation up to this gives 0
+// at every phase: the sine table's largest entry plus the attenuation stays
+// below the negative half of the TL table. The envelope's 4095, the largest
+// TL's 4064 and the LFO's amplitude modulation stay within it.
+constexpr int32_t kSilentAttenuationTop = kYm2612TlLength - kSilentAttenuation - 1;
+static_assert(4095 + (127 << 5) + 511 <= kSilentAttenuationTop);
+
+struct BlockBuffers {
+  alignas(64) uint32_t phase[4][kBlock];  // each operator's phase before the sample's advance
+  alignas(64) int32_t atten[4][kBlock];
+  alignas(64) int32_t out[3][kBlock];  // outputs of operators 1-3 that modulate others
+  alignas(64) int32_t sum[kBlock];
+  alignas(64) int32_t fm[kBlock];  // the LFO's frequency factor
+};
+
+// How many samples of an envelope at counter env with step and compare go by
+// before the one whose step reaches the compare value; INT64_MAX for never.
+inline int64_t SamplesBeforePhaseEnd(int32_t env, int32_t step, int32_t cmp) {
+  if (step > 0) {
+    const int64_t d = int64_t{cmp} - env;
+    return d <= 0 ? 0 : (d - 1) / step;
+  }
+  return int64_t{env} + step >= cmp ? 0 : INT64_MAX;
+}
+
+namespace base_isa {
+#include "sound/ym2612_blocks.h"
+}  // namespace base_isa
+#if defined(KIVO_FM_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2_isa {
+#define KIVO_FM_VECTORS 1
+#include "sound/ym2612_blocks.h"
+#undef KIVO_FM_VECTORS
+}  // namespace avx2_isa
+#pragma GCC pop_options
+#endif
+
+template <int Alg, bool Lfo>
+int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc) {
+#if defined(KIVO_FM_AVX2)
+  if (Ym2612SimdLevel >= 2) return avx2_isa::RenderBlocks<Alg, Lfo>(ch, rc);
+#endif
+  return base_isa::RenderBlocks<Alg, Lfo>(ch, rc);
+}
+
 template <int Alg, bool Lfo, bool Interp>
 KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& rc) {
   for (int op = 0; op < 4; ++op)
@@ -166,6 +245,7 @@ KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& r
 audible:
   if constexpr (!Interp) {
     if (Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch)) return RenderSilentChannel<Alg, Lfo>(ch, rc);
+    if (Ym2612Shortcuts.RenderBlocks) return RenderBlocks<Alg, Lfo>(ch, rc);
   }
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
@@ -314,6 +394,15 @@ bool UsesLfo(const Ym2612Channel& ch) {
 }  // namespace
 
 Ym2612ShortcutsRecord Ym2612Shortcuts;
+
+int Ym2612HostSimdLevel() {
+#if defined(KIVO_FM_AVX2)
+  __builtin_cpu_init();  // also when called from a static initializer
+  if (__builtin_cpu_supports("avx2")) return 2;
+#endif
+  return 0;
+}
+int Ym2612SimdLevel = Ym2612HostSimdLevel();
 
 void Ym2612CalcSlotFrequency(Ym2612Slot& s, int32_t step, int32_t kc) {
   kc &= 31;

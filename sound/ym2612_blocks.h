@@ -1,0 +1,328 @@
+// The FM block renderer and its loops, included by ym2612_render.cpp once
+// for the baseline instruction set and once, with KIVO_FM_VECTORS defined,
+// for AVX2 hosts (eight samples per step, table lookups as gathers). Both
+// give the same results.
+//
+// No include guard: included twice, into different namespaces.
+
+// The phases of n samples from phase, before each sample's advance; returns
+// the phase after the last.
+template <bool Lfo>
+inline uint32_t FillPhases(uint32_t* out, uint32_t phase, uint32_t step, const int32_t* fm, int n) {
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i st = _mm256_set1_epi32(static_cast<int32_t>(step));
+  if constexpr (Lfo) {
+    // The increments' running sums within each group of eight.
+    __m256i carry = _mm256_set1_epi32(static_cast<int32_t>(phase));
+    for (; j + 8 <= n; j += 8) {
+      const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fm + j));
+      const __m256i inc = _mm256_add_epi32(st, _mm256_srai_epi32(_mm256_mullo_epi32(st, f), 9));
+      __m256i x = _mm256_add_epi32(inc, _mm256_slli_si256(inc, 4));
+      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+      const __m256i low = _mm256_shuffle_epi32(x, 0xFF);
+      x = _mm256_add_epi32(x, _mm256_permute2x128_si256(low, low, 0x08));
+      const __m256i after = _mm256_add_epi32(carry, x);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out + j), _mm256_sub_epi32(after, inc));
+      carry = _mm256_permutevar8x32_epi32(after, _mm256_set1_epi32(7));
+    }
+    phase = static_cast<uint32_t>(_mm256_cvtsi256_si32(carry));
+  } else {
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(phase)),
+                                 _mm256_mullo_epi32(st, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i inc = _mm256_set1_epi32(static_cast<int32_t>(step * 8));
+    for (; j + 8 <= n; j += 8) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out + j), v);
+      v = _mm256_add_epi32(v, inc);
+    }
+    phase += step * static_cast<uint32_t>(j);
+  }
+#endif
+  for (; j < n; ++j) {
+    out[j] = phase;
+    if constexpr (Lfo) {
+      const int32_t prod = static_cast<int32_t>(step * static_cast<uint32_t>(fm[j]));
+      phase += step + static_cast<uint32_t>(prod >> 9);
+    } else {
+      (void)fm;
+      phase += step;
+    }
+  }
+  return phase;
+}
+
+// The attenuations of run samples of one envelope phase from counter e;
+// returns the smallest of them and lowest.
+inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int run, int32_t lowest) {
+  int k = 0;
+#if defined(KIVO_FM_VECTORS)
+  if (run >= 8) {
+    __m256i lo = _mm256_set1_epi32(lowest);
+    const __m256i t = _mm256_set1_epi32(tl);
+    if (e >> 16 == (e + (run - 1) * step) >> 16) {
+      // The whole run at one table entry.
+      const __m256i a = _mm256_set1_epi32(Ym2612EnvTable[e >> 16] + tl);
+      for (; k + 8 <= run; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
+      lo = _mm256_min_epi32(lo, a);
+    } else {
+      const __m256i st = _mm256_set1_epi32(step);
+      __m256i ev = _mm256_add_epi32(_mm256_set1_epi32(e), _mm256_mullo_epi32(st, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+      const __m256i inc = _mm256_slli_epi32(st, 3);
+      for (; k + 8 <= run; k += 8) {
+        const __m256i g = _mm256_i32gather_epi32(Ym2612EnvTable, _mm256_srai_epi32(ev, 16), 4);
+        const __m256i a = _mm256_add_epi32(g, t);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
+        lo = _mm256_min_epi32(lo, a);
+        ev = _mm256_add_epi32(ev, inc);
+      }
+    }
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    lowest = _mm_cvtsi128_si32(m);
+    e += k * step;
+  }
+#endif
+  for (; k < run; ++k) {
+    const int32_t a = Ym2612EnvTable[e >> 16] + tl;
+    out[k] = a;
+    lowest = std::min(lowest, a);
+    e += step;
+  }
+  return lowest;
+}
+
+// The attenuations of n samples from the envelope state, advancing it through
+// its phase ends as the per-sample step does; returns the smallest.
+inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t& cmp, int32_t tl,
+                                int n) {
+  int32_t lowest = INT32_MAX;
+  int j = 0;
+  while (j < n) {
+    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
+    const bool ends = before < n - j;
+    const int run = ends ? static_cast<int>(before) + 1 : n - j;
+    lowest = EnvelopeRun(out + j, env, step, tl, run, lowest);
+    env += run * step;
+    j += run;
+    if (ends) {
+      sl.envCounter = env;
+      Ym2612EnvPhaseEnd(sl);
+      env = sl.envCounter;
+      step = sl.envStep;
+      cmp = sl.envCompare;
+    }
+  }
+  return lowest;
+}
+
+// The LFO's amplitude modulation added to n attenuations; returns the
+// smallest result.
+inline int32_t AddAmplitudeModulation(int32_t* a, const int32_t* lfo, int32_t shift, int n) {
+  int32_t lowest = INT32_MAX;
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  if (n >= 8) {
+    __m256i lo = _mm256_set1_epi32(lowest);
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    for (; j + 8 <= n; j += 8) {
+      const __m256i l = _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j)), sh);
+      const __m256i v = _mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)), l);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(a + j), v);
+      lo = _mm256_min_epi32(lo, v);
+    }
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    lowest = _mm_cvtsi128_si32(m);
+  }
+#endif
+  for (; j < n; ++j) {
+    a[j] += lfo[j] >> shift;
+    lowest = std::min(lowest, a[j]);
+  }
+  return lowest;
+}
+
+// The LFO's frequency factor of n samples.
+inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms, int n) {
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i s = _mm256_set1_epi32(fms);
+  for (; j + 8 <= n; j += 8) {
+    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fm + j), _mm256_srai_epi32(_mm256_mullo_epi32(l, s), 9));
+  }
+#endif
+  for (; j < n; ++j) fm[j] = (lfo[j] * fms) >> 9;
+}
+
+// One operator over n samples, from its phases plus the outputs of Mods
+// modulators; Add adds the outputs to out instead of storing them.
+template <int Mods, bool Add>
+inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0, const int32_t* m1,
+                        int n) {
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i mask = _mm256_set1_epi32(0xFFF);
+  for (; j + 8 <= n; j += 8) {
+    __m256i ph = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + j));
+    if constexpr (Mods >= 1) ph = _mm256_add_epi32(ph, _mm256_load_si256(reinterpret_cast<const __m256i*>(m0 + j)));
+    if constexpr (Mods >= 2) ph = _mm256_add_epi32(ph, _mm256_load_si256(reinterpret_cast<const __m256i*>(m1 + j)));
+    const __m256i sine = _mm256_i32gather_epi32(Ym2612SineTable, _mm256_and_si256(_mm256_srli_epi32(ph, 14), mask), 4);
+    const __m256i at = _mm256_add_epi32(sine, _mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)));
+    __m256i o = _mm256_i32gather_epi32(Ym2612TlTable, at, 4);
+    if constexpr (Add) o = _mm256_add_epi32(o, _mm256_load_si256(reinterpret_cast<const __m256i*>(out + j)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out + j), o);
+  }
+#endif
+  for (; j < n; ++j) {
+    uint32_t ph = p[j];
+    if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
+    if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[j]);
+    const int32_t o = Op(ph, a[j]);
+    if constexpr (Add)
+      out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
+    else
+      out[j] = o;
+  }
+}
+
+inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a, const int32_t* m0,
+                        const int32_t* m1, int n) {
+  if (m1) {
+    add ? OperatorRun<2, true>(out, p, a, m0, m1, n) : OperatorRun<2, false>(out, p, a, m0, m1, n);
+  } else if (m0) {
+    add ? OperatorRun<1, true>(out, p, a, m0, m1, n) : OperatorRun<1, false>(out, p, a, m0, m1, n);
+  } else {
+    add ? OperatorRun<0, true>(out, p, a, m0, m1, n) : OperatorRun<0, false>(out, p, a, m0, m1, n);
+  }
+}
+
+// The channel's sums of n samples into the mix buffers; returns the last
+// sample's output.
+template <bool Clamp>
+inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t lmask, int32_t rmask, int32_t vol,
+                      int n) {
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i lm = _mm256_set1_epi32(lmask), rm = _mm256_set1_epi32(rmask), v = _mm256_set1_epi32(vol);
+  const __m256i top = _mm256_set1_epi32(0x5FFF), bottom = _mm256_set1_epi32(-0x5FFF);
+  for (; j + 8 <= n; j += 8) {
+    __m256i o = _mm256_srai_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(sum + j)), 14);
+    if constexpr (Clamp) o = _mm256_min_epi32(_mm256_max_epi32(o, bottom), top);
+    const __m256i l = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(o, lm), v), 8);
+    const __m256i r = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(o, rm), v), 8);
+    __m256i* lp = reinterpret_cast<__m256i*>(left + j);
+    __m256i* rp = reinterpret_cast<__m256i*>(right + j);
+    _mm256_storeu_si256(lp, _mm256_add_epi32(_mm256_loadu_si256(lp), l));
+    _mm256_storeu_si256(rp, _mm256_add_epi32(_mm256_loadu_si256(rp), r));
+  }
+#endif
+  int32_t o = 0;
+  for (; j < n; ++j) {
+    o = sum[j] >> 14;
+    if constexpr (Clamp) o = std::clamp(o, -0x5FFF, 0x5FFF);
+    MixAdd(left[j], ((o & lmask) * vol) >> 8);
+    MixAdd(right[j], ((o & rmask) * vol) >> 8);
+  }
+  if (n > 0) {
+    o = sum[n - 1] >> 14;
+    if constexpr (Clamp) o = std::clamp(o, -0x5FFF, 0x5FFF);
+  }
+  return o;
+}
+
+// A channel rendered a block of samples at a time: first every operator's
+// phases and attenuations of the block (the envelope runs from one phase end
+// to the next), then the operators one after the other over the whole block,
+// the first with its feedback sample by sample, the others each from the
+// outputs of its modulators, then the sums into the mix buffers. The sums and
+// wrap-arounds are those of the sample-by-sample renderer.
+template <int Alg, bool Lfo>
+int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc) {
+  BlockBuffers b;
+  Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
+  uint32_t phase[4], step[4];
+  int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
+  bool mayBeSilent[4];
+  for (int n = 0; n < 4; ++n) {
+    phase[n] = s[n]->phase;
+    step[n] = static_cast<uint32_t>(s[n]->phaseStep);
+    env[n] = s[n]->envCounter;
+    envStep[n] = s[n]->envStep;
+    envCmp[n] = s[n]->envCompare;
+    tl[n] = s[n]->tlAtten;
+    amShift[n] = std::clamp(s[n]->amShift, 0, 31);
+    mayBeSilent[n] = Ym2612Shortcuts.SkipSilentOperators && tl[n] >= 0 && tl[n] <= (127 << 5);
+  }
+  const int32_t fbShift = std::clamp(ch.fbShift, 0, 31);
+  int32_t fb0 = ch.fbHistory[0], fb1 = ch.fbHistory[1];
+  int32_t out = ch.out;
+  const int32_t count = rc.count;
+
+  for (int32_t i0 = 0; i0 < count; i0 += kBlock) {
+    const int n = std::min<int32_t>(kBlock, count - i0);
+    if constexpr (Lfo) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, ch.fms, n);
+    bool live[4];
+    for (int op = 0; op < 4; ++op) {
+      phase[op] = FillPhases<Lfo>(b.phase[op], phase[op], step[op], b.fm, n);
+      int32_t lowest = FillAttenuations(b.atten[op], *s[op], env[op], envStep[op], envCmp[op], tl[op], n);
+      if constexpr (Lfo)
+        if (amShift[op] < 9) lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, amShift[op], n);
+      live[op] = !mayBeSilent[op] || lowest < kSilentAttenuation;
+    }
+    // Which operators' outputs reach the sum.
+    bool needed[4];
+    for (int op = 3; op >= 0; --op) {
+      bool reaches = IsCarrier(Alg, op);
+      for (int t = op + 1; t < 4; ++t)
+        if ((ModulatorsOf(Alg, t) >> op & 1) && needed[t]) reaches = true;
+      needed[op] = live[op] && reaches;
+    }
+    // The first operator with its feedback.
+    int32_t* const o1 = IsCarrier(Alg, 0) ? b.sum : b.out[0];
+    if (live[0]) {
+      const uint32_t* p = b.phase[0];
+      const int32_t* a = b.atten[0];
+      for (int j = 0; j < n; ++j) {
+        const uint32_t p1 = p[j] + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
+        fb1 = fb0;
+        fb0 = Op(p1, a[j]);
+        o1[j] = fb0;
+      }
+    } else {
+      fb1 = n >= 2 ? 0 : fb0;
+      fb0 = 0;
+    }
+    bool summed = IsCarrier(Alg, 0) && needed[0];
+    for (int op = 1; op < 4; ++op) {
+      if (!needed[op]) continue;
+      const int32_t* m[2] = {nullptr, nullptr};
+      int k = 0;
+      for (int src = 0; src < op; ++src)
+        if ((ModulatorsOf(Alg, op) >> src & 1) && needed[src]) m[k++] = b.out[src];
+      if (IsCarrier(Alg, op)) {
+        OperatorRun(b.sum, summed, b.phase[op], b.atten[op], m[0], m[1], n);
+        summed = true;
+      } else {
+        OperatorRun(b.out[op], false, b.phase[op], b.atten[op], m[0], m[1], n);
+      }
+    }
+    if (summed)
+      out = MixRun<(Alg >= 4)>(rc.out.Left + i0, rc.out.Right + i0, b.sum, ch.leftMask, ch.rightMask, rc.volume, n);
+    else
+      out = 0;
+  }
+
+  for (int n = 0; n < 4; ++n) {
+    s[n]->phase = phase[n];
+    s[n]->envCounter = env[n];
+    s[n]->envStep = envStep[n];
+    s[n]->envCompare = envCmp[n];
+  }
+  ch.fbHistory[0] = fb0;
+  ch.fbHistory[1] = fb1;
+  ch.out = out;
+  return rc.interpStart;
+}
