@@ -116,6 +116,26 @@ inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int3
   return lowest;
 }
 
+// The envelope's advance over n samples without its attenuations.
+inline void AdvanceEnvelope(Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t& cmp, int n) {
+  int j = 0;
+  while (j < n) {
+    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
+    if (before >= n - j) {
+      env += (n - j) * step;
+      return;
+    }
+    const int run = static_cast<int>(before) + 1;
+    env += run * step;
+    j += run;
+    sl.envCounter = env;
+    Ym2612EnvPhaseEnd(sl);
+    env = sl.envCounter;
+    step = sl.envStep;
+    cmp = sl.envCompare;
+  }
+}
+
 // The LFO's amplitude modulation added to n attenuations; returns the
 // smallest result.
 inline int32_t AddAmplitudeModulation(int32_t* a, const int32_t* lfo, int32_t shift, int n) {
@@ -239,8 +259,12 @@ inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t
 // the first with its feedback sample by sample, the others each from the
 // outputs of its modulators, then the sums into the mix buffers. The sums and
 // wrap-arounds are those of the sample-by-sample renderer.
+//
+// An operator whose output reaches nothing for the whole call (it stays
+// silent, or feeds only carriers that stay silent, carriersSilent) only
+// advances its phase and envelope.
 template <int Alg, bool Lfo>
-int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc) {
+int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc, bool carriersSilent) {
   BlockBuffers b;
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
@@ -256,6 +280,11 @@ int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc) {
     amShift[n] = std::clamp(s[n]->amShift, 0, 31);
     mayBeSilent[n] = Ym2612Shortcuts.SkipSilentOperators && tl[n] >= 0 && tl[n] <= (127 << 5);
   }
+  bool unheard[4];
+  for (int n = 0; n < 4; ++n) {
+    const bool silent = StaysSilent(*s[n]);
+    unheard[n] = (mayBeSilent[n] && silent) || (carriersSilent && (n != 0 || silent));
+  }
   const int32_t fbShift = std::clamp(ch.fbShift, 0, 31);
   int32_t fb0 = ch.fbHistory[0], fb1 = ch.fbHistory[1];
   int32_t out = ch.out;
@@ -266,6 +295,15 @@ int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc) {
     if constexpr (Lfo) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, ch.fms, n);
     bool live[4];
     for (int op = 0; op < 4; ++op) {
+      if (unheard[op]) {
+        if constexpr (Lfo)
+          phase[op] = FillPhases<Lfo>(b.phase[op], phase[op], step[op], b.fm, n);
+        else
+          phase[op] += step[op] * static_cast<uint32_t>(n);
+        AdvanceEnvelope(*s[op], env[op], envStep[op], envCmp[op], n);
+        live[op] = false;
+        continue;
+      }
       phase[op] = FillPhases<Lfo>(b.phase[op], phase[op], step[op], b.fm, n);
       int32_t lowest = FillAttenuations(b.atten[op], *s[op], env[op], envStep[op], envCmp[op], tl[op], n);
       if constexpr (Lfo)
@@ -285,11 +323,20 @@ int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc) {
     if (live[0]) {
       const uint32_t* p = b.phase[0];
       const int32_t* a = b.atten[0];
-      for (int j = 0; j < n; ++j) {
-        const uint32_t p1 = p[j] + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
+      int j = 0;
+      for (; j + 2 <= n; j += 2) {
+        const int32_t f = Op(p[j] + static_cast<uint32_t>((fb0 + fb1) >> fbShift), a[j]);
+        const int32_t g = Op(p[j + 1] + static_cast<uint32_t>((f + fb0) >> fbShift), a[j + 1]);
+        o1[j] = f;
+        o1[j + 1] = g;
+        fb1 = f;
+        fb0 = g;
+      }
+      if (j < n) {
+        const int32_t f = Op(p[j] + static_cast<uint32_t>((fb0 + fb1) >> fbShift), a[j]);
+        o1[j] = f;
         fb1 = fb0;
-        fb0 = Op(p1, a[j]);
-        o1[j] = fb0;
+        fb0 = f;
       }
     } else {
       fb1 = n >= 2 ? 0 : fb0;

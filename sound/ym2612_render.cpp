@@ -230,11 +230,11 @@ namespace avx2_isa {
 #endif
 
 template <int Alg, bool Lfo>
-int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc) {
+int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc, bool carriersSilent) {
 #if defined(KIVO_FM_AVX2)
-  if (Ym2612SimdLevel >= 2) return avx2_isa::RenderBlocks<Alg, Lfo>(ch, rc);
+  if (Ym2612SimdLevel >= 2) return avx2_isa::RenderBlocks<Alg, Lfo>(ch, rc, carriersSilent);
 #endif
-  return base_isa::RenderBlocks<Alg, Lfo>(ch, rc);
+  return base_isa::RenderBlocks<Alg, Lfo>(ch, rc, carriersSilent);
 }
 
 template <int Alg, bool Lfo, bool Interp>
@@ -244,8 +244,9 @@ KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& r
   return -1;
 audible:
   if constexpr (!Interp) {
-    if (Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch)) return RenderSilentChannel<Alg, Lfo>(ch, rc);
-    if (Ym2612Shortcuts.RenderBlocks) return RenderBlocks<Alg, Lfo>(ch, rc);
+    const bool silent = Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch);
+    if (Ym2612Shortcuts.RenderBlocks) return RenderBlocks<Alg, Lfo>(ch, rc, silent);
+    if (silent) return RenderSilentChannel<Alg, Lfo>(ch, rc);
   }
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];

@@ -51,6 +51,8 @@ struct Shortcuts {
   bool m68kDelayLoops = false;
   bool fmSilentCarriers = false;
   bool fmUnusedLfo = false;
+  bool fmBlocks = false;
+  bool fmSilentOperators = false;
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
 };
@@ -61,6 +63,8 @@ void Apply(const Shortcuts& s) {
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
   Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
+  Ym2612Shortcuts.RenderBlocks = s.fmBlocks;
+  Ym2612Shortcuts.SkipSilentOperators = s.fmSilentOperators;
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
 }
@@ -137,6 +141,8 @@ const Case kCases[] = {
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
     {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
+    {"FM blocks", {.fmBlocks = true}, true, 3000},
+    {"FM blocks, silent operators", {.fmBlocks = true, .fmSilentOperators = true}, true, 3000},
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
     {"every shortcut",
@@ -146,6 +152,8 @@ const Case kCases[] = {
       .m68kDelayLoops = true,
       .fmSilentCarriers = true,
       .fmUnusedLfo = true,
+      .fmBlocks = true,
+      .fmSilentOperators = true,
       .z80WaitLoops = true,
       .z80NopRuns = true},
      true,
