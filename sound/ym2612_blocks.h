@@ -1,7 +1,7 @@
 // The FM block renderer and its loops, included by ym2612_render.cpp once
 // for the baseline instruction set and once, with KIVO_FM_VECTORS defined,
-// for AVX2 hosts (eight samples per step, table lookups as gathers). Both
-// give the same results.
+// for AVX2 hosts (eight samples per step where no table lookup is needed).
+// Both give the same results.
 //
 // No include guard: included twice, into different namespaces.
 
@@ -52,38 +52,21 @@ inline uint32_t FillPhases(uint32_t* out, uint32_t phase, uint32_t step, const i
 }
 
 // The attenuations of run samples of one envelope phase from counter e;
-// returns the smallest of them and lowest.
+// returns the smallest of them and lowest. (Lookups one by one beat AVX2
+// gathers on the hosts measured.)
 inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int run, int32_t lowest) {
-  int k = 0;
+  if (e >> 16 == (e + (run - 1) * step) >> 16) {
+    // The whole run at one table entry.
+    const int32_t a = Ym2612EnvTable[e >> 16] + tl;
+    int k = 0;
 #if defined(KIVO_FM_VECTORS)
-  if (run >= 8) {
-    __m256i lo = _mm256_set1_epi32(lowest);
-    const __m256i t = _mm256_set1_epi32(tl);
-    if (e >> 16 == (e + (run - 1) * step) >> 16) {
-      // The whole run at one table entry.
-      const __m256i a = _mm256_set1_epi32(Ym2612EnvTable[e >> 16] + tl);
-      for (; k + 8 <= run; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
-      lo = _mm256_min_epi32(lo, a);
-    } else {
-      const __m256i st = _mm256_set1_epi32(step);
-      __m256i ev = _mm256_add_epi32(_mm256_set1_epi32(e), _mm256_mullo_epi32(st, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-      const __m256i inc = _mm256_slli_epi32(st, 3);
-      for (; k + 8 <= run; k += 8) {
-        const __m256i g = _mm256_i32gather_epi32(Ym2612EnvTable, _mm256_srai_epi32(ev, 16), 4);
-        const __m256i a = _mm256_add_epi32(g, t);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
-        lo = _mm256_min_epi32(lo, a);
-        ev = _mm256_add_epi32(ev, inc);
-      }
-    }
-    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
-    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
-    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1));
-    lowest = _mm_cvtsi128_si32(m);
-    e += k * step;
-  }
+    const __m256i v = _mm256_set1_epi32(a);
+    for (; k + 8 <= run; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), v);
 #endif
-  for (; k < run; ++k) {
+    for (; k < run; ++k) out[k] = a;
+    return std::min(lowest, a);
+  }
+  for (int k = 0; k < run; ++k) {
     const int32_t a = Ym2612EnvTable[e >> 16] + tl;
     out[k] = a;
     lowest = std::min(lowest, a);
@@ -182,21 +165,7 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
 template <int Mods, bool Add>
 inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0, const int32_t* m1,
                         int n) {
-  int j = 0;
-#if defined(KIVO_FM_VECTORS)
-  const __m256i mask = _mm256_set1_epi32(0xFFF);
-  for (; j + 8 <= n; j += 8) {
-    __m256i ph = _mm256_load_si256(reinterpret_cast<const __m256i*>(p + j));
-    if constexpr (Mods >= 1) ph = _mm256_add_epi32(ph, _mm256_load_si256(reinterpret_cast<const __m256i*>(m0 + j)));
-    if constexpr (Mods >= 2) ph = _mm256_add_epi32(ph, _mm256_load_si256(reinterpret_cast<const __m256i*>(m1 + j)));
-    const __m256i sine = _mm256_i32gather_epi32(Ym2612SineTable, _mm256_and_si256(_mm256_srli_epi32(ph, 14), mask), 4);
-    const __m256i at = _mm256_add_epi32(sine, _mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)));
-    __m256i o = _mm256_i32gather_epi32(Ym2612TlTable, at, 4);
-    if constexpr (Add) o = _mm256_add_epi32(o, _mm256_load_si256(reinterpret_cast<const __m256i*>(out + j)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + j), o);
-  }
-#endif
-  for (; j < n; ++j) {
+  for (int j = 0; j < n; ++j) {
     uint32_t ph = p[j];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
     if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[j]);
