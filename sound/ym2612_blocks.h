@@ -222,123 +222,129 @@ inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t
   return o;
 }
 
-// A channel rendered a block of samples at a time: first every operator's
-// phases and attenuations of the block (the envelope runs from one phase end
-// to the next), then the operators one after the other over the whole block,
-// the first with its feedback sample by sample, the others each from the
-// outputs of its modulators, then the sums into the mix buffers. The sums and
-// wrap-arounds are those of the sample-by-sample renderer.
-//
-// An operator whose output reaches nothing for the whole call (it stays
-// silent, or feeds only carriers that stay silent, carriersSilent) only
-// advances its phase and envelope.
+// The phases and attenuations of the block of every operator that is heard,
+// and which operators' outputs reach the sum.
 template <int Alg, bool Lfo>
-int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc, bool carriersSilent) {
-  BlockBuffers b;
-  Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
-  uint32_t phase[4], step[4];
-  int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
-  bool mayBeSilent[4];
-  for (int n = 0; n < 4; ++n) {
-    phase[n] = s[n]->phase;
-    step[n] = static_cast<uint32_t>(s[n]->phaseStep);
-    env[n] = s[n]->envCounter;
-    envStep[n] = s[n]->envStep;
-    envCmp[n] = s[n]->envCompare;
-    tl[n] = s[n]->tlAtten;
-    amShift[n] = std::clamp(s[n]->amShift, 0, 31);
-    mayBeSilent[n] = Ym2612Shortcuts.SkipSilentOperators && tl[n] >= 0 && tl[n] <= (127 << 5);
-  }
-  bool unheard[4];
-  for (int n = 0; n < 4; ++n) {
-    const bool silent = StaysSilent(*s[n]);
-    unheard[n] = (mayBeSilent[n] && silent) || (carriersSilent && (n != 0 || silent));
-  }
-  const int32_t fbShift = std::clamp(ch.fbShift, 0, 31);
-  int32_t fb0 = ch.fbHistory[0], fb1 = ch.fbHistory[1];
-  int32_t out = ch.out;
-  const int32_t count = rc.count;
-
-  for (int32_t i0 = 0; i0 < count; i0 += kBlock) {
-    const int n = std::min<int32_t>(kBlock, count - i0);
-    if constexpr (Lfo) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, ch.fms, n);
-    bool live[4];
-    for (int op = 0; op < 4; ++op) {
-      if (unheard[op]) {
-        if constexpr (Lfo)
-          phase[op] = FillPhases<Lfo>(b.phase[op], phase[op], step[op], b.fm, n);
-        else
-          phase[op] += step[op] * static_cast<uint32_t>(n);
-        AdvanceEnvelope(*s[op], env[op], envStep[op], envCmp[op], n);
-        live[op] = false;
-        continue;
-      }
-      phase[op] = FillPhases<Lfo>(b.phase[op], phase[op], step[op], b.fm, n);
-      int32_t lowest = FillAttenuations(b.atten[op], *s[op], env[op], envStep[op], envCmp[op], tl[op], n);
+void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
+  BlockBuffers& b = c.b;
+  if constexpr (Lfo) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, c.ch->fms, n);
+  for (int op = 0; op < 4; ++op) {
+    if (c.unheard[op]) {
       if constexpr (Lfo)
-        if (amShift[op] < 9) lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, amShift[op], n);
-      live[op] = !mayBeSilent[op] || lowest < kSilentAttenuation;
+        c.phase[op] = FillPhases<Lfo>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
+      else
+        c.phase[op] += c.step[op] * static_cast<uint32_t>(n);
+      AdvanceEnvelope(*c.s[op], c.env[op], c.envStep[op], c.envCmp[op], n);
+      c.live[op] = false;
+      continue;
     }
-    // Which operators' outputs reach the sum.
-    bool needed[4];
-    for (int op = 3; op >= 0; --op) {
-      bool reaches = IsCarrier(Alg, op);
-      for (int t = op + 1; t < 4; ++t)
-        if ((ModulatorsOf(Alg, t) >> op & 1) && needed[t]) reaches = true;
-      needed[op] = live[op] && reaches;
-    }
-    // The first operator with its feedback.
-    int32_t* const o1 = IsCarrier(Alg, 0) ? b.sum : b.out[0];
-    if (live[0]) {
-      const uint32_t* p = b.phase[0];
-      const int32_t* a = b.atten[0];
-      int j = 0;
-      for (; j + 2 <= n; j += 2) {
-        const int32_t f = Op(p[j] + static_cast<uint32_t>((fb0 + fb1) >> fbShift), a[j]);
-        const int32_t g = Op(p[j + 1] + static_cast<uint32_t>((f + fb0) >> fbShift), a[j + 1]);
-        o1[j] = f;
-        o1[j + 1] = g;
-        fb1 = f;
-        fb0 = g;
-      }
-      if (j < n) {
-        const int32_t f = Op(p[j] + static_cast<uint32_t>((fb0 + fb1) >> fbShift), a[j]);
-        o1[j] = f;
-        fb1 = fb0;
-        fb0 = f;
-      }
-    } else {
-      fb1 = n >= 2 ? 0 : fb0;
-      fb0 = 0;
-    }
-    bool summed = IsCarrier(Alg, 0) && needed[0];
-    for (int op = 1; op < 4; ++op) {
-      if (!needed[op]) continue;
-      const int32_t* m[2] = {nullptr, nullptr};
-      int k = 0;
-      for (int src = 0; src < op; ++src)
-        if ((ModulatorsOf(Alg, op) >> src & 1) && needed[src]) m[k++] = b.out[src];
-      if (IsCarrier(Alg, op)) {
-        OperatorRun(b.sum, summed, b.phase[op], b.atten[op], m[0], m[1], n);
-        summed = true;
-      } else {
-        OperatorRun(b.out[op], false, b.phase[op], b.atten[op], m[0], m[1], n);
-      }
-    }
-    if (summed)
-      out = MixRun<(Alg >= 4)>(rc.out.Left + i0, rc.out.Right + i0, b.sum, ch.leftMask, ch.rightMask, rc.volume, n);
-    else
-      out = 0;
+    c.phase[op] = FillPhases<Lfo>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
+    int32_t lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op], c.tl[op], n);
+    if constexpr (Lfo)
+      if (c.amShift[op] < 9) lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+    c.live[op] = !c.mayBeSilent[op] || lowest < kSilentAttenuation;
   }
+  for (int op = 3; op >= 0; --op) {
+    bool reaches = IsCarrier(Alg, op);
+    for (int t = op + 1; t < 4; ++t)
+      if ((ModulatorsOf(Alg, t) >> op & 1) && c.needed[t]) reaches = true;
+    c.needed[op] = c.live[op] && reaches;
+  }
+}
 
-  for (int n = 0; n < 4; ++n) {
-    s[n]->phase = phase[n];
-    s[n]->envCounter = env[n];
-    s[n]->envStep = envStep[n];
-    s[n]->envCompare = envCmp[n];
+// The first operator with its feedback over n samples of K channels: K
+// independent chains of lookups side by side.
+template <int K>
+void FeedbackGroup(BlockChannel* const* g, int n) {
+  const uint32_t* p[K];
+  const int32_t* a[K];
+  int32_t* o[K];
+  int32_t f0[K], f1[K], sh[K];
+  for (int c = 0; c < K; ++c) {
+    p[c] = g[c]->b.phase[0];
+    a[c] = g[c]->b.atten[0];
+    o[c] = g[c]->o1;
+    f0[c] = g[c]->fb0;
+    f1[c] = g[c]->fb1;
+    sh[c] = g[c]->fbShift;
   }
-  ch.fbHistory[0] = fb0;
-  ch.fbHistory[1] = fb1;
-  ch.out = out;
-  return rc.interpStart;
+  for (int j = 0; j < n; ++j) {
+#pragma GCC unroll 4
+    for (int c = 0; c < K; ++c) {
+      const int32_t f = Op(p[c][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), a[c][j]);
+      o[c][j] = f;
+      f1[c] = f0[c];
+      f0[c] = f;
+    }
+  }
+  for (int c = 0; c < K; ++c) {
+    g[c]->fb0 = f0[c];
+    g[c]->fb1 = f1[c];
+  }
+}
+
+// Operators 2-4 of the block from the outputs of their modulators, and the
+// sum into the mix buffers.
+template <int Alg>
+void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
+  BlockBuffers& b = c.b;
+  bool summed = IsCarrier(Alg, 0) && c.needed[0];
+  for (int op = 1; op < 4; ++op) {
+    if (!c.needed[op]) continue;
+    const int32_t* m[2] = {nullptr, nullptr};
+    int k = 0;
+    for (int src = 0; src < op; ++src)
+      if ((ModulatorsOf(Alg, op) >> src & 1) && c.needed[src]) m[k++] = b.out[src];
+    if (IsCarrier(Alg, op)) {
+      OperatorRun(b.sum, summed, b.phase[op], b.atten[op], m[0], m[1], n);
+      summed = true;
+    } else {
+      OperatorRun(b.out[op], false, b.phase[op], b.atten[op], m[0], m[1], n);
+    }
+  }
+  const Ym2612Channel& ch = *c.ch;
+  if (summed)
+    c.out = MixRun<(Alg >= 4)>(rc.out.Left + i0, rc.out.Right + i0, b.sum, ch.leftMask, ch.rightMask, rc.volume, n);
+  else
+    c.out = 0;
+}
+
+// Channels rendered a block of samples at a time: first every channel's
+// operator phases and attenuations of the block (the envelope runs from one
+// phase end to the next), then the first operators with their feedback,
+// sample by sample but several channels side by side, then each channel's
+// other operators one after the other over the whole block, each from the
+// outputs of its modulators, then the sums into the mix buffers. The sums and
+// wrap-arounds are those of the sample-by-sample renderer, and channels touch
+// nothing of each other's but the sums.
+inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderContext& rc) {
+  using Prepare = void (*)(BlockChannel&, int32_t, int);
+  using Finish = void (*)(BlockChannel&, const RenderContext&, int32_t, int);
+  static constexpr Prepare kPrepare[16] = {
+      PrepareBlock<0, false>, PrepareBlock<1, false>, PrepareBlock<2, false>, PrepareBlock<3, false>,
+      PrepareBlock<4, false>, PrepareBlock<5, false>, PrepareBlock<6, false>, PrepareBlock<7, false>,
+      PrepareBlock<0, true>,  PrepareBlock<1, true>,  PrepareBlock<2, true>,  PrepareBlock<3, true>,
+      PrepareBlock<4, true>,  PrepareBlock<5, true>,  PrepareBlock<6, true>,  PrepareBlock<7, true>};
+  static constexpr Finish kFinish[8] = {FinishBlock<0>, FinishBlock<1>, FinishBlock<2>, FinishBlock<3>,
+                                        FinishBlock<4>, FinishBlock<5>, FinishBlock<6>, FinishBlock<7>};
+  for (int32_t i0 = 0; i0 < rc.count; i0 += kBlock) {
+    const int n = std::min<int32_t>(kBlock, rc.count - i0);
+    BlockChannel* chains[6];
+    int m = 0;
+    for (int k = 0; k < count; ++k) {
+      BlockChannel& c = chans[k];
+      kPrepare[c.alg + (c.lfo ? 8 : 0)](c, i0, n);
+      if (c.live[0]) {
+        chains[m++] = &c;
+      } else {
+        c.fb1 = n >= 2 ? 0 : c.fb0;
+        c.fb0 = 0;
+      }
+    }
+    int g = 0;
+    for (; m - g >= 3; g += 3) FeedbackGroup<3>(chains + g, n);
+    if (m - g == 2) FeedbackGroup<2>(chains + g, n);
+    if (m - g == 1) FeedbackGroup<1>(chains + g, n);
+    for (int k = 0; k < count; ++k) kFinish[chans[k].alg](chans[k], rc, i0, n);
+  }
 }

@@ -215,6 +215,23 @@ inline int64_t SamplesBeforePhaseEnd(int32_t env, int32_t step, int32_t cmp) {
   return int64_t{env} + step >= cmp ? 0 : INT64_MAX;
 }
 
+// A channel's state while its blocks are rendered.
+struct BlockChannel {
+  Ym2612Channel* ch;
+  Ym2612Slot* s[4];  // operators 1-4
+  uint32_t phase[4], step[4];
+  int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
+  // mayBeSilent: the operator's TL lets the silence test hold. unheard: its
+  // output reaches nothing for the whole call. live: it sounds somewhere in
+  // the block. needed: its output reaches the block's sum.
+  bool mayBeSilent[4], unheard[4], live[4], needed[4];
+  int32_t fbShift, fb0, fb1, out;
+  int32_t alg;
+  bool lfo;
+  int32_t* o1;  // where the first operator's outputs go
+  BlockBuffers b;
+};
+
 namespace base_isa {
 #include "sound/ym2612_blocks.h"
 }  // namespace base_isa
@@ -229,12 +246,63 @@ namespace avx2_isa {
 #pragma GCC pop_options
 #endif
 
-template <int Alg, bool Lfo>
-int32_t RenderBlocks(Ym2612Channel& ch, const RenderContext& rc, bool carriersSilent) {
+// Sets up the block rendering of a channel; false when it is not heard at
+// all (as RenderChannel finds it). An operator whose output reaches nothing
+// for the whole call (it stays silent, or all carriers stay silent) only
+// advances its phase and envelope.
+template <int Alg>
+bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
+  bool audible = false;
+  for (int op = 0; op < 4; ++op)
+    if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) audible = true;
+  if (!audible) return false;
+  const bool carriersSilent = Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch);
+  c.ch = &ch;
+  for (int n = 0; n < 4; ++n) {
+    Ym2612Slot* s = &ch.slots[kOpSlot[n]];
+    c.s[n] = s;
+    c.phase[n] = s->phase;
+    c.step[n] = static_cast<uint32_t>(s->phaseStep);
+    c.env[n] = s->envCounter;
+    c.envStep[n] = s->envStep;
+    c.envCmp[n] = s->envCompare;
+    c.tl[n] = s->tlAtten;
+    c.amShift[n] = std::clamp(s->amShift, 0, 31);
+    c.mayBeSilent[n] = Ym2612Shortcuts.SkipSilentOperators && c.tl[n] >= 0 && c.tl[n] <= (127 << 5);
+    const bool silent = StaysSilent(*s);
+    c.unheard[n] = (c.mayBeSilent[n] && silent) || (carriersSilent && (n != 0 || silent));
+  }
+  c.fbShift = std::clamp(ch.fbShift, 0, 31);
+  c.fb0 = ch.fbHistory[0];
+  c.fb1 = ch.fbHistory[1];
+  c.out = ch.out;
+  c.alg = Alg;
+  c.lfo = lfo;
+  c.o1 = IsCarrier(Alg, 0) ? c.b.sum : c.b.out[0];
+  return true;
+}
+
+void EndBlockChannel(const BlockChannel& c) {
+  for (int n = 0; n < 4; ++n) {
+    c.s[n]->phase = c.phase[n];
+    c.s[n]->envCounter = c.env[n];
+    c.s[n]->envStep = c.envStep[n];
+    c.s[n]->envCompare = c.envCmp[n];
+  }
+  c.ch->fbHistory[0] = c.fb0;
+  c.ch->fbHistory[1] = c.fb1;
+  c.ch->out = c.out;
+}
+
+constexpr bool (*kBeginBlockChannel[8])(BlockChannel&, Ym2612Channel&, bool) = {
+    BeginBlockChannel<0>, BeginBlockChannel<1>, BeginBlockChannel<2>, BeginBlockChannel<3>,
+    BeginBlockChannel<4>, BeginBlockChannel<5>, BeginBlockChannel<6>, BeginBlockChannel<7>};
+
+void RenderBlockChannels(BlockChannel* chans, int count, const RenderContext& rc) {
 #if defined(KIVO_FM_AVX2)
-  if (Ym2612SimdLevel >= 2) return avx2_isa::RenderBlocks<Alg, Lfo>(ch, rc, carriersSilent);
+  if (Ym2612SimdLevel >= 2) return avx2_isa::RenderBlockChannels(chans, count, rc);
 #endif
-  return base_isa::RenderBlocks<Alg, Lfo>(ch, rc, carriersSilent);
+  base_isa::RenderBlockChannels(chans, count, rc);
 }
 
 template <int Alg, bool Lfo, bool Interp>
@@ -244,9 +312,7 @@ KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& r
   return -1;
 audible:
   if constexpr (!Interp) {
-    const bool silent = Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch);
-    if (Ym2612Shortcuts.RenderBlocks) return RenderBlocks<Alg, Lfo>(ch, rc, silent);
-    if (silent) return RenderSilentChannel<Alg, Lfo>(ch, rc);
+    if (Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch)) return RenderSilentChannel<Alg, Lfo>(ch, rc);
   }
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
@@ -475,6 +541,19 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   }
   if (count <= 0) return;
   RenderContext rc{positions, count, Ym2612Volume & 0x1FF, c.interpStep, c.interpCounter & 0x3FFF};
+  if (!(type & 16) && Ym2612Shortcuts.RenderBlocks) {
+    BlockChannel chans[6];
+    int k = 0;
+    for (int n = 0; n < 6; ++n) {
+      if (n == 5 && c.dacEnable) break;
+      Ym2612Channel& ch = c.channels[n];
+      const bool lfo = (type & 8) && !(Ym2612Shortcuts.SkipUnusedLfo && !UsesLfo(ch));
+      if (kBeginBlockChannel[ch.algorithm & 7](chans[k], ch, lfo)) ++k;
+    }
+    RenderBlockChannels(chans, k, rc);
+    for (int n = 0; n < k; ++n) EndBlockChannel(chans[n]);
+    return;
+  }
   int32_t reached = -1;
   for (int n = 0; n < 6; ++n) {
     if (n == 5 && c.dacEnable) break;
