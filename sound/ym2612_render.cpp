@@ -25,8 +25,11 @@ namespace {
 // Operators 1, 2, 3, 4 are slots 0, 2, 1, 3.
 constexpr int kOpSlot[4] = {0, 2, 1, 3};
 
+// The attenuation is never negative (envelope, TL and the LFO's amplitude
+// modulation all add to it): the index is taken unsigned, which spares the
+// lookup chain a sign extension.
 inline int32_t Op(uint32_t phase, int32_t atten) {
-  return Ym2612TlTable[Ym2612SineTable[(phase >> 14) & 0xFFF] + atten];
+  return Ym2612TlTable[static_cast<uint32_t>(Ym2612SineTable[(phase >> 14) & 0xFFF] + atten)];
 }
 
 // Whether operator n (0-3 for operators 1-4) is a carrier of the algorithm.
@@ -237,7 +240,7 @@ namespace base_isa {
 }  // namespace base_isa
 #if defined(KIVO_FM_AVX2)
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,bmi,bmi2")
 namespace avx2_isa {
 #define KIVO_FM_VECTORS 1
 #include "sound/ym2612_blocks.h"
@@ -465,7 +468,7 @@ Ym2612ShortcutsRecord Ym2612Shortcuts;
 int Ym2612HostSimdLevel() {
 #if defined(KIVO_FM_AVX2)
   __builtin_cpu_init();  // also when called from a static initializer
-  if (__builtin_cpu_supports("avx2")) return 2;
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) return 2;
 #endif
   return 0;
 }
