@@ -49,8 +49,9 @@ void Ym2612Update(MixPositions positions, int32_t count);
 // on, but its operators' outputs are not computed. SkipUnusedLfo: a channel
 // that the running LFO cannot change (no frequency sensitivity, no operator
 // with amplitude modulation) is rendered as without the LFO. RenderBlocks:
-// channels are rendered a block of samples at a time, one operator after
-// the other, in place of all four operators sample by sample.
+// without interpolation, channels are rendered a block of samples at a
+// time, one operator after the other, in place of all four operators
+// sample by sample.
 // SkipSilentOperators (with RenderBlocks): an operator whose attenuation is
 // past the point of silence for a whole block, or whose output reaches only
 // such operators, is not looked up in the block.
