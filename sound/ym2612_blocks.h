@@ -54,7 +54,8 @@ inline uint32_t FillPhases(uint32_t* out, uint32_t phase, uint32_t step, const i
 // The attenuations of run samples of one envelope phase from counter e;
 // returns the smallest of them and lowest. (Lookups one by one beat AVX2
 // gathers on the hosts measured.)
-inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int run, int32_t lowest) {
+inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int run,
+                           int32_t lowest) {
   if (e >> 16 == (e + (run - 1) * step) >> 16) {
     // The whole run at one table entry.
     const int32_t a = Ym2612EnvTable[e >> 16] + tl;
@@ -77,8 +78,8 @@ inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, in
 
 // The attenuations of n samples from the envelope state, advancing it through
 // its phase ends as the per-sample step does; returns the smallest.
-inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t& cmp, int32_t tl,
-                                int n) {
+inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int32_t& step,
+                                int32_t& cmp, int32_t tl, int n) {
   int32_t lowest = INT32_MAX;
   int j = 0;
   while (j < n) {
@@ -129,8 +130,10 @@ inline int32_t AddAmplitudeModulation(int32_t* a, const int32_t* lfo, int32_t sh
     __m256i lo = _mm256_set1_epi32(lowest);
     const __m128i sh = _mm_cvtsi32_si128(shift);
     for (; j + 8 <= n; j += 8) {
-      const __m256i l = _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j)), sh);
-      const __m256i v = _mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)), l);
+      const __m256i l =
+          _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j)), sh);
+      const __m256i v =
+          _mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)), l);
       _mm256_store_si256(reinterpret_cast<__m256i*>(a + j), v);
       lo = _mm256_min_epi32(lo, v);
     }
@@ -154,7 +157,8 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
   const __m256i s = _mm256_set1_epi32(fms);
   for (; j + 8 <= n; j += 8) {
     const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(fm + j), _mm256_srai_epi32(_mm256_mullo_epi32(l, s), 9));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fm + j),
+                       _mm256_srai_epi32(_mm256_mullo_epi32(l, s), 9));
   }
 #endif
   for (; j < n; ++j) fm[j] = (lfo[j] * fms) >> 9;
@@ -163,8 +167,8 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
 // One operator over n samples, from its phases plus the outputs of Mods
 // modulators; Add adds the outputs to out instead of storing them.
 template <int Mods, bool Add>
-inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0, const int32_t* m1,
-                        int n) {
+inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
+                        const int32_t* m1, int n) {
   for (int j = 0; j < n; ++j) {
     uint32_t ph = p[j];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
@@ -177,8 +181,8 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
   }
 }
 
-inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a, const int32_t* m0,
-                        const int32_t* m1, int n) {
+inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a,
+                        const int32_t* m0, const int32_t* m1, int n) {
   if (m1) {
     add ? OperatorRun<2, true>(out, p, a, m0, m1, n) : OperatorRun<2, false>(out, p, a, m0, m1, n);
   } else if (m0) {
@@ -191,11 +195,12 @@ inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t
 // The channel's sums of n samples into the mix buffers; returns the last
 // sample's output.
 template <bool Clamp>
-inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t lmask, int32_t rmask, int32_t vol,
-                      int n) {
+inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t lmask,
+                      int32_t rmask, int32_t vol, int n) {
   int j = 0;
 #if defined(KIVO_FM_VECTORS)
-  const __m256i lm = _mm256_set1_epi32(lmask), rm = _mm256_set1_epi32(rmask), v = _mm256_set1_epi32(vol);
+  const __m256i lm = _mm256_set1_epi32(lmask), rm = _mm256_set1_epi32(rmask),
+                v = _mm256_set1_epi32(vol);
   const __m256i top = _mm256_set1_epi32(0x5FFF), bottom = _mm256_set1_epi32(-0x5FFF);
   for (; j + 8 <= n; j += 8) {
     __m256i o = _mm256_srai_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(sum + j)), 14);
@@ -239,9 +244,11 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
       continue;
     }
     c.phase[op] = FillPhases<Lfo>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
-    int32_t lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op], c.tl[op], n);
+    int32_t lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
+                                      c.tl[op], n);
     if constexpr (Lfo)
-      if (c.amShift[op] < 9) lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+      if (c.amShift[op] < 9)
+        lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
     c.live[op] = !c.mayBeSilent[op] || lowest < kSilentAttenuation;
   }
   for (int op = 3; op >= 0; --op) {
@@ -269,7 +276,7 @@ void FeedbackGroup(BlockChannel* const* g, int n) {
     sh[c] = g[c]->fbShift;
   }
   for (int j = 0; j < n; ++j) {
-#pragma GCC unroll 4
+#pragma GCC unroll 6
     for (int c = 0; c < K; ++c) {
       const int32_t f = Op(p[c][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), a[c][j]);
       o[c][j] = f;
@@ -304,7 +311,8 @@ void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
   }
   const Ym2612Channel& ch = *c.ch;
   if (summed)
-    c.out = MixRun<(Alg >= 4)>(rc.out.Left + i0, rc.out.Right + i0, b.sum, ch.leftMask, ch.rightMask, rc.volume, n);
+    c.out = MixRun<(Alg >= 4)>(rc.out.Left + i0, rc.out.Right + i0, b.sum, ch.leftMask,
+                               ch.rightMask, rc.volume, n);
   else
     c.out = 0;
 }
@@ -321,12 +329,15 @@ inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderCont
   using Prepare = void (*)(BlockChannel&, int32_t, int);
   using Finish = void (*)(BlockChannel&, const RenderContext&, int32_t, int);
   static constexpr Prepare kPrepare[16] = {
-      PrepareBlock<0, false>, PrepareBlock<1, false>, PrepareBlock<2, false>, PrepareBlock<3, false>,
-      PrepareBlock<4, false>, PrepareBlock<5, false>, PrepareBlock<6, false>, PrepareBlock<7, false>,
-      PrepareBlock<0, true>,  PrepareBlock<1, true>,  PrepareBlock<2, true>,  PrepareBlock<3, true>,
-      PrepareBlock<4, true>,  PrepareBlock<5, true>,  PrepareBlock<6, true>,  PrepareBlock<7, true>};
-  static constexpr Finish kFinish[8] = {FinishBlock<0>, FinishBlock<1>, FinishBlock<2>, FinishBlock<3>,
-                                        FinishBlock<4>, FinishBlock<5>, FinishBlock<6>, FinishBlock<7>};
+      PrepareBlock<0, false>, PrepareBlock<1, false>, PrepareBlock<2, false>,
+      PrepareBlock<3, false>, PrepareBlock<4, false>, PrepareBlock<5, false>,
+      PrepareBlock<6, false>, PrepareBlock<7, false>, PrepareBlock<0, true>,
+      PrepareBlock<1, true>,  PrepareBlock<2, true>,  PrepareBlock<3, true>,
+      PrepareBlock<4, true>,  PrepareBlock<5, true>,  PrepareBlock<6, true>,
+      PrepareBlock<7, true>};
+  static constexpr Finish kFinish[8] = {FinishBlock<0>, FinishBlock<1>, FinishBlock<2>,
+                                        FinishBlock<3>, FinishBlock<4>, FinishBlock<5>,
+                                        FinishBlock<6>, FinishBlock<7>};
   for (int32_t i0 = 0; i0 < rc.count; i0 += kBlock) {
     const int n = std::min<int32_t>(kBlock, rc.count - i0);
     BlockChannel* chains[6];
@@ -341,10 +352,28 @@ inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderCont
         c.fb0 = 0;
       }
     }
-    int g = 0;
-    for (; m - g >= 3; g += 3) FeedbackGroup<3>(chains + g, n);
-    if (m - g == 2) FeedbackGroup<2>(chains + g, n);
-    if (m - g == 1) FeedbackGroup<1>(chains + g, n);
+    switch (m) {
+      case 1:
+        FeedbackGroup<1>(chains, n);
+        break;
+      case 2:
+        FeedbackGroup<2>(chains, n);
+        break;
+      case 3:
+        FeedbackGroup<3>(chains, n);
+        break;
+      case 4:
+        FeedbackGroup<4>(chains, n);
+        break;
+      case 5:
+        FeedbackGroup<5>(chains, n);
+        break;
+      case 6:
+        FeedbackGroup<6>(chains, n);
+        break;
+      default:
+        break;
+    }
     for (int k = 0; k < count; ++k) kFinish[chans[k].alg](chans[k], rc, i0, n);
   }
 }

@@ -62,8 +62,8 @@ void Put(const Snapshot& s) {
 
 // Renders count samples from the snapshot with the given shortcuts and
 // instruction set level.
-Snapshot Render(const Snapshot& from, int count, bool blocks, bool skipOperators, bool silentCarriers,
-                int simd = 0) {
+Snapshot Render(const Snapshot& from, int count, bool blocks, bool skipOperators,
+                bool silentCarriers, int simd = 0) {
   Put(from);
   Ym2612SimdLevel = simd;
   Ym2612Shortcuts.RenderBlocks = blocks;
@@ -123,12 +123,15 @@ TEST_P(Ym2612Blocks, MatchTheSampleBySampleRenderer) {
       const bool silentCarriers = call % 2 == 0;
       const Snapshot plain = Render(from, count, false, false, silentCarriers);
       for (const int simd : {0, Ym2612HostSimdLevel()})
-      for (const bool skip : {false, true}) {
-        const std::string d = Difference(plain, Render(from, count, true, skip, silentCarriers, simd));
-        ASSERT_TRUE(d.empty()) << "round " << round << " call " << call << " (" << count << " samples"
-                               << (simd ? ", vectors" : "") << (skip ? ", silent operators skipped" : "")
-                               << (silentCarriers ? ", silent carriers skipped" : "") << "): " << d;
-      }
+        for (const bool skip : {false, true}) {
+          const std::string d =
+              Difference(plain, Render(from, count, true, skip, silentCarriers, simd));
+          ASSERT_TRUE(d.empty()) << "round " << round << " call " << call << " (" << count
+                                 << " samples" << (simd ? ", vectors" : "")
+                                 << (skip ? ", silent operators skipped" : "")
+                                 << (silentCarriers ? ", silent carriers skipped" : "")
+                                 << "): " << d;
+        }
       for (int i = 0; i < count; ++i) heard += plain.left[i] != from.left[i];
       Put(plain);
       // Keys and levels change between the calls.
@@ -159,7 +162,8 @@ std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (int alg = 0; alg < 8; ++alg)
     for (const bool lfo : {false, true})
-      for (const bool interp : {false, true}) cases.push_back({alg, lfo, interp, interp ? 22050 : 44100});
+      for (const bool interp : {false, true})
+        cases.push_back({alg, lfo, interp, interp ? 22050 : 44100});
   return cases;
 }
 
