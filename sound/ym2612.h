@@ -96,6 +96,9 @@ constexpr int kYm2612TlLength = 12288;
 extern int32_t Ym2612TlTable[2 * kYm2612TlLength];
 extern int32_t Ym2612SineTable[4096];
 extern int32_t Ym2612EnvTable[8193];
+// Whether the envelope table's decay half holds k at 4096 + k (as it is
+// built), which the block renderer then computes instead of looking up.
+extern bool Ym2612EnvDecayLinear;
 extern int32_t Ym2612DecayToAttack[4096];
 extern int32_t Ym2612SustainLevelTable[16];
 extern int32_t Ym2612FreqStepTable[2048];

@@ -67,6 +67,27 @@ inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, in
     for (; k < run; ++k) out[k] = a;
     return std::min(lowest, a);
   }
+  if (Ym2612EnvDecayLinear && step >= 0 && e >> 16 >= 4096 &&
+      (e + (run - 1) * step) >> 16 <= 8191) {
+    // Within the table's decay half, where its entry is the index less 4096:
+    // the attenuations grow with the counter.
+    const int32_t base = tl - 4096;
+    int k = 0;
+#if defined(KIVO_FM_VECTORS)
+    const __m256i st = _mm256_set1_epi32(step);
+    __m256i ev = _mm256_add_epi32(
+        _mm256_set1_epi32(e), _mm256_mullo_epi32(st, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i inc = _mm256_slli_epi32(st, 3);
+    const __m256i b = _mm256_set1_epi32(base);
+    for (; k + 8 <= run; k += 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                          _mm256_add_epi32(_mm256_srai_epi32(ev, 16), b));
+      ev = _mm256_add_epi32(ev, inc);
+    }
+#endif
+    for (; k < run; ++k) out[k] = ((e + k * step) >> 16) + base;
+    return std::min(lowest, (e >> 16) + base);
+  }
   for (int k = 0; k < run; ++k) {
     const int32_t a = Ym2612EnvTable[e >> 16] + tl;
     out[k] = a;

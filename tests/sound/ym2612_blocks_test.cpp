@@ -111,6 +111,12 @@ TEST_P(Ym2612Blocks, MatchTheSampleBySampleRenderer) {
         const int64_t shortBy = int64_t{s.envStep} * (rng() % 200);
         if (rng() % 2 == 0 && s.envStep > 0 && shortBy <= s.envCompare)
           s.envCounter = static_cast<int32_t>(s.envCompare - shortBy);
+        // A loaded counter may also run onto the end of the table itself.
+        if (rng() % 4 == 0 && s.envStep > 0 && s.envPhase >= kEnvSustain &&
+            kEnvEnd - shortBy >= kEnvDecayStart) {
+          s.envCompare = kEnvEnd + 1;
+          s.envCounter = static_cast<int32_t>(kEnvEnd - shortBy);
+        }
       }
     }
     for (int call = 0; call < 24; ++call) {
