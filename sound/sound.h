@@ -48,10 +48,18 @@ void Ym2612Update(MixPositions positions, int32_t count);
 // adds nothing to the output; its phases, envelopes and feedback still run
 // on, but its operators' outputs are not computed. SkipUnusedLfo: a channel
 // that the running LFO cannot change (no frequency sensitivity, no operator
-// with amplitude modulation) is rendered as without the LFO.
+// with amplitude modulation) is rendered as without the LFO. RenderBlocks:
+// without interpolation, channels are rendered a block of samples at a
+// time, one operator after the other, in place of all four operators
+// sample by sample.
+// SkipSilentOperators (with RenderBlocks): an operator whose attenuation is
+// past the point of silence for a whole block, or whose output reaches only
+// such operators, is not looked up in the block.
 struct Ym2612ShortcutsRecord {
   bool SkipSilentCarriers = true;
   bool SkipUnusedLfo = true;
+  bool RenderBlocks = true;
+  bool SkipSilentOperators = true;
 };
 extern Ym2612ShortcutsRecord Ym2612Shortcuts;
 void PsgCatchUp();

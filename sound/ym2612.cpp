@@ -120,8 +120,8 @@ void Ym2612CatchUp() {
 
 void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
   Ym2612Chip& c = Ym2612;
-  int32_t n = MixBoundCount(positions, count);
-  if (c.dacEnable && c.dacData && DacEnabled && n > 0) {
+  const int32_t n = c.dacEnable && c.dacData && DacEnabled ? MixBoundCount(positions, count) : 0;
+  if (n > 0) {
     const Ym2612Channel& ch6 = Channel(5);
     int32_t vol = DacVolume & 0x1FF;
     int32_t l = ((ch6.leftMask & c.dacData) * vol) >> 8;

@@ -96,6 +96,9 @@ constexpr int kYm2612TlLength = 12288;
 extern int32_t Ym2612TlTable[2 * kYm2612TlLength];
 extern int32_t Ym2612SineTable[4096];
 extern int32_t Ym2612EnvTable[8193];
+// Whether the envelope table's decay half holds k at 4096 + k (as it is
+// built), which the block renderer then computes instead of looking up.
+extern bool Ym2612EnvDecayLinear;
 extern int32_t Ym2612DecayToAttack[4096];
 extern int32_t Ym2612SustainLevelTable[16];
 extern int32_t Ym2612FreqStepTable[2048];
@@ -120,7 +123,10 @@ extern int32_t Ym2612LfoFreqBuffer[kYm2612LfoBufferLength];
 int32_t Ym2612AttackRateStep(int32_t rate, int32_t ksr);
 int32_t Ym2612DecayRateStep(int32_t rate, int32_t ksr);
 
-// Rendering.
+// Rendering. Ym2612SimdLevel: 2 where the block renderer uses AVX2 (the
+// host has it), 0 for the baseline instruction set; tests lower it.
+int Ym2612HostSimdLevel();
+extern int Ym2612SimdLevel;
 void Ym2612CalcChannelFrequency(Ym2612Channel& channel);
 void Ym2612CalcSlotFrequency(Ym2612Slot& slot, int32_t step, int32_t kc);
 // Renders what the FM channels owe at Ym2612WritePos and moves it to the

@@ -1,9 +1,14 @@
 // YM2612 operator and channel rendering: 32 renderers (algorithm x LFO x
 // interpolation) generated from one template.
 #include <algorithm>
+#include <climits>
 
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KIVO_FM_AVX2 1
+#endif
 
 // The per-sample loop is a chain of dependent table lookups; GCC's
 // straight-line vectoriser packs the four operators' phase additions into
@@ -20,8 +25,11 @@ namespace {
 // Operators 1, 2, 3, 4 are slots 0, 2, 1, 3.
 constexpr int kOpSlot[4] = {0, 2, 1, 3};
 
+// The attenuation is never negative (envelope, TL and the LFO's amplitude
+// modulation all add to it): the index is taken unsigned, which spares the
+// lookup chain a sign extension.
 inline int32_t Op(uint32_t phase, int32_t atten) {
-  return Ym2612TlTable[Ym2612SineTable[(phase >> 14) & 0xFFF] + atten];
+  return Ym2612TlTable[static_cast<uint32_t>(Ym2612SineTable[(phase >> 14) & 0xFFF] + atten)];
 }
 
 // Whether operator n (0-3 for operators 1-4) is a carrier of the algorithm.
@@ -156,6 +164,148 @@ KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderCont
   ch.fbHistory[1] = fb1;
   if (count > 0) ch.out = 0;
   return rc.interpStart;
+}
+
+// ---------------------------------------------------------------- block rendering
+
+constexpr int kBlock = 64;
+
+// The operators (bit n for operator n + 1) whose outputs modulate operator
+// op of the algorithm (the first operator's feedback aside).
+constexpr int ModulatorsOf(int alg, int op) {
+  switch (alg) {
+    case 0:
+      return op == 0 ? 0 : 1 << (op - 1);
+    case 1:
+      return op == 2 ? 3 : op == 3 ? 4 : 0;
+    case 2:
+      return op == 2 ? 2 : op == 3 ? 5 : 0;
+    case 3:
+      return op == 1 ? 1 : op == 3 ? 6 : 0;
+    case 4:
+      return op == 1 ? 1 : op == 3 ? 4 : 0;
+    case 5:
+      return op == 0 ? 0 : 1;
+    case 6:
+      return op == 1 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+// An operator at an attenuation from kSilentAttenuation up to this gives 0
+// at every phase: the sine table's largest entry plus the attenuation stays
+// below the negative half of the TL table. The envelope's 4095, the largest
+// TL's 4064 and the LFO's amplitude modulation stay within it.
+constexpr int32_t kSilentAttenuationTop = kYm2612TlLength - kSilentAttenuation - 1;
+static_assert(4095 + (127 << 5) + 511 <= kSilentAttenuationTop);
+
+struct BlockBuffers {
+  alignas(64) uint32_t phase[4][kBlock];  // each operator's phase before the sample's advance
+  alignas(64) int32_t atten[4][kBlock];
+  alignas(64) int32_t out[3][kBlock];  // outputs of operators 1-3 that modulate others
+  alignas(64) int32_t sum[kBlock];
+  alignas(64) int32_t fm[kBlock];  // the LFO's frequency factor
+};
+
+// How many samples of an envelope at counter env with step and compare go by
+// before the one whose step reaches the compare value; INT64_MAX for never.
+inline int64_t SamplesBeforePhaseEnd(int32_t env, int32_t step, int32_t cmp) {
+  if (step > 0) {
+    const int64_t d = int64_t{cmp} - env;
+    return d <= 0 ? 0 : (d - 1) / step;
+  }
+  return int64_t{env} + step >= cmp ? 0 : INT64_MAX;
+}
+
+// A channel's state while its blocks are rendered.
+struct BlockChannel {
+  Ym2612Channel* ch;
+  Ym2612Slot* s[4];  // operators 1-4
+  uint32_t phase[4], step[4];
+  int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
+  // mayBeSilent: the operator's TL lets the silence test hold. unheard: its
+  // output reaches nothing for the whole call. live: it sounds somewhere in
+  // the block. needed: its output reaches the block's sum.
+  bool mayBeSilent[4], unheard[4], live[4], needed[4];
+  int32_t fbShift, fb0, fb1, out;
+  int32_t alg;
+  bool lfo;
+  int32_t* o1;  // where the first operator's outputs go
+  BlockBuffers b;
+};
+
+namespace base_isa {
+#include "sound/ym2612_blocks.h"
+}  // namespace base_isa
+#if defined(KIVO_FM_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2")
+namespace avx2_isa {
+#define KIVO_FM_VECTORS 1
+#include "sound/ym2612_blocks.h"
+#undef KIVO_FM_VECTORS
+}  // namespace avx2_isa
+#pragma GCC pop_options
+#endif
+
+// Sets up the block rendering of a channel; false when it is not heard at
+// all (as RenderChannel finds it). An operator whose output reaches nothing
+// for the whole call (it stays silent, or all carriers stay silent) only
+// advances its phase and envelope.
+template <int Alg>
+bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
+  bool audible = false;
+  for (int op = 0; op < 4; ++op)
+    if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) audible = true;
+  if (!audible) return false;
+  const bool carriersSilent = Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch);
+  c.ch = &ch;
+  for (int n = 0; n < 4; ++n) {
+    Ym2612Slot* s = &ch.slots[kOpSlot[n]];
+    c.s[n] = s;
+    c.phase[n] = s->phase;
+    c.step[n] = static_cast<uint32_t>(s->phaseStep);
+    c.env[n] = s->envCounter;
+    c.envStep[n] = s->envStep;
+    c.envCmp[n] = s->envCompare;
+    c.tl[n] = s->tlAtten;
+    c.amShift[n] = std::clamp(s->amShift, 0, 31);
+    c.mayBeSilent[n] = Ym2612Shortcuts.SkipSilentOperators && c.tl[n] >= 0 && c.tl[n] <= (127 << 5);
+    const bool silent = StaysSilent(*s);
+    c.unheard[n] = (c.mayBeSilent[n] && silent) || (carriersSilent && (n != 0 || silent));
+  }
+  c.fbShift = std::clamp(ch.fbShift, 0, 31);
+  c.fb0 = ch.fbHistory[0];
+  c.fb1 = ch.fbHistory[1];
+  c.out = ch.out;
+  c.alg = Alg;
+  c.lfo = lfo;
+  c.o1 = IsCarrier(Alg, 0) ? c.b.sum : c.b.out[0];
+  return true;
+}
+
+void EndBlockChannel(const BlockChannel& c) {
+  for (int n = 0; n < 4; ++n) {
+    c.s[n]->phase = c.phase[n];
+    c.s[n]->envCounter = c.env[n];
+    c.s[n]->envStep = c.envStep[n];
+    c.s[n]->envCompare = c.envCmp[n];
+  }
+  c.ch->fbHistory[0] = c.fb0;
+  c.ch->fbHistory[1] = c.fb1;
+  c.ch->out = c.out;
+}
+
+constexpr bool (*kBeginBlockChannel[8])(BlockChannel&, Ym2612Channel&, bool) = {
+    BeginBlockChannel<0>, BeginBlockChannel<1>, BeginBlockChannel<2>, BeginBlockChannel<3>,
+    BeginBlockChannel<4>, BeginBlockChannel<5>, BeginBlockChannel<6>, BeginBlockChannel<7>};
+
+void RenderBlockChannels(BlockChannel* chans, int count, const RenderContext& rc) {
+#if defined(KIVO_FM_AVX2)
+  if (Ym2612SimdLevel >= 2) return avx2_isa::RenderBlockChannels(chans, count, rc);
+#endif
+  base_isa::RenderBlockChannels(chans, count, rc);
 }
 
 template <int Alg, bool Lfo, bool Interp>
@@ -315,6 +465,15 @@ bool UsesLfo(const Ym2612Channel& ch) {
 
 Ym2612ShortcutsRecord Ym2612Shortcuts;
 
+int Ym2612HostSimdLevel() {
+#if defined(KIVO_FM_AVX2)
+  __builtin_cpu_init();  // also when called from a static initializer
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) return 2;
+#endif
+  return 0;
+}
+int Ym2612SimdLevel = Ym2612HostSimdLevel();
+
 void Ym2612CalcSlotFrequency(Ym2612Slot& s, int32_t step, int32_t kc) {
   kc &= 31;
   int32_t det = Ym2612DetuneTable[(s.detune & 7) * 32 + kc];
@@ -385,6 +544,19 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   }
   if (count <= 0) return;
   RenderContext rc{positions, count, Ym2612Volume & 0x1FF, c.interpStep, c.interpCounter & 0x3FFF};
+  if (!(type & 16) && Ym2612Shortcuts.RenderBlocks) {
+    BlockChannel chans[6];
+    int k = 0;
+    for (int n = 0; n < 6; ++n) {
+      if (n == 5 && c.dacEnable) break;
+      Ym2612Channel& ch = c.channels[n];
+      const bool lfo = (type & 8) && !(Ym2612Shortcuts.SkipUnusedLfo && !UsesLfo(ch));
+      if (kBeginBlockChannel[ch.algorithm & 7](chans[k], ch, lfo)) ++k;
+    }
+    RenderBlockChannels(chans, k, rc);
+    for (int n = 0; n < k; ++n) EndBlockChannel(chans[n]);
+    return;
+  }
   int32_t reached = -1;
   for (int n = 0; n < 6; ++n) {
     if (n == 5 && c.dacEnable) break;

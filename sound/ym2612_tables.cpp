@@ -10,6 +10,7 @@ int32_t Ym2612Regs[2][256];
 int32_t Ym2612TlTable[2 * kYm2612TlLength];
 int32_t Ym2612SineTable[4096];
 int32_t Ym2612EnvTable[8193];
+bool Ym2612EnvDecayLinear;
 int32_t Ym2612DecayToAttack[4096];
 int32_t Ym2612SustainLevelTable[16];
 int32_t Ym2612FreqStepTable[2048];
@@ -79,6 +80,9 @@ void BuildTables() {
     Ym2612EnvTable[4096 + k] = Trunc(std::pow(k / 4096.0, 1.0) * 4096.0);
   }
   Ym2612EnvTable[8192] = 4095;
+  Ym2612EnvDecayLinear = true;
+  for (int k = 0; k < 4096; ++k)
+    if (Ym2612EnvTable[4096 + k] != k) Ym2612EnvDecayLinear = false;
 
   int32_t j = 4095;
   for (int i = 0; i < 4096; ++i) {

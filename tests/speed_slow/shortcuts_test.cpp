@@ -52,6 +52,8 @@ struct Shortcuts {
   bool m68kPollingLoops = false;
   bool fmSilentCarriers = false;
   bool fmUnusedLfo = false;
+  bool fmBlocks = false;
+  bool fmSilentOperators = false;
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
   bool z80ResumeLoops = false;
@@ -64,6 +66,8 @@ void Apply(const Shortcuts& s) {
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
   Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
+  Ym2612Shortcuts.RenderBlocks = s.fmBlocks;
+  Ym2612Shortcuts.SkipSilentOperators = s.fmSilentOperators;
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
   Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
@@ -142,6 +146,8 @@ const Case kCases[] = {
     {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
     {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
+    {"FM blocks", {.fmBlocks = true}, true, 3000},
+    {"FM blocks, silent operators", {.fmBlocks = true, .fmSilentOperators = true}, true, 3000},
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
     {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
@@ -153,6 +159,8 @@ const Case kCases[] = {
       .m68kPollingLoops = true,
       .fmSilentCarriers = true,
       .fmUnusedLfo = true,
+      .fmBlocks = true,
+      .fmSilentOperators = true,
       .z80WaitLoops = true,
       .z80NopRuns = true,
       .z80ResumeLoops = true},

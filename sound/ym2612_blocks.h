@@ -1,0 +1,400 @@
+// The FM block renderer and its loops, included by ym2612_render.cpp once
+// for the baseline instruction set and once, with KIVO_FM_VECTORS defined,
+// for AVX2 hosts (eight samples per step where no table lookup is needed).
+// Both give the same results.
+//
+// No include guard: included twice, into different namespaces.
+
+// The phases of n samples from phase, before each sample's advance; returns
+// the phase after the last.
+template <bool Lfo>
+inline uint32_t FillPhases(uint32_t* out, uint32_t phase, uint32_t step, const int32_t* fm, int n) {
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i st = _mm256_set1_epi32(static_cast<int32_t>(step));
+  if constexpr (Lfo) {
+    // The increments' running sums within each group of eight.
+    __m256i carry = _mm256_set1_epi32(static_cast<int32_t>(phase));
+    for (; j + 8 <= n; j += 8) {
+      const __m256i f = _mm256_load_si256(reinterpret_cast<const __m256i*>(fm + j));
+      const __m256i inc = _mm256_add_epi32(st, _mm256_srai_epi32(_mm256_mullo_epi32(st, f), 9));
+      __m256i x = _mm256_add_epi32(inc, _mm256_slli_si256(inc, 4));
+      x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+      const __m256i low = _mm256_shuffle_epi32(x, 0xFF);
+      x = _mm256_add_epi32(x, _mm256_permute2x128_si256(low, low, 0x08));
+      const __m256i after = _mm256_add_epi32(carry, x);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out + j), _mm256_sub_epi32(after, inc));
+      carry = _mm256_permutevar8x32_epi32(after, _mm256_set1_epi32(7));
+    }
+    phase = static_cast<uint32_t>(_mm256_cvtsi256_si32(carry));
+  } else {
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(phase)),
+                                 _mm256_mullo_epi32(st, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i inc = _mm256_set1_epi32(static_cast<int32_t>(step * 8));
+    for (; j + 8 <= n; j += 8) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(out + j), v);
+      v = _mm256_add_epi32(v, inc);
+    }
+    phase += step * static_cast<uint32_t>(j);
+  }
+#endif
+  for (; j < n; ++j) {
+    out[j] = phase;
+    if constexpr (Lfo) {
+      const int32_t prod = static_cast<int32_t>(step * static_cast<uint32_t>(fm[j]));
+      phase += step + static_cast<uint32_t>(prod >> 9);
+    } else {
+      (void)fm;
+      phase += step;
+    }
+  }
+  return phase;
+}
+
+// The attenuations of run samples of one envelope phase from counter e;
+// returns the smallest of them and lowest. (Lookups one by one beat AVX2
+// gathers on the hosts measured.)
+inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int run,
+                           int32_t lowest) {
+  if (e >> 16 == (e + (run - 1) * step) >> 16) {
+    // The whole run at one table entry.
+    const int32_t a = Ym2612EnvTable[e >> 16] + tl;
+    int k = 0;
+#if defined(KIVO_FM_VECTORS)
+    const __m256i v = _mm256_set1_epi32(a);
+    for (; k + 8 <= run; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), v);
+#endif
+    for (; k < run; ++k) out[k] = a;
+    return std::min(lowest, a);
+  }
+  if (Ym2612EnvDecayLinear && step >= 0 && e >> 16 >= 4096 &&
+      (e + (run - 1) * step) >> 16 <= 8191) {
+    // Within the table's decay half, where its entry is the index less 4096:
+    // the attenuations grow with the counter.
+    const int32_t base = tl - 4096;
+    int k = 0;
+#if defined(KIVO_FM_VECTORS)
+    const __m256i st = _mm256_set1_epi32(step);
+    __m256i ev = _mm256_add_epi32(
+        _mm256_set1_epi32(e), _mm256_mullo_epi32(st, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    const __m256i inc = _mm256_slli_epi32(st, 3);
+    const __m256i b = _mm256_set1_epi32(base);
+    for (; k + 8 <= run; k += 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k),
+                          _mm256_add_epi32(_mm256_srai_epi32(ev, 16), b));
+      ev = _mm256_add_epi32(ev, inc);
+    }
+#endif
+    for (; k < run; ++k) out[k] = ((e + k * step) >> 16) + base;
+    return std::min(lowest, (e >> 16) + base);
+  }
+  for (int k = 0; k < run; ++k) {
+    const int32_t a = Ym2612EnvTable[e >> 16] + tl;
+    out[k] = a;
+    lowest = std::min(lowest, a);
+    e += step;
+  }
+  return lowest;
+}
+
+// The attenuations of n samples from the envelope state, advancing it through
+// its phase ends as the per-sample step does; returns the smallest.
+inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int32_t& step,
+                                int32_t& cmp, int32_t tl, int n) {
+  int32_t lowest = INT32_MAX;
+  int j = 0;
+  while (j < n) {
+    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
+    const bool ends = before < n - j;
+    const int run = ends ? static_cast<int>(before) + 1 : n - j;
+    lowest = EnvelopeRun(out + j, env, step, tl, run, lowest);
+    env += run * step;
+    j += run;
+    if (ends) {
+      sl.envCounter = env;
+      Ym2612EnvPhaseEnd(sl);
+      env = sl.envCounter;
+      step = sl.envStep;
+      cmp = sl.envCompare;
+    }
+  }
+  return lowest;
+}
+
+// The envelope's advance over n samples without its attenuations.
+inline void AdvanceEnvelope(Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t& cmp, int n) {
+  int j = 0;
+  while (j < n) {
+    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
+    if (before >= n - j) {
+      env += (n - j) * step;
+      return;
+    }
+    const int run = static_cast<int>(before) + 1;
+    env += run * step;
+    j += run;
+    sl.envCounter = env;
+    Ym2612EnvPhaseEnd(sl);
+    env = sl.envCounter;
+    step = sl.envStep;
+    cmp = sl.envCompare;
+  }
+}
+
+// The LFO's amplitude modulation added to n attenuations; returns the
+// smallest result.
+inline int32_t AddAmplitudeModulation(int32_t* a, const int32_t* lfo, int32_t shift, int n) {
+  int32_t lowest = INT32_MAX;
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  if (n >= 8) {
+    __m256i lo = _mm256_set1_epi32(lowest);
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    for (; j + 8 <= n; j += 8) {
+      const __m256i l =
+          _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j)), sh);
+      const __m256i v =
+          _mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)), l);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(a + j), v);
+      lo = _mm256_min_epi32(lo, v);
+    }
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    lowest = _mm_cvtsi128_si32(m);
+  }
+#endif
+  for (; j < n; ++j) {
+    a[j] += lfo[j] >> shift;
+    lowest = std::min(lowest, a[j]);
+  }
+  return lowest;
+}
+
+// The LFO's frequency factor of n samples.
+inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms, int n) {
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i s = _mm256_set1_epi32(fms);
+  for (; j + 8 <= n; j += 8) {
+    const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(fm + j),
+                       _mm256_srai_epi32(_mm256_mullo_epi32(l, s), 9));
+  }
+#endif
+  for (; j < n; ++j) fm[j] = (lfo[j] * fms) >> 9;
+}
+
+// One operator over n samples, from its phases plus the outputs of Mods
+// modulators; Add adds the outputs to out instead of storing them.
+template <int Mods, bool Add>
+inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
+                        const int32_t* m1, int n) {
+  for (int j = 0; j < n; ++j) {
+    uint32_t ph = p[j];
+    if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
+    if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[j]);
+    const int32_t o = Op(ph, a[j]);
+    if constexpr (Add)
+      out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
+    else
+      out[j] = o;
+  }
+}
+
+inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a,
+                        const int32_t* m0, const int32_t* m1, int n) {
+  if (m1) {
+    add ? OperatorRun<2, true>(out, p, a, m0, m1, n) : OperatorRun<2, false>(out, p, a, m0, m1, n);
+  } else if (m0) {
+    add ? OperatorRun<1, true>(out, p, a, m0, m1, n) : OperatorRun<1, false>(out, p, a, m0, m1, n);
+  } else {
+    add ? OperatorRun<0, true>(out, p, a, m0, m1, n) : OperatorRun<0, false>(out, p, a, m0, m1, n);
+  }
+}
+
+// The channel's sums of n samples into the mix buffers; returns the last
+// sample's output.
+template <bool Clamp>
+inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t lmask,
+                      int32_t rmask, int32_t vol, int n) {
+  int j = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i lm = _mm256_set1_epi32(lmask), rm = _mm256_set1_epi32(rmask),
+                v = _mm256_set1_epi32(vol);
+  const __m256i top = _mm256_set1_epi32(0x5FFF), bottom = _mm256_set1_epi32(-0x5FFF);
+  for (; j + 8 <= n; j += 8) {
+    __m256i o = _mm256_srai_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(sum + j)), 14);
+    if constexpr (Clamp) o = _mm256_min_epi32(_mm256_max_epi32(o, bottom), top);
+    const __m256i l = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(o, lm), v), 8);
+    const __m256i r = _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_and_si256(o, rm), v), 8);
+    __m256i* lp = reinterpret_cast<__m256i*>(left + j);
+    __m256i* rp = reinterpret_cast<__m256i*>(right + j);
+    _mm256_storeu_si256(lp, _mm256_add_epi32(_mm256_loadu_si256(lp), l));
+    _mm256_storeu_si256(rp, _mm256_add_epi32(_mm256_loadu_si256(rp), r));
+  }
+#endif
+  int32_t o = 0;
+  for (; j < n; ++j) {
+    o = sum[j] >> 14;
+    if constexpr (Clamp) o = std::clamp(o, -0x5FFF, 0x5FFF);
+    MixAdd(left[j], ((o & lmask) * vol) >> 8);
+    MixAdd(right[j], ((o & rmask) * vol) >> 8);
+  }
+  if (n > 0) {
+    o = sum[n - 1] >> 14;
+    if constexpr (Clamp) o = std::clamp(o, -0x5FFF, 0x5FFF);
+  }
+  return o;
+}
+
+// The phases and attenuations of the block of every operator that is heard,
+// and which operators' outputs reach the sum.
+template <int Alg, bool Lfo>
+void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
+  BlockBuffers& b = c.b;
+  if constexpr (Lfo) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, c.ch->fms, n);
+  for (int op = 0; op < 4; ++op) {
+    if (c.unheard[op]) {
+      if constexpr (Lfo)
+        c.phase[op] = FillPhases<Lfo>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
+      else
+        c.phase[op] += c.step[op] * static_cast<uint32_t>(n);
+      AdvanceEnvelope(*c.s[op], c.env[op], c.envStep[op], c.envCmp[op], n);
+      c.live[op] = false;
+      continue;
+    }
+    c.phase[op] = FillPhases<Lfo>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
+    int32_t lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
+                                      c.tl[op], n);
+    if constexpr (Lfo)
+      if (c.amShift[op] < 9)
+        lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+    c.live[op] = !c.mayBeSilent[op] || lowest < kSilentAttenuation;
+  }
+  for (int op = 3; op >= 0; --op) {
+    bool reaches = IsCarrier(Alg, op);
+    for (int t = op + 1; t < 4; ++t)
+      if ((ModulatorsOf(Alg, t) >> op & 1) && c.needed[t]) reaches = true;
+    c.needed[op] = c.live[op] && reaches;
+  }
+}
+
+// The first operator with its feedback over n samples of K channels: K
+// independent chains of lookups side by side.
+template <int K>
+void FeedbackGroup(BlockChannel* const* g, int n) {
+  const uint32_t* p[K];
+  const int32_t* a[K];
+  int32_t* o[K];
+  int32_t f0[K], f1[K], sh[K];
+  for (int c = 0; c < K; ++c) {
+    p[c] = g[c]->b.phase[0];
+    a[c] = g[c]->b.atten[0];
+    o[c] = g[c]->o1;
+    f0[c] = g[c]->fb0;
+    f1[c] = g[c]->fb1;
+    sh[c] = g[c]->fbShift;
+  }
+  for (int j = 0; j < n; ++j) {
+#pragma GCC unroll 6
+    for (int c = 0; c < K; ++c) {
+      const int32_t f = Op(p[c][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), a[c][j]);
+      o[c][j] = f;
+      f1[c] = f0[c];
+      f0[c] = f;
+    }
+  }
+  for (int c = 0; c < K; ++c) {
+    g[c]->fb0 = f0[c];
+    g[c]->fb1 = f1[c];
+  }
+}
+
+// Operators 2-4 of the block from the outputs of their modulators, and the
+// sum into the mix buffers.
+template <int Alg>
+void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
+  BlockBuffers& b = c.b;
+  bool summed = IsCarrier(Alg, 0) && c.needed[0];
+  for (int op = 1; op < 4; ++op) {
+    if (!c.needed[op]) continue;
+    const int32_t* m[2] = {nullptr, nullptr};
+    int k = 0;
+    for (int src = 0; src < op; ++src)
+      if ((ModulatorsOf(Alg, op) >> src & 1) && c.needed[src]) m[k++] = b.out[src];
+    if (IsCarrier(Alg, op)) {
+      OperatorRun(b.sum, summed, b.phase[op], b.atten[op], m[0], m[1], n);
+      summed = true;
+    } else {
+      OperatorRun(b.out[op], false, b.phase[op], b.atten[op], m[0], m[1], n);
+    }
+  }
+  const Ym2612Channel& ch = *c.ch;
+  if (summed)
+    c.out = MixRun<(Alg >= 4)>(rc.out.Left + i0, rc.out.Right + i0, b.sum, ch.leftMask,
+                               ch.rightMask, rc.volume, n);
+  else
+    c.out = 0;
+}
+
+// Channels rendered a block of samples at a time: first every channel's
+// operator phases and attenuations of the block (the envelope runs from one
+// phase end to the next), then the first operators with their feedback,
+// sample by sample but several channels side by side, then each channel's
+// other operators one after the other over the whole block, each from the
+// outputs of its modulators, then the sums into the mix buffers. The sums and
+// wrap-arounds are those of the sample-by-sample renderer, and channels touch
+// nothing of each other's but the sums.
+inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderContext& rc) {
+  using Prepare = void (*)(BlockChannel&, int32_t, int);
+  using Finish = void (*)(BlockChannel&, const RenderContext&, int32_t, int);
+  static constexpr Prepare kPrepare[16] = {
+      PrepareBlock<0, false>, PrepareBlock<1, false>, PrepareBlock<2, false>,
+      PrepareBlock<3, false>, PrepareBlock<4, false>, PrepareBlock<5, false>,
+      PrepareBlock<6, false>, PrepareBlock<7, false>, PrepareBlock<0, true>,
+      PrepareBlock<1, true>,  PrepareBlock<2, true>,  PrepareBlock<3, true>,
+      PrepareBlock<4, true>,  PrepareBlock<5, true>,  PrepareBlock<6, true>,
+      PrepareBlock<7, true>};
+  static constexpr Finish kFinish[8] = {FinishBlock<0>, FinishBlock<1>, FinishBlock<2>,
+                                        FinishBlock<3>, FinishBlock<4>, FinishBlock<5>,
+                                        FinishBlock<6>, FinishBlock<7>};
+  for (int32_t i0 = 0; i0 < rc.count; i0 += kBlock) {
+    const int n = std::min<int32_t>(kBlock, rc.count - i0);
+    BlockChannel* chains[6];
+    int m = 0;
+    for (int k = 0; k < count; ++k) {
+      BlockChannel& c = chans[k];
+      kPrepare[c.alg + (c.lfo ? 8 : 0)](c, i0, n);
+      if (c.live[0]) {
+        chains[m++] = &c;
+      } else {
+        c.fb1 = n >= 2 ? 0 : c.fb0;
+        c.fb0 = 0;
+      }
+    }
+    switch (m) {
+      case 1:
+        FeedbackGroup<1>(chains, n);
+        break;
+      case 2:
+        FeedbackGroup<2>(chains, n);
+        break;
+      case 3:
+        FeedbackGroup<3>(chains, n);
+        break;
+      case 4:
+        FeedbackGroup<4>(chains, n);
+        break;
+      case 5:
+        FeedbackGroup<5>(chains, n);
+        break;
+      case 6:
+        FeedbackGroup<6>(chains, n);
+        break;
+      default:
+        break;
+    }
+    for (int k = 0; k < count; ++k) kFinish[chans[k].alg](chans[k], rc, i0, n);
+  }
+}
