@@ -81,7 +81,9 @@ namespace base_isa {
 #pragma GCC target("avx2,bmi,bmi2")
 namespace {
 namespace avx2_isa {
+#define KIVO_VDP_LAYERS_AVX2 1
 #include "video/vdp/vdp_render_layers.h"
+#undef KIVO_VDP_LAYERS_AVX2
 }  // namespace avx2_isa
 }  // namespace
 #pragma GCC pop_options

@@ -50,6 +50,7 @@ constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(
 struct VScrollRows {
   alignas(16) uint16_t offset[64];
   alignas(16) uint16_t fine[64];
+  uint16_t pad[8];  // (read by the 32-bit gathers past word 63, unused)
 };
 
 // Per-line working values of the planes.
@@ -115,19 +116,26 @@ inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
 // In 16-bit lanes the address wraps at 64 KB, as VRAM does; rows lie at
 // multiples of 4 (8 in interlace mode 2: row 2y of 64-byte patterns, a
 // flipped row 7 - y being y ^ 7), so a row never reaches past VRAM's end.
+// Sixteen cells per step (the run's arrays hold 48).
 template <bool Interlace, bool PerCellY>
 void DecodeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
-  const V8 ySplat = Splat(y);
-  const V8 swap = Splat(swap4);
-  for (uint32_t i = 0; i < count; i += 8) {
-    const V8 t = Load8(r.tile + i);
-    const V8 yy = PerCellY ? Load8(r.y + i) : ySplat;
-    const V8 fy = yy ^ ((V8{} - ((t >> 12) & 1)) & 7);
-    Store8(r.addr + i, Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2));
-    Store8(r.rot + i, ((t >> 11) & 1) << 4);
-    const V8 a = (t >> 13) ^ swap;
-    Store8(r.attr16 + i, a << 4);
-    Store8(r.pri16 + i, (a & 4) << 2);
+  typedef uint16_t V16 __attribute__((vector_size(32)));
+  const uint16_t y16 = static_cast<uint16_t>(y), s16 = static_cast<uint16_t>(swap4);
+  const V16 ySplat = V16{} + y16;
+  const V16 swap = V16{} + s16;
+  for (uint32_t i = 0; i < count; i += 16) {
+    V16 t, yy = ySplat;
+    std::memcpy(&t, r.tile + i, sizeof t);
+    if (PerCellY) std::memcpy(&yy, r.y + i, sizeof yy);
+    const V16 fy = yy ^ ((V16{} - ((t >> 12) & 1)) & 7);
+    const V16 addr = Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2);
+    const V16 rot = ((t >> 11) & 1) << 4;
+    const V16 a = (t >> 13) ^ swap;
+    const V16 attr16 = a << 4, pri16 = (a & 4) << 2;
+    std::memcpy(r.addr + i, &addr, sizeof addr);
+    std::memcpy(r.rot + i, &rot, sizeof rot);
+    std::memcpy(r.attr16 + i, &attr16, sizeof attr16);
+    std::memcpy(r.pri16 + i, &pri16, sizeof pri16);
   }
 }
 
@@ -259,6 +267,90 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
   }
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// The 16-bit lanes of two vectors of eight 32-bit values (each below 64K),
+// in order.
+inline __m256i Pack16(__m256i a, __m256i b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+}
+
+// GatherPlaneCells<Interlace, true> and DecodeCells<Interlace, true> in one
+// pass, eight cells per vector of 32-bit lanes: cell i's column counter
+// k0 + i, V-scroll entry, column (c0 + i wrapping at the plane width, a
+// mask of low ones), tile word (read from its aligned 32-bit pair) and the
+// decoded values. Leaves the run's tile and fine-row arrays alone.
+template <bool Interlace>
+void FetchColumnCellsAvx2(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c0, int k0,
+                          uint32_t planeB, uint32_t count, uint32_t swap4) {
+  const VScrollRows& vs = *p.vs;
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i colMask = _mm256_set1_epi32(static_cast<int>(p.colMask));
+  const __m256i m63 = _mm256_set1_epi32(63), low16 = _mm256_set1_epi32(0xFFFF);
+  const __m256i plane = _mm256_set1_epi32(static_cast<int>(planeB));
+  const __m256i base = _mm256_set1_epi32(static_cast<int>(table));
+  const __m256i swap = _mm256_set1_epi32(static_cast<int>(swap4));
+  const __m256i kStart = _mm256_add_epi32(lanes, _mm256_set1_epi32(k0));
+  const __m256i cStart = _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(c0)));
+  const int* offsets = reinterpret_cast<const int*>(vs.offset);
+  const int* fines = reinterpret_cast<const int*>(vs.fine);
+  const int* vram = reinterpret_cast<const int*>(Vram);
+  auto eight = [&](uint32_t i, __m256i out[4]) {
+    const __m256i step = _mm256_set1_epi32(static_cast<int>(i));
+    const __m256i k = _mm256_add_epi32(kStart, step);
+    // Column j = k / 2 (0 for k < 0), entry 2j + plane.
+    const __m256i j = _mm256_srli_epi32(_mm256_max_epi32(k, _mm256_setzero_si256()), 1);
+    const __m256i e = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(j, j), plane), m63);
+    const __m256i off = _mm256_and_si256(_mm256_i32gather_epi32(offsets, e, 2), low16);
+    const __m256i fine = _mm256_and_si256(_mm256_i32gather_epi32(fines, e, 2), low16);
+    const __m256i c = _mm256_and_si256(_mm256_add_epi32(cStart, step), colMask);
+    const __m256i a = _mm256_and_si256(
+        _mm256_add_epi32(_mm256_add_epi32(base, off), _mm256_slli_epi32(c, 1)),
+        _mm256_set1_epi32(0xFFFE));
+    const __m256i pair =
+        _mm256_i32gather_epi32(vram, _mm256_and_si256(a, _mm256_set1_epi32(0xFFFC)), 1);
+    const __m256i t = _mm256_and_si256(
+        _mm256_srlv_epi32(pair, _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32(2)), 3)),
+        low16);
+    // The fine row flipped by tile bit 12.
+    const __m256i fy = _mm256_xor_si256(
+        fine, _mm256_and_si256(_mm256_sub_epi32(_mm256_setzero_si256(),
+                                                _mm256_and_si256(_mm256_srli_epi32(t, 12),
+                                                                 _mm256_set1_epi32(1))),
+                               _mm256_set1_epi32(7)));
+    const __m256i addr =
+        Interlace ? _mm256_add_epi32(_mm256_slli_epi32(t, 6), _mm256_slli_epi32(fy, 3))
+                  : _mm256_add_epi32(_mm256_slli_epi32(t, 5), _mm256_slli_epi32(fy, 2));
+    out[0] = _mm256_and_si256(addr, low16);
+    out[1] = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 11), _mm256_set1_epi32(1)), 4);
+    const __m256i at = _mm256_xor_si256(_mm256_srli_epi32(t, 13), swap);
+    out[2] = _mm256_slli_epi32(at, 4);
+    out[3] = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(4)), 2);
+  };
+  uint16_t* const dest[4] = {r.addr, r.rot, r.attr16, r.pri16};
+  for (uint32_t i = 0; i < count; i += 16) {
+    __m256i lo[4], hi[4];
+    eight(i, lo);
+    eight(i + 8, hi);
+    for (int f = 0; f < 4; ++f)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest[f] + i), Pack16(lo[f], hi[f]));
+  }
+}
+#endif
+
+// A plane's cells of a line gathered and decoded (count at most 41).
+template <bool Interlace, bool Column>
+inline void FetchPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
+                            uint32_t planeB, uint32_t count, uint32_t y, uint32_t swap4) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  if (Column && (p.colMask & (p.colMask + 1)) == 0) {
+    FetchColumnCellsAvx2<Interlace>(r, p, table, c, k, planeB, count, swap4);
+    return;
+  }
+#endif
+  GatherPlaneCells<Interlace, Column>(r, p, table, c, k, planeB, count);
+  DecodeCells<Interlace, Column>(r, count, y, swap4);
+}
+
 // The name-table part a plane's line reads (its row, or the whole table with
 // column V-scroll) and the pattern rows of its cells.
 template <bool Interlace, bool Column>
@@ -288,9 +380,9 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const std::array<V8, 8>& value = SH ? kPlaneBValueSH : kPlaneBValue;
   CellRun& r = cellRun;
   const uint32_t count = cells + 1;
-  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
-                                      static_cast<int>(start & 1) - 2, 1, count);
-  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
+  FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
+                                     static_cast<int>(start & 1) - 2, 1, count,
+                                     (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
@@ -365,9 +457,9 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   CellRun& r = cellRun;
   const uint32_t count = n + 1;
-  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
-                                      static_cast<int>(a + (start & 1)) - 2, 0, count);
-  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
+  FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                     static_cast<int>(a + (start & 1)) - 2, 0, count,
+                                     (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
