@@ -198,6 +198,57 @@ inline V8 PixelsRot(uint32_t host, uint32_t rot) {
 #endif
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// Two cells side by side: sixteen pixel words, the first cell's in lanes
+// 0-7.
+typedef uint16_t V16 __attribute__((vector_size(32)));
+inline V16 Load16(const uint16_t* p) {
+  V16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store16(uint16_t* p, V16 v) { std::memcpy(p, &v, sizeof v); }
+inline V16 Splat16(uint32_t x) { return V16{} + static_cast<uint16_t>(x); }
+inline V16 Join(V8 a, V8 b) {
+  return reinterpret_cast<V16>(
+      _mm256_set_m128i(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a)));
+}
+// Entries of a table of vectors at byte offsets a (lanes 0-7) and b.
+inline V16 JoinAt(const void* table, uint32_t a, uint32_t b) {
+  return Join(At<V8>(table, a), At<V8>(table, b));
+}
+template <typename M>
+inline V16 Mask16(M m) {
+  return reinterpret_cast<V16>(m);
+}
+
+// PixelsRot of two rows at once (row0 in lanes 0-7).
+inline V16 PixelsRot2(uint32_t row0, uint32_t rot0, uint32_t row1, uint32_t rot1) {
+  static constexpr uint16_t kN[8] = {1, 16, 256, 4096, 1, 16, 256, 4096};
+  static constexpr uint16_t kF[8] = {4096, 256, 16, 1, 4096, 256, 16, 1};
+  alignas(32) static constexpr struct {
+    uint16_t m[4][16];
+  } kMultipliers = {{{kN[0], kN[1], kN[2], kN[3], kN[4], kN[5], kN[6], kN[7], kN[0], kN[1], kN[2],
+                      kN[3], kN[4], kN[5], kN[6], kN[7]},
+                     {kF[0], kF[1], kF[2], kF[3], kF[4], kF[5], kF[6], kF[7], kN[0], kN[1], kN[2],
+                      kN[3], kN[4], kN[5], kN[6], kN[7]},
+                     {kN[0], kN[1], kN[2], kN[3], kN[4], kN[5], kN[6], kN[7], kF[0], kF[1], kF[2],
+                      kF[3], kF[4], kF[5], kF[6], kF[7]},
+                     {kF[0], kF[1], kF[2], kF[3], kF[4], kF[5], kF[6], kF[7], kF[0], kF[1], kF[2],
+                      kF[3], kF[4], kF[5], kF[6], kF[7]}}};
+  const uint64_t h = static_cast<uint64_t>(std::rotl(row1, static_cast<int>(rot1))) << 32 |
+                     std::rotl(row0, static_cast<int>(rot0));
+  __m128i x = _mm_cvtsi64_si128(static_cast<long long>(h));
+  x = _mm_unpacklo_epi16(x, x);  // lo0 lo0 hi0 hi0 lo1 lo1 hi1 hi1
+  const __m256i y = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x),
+                                                _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+  // (rot0 and rot1 are 0 or 16: entry rot0 / 16 + 2 * rot1 / 16.)
+  __m256i m;
+  std::memcpy(&m, reinterpret_cast<const char*>(&kMultipliers) + 2 * rot0 + 4 * rot1, sizeof m);
+  return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, m), 12));
+}
+#endif
+
 // Copies `count` name-table words from column c of the row at rowBase on,
 // the column wrapping by colMask: whole stretches between the wraps (of the
 // plane width, and of VRAM at 64 KB) at once.
@@ -387,7 +438,24 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
-  for (uint32_t i = 0; i < count; ++i, out += 8) {
+  uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  for (; i + 2 <= count; i += 2, out += 16) {
+    const uint32_t p0 = r.pri16[i], p1 = r.pri16[i + 1];
+    const uint32_t row0 = DecodedRow(r.addr[i]) & At<uint32_t>(keep16, p0);
+    const uint32_t row1 = DecodedRow(r.addr[i + 1]) & At<uint32_t>(keep16, p1);
+    const V16 v = PixelsRot2(row0, r.rot[i], row1, r.rot[i + 1]);
+    const V16 drawn = JoinAt(value.data(), r.attr16[i], r.attr16[i + 1]) | v;
+    const V16 transparent = Mask16(v == 0);
+    if constexpr (SH) {
+      const V16 clear = JoinAt(kClear, p0, p1);
+      Store16(out, (transparent & clear) | (~transparent & drawn));
+    } else {
+      Store16(out, drawn & ~transparent);
+    }
+  }
+#endif
+  for (; i < count; ++i, out += 8) {
     const uint32_t pri16 = r.pri16[i];
     const uint32_t row = DecodedRow(r.addr[i]) & At<uint32_t>(keep16, pri16);
     const V8 v = PixelsRot(row, r.rot[i]);
@@ -436,6 +504,33 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
   }
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// DrawACell of two neighbouring cells, all their pixels kept. Without a
+// branch: a cell with a transparent row leaves its words as DrawACell does
+// (in shadow/highlight mode a high cell still clears their shadow bits).
+template <bool SH>
+inline void DrawACell2(uint16_t* out, const CellRun& r, uint32_t i) {
+  const uint32_t p0 = r.pri16[i], p1 = r.pri16[i + 1];
+  const V16 v =
+      PixelsRot2(DecodedRow(r.addr[i]), r.rot[i], DecodedRow(r.addr[i + 1]), r.rot[i + 1]);
+  const V16 value = JoinAt(kPlaneAValue.data(), r.attr16[i], r.attr16[i + 1]);
+  const V16 opaque = ~Mask16(v == 0);
+  V16 w = Load16(out);
+  if constexpr (SH) {
+    const V16 highMask = JoinAt(kMaskSplat16, p0, p1);
+    w &= ~(highMask & Splat16(0x4040));
+    const V16 carried = (w & Splat16(0xFF00)) | ((w >> 8) & Splat16(0x40));
+    const V16 n = value | v | (carried & ~highMask);
+    const V16 take = Mask16((w & JoinAt(kPlaneABlock16, p0, p1)) == 0) & opaque;
+    Store16(out, (take & n) | (~take & w));
+  } else {
+    const V16 take = Mask16((w & JoinAt(kPlaneABlock16, p0, p1)) == 0) & opaque;
+    const V16 n = value | v;
+    Store16(out, w ^ ((w ^ n) & take));
+  }
+}
+#endif
+
 // The low/high show bits (1, 2) as bits 0 and 16, tested by priority * 16.
 inline uint32_t ShownByPriority16(uint32_t show) { return (show & 1) | ((show & 2) << 15); }
 
@@ -466,7 +561,11 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const V8 keepLast = KeepFirst(8 - f);
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    for (uint32_t i = 0; i < n; ++i, out += 8)
+    uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    for (; i + 2 <= n; i += 2, out += 16) DrawACell2<SH>(out, r, i);
+#endif
+    for (; i < n; ++i, out += 8)
       DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
     DrawACell<SH>(out, DecodedRow(r.addr[n]), r.rot[n], r.attr16[n], r.pri16[n], keepLast);
     return;
@@ -495,7 +594,11 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   uint16_t* out = line + 8 + 8 * g;
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    for (uint32_t i = 0; i < m; ++i, out += 8)
+    uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    for (; i + 2 <= m; i += 2, out += 16) DrawACell2<SH>(out, r, i);
+#endif
+    for (; i < m; ++i, out += 8)
       DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
     return;
   }
