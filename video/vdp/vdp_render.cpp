@@ -46,6 +46,11 @@ struct CellRun {
   alignas(16) uint16_t rot[48];
   alignas(16) uint16_t attr16[48];
   alignas(16) uint16_t pri16[48];
+  // With AVX2: each cell's pattern row, mirrored into screen order when the
+  // tile is flipped (pixel 0 of the screen in bits 12-15 and so on), and
+  // the word that its opaque pixels take besides their index.
+  alignas(32) uint32_t row[48];
+  alignas(32) uint16_t value[48];
 };
 CellRun cellRun;
 

@@ -222,30 +222,68 @@ inline V16 Mask16(M m) {
   return reinterpret_cast<V16>(m);
 }
 
-// PixelsRot of two rows at once (row0 in lanes 0-7).
-inline V16 PixelsRot2(uint32_t row0, uint32_t rot0, uint32_t row1, uint32_t rot1) {
-  static constexpr uint16_t kN[8] = {1, 16, 256, 4096, 1, 16, 256, 4096};
-  static constexpr uint16_t kF[8] = {4096, 256, 16, 1, 4096, 256, 16, 1};
-  alignas(32) static constexpr struct {
-    uint16_t m[4][16];
-  } kMultipliers = {{{kN[0], kN[1], kN[2], kN[3], kN[4], kN[5], kN[6], kN[7], kN[0], kN[1], kN[2],
-                      kN[3], kN[4], kN[5], kN[6], kN[7]},
-                     {kF[0], kF[1], kF[2], kF[3], kF[4], kF[5], kF[6], kF[7], kN[0], kN[1], kN[2],
-                      kN[3], kN[4], kN[5], kN[6], kN[7]},
-                     {kN[0], kN[1], kN[2], kN[3], kN[4], kN[5], kN[6], kN[7], kF[0], kF[1], kF[2],
-                      kF[3], kF[4], kF[5], kF[6], kF[7]},
-                     {kF[0], kF[1], kF[2], kF[3], kF[4], kF[5], kF[6], kF[7], kF[0], kF[1], kF[2],
-                      kF[3], kF[4], kF[5], kF[6], kF[7]}}};
-  const uint64_t h = static_cast<uint64_t>(std::rotl(row1, static_cast<int>(rot1))) << 32 |
-                     std::rotl(row0, static_cast<int>(rot0));
-  __m128i x = _mm_cvtsi64_si128(static_cast<long long>(h));
+// The screen rows of cells i and i + 1 (their row words, see CellRun) as
+// sixteen pixel values, cell i in lanes 0-7: each lane holds one half of a
+// row and a multiplier that lifts its pixel's nibble to bits 12-15.
+inline V16 ScreenPixels2(const CellRun& r, uint32_t i) {
+  __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.row + i));
   x = _mm_unpacklo_epi16(x, x);  // lo0 lo0 hi0 hi0 lo1 lo1 hi1 hi1
   const __m256i y = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x),
                                                 _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-  // (rot0 and rot1 are 0 or 16: entry rot0 / 16 + 2 * rot1 / 16.)
-  __m256i m;
-  std::memcpy(&m, reinterpret_cast<const char*>(&kMultipliers) + 2 * rot0 + 4 * rot1, sizeof m);
+  const __m256i m = _mm256_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096, 1, 16, 256, 4096, 1,
+                                      16, 256, 4096);
   return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, m), 12));
+}
+// The value words of cells i and i + 1, each in its eight lanes.
+inline V16 Values2(const CellRun& r, uint32_t i) {
+  uint32_t pair;
+  std::memcpy(&pair, r.value + i, sizeof pair);
+  const __m256i b = _mm256_set1_epi32(static_cast<int>(pair));
+  return reinterpret_cast<V16>(_mm256_shuffle_epi8(
+      b, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 2,
+                          3, 2, 3, 2, 3, 2, 3)));
+}
+
+// Fills the run's row and value words from its decoded cells, eight per
+// step: rows of a hidden priority (keep by priority, all ones or zero) read
+// as transparent, flipped rows have their nibbles reversed; the value is
+// the priority's word (low, high) with the palette.
+inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_t keepHigh,
+                           uint32_t low, uint32_t high) {
+  const int* vram = reinterpret_cast<const int*>(Vram);
+  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
+                                           2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  const __m256i nibbles = _mm256_set1_epi32(0x0F0F0F0F);
+  const __m256i kLow = _mm256_set1_epi32(static_cast<int>(keepLow));
+  const __m256i kHigh = _mm256_set1_epi32(static_cast<int>(keepHigh));
+  const __m256i vLow = _mm256_set1_epi32(static_cast<int>(low));
+  const __m256i vHigh = _mm256_set1_epi32(static_cast<int>(high));
+  const __m256i zero = _mm256_setzero_si256();
+  for (uint32_t i = 0; i < count; i += 8) {
+    const __m256i addr =
+        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.addr + i)));
+    const __m256i rot =
+        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.rot + i)));
+    const __m256i pri =
+        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.pri16 + i)));
+    const __m256i attr =
+        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.attr16 + i)));
+    const __m256i isHigh = _mm256_cmpgt_epi32(pri, zero);
+    // (Decoded addresses are multiples of 4 below 64 KB; masked all the
+    // same, for the stale entries past count.)
+    __m256i row = _mm256_i32gather_epi32(vram, _mm256_and_si256(addr, _mm256_set1_epi32(0xFFFC)), 1);
+    row = _mm256_and_si256(row, _mm256_blendv_epi8(kLow, kHigh, isHigh));
+    const __m256i b = _mm256_shuffle_epi8(row, reverse);
+    const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
+                                             _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
+    row = _mm256_blendv_epi8(row, mirrored, _mm256_cmpgt_epi32(rot, zero));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i), row);
+    const __m256i value = _mm256_or_si256(_mm256_and_si256(attr, _mm256_set1_epi32(0x30)),
+                                          _mm256_blendv_epi8(vLow, vHigh, isHigh));
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(value),
+                                            _mm256_extracti128_si256(value, 1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.value + i), packed);
+  }
 }
 #endif
 
@@ -440,18 +478,17 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   uint16_t* out = line + f;  // screen x = f - 8
   uint32_t i = 0;
 #if defined(KIVO_VDP_LAYERS_AVX2)
+  ScreenRowsAvx2(r, count, keep[0], keep[1], SH ? 0x4140 : 0x100, 0x300);
   for (; i + 2 <= count; i += 2, out += 16) {
-    const uint32_t p0 = r.pri16[i], p1 = r.pri16[i + 1];
-    const uint32_t row0 = DecodedRow(r.addr[i]) & At<uint32_t>(keep16, p0);
-    const uint32_t row1 = DecodedRow(r.addr[i + 1]) & At<uint32_t>(keep16, p1);
-    const V16 v = PixelsRot2(row0, r.rot[i], row1, r.rot[i + 1]);
-    const V16 drawn = JoinAt(value.data(), r.attr16[i], r.attr16[i + 1]) | v;
+    const V16 v = ScreenPixels2(r, i);
+    const V16 value2 = Values2(r, i);
     const V16 transparent = Mask16(v == 0);
     if constexpr (SH) {
-      const V16 clear = JoinAt(kClear, p0, p1);
-      Store16(out, (transparent & clear) | (~transparent & drawn));
+      // Cleared words: 0x4040 under a low priority cell.
+      const V16 clear = Mask16((value2 & Splat16(0x200)) == 0) & Splat16(0x4040);
+      Store16(out, (transparent & clear) | (~transparent & (value2 | v)));
     } else {
-      Store16(out, drawn & ~transparent);
+      Store16(out, (value2 | v) & ~transparent);
     }
   }
 #endif
@@ -510,21 +547,20 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
 // (in shadow/highlight mode a high cell still clears their shadow bits).
 template <bool SH>
 inline void DrawACell2(uint16_t* out, const CellRun& r, uint32_t i) {
-  const uint32_t p0 = r.pri16[i], p1 = r.pri16[i + 1];
-  const V16 v =
-      PixelsRot2(DecodedRow(r.addr[i]), r.rot[i], DecodedRow(r.addr[i + 1]), r.rot[i + 1]);
-  const V16 value = JoinAt(kPlaneAValue.data(), r.attr16[i], r.attr16[i + 1]);
+  const V16 v = ScreenPixels2(r, i);
+  const V16 value = Values2(r, i);
   const V16 opaque = ~Mask16(v == 0);
   V16 w = Load16(out);
   if constexpr (SH) {
-    const V16 highMask = JoinAt(kMaskSplat16, p0, p1);
+    const V16 highMask = Mask16((value & Splat16(0x200)) != 0);
     w &= ~(highMask & Splat16(0x4040));
     const V16 carried = (w & Splat16(0xFF00)) | ((w >> 8) & Splat16(0x40));
     const V16 n = value | v | (carried & ~highMask);
-    const V16 take = Mask16((w & JoinAt(kPlaneABlock16, p0, p1)) == 0) & opaque;
+    // A high cell is blocked by nothing, a low one by a high plane pixel.
+    const V16 take = Mask16((w & ~value & Splat16(kHighPlane)) == 0) & opaque;
     Store16(out, (take & n) | (~take & w));
   } else {
-    const V16 take = Mask16((w & JoinAt(kPlaneABlock16, p0, p1)) == 0) & opaque;
+    const V16 take = Mask16((w & ~value & Splat16(kHighPlane)) == 0) & opaque;
     const V16 n = value | v;
     Store16(out, w ^ ((w ^ n) & take));
   }
@@ -563,6 +599,7 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   if (show == 3) {
     uint32_t i = 0;
 #if defined(KIVO_VDP_LAYERS_AVX2)
+    ScreenRowsAvx2(r, n, ~0u, ~0u, 0x100, 0x300);
     for (; i + 2 <= n; i += 2, out += 16) DrawACell2<SH>(out, r, i);
 #endif
     for (; i < n; ++i, out += 8)
@@ -596,6 +633,7 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   if (show == 3) {
     uint32_t i = 0;
 #if defined(KIVO_VDP_LAYERS_AVX2)
+    ScreenRowsAvx2(r, m, ~0u, ~0u, 0x100, 0x300);
     for (; i + 2 <= m; i += 2, out += 16) DrawACell2<SH>(out, r, i);
 #endif
     for (; i < m; ++i, out += 8)
