@@ -312,6 +312,8 @@ __attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx
   const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
   __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
   __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+  // (Unrolled, so that the group tables stay in registers.)
+#pragma GCC unroll 4
   for (int g = 0; g < 4; ++g) {
     const __m256i i = _mm256_adds_epu8(k, bias);
     low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], i));
