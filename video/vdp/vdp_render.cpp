@@ -63,6 +63,51 @@ struct SpriteRows {
 };
 SpriteRows spriteRows;
 
+// Each record's drawing values that do not depend on the line, kept beside
+// VdpSpriteList by its builders like spriteRows: the first cell on screen
+// (x >= -7) and the width, the pattern row address of that cell less the
+// line's row (by cell size: 32-byte and 64-byte patterns) and the step to
+// the next cell, the words' offset in the line.
+struct SpriteDraw {
+  int32_t x, y;
+  int32_t outOffset;  // 8 + X + 8 * first
+  int32_t width;      // cells, 0-4
+  int32_t first;
+  int32_t end[2];     // the cell after the last on screen, 256 and 320 pixels wide
+  uint32_t vCells;    // 1-4
+  uint32_t tile;      // attribute word 2, 16 bits
+  uint32_t base[2];   // by cell size
+  uint32_t delta[2];
+};
+SpriteDraw spriteDraws[80];
+
+void FillSpriteDraw(uint32_t i) {
+  const VdpSprite& s = VdpSpriteList.Sprites[i];
+  SpriteDraw& d = spriteDraws[i];
+  const uint32_t tile = s.Tile & 0xFFFF;
+  d.x = s.X;
+  d.y = s.Y;
+  d.tile = tile;
+  d.vCells = (s.VCellsMinus1 & 3) + 1;
+  // (A negative count, floored or truncated, clamps to 0 alike.)
+  d.width = std::clamp<int32_t>((s.EndX - s.X + 1) >> 3, 0, 4);
+  d.first = s.X < 0 ? (-s.X) >> 3 : 0;
+  d.outOffset = 8 + s.X + 8 * d.first;
+  d.end[0] = std::min(d.width, (256 - s.X + 7) >> 3);
+  d.end[1] = std::min(d.width, (320 - s.X + 7) >> 3);
+  const bool flipped = (tile & 0x800) != 0;
+  for (uint32_t k = 0; k < 2; ++k) {
+    // The cell of column 0 and the step to the next column (to the left in
+    // a flipped sprite, whose cells take the columns from the last one).
+    const uint32_t cellShift = 5 + k;
+    const uint32_t step = d.vCells << cellShift;
+    uint32_t address = (tile & 0x7FF) << cellShift;
+    if (flipped) address += static_cast<uint32_t>(d.width - 1) * step;
+    d.delta[k] = flipped ? 0u - step : step;
+    d.base[k] = address + static_cast<uint32_t>(d.first) * d.delta[k];
+  }
+}
+
 // What the line being drawn read and did, for the line cache: with track set
 // the 1 KB VRAM blocks its name-table rows and pattern rows lie in; whether
 // its sprites collided.
@@ -127,6 +172,7 @@ void BuildList(bool interlaced) {
   for (uint32_t i = 0; i < n; ++i) {
     spriteRows.y[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].Y);
     spriteRows.endY[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].EndY);
+    FillSpriteDraw(i);
   }
 }
 
@@ -150,6 +196,8 @@ void VdpUpdateSpriteListX() {
     if (++n >= 80) break;
     e = link;
   }
+  // (Every record: the drawing values follow the records as they are.)
+  for (uint32_t i = 0; i < 80; ++i) FillSpriteDraw(i);
 }
 
 namespace {

@@ -5,7 +5,8 @@
 // shifts that leave the flags alone. Not a header to include elsewhere.
 //
 // Expects, from the including file: kOpaque, kHighPlane, kSpriteBit, On(),
-// CellRun cellRun, SpriteRows spriteRows and LineReads lineReads.
+// CellRun cellRun, SpriteRows spriteRows, SpriteDraw spriteDraws[80] and
+// LineReads lineReads.
 
 // Eight pixel words, or eight pixels of a pattern row, in one vector.
 typedef uint16_t V8 __attribute__((vector_size(16)));
@@ -754,12 +755,160 @@ inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
   }
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// DrawSpriteCell of two neighbouring cells.
+template <bool SH, bool High, bool Operators>
+inline V16 DrawSpriteCell2(uint16_t* out, V16 v, V16 value) {
+  const V16 w = Load16(out);
+  const V16 transparent = Mask16(v == 0);
+  if constexpr (!SH) {
+    const V16 take =
+        Mask16((w & Splat16(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
+    const V16 kept = High ? w : w | (Splat16(kSpriteBit) & ~transparent);
+    Store16(out, (take & (value | v)) | (~take & kept));
+    return w & ~transparent;
+  } else {
+    const V16 opaque = ~transparent;
+    const V16 idx = (value & Splat16(0x3F)) | v;
+    const V16 sprite = Mask16((w & Splat16(kSpriteBit)) != 0);
+    V16 free = opaque & ~sprite;
+    V16 result = w;
+    if constexpr (!High) {
+      const V16 hidden = free & Mask16((w & Splat16(kHighPlane)) != 0);
+      result = (hidden & (w | Splat16(kSpriteBit))) | (~hidden & result);
+      free &= ~hidden;
+    }
+    if constexpr (Operators) {
+      const V16 highlight = free & Mask16(idx == Splat16(0x3E));
+      const V16 shadow = free & Mask16(idx == Splat16(0x3F));
+      free &= ~(highlight | shadow);
+      result = (highlight & (w | Splat16(0x8080))) | (~highlight & result);
+      result = (shadow & (w | Splat16(0x4040))) | (~shadow & result);
+    }
+    const V16 carries = (w >> 8) & Splat16(High ? 0x80 : 0xC0);
+    result = (free & (Splat16(0x2100) | idx | carries)) | (~free & result);
+    Store16(out, result);
+    return w & opaque;
+  }
+}
+
+// The pixel values of two pattern rows (row0 in lanes 0-7), mirrored with
+// the multipliers of a flipped sprite.
+inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i multipliers) {
+  const uint64_t h = static_cast<uint64_t>(std::rotl(row1, static_cast<int>(rot))) << 32 |
+                     std::rotl(row0, static_cast<int>(rot));
+  __m128i x = _mm_cvtsi64_si128(static_cast<long long>(h));
+  x = _mm_unpacklo_epi16(x, x);  // lo0 lo0 hi0 hi0 lo1 lo1 hi1 hi1
+  const __m256i y = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x),
+                                                _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+  return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, multipliers), 12));
+}
+#endif
+
+// The sprites of a line outside shadow/highlight mode without boxes: both
+// priority rules as one by masks (the bits of the word below that keep a
+// pixel from being drawn, the marker bits that it leaves where it is not
+// drawn), the collisions gathered over the line.
+template <bool Interlace>
+void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap, uint32_t always,
+                      uint32_t show) {
+  static constexpr V8 kValue[4] = {SplatConst(0x2100), SplatConst(0x2110), SplatConst(0x2120),
+                                   SplatConst(0x2130)};
+  // By the rule (low, high).
+  static constexpr V8 kBlock[2] = {SplatConst(kSpriteBit | kHighPlane), SplatConst(kSpriteBit)};
+  static constexpr V8 kMark[2] = {SplatConst(kSpriteBit), SplatConst(0)};
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
+                                         {4096, 256, 16, 1, 4096, 256, 16, 1}};
+#endif
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  constexpr uint32_t kSize = Interlace ? 1 : 0;
+  const uint32_t wide = hPixels == 320 ? 1 : 0;
+  const bool exactWidth = hPixels == 320 || hPixels == 256;
+  V8 collision{};
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  V16 collision2{};
+#endif
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t index = VdpLineSprites.Index[n];
+    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    if (!((show >> high) & 1)) continue;
+    const int32_t first = d.first;
+    const int32_t end = exactWidth ? d.end[wide] : std::min(d.width, (hPixels - d.x + 7) >> 3);
+    if (first >= end) continue;
+    const uint32_t r = static_cast<uint32_t>(L - d.y);
+    uint32_t j = (r >> 3) & 3, y = r & 7;
+    if (tile & 0x1000) {
+      j = (d.vCells - 1 - j) & 3;
+      y = 7 - y;
+    }
+    const uint32_t rot = (tile >> 7) & 16;
+    const uint32_t delta = d.delta[kSize];
+    uint32_t a = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    uint16_t* out = line + d.outOffset;
+    if (lineReads.track) {
+      uint32_t b = a;
+      for (int32_t i = first; i < end; ++i, b += delta) lineReads.blocks |= 1ull << ((b & 0xFFFF) >> 10);
+    }
+    const V8 value = kValue[(tile >> 13) & 3];
+    const V8 block = kBlock[high], mark = kMark[high];
+    int32_t i = first;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    if (i + 2 <= end) {
+      const V8 m = At<V8>(kMultipliers, rot);
+      const V16 value2 = Join(value, value), block2 = Join(block, block), mark2 = Join(mark, mark);
+      const __m256i m2 = reinterpret_cast<__m256i>(Join(m, m));
+      for (; i + 2 <= end; i += 2, a += 2 * delta, out += 16) {
+        const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
+        if ((row0 | row1) == 0) continue;
+        const V16 v = SpritePixels2(row0, row1, rot, m2);
+        const V16 w = Load16(out);
+        const V16 opaque = ~Mask16(v == 0);
+        const V16 take = Mask16((w & block2) == 0) & opaque;
+        const V16 kept = w | (mark2 & opaque);
+        Store16(out, kept ^ ((kept ^ (value2 | v)) & take));
+        collision2 |= w & opaque;
+      }
+    }
+#endif
+    for (; i < end; ++i, a += delta, out += 8) {
+      const uint32_t row = RowAt(a);
+      if (row == 0) continue;
+      const V8 v = PixelsRot(row, rot);
+      const V8 w = Load8(out);
+      const V8 opaque = ~Mask(v == 0);
+      const V8 take = Mask((w & block) == 0) & opaque;
+      const V8 kept = w | (mark & opaque);
+      Store8(out, kept ^ ((kept ^ (value | v)) & take));
+      collision |= w & opaque;
+    }
+  }
+  bool collided = Any(collision & Splat(kSpriteBit));
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  const __m256i hit = reinterpret_cast<__m256i>(collision2 & Splat16(kSpriteBit));
+  collided |= !_mm256_testz_si256(hit, hit);
+#endif
+  if (collided) {
+    Vdp.Status |= kVdpStatusCollision;
+    lineReads.collided = true;
+  }
+}
+
 template <bool SH, bool Interlace>
 void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
   if (!On(o.Sprites)) return;
+  if (!SH && !On(o.SpritesBoxing)) {
+    DrawSpritesPlain<Interlace>(line, L, hPixels, On(o.SwapSprites) ? 1 : 0,
+                                o.AlwaysShowSprites != 0 ? 1 : 0,
+                                (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0));
+    return;
+  }
   const uint32_t swap = On(o.SwapSprites) ? 1 : 0;
-  const bool always = o.AlwaysShowSprites != 0;
+  const uint32_t always = o.AlwaysShowSprites != 0 ? 1 : 0;
   const bool boxing = On(o.SpritesBoxing);
   // Bit 0: the low-priority rule drawn, bit 1: the high-priority rule.
   const uint32_t show = (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0);
@@ -767,55 +916,68 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
                                    SplatConst(0x2130)};
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  constexpr uint32_t kSize = Interlace ? 1 : 0;
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t index = VdpLineSprites.Index[n];
-    const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-    const uint32_t tile = s.Tile & 0xFFFF;
-    const bool high = ((tile >> 15) ^ swap) != 0 || always;
-    if (!((show >> (high ? 1 : 0)) & 1)) continue;
-    const uint32_t vCells = (s.VCellsMinus1 & 3) + 1;
-    const uint32_t r = static_cast<uint32_t>(L - s.Y);
+    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    if (!((show >> high) & 1)) continue;
+    // The cells on the line: x = X + 8i with -7 <= x < H_Pixels.
+    const int32_t first = d.first;
+    const int32_t end = std::min(d.width, (hPixels - d.x + 7) >> 3);
+    if (first >= end) continue;
+    const uint32_t r = static_cast<uint32_t>(L - d.y);
     uint32_t j = (r >> 3) & 3, y = r & 7;
     if (tile & 0x1000) {
-      j = (vCells - 1 - j) & 3;
+      j = (d.vCells - 1 - j) & 3;
       y = 7 - y;
     }
-    const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
-    // (A negative count, floored or truncated, clamps to 0 alike.)
-    const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) >> 3, 0, 4);
     const V8 value = kValue[(tile >> 13) & 3];  // 0x2100 and the palette
     const uint32_t rot = (tile >> 7) & 16;      // 16 when horizontally flipped
-    // The pattern row of the cell of column 0 and the step to the next
-    // column (to the left in a flipped sprite, whose cells take the columns
-    // from the last one).
-    const uint32_t step = vCells << kCellShift;
-    uint32_t address = ((tile & 0x7FF) + j) << kCellShift | (y << kRowShift);
-    if (rot) address += static_cast<uint32_t>(width - 1) * step;
-    const uint32_t delta = rot ? 0u - step : step;
-    // The cells on the line: x = X + 8i with -7 <= x < H_Pixels.
-    const int32_t first = s.X < 0 ? (-s.X) >> 3 : 0;
-    const int32_t end = std::min(width, (hPixels - s.X + 7) >> 3);
-    address += static_cast<uint32_t>(first) * delta;
+    const uint32_t delta = d.delta[kSize];
+    const uint32_t address = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
     // One loop per priority rule.
     auto cells = [&]<bool High, bool Operators>() {
       V8 collision{};
-      uint16_t* out = line + 8 + (s.X + 8 * first);
+      uint16_t* out = line + d.outOffset;
+      uint32_t a = address;
       if (lineReads.track) {
-        uint32_t a = address;
         for (int32_t i = first; i < end; ++i, a += delta) lineReads.blocks |= 1ull << ((a & 0xFFFF) >> 10);
+        a = address;
       }
       if (!boxing) {
-        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
-          const uint32_t row = RowAt(address);
+        int32_t i = first;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+        if (i + 2 <= end) {
+          const __m256i m = rot ? _mm256_setr_epi16(4096, 256, 16, 1, 4096, 256, 16, 1, 4096, 256,
+                                                    16, 1, 4096, 256, 16, 1)
+                                : _mm256_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096, 1, 16,
+                                                    256, 4096, 1, 16, 256, 4096);
+          const V16 value2 = Join(value, value);
+          V16 collision2{};
+          for (; i + 2 <= end; i += 2, a += 2 * delta, out += 16) {
+            const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
+            if ((row0 | row1) == 0) continue;
+            collision2 |= DrawSpriteCell2<SH, High, Operators>(
+                out, SpritePixels2(row0, row1, rot, m), value2);
+          }
+          const __m256i hit = reinterpret_cast<__m256i>(collision2 & Splat16(kSpriteBit));
+          if (!_mm256_testz_si256(hit, hit)) collision |= Splat(kSpriteBit);
+        }
+#endif
+        for (; i < end; ++i, a += delta, out += 8) {
+          const uint32_t row = RowAt(a);
           if (row == 0) continue;
           collision |= DrawSpriteCell<SH, High, Operators>(out, PixelsRot(row, rot), value);
         }
       } else {
-        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
-          V8 v = PixelsRot(RowAt(address), rot);
+        const bool edgeRow = r == 0 || r == 8 * d.vCells - 1;
+        for (int32_t i = first; i < end; ++i, a += delta, out += 8) {
+          V8 v = PixelsRot(RowAt(a), rot);
           if (edgeRow) v = Splat(1);
           if (i == 0) v[0] = 1;
-          if (i == width - 1) v[7] = 1;
+          if (i == d.width - 1) v[7] = 1;
           collision |= DrawSpriteCell<SH, High, Operators>(out, v, value);
         }
       }
