@@ -68,7 +68,7 @@ SpriteRows spriteRows;
 // (x >= -7) and the width, the pattern row address of that cell less the
 // line's row (by cell size: 32-byte and 64-byte patterns) and the step to
 // the next cell, the words' offset in the line.
-struct SpriteDraw {
+struct alignas(64) SpriteDraw {
   int32_t x, y;
   int32_t outOffset;  // 8 + X + 8 * first
   int32_t width;      // cells, 0-4

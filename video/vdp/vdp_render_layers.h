@@ -416,13 +416,14 @@ void FetchColumnCellsAvx2(CellRun& r, const PlaneLine& p, uint32_t table, uint32
     out[2] = _mm256_slli_epi32(at, 4);
     out[3] = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(4)), 2);
   };
-  uint16_t* const dest[4] = {r.addr, r.rot, r.attr16, r.pri16};
   for (uint32_t i = 0; i < count; i += 16) {
     __m256i lo[4], hi[4];
     eight(i, lo);
     eight(i + 8, hi);
-    for (int f = 0; f < 4; ++f)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest[f] + i), Pack16(lo[f], hi[f]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.addr + i), Pack16(lo[0], hi[0]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.rot + i), Pack16(lo[1], hi[1]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.attr16 + i), Pack16(lo[2], hi[2]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.pri16 + i), Pack16(lo[3], hi[3]));
   }
 }
 #endif
@@ -897,11 +898,132 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
   }
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// DrawSpritesPlain in two passes: first each sprite's part of the line (its
+// first pattern row address, the step, where its words start, how many
+// cells, its palette, rule and flip), then the cells, two per vector.
+template <bool Interlace>
+void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
+                          uint32_t always, uint32_t show) {
+  struct Job {
+    uint32_t address, delta;
+    uint32_t out, cells;
+    uint32_t kind;  // palette * 32 + rule * 128 + flip * 256 (byte offsets)
+  };
+  Job jobs[80];
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  constexpr uint32_t kSize = Interlace ? 1 : 0;
+  const uint32_t wide = hPixels == 320 ? 1 : 0;
+  const bool exactWidth = hPixels == 320 || hPixels == 256;
+  uint32_t jobCount = 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t index = VdpLineSprites.Index[n];
+    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    if (!((show >> high) & 1)) continue;
+    const int32_t first = d.first;
+    const int32_t end = exactWidth ? d.end[wide] : std::min(d.width, (hPixels - d.x + 7) >> 3);
+    if (first >= end) continue;
+    const uint32_t r = static_cast<uint32_t>(L - d.y);
+    uint32_t j = (r >> 3) & 3, y = r & 7;
+    if (tile & 0x1000) {
+      j = (d.vCells - 1 - j) & 3;
+      y = 7 - y;
+    }
+    Job& job = jobs[jobCount++];
+    job.address = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    job.delta = d.delta[kSize];
+    job.out = static_cast<uint32_t>(d.outOffset);
+    job.cells = static_cast<uint32_t>(end - first);
+    job.kind = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
+    if (lineReads.track) {
+      uint32_t b = job.address;
+      for (int32_t i = first; i < end; ++i, b += job.delta)
+        lineReads.blocks |= 1ull << ((b & 0xFFFF) >> 10);
+    }
+  }
+  // By kind: the value (0x2100 and the palette), the bits below that keep
+  // a pixel from being drawn, the marker left where it is not drawn, and
+  // the multipliers of the row's halves.
+  struct alignas(32) Kind {
+    uint16_t value[16], block[16], mark[16], multipliers[16];
+  };
+  static constexpr auto kKinds = [] {
+    std::array<Kind, 16> k{};
+    for (uint32_t i = 0; i < 16; ++i) {
+      const uint16_t pal = static_cast<uint16_t>((i & 3) << 4);
+      const bool high = (i & 4) != 0, flip = (i & 8) != 0;
+      for (int l = 0; l < 16; ++l) {
+        k[i].value[l] = static_cast<uint16_t>(0x2100 | pal);
+        k[i].block[l] = high ? kSpriteBit : kSpriteBit | kHighPlane;
+        k[i].mark[l] = high ? 0 : kSpriteBit;
+        // 1, 16, 256, 4096 per half; reversed when flipped.
+        k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
+      }
+    }
+    return k;
+  }();
+  V16 collision{};
+  for (uint32_t n = 0; n < jobCount; ++n) {
+    const Job& job = jobs[n];
+    const Kind& k = *reinterpret_cast<const Kind*>(reinterpret_cast<const char*>(kKinds.data()) +
+                                                   job.kind * 4);
+    const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
+    const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
+    const uint32_t rot = (job.kind >> 4) & 16;
+    const uint32_t delta = job.delta;
+    uint32_t a = job.address;
+    uint16_t* out = line + job.out;
+    uint32_t c = 0;
+    for (; c + 2 <= job.cells; c += 2, a += 2 * delta, out += 16) {
+      const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
+      if ((row0 | row1) == 0) continue;
+      const V16 v = SpritePixels2(row0, row1, rot, kMul);
+      const V16 w = Load16(out);
+      const V16 opaque = ~Mask16(v == 0);
+      const V16 take = Mask16((w & kBlock) == 0) & opaque;
+      const V16 kept = w | (kMark & opaque);
+      Store16(out, kept ^ ((kept ^ (kValue | v)) & take));
+      collision |= w & opaque;
+    }
+    if (c < job.cells) {
+      const uint32_t row = RowAt(a);
+      if (row != 0) {
+        const V16 v = SpritePixels2(row, 0, rot, kMul);
+        const V8 v8 = reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(v)));
+        auto low = [](V16 x) {
+          return reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(x)));
+        };
+        const V8 w = Load8(out);
+        const V8 opaque = ~Mask(v8 == 0);
+        const V8 take = Mask((w & low(kBlock)) == 0) & opaque;
+        const V8 kept = w | (low(kMark) & opaque);
+        Store8(out, kept ^ ((kept ^ (low(kValue) | v8)) & take));
+        collision |= Join(w & opaque, V8{});
+      }
+    }
+  }
+  const __m256i hit = reinterpret_cast<__m256i>(collision & Splat16(kSpriteBit));
+  if (!_mm256_testz_si256(hit, hit)) {
+    Vdp.Status |= kVdpStatusCollision;
+    lineReads.collided = true;
+  }
+}
+#endif
+
 template <bool SH, bool Interlace>
 void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
   if (!On(o.Sprites)) return;
   if (!SH && !On(o.SpritesBoxing)) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    DrawSpritesPlainAvx2<Interlace>(line, L, hPixels, On(o.SwapSprites) ? 1 : 0,
+                                    o.AlwaysShowSprites != 0 ? 1 : 0,
+                                    (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0));
+    return;
+#endif
     DrawSpritesPlain<Interlace>(line, L, hPixels, On(o.SwapSprites) ? 1 : 0,
                                 o.AlwaysShowSprites != 0 ? 1 : 0,
                                 (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0));
