@@ -899,48 +899,84 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
-// DrawSpritesPlain in two passes: first each sprite's part of the line (its
-// first pattern row address, the step, where its words start, how many
-// cells, its palette, rule and flip), then the cells, two per vector.
+// DrawSpritesPlain in two passes: first each sprite's part of the line,
+// eight sprites per vector (its first pattern row address, the step, where
+// its words start, how many cells, its palette, rule and flip; no cells for
+// a sprite whose rule is not shown or that has no cell on screen), then the
+// cells, two per vector.
 template <bool Interlace>
 void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
                           uint32_t always, uint32_t show) {
-  struct Job {
-    uint32_t address, delta;
-    uint32_t out, cells;
-    uint32_t kind;  // palette * 32 + rule * 128 + flip * 256 (byte offsets)
+  struct Jobs {
+    alignas(32) uint32_t address[80], delta[80], out[80], cells[80], kind[80];
   };
-  Job jobs[80];
+  Jobs jobs;
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
   constexpr uint32_t kSize = Interlace ? 1 : 0;
-  const uint32_t wide = hPixels == 320 ? 1 : 0;
   const bool exactWidth = hPixels == 320 || hPixels == 256;
-  uint32_t jobCount = 0;
-  for (uint32_t n = 0; n < count; ++n) {
-    const uint32_t index = VdpLineSprites.Index[n];
-    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
-    const uint32_t tile = d.tile;
-    const uint32_t high = ((tile >> 15) ^ swap) | always;
-    if (!((show >> high) & 1)) continue;
-    const int32_t first = d.first;
-    const int32_t end = exactWidth ? d.end[wide] : std::min(d.width, (hPixels - d.x + 7) >> 3);
-    if (first >= end) continue;
-    const uint32_t r = static_cast<uint32_t>(L - d.y);
-    uint32_t j = (r >> 3) & 3, y = r & 7;
-    if (tile & 0x1000) {
-      j = (d.vCells - 1 - j) & 3;
-      y = 7 - y;
-    }
-    Job& job = jobs[jobCount++];
-    job.address = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
-    job.delta = d.delta[kSize];
-    job.out = static_cast<uint32_t>(d.outOffset);
-    job.cells = static_cast<uint32_t>(end - first);
-    job.kind = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
-    if (lineReads.track) {
-      uint32_t b = job.address;
-      for (int32_t i = first; i < end; ++i, b += job.delta)
+  // Indices past 79 (which the drawing takes modulo 80) or a width other
+  // than 256 or 320: one sprite at a time.
+  bool plain = exactWidth;
+  for (uint32_t n = 0; n < count && plain; ++n) plain = VdpLineSprites.Index[n] < 80;
+  if (!plain) {
+    DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
+    return;
+  }
+  const char* draws = reinterpret_cast<const char*>(spriteDraws);
+  auto field = [&](__m256i offsets, size_t at) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(draws + at), offsets, 1);
+  };
+  const size_t endAt = offsetof(SpriteDraw, end) + (hPixels == 320 ? 4 : 0);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i swapV = _mm256_set1_epi32(static_cast<int>(swap));
+  const __m256i alwaysV = _mm256_set1_epi32(static_cast<int>(always));
+  const __m256i showLow = _mm256_set1_epi32((show & 1) ? -1 : 0);
+  const __m256i showHigh = _mm256_set1_epi32((show & 2) ? -1 : 0);
+  const __m256i lineV = _mm256_set1_epi32(L);
+  for (uint32_t n = 0; n < count; n += 8) {
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count - n)), lanes);
+    const __m256i index = _mm256_and_si256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VdpLineSprites.Index + n)), live);
+    const __m256i at = _mm256_slli_epi32(index, 6);  // 64 bytes per record
+    static_assert(sizeof(SpriteDraw) == 64);
+    const __m256i tile = field(at, offsetof(SpriteDraw, tile));
+    const __m256i high = _mm256_or_si256(_mm256_xor_si256(_mm256_srli_epi32(tile, 15), swapV), alwaysV);
+    const __m256i isHigh = _mm256_cmpeq_epi32(high, one);
+    const __m256i shown = _mm256_and_si256(live, _mm256_blendv_epi8(showLow, showHigh, isHigh));
+    const __m256i first = field(at, offsetof(SpriteDraw, first));
+    const __m256i end = field(at, endAt);
+    const __m256i cells = _mm256_and_si256(_mm256_and_si256(shown, _mm256_cmpgt_epi32(end, first)),
+                                           _mm256_sub_epi32(end, first));
+    const __m256i r = _mm256_sub_epi32(lineV, field(at, offsetof(SpriteDraw, y)));
+    __m256i j = _mm256_and_si256(_mm256_srli_epi32(r, 3), _mm256_set1_epi32(3));
+    __m256i y = _mm256_and_si256(r, _mm256_set1_epi32(7));
+    const __m256i vflip =
+        _mm256_cmpeq_epi32(_mm256_and_si256(tile, _mm256_set1_epi32(0x1000)), _mm256_set1_epi32(0x1000));
+    const __m256i vCells = field(at, offsetof(SpriteDraw, vCells));
+    const __m256i jFlipped =
+        _mm256_and_si256(_mm256_sub_epi32(_mm256_sub_epi32(vCells, one), j), _mm256_set1_epi32(3));
+    j = _mm256_blendv_epi8(j, jFlipped, vflip);
+    y = _mm256_blendv_epi8(y, _mm256_sub_epi32(_mm256_set1_epi32(7), y), vflip);
+    const __m256i address =
+        _mm256_add_epi32(field(at, offsetof(SpriteDraw, base) + 4 * kSize),
+                         _mm256_add_epi32(_mm256_slli_epi32(j, kCellShift), _mm256_slli_epi32(y, kRowShift)));
+    const __m256i kind = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(tile, 8), _mm256_set1_epi32(0x60)),
+                        _mm256_slli_epi32(high, 7)),
+        _mm256_and_si256(_mm256_srli_epi32(tile, 3), _mm256_set1_epi32(0x100)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.address + n), address);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.delta + n),
+                       field(at, offsetof(SpriteDraw, delta) + 4 * kSize));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.out + n), field(at, offsetof(SpriteDraw, outOffset)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.cells + n), cells);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.kind + n), kind);
+  }
+  if (lineReads.track) {
+    for (uint32_t n = 0; n < count; ++n) {
+      uint32_t b = jobs.address[n];
+      for (uint32_t i = 0; i < jobs.cells[n]; ++i, b += jobs.delta[n])
         lineReads.blocks |= 1ull << ((b & 0xFFFF) >> 10);
     }
   }
@@ -966,8 +1002,11 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     return k;
   }();
   V16 collision{};
-  for (uint32_t n = 0; n < jobCount; ++n) {
-    const Job& job = jobs[n];
+  for (uint32_t n = 0; n < count; ++n) {
+    struct {
+      uint32_t address, delta, out, cells, kind;
+    } job = {jobs.address[n], jobs.delta[n], jobs.out[n], jobs.cells[n], jobs.kind[n]};
+    if (job.cells == 0) continue;
     const Kind& k = *reinterpret_cast<const Kind*>(reinterpret_cast<const char*>(kKinds.data()) +
                                                    job.kind * 4);
     const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
