@@ -79,6 +79,10 @@ struct alignas(64) SpriteDraw {
   uint32_t tile;      // attribute word 2, 16 bits
   uint32_t base[2];   // by cell size
   uint32_t delta[2];
+  // For the choice of a line's sprites: EndX and the width as counted
+  // against the line's limit.
+  int32_t endX;
+  uint32_t hCells7;  // HCells & 7
 };
 SpriteDraw spriteDraws[80];
 
@@ -88,6 +92,8 @@ void FillSpriteDraw(uint32_t i) {
   const uint32_t tile = s.Tile & 0xFFFF;
   d.x = s.X;
   d.y = s.Y;
+  d.endX = s.EndX;
+  d.hCells7 = s.HCells & 7;
   d.tile = tile;
   d.vCells = (s.VCellsMinus1 & 3) + 1;
   // (A negative count, floored or truncated, clamps to 0 alike.)

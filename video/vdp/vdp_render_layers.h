@@ -691,21 +691,31 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   int32_t budget = cells;
   bool first = true;
   uint32_t count = 0;
-  for (uint32_t half = 0; half < 2; ++half) {
-    while (bits[half]) {
-      const uint32_t i = 64 * half + static_cast<uint32_t>(std::countr_zero(bits[half]));
-      bits[half] &= bits[half] - 1;
-      const VdpSprite& s = VdpSpriteList.Sprites[i];
-      if (s.X == -128 && !first) goto done;  // masking
-      first = false;
-      if (limit) budget -= static_cast<int32_t>(s.HCells & 7);
-      if (s.X < hPixels && s.EndX >= 0) VdpLineSprites.Index[count++] = i;
-      if (limit && budget <= 0) {
-        // Any later record on the line overflows.
-        if (bits[0] | bits[1]) Vdp.Status |= kVdpStatusOverflow;
-        goto done;
-      }
+  // Record i, with `rest` the records on the line after it; true when the
+  // choice ends there.
+  auto choose = [&](uint32_t i, uint64_t rest) {
+    const SpriteDraw& s = spriteDraws[i];
+    if (s.x == -128 && !first) return true;  // masking
+    first = false;
+    if (limit) budget -= static_cast<int32_t>(s.hCells7);
+    if (s.x < hPixels && s.endX >= 0) VdpLineSprites.Index[count++] = i;
+    if (limit && budget <= 0) {
+      // Any later record on the line overflows.
+      if (rest) Vdp.Status |= kVdpStatusOverflow;
+      return true;
     }
+    return false;
+  };
+  uint64_t low = bits[0], high = bits[1];
+  while (low) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(low));
+    low &= low - 1;
+    if (choose(i, low | high)) goto done;
+  }
+  while (high) {
+    const uint32_t i = 64 + static_cast<uint32_t>(std::countr_zero(high));
+    high &= high - 1;
+    if (choose(i, high)) goto done;
   }
 done:
   VdpLineSprites.Count = count;
