@@ -510,6 +510,19 @@ __attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_
                         _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i1, 4));
   }
 }
+// Frame pixels from the colour table for the words of columns c to the
+// end of the row, eight per gather.
+__attribute__((target("avx2"))) void RightColumnsAvx2(uint32_t* dst, const uint16_t* line, int c) {
+  const __m256i mask = _mm256_set1_epi32(0x7FFF);
+  for (; c + 8 <= kLineBufferWidth; c += 8) {
+    const __m256i w = _mm256_and_si256(
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c))), mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + c),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(ColorTable32), w, 4));
+  }
+  for (; c < kLineBufferWidth; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
+}
+
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
 // pass: each group of words read once, its frame pixels gathered from the
 // host table and its colour codes made as ConvertAvx2 makes them.
@@ -574,8 +587,7 @@ void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
-    for (int c = 8 + static_cast<int>(n); c < kLineBufferWidth; ++c)
-      dst[c] = ColorTable32[line[c] & 0x7FFF];
+    RightColumnsAvx2(dst, line, 8 + static_cast<int>(n));
     FrameAndTailAvx2(dst + 8, line + 8, n, HostPixels<uint32_t>(t), t);
     return;
   }

@@ -67,15 +67,19 @@ struct PlaneLine {
 // of line + V-scroll and the fine row bits 0-2, which the 16-bit sum keeps.
 template <bool Interlace>
 void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
-  const V8 line = Splat(p.L);
-  const V8 rowMask = Splat(p.rowMask);
+  // Sixteen words per step.
+  typedef uint16_t W16 __attribute__((vector_size(32)));
+  const W16 line = W16{} + static_cast<uint16_t>(p.L);
+  const W16 rowMask = W16{} + static_cast<uint16_t>(p.rowMask);
   const int shift = static_cast<int>(p.widthShift) + 1;
-  for (int g = 0; g < 64; g += 8) {
-    V8 w = Load8(CramVsram.Vsram + g);
+  for (int g = 0; g < 64; g += 16) {
+    W16 w;
+    std::memcpy(&w, CramVsram.Vsram + g, sizeof w);
     if (Interlace) w >>= 1;
-    const V8 ls = line + w;
-    Store8(v.offset + g, ((ls >> 3) & rowMask) << shift);
-    Store8(v.fine + g, ls & 7);
+    const W16 ls = line + w;
+    const W16 offset = ((ls >> 3) & rowMask) << shift, fine = ls & 7;
+    std::memcpy(v.offset + g, &offset, sizeof offset);
+    std::memcpy(v.fine + g, &fine, sizeof fine);
   }
 }
 
