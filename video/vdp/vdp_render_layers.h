@@ -176,7 +176,21 @@ inline void MarkRange(uint32_t start, uint32_t bytes) {
 }
 inline void MarkRows(const CellRun& r, uint32_t count) {
   uint64_t m = 0;
-  for (uint32_t i = 0; i < count; ++i) m |= 1ull << (r.addr[i] >> 10);
+  uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  // Four cells per vector of 64-bit lanes.
+  __m256i bits = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi64x(1);
+  for (; i + 4 <= count; i += 4) {
+    const __m256i block = _mm256_srli_epi64(
+        _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.addr + i))), 10);
+    bits = _mm256_or_si256(bits, _mm256_sllv_epi64(one, block));
+  }
+  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+  m = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) |
+      static_cast<uint64_t>(_mm_extract_epi64(half, 1));
+#endif
+  for (; i < count; ++i) m |= 1ull << (r.addr[i] >> 10);
   lineReads.blocks |= m;
 }
 
