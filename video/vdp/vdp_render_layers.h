@@ -673,7 +673,23 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // Bit i set: record i (0 to last) is on line L.
 inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
   uint64_t b[2] = {0, 0};
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  // Sixteen records per compare; two compares packed per mask (the packing
+  // interleaves their halves, the permutation puts them back in order).
+  const __m256i line = _mm256_set1_epi16(static_cast<int16_t>(L));
+  auto off = [&](int g) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spriteRows.y + 16 * g));
+    const __m256i e =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spriteRows.endY + 16 * g));
+    return _mm256_or_si256(_mm256_cmpgt_epi16(y, line), _mm256_cmpgt_epi16(line, e));
+  };
+  auto mask = [](__m256i a, __m256i c) {
+    return ~static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, c), 0xD8)));
+  };
+  b[0] = mask(off(0), off(1)) | static_cast<uint64_t>(mask(off(2), off(3))) << 32;
+  b[1] = mask(off(4), _mm256_setzero_si256()) & 0xFFFF;
+#elif defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
   const __m128i line = _mm_set1_epi16(static_cast<int16_t>(L));
   const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
   const __m128i* e = reinterpret_cast<const __m128i*>(spriteRows.endY);
