@@ -288,17 +288,45 @@ void LinePalette(uint16_t* pal) {
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
 }
 
+#if defined(KIVO_VDP_SSSE3)
+// Whether colours 1-63 of p differ from the kept palette's (as the tail
+// uses them), sixteen per compare.
+__attribute__((target("avx2"))) bool ColorsDifferAvx2(const uint16_t* p, const uint16_t* kept) {
+  const __m256i keep = _mm256_set1_epi16(0x0EEE);
+  const __m256i* a = reinterpret_cast<const __m256i*>(p);
+  const __m256i* b = reinterpret_cast<const __m256i*>(kept);
+  __m256i diff = _mm256_and_si256(
+      _mm256_xor_si256(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
+      _mm256_and_si256(keep, _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1)));
+  for (int k = 1; k < 4; ++k)
+    diff = _mm256_or_si256(
+        diff, _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(a + k), _mm256_loadu_si256(b + k)),
+                               keep));
+  return !_mm256_testz_si256(diff, diff);
+}
+#endif
+
 const TailTable& TailCodes() {
   TailTable& t = tailTable;
   if (t.valid) {
     // The palette compared in place, without making the line's copy: entry
     // 0 (the backdrop) apart, the others eight at a time.
     const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
-    const V8 keep = Splat(0x0EEE);
-    V8 diff = (Load8(p) ^ Load8(t.palette)) & keep & V8{0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                         0xFFFF, 0xFFFF, 0xFFFF};
-    for (int k = 8; k < 64; k += 8) diff |= (Load8(p + k) ^ Load8(t.palette + k)) & keep;
-    if (!base_isa::Any(diff) && (p[Vdp.BG_Color & 0x3F] & 0x0EEE) == t.palette[0]) return t;
+    bool differs;
+#if defined(KIVO_VDP_SSSE3)
+    if (VdpSimdLevel >= 2) {
+      differs = ColorsDifferAvx2(p, t.palette);
+    } else
+#endif
+    {
+      const V8 keep = Splat(0x0EEE);
+      V8 diff = (Load8(p) ^ Load8(t.palette)) & keep & V8{0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                           0xFFFF, 0xFFFF, 0xFFFF};
+      for (int k = 8; k < 64; k += 8) diff |= (Load8(p + k) ^ Load8(t.palette + k)) & keep;
+      differs = base_isa::Any(diff);
+    }
+    if (!differs && (p[Vdp.BG_Color & 0x3F] & 0x0EEE) == t.palette[0]) return t;
   }
   alignas(16) uint16_t pal[64];
   LinePalette(pal);
