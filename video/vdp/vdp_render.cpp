@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstddef>
 #include <cstring>
 // SSE2 for one step of the row expansion where the host has it; defining
 // KIVO_VDP_GENERIC_VECTORS builds the portable form instead (to test it).

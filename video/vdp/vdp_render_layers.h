@@ -51,7 +51,6 @@ constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(
 struct VScrollRows {
   alignas(16) uint16_t offset[64];
   alignas(16) uint16_t fine[64];
-  uint16_t pad[8];  // (read by the 32-bit gathers past word 63, unused)
 };
 
 // Per-line working values of the planes.
@@ -269,7 +268,6 @@ inline V16 Values2(const CellRun& r, uint32_t i) {
 // the priority's word (low, high) with the palette.
 inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_t keepHigh,
                            uint32_t low, uint32_t high) {
-  const int* vram = reinterpret_cast<const int*>(Vram);
   const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
                                            2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
   const __m256i nibbles = _mm256_set1_epi32(0x0F0F0F0F);
@@ -279,8 +277,6 @@ inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_
   const __m256i vHigh = _mm256_set1_epi32(static_cast<int>(high));
   const __m256i zero = _mm256_setzero_si256();
   for (uint32_t i = 0; i < count; i += 8) {
-    const __m256i addr =
-        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.addr + i)));
     const __m256i rot =
         _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.rot + i)));
     const __m256i pri =
@@ -288,9 +284,13 @@ inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_
     const __m256i attr =
         _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.attr16 + i)));
     const __m256i isHigh = _mm256_cmpgt_epi32(pri, zero);
-    // (Decoded addresses are multiples of 4 below 64 KB; masked all the
-    // same, for the stale entries past count.)
-    __m256i row = _mm256_i32gather_epi32(vram, _mm256_and_si256(addr, _mm256_set1_epi32(0xFFFC)), 1);
+    // The rows by plain loads (a vector gather of them costs more), the
+    // address masked for the stale entries past count.
+    __m256i row = _mm256_setr_epi32(
+        static_cast<int>(RowAt(r.addr[i])), static_cast<int>(RowAt(r.addr[i + 1])),
+        static_cast<int>(RowAt(r.addr[i + 2])), static_cast<int>(RowAt(r.addr[i + 3])),
+        static_cast<int>(RowAt(r.addr[i + 4])), static_cast<int>(RowAt(r.addr[i + 5])),
+        static_cast<int>(RowAt(r.addr[i + 6])), static_cast<int>(RowAt(r.addr[i + 7])));
     row = _mm256_and_si256(row, _mm256_blendv_epi8(kLow, kHigh, isHigh));
     const __m256i b = _mm256_shuffle_epi8(row, reverse);
     const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
@@ -375,87 +375,10 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
   }
 }
 
-#if defined(KIVO_VDP_LAYERS_AVX2)
-// The 16-bit lanes of two vectors of eight 32-bit values (each below 64K),
-// in order.
-inline __m256i Pack16(__m256i a, __m256i b) {
-  return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
-}
-
-// GatherPlaneCells<Interlace, true> and DecodeCells<Interlace, true> in one
-// pass, eight cells per vector of 32-bit lanes: cell i's column counter
-// k0 + i, V-scroll entry, column (c0 + i wrapping at the plane width, a
-// mask of low ones), tile word (read from its aligned 32-bit pair) and the
-// decoded values. Leaves the run's tile and fine-row arrays alone.
-template <bool Interlace>
-void FetchColumnCellsAvx2(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c0, int k0,
-                          uint32_t planeB, uint32_t count, uint32_t swap4) {
-  const VScrollRows& vs = *p.vs;
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i colMask = _mm256_set1_epi32(static_cast<int>(p.colMask));
-  const __m256i m63 = _mm256_set1_epi32(63), low16 = _mm256_set1_epi32(0xFFFF);
-  const __m256i plane = _mm256_set1_epi32(static_cast<int>(planeB));
-  const __m256i base = _mm256_set1_epi32(static_cast<int>(table));
-  const __m256i swap = _mm256_set1_epi32(static_cast<int>(swap4));
-  const __m256i kStart = _mm256_add_epi32(lanes, _mm256_set1_epi32(k0));
-  const __m256i cStart = _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(c0)));
-  const int* offsets = reinterpret_cast<const int*>(vs.offset);
-  const int* fines = reinterpret_cast<const int*>(vs.fine);
-  const int* vram = reinterpret_cast<const int*>(Vram);
-  auto eight = [&](uint32_t i, __m256i out[4]) {
-    const __m256i step = _mm256_set1_epi32(static_cast<int>(i));
-    const __m256i k = _mm256_add_epi32(kStart, step);
-    // Column j = k / 2 (0 for k < 0), entry 2j + plane.
-    const __m256i j = _mm256_srli_epi32(_mm256_max_epi32(k, _mm256_setzero_si256()), 1);
-    const __m256i e = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(j, j), plane), m63);
-    const __m256i off = _mm256_and_si256(_mm256_i32gather_epi32(offsets, e, 2), low16);
-    const __m256i fine = _mm256_and_si256(_mm256_i32gather_epi32(fines, e, 2), low16);
-    const __m256i c = _mm256_and_si256(_mm256_add_epi32(cStart, step), colMask);
-    const __m256i a = _mm256_and_si256(
-        _mm256_add_epi32(_mm256_add_epi32(base, off), _mm256_slli_epi32(c, 1)),
-        _mm256_set1_epi32(0xFFFE));
-    const __m256i pair =
-        _mm256_i32gather_epi32(vram, _mm256_and_si256(a, _mm256_set1_epi32(0xFFFC)), 1);
-    const __m256i t = _mm256_and_si256(
-        _mm256_srlv_epi32(pair, _mm256_slli_epi32(_mm256_and_si256(a, _mm256_set1_epi32(2)), 3)),
-        low16);
-    // The fine row flipped by tile bit 12.
-    const __m256i fy = _mm256_xor_si256(
-        fine, _mm256_and_si256(_mm256_sub_epi32(_mm256_setzero_si256(),
-                                                _mm256_and_si256(_mm256_srli_epi32(t, 12),
-                                                                 _mm256_set1_epi32(1))),
-                               _mm256_set1_epi32(7)));
-    const __m256i addr =
-        Interlace ? _mm256_add_epi32(_mm256_slli_epi32(t, 6), _mm256_slli_epi32(fy, 3))
-                  : _mm256_add_epi32(_mm256_slli_epi32(t, 5), _mm256_slli_epi32(fy, 2));
-    out[0] = _mm256_and_si256(addr, low16);
-    out[1] = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 11), _mm256_set1_epi32(1)), 4);
-    const __m256i at = _mm256_xor_si256(_mm256_srli_epi32(t, 13), swap);
-    out[2] = _mm256_slli_epi32(at, 4);
-    out[3] = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(4)), 2);
-  };
-  for (uint32_t i = 0; i < count; i += 16) {
-    __m256i lo[4], hi[4];
-    eight(i, lo);
-    eight(i + 8, hi);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.addr + i), Pack16(lo[0], hi[0]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.rot + i), Pack16(lo[1], hi[1]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.attr16 + i), Pack16(lo[2], hi[2]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.pri16 + i), Pack16(lo[3], hi[3]));
-  }
-}
-#endif
-
 // A plane's cells of a line gathered and decoded (count at most 41).
 template <bool Interlace, bool Column>
 inline void FetchPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
                             uint32_t planeB, uint32_t count, uint32_t y, uint32_t swap4) {
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  if (Column && (p.colMask & (p.colMask + 1)) == 0) {
-    FetchColumnCellsAvx2<Interlace>(r, p, table, c, k, planeB, count, swap4);
-    return;
-  }
-#endif
   GatherPlaneCells<Interlace, Column>(r, p, table, c, k, planeB, count);
   DecodeCells<Interlace, Column>(r, count, y, swap4);
 }
@@ -943,11 +866,10 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
-// DrawSpritesPlain in two passes: first each sprite's part of the line,
-// eight sprites per vector (its first pattern row address, the step, where
-// its words start, how many cells, its palette, rule and flip; no cells for
-// a sprite whose rule is not shown or that has no cell on screen), then the
-// cells, two per vector.
+// DrawSpritesPlain in two passes: first each sprite's part of the line (its
+// first pattern row address, the step, where its words start, how many
+// cells, its palette, rule and flip; no cells for a sprite whose rule is not
+// shown or that has no cell on screen), then the cells, two per vector.
 template <bool Interlace>
 void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
                           uint32_t always, uint32_t show) {
@@ -967,55 +889,23 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
     return;
   }
-  const char* draws = reinterpret_cast<const char*>(spriteDraws);
-  auto field = [&](__m256i offsets, size_t at) {
-    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(draws + at), offsets, 1);
-  };
-  const size_t endAt = offsetof(SpriteDraw, end) + (hPixels == 320 ? 4 : 0);
-  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i swapV = _mm256_set1_epi32(static_cast<int>(swap));
-  const __m256i alwaysV = _mm256_set1_epi32(static_cast<int>(always));
-  const __m256i showLow = _mm256_set1_epi32((show & 1) ? -1 : 0);
-  const __m256i showHigh = _mm256_set1_epi32((show & 2) ? -1 : 0);
-  const __m256i lineV = _mm256_set1_epi32(L);
-  for (uint32_t n = 0; n < count; n += 8) {
-    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count - n)), lanes);
-    const __m256i index = _mm256_and_si256(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VdpLineSprites.Index + n)), live);
-    const __m256i at = _mm256_slli_epi32(index, 6);  // 64 bytes per record
-    static_assert(sizeof(SpriteDraw) == 64);
-    const __m256i tile = field(at, offsetof(SpriteDraw, tile));
-    const __m256i high = _mm256_or_si256(_mm256_xor_si256(_mm256_srli_epi32(tile, 15), swapV), alwaysV);
-    const __m256i isHigh = _mm256_cmpeq_epi32(high, one);
-    const __m256i shown = _mm256_and_si256(live, _mm256_blendv_epi8(showLow, showHigh, isHigh));
-    const __m256i first = field(at, offsetof(SpriteDraw, first));
-    const __m256i end = field(at, endAt);
-    const __m256i cells = _mm256_and_si256(_mm256_and_si256(shown, _mm256_cmpgt_epi32(end, first)),
-                                           _mm256_sub_epi32(end, first));
-    const __m256i r = _mm256_sub_epi32(lineV, field(at, offsetof(SpriteDraw, y)));
-    __m256i j = _mm256_and_si256(_mm256_srli_epi32(r, 3), _mm256_set1_epi32(3));
-    __m256i y = _mm256_and_si256(r, _mm256_set1_epi32(7));
-    const __m256i vflip =
-        _mm256_cmpeq_epi32(_mm256_and_si256(tile, _mm256_set1_epi32(0x1000)), _mm256_set1_epi32(0x1000));
-    const __m256i vCells = field(at, offsetof(SpriteDraw, vCells));
-    const __m256i jFlipped =
-        _mm256_and_si256(_mm256_sub_epi32(_mm256_sub_epi32(vCells, one), j), _mm256_set1_epi32(3));
-    j = _mm256_blendv_epi8(j, jFlipped, vflip);
-    y = _mm256_blendv_epi8(y, _mm256_sub_epi32(_mm256_set1_epi32(7), y), vflip);
-    const __m256i address =
-        _mm256_add_epi32(field(at, offsetof(SpriteDraw, base) + 4 * kSize),
-                         _mm256_add_epi32(_mm256_slli_epi32(j, kCellShift), _mm256_slli_epi32(y, kRowShift)));
-    const __m256i kind = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(tile, 8), _mm256_set1_epi32(0x60)),
-                        _mm256_slli_epi32(high, 7)),
-        _mm256_and_si256(_mm256_srli_epi32(tile, 3), _mm256_set1_epi32(0x100)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.address + n), address);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.delta + n),
-                       field(at, offsetof(SpriteDraw, delta) + 4 * kSize));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.out + n), field(at, offsetof(SpriteDraw, outOffset)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.cells + n), cells);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(jobs.kind + n), kind);
+  const uint32_t wide = hPixels == 320 ? 1 : 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    const int32_t first = d.first, end = d.end[wide];
+    jobs.cells[n] = ((show >> high) & 1) && first < end ? static_cast<uint32_t>(end - first) : 0;
+    const uint32_t r = static_cast<uint32_t>(L - d.y);
+    uint32_t j = (r >> 3) & 3, y = r & 7;
+    if (tile & 0x1000) {
+      j = (d.vCells - 1 - j) & 3;
+      y = 7 - y;
+    }
+    jobs.address[n] = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    jobs.delta[n] = d.delta[kSize];
+    jobs.out[n] = static_cast<uint32_t>(d.outOffset);
+    jobs.kind[n] = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
   }
   if (lineReads.track) {
     for (uint32_t n = 0; n < count; ++n) {
