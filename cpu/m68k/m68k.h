@@ -80,13 +80,25 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // A loop proven to repeat is taken again in one step when it is back in a
 // state of its proof in a later slice and what its read depends on besides
 // the Watch bytes is as it was: the work RAM read, or PollKey's value of the
-// location.
+// location; so is a pass seen to lead from a state outside the proof into it
+// (the first of a slice, say, after the line's start changed the Watch
+// bytes): its cycles, the registers and flags it leaves and the Watch bytes
+// its read leaves are set in one step; and so are the instructions of a pass
+// inside which the slice ends.
+// SkipPollingLoops: a longer loop (a branch back over up to 128 bytes) of any
+// instructions is watched pass by pass; a pass that writes nothing, reads
+// only work RAM or PollableRead locations and comes back to the whole state
+// (registers, flags, X, the other stack pointer, the Watch bytes) of the pass
+// before it repeats, and the passes that fit in the slice are taken in one
+// step; again in a later slice while the state and every location read are
+// as they were.
 struct M68kShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipDelayLoops = true;
+  bool SkipPollingLoops = true;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   uint32_t (*PollKey)(uint32_t address, uint32_t size) = nullptr;
-  const void* Watch = nullptr;
+  void* Watch = nullptr;
   uint32_t WatchSize = 0;
 };
 extern M68kShortcutsRecord M68kShortcuts;

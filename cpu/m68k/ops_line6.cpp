@@ -27,8 +27,12 @@ void OpBranchByte(uint32_t op) {
     Charge<T>(10);
     if constexpr (std::is_same_v<T, MainTraits>) {
       // A short way back: perhaps a wait loop.
-      if (static_cast<int8_t>(op) < 0 && static_cast<int8_t>(op) >= -14)
-        TrySkipWaitLoop<T>(target, target - 2 - static_cast<uint32_t>(static_cast<int8_t>(op)));
+      const int32_t disp = static_cast<int8_t>(op);
+      if (disp < 0) {
+        const uint32_t branchPc = target - 2 - static_cast<uint32_t>(disp);
+        if (disp >= -14) TrySkipWaitLoop<T>(target, branchPc);
+        else TrySkipPollLoop<T>(target, branchPc);
+      }
     }
   } else {
     Charge<T>(8);
@@ -47,6 +51,7 @@ void OpBranchWord(uint32_t) {
     Charge<T>(10);
     if constexpr (std::is_same_v<T, MainTraits>) {
       if (target < base && base - target <= 14) TrySkipWaitLoop<T>(target, base - 2);
+      else if (target < base && base - target <= kPollLoopSpan + 2) TrySkipPollLoop<T>(target, base - 2);
     }
   } else {
     Charge<T>(12);

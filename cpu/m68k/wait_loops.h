@@ -43,10 +43,14 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
     } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
       // MOVE to Dn from (xxx).L, (An) or Dn.
       const uint32_t bytes = sz == 1 ? 1 : sz == 3 ? 2 : 4;
-      if ((op & 0x3F) == 0x39) len = 6, size = bytes;
-      else if ((op & 0x38) == 0x10) len = 2, size = bytes;
-      else if ((op & 0x38) == 0) len = 2;
-      else return false;
+      if ((op & 0x3F) == 0x39)
+        len = 6, size = bytes;
+      else if ((op & 0x38) == 0x10)
+        len = 2, size = bytes;
+      else if ((op & 0x38) == 0)
+        len = 2;
+      else
+        return false;
       written |= 1u << ((op >> 9) & 7);
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
@@ -69,16 +73,48 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
   return a == end && reads == 1;
 }
 
+// What a polling pass may change and must bring back: the data registers
+// the body writes, the flags (the body's instructions leave X alone) and the
+// watched device bytes.
+struct LoopState {
+  uint32_t r0, r1, flags, watch;
+  bool operator==(const LoopState&) const = default;
+};
+
+// A pass seen to lead into the site's proof from a state outside it: from
+// the whole state `from` at head, with the location's key `key`, one pass of
+// `cost` cycles ends in `to` and leaves the last access at `last`.
+struct LoopLead {
+  bool valid = false;
+  int32_t cost = 0;
+  uint32_t key = 0, last = 0;
+  uint32_t from[20];
+  LoopState to;
+  int toState = 0;  // to is the proof's state a (0) or b (1)
+};
+
+// The instructions of one proven pass from head: after instruction i the
+// cycles since head, the program pointer, what the body writes with the flags
+// and the watched bytes, and the last access. steps 0: none kept.
+constexpr int kTailSteps = 8;
+struct LoopTail {
+  int steps = 0;
+  int32_t cycles[kTailSteps];
+  uint32_t pc[kTailSteps];
+  LoopState st[kTailSteps];
+  uint32_t last[kTailSteps];
+};
+
 // One decided branch: the code words [head, head + 16) it was decided on.
 struct LoopSite {
   uint32_t branchPc = 0xFFFFFFFFu;
   uint32_t head = 0;
   uint64_t code[2] = {0, 0};
-  uint8_t readSize = 0;  // 0: not a polling loop
+  uint8_t readSize = 0;     // 0: not a polling loop
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
-  uint8_t failures = 0;  // probes in a row that found nothing to skip
-  uint16_t rest = 0;     // branches to let pass before the next probe
-  int32_t cost = 0;      // cycles of the last pass seen
+  uint8_t failures = 0;     // probes in a row that found nothing to skip
+  uint16_t rest = 0;        // branches to let pass before the next probe
+  int32_t cost = 0;         // cycles of the last pass seen
   // The last proof that the loop repeats: from state a (at head) the passes
   // go a, b, a, ... (b == a when every pass is the same), `proofCost`
   // cycles a repeat, while what the read depends on besides the watched
@@ -87,6 +123,13 @@ struct LoopSite {
   int32_t proofCost = 0;
   uint32_t proofAddress = 0, proofKey = 0;
   uint32_t a[20], b[20];  // registers, flags, X, watched bytes, 0
+  // The last two passes seen to lead into the proof (the first pass of a
+  // slice often starts from a state the line's start left outside it).
+  uint8_t nextLead = 0;
+  LoopLead leads[2];
+  // The passes from a and from b, instruction by instruction: the end of a
+  // slice inside a pass is taken in one step too.
+  LoopTail tails[2];
 };
 
 // Branches a site that is not a polling loop lets pass before its code is
@@ -104,6 +147,10 @@ inline LoopSiteTable<T> gLoopSites{};
 template <class T>
 inline bool gProbingWaitLoop = false;
 
+// Passes taken in one step by the loop shortcuts (for the tests).
+template <class T>
+inline uint64_t gLoopPassesSkipped = 0;
+
 // The code words [head, head + 16), false when they are not all in the
 // fetch window.
 template <class T>
@@ -120,7 +167,8 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   uint64_t code[2];
   if (!LoopCode<T>(head, code)) return nullptr;
   LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] && site.code[1] == code[1])
+  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] &&
+      site.code[1] == code[1])
     return &site;
   site.branchPc = branchPc;
   site.head = head;
@@ -130,8 +178,11 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.rest = 0;
   site.cost = 0;
   site.proven = false;
+  site.leads[0].valid = site.leads[1].valid = false;
+  site.tails[0].steps = site.tails[1].steps = 0;
   uint32_t readSize = 0, written = 0;
-  site.readSize = PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
+  site.readSize =
+      PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
   // The registers a pass may change: one or two data registers (the same
   // one twice when it is one), or none.
   const int first = written ? __builtin_ctz(written) : 0;
@@ -144,30 +195,31 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   return &site;
 }
 
-// What a polling pass may change and must bring back: the data registers
-// the body writes, the flags (the body's instructions leave X alone) and the
-// watched device bytes.
-struct LoopState {
-  uint32_t r0, r1, flags, watch;
-  bool operator==(const LoopState&) const = default;
-};
-
 template <class T>
 M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   auto& s = gCore<T>;
   LoopState st;
   st.r0 = s.ctx.D[site.reg[0]];
   st.r1 = s.ctx.D[site.reg[1]];
-  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
-             static_cast<uint32_t>(s.c) << 24;
+  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
+             static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
   st.watch = 0;
   const auto* w = static_cast<const uint8_t*>(M68kShortcuts.Watch);
   switch (watchSize) {
-    case 4: std::memcpy(&st.watch, w, 4); break;
-    case 3: std::memcpy(&st.watch, w, 3); break;
-    case 2: std::memcpy(&st.watch, w, 2); break;
-    case 1: std::memcpy(&st.watch, w, 1); break;
-    default: break;
+    case 4:
+      std::memcpy(&st.watch, w, 4);
+      break;
+    case 3:
+      std::memcpy(&st.watch, w, 3);
+      break;
+    case 2:
+      std::memcpy(&st.watch, w, 2);
+      break;
+    case 1:
+      std::memcpy(&st.watch, w, 1);
+      break;
+    default:
+      break;
   }
   return st;
 }
@@ -192,7 +244,8 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
   const M68kShortcutsRecord& o = M68kShortcuts;
   if (Direct<T>(address)) {
     key = 0;
-    for (uint32_t i = 0; i < size; ++i) key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
+    for (uint32_t i = 0; i < size; ++i)
+      key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
     return true;
   }
   if (!o.PollableRead || !o.PollableRead(address, size) || !o.PollKey) return false;
@@ -201,13 +254,84 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
 }
 
 // Whether the run is in a state of the site's last proof (st: what the body
-// writes), with the location's key as it was.
+// writes), with the location's key as it was: 1 in state a, 2 in state b,
+// 0 not.
 template <class T>
-M68K_INLINE bool MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
+M68K_INLINE int MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
   uint32_t now[20], key = 0;
   TakeFullState<T>(now, st);
-  return (std::memcmp(now, site.a, sizeof now) == 0 || std::memcmp(now, site.b, sizeof now) == 0) &&
-         PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey;
+  // A loop polling work RAM neither reads nor changes the watched bytes.
+  if (Direct<T>(site.proofAddress)) now[18] = 0;
+  const int in = std::memcmp(now, site.a, sizeof now) == 0   ? 1
+                 : std::memcmp(now, site.b, sizeof now) == 0 ? 2
+                                                             : 0;
+  return in && PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey ? in : 0;
+}
+
+// Sets what the body writes, the flags, the watched bytes (not for a loop
+// polling work RAM) and the last access as a pass leaves them.
+template <class T>
+M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_t last,
+                              uint32_t watchSize) {
+  auto& s = gCore<T>;
+  s.ctx.D[site.reg[0]] = st.r0;
+  s.ctx.D[site.reg[1]] = st.r1;
+  s.n = static_cast<uint8_t>(st.flags & 1);
+  s.z = static_cast<uint8_t>((st.flags >> 8) & 1);
+  s.v = static_cast<uint8_t>((st.flags >> 16) & 1);
+  s.c = static_cast<uint8_t>((st.flags >> 24) & 1);
+  if (!Direct<T>(site.proofAddress) && watchSize)
+    std::memcpy(M68kShortcuts.Watch, &st.watch, watchSize);
+  s.ctx.LastAccessAddress = last;
+}
+
+// At head in the proof's state `in` (0 a, 1 b) with the cycles of less than a
+// repeat left: the instructions that still run in the slice are taken in one
+// step, ending where the slice would end (the cycles left at or below 0).
+template <class T>
+M68K_INLINE void EndSliceInLoop(const LoopSite& site, int in, uint32_t watchSize) {
+  auto& s = gCore<T>;
+  for (int pass = 0; pass < 2; ++pass, in ^= 1) {
+    const LoopTail& t = site.tails[in];
+    if (t.steps == 0) return;
+    for (int i = 0; i < t.steps; ++i) {
+      if (t.cycles[i] < s.R) continue;
+      s.R -= t.cycles[i];
+      s.pc = t.pc[i];
+      SetLoopState<T>(site, t.st[i], t.last[i], watchSize);
+      return;
+    }
+    if (t.pc[t.steps - 1] != site.head) return;
+    // The whole pass fits: on into the next one.
+    s.R -= t.cycles[t.steps - 1];
+    SetLoopState<T>(site, t.st[t.steps - 1], t.last[t.steps - 1], watchSize);
+  }
+}
+
+// When the run is in the state a lead starts from, with the location's key
+// as it was then (and as the proof has it), the pass is taken in one step:
+// its cycles, the registers and flags it leaves and the watched bytes its
+// read leaves. True then (the run is in a state of the proof).
+template <class T>
+M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize,
+                          uint32_t watchSize, int& in) {
+  auto& s = gCore<T>;
+  uint32_t now[20];
+  TakeFullState<T>(now, st);
+  const bool ram = Direct<T>(site.proofAddress);
+  if (ram) now[18] = 0;
+  for (const LoopLead& lead : site.leads) {
+    if (!lead.valid || s.R <= lead.cost || std::memcmp(now, lead.from, sizeof now) != 0) continue;
+    uint32_t key = 0;
+    if (!PollKeyOf<T>(site.proofAddress, readSize, key) || key != lead.key || key != site.proofKey)
+      return false;
+    s.R -= lead.cost;
+    SetLoopState<T>(site, lead.to, lead.last, watchSize);
+    ++gLoopPassesSkipped<T>;
+    in = lead.toState;
+    return s.R > 0;
+  }
+  return false;
 }
 
 // A probe that found nothing: the branch is let pass a while before the next
@@ -227,7 +351,9 @@ template <class T>
 M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
-    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) return;
+    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
+        T::Hooks().Active)
+      return;
     if (branchPc - head > 12 || (head & 1)) return;
     LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
     if (site.branchPc == branchPc && site.head == head) {
@@ -265,10 +391,16 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     if (o.WatchSize > sizeof(LoopState::watch)) return;
     // Back in a state of the last proof, with the location as it was then:
     // the passes repeat as they did.
-    if (site->proven && s.R > site->proofCost && MatchesProof<T>(*site, TakeLoopState<T>(*site, watchSize), readSize)) {
-      const int32_t repeats = (s.R - 1) / site->proofCost;
-      s.R -= repeats * site->proofCost;
-      return;
+    if (site->proven && s.R > site->proofCost) {
+      const LoopState now = TakeLoopState<T>(*site, watchSize);
+      int in = MatchesProof<T>(*site, now, readSize) - 1;
+      if (in >= 0 || TakeLead<T>(*site, now, readSize, watchSize, in)) {
+        const int32_t repeats = (s.R - 1) / site->proofCost;
+        s.R -= repeats * site->proofCost;
+        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        EndSliceInLoop<T>(*site, in, watchSize);
+        return;
+      }
     }
     // A slice too short for the probe's passes and some to skip.
     if (s.R < 4 * site->cost) return;
@@ -277,18 +409,32 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     LoopState st[kPasses + 1];
     int32_t r[kPasses + 1];
     bool pure[kPasses + 1];
+    LoopTail tail[kPasses + 1];
     st[0] = TakeLoopState<T>(*site, watchSize);
     r[0] = s.R;
     pure[0] = false;
     gProbingWaitLoop<T> = true;
     for (int k = 1; k <= kPasses; ++k) {
+      LoopTail& t = tail[k];
+      t.steps = 0;
+      bool kept = true;
       do {
         StepOne<T>();
         if (s.special || s.R <= 0) {
           gProbingWaitLoop<T> = false;
           return;
         }
+        if (t.steps == kTailSteps) {
+          kept = false;
+        } else {
+          t.cycles[t.steps] = r[k - 1] - s.R;
+          t.pc[t.steps] = s.pc;
+          t.st[t.steps] = TakeLoopState<T>(*site, watchSize);
+          t.last[t.steps] = s.ctx.LastAccessAddress;
+          ++t.steps;
+        }
       } while (s.pc != head && s.pc > head && s.pc <= branchPc);
+      if (!kept) t.steps = 0;
       if (s.pc != head) {
         gProbingWaitLoop<T> = false;
         return;
@@ -299,11 +445,29 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       r[k] = s.R;
       site->cost = r[k - 1] - r[k];
       int32_t cost = 0;
-      if (pure[k] && site->proven && MatchesProof<T>(*site, st[k], readSize)) {
+      const int held = pure[k] && site->proven ? MatchesProof<T>(*site, st[k], readSize) : 0;
+      if (held) {
         cost = site->proofCost;  // back in a state of the last proof
         gProbingWaitLoop<T> = false;
+        bool leads = true;  // every pass of the probe pure: they lead there from its start
+        for (int j = 1; j < k; ++j) leads &= pure[j];
+        if (leads) {
+          LoopLead& lead = site->leads[site->nextLead];
+          site->nextLead ^= 1;
+          lead.valid = PollKeyOf<T>(site->proofAddress, readSize, lead.key);
+          lead.cost = r[0] - r[k];
+          lead.last = s.ctx.LastAccessAddress;
+          lead.to = st[k];
+          lead.toState = held - 1;
+          TakeFullState<T>(lead.from, st[0]);
+          lead.from[site->reg[0]] = st[0].r0;
+          lead.from[site->reg[1]] = st[0].r1;
+          if (Direct<T>(site->proofAddress)) lead.from[18] = 0;
+        }
         const int32_t repeats = (s.R - 1) / cost;
         s.R -= repeats * cost;
+        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        EndSliceInLoop<T>(*site, held - 1, watchSize);
         return;
       }
       if (pure[k] && st[k] == st[k - 1]) {
@@ -317,6 +481,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       if (cost <= 0) return;
       site->failures = 0;
       // The proof kept: this state, the one a pass before it for pairs.
+      site->leads[0].valid = site->leads[1].valid = false;
       site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
       if (site->proven) {
         site->proofAddress = a;
@@ -329,14 +494,362 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
           site->b[16] = st[k - 1].flags;
           site->b[18] = st[k - 1].watch;
         }
+        if (Direct<T>(a)) site->a[18] = site->b[18] = 0;
+        // The pass from a, the pass from b (from st[k - 2] == a and from
+        // st[k - 1] == b for pairs).
+        const bool pair = st[k] != st[k - 1];
+        site->tails[0] = pair ? tail[k - 1] : tail[k];
+        site->tails[1] = tail[k];
+        if (site->tails[0].steps == 0 || site->tails[1].steps == 0)
+          site->tails[0].steps = site->tails[1].steps = 0;
+      } else {
+        site->tails[0].steps = site->tails[1].steps = 0;
       }
-      // Whole repeats that leave cycles over; the run makes the rest.
+      // Whole repeats, then the instructions the slice still runs.
       const int32_t repeats = (s.R - 1) / cost;
       s.R -= repeats * cost;
+      gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+      if (site->proven) EndSliceInLoop<T>(*site, 0, watchSize);
       return;
     }
     gProbingWaitLoop<T> = false;
     LoopProbeFailed(*site);
+  } else {
+    (void)head;
+    (void)branchPc;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Longer polling loops: a loop of up to kPollLoopSpan bytes seen at its branch
+// back, of any instructions. It is run pass by pass with the instance's hook
+// point listening to the probe alone: a pass that writes nothing, reads only
+// work RAM or pollable locations (at most kPollLoopReads of them) and comes
+// back to the whole state the pass before it (or the one before that) left
+// repeats exactly, and the passes that fit in the slice are taken in one step.
+
+constexpr uint32_t kPollLoopSpan = 128;                // head .. branch opcode, bytes
+constexpr uint32_t kPollLoopCode = kPollLoopSpan + 4;  // with a word branch's displacement
+constexpr int kPollLoopReads = 8;
+constexpr int kPollLoopSteps = 64;  // instructions in one pass at most
+// Probes in a row that saw a write or a read of another location, after which
+// the branch is looked at only every 64K passes (when its code is checked).
+constexpr uint8_t kPollLoopGiveUp = 3;
+
+// The whole state a pass may depend on and change besides memory: the
+// registers, N Z V C, X, the watched bytes, the other stack pointer.
+constexpr int kWholeState = 20;
+
+struct PollLoopSite {
+  uint32_t branchPc = 0xFFFFFFFFu;
+  uint32_t head = 0;
+  uint32_t codeSize = 0;
+  uint8_t code[kPollLoopCode] = {};
+  uint8_t hardFailures = 0;  // probes in a row that saw a write or another location
+  uint8_t failures = 0;      // probes in a row that found no repeat
+  uint16_t rest = 0;         // branches to let pass before the next probe
+  int32_t cost = 0;          // cycles of the last pass seen
+  // The last proof: from state a the passes go a, b, a, ... (b == a when
+  // every pass is the same), proofCost cycles a repeat, while the locations
+  // read keep their keys. lastA / lastB: the last access of the pass that
+  // ends in a / b.
+  bool proven = false;
+  bool watched = false;  // a location read is not work RAM: the watched bytes count
+  int32_t proofCost = 0;
+  uint32_t reads = 0;
+  uint32_t readAddress[kPollLoopReads] = {};
+  uint8_t readSize[kPollLoopReads] = {};
+  uint32_t readKey[kPollLoopReads] = {};
+  uint32_t lastA = 0, lastB = 0;
+  uint32_t a[kWholeState] = {}, b[kWholeState] = {};
+};
+
+template <class T>
+struct PollLoopTable {
+  static constexpr uint32_t kSize = 256;
+  PollLoopSite sites[kSize];
+  static M68K_INLINE uint32_t Slot(uint32_t branchPc) {
+    return ((branchPc >> 1) ^ (branchPc >> 9)) & (kSize - 1);
+  }
+};
+template <class T>
+inline PollLoopTable<T> gPollLoops{};
+
+// What one probe pass saw through the hook point.
+struct PollPass {
+  bool impure = false;
+  uint32_t reads = 0;
+  uint32_t address[kPollLoopReads];
+  uint8_t size[kPollLoopReads];
+};
+template <class T>
+inline PollPass gPollPass{};
+
+M68K_INLINE uint32_t WatchWord() {
+  const uint32_t n = M68kShortcuts.WatchSize;
+  uint32_t w = 0;
+  if (M68kShortcuts.Watch != nullptr && n <= 4) std::memcpy(&w, M68kShortcuts.Watch, n);
+  return w;
+}
+
+template <class T>
+M68K_INLINE void TakeWholeState(uint32_t (&out)[kWholeState]) {
+  auto& s = gCore<T>;
+  std::memcpy(out, Regs<T>(), 64);
+  out[16] = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
+            static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
+  out[17] = s.ctx.XFlag;
+  out[18] = WatchWord();
+  out[19] = s.ctx.OtherSp;
+}
+
+// The probe's listener: reads are noted, anything else but an instruction
+// makes the pass one that may not be repeated.
+template <class T>
+void PollPassListener(CpuHookEvent event) {
+  PollPass& p = gPollPass<T>;
+  const uint32_t a = T::Hooks().Record.AccessAddress;
+  uint32_t size = 0;
+  switch (event) {
+    case CpuHookEvent::kExec:
+      return;
+    case CpuHookEvent::kReadByte:
+      size = 1;
+      break;
+    case CpuHookEvent::kReadWord:
+      size = 2;
+      break;
+    case CpuHookEvent::kReadLong:
+      size = 4;
+      break;
+    default:
+      p.impure = true;
+      return;
+  }
+  uint32_t key;
+  if (!PollKeyOf<T>(a, size, key)) {
+    p.impure = true;
+    return;
+  }
+  for (uint32_t i = 0; i < p.reads; ++i)
+    if (p.address[i] == a && p.size[i] == size) return;
+  if (p.reads == kPollLoopReads) {
+    p.impure = true;
+    return;
+  }
+  p.address[p.reads] = a;
+  p.size[p.reads] = static_cast<uint8_t>(size);
+  ++p.reads;
+}
+
+// Whether the run is in a state of the site's proof with every location read
+// as it was; `last` is then the last access of the pass that led there.
+template <class T>
+M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last) {
+  uint32_t now[kWholeState];
+  TakeWholeState<T>(now);
+  if (!site.watched) now[18] = 0;
+  if (std::memcmp(now, site.a, sizeof now) == 0)
+    last = site.lastA;
+  else if (std::memcmp(now, site.b, sizeof now) == 0)
+    last = site.lastB;
+  else
+    return false;
+  for (uint32_t i = 0; i < site.reads; ++i) {
+    uint32_t key;
+    if (!PollKeyOf<T>(site.readAddress[i], site.readSize[i], key) || key != site.readKey[i])
+      return false;
+  }
+  return true;
+}
+
+template <class T>
+M68K_INLINE void SkipPollPasses(int32_t cost, uint32_t last) {
+  auto& s = gCore<T>;
+  const int32_t repeats = (s.R - 1) / cost;
+  s.R -= repeats * cost;
+  s.ctx.LastAccessAddress = last;
+  gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+}
+
+template <class T>
+void ProbePollLoop(uint32_t head, uint32_t branchPc);
+
+// Called by a branch taken back from branchPc to head over more than the
+// short polling forms (its cycles charged).
+template <class T>
+M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    if (!M68kShortcuts.SkipPollingLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
+        T::Hooks().Active)
+      return;
+    if (branchPc - head > kPollLoopSpan || (head & 1)) return;
+    PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
+    if (site.branchPc == branchPc && site.head == head) {
+      if (site.rest) {
+        --site.rest;
+        return;
+      }
+      if (s.R < 3 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
+    }
+    ProbePollLoop<T>(head, branchPc);
+  } else {
+    (void)head;
+    (void)branchPc;
+  }
+}
+
+template <class T>
+__attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    // The site, decided anew when its code changed.
+    uint32_t size = branchPc + 4 - head;
+    if (!InFetchWindow<T>(head)) return;
+    if (!InFetchWindow<T>(branchPc + 2)) size = branchPc + 2 - head;
+    if (!InFetchWindow<T>(branchPc)) return;
+    const void* code = reinterpret_cast<const void*>(s.fetchBase + head);
+    PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
+    if (site.branchPc != branchPc || site.head != head || site.codeSize != size ||
+        std::memcmp(site.code, code, size) != 0) {
+      site.branchPc = branchPc;
+      site.head = head;
+      site.codeSize = size;
+      std::memcpy(site.code, code, size);
+      site.hardFailures = 0;
+      site.failures = 0;
+      site.rest = 0;
+      site.cost = 0;
+      site.proven = false;
+    }
+    if (site.rest) {
+      --site.rest;
+      return;
+    }
+    if (M68kShortcuts.WatchSize > 4) return;
+    uint32_t last;
+    if (site.proven && s.R > site.proofCost && PollLoopProofHolds<T>(site, last)) {
+      SkipPollPasses<T>(site.proofCost, last);
+      return;
+    }
+    if (s.R < 3 * site.cost) return;
+    // Passes as the run makes them, the hook point listening to the probe.
+    constexpr int kPasses = 4;
+    uint32_t st[kPasses + 1][kWholeState];
+    int32_t r[kPasses + 1];
+    bool pure[kPasses + 1];
+    PollPass pass[kPasses + 1];
+    uint32_t lastAccess[kPasses + 1];
+    TakeWholeState<T>(st[0]);
+    r[0] = s.R;
+    pure[0] = false;
+    M68kHookPoint& hooks = T::Hooks();
+    const M68kHookPoint saved = hooks;
+    hooks.Active = true;
+    hooks.Dispatch = &PollPassListener<T>;
+    gProbingWaitLoop<T> = true;
+    bool hard = false, left = false;
+    int found = 0;
+    int32_t cost = 0;
+    for (int k = 1; k <= kPasses && !hard; ++k) {
+      gPollPass<T> = PollPass{};
+      int steps = 0;
+      bool broke = false;
+      do {
+        // RESET acts on the machine outside the loop's view.
+        if (++steps > kPollLoopSteps || !InFetchWindow<T>(s.pc) || HostWordAt<T>(s.pc) == 0x4E70) {
+          broke = true;
+          break;
+        }
+        StepOne<T>();
+        if (s.special || s.R <= 0 || gPollPass<T>.impure) {
+          broke = true;
+          break;
+        }
+      } while (s.pc != head && s.pc > head && s.pc <= branchPc);
+      if (broke || s.pc != head) {
+        hard = gPollPass<T>.impure;
+        left = !hard;  // a slice end, an interrupt request or the loop's exit
+        break;
+      }
+      pass[k] = gPollPass<T>;
+      pure[k] = true;
+      lastAccess[k] = s.ctx.LastAccessAddress;
+      TakeWholeState<T>(st[k]);
+      r[k] = s.R;
+      site.cost = r[k - 1] - r[k];
+      if (site.proven && PollLoopProofHolds<T>(site, last)) {
+        found = -1;  // back in a state of the last proof
+        break;
+      }
+      if (std::memcmp(st[k], st[k - 1], sizeof st[k]) == 0) {
+        found = k;
+        cost = r[k - 1] - r[k];
+        break;
+      }
+      if (k >= 2 && pure[k - 1] && std::memcmp(st[k], st[k - 2], sizeof st[k]) == 0) {
+        found = k;
+        cost = r[k - 2] - r[k];
+        break;
+      }
+    }
+    gProbingWaitLoop<T> = false;
+    hooks = saved;
+    if (found < 0) {
+      SkipPollPasses<T>(site.proofCost, last);
+      return;
+    }
+    if (found == 0 || cost <= 0) {
+      if (left) return;
+      if (hard) {
+        if (site.hardFailures < kPollLoopGiveUp) ++site.hardFailures;
+        site.rest = site.hardFailures >= kPollLoopGiveUp ? 0xFFFFu : kNotPollingRest;
+      } else {
+        if (site.failures < 6) ++site.failures;
+        site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
+      }
+      return;
+    }
+    const int k = found;
+    site.failures = 0;
+    site.hardFailures = 0;
+    // The proof kept: this state, the one a pass before it for pairs, and
+    // the keys of every location the passes read.
+    const bool pair = std::memcmp(st[k], st[k - 1], sizeof st[k]) != 0;
+    PollPass reads = pass[k];
+    if (pair) {
+      for (uint32_t i = 0; i < pass[k - 1].reads; ++i) {
+        bool seen = false;
+        for (uint32_t j = 0; j < reads.reads; ++j)
+          seen |=
+              reads.address[j] == pass[k - 1].address[i] && reads.size[j] == pass[k - 1].size[i];
+        if (seen) continue;
+        if (reads.reads == kPollLoopReads) {
+          site.proven = false;
+          return;
+        }
+        reads.address[reads.reads] = pass[k - 1].address[i];
+        reads.size[reads.reads] = pass[k - 1].size[i];
+        ++reads.reads;
+      }
+    }
+    site.proven = true;
+    site.reads = reads.reads;
+    for (uint32_t i = 0; i < reads.reads; ++i) {
+      site.readAddress[i] = reads.address[i];
+      site.readSize[i] = reads.size[i];
+      if (!PollKeyOf<T>(reads.address[i], reads.size[i], site.readKey[i])) site.proven = false;
+    }
+    site.proofCost = cost;
+    std::memcpy(site.a, st[k], sizeof site.a);
+    std::memcpy(site.b, pair ? st[k - 1] : st[k], sizeof site.b);
+    site.watched = false;
+    for (uint32_t i = 0; i < reads.reads; ++i) site.watched |= !Direct<T>(reads.address[i]);
+    if (!site.watched) site.a[18] = site.b[18] = 0;
+    site.lastA = lastAccess[k];
+    site.lastB = pair ? lastAccess[k - 1] : lastAccess[k];
+    SkipPollPasses<T>(cost, lastAccess[k]);
   } else {
     (void)head;
     (void)branchPc;

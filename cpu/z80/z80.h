@@ -96,9 +96,19 @@ struct Z80Context {
 // step as far as the slice reaches.
 // SkipNopRuns: a run of NOPs (zero bytes, as in an empty RAM) is crossed in
 // one step as far as the slice reaches.
+// ResumeWaitLoops: a loop pass that one watched pass proved to repeat itself
+// (it brought the registers back and wrote only RAM, with the values that the
+// RAM it read and wrote holds afterwards) is kept with the registers before
+// each of its instructions; a later slice that starts on one of them with the
+// same registers, the same code and the same values in the RAM and the
+// PollableRead locations that the pass touches runs to its end in one step.
+// Slices shorter than a pass still lose the loop this way.
 struct Z80ShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipNopRuns = true;
+  bool ResumeWaitLoops = true;
+  // Reads named here must also leave everything as it was (they are read
+  // again to check a kept pass).
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;

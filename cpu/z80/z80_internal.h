@@ -29,25 +29,25 @@ uint32_t RdWSlow(Z80Context& z, uint32_t a);
 void WrBSlow(Z80Context& z, uint32_t a, uint32_t v);
 void WrWSlow(Z80Context& z, uint32_t a, uint32_t v);
 
-inline uint32_t RdB(Z80Context& z, uint32_t a) {
+[[gnu::always_inline]] inline uint32_t RdB(Z80Context& z, uint32_t a) {
   if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) return z.FastRam[a & z.FastRamMask];
   return RdBSlow(z, a);
 }
-inline uint32_t RdW(Z80Context& z, uint32_t a) {
+[[gnu::always_inline]] inline uint32_t RdW(Z80Context& z, uint32_t a) {
   if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) {
     uint32_t o = a & z.FastRamMask;
     return z.FastRam[o] | (z.FastRam[(o + 1) & z.FastRamMask] << 8);
   }
   return RdWSlow(z, a);
 }
-inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
+[[gnu::always_inline]] inline void WrB(Z80Context& z, uint32_t a, uint32_t v) {
   if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) {
     z.FastRam[a & z.FastRamMask] = static_cast<uint8_t>(v);
     return;
   }
   WrBSlow(z, a, v);
 }
-inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
+[[gnu::always_inline]] inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
   if (__builtin_expect(!Z80Hooks.Active && a <= z.FastRamLimit, 1)) {
     uint32_t o = a & z.FastRamMask;
     z.FastRam[o] = static_cast<uint8_t>(v);
@@ -56,11 +56,11 @@ inline void WrW(Z80Context& z, uint32_t a, uint32_t v) {
   }
   WrWSlow(z, a, v);
 }
-inline void Push(Z80Context& z, uint32_t v) {
+[[gnu::always_inline]] inline void Push(Z80Context& z, uint32_t v) {
   z.SP = static_cast<uint16_t>(z.SP - 2);
   WrW(z, z.SP, v);
 }
-inline uint32_t Pop(Z80Context& z) {
+[[gnu::always_inline]] inline uint32_t Pop(Z80Context& z) {
   uint32_t v = RdW(z, z.SP);
   z.SP = static_cast<uint16_t>(z.SP + 2);
   return v;
@@ -73,6 +73,16 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
 // there as far as the slice reaches (at least the one NOP).
 void RunNops(Z80Context& z);
 inline bool WaitLoopShortcuts() { return Z80Shortcuts.SkipWaitLoops && !Z80Hooks.Active; }
+// The back branches call TrySkipWaitLoop for either kind of wait-loop shortcut.
+inline bool LoopProbes() { return (Z80Shortcuts.SkipWaitLoops || Z80Shortcuts.ResumeWaitLoops) && !Z80Hooks.Active; }
+// At a slice start (no listener, nothing parked, no signal): when the Z80
+// stands on a kept loop pass that still holds, runs the slice to its end and
+// answers true (the count is then below zero).
+bool ResumeWaitLoop(Z80Context& z);
+// Whether a kept pass has an instruction at z.Pc (the cheap first test):
+// by the low byte of the PC, that PC plus 0x10000, or 0.
+extern uint32_t KeptPcs[256];
+inline bool MayResumeWaitLoop(const Z80Context& z) { return KeptPcs[z.Pc & 0xFF] == (z.Pc | 0x10000u); }
 
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)
@@ -101,6 +111,14 @@ extern const std::array<uint8_t, 256> Z80SzpTable;
 extern const std::array<uint8_t, 256> Z80IncFlagTable;
 extern const std::array<uint8_t, 256> Z80DecFlagTable;
 extern const std::array<uint16_t, 2048> Z80DaaTable;
+
+// The instruction loop of a slice (z80_ops.cpp), from the instruction op
+// (fetched, its exec hook called); Hooked calls the exec hook before every
+// instruction. kHooksOn: a listener came in while the plain loop ran, and
+// the hooked loop is to take over from op.
+enum class Z80LoopEnd { kStop, kHooksOn };
+template <bool Hooked>
+Z80LoopEnd Z80RunLoop(Z80Context& z, uint32_t& op);
 
 // Interrupt check at slice start and at a slice-end resumption.
 void Z80ServiceInterrupts(Z80Context& z);

@@ -1,11 +1,13 @@
-// The Z80 instruction handlers and the seven dispatch tables.
+// The Z80 instruction handlers, the seven dispatch tables, the instruction
+// loop and Z80Exec.
 //
 // Every handler is one instantiation of a template over its opcode (and, for
 // the DD/FD forms, the index register), so the operation and the operands are
 // fixed at compile time. A handler finds z.Pc at the byte its table was
 // entered with, moves it past the instruction (or re-bases it for a
 // transfer), and takes its cycles from the running count z.SavedCycles; the
-// loop in Z80Exec does the rest of the common epilogue.
+// instruction loop does the rest of the common epilogue, with the main
+// table's handlers inlined into it.
 #include <array>
 #include <utility>
 
@@ -90,25 +92,25 @@ constexpr const auto& kDaa = Z80DaaTable;
 // ---------------------------------------------------------------------------
 // Basic helpers
 
-inline uint32_t Fetch(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
-inline uint32_t Arg8(const Z80Context& z, uint32_t k) { return Fetch(z, (z.Pc + k) & 0xFFFF); }
-inline uint32_t Arg16(const Z80Context& z, uint32_t k) { return Arg8(z, k) | (Arg8(z, k + 1) << 8); }
-inline uint32_t Disp(uint32_t base, uint32_t d) { return (base + static_cast<uint32_t>(static_cast<int8_t>(d))) & 0xFFFF; }
-inline void Adv(Z80Context& z, uint32_t n) { z.Pc = (z.Pc + n) & 0xFFFF; }
-inline void Take(Z80Context& z, int32_t c) { z.SavedCycles -= c; }
+[[gnu::always_inline]] inline uint32_t Fetch(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
+[[gnu::always_inline]] inline uint32_t Arg8(const Z80Context& z, uint32_t k) { return Fetch(z, (z.Pc + k) & 0xFFFF); }
+[[gnu::always_inline]] inline uint32_t Arg16(const Z80Context& z, uint32_t k) { return Arg8(z, k) | (Arg8(z, k + 1) << 8); }
+[[gnu::always_inline]] inline uint32_t Disp(uint32_t base, uint32_t d) { return (base + static_cast<uint32_t>(static_cast<int8_t>(d))) & 0xFFFF; }
+[[gnu::always_inline]] inline void Adv(Z80Context& z, uint32_t n) { z.Pc = (z.Pc + n) & 0xFFFF; }
+[[gnu::always_inline]] inline void Take(Z80Context& z, int32_t c) { z.SavedCycles -= c; }
 // Sets the six flags and bits 5/3 from one byte.
-inline void SetF(Z80Context& z, uint32_t f) {
+[[gnu::always_inline]] inline void SetF(Z80Context& z, uint32_t f) {
   z.F = static_cast<uint8_t>(f & 0xD7);
   z.FlagsXY = static_cast<uint8_t>(f);
 }
 // Sets the six flags, leaving bits 5/3 as they were.
-inline void SetF6(Z80Context& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
+[[gnu::always_inline]] inline void SetF6(Z80Context& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
 
 // ---------------------------------------------------------------------------
 // Registers. M selects what H, L and HL mean: 0 HL, 1 IX, 2 IY.
 
 template <int M>
-inline uint16_t& Idx(Z80Context& z) {
+[[gnu::always_inline]] inline uint16_t& Idx(Z80Context& z) {
   if constexpr (M == 0) return z.HL;
   else if constexpr (M == 1) return z.IX;
   else return z.IY;
@@ -116,7 +118,7 @@ inline uint16_t& Idx(Z80Context& z) {
 
 // 8-bit register by field number (0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A).
 template <int R, int M>
-inline uint32_t GetR(Z80Context& z) {
+[[gnu::always_inline]] inline uint32_t GetR(Z80Context& z) {
   static_assert(R != 6);
   if constexpr (R == 0) return z.BC >> 8;
   else if constexpr (R == 1) return z.BC & 0xFF;
@@ -126,10 +128,10 @@ inline uint32_t GetR(Z80Context& z) {
   else if constexpr (R == 5) return Idx<M>(z) & 0xFF;
   else return z.A;
 }
-inline void SetHi(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0x00FF) | ((v & 0xFF) << 8)); }
-inline void SetLo(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0xFF00) | (v & 0xFF)); }
+[[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0x00FF) | ((v & 0xFF) << 8)); }
+[[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0xFF00) | (v & 0xFF)); }
 template <int R, int M>
-inline void SetR(Z80Context& z, uint32_t v) {
+[[gnu::always_inline]] inline void SetR(Z80Context& z, uint32_t v) {
   static_assert(R != 6);
   if constexpr (R == 0) SetHi(z.BC, v);
   else if constexpr (R == 1) SetLo(z.BC, v);
@@ -142,14 +144,14 @@ inline void SetR(Z80Context& z, uint32_t v) {
 
 // Register pairs: 0 BC, 1 DE, 2 HL/IX/IY, 3 SP (or AF for PUSH/POP).
 template <int P, int M>
-inline uint32_t GetRp(Z80Context& z) {
+[[gnu::always_inline]] inline uint32_t GetRp(Z80Context& z) {
   if constexpr (P == 0) return z.BC;
   else if constexpr (P == 1) return z.DE;
   else if constexpr (P == 2) return Idx<M>(z);
   else return z.SP;
 }
 template <int P, int M>
-inline void SetRp(Z80Context& z, uint32_t v) {
+[[gnu::always_inline]] inline void SetRp(Z80Context& z, uint32_t v) {
   if constexpr (P == 0) z.BC = static_cast<uint16_t>(v);
   else if constexpr (P == 1) z.DE = static_cast<uint16_t>(v);
   else if constexpr (P == 2) Idx<M>(z) = static_cast<uint16_t>(v);
@@ -159,7 +161,7 @@ inline void SetRp(Z80Context& z, uint32_t v) {
 // The memory operand of an (HL) form: HL, or IX+d / IY+d with d at Pc+1.
 // Returns the address; ExtraLen is the displacement byte.
 template <int M>
-inline uint32_t MemAddr(Z80Context& z) {
+[[gnu::always_inline]] inline uint32_t MemAddr(Z80Context& z) {
   if constexpr (M == 0) return z.HL;
   else return Disp(Idx<M>(z), Arg8(z, 1));
 }
@@ -170,7 +172,7 @@ constexpr uint32_t kDispLen = M == 0 ? 0 : 1;
 // ALU
 
 template <int OPN>
-inline void Alu(Z80Context& z, uint32_t s) {
+[[gnu::always_inline]] inline void Alu(Z80Context& z, uint32_t s) {
   uint32_t a = z.A;
   if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
     uint32_t c = OPN == 1 ? (z.F & kC) : 0;
@@ -201,23 +203,23 @@ inline void Alu(Z80Context& z, uint32_t s) {
   }
 }
 
-inline uint32_t Inc8(Z80Context& z, uint32_t m) {
+[[gnu::always_inline]] inline uint32_t Inc8(Z80Context& z, uint32_t m) {
   SetF(z, (z.F & kC) | kInc[m]);
   return (m + 1) & 0xFF;
 }
-inline uint32_t Dec8(Z80Context& z, uint32_t m) {
+[[gnu::always_inline]] inline uint32_t Dec8(Z80Context& z, uint32_t m) {
   SetF(z, (z.F & kC) | kDec[m]);
   return (m - 1) & 0xFF;
 }
 
-inline uint32_t Add16(Z80Context& z, uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline uint32_t Add16(Z80Context& z, uint32_t a, uint32_t b) {
   uint32_t r = a + b;
   uint32_t f = (z.F & (kS | kZ | kPV)) | (((a ^ b ^ r) >> 8) & kH) | (r >> 16);
   z.F = static_cast<uint8_t>(f);
   z.FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
-inline uint32_t Adc16(Z80Context& z, uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline uint32_t Adc16(Z80Context& z, uint32_t a, uint32_t b) {
   uint32_t r = a + b + (z.F & kC);
   uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
                ((~(a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | ((r >> 16) & kC);
@@ -225,7 +227,7 @@ inline uint32_t Adc16(Z80Context& z, uint32_t a, uint32_t b) {
   z.FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
-inline uint32_t Sbc16(Z80Context& z, uint32_t a, uint32_t b) {
+[[gnu::always_inline]] inline uint32_t Sbc16(Z80Context& z, uint32_t a, uint32_t b) {
   uint32_t r = a - b - (z.F & kC);
   uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
                (((a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | kN | ((r >> 16) & kC);
@@ -236,7 +238,7 @@ inline uint32_t Sbc16(Z80Context& z, uint32_t a, uint32_t b) {
 
 // CB rotate/shift by operation field; sets all flags from the result.
 template <int OPN>
-inline uint32_t Rot(Z80Context& z, uint32_t v) {
+[[gnu::always_inline]] inline uint32_t Rot(Z80Context& z, uint32_t v) {
   uint32_t r, c;
   if constexpr (OPN == 0) { c = v >> 7; r = (v << 1) | c; }
   else if constexpr (OPN == 1) { c = v & 1; r = (v >> 1) | (c << 7); }
@@ -253,7 +255,7 @@ inline uint32_t Rot(Z80Context& z, uint32_t v) {
 
 // BIT b: bits 5/3 come from src only when b is 3 or 5 and the bit is set.
 template <int B>
-inline void Bit(Z80Context& z, uint32_t v, uint32_t src) {
+[[gnu::always_inline]] inline void Bit(Z80Context& z, uint32_t v, uint32_t src) {
   uint32_t t = v & (1u << B);
   uint32_t f = (z.F & kC) | kH | (t ? 0 : (kZ | kPV)) | ((B == 7 && t) ? kS : 0);
   z.F = static_cast<uint8_t>(f);
@@ -261,7 +263,7 @@ inline void Bit(Z80Context& z, uint32_t v, uint32_t src) {
 }
 
 template <int CC>
-inline bool Cond(const Z80Context& z) {
+[[gnu::always_inline]] inline bool Cond(const Z80Context& z) {
   if constexpr (CC == 0) return !(z.F & kZ);
   else if constexpr (CC == 1) return z.F & kZ;
   else if constexpr (CC == 2) return !(z.F & kC);
@@ -329,7 +331,7 @@ inline bool CountDown(Z80Context& z) {
 // H, L, HL or (HL).
 
 template <unsigned OP, int M>
-void OpMain(Z80Context& z) {
+[[gnu::always_inline]] inline void OpMainBody(Z80Context& z) {
   constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7, p = y >> 1, q = y & 1;
   if constexpr (x == 0) {
     if constexpr (w == 0) {
@@ -369,16 +371,16 @@ void OpMain(Z80Context& z) {
         const uint32_t from = z.Pc;
         z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
         Take(z, 12);
-        if (from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
+        if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
       } else {  // JR cc,e
         if (Cond<y - 4>(z)) {
           const uint32_t from = z.Pc;
           const uint32_t e = Arg8(z, 1);
           z.Pc = Disp((z.Pc + 2) & 0xFFFF, e);
           Take(z, 12);
-          if (from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) {
+          if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) {
             if constexpr (y == 4) {
-              if (e == 0xFD) {
+              if (e == 0xFD && Z80Shortcuts.SkipWaitLoops) {
                 if (CountDown(z)) return;
               }
             }
@@ -553,7 +555,7 @@ void OpMain(Z80Context& z) {
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
       } else {
         Adv(z, 3);
         Take(z, 10);
@@ -563,7 +565,7 @@ void OpMain(Z80Context& z) {
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && WaitLoopShortcuts()) TrySkipWaitLoop(z, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
       } else if constexpr (y == 1) {
         if constexpr (M == 0) PrefixCB(z);
         else PrefixIndexCB<M>(z);
@@ -634,6 +636,12 @@ void OpMain(Z80Context& z) {
       Take(z, 11);
     }
   }
+}
+
+// The table entry of a main or DD/FD opcode.
+template <unsigned OP, int M>
+void OpMain(Z80Context& z) {
+  OpMainBody<OP, M>(z);
 }
 
 // ---------------------------------------------------------------------------
@@ -956,3 +964,150 @@ constexpr Z80OpcodeTableSet BuildTables() {
 
 constinit const Z80OpcodeTableSet Z80OpcodeTables = BuildTables();
 
+// ---------------------------------------------------------------------------
+// The execution loop
+
+namespace {
+
+inline uint32_t FetchOp(const Z80Context& z) { return z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]; }
+
+// The opcodes whose handler may signal the loop (HALT, DI, EI, and the
+// prefixes that lead to them or to the block repeats).
+constexpr bool MaySignal(unsigned op) {
+  return op == 0x76 || op == 0xF3 || op == 0xFB || op == 0xED || op == 0xDD || op == 0xFD;
+}
+
+// One main-table instruction with its handler inlined; true when it left a
+// signal in z.Flow.
+template <unsigned OP>
+[[gnu::always_inline]] inline bool Step(Z80Context& z) {
+  OpMainBody<OP, 0>(z);
+  if constexpr (MaySignal(OP)) return z.Flow != 0;
+  else return false;
+}
+
+}  // namespace
+
+// Runs the slice from the instruction op (fetched, its exec hook called).
+// Hooked: the exec hook before every instruction. Without it the hook point
+// is looked at only where the slice resumes after a slice-end check (nothing
+// inside a slice turns it on: a listener is registered by the tools between
+// runs or from inside a hook); the hooked loop then takes over there.
+template <bool Hooked>
+Z80LoopEnd Z80RunLoop(Z80Context& z, uint32_t& next) {
+  uint32_t op = next;  // a local: stores into z cannot touch it
+  // Threaded: every opcode's code ends in its own fetch, slice check and jump
+  // to the next opcode's code.
+#define Z80_ROW(M, h) \
+  M(h##0) M(h##1) M(h##2) M(h##3) M(h##4) M(h##5) M(h##6) M(h##7) M(h##8) M(h##9) M(h##A) M(h##B) M(h##C) M(h##D) M(h##E) M(h##F)
+#define Z80_ALL(M)                                                                                              \
+  Z80_ROW(M, 0x0) Z80_ROW(M, 0x1) Z80_ROW(M, 0x2) Z80_ROW(M, 0x3) Z80_ROW(M, 0x4) Z80_ROW(M, 0x5) Z80_ROW(M, 0x6) \
+  Z80_ROW(M, 0x7) Z80_ROW(M, 0x8) Z80_ROW(M, 0x9) Z80_ROW(M, 0xA) Z80_ROW(M, 0xB) Z80_ROW(M, 0xC) Z80_ROW(M, 0xD) \
+  Z80_ROW(M, 0xE) Z80_ROW(M, 0xF)
+#define Z80_ADDRESS(n) &&op_##n,
+#define Z80_CODE(n)                                                      \
+  op_##n : if (Step<n>(z)) goto signal;                                  \
+  op = FetchOp(z);                                                       \
+  if (z.SavedCycles < 0) goto sliceEnd;                                  \
+  if constexpr (Hooked) {                                                \
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0); \
+  }                                                                      \
+  goto* kCode[op];
+  static const void* const kCode[256] = {Z80_ALL(Z80_ADDRESS)};
+  goto* kCode[op & 0xFF];
+  Z80_ALL(Z80_CODE)
+#undef Z80_CODE
+#undef Z80_ADDRESS
+#undef Z80_ALL
+#undef Z80_ROW
+
+signal: {
+  const uint32_t flow = z.Flow;
+  z.Flow = 0;
+  if (flow != kFlowStop) {
+    op = FetchOp(z);  // EI, DI: the next instruction follows at once
+    goto* kCode[op];
+  }
+  // HALT or a cut block repeat ends the slice, unless a reset was asked
+  // for meanwhile: then the slice goes on from the reset state.
+  if (!z.PendingReset) {
+    next = op;
+    return Z80LoopEnd::kStop;
+  }
+  op = FetchOp(z);
+  if (z.SavedCycles >= 0) {
+    if constexpr (Hooked) {
+      if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+    }
+    goto* kCode[op];
+  }
+}
+sliceEnd:
+  // Slice end: give back parked cycles; resume when some remain.
+  z.SavedCycles += z.ParkedCycles;
+  z.ParkedCycles = 0;
+  if (z.SavedCycles < 0) {
+    next = op;
+    return Z80LoopEnd::kStop;
+  }
+  if (z.PendingReset) {
+    // After a reset from inside the slice the CPU starts afresh: the
+    // tools see its first instruction.
+    Z80ApplyPendingReset(z);
+    Z80ServiceInterrupts(z);
+    op = FetchOp(z);
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+  } else {
+    Z80ServiceInterrupts(z);
+    op = FetchOp(z);
+  }
+  if (!Hooked && Z80Hooks.Active) {
+    next = op;
+    return Z80LoopEnd::kHooksOn;
+  }
+  goto* kCode[op];
+}
+
+template Z80LoopEnd Z80RunLoop<false>(Z80Context& z, uint32_t& op);
+template Z80LoopEnd Z80RunLoop<true>(Z80Context& z, uint32_t& op);
+
+// ---------------------------------------------------------------------------
+// A slice
+
+int32_t Z80Exec(Z80Context* zp, uint32_t target) {
+  Z80Context& z = *zp;
+  if (target <= z.Odometer) return -1;
+  if (z.InExec) return 0;  // nested call from a page handler or hook
+  uint32_t n = target - z.Odometer;
+  // The count is signed; a target far ahead runs in the largest safe slice.
+  z.SavedCycles = n - 1 > 0x3FFFFFFFu ? 0x3FFFFFFF : static_cast<int32_t>(n - 1);
+  z.InExec = 1;
+  z.Flow = 0;
+
+  Z80ServiceInterrupts(z);
+  if (z.PendingReset) Z80ApplyPendingReset(z);
+  if (z.Status & kZ80Halted) {
+    z.Odometer += static_cast<uint32_t>(z.SavedCycles);
+    z.InExec = 0;
+    return 0;
+  }
+  z.Status |= kZ80Running;
+  z.ParkedCycles = 0;
+  z.SliceCycles = z.SavedCycles;
+
+  uint32_t op = FetchOp(z);
+  if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+  if (Z80Hooks.Active) {
+    Z80RunLoop<true>(z, op);
+  } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z)) &&
+             Z80RunLoop<false>(z, op) == Z80LoopEnd::kHooksOn) {
+    Z80RunLoop<true>(z, op);
+  }
+  // Slice stop.
+  if (z.PendingReset) Z80ApplyPendingReset(z);
+  z.Odometer += static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
+  z.Status &= ~kZ80Running;
+  if (z.Status & kZ80Halted) z.Odometer -= 1;
+  z.InExec = 0;
+  return 0;
+}

@@ -15,6 +15,12 @@ namespace {
 // What a probe pass watches, through the hook point, which it borrows while
 // nothing else listens: the RAM it writes (offsets and sizes), and whether it
 // wrote anywhere else or read a location that may change.
+// With keep set it also notes, for a pass to be kept, the RAM bytes it read
+// and wrote in order with their values at that moment (and the instruction)
+// and the other locations it read.
+constexpr uint32_t kKeptCells = 16;
+constexpr uint32_t kKeptAccesses = 32;
+constexpr uint32_t kKeptPolls = 4;
 struct Probe {
   Z80Context* z = nullptr;
   bool running = false;
@@ -22,16 +28,59 @@ struct Probe {
   uint32_t writes = 0;
   uint16_t offset[8];
   uint8_t size[8];
+  bool keep = false;
+  bool overflow = false;
+  uint32_t step = 0;  // the instruction of the pass that runs
+  uint32_t accesses = 0;
+  uint16_t accessOffset[kKeptAccesses];
+  uint8_t accessValue[kKeptAccesses];
+  uint8_t accessStep[kKeptAccesses];
+  bool accessWrite[kKeptAccesses];
+  uint32_t polls = 0;
+  uint16_t pollAddress[kKeptPolls];
+  uint8_t pollSize[kKeptPolls];
 };
 Probe gProbe;
+
+void NoteCell(uint32_t offset, bool write) {
+  const uint32_t n = gProbe.accesses;
+  if (n >= kKeptAccesses) {
+    gProbe.overflow = true;
+    return;
+  }
+  gProbe.accessOffset[n] = static_cast<uint16_t>(offset);
+  gProbe.accessValue[n] = gProbe.z->FastRam[offset];
+  gProbe.accessStep[n] = static_cast<uint8_t>(gProbe.step);
+  gProbe.accessWrite[n] = write;
+  gProbe.accesses = n + 1;
+}
 
 void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
   switch (e) {
     case CpuHookEvent::kExec: return;
     case CpuHookEvent::kReadByte:
     case CpuHookEvent::kReadWord:
-      if (address <= gProbe.z->FastRamLimit) return;
-      if (Z80Shortcuts.PollableRead && Z80Shortcuts.PollableRead(address, size)) return;
+      if (address <= gProbe.z->FastRamLimit) {
+        if (gProbe.keep) {
+          // Reported before the read: the RAM holds what it will give.
+          const uint32_t mask = gProbe.z->FastRamMask;
+          NoteCell(address & mask, false);
+          if (size == 2) NoteCell((address + 1) & mask, false);
+        }
+        return;
+      }
+      if (Z80Shortcuts.PollableRead && Z80Shortcuts.PollableRead(address, size)) {
+        if (gProbe.keep) {
+          if (gProbe.polls < kKeptPolls) {
+            gProbe.pollAddress[gProbe.polls] = static_cast<uint16_t>(address);
+            gProbe.pollSize[gProbe.polls] = static_cast<uint8_t>(size);
+            ++gProbe.polls;
+          } else {
+            gProbe.overflow = true;
+          }
+        }
+        return;
+      }
       gProbe.impure = true;
       return;
     default:
@@ -41,6 +90,11 @@ void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
         gProbe.offset[gProbe.writes] = static_cast<uint16_t>(address);
         gProbe.size[gProbe.writes] = static_cast<uint8_t>(size);
         ++gProbe.writes;
+        if (gProbe.keep) {
+          // Reported after the write: the RAM holds the value written.
+          NoteCell(address, true);
+          if (size == 2) NoteCell((address + 1) & gProbe.z->FastRamMask, true);
+        }
       } else {
         gProbe.impure = true;
       }
@@ -62,6 +116,209 @@ Site gSites[32];
 // The registers (and the PC) that a pass must bring back.
 constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
 
+// A kept pass (ResumeWaitLoops), one per site: the registers before each
+// instruction, its code bytes and cycles, and the memory the pass sees.
+constexpr uint32_t kKeptSteps = 32;
+constexpr uint32_t kKeptSpans = 8;
+struct KeptPass {
+  bool valid = false;
+  const uint8_t* ram = nullptr;  // the RAM window it was kept with
+  uint32_t ramMask = 0, ramLimit = 0;
+  uint32_t head = 0;
+  uint32_t steps = 0;
+  int32_t cost = 0;
+  uint16_t pc[kKeptSteps];
+  int32_t cycles[kKeptSteps];
+  uint8_t regs[kKeptSteps][kRegisterBytes];
+  // Its code as runs of bytes, each inside one fetch page.
+  uint32_t spans = 0;
+  uint16_t spanStart[kKeptSpans];
+  uint8_t spanLength[kKeptSpans];
+  uint8_t spanBytes[kKeptSpans][64];
+  // The RAM bytes it touches and what they hold before each instruction
+  // when the pass runs after itself.
+  uint32_t cells = 0;
+  uint16_t cellOffset[kKeptCells];
+  uint8_t cellValue[kKeptSteps][kKeptCells];
+  uint32_t polls = 0;
+  uint16_t pollAddress[kKeptPolls];
+  uint8_t pollSize[kKeptPolls];
+  uint16_t pollValue[kKeptPolls];
+};
+KeptPass gKept[32];
+
+// Where a slice may start on a kept pass: by the low byte of the PC, the
+// pass (plus one; 0 none) and the instruction.
+struct KeptEntry {
+  uint16_t pc = 0;
+  uint8_t pass = 0;
+  uint8_t step = 0;
+};
+KeptEntry gKeptIndex[256];
+
+}  // namespace
+
+uint32_t KeptPcs[256];
+
+namespace {
+
+// What a recorded pass runs through, as the probe fills it.
+struct Recording {
+  bool on = false;
+  bool unfit = false;
+  uint32_t steps = 0;
+  uint16_t pc[kKeptSteps];
+  uint8_t code[kKeptSteps][4];
+  int32_t cycles[kKeptSteps];
+  uint8_t regs[kKeptSteps][kRegisterBytes];
+};
+Recording gRecording;
+
+uint8_t CodeByte(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
+
+// Instructions whose work depends on more than the registers and the memory
+// they touch (the cycle count: LD A,R and the block repeats) or that are
+// longer than four bytes (prefix chains); they keep no pass.
+bool Unkeepable(const uint8_t* code) {
+  if (code[0] == 0xED) return code[1] == 0x5F || (code[1] & 0xF4) == 0xB0;
+  if (code[0] == 0xDD || code[0] == 0xFD) return code[1] == 0xDD || code[1] == 0xFD || code[1] == 0xED;
+  return false;
+}
+
+uint32_t PollValue(const Z80Context& z, uint32_t address, uint32_t size) {
+  const uint32_t page = (address >> 8) & 0xFF;
+  return size == 2 ? z.ReadWordPages[page](address) & 0xFFFF : z.ReadBytePages[page](address) & 0xFF;
+}
+
+// Whether the kept pass holds for the Z80 standing on its instruction step.
+bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
+  if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
+  if (std::memcmp(&z, k.regs[step], kRegisterBytes) != 0) return false;
+  for (uint32_t i = 0; i < k.spans; ++i) {
+    const uint32_t a = k.spanStart[i];
+    if (std::memcmp(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i]) != 0) return false;
+  }
+  for (uint32_t i = 0; i < k.cells; ++i)
+    if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
+  for (uint32_t i = 0; i < k.polls; ++i) {
+    if (!Z80Shortcuts.PollableRead || !Z80Shortcuts.PollableRead(k.pollAddress[i], k.pollSize[i])) return false;
+    if (PollValue(z, k.pollAddress[i], k.pollSize[i]) != k.pollValue[i]) return false;
+  }
+  return true;
+}
+
+// Runs the kept pass from instruction step to the end of the slice: whole
+// passes while the count stays at or above zero, then instruction by
+// instruction until the one after which it is below zero (the slice's
+// check after each). The registers and the RAM bytes it touches are then
+// those before the instruction where it stops.
+void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
+  int32_t count = z.SavedCycles;
+  count -= (count / k.cost) * k.cost;
+  do {
+    count -= k.cycles[step];
+    step = step + 1 == k.steps ? 0 : step + 1;
+  } while (count >= 0);
+  std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
+  for (uint32_t i = 0; i < k.cells; ++i) z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
+  z.SavedCycles = count;
+}
+
+// After a recorded pass back at its head: keeps it when it repeats itself.
+bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
+  const Recording& r = gRecording;
+  if (r.unfit || gProbe.overflow || r.steps == 0) return false;
+  if (std::memcmp(&z, r.regs[0], kRegisterBytes) != 0) return false;
+  // A pass after this one starts on the RAM this one leaves; it runs the
+  // same when every byte that this one read before writing it held then
+  // what it holds now. Its bytes before each instruction follow from its
+  // writes.
+  KeptPass& k = gKept[index];
+  k.valid = false;
+  k.cells = 0;
+  for (uint32_t a = 0; a < gProbe.accesses; ++a) {
+    const uint32_t offset = gProbe.accessOffset[a];
+    bool seen = false;
+    for (uint32_t i = 0; i < k.cells; ++i) seen = seen || k.cellOffset[i] == offset;
+    if (seen) continue;
+    if (!gProbe.accessWrite[a] && gProbe.accessValue[a] != z.FastRam[offset]) return false;
+    if (k.cells == kKeptCells) return false;
+    k.cellOffset[k.cells] = static_cast<uint16_t>(offset);
+    k.cellValue[0][k.cells] = z.FastRam[offset];
+    ++k.cells;
+  }
+  uint32_t a = 0;
+  for (uint32_t step = 0; step + 1 < r.steps; ++step) {
+    std::memcpy(k.cellValue[step + 1], k.cellValue[step], sizeof k.cellValue[step]);
+    for (; a < gProbe.accesses && gProbe.accessStep[a] == step; ++a) {
+      if (!gProbe.accessWrite[a]) continue;
+      for (uint32_t i = 0; i < k.cells; ++i)
+        if (k.cellOffset[i] == gProbe.accessOffset[a]) k.cellValue[step + 1][i] = gProbe.accessValue[a];
+    }
+  }
+  k.valid = false;
+  k.ram = z.FastRam;
+  k.ramMask = z.FastRamMask;
+  k.ramLimit = z.FastRamLimit;
+  k.head = head;
+  k.steps = r.steps;
+  k.cost = 0;
+  for (uint32_t i = 0; i < r.steps; ++i) {
+    k.pc[i] = r.pc[i];
+    k.cycles[i] = r.cycles[i];
+    k.cost += r.cycles[i];
+    std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
+  }
+  if (k.cost <= 0) return false;
+  // The code: the four bytes from each instruction, merged into runs that
+  // stay inside a fetch page and 64 bytes.
+  k.spans = 0;
+  for (uint32_t i = 0; i < r.steps; ++i) {
+    for (uint32_t b = 0; b < 4; ++b) {
+      const uint32_t a = (r.pc[i] + b) & 0xFFFF;
+      bool covered = false;
+      for (uint32_t j = 0; j < k.spans && !covered; ++j)
+        covered = a - k.spanStart[j] < k.spanLength[j];
+      if (covered) continue;
+      uint32_t j = 0;
+      while (j < k.spans && !(a == k.spanStart[j] + k.spanLength[j] && (a & 0xFF) != 0 && k.spanLength[j] < 64)) ++j;
+      if (j == k.spans) {
+        if (k.spans == kKeptSpans) return false;
+        k.spanStart[j] = static_cast<uint16_t>(a);
+        k.spanLength[j] = 0;
+        ++k.spans;
+      }
+      k.spanBytes[j][k.spanLength[j]++] = r.code[i][b];
+    }
+  }
+  // A pass that writes its own code is not kept: its fetches are not watched.
+  for (uint32_t a = 0; a < gProbe.accesses; ++a) {
+    if (!gProbe.accessWrite[a]) continue;
+    const uint8_t* written = z.FastRam + gProbe.accessOffset[a];
+    for (uint32_t j = 0; j < k.spans; ++j) {
+      const uint8_t* code = z.FetchPages[k.spanStart[j] >> 8] + (k.spanStart[j] & 0xFF);
+      if (written >= code && written < code + k.spanLength[j]) return false;
+    }
+  }
+  k.polls = 0;
+  for (uint32_t i = 0; i < gProbe.polls; ++i) {
+    bool seen = false;
+    for (uint32_t j = 0; j < k.polls; ++j)
+      seen = seen || (k.pollAddress[j] == gProbe.pollAddress[i] && k.pollSize[j] == gProbe.pollSize[i]);
+    if (seen) continue;
+    const uint32_t j = k.polls++;
+    k.pollAddress[j] = gProbe.pollAddress[i];
+    k.pollSize[j] = gProbe.pollSize[i];
+    k.pollValue[j] = static_cast<uint16_t>(PollValue(z, k.pollAddress[j], k.pollSize[j]));
+  }
+  k.valid = true;
+  for (uint32_t i = r.steps; i-- > 0;) {
+    gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
+    KeptPcs[r.pc[i] & 0xFF] = r.pc[i] | 0x10000u;
+  }
+  return true;
+}
+
 void Failed(Site& site) {
   if (site.failures < 6) ++site.failures;
   site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
@@ -73,8 +330,29 @@ void Failed(Site& site) {
 bool ProbePass(Z80Context& z, uint32_t head) {
   gProbe.impure = false;
   gProbe.writes = 0;
+  gProbe.overflow = false;
+  gProbe.accesses = 0;
+  gProbe.polls = 0;
+  Recording& r = gRecording;
+  r.unfit = false;
+  r.steps = 0;
   for (int guard = 0; guard < 64; ++guard) {
+    const int32_t before = z.SavedCycles;
+    uint32_t step = kKeptSteps;
+    if (r.on) {
+      if (r.steps < kKeptSteps) {
+        step = r.steps++;
+        gProbe.step = step;
+        r.pc[step] = static_cast<uint16_t>(z.Pc);
+        for (uint32_t b = 0; b < 4; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
+        std::memcpy(r.regs[step], &z, kRegisterBytes);
+        if (Unkeepable(r.code[step])) r.unfit = true;
+      } else {
+        r.unfit = true;
+      }
+    }
     Z80OpcodeTables.Main[z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]](z);
+    if (step < kKeptSteps) r.cycles[step] = before - z.SavedCycles;
     if (z.Flow || gProbe.impure || z.SavedCycles < 0) return false;
     if (z.Pc == head) return true;
   }
@@ -91,16 +369,45 @@ uint32_t WrittenBytes(const Z80Context& z, uint8_t* out) {
 
 }  // namespace
 
+bool ResumeWaitLoop(Z80Context& z) {
+  if (z.SavedCycles < 0 || z.ParkedCycles || z.Flow || z.PendingReset || gProbe.running) return false;
+  const KeptEntry& e = gKeptIndex[z.Pc & 0xFF];
+  if (!e.pass || e.pc != z.Pc) return false;
+  // The PC may come more than once in the pass (a subroutine called twice):
+  // the registers tell which.
+  const KeptPass& k = gKept[e.pass - 1];
+  if (!k.valid) return false;
+  for (uint32_t step = e.step; step < k.steps; ++step) {
+    if (k.pc[step] == z.Pc && StillHolds(z, k, step)) {
+      RunKept(z, k, step);
+      return true;
+    }
+  }
+  return false;
+}
+
 void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   if (gProbe.running || z.SavedCycles < 0 || z.Flow) return;
-  Site& site = gSites[(branchPc ^ (branchPc >> 5)) & 31];
-  if (site.branchPc != branchPc || site.head != head) site = Site{branchPc, head};
+  const bool skip = Z80Shortcuts.SkipWaitLoops;
+  const bool keep = Z80Shortcuts.ResumeWaitLoops && z.ParkedCycles == 0;
+  const uint32_t index = (branchPc ^ (branchPc >> 5)) & 31;
+  Site& site = gSites[index];
+  if (site.branchPc != branchPc || site.head != head) {
+    site = Site{branchPc, head};
+    gKept[index].valid = false;
+  }
+  if (keep && gKept[index].valid && gKept[index].head == head && StillHolds(z, gKept[index], 0)) {
+    RunKept(z, gKept[index], 0);
+    return;
+  }
   if (site.rest) {
     --site.rest;
     return;
   }
-  // A slice too short for the probe's passes and one more to skip.
-  if (z.SavedCycles < (site.passes + 1) * site.cost) return;
+  // A slice too short for the probe's passes and one more to skip; a pass
+  // to keep needs room for one.
+  const bool room = skip && z.SavedCycles >= (site.passes + 1) * site.cost;
+  if (!room && !(keep && z.SavedCycles >= site.cost)) return;
   uint8_t regs[kRegisterBytes];
   std::memcpy(regs, &z, kRegisterBytes);
   int32_t start = z.SavedCycles;
@@ -108,8 +415,22 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   Z80Hooks = {true, ProbeListen};
   gProbe.z = &z;
   gProbe.running = true;
+  gProbe.keep = keep;
+  gRecording.on = keep;
   bool repeats = false;
-  if (ProbePass(z, head)) {
+  const bool back = ProbePass(z, head);
+  gProbe.keep = false;
+  gRecording.on = false;
+  if (back && keep && Keep(z, index, head)) {
+    // Kept: the rest of the slice runs through it.
+    if (Z80Hooks.Dispatch == ProbeListen) Z80Hooks = saved;
+    gProbe.running = false;
+    site.failures = 0;
+    site.cost = start - z.SavedCycles;
+    if (z.SavedCycles >= 0 && !z.Flow) RunKept(z, gKept[index], 0);
+    return;
+  }
+  if (back && skip) {
     site.cost = start - z.SavedCycles;
     site.passes = gProbe.writes ? 2 : 1;
     if (gProbe.writes == 0) {
@@ -159,6 +480,11 @@ void RunNops(Z80Context& z) {
     uint32_t room = 256 - at;
     if (room > most - n) room = most - n;
     uint32_t k = 0;
+    // Eight bytes at a time, then byte by byte.
+    for (uint64_t word; k + 8 <= room; k += 8) {
+      std::memcpy(&word, page + at + k, 8);
+      if (word) break;
+    }
     while (k < room && page[at + k] == 0) ++k;
     n += k;
     pc = (pc + k) & 0xFFFF;

@@ -49,20 +49,24 @@ struct Shortcuts {
   bool lineCache = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
+  bool m68kPollingLoops = false;
   bool fmSilentCarriers = false;
   bool fmUnusedLfo = false;
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
+  bool z80ResumeLoops = false;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
   VdpShortcuts.LineCache = s.lineCache;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
+  M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
   Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
+  Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
 }
 
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool depth32,
@@ -135,19 +139,23 @@ const Case kCases[] = {
     {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
+    {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
     {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
+    {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
     {"every shortcut",
      {.composeAtLine = true,
       .lineCache = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
+      .m68kPollingLoops = true,
       .fmSilentCarriers = true,
       .fmUnusedLfo = true,
       .z80WaitLoops = true,
-      .z80NopRuns = true},
+      .z80NopRuns = true,
+      .z80ResumeLoops = true},
      true,
      3000},
 };

@@ -250,16 +250,17 @@ TEST(Window, DiskAudioHoldsTheFramesPaced) {
     // Paced by the ring: the loop never runs ahead of the device, so between
     // the first and the 120th frame the device played at least one segment
     // per frame (within one segment), however fast the machine is. A slow or
-    // loaded machine only adds to it: a pass held up for longer than the ring
-    // lasts gives up whole turns of eight periods, and while the device
-    // stalls the clock moves the cursor by what it would have played.
+    // loaded machine only adds to it (a frame held up lets the device play
+    // on), and while the device stalls the clock moves the cursor by what it
+    // would have played.
     long between = run.Number("played_between_first_and_last_frame");
     double periods = static_cast<double>(between) / static_cast<double>(segment) - 119.0;
     EXPECT_GE(periods, -1.0) << between;
     if (run.Number("byclock") == 0) {
-      // The cursor moved with the device alone: whole segments and turns.
-      double lostTurns = std::round(periods / 8.0);
-      EXPECT_NEAR(periods - 8.0 * lostTurns, 0.0, 1.0) << between;
+      // The cursor moved with the device alone: by whole device chunks (the
+      // ring asks for chunks of 256 sample frames against a 735-frame
+      // segment).
+      EXPECT_EQ(between % (256 * 4), 0) << between;
     } else {
       EXPECT_EQ(run.Number("byclock") % 4, 0) << "the clock moves the cursor by whole sample frames";
     }

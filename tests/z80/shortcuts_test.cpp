@@ -12,48 +12,53 @@
 namespace z80test {
 namespace {
 
+constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kAll = 7;
+
 struct Program {
   const char* name;
   std::vector<uint8_t> code;  // at 0
   void (*prepare)(Z80Context& z);
-  // Between slices (the rest of the machine): slice number, memory.
-  void (*between)(int slice);
-  bool polls;  // reads the page at 0x8000 in its loop
+  // Between slices (the rest of the machine): slice number, memory,
+  // interrupts.
+  void (*between)(int slice, Z80Context& z);
+  // Reads the page at 0x8000 in its loop: the shortcuts (bits of kWait,
+  // kResume) each of which must read it less than half as often.
+  unsigned polls;
 };
 
 void Nothing(Z80Context&) {}
-void NoChange(int) {}
+void NoChange(int, Z80Context&) {}
 
 const Program kPrograms[] = {
     {"DEC A and JR NZ",
      {0x37, 0x3D, 0x20, 0xFD, 0x76},  // SCF ; DEC A ; JR NZ,-3 ; HALT
      [](Z80Context& z) { z.A = 0xC8; },
      NoChange,
-     false},
+     0},
     {"DEC L and JR NZ, twice",
      {0x2D, 0x20, 0xFD, 0x25, 0x20, 0xFA, 0x76},  // DEC L ; JR NZ ; DEC H ; JR NZ,-6 ; HALT
      [](Z80Context& z) { z.HL = 0x0480; },
      NoChange,
-     false},
+     0},
     {"DJNZ to itself",
      {0x10, 0xFE, 0x0D, 0x20, 0xFA, 0x76},  // DJNZ $ ; DEC C ; JR NZ,-6 ; HALT
      [](Z80Context& z) { z.BC = 0xFA03; },
      NoChange,
-     false},
+     0},
     {"polling RAM until it changes",
      {0x3A, 0x00, 0x40, 0xB7, 0x28, 0xFA, 0x3C, 0x76},  // LD A,($4000) ; OR A ; JR Z,-6 ; INC A ; HALT
      Nothing,
-     [](int slice) {
+     [](int slice, Z80Context&) {
        if (slice == 40) gMem[0x4000] = 7;
      },
-     false},
+     0},
     {"polling a fixed location through a page",
      {0x3A, 0x00, 0x80, 0xE6, 0x01, 0xCA, 0x00, 0x00, 0x76},  // LD A,($8000) ; AND 1 ; JP Z,0 ; HALT
      Nothing,
-     [](int slice) {
+     [](int slice, Z80Context&) {
        if (slice == 30) gMem[0x8000] = 1;
      },
-     true},
+     kWait | kResume},
     {"polling with a call that returns at once",
      // 0: LD A,($4000) ; RRCA ; CALL C,$20 ; LD A,($4001) ; OR A ; JP Z,0 ; HALT   $20: RET
      {0x3A, 0x00, 0x40, 0x0F, 0xDC, 0x20, 0x00, 0x3A, 0x01, 0x40, 0xB7, 0xCA, 0x00, 0x00, 0x76, 0, 0,
@@ -62,30 +67,90 @@ const Program kPrograms[] = {
        z.SP = 0x7000;
        gMem[0x4000] = 1;
      },
-     [](int slice) {
+     [](int slice, Z80Context&) {
        if (slice == 50) gMem[0x4001] = 1;
      },
-     false},
+     0},
+    {"polling with two calls through the same stack slot",
+     // 0: LD A,($8000) ; RRCA ; CALL C,$20 ; LD A,($8000) ; OR A ; CALL NZ,$20 ; LD A,($4001) ;
+     // OR A ; JP Z,0 ; HALT   $20: RET
+     {0x3A, 0x00, 0x80, 0x0F, 0xDC, 0x20, 0x00, 0x3A, 0x00, 0x80, 0xB7, 0xC4, 0x20, 0x00, 0x3A, 0x01,
+      0x40, 0xB7, 0xCA, 0x00, 0x00, 0x76, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0xC9},
+     [](Z80Context& z) {
+       z.SP = 0x7000;
+       gMem[0x8000] = 3;
+     },
+     [](int slice, Z80Context&) {
+       if (slice == 45) gMem[0x8000] = 2;
+       if (slice == 90) gMem[0x4001] = 1;
+     },
+     kResume},
+    {"a loop that writes its own code after running it",
+     // 0: LD B,$44 ; LD ($0001),A ; LD A,$33 ; LD B,$33 ; JR -11: the first pass makes it LD B,$55, every
+     // later one LD B,$33
+     {0x06, 0x44, 0x32, 0x01, 0x00, 0x3E, 0x33, 0x06, 0x33, 0x18, 0xF5},
+     [](Z80Context& z) { z.A = 0x55; },
+     NoChange,
+     0},
     {"a loop that changes memory",
      {0x34, 0x18, 0xFD},  // INC (HL) ; JR -3
      [](Z80Context& z) { z.HL = 0x5000; },
      NoChange,
-     false},
+     0},
     {"JR to itself",
      {0x18, 0xFE},
      Nothing,
      NoChange,
-     false},
+     0},
     {"a run of NOPs through the whole space",
      {0x00},
      Nothing,
      NoChange,
-     false},
+     0},
+    {"polling with a word read and the stack, code changed later",
+     // 0: LD HL,($4002) ; PUSH HL ; POP DE ; LD A,D ; OR E ; JR Z,-9 ; HALT
+     {0x2A, 0x02, 0x40, 0xE5, 0xD1, 0x7A, 0xB3, 0x28, 0xF7, 0x76},
+     [](Z80Context& z) { z.SP = 0x7000; },
+     [](int slice, Z80Context&) {
+       if (slice == 60) gMem[0x0006] = 0xB2;  // OR E becomes OR D: the same result
+       if (slice == 70) gMem[0x0007] = 0x20;  // JR Z becomes JR NZ: leaves the loop
+     },
+     0},
+    {"polling with interrupts on",
+     // 0: IM 1 ; EI ; 3: LD A,($4000) ; CP 9 ; JR C,-7 ; HALT   $38: PUSH AF ; LD A,($4000) ; INC A ;
+     // LD ($4000),A ; POP AF ; EI ; RETI
+     {0xED, 0x56, 0xFB, 0x3A, 0x00, 0x40, 0xFE, 0x09, 0x38, 0xF9, 0x76, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0xF5, 0x3A, 0x00, 0x40, 0x3C, 0x32, 0x00, 0x40, 0xF1, 0xFB, 0xED, 0x4D},
+     [](Z80Context& z) { z.SP = 0x7000; },
+     [](int slice, Z80Context& z) {
+       if (slice % 11 == 5) Z80Irq(&z, 0xFF);
+     },
+     0},
+    {"polling a fixed location, the value changed between slices",
+     // 0: LD A,($8000) ; CP $55 ; JP NZ,0 ; LD A,($8000) ; CP $55 ; JP Z,5 ; HALT
+     {0x3A, 0x00, 0x80, 0xFE, 0x55, 0xC2, 0x00, 0x00, 0x3A, 0x00, 0x80, 0xFE, 0x55, 0xCA, 0x08, 0x00, 0x76},
+     Nothing,
+     [](int slice, Z80Context&) {
+       if (slice == 20) gMem[0x8000] = 0x55;
+       if (slice == 50) gMem[0x8000] = 0x54;
+     },
+     kWait | kResume},
+    {"NOPs across a page boundary, then a store",
+     [] {
+       std::vector<uint8_t> code(0x10B, 0x00);  // ends inside an eight-byte word of the next page
+       for (uint8_t b : {0x32, 0x00, 0x60, 0x3C, 0xC3, 0x00, 0x00}) code.push_back(b);  // LD ($6000),A ; INC A ; JP 0
+       return code;
+     }(),
+     Nothing,
+     NoChange,
+     0},
     {"NOPs, then a store",
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x00, 0x60, 0x18, 0xEC},  // 16 NOPs ; LD ($6000),A ; JR -20
      [](Z80Context& z) { z.A = 0x42; },
      NoChange,
-     false},
+     0},
 };
 
 struct After {
@@ -117,9 +182,11 @@ class Z80Shortcuts : public Z80Test {
 
   // Runs the program in slices of the given lengths; the state after each,
   // and the number of reads of the polled page.
-  std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, bool on, size_t& pageReads) {
-    ::Z80Shortcuts.SkipWaitLoops = on;
-    ::Z80Shortcuts.SkipNopRuns = on;
+  // on: the shortcuts to take, by bit (kWait, kNops, kResume).
+  std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, unsigned on, size_t& pageReads) {
+    ::Z80Shortcuts.SkipWaitLoops = (on & kWait) != 0;
+    ::Z80Shortcuts.SkipNopRuns = (on & kNops) != 0;
+    ::Z80Shortcuts.ResumeWaitLoops = (on & kResume) != 0;
     std::memset(gMem, 0, sizeof gMem);
     for (size_t i = 0; i < p.code.size(); ++i) gMem[i] = p.code[i];
     Z80Reset(&z);
@@ -131,7 +198,7 @@ class Z80Shortcuts : public Z80Test {
     std::vector<After> out;
     uint32_t target = 0;
     for (size_t i = 0; i < slices.size(); ++i) {
-      p.between(static_cast<int>(i));
+      p.between(static_cast<int>(i), z);
       target += slices[i];
       Z80Exec(&z, target);
       After a{};
@@ -164,19 +231,22 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
   }
   for (const Program& p : kPrograms) {
     for (size_t k = 0; k < plans.size(); ++k) {
-      size_t readsOff = 0, readsOn = 0;
-      const std::vector<After> off = RunSlices(p, plans[k], false, readsOff);
-      const std::vector<After> on = RunSlices(p, plans[k], true, readsOn);
-      ASSERT_EQ(off.size(), on.size());
-      for (size_t i = 0; i < off.size(); ++i) {
-        if (off[i] == on[i]) continue;
-        ADD_FAILURE() << p.name << ", plan " << k << ": slice " << i << " differs (PC " << std::hex << off[i].pc
-                      << " / " << on[i].pc << ", odometer " << std::dec << off[i].odometer << " / "
-                      << on[i].odometer << ")";
-        break;
-      }
-      if (p.polls && k == 0) {
-        EXPECT_LT(readsOn * 2, readsOff) << p.name << ": the loop was not skipped";
+      size_t readsOff = 0;
+      const std::vector<After> off = RunSlices(p, plans[k], 0, readsOff);
+      for (const unsigned on : {kWait, kNops, kResume, kAll}) {
+        size_t readsOn = 0;
+        const std::vector<After> with = RunSlices(p, plans[k], on, readsOn);
+        ASSERT_EQ(off.size(), with.size());
+        for (size_t i = 0; i < off.size(); ++i) {
+          if (off[i] == with[i]) continue;
+          ADD_FAILURE() << p.name << ", plan " << k << ", shortcuts " << on << ": slice " << i << " differs (PC "
+                        << std::hex << off[i].pc << " / " << with[i].pc << ", odometer " << std::dec
+                        << off[i].odometer << " / " << with[i].odometer << ")";
+          break;
+        }
+        if ((p.polls & on) != 0 && k == 0) {
+          EXPECT_LT(readsOn * 2, readsOff) << p.name << ", shortcuts " << on << ": the loop was not skipped";
+        }
       }
     }
   }
@@ -188,9 +258,9 @@ TEST_F(Z80Shortcuts, NoneWhileTheHookPointIsActive) {
   const Program& p = kPrograms[4];
   size_t readsOff = 0, readsOn = 0;
   const std::vector<uint32_t> plan(20, 228);
-  RunSlices(p, plan, false, readsOff);
+  RunSlices(p, plan, 0, readsOff);
   const size_t eventsOff = gEvents.size();
-  RunSlices(p, plan, true, readsOn);
+  RunSlices(p, plan, kAll, readsOn);
   EXPECT_EQ(gEvents.size(), eventsOff);
   EXPECT_EQ(readsOn, readsOff);
 }

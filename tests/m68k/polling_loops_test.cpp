@@ -1,0 +1,239 @@
+// The main instance's longer polling loops taken in one step: a run with the
+// shortcut gives, slice by slice, the registers, cycles, memory and device
+// state of a run without it, where the loop keeps repeating, where what it
+// reads changes between slices, where an interrupt arrives in the middle of
+// a slice, and where the loop writes or reads a location it may not repeat.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/main_bus.h"
+#include "core/memory.h"
+#include "cpu/m68k/m68k.h"
+#include "cpu/m68k/wait_loops.h"
+#include "tests/m68k/main_instance.h"
+
+namespace {
+
+// A device word at 0xC00004 standing for a status port: a read gives the word
+// and clears its bit 5 (as the sprite collision bit of a status read).
+struct FakeStatus {
+  uint32_t word = 0;
+  uint32_t key = 7;     // what else the read depends on
+  uint32_t toggle = 0;  // bits every read flips (as the status's high byte)
+};
+FakeStatus gStatus;
+
+uint32_t FakeReadWord(uint32_t a) {
+  if ((a & 0xFFFFFE) != 0xC00004) return 0xFFFF;
+  const uint32_t w = gStatus.word ^ gStatus.key << 8;  // the key shows in the word read
+  gStatus.word = (gStatus.word & ~0x20u) ^ gStatus.toggle;
+  return w & 0xFFFF;
+}
+// 0xC00006 is a port whose read may not be repeated.
+bool FakePollable(uint32_t address, uint32_t size) { return size == 2 && address == 0xC00004; }
+uint32_t FakeKey(uint32_t, uint32_t) { return gStatus.key; }
+
+// What one slice ends with.
+struct SliceEnd {
+  uint32_t d[8], a[8], pc, sr, odometer, lastAccess, status, ram;
+  bool operator==(const SliceEnd&) const = default;
+};
+
+// kShort: the short form (a status read, a bit test, a branch back).
+// kRamShort: a short loop testing a work RAM byte.
+enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort };
+
+struct Case {
+  const char* name;
+  Body body;
+  uint32_t status;  // the status word at the start
+  int slice;        // cycles per slice
+  int slices;
+  int flipStatusAt;     // before this slice the status bit 0 flips (-1: never)
+  int bumpRamAt;        // before this slice the counter in work RAM goes up (-1: never)
+  int irqAt;            // before this slice interrupt level 4 is requested (-1: never)
+  int keyAt;            // before this slice the port's key changes (-1: never)
+  bool skips;           // the shortcut takes passes in one step
+  uint32_t turns = 0;   // status bits that flip before every slice
+  uint32_t toggle = 0;  // status bits every read flips
+};
+
+const Case kCases[] = {
+    {"repeats to every slice end", Body::kPure, 0x0000, 488, 40, -1, -1, -1, -1, true},
+    {"the first read clears a bit", Body::kPure, 0x0020, 488, 40, -1, -1, -1, -1, true},
+    {"slices shorter than a pass", Body::kPure, 0x0000, 37, 200, -1, -1, -1, -1, false},
+    {"long slices", Body::kPure, 0x0001, 3000, 20, -1, -1, -1, -1, true},
+    {"the status changes between slices", Body::kPure, 0x0000, 488, 40, 12, -1, -1, -1, true},
+    {"the port's key changes between slices", Body::kPure, 0x0000, 488, 40, -1, -1, -1, 7, true},
+    {"work RAM changes between slices", Body::kPure, 0x0000, 488, 40, -1, 9, -1, -1, true},
+    {"work RAM changes until the loop ends", Body::kPure, 0x0000, 488, 60, -1, 5, -1, -1, true},
+    {"an interrupt handler changes what the loop reads", Body::kPure, 0x0000, 488, 60, -1, -1, 17,
+     -1, true},
+    {"an interrupt at a slice not a pass apart", Body::kPure, 0x0001, 301, 60, -1, -1, 23, -1,
+     true},
+    {"the status takes turns between two words", Body::kPure, 0x0000, 488, 60, -1, -1, -1, -1, true,
+     0x0004},
+    {"the path through the loop takes turns", Body::kPure, 0x0000, 488, 60, -1, -1, -1, -1, true,
+     0x0001},
+    {"a short loop with the status taking turns", Body::kShort, 0x0000, 488, 60, 41, -1, -1, -1,
+     true, 0x0004},
+    {"a short loop, an interrupt and its end", Body::kShort, 0x0020, 488, 60, 33, -1, 20, -1, true,
+     0x0004},
+    {"a short work RAM poll while the status takes turns", Body::kRamShort, 0x0000, 488, 60, -1, 25,
+     -1, -1, true, 0x0004},
+    {"a work RAM poll ended by an interrupt", Body::kRamShort, 0x0000, 301, 60, -1, -1, 31, -1,
+     true, 0x0024},
+    {"a bit the read clears set again between slices", Body::kShort, 0x0000, 488, 60, -1, -1, -1,
+     -1, true, 0x0020},
+    {"a bit the read clears set again, the longer loop", Body::kPure, 0x0000, 488, 60, -1, -1, -1,
+     -1, true, 0x0020},
+    {"a short loop, the port's key changing", Body::kShort, 0x0000, 488, 60, -1, -1, -1, 21, true,
+     0x0020},
+    {"a short loop whose reads take turns", Body::kShort, 0x0000, 488, 60, -1, -1, -1, -1, true,
+     0x0004, 0xFF00},
+    {"reads taking turns, slices not a pass apart", Body::kShort, 0x0000, 301, 60, 40, -1, 22, -1,
+     true, 0x0020, 0xFF00},
+    {"a longer loop whose reads take turns", Body::kPure, 0x0000, 488, 60, -1, 17, -1, -1, true,
+     0x0004, 0xFF00},
+    {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
+    {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
+};
+
+// head 0x200: the status port, a work RAM long, a bit test and arithmetic
+// to a compare with D4, branched back over 28 bytes while lower.
+void LoadProgram(Body body) {
+  if (body == Body::kRamShort) {
+    m68k_test::RomCode(0x200, {0x4A39, 0x00FF, 0x0013,  // TST.B (0xFF0013).L
+                               0x67F8,                  // BEQ.S 0x200
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kShort) {
+    m68k_test::RomCode(0x200, {0x3039, 0x00C0, 0x0004,  // MOVE.W (0xC00004).L,D0
+                               0x0800, 0x0000,          // BTST #0,D0
+                               0x67F4,                  // BEQ.S 0x200
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else {
+    const uint32_t port = body == Body::kOtherPort ? 0x0006 : 0x0004;
+    m68k_test::RomCode(
+        0x200,
+        {0x3039, 0x00C0, port,                       // MOVE.W (0xC0000x).L,D0
+         0x2239, 0x00FF, 0x0010,                     // MOVE.L (0xFF0010).L,D1
+         0x0800, 0x0000,                             // BTST #0,D0
+         0x6702,                                     // BEQ.S +2
+         0xD281,                                     // ADD.L D1,D1
+         0x2001,                                     // MOVE.L D1,D0
+         0xD081,                                     // ADD.L D1,D0
+         body == Body::kWrites ? 0x33C0u : 0x4E71u,  // MOVE.W D0,(0xFF0020).L or NOPs
+         body == Body::kWrites ? 0x00FFu : 0x4E71u, body == Body::kWrites ? 0x0020u : 0x4E71u,
+         0xB084,    // CMP.L D4,D0
+         0x65DE,    // BCS.S 0x200
+         0x5286,    // ADDQ.L #1,D6
+         0x60FC});  // BRA.S -4
+  }
+  // Level 4: the counter goes up.
+  m68k_test::RomCode(0x300, {0x52B9, 0x00FF, 0x0010,  // ADDQ.L #1,(0xFF0010).L
+                             0x4E73});                // RTE
+  m68k_test::RomPoke16(0x70, 0x0000);
+  m68k_test::RomPoke16(0x72, 0x0300);
+}
+
+std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
+  M68kContext c{};
+  c.Sr = 0x2000;
+  c.A[7] = 0xFFFF00;
+  c.Pc = 0x200;
+  c.D[4] = 12;
+  m68k_test::StartMainInstance(c);
+  LoadProgram(k.body);
+  gStatus = FakeStatus{};
+  gStatus.word = k.status;
+  gStatus.toggle = k.toggle;
+  M68kShortcuts.SkipPollingLoops = shortcut;
+  M68kShortcuts.SkipWaitLoops = shortcut;
+  const uint64_t before = m68k::gLoopPassesSkipped<m68k::MainTraits>;
+  std::vector<SliceEnd> out;
+  uint32_t target = 0;
+  for (int i = 0; i < k.slices; ++i) {
+    if (i == k.flipStatusAt) gStatus.word ^= 1;
+    gStatus.word ^= k.turns;
+    if (i == k.irqAt) M68kSetIrq(4, -1);
+    if (i == k.keyAt) gStatus.key ^= 0x20;
+    if (k.bumpRamAt > 0 && i > 0 && i % k.bumpRamAt == 0)
+      ++Main68kRam[0x12];  // the long's low byte (host order)
+    target += static_cast<uint32_t>(k.slice);
+    M68kRun(target);
+    M68kContext s;
+    M68kGetState(&s);
+    SliceEnd e{};
+    std::memcpy(e.d, s.D, sizeof e.d);
+    std::memcpy(e.a, s.A, sizeof e.a);
+    e.pc = s.Pc;
+    e.sr = s.Sr;
+    e.odometer = s.Odometer;
+    e.lastAccess = s.LastAccessAddress;
+    e.status = gStatus.word;
+    e.ram =
+        Main68kRam[0x12] | Main68kRam[0x13] << 8 | Main68kRam[0x20] << 16 | Main68kRam[0x21] << 24;
+    out.push_back(e);
+  }
+  skipped = m68k::gLoopPassesSkipped<m68k::MainTraits> - before;
+  return out;
+}
+
+class PollingLoops : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    saved_ = M68kShortcuts;
+    savedReader_ = Main68kBusMap.ReadWord[24];
+    Main68kBusMap.ReadWord[24] = FakeReadWord;
+    M68kShortcuts.SkipWaitLoops = false;
+    M68kShortcuts.SkipDelayLoops = false;
+    M68kShortcuts.PollableRead = FakePollable;
+    M68kShortcuts.PollKey = FakeKey;
+    M68kShortcuts.Watch = &gStatus.word;
+    M68kShortcuts.WatchSize = 2;
+  }
+  void TearDown() override {
+    M68kShortcuts = saved_;
+    Main68kBusMap.ReadWord[24] = savedReader_;
+  }
+  M68kShortcutsRecord saved_;
+  Main68kReadHandler savedReader_;
+};
+
+TEST_P(PollingLoops, RunLikeEveryPass) {
+  const Case& k = GetParam();
+  uint64_t skippedOff = 0, skippedOn = 0;
+  const std::vector<SliceEnd> plain = RunCase(k, false, skippedOff);
+  const std::vector<SliceEnd> fast = RunCase(k, true, skippedOn);
+  EXPECT_EQ(skippedOff, 0u);
+  if (k.skips)
+    EXPECT_GT(skippedOn, 0u) << "the loop was not taken in one step";
+  else
+    EXPECT_EQ(skippedOn, 0u);
+  ASSERT_EQ(plain.size(), fast.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const SliceEnd& a = plain[i];
+    const SliceEnd& b = fast[i];
+    if (a == b) continue;
+    ADD_FAILURE() << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc
+                  << " odometer " << a.odometer << "/" << b.odometer << " d0 " << a.d[0] << "/"
+                  << b.d[0] << " d1 " << a.d[1] << "/" << b.d[1] << " sr " << a.sr << "/" << b.sr
+                  << " last " << a.lastAccess << "/" << b.lastAccess << " status " << a.status
+                  << "/" << b.status << " ram " << a.ram << "/" << b.ram;
+    break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PollingLoops, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+}  // namespace
