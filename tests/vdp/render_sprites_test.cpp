@@ -1,4 +1,7 @@
 // Sprite list building and sprite line rendering.
+#include <algorithm>
+#include <vector>
+
 #include "render_fixture.h"
 
 namespace vdp_test {
@@ -351,6 +354,40 @@ TEST_F(VdpSprites, PatternsPastTheEndOfVramWrap) {
   const uint16_t* px = Render(0);
   EXPECT_EQ(Shown(px, 0), -1);
   EXPECT_EQ(Shown(px, 8), 9);
+}
+
+// A chosen index past 79 draws record index % 80, one sprite at a time;
+// the same line whatever vector forms the host has. Ten sprites of every
+// width and flip over a striped plane, both priorities.
+TEST_F(VdpSprites, ChosenIndicesPast79DrawTheirRecordModulo80AtEveryLevel) {
+  FillPlaneB(Tile(kStripes, 1, true));
+  for (uint32_t i = 0; i < 10; ++i)
+    Sprite(i, static_cast<int>(28 * i) - 4, 0, 1 + i % 4, 2, i + 1 < 10 ? i + 1 : 0,
+           Tile(i % 2 ? kStripes : Wide(i + 1), i & 3, i % 3 == 0, i % 4 == 1, i % 5 == 2));
+  Vdp.Line_Num = 5;
+  VdpSpriteListUpkeep(false);
+  VdpSelectLineSprites(5);
+  ASSERT_EQ(VdpLineSprites.Count, 10u);
+  const VdpLineSpritesRecord chosen = VdpLineSprites;
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[5];
+  auto draw = [&](const VdpLineSpritesRecord& sprites, int level) {
+    VdpSimdLevel = level;
+    VdpLineSprites = sprites;
+    std::fill(line, line + kLineBufferWidth, 0);
+    Vdp.Status = 0;
+    VdpDrawLineLayersChosen(line, 5, false, false);
+    std::vector<uint16_t> words(line, line + kLineBufferWidth);
+    words.push_back(static_cast<uint16_t>(Vdp.Status));
+    return words;
+  };
+  const std::vector<uint16_t> want = draw(chosen, 0);
+  VdpLineSpritesRecord past = chosen;
+  for (uint32_t n = 0; n < past.Count; n += 3) past.Index[n] += 80 * (1 + n % 2);
+  for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+    EXPECT_EQ(draw(chosen, level), want) << "level " << level;
+    EXPECT_EQ(draw(past, level), want) << "level " << level;
+  }
+  VdpSimdLevel = VdpHostSimdLevel();
 }
 
 }  // namespace

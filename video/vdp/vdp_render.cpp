@@ -47,6 +47,11 @@ struct CellRun {
   alignas(16) uint16_t rot[48];
   alignas(16) uint16_t attr16[48];
   alignas(16) uint16_t pri16[48];
+  // With AVX2: each cell's pattern row, mirrored into screen order when the
+  // tile is flipped (pixel 0 of the screen in bits 12-15 and so on), and
+  // the word that its opaque pixels take besides their index.
+  alignas(32) uint32_t row[48];
+  alignas(32) uint16_t value[48];
 };
 CellRun cellRun;
 
@@ -58,6 +63,57 @@ struct SpriteRows {
   alignas(16) int16_t endY[80];
 };
 SpriteRows spriteRows;
+
+// Each record's drawing values that do not depend on the line, kept beside
+// VdpSpriteList by its builders like spriteRows: the first cell on screen
+// (x >= -7) and the width, the pattern row address of that cell less the
+// line's row (by cell size: 32-byte and 64-byte patterns) and the step to
+// the next cell, the words' offset in the line.
+struct alignas(64) SpriteDraw {
+  int32_t x, y;
+  int32_t outOffset;  // 8 + X + 8 * first
+  int32_t width;      // cells, 0-4
+  int32_t first;
+  int32_t end[2];     // the cell after the last on screen, 256 and 320 pixels wide
+  uint32_t vCells;    // 1-4
+  uint32_t tile;      // attribute word 2, 16 bits
+  uint32_t base[2];   // by cell size
+  uint32_t delta[2];
+  // For the choice of a line's sprites: EndX and the width as counted
+  // against the line's limit.
+  int32_t endX;
+  uint32_t hCells7;  // HCells & 7
+};
+SpriteDraw spriteDraws[80];
+
+void FillSpriteDraw(uint32_t i) {
+  const VdpSprite& s = VdpSpriteList.Sprites[i];
+  SpriteDraw& d = spriteDraws[i];
+  const uint32_t tile = s.Tile & 0xFFFF;
+  d.x = s.X;
+  d.y = s.Y;
+  d.endX = s.EndX;
+  d.hCells7 = s.HCells & 7;
+  d.tile = tile;
+  d.vCells = (s.VCellsMinus1 & 3) + 1;
+  // (A negative count, floored or truncated, clamps to 0 alike.)
+  d.width = std::clamp<int32_t>((s.EndX - s.X + 1) >> 3, 0, 4);
+  d.first = s.X < 0 ? (-s.X) >> 3 : 0;
+  d.outOffset = 8 + s.X + 8 * d.first;
+  d.end[0] = std::min(d.width, (256 - s.X + 7) >> 3);
+  d.end[1] = std::min(d.width, (320 - s.X + 7) >> 3);
+  const bool flipped = (tile & 0x800) != 0;
+  for (uint32_t k = 0; k < 2; ++k) {
+    // The cell of column 0 and the step to the next column (to the left in
+    // a flipped sprite, whose cells take the columns from the last one).
+    const uint32_t cellShift = 5 + k;
+    const uint32_t step = d.vCells << cellShift;
+    uint32_t address = (tile & 0x7FF) << cellShift;
+    if (flipped) address += static_cast<uint32_t>(d.width - 1) * step;
+    d.delta[k] = flipped ? 0u - step : step;
+    d.base[k] = address + static_cast<uint32_t>(d.first) * d.delta[k];
+  }
+}
 
 // What the line being drawn read and did, for the line cache: with track set
 // the 1 KB VRAM blocks its name-table rows and pattern rows lie in; whether
@@ -82,7 +138,9 @@ namespace base_isa {
 #pragma GCC target("avx2,bmi,bmi2")
 namespace {
 namespace avx2_isa {
+#define KIVO_VDP_LAYERS_AVX2 1
 #include "video/vdp/vdp_render_layers.h"
+#undef KIVO_VDP_LAYERS_AVX2
 }  // namespace avx2_isa
 }  // namespace
 #pragma GCC pop_options
@@ -121,6 +179,7 @@ void BuildList(bool interlaced) {
   for (uint32_t i = 0; i < n; ++i) {
     spriteRows.y[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].Y);
     spriteRows.endY[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].EndY);
+    FillSpriteDraw(i);
   }
 }
 
@@ -144,6 +203,8 @@ void VdpUpdateSpriteListX() {
     if (++n >= 80) break;
     e = link;
   }
+  // (Every record: the drawing values follow the records as they are.)
+  for (uint32_t i = 0; i < 80; ++i) FillSpriteDraw(i);
 }
 
 namespace {
@@ -227,17 +288,45 @@ void LinePalette(uint16_t* pal) {
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
 }
 
+#if defined(KIVO_VDP_SSSE3)
+// Whether colours 1-63 of p differ from the kept palette's (as the tail
+// uses them), sixteen per compare.
+__attribute__((target("avx2"))) bool ColorsDifferAvx2(const uint16_t* p, const uint16_t* kept) {
+  const __m256i keep = _mm256_set1_epi16(0x0EEE);
+  const __m256i* a = reinterpret_cast<const __m256i*>(p);
+  const __m256i* b = reinterpret_cast<const __m256i*>(kept);
+  __m256i diff = _mm256_and_si256(
+      _mm256_xor_si256(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
+      _mm256_and_si256(keep, _mm256_setr_epi16(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                               -1, -1, -1)));
+  for (int k = 1; k < 4; ++k)
+    diff = _mm256_or_si256(
+        diff, _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(a + k), _mm256_loadu_si256(b + k)),
+                               keep));
+  return !_mm256_testz_si256(diff, diff);
+}
+#endif
+
 const TailTable& TailCodes() {
   TailTable& t = tailTable;
   if (t.valid) {
     // The palette compared in place, without making the line's copy: entry
     // 0 (the backdrop) apart, the others eight at a time.
     const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
-    const V8 keep = Splat(0x0EEE);
-    V8 diff = (Load8(p) ^ Load8(t.palette)) & keep & V8{0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                         0xFFFF, 0xFFFF, 0xFFFF};
-    for (int k = 8; k < 64; k += 8) diff |= (Load8(p + k) ^ Load8(t.palette + k)) & keep;
-    if (!base_isa::Any(diff) && (p[Vdp.BG_Color & 0x3F] & 0x0EEE) == t.palette[0]) return t;
+    bool differs;
+#if defined(KIVO_VDP_SSSE3)
+    if (VdpSimdLevel >= 2) {
+      differs = ColorsDifferAvx2(p, t.palette);
+    } else
+#endif
+    {
+      const V8 keep = Splat(0x0EEE);
+      V8 diff = (Load8(p) ^ Load8(t.palette)) & keep & V8{0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                                           0xFFFF, 0xFFFF, 0xFFFF};
+      for (int k = 8; k < 64; k += 8) diff |= (Load8(p + k) ^ Load8(t.palette + k)) & keep;
+      differs = base_isa::Any(diff);
+    }
+    if (!differs && (p[Vdp.BG_Color & 0x3F] & 0x0EEE) == t.palette[0]) return t;
   }
   alignas(16) uint16_t pal[64];
   LinePalette(pal);
@@ -306,6 +395,8 @@ __attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx
   const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
   __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
   __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+  // (Unrolled, so that the group tables stay in registers.)
+#pragma GCC unroll 4
   for (int g = 0; g < 4; ++g) {
     const __m256i i = _mm256_adds_epu8(k, bias);
     low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], i));
@@ -447,6 +538,19 @@ __attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_
                         _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i1, 4));
   }
 }
+// Frame pixels from the colour table for the words of columns c to the
+// end of the row, eight per gather.
+__attribute__((target("avx2"))) void RightColumnsAvx2(uint32_t* dst, const uint16_t* line, int c) {
+  const __m256i mask = _mm256_set1_epi32(0x7FFF);
+  for (; c + 8 <= kLineBufferWidth; c += 8) {
+    const __m256i w = _mm256_and_si256(
+        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c))), mask);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + c),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(ColorTable32), w, 4));
+  }
+  for (; c < kLineBufferWidth; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
+}
+
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
 // pass: each group of words read once, its frame pixels gathered from the
 // host table and its colour codes made as ConvertAvx2 makes them.
@@ -511,8 +615,7 @@ void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
-    for (int c = 8 + static_cast<int>(n); c < kLineBufferWidth; ++c)
-      dst[c] = ColorTable32[line[c] & 0x7FFF];
+    RightColumnsAvx2(dst, line, 8 + static_cast<int>(n));
     FrameAndTailAvx2(dst + 8, line + 8, n, HostPixels<uint32_t>(t), t);
     return;
   }

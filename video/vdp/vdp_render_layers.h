@@ -5,7 +5,8 @@
 // shifts that leave the flags alone. Not a header to include elsewhere.
 //
 // Expects, from the including file: kOpaque, kHighPlane, kSpriteBit, On(),
-// CellRun cellRun, SpriteRows spriteRows and LineReads lineReads.
+// CellRun cellRun, SpriteRows spriteRows, SpriteDraw spriteDraws[80] and
+// LineReads lineReads.
 
 // Eight pixel words, or eight pixels of a pattern row, in one vector.
 typedef uint16_t V8 __attribute__((vector_size(16)));
@@ -65,15 +66,19 @@ struct PlaneLine {
 // of line + V-scroll and the fine row bits 0-2, which the 16-bit sum keeps.
 template <bool Interlace>
 void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
-  const V8 line = Splat(p.L);
-  const V8 rowMask = Splat(p.rowMask);
+  // Sixteen words per step.
+  typedef uint16_t W16 __attribute__((vector_size(32)));
+  const W16 line = W16{} + static_cast<uint16_t>(p.L);
+  const W16 rowMask = W16{} + static_cast<uint16_t>(p.rowMask);
   const int shift = static_cast<int>(p.widthShift) + 1;
-  for (int g = 0; g < 64; g += 8) {
-    V8 w = Load8(CramVsram.Vsram + g);
+  for (int g = 0; g < 64; g += 16) {
+    W16 w;
+    std::memcpy(&w, CramVsram.Vsram + g, sizeof w);
     if (Interlace) w >>= 1;
-    const V8 ls = line + w;
-    Store8(v.offset + g, ((ls >> 3) & rowMask) << shift);
-    Store8(v.fine + g, ls & 7);
+    const W16 ls = line + w;
+    const W16 offset = ((ls >> 3) & rowMask) << shift, fine = ls & 7;
+    std::memcpy(v.offset + g, &offset, sizeof offset);
+    std::memcpy(v.fine + g, &fine, sizeof fine);
   }
 }
 
@@ -115,19 +120,26 @@ inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
 // In 16-bit lanes the address wraps at 64 KB, as VRAM does; rows lie at
 // multiples of 4 (8 in interlace mode 2: row 2y of 64-byte patterns, a
 // flipped row 7 - y being y ^ 7), so a row never reaches past VRAM's end.
+// Sixteen cells per step (the run's arrays hold 48).
 template <bool Interlace, bool PerCellY>
 void DecodeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
-  const V8 ySplat = Splat(y);
-  const V8 swap = Splat(swap4);
-  for (uint32_t i = 0; i < count; i += 8) {
-    const V8 t = Load8(r.tile + i);
-    const V8 yy = PerCellY ? Load8(r.y + i) : ySplat;
-    const V8 fy = yy ^ ((V8{} - ((t >> 12) & 1)) & 7);
-    Store8(r.addr + i, Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2));
-    Store8(r.rot + i, ((t >> 11) & 1) << 4);
-    const V8 a = (t >> 13) ^ swap;
-    Store8(r.attr16 + i, a << 4);
-    Store8(r.pri16 + i, (a & 4) << 2);
+  typedef uint16_t V16 __attribute__((vector_size(32)));
+  const uint16_t y16 = static_cast<uint16_t>(y), s16 = static_cast<uint16_t>(swap4);
+  const V16 ySplat = V16{} + y16;
+  const V16 swap = V16{} + s16;
+  for (uint32_t i = 0; i < count; i += 16) {
+    V16 t, yy = ySplat;
+    std::memcpy(&t, r.tile + i, sizeof t);
+    if (PerCellY) std::memcpy(&yy, r.y + i, sizeof yy);
+    const V16 fy = yy ^ ((V16{} - ((t >> 12) & 1)) & 7);
+    const V16 addr = Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2);
+    const V16 rot = ((t >> 11) & 1) << 4;
+    const V16 a = (t >> 13) ^ swap;
+    const V16 attr16 = a << 4, pri16 = (a & 4) << 2;
+    std::memcpy(r.addr + i, &addr, sizeof addr);
+    std::memcpy(r.rot + i, &rot, sizeof rot);
+    std::memcpy(r.attr16 + i, &attr16, sizeof attr16);
+    std::memcpy(r.pri16 + i, &pri16, sizeof pri16);
   }
 }
 
@@ -163,7 +175,21 @@ inline void MarkRange(uint32_t start, uint32_t bytes) {
 }
 inline void MarkRows(const CellRun& r, uint32_t count) {
   uint64_t m = 0;
-  for (uint32_t i = 0; i < count; ++i) m |= 1ull << (r.addr[i] >> 10);
+  uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  // Four cells per vector of 64-bit lanes.
+  __m256i bits = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi64x(1);
+  for (; i + 4 <= count; i += 4) {
+    const __m256i block = _mm256_srli_epi64(
+        _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.addr + i))), 10);
+    bits = _mm256_or_si256(bits, _mm256_sllv_epi64(one, block));
+  }
+  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+  m = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) |
+      static_cast<uint64_t>(_mm_extract_epi64(half, 1));
+#endif
+  for (; i < count; ++i) m |= 1ull << (r.addr[i] >> 10);
   lineReads.blocks |= m;
 }
 
@@ -189,6 +215,96 @@ inline V8 PixelsRot(uint32_t host, uint32_t rot) {
   return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * m) >> 12;
 #endif
 }
+
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// Two cells side by side: sixteen pixel words, the first cell's in lanes
+// 0-7.
+typedef uint16_t V16 __attribute__((vector_size(32)));
+inline V16 Load16(const uint16_t* p) {
+  V16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store16(uint16_t* p, V16 v) { std::memcpy(p, &v, sizeof v); }
+inline V16 Splat16(uint32_t x) { return V16{} + static_cast<uint16_t>(x); }
+inline V16 Join(V8 a, V8 b) {
+  return reinterpret_cast<V16>(
+      _mm256_set_m128i(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a)));
+}
+// Entries of a table of vectors at byte offsets a (lanes 0-7) and b.
+inline V16 JoinAt(const void* table, uint32_t a, uint32_t b) {
+  return Join(At<V8>(table, a), At<V8>(table, b));
+}
+template <typename M>
+inline V16 Mask16(M m) {
+  return reinterpret_cast<V16>(m);
+}
+
+// The screen rows of cells i and i + 1 (their row words, see CellRun) as
+// sixteen pixel values, cell i in lanes 0-7: each lane holds one half of a
+// row and a multiplier that lifts its pixel's nibble to bits 12-15.
+inline V16 ScreenPixels2(const CellRun& r, uint32_t i) {
+  __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.row + i));
+  x = _mm_unpacklo_epi16(x, x);  // lo0 lo0 hi0 hi0 lo1 lo1 hi1 hi1
+  const __m256i y = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x),
+                                                _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+  const __m256i m = _mm256_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096, 1, 16, 256, 4096, 1,
+                                      16, 256, 4096);
+  return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, m), 12));
+}
+// The value words of cells i and i + 1, each in its eight lanes.
+inline V16 Values2(const CellRun& r, uint32_t i) {
+  uint32_t pair;
+  std::memcpy(&pair, r.value + i, sizeof pair);
+  const __m256i b = _mm256_set1_epi32(static_cast<int>(pair));
+  return reinterpret_cast<V16>(_mm256_shuffle_epi8(
+      b, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 2,
+                          3, 2, 3, 2, 3, 2, 3)));
+}
+
+// Fills the run's row and value words from its decoded cells, eight per
+// step: rows of a hidden priority (keep by priority, all ones or zero) read
+// as transparent, flipped rows have their nibbles reversed; the value is
+// the priority's word (low, high) with the palette.
+inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_t keepHigh,
+                           uint32_t low, uint32_t high) {
+  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
+                                           2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  const __m256i nibbles = _mm256_set1_epi32(0x0F0F0F0F);
+  const __m256i kLow = _mm256_set1_epi32(static_cast<int>(keepLow));
+  const __m256i kHigh = _mm256_set1_epi32(static_cast<int>(keepHigh));
+  const __m256i vLow = _mm256_set1_epi32(static_cast<int>(low));
+  const __m256i vHigh = _mm256_set1_epi32(static_cast<int>(high));
+  const __m256i zero = _mm256_setzero_si256();
+  for (uint32_t i = 0; i < count; i += 8) {
+    const __m256i rot =
+        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.rot + i)));
+    const __m256i pri =
+        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.pri16 + i)));
+    const __m256i attr =
+        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.attr16 + i)));
+    const __m256i isHigh = _mm256_cmpgt_epi32(pri, zero);
+    // The rows by plain loads (a vector gather of them costs more), the
+    // address masked for the stale entries past count.
+    __m256i row = _mm256_setr_epi32(
+        static_cast<int>(RowAt(r.addr[i])), static_cast<int>(RowAt(r.addr[i + 1])),
+        static_cast<int>(RowAt(r.addr[i + 2])), static_cast<int>(RowAt(r.addr[i + 3])),
+        static_cast<int>(RowAt(r.addr[i + 4])), static_cast<int>(RowAt(r.addr[i + 5])),
+        static_cast<int>(RowAt(r.addr[i + 6])), static_cast<int>(RowAt(r.addr[i + 7])));
+    row = _mm256_and_si256(row, _mm256_blendv_epi8(kLow, kHigh, isHigh));
+    const __m256i b = _mm256_shuffle_epi8(row, reverse);
+    const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
+                                             _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
+    row = _mm256_blendv_epi8(row, mirrored, _mm256_cmpgt_epi32(rot, zero));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i), row);
+    const __m256i value = _mm256_or_si256(_mm256_and_si256(attr, _mm256_set1_epi32(0x30)),
+                                          _mm256_blendv_epi8(vLow, vHigh, isHigh));
+    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(value),
+                                            _mm256_extracti128_si256(value, 1));
+    _mm_store_si128(reinterpret_cast<__m128i*>(r.value + i), packed);
+  }
+}
+#endif
 
 // Copies `count` name-table words from column c of the row at rowBase on,
 // the column wrapping by colMask: whole stretches between the wraps (of the
@@ -259,6 +375,14 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
   }
 }
 
+// A plane's cells of a line gathered and decoded (count at most 41).
+template <bool Interlace, bool Column>
+inline void FetchPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
+                            uint32_t planeB, uint32_t count, uint32_t y, uint32_t swap4) {
+  GatherPlaneCells<Interlace, Column>(r, p, table, c, k, planeB, count);
+  DecodeCells<Interlace, Column>(r, count, y, swap4);
+}
+
 // The name-table part a plane's line reads (its row, or the whole table with
 // column V-scroll) and the pattern rows of its cells.
 template <bool Interlace, bool Column>
@@ -288,14 +412,30 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const std::array<V8, 8>& value = SH ? kPlaneBValueSH : kPlaneBValue;
   CellRun& r = cellRun;
   const uint32_t count = cells + 1;
-  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
-                                      static_cast<int>(start & 1) - 2, 1, count);
-  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
+  FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
+                                     static_cast<int>(start & 1) - 2, 1, count,
+                                     (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
-  for (uint32_t i = 0; i < count; ++i, out += 8) {
+  uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  ScreenRowsAvx2(r, count, keep[0], keep[1], SH ? 0x4140 : 0x100, 0x300);
+  for (; i + 2 <= count; i += 2, out += 16) {
+    const V16 v = ScreenPixels2(r, i);
+    const V16 value2 = Values2(r, i);
+    const V16 transparent = Mask16(v == 0);
+    if constexpr (SH) {
+      // Cleared words: 0x4040 under a low priority cell.
+      const V16 clear = Mask16((value2 & Splat16(0x200)) == 0) & Splat16(0x4040);
+      Store16(out, (transparent & clear) | (~transparent & (value2 | v)));
+    } else {
+      Store16(out, (value2 | v) & ~transparent);
+    }
+  }
+#endif
+  for (; i < count; ++i, out += 8) {
     const uint32_t pri16 = r.pri16[i];
     const uint32_t row = DecodedRow(r.addr[i]) & At<uint32_t>(keep16, pri16);
     const V8 v = PixelsRot(row, r.rot[i]);
@@ -344,6 +484,32 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
   }
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// DrawACell of two neighbouring cells, all their pixels kept. Without a
+// branch: a cell with a transparent row leaves its words as DrawACell does
+// (in shadow/highlight mode a high cell still clears their shadow bits).
+template <bool SH>
+inline void DrawACell2(uint16_t* out, const CellRun& r, uint32_t i) {
+  const V16 v = ScreenPixels2(r, i);
+  const V16 value = Values2(r, i);
+  const V16 opaque = ~Mask16(v == 0);
+  V16 w = Load16(out);
+  if constexpr (SH) {
+    const V16 highMask = Mask16((value & Splat16(0x200)) != 0);
+    w &= ~(highMask & Splat16(0x4040));
+    const V16 carried = (w & Splat16(0xFF00)) | ((w >> 8) & Splat16(0x40));
+    const V16 n = value | v | (carried & ~highMask);
+    // A high cell is blocked by nothing, a low one by a high plane pixel.
+    const V16 take = Mask16((w & ~value & Splat16(kHighPlane)) == 0) & opaque;
+    Store16(out, (take & n) | (~take & w));
+  } else {
+    const V16 take = Mask16((w & ~value & Splat16(kHighPlane)) == 0) & opaque;
+    const V16 n = value | v;
+    Store16(out, w ^ ((w ^ n) & take));
+  }
+}
+#endif
+
 // The low/high show bits (1, 2) as bits 0 and 16, tested by priority * 16.
 inline uint32_t ShownByPriority16(uint32_t show) { return (show & 1) | ((show & 2) << 15); }
 
@@ -365,16 +531,21 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   CellRun& r = cellRun;
   const uint32_t count = n + 1;
-  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
-                                      static_cast<int>(a + (start & 1)) - 2, 0, count);
-  DecodeCells<Interlace, Column>(r, count, (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
+  FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                     static_cast<int>(a + (start & 1)) - 2, 0, count,
+                                     (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
   const V8 keepLast = KeepFirst(8 - f);
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    for (uint32_t i = 0; i < n; ++i, out += 8)
+    uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    ScreenRowsAvx2(r, n, ~0u, ~0u, 0x100, 0x300);
+    for (; i + 2 <= n; i += 2, out += 16) DrawACell2<SH>(out, r, i);
+#endif
+    for (; i < n; ++i, out += 8)
       DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
     DrawACell<SH>(out, DecodedRow(r.addr[n]), r.rot[n], r.attr16[n], r.pri16[n], keepLast);
     return;
@@ -403,7 +574,12 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   uint16_t* out = line + 8 + 8 * g;
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    for (uint32_t i = 0; i < m; ++i, out += 8)
+    uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    ScreenRowsAvx2(r, m, ~0u, ~0u, 0x100, 0x300);
+    for (; i + 2 <= m; i += 2, out += 16) DrawACell2<SH>(out, r, i);
+#endif
+    for (; i < m; ++i, out += 8)
       DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
     return;
   }
@@ -420,7 +596,23 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // Bit i set: record i (0 to last) is on line L.
 inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
   uint64_t b[2] = {0, 0};
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  // Sixteen records per compare; two compares packed per mask (the packing
+  // interleaves their halves, the permutation puts them back in order).
+  const __m256i line = _mm256_set1_epi16(static_cast<int16_t>(L));
+  auto off = [&](int g) {
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spriteRows.y + 16 * g));
+    const __m256i e =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spriteRows.endY + 16 * g));
+    return _mm256_or_si256(_mm256_cmpgt_epi16(y, line), _mm256_cmpgt_epi16(line, e));
+  };
+  auto mask = [](__m256i a, __m256i c) {
+    return ~static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, c), 0xD8)));
+  };
+  b[0] = mask(off(0), off(1)) | static_cast<uint64_t>(mask(off(2), off(3))) << 32;
+  b[1] = mask(off(4), _mm256_setzero_si256()) & 0xFFFF;
+#elif defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
   const __m128i line = _mm_set1_epi16(static_cast<int16_t>(L));
   const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
   const __m128i* e = reinterpret_cast<const __m128i*>(spriteRows.endY);
@@ -456,21 +648,31 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   int32_t budget = cells;
   bool first = true;
   uint32_t count = 0;
-  for (uint32_t half = 0; half < 2; ++half) {
-    while (bits[half]) {
-      const uint32_t i = 64 * half + static_cast<uint32_t>(std::countr_zero(bits[half]));
-      bits[half] &= bits[half] - 1;
-      const VdpSprite& s = VdpSpriteList.Sprites[i];
-      if (s.X == -128 && !first) goto done;  // masking
-      first = false;
-      if (limit) budget -= static_cast<int32_t>(s.HCells & 7);
-      if (s.X < hPixels && s.EndX >= 0) VdpLineSprites.Index[count++] = i;
-      if (limit && budget <= 0) {
-        // Any later record on the line overflows.
-        if (bits[0] | bits[1]) Vdp.Status |= kVdpStatusOverflow;
-        goto done;
-      }
+  // Record i, with `rest` the records on the line after it; true when the
+  // choice ends there.
+  auto choose = [&](uint32_t i, uint64_t rest) {
+    const SpriteDraw& s = spriteDraws[i];
+    if (s.x == -128 && !first) return true;  // masking
+    first = false;
+    if (limit) budget -= static_cast<int32_t>(s.hCells7);
+    if (s.x < hPixels && s.endX >= 0) VdpLineSprites.Index[count++] = i;
+    if (limit && budget <= 0) {
+      // Any later record on the line overflows.
+      if (rest) Vdp.Status |= kVdpStatusOverflow;
+      return true;
     }
+    return false;
+  };
+  uint64_t low = bits[0], high = bits[1];
+  while (low) {
+    const uint32_t i = static_cast<uint32_t>(std::countr_zero(low));
+    low &= low - 1;
+    if (choose(i, low | high)) goto done;
+  }
+  while (high) {
+    const uint32_t i = 64 + static_cast<uint32_t>(std::countr_zero(high));
+    high &= high - 1;
+    if (choose(i, high)) goto done;
   }
 done:
   VdpLineSprites.Count = count;
@@ -521,12 +723,287 @@ inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
   }
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// DrawSpriteCell of two neighbouring cells.
+template <bool SH, bool High, bool Operators>
+inline V16 DrawSpriteCell2(uint16_t* out, V16 v, V16 value) {
+  const V16 w = Load16(out);
+  const V16 transparent = Mask16(v == 0);
+  if constexpr (!SH) {
+    const V16 take =
+        Mask16((w & Splat16(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
+    const V16 kept = High ? w : w | (Splat16(kSpriteBit) & ~transparent);
+    Store16(out, (take & (value | v)) | (~take & kept));
+    return w & ~transparent;
+  } else {
+    const V16 opaque = ~transparent;
+    const V16 idx = (value & Splat16(0x3F)) | v;
+    const V16 sprite = Mask16((w & Splat16(kSpriteBit)) != 0);
+    V16 free = opaque & ~sprite;
+    V16 result = w;
+    if constexpr (!High) {
+      const V16 hidden = free & Mask16((w & Splat16(kHighPlane)) != 0);
+      result = (hidden & (w | Splat16(kSpriteBit))) | (~hidden & result);
+      free &= ~hidden;
+    }
+    if constexpr (Operators) {
+      const V16 highlight = free & Mask16(idx == Splat16(0x3E));
+      const V16 shadow = free & Mask16(idx == Splat16(0x3F));
+      free &= ~(highlight | shadow);
+      result = (highlight & (w | Splat16(0x8080))) | (~highlight & result);
+      result = (shadow & (w | Splat16(0x4040))) | (~shadow & result);
+    }
+    const V16 carries = (w >> 8) & Splat16(High ? 0x80 : 0xC0);
+    result = (free & (Splat16(0x2100) | idx | carries)) | (~free & result);
+    Store16(out, result);
+    return w & opaque;
+  }
+}
+
+// The pixel values of two pattern rows (row0 in lanes 0-7), mirrored with
+// the multipliers of a flipped sprite.
+inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i multipliers) {
+  const uint64_t h = static_cast<uint64_t>(std::rotl(row1, static_cast<int>(rot))) << 32 |
+                     std::rotl(row0, static_cast<int>(rot));
+  __m128i x = _mm_cvtsi64_si128(static_cast<long long>(h));
+  x = _mm_unpacklo_epi16(x, x);  // lo0 lo0 hi0 hi0 lo1 lo1 hi1 hi1
+  const __m256i y = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x),
+                                                _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
+  return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, multipliers), 12));
+}
+#endif
+
+// The sprites of a line outside shadow/highlight mode without boxes: both
+// priority rules as one by masks (the bits of the word below that keep a
+// pixel from being drawn, the marker bits that it leaves where it is not
+// drawn), the collisions gathered over the line.
+template <bool Interlace>
+void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap, uint32_t always,
+                      uint32_t show) {
+  static constexpr V8 kValue[4] = {SplatConst(0x2100), SplatConst(0x2110), SplatConst(0x2120),
+                                   SplatConst(0x2130)};
+  // By the rule (low, high).
+  static constexpr V8 kBlock[2] = {SplatConst(kSpriteBit | kHighPlane), SplatConst(kSpriteBit)};
+  static constexpr V8 kMark[2] = {SplatConst(kSpriteBit), SplatConst(0)};
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
+                                         {4096, 256, 16, 1, 4096, 256, 16, 1}};
+#endif
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  constexpr uint32_t kSize = Interlace ? 1 : 0;
+  const uint32_t wide = hPixels == 320 ? 1 : 0;
+  const bool exactWidth = hPixels == 320 || hPixels == 256;
+  V8 collision{};
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  V16 collision2{};
+#endif
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t index = VdpLineSprites.Index[n];
+    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    if (!((show >> high) & 1)) continue;
+    const int32_t first = d.first;
+    const int32_t end = exactWidth ? d.end[wide] : std::min(d.width, (hPixels - d.x + 7) >> 3);
+    if (first >= end) continue;
+    const uint32_t r = static_cast<uint32_t>(L - d.y);
+    uint32_t j = (r >> 3) & 3, y = r & 7;
+    if (tile & 0x1000) {
+      j = (d.vCells - 1 - j) & 3;
+      y = 7 - y;
+    }
+    const uint32_t rot = (tile >> 7) & 16;
+    const uint32_t delta = d.delta[kSize];
+    uint32_t a = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    uint16_t* out = line + d.outOffset;
+    if (lineReads.track) {
+      uint32_t b = a;
+      for (int32_t i = first; i < end; ++i, b += delta) lineReads.blocks |= 1ull << ((b & 0xFFFF) >> 10);
+    }
+    const V8 value = kValue[(tile >> 13) & 3];
+    const V8 block = kBlock[high], mark = kMark[high];
+    int32_t i = first;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    if (i + 2 <= end) {
+      const V8 m = At<V8>(kMultipliers, rot);
+      const V16 value2 = Join(value, value), block2 = Join(block, block), mark2 = Join(mark, mark);
+      const __m256i m2 = reinterpret_cast<__m256i>(Join(m, m));
+      for (; i + 2 <= end; i += 2, a += 2 * delta, out += 16) {
+        const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
+        if ((row0 | row1) == 0) continue;
+        const V16 v = SpritePixels2(row0, row1, rot, m2);
+        const V16 w = Load16(out);
+        const V16 opaque = ~Mask16(v == 0);
+        const V16 take = Mask16((w & block2) == 0) & opaque;
+        const V16 kept = w | (mark2 & opaque);
+        Store16(out, kept ^ ((kept ^ (value2 | v)) & take));
+        collision2 |= w & opaque;
+      }
+    }
+#endif
+    for (; i < end; ++i, a += delta, out += 8) {
+      const uint32_t row = RowAt(a);
+      if (row == 0) continue;
+      const V8 v = PixelsRot(row, rot);
+      const V8 w = Load8(out);
+      const V8 opaque = ~Mask(v == 0);
+      const V8 take = Mask((w & block) == 0) & opaque;
+      const V8 kept = w | (mark & opaque);
+      Store8(out, kept ^ ((kept ^ (value | v)) & take));
+      collision |= w & opaque;
+    }
+  }
+  bool collided = Any(collision & Splat(kSpriteBit));
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  const __m256i hit = reinterpret_cast<__m256i>(collision2 & Splat16(kSpriteBit));
+  collided |= !_mm256_testz_si256(hit, hit);
+#endif
+  if (collided) {
+    Vdp.Status |= kVdpStatusCollision;
+    lineReads.collided = true;
+  }
+}
+
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// DrawSpritesPlain in two passes: first each sprite's part of the line (its
+// first pattern row address, the step, where its words start, how many
+// cells, its palette, rule and flip; no cells for a sprite whose rule is not
+// shown or that has no cell on screen), then the cells, two per vector.
+template <bool Interlace>
+void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
+                          uint32_t always, uint32_t show) {
+  struct Jobs {
+    alignas(32) uint32_t address[80], delta[80], out[80], cells[80], kind[80];
+  };
+  Jobs jobs;
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  constexpr uint32_t kSize = Interlace ? 1 : 0;
+  const bool exactWidth = hPixels == 320 || hPixels == 256;
+  // Indices past 79 (which the drawing takes modulo 80) or a width other
+  // than 256 or 320: one sprite at a time.
+  bool plain = exactWidth;
+  for (uint32_t n = 0; n < count && plain; ++n) plain = VdpLineSprites.Index[n] < 80;
+  if (!plain) {
+    DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
+    return;
+  }
+  const uint32_t wide = hPixels == 320 ? 1 : 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    const int32_t first = d.first, end = d.end[wide];
+    jobs.cells[n] = ((show >> high) & 1) && first < end ? static_cast<uint32_t>(end - first) : 0;
+    const uint32_t r = static_cast<uint32_t>(L - d.y);
+    uint32_t j = (r >> 3) & 3, y = r & 7;
+    if (tile & 0x1000) {
+      j = (d.vCells - 1 - j) & 3;
+      y = 7 - y;
+    }
+    jobs.address[n] = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    jobs.delta[n] = d.delta[kSize];
+    jobs.out[n] = static_cast<uint32_t>(d.outOffset);
+    jobs.kind[n] = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
+  }
+  if (lineReads.track) {
+    for (uint32_t n = 0; n < count; ++n) {
+      uint32_t b = jobs.address[n];
+      for (uint32_t i = 0; i < jobs.cells[n]; ++i, b += jobs.delta[n])
+        lineReads.blocks |= 1ull << ((b & 0xFFFF) >> 10);
+    }
+  }
+  // By kind: the value (0x2100 and the palette), the bits below that keep
+  // a pixel from being drawn, the marker left where it is not drawn, and
+  // the multipliers of the row's halves.
+  struct alignas(32) Kind {
+    uint16_t value[16], block[16], mark[16], multipliers[16];
+  };
+  static constexpr auto kKinds = [] {
+    std::array<Kind, 16> k{};
+    for (uint32_t i = 0; i < 16; ++i) {
+      const uint16_t pal = static_cast<uint16_t>((i & 3) << 4);
+      const bool high = (i & 4) != 0, flip = (i & 8) != 0;
+      for (int l = 0; l < 16; ++l) {
+        k[i].value[l] = static_cast<uint16_t>(0x2100 | pal);
+        k[i].block[l] = high ? kSpriteBit : kSpriteBit | kHighPlane;
+        k[i].mark[l] = high ? 0 : kSpriteBit;
+        // 1, 16, 256, 4096 per half; reversed when flipped.
+        k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
+      }
+    }
+    return k;
+  }();
+  V16 collision{};
+  for (uint32_t n = 0; n < count; ++n) {
+    struct {
+      uint32_t address, delta, out, cells, kind;
+    } job = {jobs.address[n], jobs.delta[n], jobs.out[n], jobs.cells[n], jobs.kind[n]};
+    if (job.cells == 0) continue;
+    const Kind& k = *reinterpret_cast<const Kind*>(reinterpret_cast<const char*>(kKinds.data()) +
+                                                   job.kind * 4);
+    const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
+    const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
+    const uint32_t rot = (job.kind >> 4) & 16;
+    const uint32_t delta = job.delta;
+    uint32_t a = job.address;
+    uint16_t* out = line + job.out;
+    uint32_t c = 0;
+    for (; c + 2 <= job.cells; c += 2, a += 2 * delta, out += 16) {
+      const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
+      if ((row0 | row1) == 0) continue;
+      const V16 v = SpritePixels2(row0, row1, rot, kMul);
+      const V16 w = Load16(out);
+      const V16 opaque = ~Mask16(v == 0);
+      const V16 take = Mask16((w & kBlock) == 0) & opaque;
+      const V16 kept = w | (kMark & opaque);
+      Store16(out, kept ^ ((kept ^ (kValue | v)) & take));
+      collision |= w & opaque;
+    }
+    if (c < job.cells) {
+      const uint32_t row = RowAt(a);
+      if (row != 0) {
+        const V16 v = SpritePixels2(row, 0, rot, kMul);
+        const V8 v8 = reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(v)));
+        auto low = [](V16 x) {
+          return reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(x)));
+        };
+        const V8 w = Load8(out);
+        const V8 opaque = ~Mask(v8 == 0);
+        const V8 take = Mask((w & low(kBlock)) == 0) & opaque;
+        const V8 kept = w | (low(kMark) & opaque);
+        Store8(out, kept ^ ((kept ^ (low(kValue) | v8)) & take));
+        collision |= Join(w & opaque, V8{});
+      }
+    }
+  }
+  const __m256i hit = reinterpret_cast<__m256i>(collision & Splat16(kSpriteBit));
+  if (!_mm256_testz_si256(hit, hit)) {
+    Vdp.Status |= kVdpStatusCollision;
+    lineReads.collided = true;
+  }
+}
+#endif
+
 template <bool SH, bool Interlace>
 void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
   if (!On(o.Sprites)) return;
+  if (!SH && !On(o.SpritesBoxing)) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    DrawSpritesPlainAvx2<Interlace>(line, L, hPixels, On(o.SwapSprites) ? 1 : 0,
+                                    o.AlwaysShowSprites != 0 ? 1 : 0,
+                                    (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0));
+    return;
+#endif
+    DrawSpritesPlain<Interlace>(line, L, hPixels, On(o.SwapSprites) ? 1 : 0,
+                                o.AlwaysShowSprites != 0 ? 1 : 0,
+                                (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0));
+    return;
+  }
   const uint32_t swap = On(o.SwapSprites) ? 1 : 0;
-  const bool always = o.AlwaysShowSprites != 0;
+  const uint32_t always = o.AlwaysShowSprites != 0 ? 1 : 0;
   const bool boxing = On(o.SpritesBoxing);
   // Bit 0: the low-priority rule drawn, bit 1: the high-priority rule.
   const uint32_t show = (On(o.SpritesLow) ? 1 : 0) | (On(o.SpritesHigh) ? 2 : 0);
@@ -534,55 +1011,68 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
                                    SplatConst(0x2130)};
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  constexpr uint32_t kSize = Interlace ? 1 : 0;
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t index = VdpLineSprites.Index[n];
-    const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-    const uint32_t tile = s.Tile & 0xFFFF;
-    const bool high = ((tile >> 15) ^ swap) != 0 || always;
-    if (!((show >> (high ? 1 : 0)) & 1)) continue;
-    const uint32_t vCells = (s.VCellsMinus1 & 3) + 1;
-    const uint32_t r = static_cast<uint32_t>(L - s.Y);
+    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    if (!((show >> high) & 1)) continue;
+    // The cells on the line: x = X + 8i with -7 <= x < H_Pixels.
+    const int32_t first = d.first;
+    const int32_t end = std::min(d.width, (hPixels - d.x + 7) >> 3);
+    if (first >= end) continue;
+    const uint32_t r = static_cast<uint32_t>(L - d.y);
     uint32_t j = (r >> 3) & 3, y = r & 7;
     if (tile & 0x1000) {
-      j = (vCells - 1 - j) & 3;
+      j = (d.vCells - 1 - j) & 3;
       y = 7 - y;
     }
-    const bool edgeRow = boxing && (r == 0 || r == 8 * vCells - 1);
-    // (A negative count, floored or truncated, clamps to 0 alike.)
-    const int32_t width = std::clamp<int32_t>((s.EndX - s.X + 1) >> 3, 0, 4);
     const V8 value = kValue[(tile >> 13) & 3];  // 0x2100 and the palette
     const uint32_t rot = (tile >> 7) & 16;      // 16 when horizontally flipped
-    // The pattern row of the cell of column 0 and the step to the next
-    // column (to the left in a flipped sprite, whose cells take the columns
-    // from the last one).
-    const uint32_t step = vCells << kCellShift;
-    uint32_t address = ((tile & 0x7FF) + j) << kCellShift | (y << kRowShift);
-    if (rot) address += static_cast<uint32_t>(width - 1) * step;
-    const uint32_t delta = rot ? 0u - step : step;
-    // The cells on the line: x = X + 8i with -7 <= x < H_Pixels.
-    const int32_t first = s.X < 0 ? (-s.X) >> 3 : 0;
-    const int32_t end = std::min(width, (hPixels - s.X + 7) >> 3);
-    address += static_cast<uint32_t>(first) * delta;
+    const uint32_t delta = d.delta[kSize];
+    const uint32_t address = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
     // One loop per priority rule.
     auto cells = [&]<bool High, bool Operators>() {
       V8 collision{};
-      uint16_t* out = line + 8 + (s.X + 8 * first);
+      uint16_t* out = line + d.outOffset;
+      uint32_t a = address;
       if (lineReads.track) {
-        uint32_t a = address;
         for (int32_t i = first; i < end; ++i, a += delta) lineReads.blocks |= 1ull << ((a & 0xFFFF) >> 10);
+        a = address;
       }
       if (!boxing) {
-        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
-          const uint32_t row = RowAt(address);
+        int32_t i = first;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+        if (i + 2 <= end) {
+          const __m256i m = rot ? _mm256_setr_epi16(4096, 256, 16, 1, 4096, 256, 16, 1, 4096, 256,
+                                                    16, 1, 4096, 256, 16, 1)
+                                : _mm256_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096, 1, 16,
+                                                    256, 4096, 1, 16, 256, 4096);
+          const V16 value2 = Join(value, value);
+          V16 collision2{};
+          for (; i + 2 <= end; i += 2, a += 2 * delta, out += 16) {
+            const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
+            if ((row0 | row1) == 0) continue;
+            collision2 |= DrawSpriteCell2<SH, High, Operators>(
+                out, SpritePixels2(row0, row1, rot, m), value2);
+          }
+          const __m256i hit = reinterpret_cast<__m256i>(collision2 & Splat16(kSpriteBit));
+          if (!_mm256_testz_si256(hit, hit)) collision |= Splat(kSpriteBit);
+        }
+#endif
+        for (; i < end; ++i, a += delta, out += 8) {
+          const uint32_t row = RowAt(a);
           if (row == 0) continue;
           collision |= DrawSpriteCell<SH, High, Operators>(out, PixelsRot(row, rot), value);
         }
       } else {
-        for (int32_t i = first; i < end; ++i, address += delta, out += 8) {
-          V8 v = PixelsRot(RowAt(address), rot);
+        const bool edgeRow = r == 0 || r == 8 * d.vCells - 1;
+        for (int32_t i = first; i < end; ++i, a += delta, out += 8) {
+          V8 v = PixelsRot(RowAt(a), rot);
           if (edgeRow) v = Splat(1);
           if (i == 0) v[0] = 1;
-          if (i == width - 1) v[7] = 1;
+          if (i == d.width - 1) v[7] = 1;
           collision |= DrawSpriteCell<SH, High, Operators>(out, v, value);
         }
       }
