@@ -211,35 +211,14 @@ Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<boo
   return r;
 }
 
+// The frames at one depth (only its frame buffer recorded).
 Recording RunFrames(bool shadowHighlight, bool cached, bool depth32, int frames,
                     const std::function<void(int, uint32_t)>& between = Between) {
-  VdpShortcuts.ComposeAtLine = true;
-  VdpShortcuts.LineCache = cached;
-  BusyScene(shadowHighlight);
-  RomSize = 0x1000;
-  for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
-  for (int i = 0; i < 64; ++i) LockedCram[i] = CramVsram.Cram[i];
-  Recording r;
-  for (int f = 0; f < frames; ++f) {
-    Vdp.SpriteDirty = 1;
-    for (uint32_t l = 0; l < 224; ++l) {
-      between(f, l);
-      Vdp.Line_Num = l;
-      VdpRenderFrameLine(depth32);
-      const uint16_t* row = VdpLineBuffer + LineOffsetTable[l];
-      r.rows.insert(r.rows.end(), row, row + kLineBufferWidth);
-      if (depth32) {
-        const uint32_t* px = FrameBuffer32 + LineOffsetTable[l];
-        r.frames32.insert(r.frames32.end(), px + 8, px + kLineBufferWidth);
-      } else {
-        const uint16_t* px = FrameBuffer16 + LineOffsetTable[l];
-        r.frames16.insert(r.frames16.end(), px + 8, px + kLineBufferWidth);
-      }
-      r.status.push_back(Vdp.Status);
-    }
-    VdpFinishFrame(depth32);
-  }
-  VdpShortcuts = VdpShortcutsRecord{};
+  Recording r = RunFramesAt(shadowHighlight, cached, [depth32](int) { return depth32; }, frames, between);
+  if (depth32)
+    r.frames16.clear();
+  else
+    r.frames32.clear();
   return r;
 }
 

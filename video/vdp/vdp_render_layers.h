@@ -723,8 +723,31 @@ inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
   }
 }
 
+// A plain sprite cell's pixel values v merged into the line at out: an
+// opaque pixel takes the line where no higher sprite has marked it (block),
+// marks it (mark) and brings its palette and priority bits (value). Returns
+// the line's words under the opaque pixels, for the collision check.
+inline V8 MergePlainSpriteCell(uint16_t* out, V8 v, V8 value, V8 block, V8 mark) {
+  const V8 w = Load8(out);
+  const V8 opaque = ~Mask(v == 0);
+  const V8 take = Mask((w & block) == 0) & opaque;
+  const V8 kept = w | (mark & opaque);
+  Store8(out, kept ^ ((kept ^ (value | v)) & take));
+  return w & opaque;
+}
+
 #if defined(KIVO_VDP_LAYERS_AVX2)
 // DrawSpriteCell of two neighbouring cells.
+// MergePlainSpriteCell of two neighbouring cells.
+inline V16 MergePlainSpriteCells2(uint16_t* out, V16 v, V16 value, V16 block, V16 mark) {
+  const V16 w = Load16(out);
+  const V16 opaque = ~Mask16(v == 0);
+  const V16 take = Mask16((w & block) == 0) & opaque;
+  const V16 kept = w | (mark & opaque);
+  Store16(out, kept ^ ((kept ^ (value | v)) & take));
+  return w & opaque;
+}
+
 template <bool SH, bool High, bool Operators>
 inline V16 DrawSpriteCell2(uint16_t* out, V16 v, V16 value) {
   const V16 w = Load16(out);
@@ -832,26 +855,14 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
       for (; i + 2 <= end; i += 2, a += 2 * delta, out += 16) {
         const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
         if ((row0 | row1) == 0) continue;
-        const V16 v = SpritePixels2(row0, row1, rot, m2);
-        const V16 w = Load16(out);
-        const V16 opaque = ~Mask16(v == 0);
-        const V16 take = Mask16((w & block2) == 0) & opaque;
-        const V16 kept = w | (mark2 & opaque);
-        Store16(out, kept ^ ((kept ^ (value2 | v)) & take));
-        collision2 |= w & opaque;
+        collision2 |= MergePlainSpriteCells2(out, SpritePixels2(row0, row1, rot, m2), value2, block2, mark2);
       }
     }
 #endif
     for (; i < end; ++i, a += delta, out += 8) {
       const uint32_t row = RowAt(a);
       if (row == 0) continue;
-      const V8 v = PixelsRot(row, rot);
-      const V8 w = Load8(out);
-      const V8 opaque = ~Mask(v == 0);
-      const V8 take = Mask((w & block) == 0) & opaque;
-      const V8 kept = w | (mark & opaque);
-      Store8(out, kept ^ ((kept ^ (value | v)) & take));
-      collision |= w & opaque;
+      collision |= MergePlainSpriteCell(out, PixelsRot(row, rot), value, block, mark);
     }
   }
   bool collided = Any(collision & Splat(kSpriteBit));
@@ -953,13 +964,7 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     for (; c + 2 <= job.cells; c += 2, a += 2 * delta, out += 16) {
       const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
       if ((row0 | row1) == 0) continue;
-      const V16 v = SpritePixels2(row0, row1, rot, kMul);
-      const V16 w = Load16(out);
-      const V16 opaque = ~Mask16(v == 0);
-      const V16 take = Mask16((w & kBlock) == 0) & opaque;
-      const V16 kept = w | (kMark & opaque);
-      Store16(out, kept ^ ((kept ^ (kValue | v)) & take));
-      collision |= w & opaque;
+      collision |= MergePlainSpriteCells2(out, SpritePixels2(row0, row1, rot, kMul), kValue, kBlock, kMark);
     }
     if (c < job.cells) {
       const uint32_t row = RowAt(a);
@@ -969,12 +974,7 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
         auto low = [](V16 x) {
           return reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(x)));
         };
-        const V8 w = Load8(out);
-        const V8 opaque = ~Mask(v8 == 0);
-        const V8 take = Mask((w & low(kBlock)) == 0) & opaque;
-        const V8 kept = w | (low(kMark) & opaque);
-        Store8(out, kept ^ ((kept ^ (low(kValue) | v8)) & take));
-        collision |= Join(w & opaque, V8{});
+        collision |= Join(MergePlainSpriteCell(out, v8, low(kValue), low(kBlock), low(kMark)), V8{});
       }
     }
   }
