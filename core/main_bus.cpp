@@ -48,6 +48,11 @@ uint32_t Main68kRomReadWord(uint32_t address) {
   return static_cast<uint32_t>(RomBuffer[o + 1]) << 8 | RomBuffer[o];
 }
 
+template <size_t... Bank>
+constexpr std::array<Main68kReadHandler, 16> RomByteReaders(std::index_sequence<Bank...>) {
+  return {Main68kRomReadByte<Bank>...};
+}
+
 bool InSram(uint32_t address) {
   return address >= static_cast<uint32_t>(SramState.SramStart) && address <= static_cast<uint32_t>(SramState.SramEnd);
 }
@@ -360,6 +365,8 @@ constexpr Main68kBusTables MakeEmptyTables() {
 }
 }  // namespace
 
+constinit const std::array<Main68kReadHandler, 16> Main68kRomByteReaders =
+    RomByteReaders(std::make_index_sequence<16>{});
 constinit const Main68kHandlerSet GenesisHandlerSet = MakeGenesisSet();
 Main68kBusTables Main68kBusMap = MakeEmptyTables();
 

@@ -4,6 +4,7 @@
 // accessors below serve every address for the other callers (Z80 window,
 // tools, patch codes).
 #pragma once
+#include <array>
 #include <cstdint>
 
 // Handlers receive the address already reduced to 24 bits.
@@ -34,6 +35,10 @@ extern Main68kBusTables Main68kBusMap;
 extern const Main68kHandlerSet GenesisHandlerSet;
 // The CD set (segacd/segacd.h) and the 32X set (mars/mars.h) come with those
 // add-ons.
+
+// The byte reader of ROM bank n (512 KB at file offset n * 0x80000), the one
+// every window showing that bank holds: it reads the buffer and nothing else.
+extern const std::array<Main68kReadHandler, 16> Main68kRomByteReaders;
 
 uint32_t Main68kReadByteUnmapped(uint32_t address);
 uint32_t Main68kReadWordUnmapped(uint32_t address);

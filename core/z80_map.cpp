@@ -65,13 +65,39 @@ void Z80VdpWriteWord(uint32_t address, uint32_t data) {
     VdpWriteDataWord(data & 0xFFFF);
 }
 
-uint32_t Z80BankReadByte(uint32_t address) {
-  return Main68kReadByte(Z80BankBase + (address & 0x7FFF)) & 0xFF;
+namespace {
+// The last ROM bank the window met: its reader and where the bank starts in
+// the buffer. A read whose slot holds that reader takes the byte from the
+// buffer directly; any other reader (RAM, I/O, the VDP, unmapped, SRAM, the
+// add-ons' mappers) is called as the 68000 bus would call it.
+struct WindowRomBank {
+  Main68kReadHandler Reader = nullptr;
+  const uint8_t* Base = nullptr;
+};
+WindowRomBank LastWindowRom;
+
+[[gnu::noinline]] uint32_t WindowReadThrough(Main68kReadHandler reader, uint32_t m) {
+  for (uint32_t bank = 0; bank < 16; ++bank)
+    if (reader == Main68kRomByteReaders[bank]) {
+      LastWindowRom = {reader, RomBuffer + bank * 0x80000};
+      break;
+    }
+  return reader(m) & 0xFF;
 }
+
+inline uint32_t WindowReadByte(uint32_t m) {
+  m &= 0xFFFFFF;
+  const Main68kReadHandler reader = Main68kBusMap.ReadByte[m >> 19];
+  if (reader == LastWindowRom.Reader) return LastWindowRom.Base[(m & 0x7FFFF) ^ 1];
+  return WindowReadThrough(reader, m);
+}
+}  // namespace
+
+uint32_t Z80BankReadByte(uint32_t address) { return WindowReadByte(Z80BankBase + (address & 0x7FFF)); }
 uint32_t Z80BankReadWord(uint32_t address) {
   uint32_t m = Z80BankBase + (address & 0x7FFF);
-  uint32_t low = Main68kReadByte(m) & 0xFF;
-  return low | (Main68kReadByte(m + 1) & 0xFF) << 8;
+  uint32_t low = WindowReadByte(m);
+  return low | WindowReadByte(m + 1) << 8;
 }
 void Z80BankWriteByte(uint32_t address, uint32_t data) {
   Main68kWriteByte(Z80BankBase + (address & 0x7FFF), data & 0xFF);

@@ -450,6 +450,53 @@ TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
 
 namespace {
 
+// The Z80's window reads what the 68000 bus reads at the same address, byte
+// and word, whatever the slot holds, and follows the slot when its contents
+// change (bank registers, save RAM mapping, patches, another system's set).
+TEST_F(GenesisMap, Z80WindowReadsWhatThe68000BusReads) {
+  auto compare = [](const char* what, uint32_t m) {
+    Z80BankBase = m & 0xFF8000;
+    const uint32_t z = 0x8000 | (m & 0x7FFF);
+    EXPECT_EQ(Z80ReadByte(z), Main68kReadByte(m) & 0xFF) << what << " byte at 0x" << std::hex << m;
+    const uint32_t word = (Main68kReadByte(m) & 0xFF) | (Main68kReadByte(m + 1) & 0xFF) << 8;
+    EXPECT_EQ(Z80ReadWord(z), word) << what << " word at 0x" << std::hex << m;
+  };
+  const uint32_t roms[] = {0x000301, 0x07FFFF, 0x080010, 0x1FFFFE, 0x280300, 0x3FFFFE, 0x7FFFFF};
+  for (uint32_t m : roms) compare("ROM", m);
+  compare("ROM again (same bank twice)", 0x000302);
+  Main68kWriteByte(0xA130F3, 9);  // window 1: bank 9, the slot read before
+  compare("window 1 on bank 9", 0x080010);
+  EXPECT_EQ(Z80ReadByte(0x8010), Pattern(0x480010));
+  Main68kWriteByte(0xFF0010, 0x5A);
+  Main68kWriteByte(0xA130F5, 28);  // window 2: work RAM
+  compare("window 2 on work RAM", 0x100010);
+  Main68kWriteByte(0xA130F7, 16);  // window 3: unmapped
+  compare("window 3 unmapped", 0x180300);
+  compare("work RAM", 0xFF0010);
+  compare("work RAM top", 0xFFFFFF);
+  compare("unmapped", 0x800010);
+  compare("unmapped above the I/O", 0xB00000);
+  compare("version register", 0xA10001);
+  compare("VDP counter", 0xC00008);
+  compare("save RAM unmapped: bank 4", 0x200301);
+  Main68kWriteByte(0xA130F1, 1);
+  Main68kWriteByte(0x200001, 0x77);
+  compare("save RAM mapped", 0x200001);
+  Main68kWriteByte(0xA130F1, 0);
+  compare("save RAM unmapped again", 0x200001);
+  compare("bank 0 before a patch", 0x000401);
+  Main68kWriteByteHooked(0x000401, 0xC3);
+  compare("bank 0 after a patch", 0x000401);
+  EXPECT_EQ(Z80ReadByte(0x8401), 0xC3u);
+  for (uint32_t system : {1u, 2u}) {
+    SelectMainMemoryMap(system);
+    for (uint32_t m : {0x000301u, 0x080010u, 0x200301u, 0x400301u, 0x880301u, 0x900301u})
+      compare(system == 1 ? "32X set" : "CD set", m);
+  }
+  ResetGenesisSystem();
+  compare("back on the Genesis set", 0x000301);
+}
+
 // The catch-up run inside a bus request executes Z80 code from within the
 // 68000's write; that code may reach the reset and bus-request registers
 // through its window and so act on the Z80 that is running.
