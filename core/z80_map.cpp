@@ -95,8 +95,12 @@ inline uint32_t WindowReadByte(uint32_t m) {
 
 uint32_t Z80BankReadByte(uint32_t address) { return WindowReadByte(Z80BankBase + (address & 0x7FFF)); }
 uint32_t Z80BankReadWord(uint32_t address) {
-  uint32_t m = Z80BankBase + (address & 0x7FFF);
-  uint32_t low = WindowReadByte(m);
+  const uint32_t m = (Z80BankBase + (address & 0x7FFF)) & 0xFFFFFF;
+  const uint32_t o = m & 0x7FFFF;
+  // Both bytes in one slot holding the last ROM bank: two buffer bytes.
+  if (o != 0x7FFFF && Main68kBusMap.ReadByte[m >> 19] == LastWindowRom.Reader)
+    return LastWindowRom.Base[o ^ 1] | static_cast<uint32_t>(LastWindowRom.Base[(o + 1) ^ 1]) << 8;
+  const uint32_t low = WindowReadByte(m);
   return low | WindowReadByte(m + 1) << 8;
 }
 void Z80BankWriteByte(uint32_t address, uint32_t data) {
