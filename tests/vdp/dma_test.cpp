@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "video/vdp/vdp_internal.h"
 #include "vdp_fixture.h"
 
 namespace vdp_test {
@@ -176,6 +177,53 @@ TEST_F(VdpDma, RomToVramAtAnOddAddressStoresSwappedWords) {
   // 2 words in a blank H32 line end within it: no busy time left.
   EXPECT_EQ(Vdp.DMA_Left, 0u);
   EXPECT_FALSE(Vdp.Status & kVdpStatusDmaBusy);
+}
+
+// A transfer into VRAM over words that partly hold the same values already:
+// the watch advances its clock once per changed word and stamps each block
+// with the clock at its last change, across a block edge and the end of VRAM.
+TEST_F(VdpDma, VramTransferStampsOnlyChangedWordsPerBlock) {
+  struct {
+    const char* what;
+    uint32_t address, words;
+    std::vector<uint32_t> changed;  // word indexes given new values
+    uint32_t endAddress;
+  } cases[] = {
+      {"across a block edge", 0x3F6, 13, {0, 3, 4, 9, 12}, 0x410},
+      {"nothing changed", 0x3F6, 13, {}, 0x410},
+      {"only the second block", 0x3F6, 13, {7, 11}, 0x410},
+      {"up to the end of VRAM", 0xFFF0, 8, {1, 7}, 0},
+      {"one word", 0x800, 1, {0}, 0x802},
+  };
+  for (auto& c : cases) {
+    SetUp();
+    RomSize = 0x1000;
+    for (uint32_t i = 0; i < c.words; ++i)
+      SetHostWord(RomBuffer, 0x100 + 2 * i, static_cast<uint16_t>(0x1000 + i));
+    WriteReg(15, 2);
+    Source(0x100);
+    Length(c.words);
+    Command(kFill, c.address);
+    for (uint32_t i : c.changed) SetHostWord(RomBuffer, 0x100 + 2 * i, static_cast<uint16_t>(0xA000 + i));
+    const uint64_t clock = VdpVramWatch.Clock;
+    uint64_t stamps[64];
+    std::memcpy(stamps, VdpVramWatch.BlockStamp, sizeof stamps);
+    uint64_t expected = clock;
+    for (uint32_t i : c.changed) stamps[((c.address + 2 * i) & 0xFFFF) >> 10] = ++expected;
+    Source(0x100);
+    Length(c.words);
+    Command(kFill, c.address);
+    EXPECT_EQ(Vdp.Address, c.endAddress) << c.what;
+    EXPECT_EQ(VdpVramWatch.Clock, expected) << c.what;
+    for (uint32_t b = 0; b < 64; ++b) EXPECT_EQ(VdpVramWatch.BlockStamp[b], stamps[b]) << c.what << " block " << b;
+    for (uint32_t i = 0; i < c.words; ++i) {
+      const uint32_t a = (c.address + 2 * i) & 0xFFFF;
+      uint16_t w;
+      std::memcpy(&w, RomBuffer + 0x100 + 2 * i, 2);
+      EXPECT_EQ(VWord(a), w) << c.what << " word " << i;
+      EXPECT_EQ(std::memcmp(&VdpVramWatch.Copy[a], &Vram[a], 2), 0) << c.what << " word " << i;
+    }
+  }
 }
 
 TEST_F(VdpDma, CramTransferWrapsItsAddress) {

@@ -1,5 +1,8 @@
 // VDP DMA: 68000 transfers, VRAM fill and VRAM copy, all carried out at once
 // when they start; their duration is charged to the following lines.
+#include <algorithm>
+#include <cstring>
+
 #include "core/memory.h"
 #include "core/system.h"
 #include "core/tables.h"
@@ -77,6 +80,46 @@ uint32_t Transfer(Source src, uint32_t n, uint32_t t) {
   return t;
 }
 
+// The common 68000-to-VRAM transfer: increment 2 from an even address, a
+// plain source and neither side wrapping. The words go in as one copy; the
+// watch then counts the changed words block by block (the clock and the
+// stamps end as the word-by-word path leaves them).
+bool TransferVramRun(const Source& src, uint32_t n, uint32_t t) {
+  const uint32_t start = src.offset & src.mask;
+  if (Vdp.Auto_Inc != 2 || (t & 1) || src.cellImage || t + 2 * n > kVramSize ||
+      start + 2 * (n - 1) > src.mask)
+    return false;
+  std::memcpy(&Vram[t], src.mem + start, 2 * n);
+  VdpVramWatchRecord& watch = VdpVramWatch;
+  const uint32_t end = t + 2 * n;
+  for (uint32_t h = t; h < end;) {
+    const uint32_t blockEnd = std::min(end, (h | 0x3FF) + 1);
+    uint32_t changed = 0;
+    for (; h + 8 <= blockEnd; h += 8) {
+      uint64_t now, was;
+      std::memcpy(&now, &Vram[h], 8);
+      std::memcpy(&was, &watch.Copy[h], 8);
+      if (now == was) continue;
+      const uint64_t diff = now ^ was;
+      for (uint32_t k = 0; k < 4; ++k) changed += ((diff >> (16 * k)) & 0xFFFF) != 0;
+      std::memcpy(&watch.Copy[h], &now, 8);
+    }
+    for (; h < blockEnd; h += 2) {
+      uint16_t now, was;
+      std::memcpy(&now, &Vram[h], 2);
+      std::memcpy(&was, &watch.Copy[h], 2);
+      if (now == was) continue;
+      ++changed;
+      std::memcpy(&watch.Copy[h], &now, 2);
+    }
+    if (changed != 0) {
+      watch.Clock += changed;
+      watch.BlockStamp[(blockEnd - 1) >> 10] = watch.Clock;
+    }
+  }
+  return true;
+}
+
 void Transfer68k(uint32_t dest, uint32_t n) {
   Source src;
   if (dest == 0 || !ChooseSource((Vdp.DMA_Address & 0x7FFFFF) * 2, src)) {
@@ -90,7 +133,10 @@ void Transfer68k(uint32_t dest, uint32_t n) {
   if (dest == 2) Vdp.CramDirty = 1;
   uint32_t t = Vdp.Address & 0xFFFF;
   if (dest == 1) {
-    t = Transfer<1>(src, n, t);
+    if (TransferVramRun(src, n, t))
+      t = (t + 2 * n) & 0xFFFF;
+    else
+      t = Transfer<1>(src, n, t);
   } else if (dest == 2) {
     t = Transfer<2>(src, n, t);
   } else {

@@ -167,20 +167,36 @@ uint32_t ReadSpriteEntry(uint32_t e, VdpSprite& s, bool interlaced) {
   return w1 & 0x7F;
 }
 
-void BuildList(bool interlaced) {
+inline bool SameSprite(const VdpSprite& a, const VdpSprite& b) {
+  return a.X == b.X && a.Y == b.Y && a.HCells == b.HCells && a.VCellsMinus1 == b.VCellsMinus1 &&
+         a.EndX == b.EndX && a.EndY == b.EndY && a.Tile == b.Tile;
+}
+
+// Rebuilds the list from the attribute table; true when a record or the
+// count came out different from before.
+bool BuildList(bool interlaced) {
   uint32_t n = 0, e = 0;
+  bool changed = false;
   for (;;) {
-    const uint32_t link = ReadSpriteEntry(e, VdpSpriteList.Sprites[n], interlaced);
+    VdpSprite s;
+    const uint32_t link = ReadSpriteEntry(e, s, interlaced);
+    VdpSprite& old = VdpSpriteList.Sprites[n];
+    if (!SameSprite(s, old)) {
+      changed = true;
+      old = s;
+    }
     ++n;
     if (link == 0 || n >= 80) break;
     e = link;
   }
+  if (VdpSpriteList.LastIndex != n - 1) changed = true;
   VdpSpriteList.LastIndex = n - 1;
   for (uint32_t i = 0; i < n; ++i) {
     spriteRows.y[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].Y);
     spriteRows.endY[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].EndY);
     FillSpriteDraw(i);
   }
+  return changed;
 }
 
 }  // namespace
@@ -188,15 +204,22 @@ void BuildList(bool interlaced) {
 void VdpBuildSpriteList() { BuildList(false); }
 void VdpBuildSpriteListInterlaced() { BuildList(true); }
 
-void VdpUpdateSpriteListX() {
+namespace {
+// Updates X, end X and the tile of the records; true when one of them
+// came out different from before.
+bool UpdateListX() {
   uint32_t n = 0, e = 0;
+  bool changed = false;
   for (;;) {
     const uint32_t address = Vdp.Spr_Att_Table + 8 * e;
     const uint32_t w1 = VramWord(address + 2), w2 = VramWord(address + 4);
     const uint32_t w3 = VramWord(address + 6);
     VdpSprite& s = VdpSpriteList.Sprites[n];
-    s.X = static_cast<int32_t>(w3 & 0x1FF) - 128;
-    s.EndX = s.X + 8 * static_cast<int32_t>((w1 >> 10) & 3) + 7;
+    const int32_t x = static_cast<int32_t>(w3 & 0x1FF) - 128;
+    const int32_t endX = x + 8 * static_cast<int32_t>((w1 >> 10) & 3) + 7;
+    if (s.X != x || s.EndX != endX || s.Tile != w2) changed = true;
+    s.X = x;
+    s.EndX = endX;
     s.Tile = w2;
     const uint32_t link = w1 & 0x7F;
     if (link == 0) break;
@@ -205,7 +228,11 @@ void VdpUpdateSpriteListX() {
   }
   // (Every record: the drawing values follow the records as they are.)
   for (uint32_t i = 0; i < 80; ++i) FillSpriteDraw(i);
+  return changed;
 }
+}  // namespace
+
+void VdpUpdateSpriteListX() { UpdateListX(); }
 
 namespace {
 // Counts the changes of the sprite list (for the line cache, which compares
@@ -213,24 +240,22 @@ namespace {
 // every rebuild counts).
 uint64_t spriteListSerial = 1;
 bool spriteListCompared = false;
-VdpSpriteListRecord spriteListBefore;
 }  // namespace
 
 void VdpSpriteListUpkeep(bool interlacedBuild) {
   const uint32_t d = Vdp.SpriteDirty & 3;
   Vdp.SpriteDirty = 0;
   if (d == 0) return;
-  if (spriteListCompared) std::memcpy(&spriteListBefore, &VdpSpriteList, sizeof VdpSpriteList);
+  // (The builders tell whether a record changed.)
+  bool changed;
   if (d & 1) {
-    BuildList(interlacedBuild);
+    changed = BuildList(interlacedBuild);
   } else if (d == 2) {
-    VdpUpdateSpriteListX();
+    changed = UpdateListX();
   } else {
     return;
   }
-  if (!spriteListCompared ||
-      std::memcmp(&spriteListBefore, &VdpSpriteList, sizeof VdpSpriteList) != 0)
-    ++spriteListSerial;
+  if (!spriteListCompared || changed) ++spriteListSerial;
 }
 
 void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
