@@ -27,6 +27,29 @@ inline V8 Mask(M m) {
   return reinterpret_cast<V8>(m);
 }
 inline V8 Select(V8 mask, V8 a, V8 b) { return (mask & a) | (~mask & b); }
+// The same for a vector of either width (V8, or V16 with AVX2).
+template <typename V>
+inline V LoadV(const uint16_t* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename V>
+inline void StoreV(uint16_t* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <typename V>
+inline V SplatV(uint32_t x) {
+  return V{} + static_cast<uint16_t>(x);
+}
+template <typename V, typename M>
+inline V MaskV(M m) {
+  return reinterpret_cast<V>(m);
+}
+template <typename V>
+inline V SelectV(V mask, V a, V b) {
+  return (mask & a) | (~mask & b);
+}
 inline bool Any(V8 v) {
   uint64_t h[2];
   std::memcpy(h, &v, sizeof h);
@@ -679,108 +702,74 @@ done:
 }
 
 // Applies one sprite cell row (pixel values v; value: 0x2100 and the
-// palette) to the eight pixel words at out; returns, in bit 13 of its lanes,
-// the words below opaque pixels that held a sprite (collisions).
+// palette) to the pixel words at out (eight, or sixteen for two cells side
+// by side); returns, in bit 13 of its lanes, the words below opaque pixels
+// that held a sprite (collisions).
 // Operators: the sprite has palette 3, whose colours 14 and 15 are the
 // highlight and shadow operators (shadow/highlight mode only).
-template <bool SH, bool High, bool Operators>
-inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
-  const V8 w = Load8(out);
-  const V8 transparent = Mask(v == 0);
+template <typename V, bool SH, bool High, bool Operators>
+inline V DrawSpriteCellV(uint16_t* out, V v, V value) {
+  const V w = LoadV<V>(out);
+  const V transparent = MaskV<V>(v == 0);
   if constexpr (!SH) {
     // Where the word below has the sprite bit (or, low rule, the high plane
     // bit) the sprite only leaves its marker (which a word with the sprite
     // bit has already); elsewhere the sprite pixel.
-    const V8 take =
-        Mask((w & Splat(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
-    const V8 kept = High ? w : w | (Splat(kSpriteBit) & ~transparent);
-    Store8(out, Select(take, value | v, kept));
+    const V take =
+        MaskV<V>((w & SplatV<V>(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
+    const V kept = High ? w : w | (SplatV<V>(kSpriteBit) & ~transparent);
+    StoreV(out, SelectV(take, value | v, kept));
     return w & ~transparent;
   } else {
-    const V8 opaque = ~transparent;
-    const V8 idx = (value & Splat(0x3F)) | v;
-    const V8 sprite = Mask((w & Splat(kSpriteBit)) != 0);
-    V8 free = opaque & ~sprite;  // pixels this sprite may take
-    V8 result = w;
+    const V opaque = ~transparent;
+    const V idx = (value & SplatV<V>(0x3F)) | v;
+    const V sprite = MaskV<V>((w & SplatV<V>(kSpriteBit)) != 0);
+    V free = opaque & ~sprite;  // pixels this sprite may take
+    V result = w;
     if constexpr (!High) {
       // Behind a high plane pixel the sprite only leaves its marker.
-      const V8 hidden = free & Mask((w & Splat(kHighPlane)) != 0);
-      result = Select(hidden, w | Splat(kSpriteBit), result);
+      const V hidden = free & MaskV<V>((w & SplatV<V>(kHighPlane)) != 0);
+      result = SelectV(hidden, w | SplatV<V>(kSpriteBit), result);
       free &= ~hidden;
     }
     if constexpr (Operators) {
-      const V8 highlight = free & Mask(idx == Splat(0x3E));
-      const V8 shadow = free & Mask(idx == Splat(0x3F));
+      const V highlight = free & MaskV<V>(idx == SplatV<V>(0x3E));
+      const V shadow = free & MaskV<V>(idx == SplatV<V>(0x3F));
       free &= ~(highlight | shadow);
-      result = Select(highlight, w | Splat(0x8080), result);
-      result = Select(shadow, w | Splat(0x4040), result);
+      result = SelectV(highlight, w | SplatV<V>(0x8080), result);
+      result = SelectV(shadow, w | SplatV<V>(0x4040), result);
     }
     // Carries: highlight always, shadow only for the low-priority rule.
-    const V8 carries = (w >> 8) & Splat(High ? 0x80 : 0xC0);
-    result = Select(free, Splat(0x2100) | idx | carries, result);
-    Store8(out, result);
+    const V carries = (w >> 8) & SplatV<V>(High ? 0x80 : 0xC0);
+    result = SelectV(free, SplatV<V>(0x2100) | idx | carries, result);
+    StoreV(out, result);
     return w & opaque;
   }
+}
+template <bool SH, bool High, bool Operators>
+inline V8 DrawSpriteCell(uint16_t* out, V8 v, V8 value) {
+  return DrawSpriteCellV<V8, SH, High, Operators>(out, v, value);
 }
 
 // A plain sprite cell's pixel values v merged into the line at out: an
 // opaque pixel takes the line where no higher sprite has marked it (block),
 // marks it (mark) and brings its palette and priority bits (value). Returns
 // the line's words under the opaque pixels, for the collision check.
-inline V8 MergePlainSpriteCell(uint16_t* out, V8 v, V8 value, V8 block, V8 mark) {
-  const V8 w = Load8(out);
-  const V8 opaque = ~Mask(v == 0);
-  const V8 take = Mask((w & block) == 0) & opaque;
-  const V8 kept = w | (mark & opaque);
-  Store8(out, kept ^ ((kept ^ (value | v)) & take));
+template <typename V>
+inline V MergePlainSpriteCell(uint16_t* out, V v, V value, V block, V mark) {
+  const V w = LoadV<V>(out);
+  const V opaque = ~MaskV<V>(v == 0);
+  const V take = MaskV<V>((w & block) == 0) & opaque;
+  const V kept = w | (mark & opaque);
+  StoreV(out, kept ^ ((kept ^ (value | v)) & take));
   return w & opaque;
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
 // DrawSpriteCell of two neighbouring cells.
-// MergePlainSpriteCell of two neighbouring cells.
-inline V16 MergePlainSpriteCells2(uint16_t* out, V16 v, V16 value, V16 block, V16 mark) {
-  const V16 w = Load16(out);
-  const V16 opaque = ~Mask16(v == 0);
-  const V16 take = Mask16((w & block) == 0) & opaque;
-  const V16 kept = w | (mark & opaque);
-  Store16(out, kept ^ ((kept ^ (value | v)) & take));
-  return w & opaque;
-}
-
 template <bool SH, bool High, bool Operators>
 inline V16 DrawSpriteCell2(uint16_t* out, V16 v, V16 value) {
-  const V16 w = Load16(out);
-  const V16 transparent = Mask16(v == 0);
-  if constexpr (!SH) {
-    const V16 take =
-        Mask16((w & Splat16(High ? kSpriteBit : kSpriteBit | kHighPlane)) == 0) & ~transparent;
-    const V16 kept = High ? w : w | (Splat16(kSpriteBit) & ~transparent);
-    Store16(out, (take & (value | v)) | (~take & kept));
-    return w & ~transparent;
-  } else {
-    const V16 opaque = ~transparent;
-    const V16 idx = (value & Splat16(0x3F)) | v;
-    const V16 sprite = Mask16((w & Splat16(kSpriteBit)) != 0);
-    V16 free = opaque & ~sprite;
-    V16 result = w;
-    if constexpr (!High) {
-      const V16 hidden = free & Mask16((w & Splat16(kHighPlane)) != 0);
-      result = (hidden & (w | Splat16(kSpriteBit))) | (~hidden & result);
-      free &= ~hidden;
-    }
-    if constexpr (Operators) {
-      const V16 highlight = free & Mask16(idx == Splat16(0x3E));
-      const V16 shadow = free & Mask16(idx == Splat16(0x3F));
-      free &= ~(highlight | shadow);
-      result = (highlight & (w | Splat16(0x8080))) | (~highlight & result);
-      result = (shadow & (w | Splat16(0x4040))) | (~shadow & result);
-    }
-    const V16 carries = (w >> 8) & Splat16(High ? 0x80 : 0xC0);
-    result = (free & (Splat16(0x2100) | idx | carries)) | (~free & result);
-    Store16(out, result);
-    return w & opaque;
-  }
+  return DrawSpriteCellV<V16, SH, High, Operators>(out, v, value);
 }
 
 // The pixel values of two pattern rows (row0 in lanes 0-7), mirrored with
@@ -855,7 +844,7 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
       for (; i + 2 <= end; i += 2, a += 2 * delta, out += 16) {
         const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
         if ((row0 | row1) == 0) continue;
-        collision2 |= MergePlainSpriteCells2(out, SpritePixels2(row0, row1, rot, m2), value2, block2, mark2);
+        collision2 |= MergePlainSpriteCell(out, SpritePixels2(row0, row1, rot, m2), value2, block2, mark2);
       }
     }
 #endif
@@ -964,7 +953,7 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     for (; c + 2 <= job.cells; c += 2, a += 2 * delta, out += 16) {
       const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
       if ((row0 | row1) == 0) continue;
-      collision |= MergePlainSpriteCells2(out, SpritePixels2(row0, row1, rot, kMul), kValue, kBlock, kMark);
+      collision |= MergePlainSpriteCell(out, SpritePixels2(row0, row1, rot, kMul), kValue, kBlock, kMark);
     }
     if (c < job.cells) {
       const uint32_t row = RowAt(a);
