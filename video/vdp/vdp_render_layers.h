@@ -11,23 +11,8 @@
 // Eight pixel words, or eight pixels of a pattern row, in one vector.
 typedef uint16_t V8 __attribute__((vector_size(16)));
 
-inline V8 Load8(const uint16_t* p) {
-  V8 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store8(uint16_t* p, V8 v) { std::memcpy(p, &v, sizeof v); }
-inline V8 Splat(uint32_t x) {
-  const uint16_t h = static_cast<uint16_t>(x);
-  return V8{h, h, h, h, h, h, h, h};
-}
-// A comparison result (all ones or zero per lane) as a mask.
-template <typename M>
-inline V8 Mask(M m) {
-  return reinterpret_cast<V8>(m);
-}
-inline V8 Select(V8 mask, V8 a, V8 b) { return (mask & a) | (~mask & b); }
-// The same for a vector of either width (V8, or V16 with AVX2).
+// Loads, stores, splats, masks and selects for a vector of either width
+// (V8, or V16 with AVX2).
 template <typename V>
 inline V LoadV(const uint16_t* p) {
   V v;
@@ -50,6 +35,15 @@ template <typename V>
 inline V SelectV(V mask, V a, V b) {
   return (mask & a) | (~mask & b);
 }
+inline V8 Load8(const uint16_t* p) { return LoadV<V8>(p); }
+inline void Store8(uint16_t* p, V8 v) { StoreV(p, v); }
+inline V8 Splat(uint32_t x) { return SplatV<V8>(x); }
+// A comparison result (all ones or zero per lane) as a mask.
+template <typename M>
+inline V8 Mask(M m) {
+  return MaskV<V8>(m);
+}
+inline V8 Select(V8 mask, V8 a, V8 b) { return SelectV(mask, a, b); }
 inline bool Any(V8 v) {
   uint64_t h[2];
   std::memcpy(h, &v, sizeof h);
@@ -243,13 +237,9 @@ inline V8 PixelsRot(uint32_t host, uint32_t rot) {
 // Two cells side by side: sixteen pixel words, the first cell's in lanes
 // 0-7.
 typedef uint16_t V16 __attribute__((vector_size(32)));
-inline V16 Load16(const uint16_t* p) {
-  V16 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store16(uint16_t* p, V16 v) { std::memcpy(p, &v, sizeof v); }
-inline V16 Splat16(uint32_t x) { return V16{} + static_cast<uint16_t>(x); }
+inline V16 Load16(const uint16_t* p) { return LoadV<V16>(p); }
+inline void Store16(uint16_t* p, V16 v) { StoreV(p, v); }
+inline V16 Splat16(uint32_t x) { return SplatV<V16>(x); }
 inline V16 Join(V8 a, V8 b) {
   return reinterpret_cast<V16>(
       _mm256_set_m128i(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a)));
@@ -260,7 +250,7 @@ inline V16 JoinAt(const void* table, uint32_t a, uint32_t b) {
 }
 template <typename M>
 inline V16 Mask16(M m) {
-  return reinterpret_cast<V16>(m);
+  return MaskV<V16>(m);
 }
 
 // The screen rows of cells i and i + 1 (their row words, see CellRun) as
@@ -785,6 +775,27 @@ inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i mul
 }
 #endif
 
+// The VRAM address of the pattern row that sprite d shows on line L in its
+// first cell column (the flips applied); the next columns follow at
+// d.delta[Interlace].
+template <bool Interlace>
+inline uint32_t SpriteRowAddress(const SpriteDraw& d, int32_t L) {
+  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  const uint32_t r = static_cast<uint32_t>(L - d.y);
+  uint32_t j = (r >> 3) & 3, y = r & 7;
+  if (d.tile & 0x1000) {
+    j = (d.vCells - 1 - j) & 3;
+    y = 7 - y;
+  }
+  return d.base[Interlace ? 1 : 0] + (j << kCellShift) + (y << kRowShift);
+}
+
+// Notes for the line cache the VRAM blocks of `cells` pattern rows from a
+// at steps of delta.
+inline void MarkSpriteBlocks(uint32_t a, uint32_t cells, uint32_t delta) {
+  for (uint32_t i = 0; i < cells; ++i, a += delta) lineReads.blocks |= 1ull << ((a & 0xFFFF) >> 10);
+}
+
 // The sprites of a line outside shadow/highlight mode without boxes: both
 // priority rules as one by masks (the bits of the word below that keep a
 // pixel from being drawn, the marker bits that it leaves where it is not
@@ -802,7 +813,6 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
                                          {4096, 256, 16, 1, 4096, 256, 16, 1}};
 #endif
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
   constexpr uint32_t kSize = Interlace ? 1 : 0;
   const uint32_t wide = hPixels == 320 ? 1 : 0;
   const bool exactWidth = hPixels == 320 || hPixels == 256;
@@ -819,20 +829,11 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
     const int32_t first = d.first;
     const int32_t end = exactWidth ? d.end[wide] : std::min(d.width, (hPixels - d.x + 7) >> 3);
     if (first >= end) continue;
-    const uint32_t r = static_cast<uint32_t>(L - d.y);
-    uint32_t j = (r >> 3) & 3, y = r & 7;
-    if (tile & 0x1000) {
-      j = (d.vCells - 1 - j) & 3;
-      y = 7 - y;
-    }
     const uint32_t rot = (tile >> 7) & 16;
     const uint32_t delta = d.delta[kSize];
-    uint32_t a = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    uint32_t a = SpriteRowAddress<Interlace>(d, L);
     uint16_t* out = line + d.outOffset;
-    if (lineReads.track) {
-      uint32_t b = a;
-      for (int32_t i = first; i < end; ++i, b += delta) lineReads.blocks |= 1ull << ((b & 0xFFFF) >> 10);
-    }
+    if (lineReads.track) MarkSpriteBlocks(a, static_cast<uint32_t>(end - first), delta);
     const V8 value = kValue[(tile >> 13) & 3];
     const V8 block = kBlock[high], mark = kMark[high];
     int32_t i = first;
@@ -878,7 +879,6 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
   };
   Jobs jobs;
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
   constexpr uint32_t kSize = Interlace ? 1 : 0;
   const bool exactWidth = hPixels == 320 || hPixels == 256;
   // Indices past 79 (which the drawing takes modulo 80) or a width other
@@ -896,23 +896,13 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     const uint32_t high = ((tile >> 15) ^ swap) | always;
     const int32_t first = d.first, end = d.end[wide];
     jobs.cells[n] = ((show >> high) & 1) && first < end ? static_cast<uint32_t>(end - first) : 0;
-    const uint32_t r = static_cast<uint32_t>(L - d.y);
-    uint32_t j = (r >> 3) & 3, y = r & 7;
-    if (tile & 0x1000) {
-      j = (d.vCells - 1 - j) & 3;
-      y = 7 - y;
-    }
-    jobs.address[n] = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    jobs.address[n] = SpriteRowAddress<Interlace>(d, L);
     jobs.delta[n] = d.delta[kSize];
     jobs.out[n] = static_cast<uint32_t>(d.outOffset);
     jobs.kind[n] = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
   }
   if (lineReads.track) {
-    for (uint32_t n = 0; n < count; ++n) {
-      uint32_t b = jobs.address[n];
-      for (uint32_t i = 0; i < jobs.cells[n]; ++i, b += jobs.delta[n])
-        lineReads.blocks |= 1ull << ((b & 0xFFFF) >> 10);
-    }
+    for (uint32_t n = 0; n < count; ++n) MarkSpriteBlocks(jobs.address[n], jobs.cells[n], jobs.delta[n]);
   }
   // By kind: the value (0x2100 and the palette), the bits below that keep
   // a pixel from being drawn, the marker left where it is not drawn, and
@@ -999,7 +989,6 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   static constexpr V8 kValue[4] = {SplatConst(0x2100), SplatConst(0x2110), SplatConst(0x2120),
                                    SplatConst(0x2130)};
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
   constexpr uint32_t kSize = Interlace ? 1 : 0;
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t index = VdpLineSprites.Index[n];
@@ -1011,25 +1000,16 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
     const int32_t first = d.first;
     const int32_t end = std::min(d.width, (hPixels - d.x + 7) >> 3);
     if (first >= end) continue;
-    const uint32_t r = static_cast<uint32_t>(L - d.y);
-    uint32_t j = (r >> 3) & 3, y = r & 7;
-    if (tile & 0x1000) {
-      j = (d.vCells - 1 - j) & 3;
-      y = 7 - y;
-    }
     const V8 value = kValue[(tile >> 13) & 3];  // 0x2100 and the palette
     const uint32_t rot = (tile >> 7) & 16;      // 16 when horizontally flipped
     const uint32_t delta = d.delta[kSize];
-    const uint32_t address = d.base[kSize] + (j << kCellShift) + (y << kRowShift);
+    const uint32_t address = SpriteRowAddress<Interlace>(d, L);
     // One loop per priority rule.
     auto cells = [&]<bool High, bool Operators>() {
       V8 collision{};
       uint16_t* out = line + d.outOffset;
       uint32_t a = address;
-      if (lineReads.track) {
-        for (int32_t i = first; i < end; ++i, a += delta) lineReads.blocks |= 1ull << ((a & 0xFFFF) >> 10);
-        a = address;
-      }
+      if (lineReads.track) MarkSpriteBlocks(a, static_cast<uint32_t>(end - first), delta);
       if (!boxing) {
         int32_t i = first;
 #if defined(KIVO_VDP_LAYERS_AVX2)
@@ -1056,6 +1036,7 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
           collision |= DrawSpriteCell<SH, High, Operators>(out, PixelsRot(row, rot), value);
         }
       } else {
+        const uint32_t r = static_cast<uint32_t>(L - d.y);
         const bool edgeRow = r == 0 || r == 8 * d.vCells - 1;
         for (int32_t i = first; i < end; ++i, a += delta, out += 8) {
           V8 v = PixelsRot(RowAt(a), rot);
