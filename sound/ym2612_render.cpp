@@ -118,6 +118,18 @@ inline void AdvanceEnvelopes(int32_t (&env)[4], int32_t (&envStep)[4], int32_t (
   }
 }
 
+// The four operators' phases and envelope counters, steps and limits back
+// into their slots after a render.
+inline void StoreOperators(Ym2612Slot* const (&s)[4], const uint32_t (&phase)[4], const int32_t (&env)[4],
+                           const int32_t (&envStep)[4], const int32_t (&envCmp)[4]) {
+  for (int n = 0; n < 4; ++n) {
+    s[n]->phase = phase[n];
+    s[n]->envCounter = env[n];
+    s[n]->envStep = envStep[n];
+    s[n]->envCompare = envCmp[n];
+  }
+}
+
 // A channel whose carriers stay silent: it adds nothing to the output, but
 // its phases, envelopes and the first operator's feedback go on exactly as
 // in RenderChannel; the other operators' outputs reach nothing but silent
@@ -154,12 +166,7 @@ KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderCont
     fb1 = fb0;
     fb0 = firstSounds ? Op(p1, a0) : 0;
   }
-  for (int n = 0; n < 4; ++n) {
-    s[n]->phase = phase[n];
-    s[n]->envCounter = env[n];
-    s[n]->envStep = envStep[n];
-    s[n]->envCompare = envCmp[n];
-  }
+  StoreOperators(s, phase, env, envStep, envCmp);
   ch.fbHistory[0] = fb0;
   ch.fbHistory[1] = fb1;
   if (count > 0) ch.out = 0;
@@ -409,12 +416,7 @@ audible:
     }
   }
 
-  for (int n = 0; n < 4; ++n) {
-    s[n]->phase = phase[n];
-    s[n]->envCounter = env[n];
-    s[n]->envStep = envStep[n];
-    s[n]->envCompare = envCmp[n];
-  }
+  StoreOperators(s, phase, env, envStep, envCmp);
   ch.fbHistory[0] = fb0;
   ch.fbHistory[1] = fb1;
   ch.prevOut = prevOut;

@@ -533,6 +533,20 @@ inline V8 KeepFirst(uint32_t n) {
   return Mask(lanes < Splat(n));
 }
 
+// The first n cells of the run drawn whole at out, both priorities shown;
+// returns where the next cell goes.
+template <bool SH>
+inline uint16_t* DrawWholeCells(uint16_t* out, CellRun& r, uint32_t n) {
+  uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  ScreenRowsAvx2(r, n, ~0u, ~0u, 0x100, 0x300);
+  for (; i + 2 <= n; i += 2, out += 16) DrawACell2<SH>(out, r, i);
+#endif
+  for (; i < n; ++i, out += 8)
+    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
+  return out;
+}
+
 template <bool SH, bool Interlace, bool Column>
 void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a, uint32_t n) {
   const VdpRenderOptionsRecord& o = *p.o;
@@ -553,13 +567,7 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const V8 keepLast = KeepFirst(8 - f);
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    uint32_t i = 0;
-#if defined(KIVO_VDP_LAYERS_AVX2)
-    ScreenRowsAvx2(r, n, ~0u, ~0u, 0x100, 0x300);
-    for (; i + 2 <= n; i += 2, out += 16) DrawACell2<SH>(out, r, i);
-#endif
-    for (; i < n; ++i, out += 8)
-      DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
+    out = DrawWholeCells<SH>(out, r, n);
     DrawACell<SH>(out, DecodedRow(r.addr[n]), r.rot[n], r.attr16[n], r.pri16[n], keepLast);
     return;
   }
@@ -587,13 +595,7 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   uint16_t* out = line + 8 + 8 * g;
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    uint32_t i = 0;
-#if defined(KIVO_VDP_LAYERS_AVX2)
-    ScreenRowsAvx2(r, m, ~0u, ~0u, 0x100, 0x300);
-    for (; i + 2 <= m; i += 2, out += 16) DrawACell2<SH>(out, r, i);
-#endif
-    for (; i < m; ++i, out += 8)
-      DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
+    DrawWholeCells<SH>(out, r, m);
     return;
   }
   for (uint32_t i = 0; i < m; ++i, out += 8) {
