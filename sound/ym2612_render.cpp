@@ -118,6 +118,19 @@ inline void AdvanceEnvelopes(int32_t (&env)[4], int32_t (&envStep)[4], int32_t (
   }
 }
 
+// The four operators' phases, phase steps and envelope counters, steps and
+// limits from their slots before a render.
+inline void LoadOperators(Ym2612Slot* const (&s)[4], uint32_t (&phase)[4], uint32_t (&step)[4], int32_t (&env)[4],
+                          int32_t (&envStep)[4], int32_t (&envCmp)[4]) {
+  for (int n = 0; n < 4; ++n) {
+    phase[n] = s[n]->phase;
+    step[n] = static_cast<uint32_t>(s[n]->phaseStep);
+    env[n] = s[n]->envCounter;
+    envStep[n] = s[n]->envStep;
+    envCmp[n] = s[n]->envCompare;
+  }
+}
+
 // The four operators' phases and envelope counters, steps and limits back
 // into their slots after a render.
 inline void StoreOperators(Ym2612Slot* const (&s)[4], const uint32_t (&phase)[4], const int32_t (&env)[4],
@@ -139,13 +152,7 @@ KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderCont
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
   int32_t env[4], envStep[4], envCmp[4];
-  for (int n = 0; n < 4; ++n) {
-    phase[n] = s[n]->phase;
-    step[n] = static_cast<uint32_t>(s[n]->phaseStep);
-    env[n] = s[n]->envCounter;
-    envStep[n] = s[n]->envStep;
-    envCmp[n] = s[n]->envCompare;
-  }
+  LoadOperators(s, phase, step, env, envStep, envCmp);
   const bool firstSounds = !StaysSilent(*s[0]);
   const int32_t tl0 = s[0]->tlAtten;
   const int32_t am0 = std::clamp(s[0]->amShift, 0, 31);
@@ -327,12 +334,8 @@ audible:
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
   int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
+  LoadOperators(s, phase, step, env, envStep, envCmp);
   for (int n = 0; n < 4; ++n) {
-    phase[n] = s[n]->phase;
-    step[n] = static_cast<uint32_t>(s[n]->phaseStep);
-    env[n] = s[n]->envCounter;
-    envStep[n] = s[n]->envStep;
-    envCmp[n] = s[n]->envCompare;
     tl[n] = s[n]->tlAtten;
     amShift[n] = std::clamp(s[n]->amShift, 0, 31);
   }
