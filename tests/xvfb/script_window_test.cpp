@@ -170,7 +170,7 @@ TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
     const ProgramRun run = RunProgramWithActions(
         {Game().string(), "--test-command", "1222", "--test-frames", "300", "--test-no-sound",
          "--test-script-state", state},
-        WaitFor(state, "caption=Run") + "xdotool windowfocus --sync \"$wid\"\nsleep 0.5\nxdotool key Escape\n" +
+        WaitFor(state, "caption=Run") + "xdotool windowfocus --sync \"$wid\"\nsleep 1.5\nxdotool key Escape\n" +
             EndWithin(30));
     EXPECT_EQ(run.Value("script_windows"), "0") << run.output;
     // The key was the window's: the game's pause key did not see it.
