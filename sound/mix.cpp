@@ -5,6 +5,7 @@
 
 #include "core/system.h"
 #include "sound/sound.h"
+#include "sound/ym2612_line.h"
 
 int32_t MixBufferLeft[kMixBufferSamples];
 int32_t MixBufferRight[kMixBufferSamples];
@@ -104,12 +105,12 @@ void SoundFrameBegin() {
 
 void SoundLineBegin(int32_t line) {
   SoundCurrentLine = line;
-  if (line < 0 || line >= kMaxLinesPerFrame) return;
-  const LineSamples& ls = LineSampleTable[line];
-  int32_t first = std::clamp(ls.First, 0, kMixBufferSamples);
-  int32_t count = std::clamp(ls.Count, 0, kMixBufferSamples - first);
-  MixPositions at{SoundLeftBuffer() + first, SoundRightBuffer() + first};
-  Ym2612MixDacAndTimers(at, count);
+  if (static_cast<uint32_t>(line) >= kMaxLinesPerFrame) return;
+  const LineSamples ls = LineSampleTable[line];
+  const int32_t first = std::clamp(ls.First, 0, kMixBufferSamples);
+  const int32_t count = std::clamp(ls.Count, 0, kMixBufferSamples - first);
+  // The run lies inside the buffer by the clamps above.
+  Ym2612LineDacAndTimers(SoundLeftBuffer() + first, SoundRightBuffer() + first, count);
   Ym2612Pending += count;
   PsgPending += count;
 }

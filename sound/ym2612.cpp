@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sound/mix_bounds.h"
+#include "sound/ym2612_line.h"
 #include "sound/sound.h"
 
 namespace {
@@ -118,23 +119,9 @@ void Ym2612CatchUp() {
   Ym2612Pending = 0;
 }
 
-void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
+void Ym2612StepTimers(int32_t count) {
   Ym2612Chip& c = Ym2612;
-  const int32_t n = c.dacEnable && c.dacData && DacEnabled ? MixBoundCount(positions, count) : 0;
-  if (n > 0) {
-    const Ym2612Channel& ch6 = Channel(5);
-    int32_t vol = DacVolume & 0x1FF;
-    int32_t l = ((ch6.leftMask & c.dacData) * vol) >> 8;
-    int32_t r = ((ch6.rightMask & c.dacData) * vol) >> 8;
-    for (int32_t i = 0; i < n; ++i) {
-      MixAdd(positions.Left[i], l);
-      MixAdd(positions.Right[i], r);
-    }
-  }
-  if (count <= 0) {
-    count = 0;
-  }
-  int32_t step = c.timerBase * std::min(count, kMixBufferSamples);
+  const int32_t step = c.timerBase * count;
   if (c.mode & 1) {
     c.timerACount = Ym2612TimerCountDown(c.timerACount, step);
     if (c.timerACount <= 0) {
@@ -150,6 +137,11 @@ void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
       c.timerBCount += c.timerBLoad;
     }
   }
+}
+
+void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
+  if (Ym2612DacSounds()) Ym2612MixDac(positions.Left, positions.Right, MixBoundCount(positions, count));
+  if (Ym2612.mode & 3) Ym2612StepTimers(std::clamp(count, 0, kMixBufferSamples));
 }
 
 // ---------------------------------------------------------------- registers
