@@ -1,6 +1,8 @@
 // PSG: tables, port writes, the two renderers and the lazy catch-up.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
@@ -41,16 +43,37 @@ void RenderNoise(MixPositions p, int32_t count, int32_t vol) {
   int32_t v = (c.levels[3] * vol) >> 8;
   uint32_t counter = c.counters[3], step = static_cast<uint32_t>(c.steps[3]);
   uint32_t shift = c.noiseShift, fb = static_cast<uint32_t>(c.noiseFeedback);
+  // The output bit is as good as random: masks instead of branches on it.
   for (int32_t i = 0; i < count; ++i) {
     counter += step;
-    if (shift & 1) AddLevel(p, i, v);
+    const uint32_t bit = 0u - (shift & 1);
+    AddLevel(p, i, v & static_cast<int32_t>(bit));
     if (counter & 0x10000) {
       counter &= 0xFFFF;
-      shift = (shift & 1) ? (shift ^ fb) >> 1 : shift >> 1;
+      shift = (shift ^ (fb & bit)) >> 1;
     }
   }
   c.counters[3] = counter;
   c.noiseShift = shift;
+}
+
+// A tone below one half-wave per sample: each sample's counter (after its
+// step) sounds while its bit 16 is set, so the samples go by in runs of one
+// level, each up to the counter's next multiple of 0x10000. Returns the
+// counter after the last sample.
+uint32_t RenderTone(MixPositions p, int32_t count, uint32_t counter, uint32_t step, int32_t v) {
+  constexpr uint32_t kHalfMask = 0xFFFF;
+  int32_t i = 0;
+  while (i < count) {
+    counter += step;
+    const uint32_t more = step ? (kHalfMask - (counter & kHalfMask)) / step : UINT32_MAX;
+    const int32_t run = static_cast<int32_t>(std::min<uint32_t>(more, static_cast<uint32_t>(count - i - 1))) + 1;
+    if (counter & 0x10000)
+      for (int32_t k = i; k < i + run; ++k) AddLevel(p, k, v);
+    counter += step * static_cast<uint32_t>(run - 1);
+    i += run;
+  }
+  return counter;
 }
 
 }  // namespace
@@ -150,12 +173,7 @@ void PsgRender(MixPositions p, int32_t count) {
       for (int32_t i = 0; i < count; ++i) AddLevel(p, i, v);
       continue;
     }
-    uint32_t counter = c.counters[ch];
-    for (int32_t i = 0; i < count; ++i) {
-      counter += step;
-      if (counter & 0x10000) AddLevel(p, i, v);
-    }
-    c.counters[ch] = counter;
+    c.counters[ch] = RenderTone(p, count, c.counters[ch], step, v);
   }
   RenderNoise(p, count, vol);
 }

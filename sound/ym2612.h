@@ -95,6 +95,9 @@ extern int32_t Ym2612Regs[2][256];
 constexpr int kYm2612TlLength = 12288;
 extern int32_t Ym2612TlTable[2 * kYm2612TlLength];
 extern int32_t Ym2612SineTable[4096];
+// Ym2612SineTable in 16 bits (every entry fits), which the renderers read: it
+// takes half the cache.
+extern uint16_t Ym2612SineTable16[4096];
 extern int32_t Ym2612EnvTable[8193];
 // Whether the envelope table's decay half holds k at 4096 + k (as it is
 // built), which the block renderer then computes instead of looking up.

@@ -253,18 +253,22 @@ inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t
 template <int Alg, bool Lfo>
 void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
   BlockBuffers& b = c.b;
-  if constexpr (Lfo) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, c.ch->fms, n);
+  // Without frequency sensitivity the LFO's factor is 0 at every sample and
+  // the phases advance by their steps alone.
+  const bool fm = Lfo && c.ch->fms != 0;
+  if (fm) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, c.ch->fms, n);
   for (int op = 0; op < 4; ++op) {
     if (c.unheard[op]) {
-      if constexpr (Lfo)
-        c.phase[op] = FillPhases<Lfo>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
+      if (fm)
+        c.phase[op] = FillPhases<true>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
       else
         c.phase[op] += c.step[op] * static_cast<uint32_t>(n);
       AdvanceEnvelope(*c.s[op], c.env[op], c.envStep[op], c.envCmp[op], n);
       c.live[op] = false;
       continue;
     }
-    c.phase[op] = FillPhases<Lfo>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
+    c.phase[op] = fm ? FillPhases<true>(b.phase[op], c.phase[op], c.step[op], b.fm, n)
+                     : FillPhases<false>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
     int32_t lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
                                       c.tl[op], n);
     if constexpr (Lfo)

@@ -29,7 +29,7 @@ constexpr int kOpSlot[4] = {0, 2, 1, 3};
 // modulation all add to it): the index is taken unsigned, which spares the
 // lookup chain a sign extension.
 inline int32_t Op(uint32_t phase, int32_t atten) {
-  return Ym2612TlTable[static_cast<uint32_t>(Ym2612SineTable[(phase >> 14) & 0xFFF] + atten)];
+  return Ym2612TlTable[Ym2612SineTable16[(phase >> 14) & 0xFFF] + static_cast<uint32_t>(atten)];
 }
 
 // Whether operator n (0-3 for operators 1-4) is a carrier of the algorithm.
@@ -466,6 +466,42 @@ bool UsesLfo(const Ym2612Channel& ch) {
   return false;
 }
 
+// Whether a channel that is rendered reads the LFO's values (with
+// SkipUnusedLfo, only those that UsesLfo finds).
+bool LfoHeard(const Ym2612Chip& c) {
+  if (!Ym2612Shortcuts.SkipUnusedLfo) return true;
+  for (int n = 0; n < 6; ++n) {
+    if (n == 5 && c.dacEnable) break;
+    if (UsesLfo(c.channels[n])) return true;
+  }
+  return false;
+}
+
+// The LFO's values of count samples into the LFO buffers, advancing its
+// counter. Each sample's counter picks the table entry by bits 18-27, so the
+// samples go by in runs that share one entry.
+void FillLfo(Ym2612Chip& c, int32_t count) {
+  constexpr uint32_t kEntryMask = (1u << 18) - 1;
+  const uint32_t step = static_cast<uint32_t>(c.lfoStep);
+  uint32_t counter = c.lfoCounter;
+  int32_t i = 0;
+  while (i < count) {
+    counter += step;
+    const uint32_t x = (counter >> 18) & 0x3FF;
+    // The samples after this one whose counters stay below the entry's end.
+    const uint32_t more = (kEntryMask - (counter & kEntryMask)) / step;
+    const int32_t run = static_cast<int32_t>(std::min<uint32_t>(more, static_cast<uint32_t>(count - i - 1))) + 1;
+    const int32_t env = Ym2612LfoEnvTable[x], freq = Ym2612LfoFreqTable[x];
+    for (int32_t k = 0; k < run; ++k) {
+      Ym2612LfoEnvBuffer[i + k] = env;
+      Ym2612LfoFreqBuffer[i + k] = freq;
+    }
+    counter += step * static_cast<uint32_t>(run - 1);
+    i += run;
+  }
+  c.lfoCounter = counter;
+}
+
 }  // namespace
 
 Ym2612ShortcutsRecord Ym2612Shortcuts;
@@ -539,11 +575,10 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   }
   int type = (c.interpStep & 0x4000) ? 0 : 16;
   if (c.lfoStep != 0) {
-    for (int32_t i = 0; i < count; ++i) {
-      c.lfoCounter += static_cast<uint32_t>(c.lfoStep);
-      uint32_t x = (c.lfoCounter >> 18) & 0x3FF;
-      Ym2612LfoEnvBuffer[i] = Ym2612LfoEnvTable[x];
-      Ym2612LfoFreqBuffer[i] = Ym2612LfoFreqTable[x];
+    if (count > 0 && LfoHeard(c)) {
+      FillLfo(c, count);
+    } else if (count > 0) {
+      c.lfoCounter += static_cast<uint32_t>(c.lfoStep) * static_cast<uint32_t>(count);
     }
     type += 8;
   }

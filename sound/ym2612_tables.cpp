@@ -9,6 +9,7 @@ int32_t Ym2612Regs[2][256];
 
 int32_t Ym2612TlTable[2 * kYm2612TlLength];
 int32_t Ym2612SineTable[4096];
+uint16_t Ym2612SineTable16[4096];
 int32_t Ym2612EnvTable[8193];
 bool Ym2612EnvDecayLinear;
 int32_t Ym2612DecayToAttack[4096];
@@ -68,6 +69,8 @@ void BuildTables() {
     Ym2612SineTable[2048 + i] = kYm2612TlLength + j;
     Ym2612SineTable[4096 - i] = kYm2612TlLength + j;
   }
+
+  for (int i = 0; i < 4096; ++i) Ym2612SineTable16[i] = static_cast<uint16_t>(Ym2612SineTable[i]);
 
   for (int i = 0; i < 1024; ++i) {
     double s = std::sin(2.0 * kPi * i / 1024.0);
