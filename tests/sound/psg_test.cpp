@@ -207,3 +207,73 @@ TEST(PsgState, RecordRoundTripAndGarbageIsKeptInRange) {
     RunFrames(1);
   }
 }
+
+// The renderer against the sample-by-sample rule: each tone sample sounds
+// while bit 16 of its stepped counter is set (a step of 0x10000 or more holds
+// the level), the noise sounds while the shift register's low bit is set and
+// shifts at every carry into bit 16. Counters just short of a carry, steps
+// that land on a carry exactly, steps of 0, 1 and the largest, and render
+// lengths of one sample to a whole frame.
+TEST(PsgRender, MatchesTheSampleBySampleRule) {
+  struct Case {
+    uint32_t counter;
+    int32_t step;
+    int32_t count;
+    uint32_t noiseShift;
+    int32_t noiseFeedback;
+  };
+  const Case cases[] = {
+      {0, 1385, 735, 0x4000, 0x8000},       {0xFFFF, 1, 40, 0x4001, 0x12000},
+      {0xFFFE, 0xFFFF, 33, 0x1234, 0x12000}, {0x1FFFF, 0, 20, 0x4000, 0x8000},
+      {0x12345678, 324, 882, 0x2AAA, 0x12000}, {0xFFFFFF00, 0x7FFF, 1, 0x4000, 0x8000},
+      {7, -5, 9, 0x4000, 0x12000},          {0xFFFF0000, 0x10000, 3, 0x0001, 0x8000},
+      {0, 0x4000, 20, 0x4000, 0x8000},      {0xFFFF8000, 0x2000, 40, 0x4000, 0x12000},
+  };
+  for (const Case& c : cases) {
+    ResetSound();
+    for (int ch = 0; ch < 4; ++ch) {
+      Psg.counters[ch] = c.counter + 0x3000u * static_cast<uint32_t>(ch);
+      Psg.steps[ch] = ch == 3 ? (c.step < 0 ? 10389 : c.step * 3) : c.step + ch;
+      Psg.levels[ch] = PsgVolumeTable[ch + 1];
+    }
+    Psg.noiseShift = c.noiseShift;
+    Psg.noiseFeedback = c.noiseFeedback;
+    const PsgChip before = Psg;
+
+    std::vector<int32_t> left(c.count), right(c.count);
+    PsgChip model = before;
+    for (int ch = 2; ch >= 0; --ch) {
+      const uint32_t step = static_cast<uint32_t>(model.steps[ch]);
+      for (int32_t i = 0; i < c.count; ++i) {
+        if (static_cast<int32_t>(step) >= 0x10000) {
+          left[i] += model.levels[ch];
+          continue;
+        }
+        model.counters[ch] += step;
+        if (model.counters[ch] & 0x10000) left[i] += model.levels[ch];
+      }
+    }
+    for (int32_t i = 0; i < c.count; ++i) {
+      model.counters[3] += static_cast<uint32_t>(model.steps[3]);
+      if (model.noiseShift & 1) left[i] += model.levels[3];
+      if (model.counters[3] & 0x10000) {
+        model.counters[3] &= 0xFFFF;
+        model.noiseShift = (model.noiseShift & 1)
+                               ? (model.noiseShift ^ static_cast<uint32_t>(model.noiseFeedback)) >> 1
+                               : model.noiseShift >> 1;
+      }
+    }
+    right = left;
+
+    std::memset(MixBufferLeft, 0, sizeof MixBufferLeft);
+    std::memset(MixBufferRight, 0, sizeof MixBufferRight);
+    PsgRender({MixBufferLeft, MixBufferRight}, c.count);
+    for (int32_t i = 0; i < c.count; ++i) {
+      ASSERT_EQ(MixBufferLeft[i], left[i]) << "counter " << c.counter << " step " << c.step << " sample " << i;
+      ASSERT_EQ(MixBufferRight[i], right[i]) << "counter " << c.counter << " step " << c.step << " sample " << i;
+    }
+    EXPECT_EQ(MixBufferLeft[c.count], 0);
+    for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Psg.counters[ch], model.counters[ch]) << ch;
+    EXPECT_EQ(Psg.noiseShift, model.noiseShift);
+  }
+}
