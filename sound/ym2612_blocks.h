@@ -190,6 +190,7 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
 template <int Mods, bool Add>
 inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
                         const int32_t* m1, int n) {
+#pragma GCC unroll 4
   for (int j = 0; j < n; ++j) {
     uint32_t ph = p[j];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
