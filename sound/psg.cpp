@@ -1,6 +1,5 @@
 // PSG: tables, port writes, the two renderers and the lazy catch-up.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "sound/mix_bounds.h"
-#include "sound/ym2612_line.h"
 #include "sound/sound.h"
+#include "sound/ym2612_line.h"
 
 namespace {
 
