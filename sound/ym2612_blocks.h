@@ -5,6 +5,20 @@
 //
 // No include guard: included twice, into different namespaces.
 
+// An operator's output at a phase and attenuation, as Op gives it; the AVX2
+// hosts take the sine table's index out of the phase in one instruction and
+// find the TL table's row of the attenuation beside the lookups, which
+// shortens the chain of the feedback.
+inline int32_t BlockOp(uint32_t phase, int32_t atten) {
+  const int32_t* row = Ym2612TlTable + static_cast<uint32_t>(atten);
+#if defined(KIVO_FM_VECTORS)
+  asm("" : "+r"(row));  // the row stays an address of its own
+  return row[Ym2612SineTable16[_bextr_u64(phase, 14, 12)]];
+#else
+  return row[Ym2612SineTable16[(phase >> 14) & 0xFFF]];
+#endif
+}
+
 // The phases of n samples from phase, before each sample's advance; returns
 // the phase after the last.
 template <bool Lfo>
@@ -195,7 +209,7 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
     uint32_t ph = p[j];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
     if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[j]);
-    const int32_t o = Op(ph, a[j]);
+    const int32_t o = BlockOp(ph, a[j]);
     if constexpr (Add)
       out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
     else
@@ -304,7 +318,7 @@ void FeedbackGroup(BlockChannel* const* g, int n) {
   for (int j = 0; j < n; ++j) {
 #pragma GCC unroll 6
     for (int c = 0; c < K; ++c) {
-      const int32_t f = Op(p[c][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), a[c][j]);
+      const int32_t f = BlockOp(p[c][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), a[c][j]);
       o[c][j] = f;
       f1[c] = f0[c];
       f0[c] = f;
