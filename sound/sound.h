@@ -48,7 +48,9 @@ void Ym2612Update(MixPositions positions, int32_t count);
 // adds nothing to the output; its phases, envelopes and feedback still run
 // on, but its operators' outputs are not computed. SkipUnusedLfo: a channel
 // that the running LFO cannot change (no frequency sensitivity, no operator
-// with amplitude modulation) is rendered as without the LFO. RenderBlocks:
+// with amplitude modulation) is rendered as without the LFO, and where no
+// channel reads the LFO its values are not computed (its counter still runs
+// on). RenderBlocks:
 // without interpolation, channels are rendered a block of samples at a
 // time, one operator after the other, in place of all four operators
 // sample by sample.
