@@ -860,7 +860,9 @@ TEST(Ym2612Lfo, RenderCallsStepTheCounterSampleBySample) {
           ASSERT_EQ(Ym2612LfoFreqBuffer[i], Ym2612LfoFreqTable[x]) << c.counter << " sample " << i;
         }
         EXPECT_EQ(Ym2612.lfoCounter, counter) << c.counter << " read " << read << " skip " << skip;
-        if (filled) EXPECT_EQ(Ym2612LfoEnvBuffer[c.count], -1);
+        if (filled) {
+          EXPECT_EQ(Ym2612LfoEnvBuffer[c.count], -1);
+        }
       }
     }
   }
