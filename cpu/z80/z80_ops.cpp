@@ -109,15 +109,21 @@ struct LoopRegs {
   Z80Context& ctx;
   uint32_t Pc;
   int32_t SavedCycles;
+  uint8_t A;
+  uint8_t F;
 
   explicit LoopRegs(Z80Context& z) : ctx(z) { Load(); }
   [[gnu::always_inline]] void Load() {
     Pc = ctx.Pc;
     SavedCycles = ctx.SavedCycles;
+    A = ctx.A;
+    F = ctx.F;
   }
   [[gnu::always_inline]] void Store() const {
     ctx.Pc = Pc;
     ctx.SavedCycles = SavedCycles;
+    ctx.A = A;
+    ctx.F = F;
   }
 };
 
@@ -135,16 +141,18 @@ using z80::WrB;
 using z80::WrW;
 
 // The memory paths of the loop: the RAM window in line, the rest with the
-// registers handed over.
+// registers handed over. The plain loop runs only while no listener is
+// registered (nothing inside a slice registers one; the loop looks again at
+// each slice-end resumption), so these need not test the hook point.
 [[gnu::always_inline]] inline uint32_t RdB(LoopRegs& r, uint32_t a) {
-  if (__builtin_expect(!Z80Hooks.Active && a <= r.ctx.FastRamLimit, 1)) return r.ctx.FastRam[a & r.ctx.FastRamMask];
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) return r.ctx.FastRam[a & r.ctx.FastRamMask];
   r.Store();
   const uint32_t v = RdBSlow(r.ctx, a);
   r.Load();
   return v;
 }
 [[gnu::always_inline]] inline uint32_t RdW(LoopRegs& r, uint32_t a) {
-  if (__builtin_expect(!Z80Hooks.Active && a <= r.ctx.FastRamLimit, 1)) {
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
     const uint32_t o = a & r.ctx.FastRamMask;
     return r.ctx.FastRam[o] | (r.ctx.FastRam[(o + 1) & r.ctx.FastRamMask] << 8);
   }
@@ -154,7 +162,7 @@ using z80::WrW;
   return v;
 }
 [[gnu::always_inline]] inline void WrB(LoopRegs& r, uint32_t a, uint32_t v) {
-  if (__builtin_expect(!Z80Hooks.Active && a <= r.ctx.FastRamLimit, 1)) {
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
     r.ctx.FastRam[a & r.ctx.FastRamMask] = static_cast<uint8_t>(v);
     return;
   }
@@ -163,7 +171,7 @@ using z80::WrW;
   r.Load();
 }
 [[gnu::always_inline]] inline void WrW(LoopRegs& r, uint32_t a, uint32_t v) {
-  if (__builtin_expect(!Z80Hooks.Active && a <= r.ctx.FastRamLimit, 1)) {
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
     const uint32_t o = a & r.ctx.FastRamMask;
     r.ctx.FastRam[o] = static_cast<uint8_t>(v);
     r.ctx.FastRam[(o + 1) & r.ctx.FastRamMask] = static_cast<uint8_t>(v >> 8);
@@ -213,7 +221,21 @@ template <class C>
 template <class C>
 [[gnu::always_inline]] inline uint32_t Arg8(C& z, uint32_t k) { return Fetch(z, (z.Pc + k) & 0xFFFF); }
 template <class C>
-[[gnu::always_inline]] inline uint32_t Arg16(C& z, uint32_t k) { return Arg8(z, k) | (Arg8(z, k + 1) << 8); }
+[[gnu::always_inline]] inline uint32_t Arg16(C& z, uint32_t k) {
+  const uint32_t a = (z.Pc + k) & 0xFFFF;
+  if (__builtin_expect((a & 0xFF) != 0xFF, 1)) {
+    // Both bytes in one fetch page.
+    uint32_t page = a;
+#if defined(__x86_64__)
+    asm("shrl $8, %0" : "+r"(page));
+#else
+    page >>= 8;
+#endif
+    const uint8_t* p = Ctx(z).FetchPages[page & 0xFF] + (a & 0xFF);
+    return p[0] | (p[1] << 8);
+  }
+  return Arg8(z, k) | (Arg8(z, k + 1) << 8);
+}
 [[gnu::always_inline]] inline uint32_t Disp(uint32_t base, uint32_t d) { return (base + static_cast<uint32_t>(static_cast<int8_t>(d))) & 0xFFFF; }
 template <class C>
 [[gnu::always_inline]] inline void Adv(C& z, uint32_t n) { z.Pc = (z.Pc + n) & 0xFFFF; }
@@ -222,12 +244,12 @@ template <class C>
 // Sets the six flags and bits 5/3 from one byte.
 template <class C>
 [[gnu::always_inline]] inline void SetF(C& z, uint32_t f) {
-  Ctx(z).F = static_cast<uint8_t>(f & 0xD7);
+  z.F = static_cast<uint8_t>(f & 0xD7);
   Ctx(z).FlagsXY = static_cast<uint8_t>(f);
 }
 // Sets the six flags, leaving bits 5/3 as they were.
 template <class C>
-[[gnu::always_inline]] inline void SetF6(C& z, uint32_t f) { Ctx(z).F = static_cast<uint8_t>(f & 0xD7); }
+[[gnu::always_inline]] inline void SetF6(C& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
 
 // ---------------------------------------------------------------------------
 // Registers. M selects what H, L and HL mean: 0 HL, 1 IX, 2 IY.
@@ -249,7 +271,7 @@ template <int R, int M, class C>
   else if constexpr (R == 3) return Ctx(z).DE & 0xFF;
   else if constexpr (R == 4) return Idx<M>(z) >> 8;
   else if constexpr (R == 5) return Idx<M>(z) & 0xFF;
-  else return Ctx(z).A;
+  else return z.A;
 }
 // Swaps two registers, each read and written at its own width: the
 // compiler would otherwise read neighbouring registers in one wider load,
@@ -279,7 +301,7 @@ template <int R, int M, class C>
   else if constexpr (R == 3) SetLo(Ctx(z).DE, v);
   else if constexpr (R == 4) SetHi(Idx<M>(z), v);
   else if constexpr (R == 5) SetLo(Idx<M>(z), v);
-  else Ctx(z).A = static_cast<uint8_t>(v);
+  else z.A = static_cast<uint8_t>(v);
 }
 
 // Register pairs: 0 BC, 1 DE, 2 HL/IX/IY, 3 SP (or AF for PUSH/POP).
@@ -313,70 +335,70 @@ constexpr uint32_t kDispLen = M == 0 ? 0 : 1;
 
 template <int OPN, class C>
 [[gnu::always_inline]] inline void Alu(C& z, uint32_t s) {
-  uint32_t a = Ctx(z).A;
+  uint32_t a = z.A;
   if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
-    uint32_t c = OPN == 1 ? (Ctx(z).F & kC) : 0;
+    uint32_t c = OPN == 1 ? (z.F & kC) : 0;
     uint32_t r = a + s + c;
     uint32_t f = kSz[r & 0xFF] | ((a ^ s ^ r) & kH) | (((a ^ r) & (s ^ r) & 0x80) >> 5) | (r >> 8);
-    Ctx(z).A = static_cast<uint8_t>(r);
+    z.A = static_cast<uint8_t>(r);
     SetF(z, f);
   } else if constexpr (OPN == 2 || OPN == 3 || OPN == 7) {  // SUB, SBC, CP
-    uint32_t c = OPN == 3 ? (Ctx(z).F & kC) : 0;
+    uint32_t c = OPN == 3 ? (z.F & kC) : 0;
     uint32_t r = a - s - c;
     uint32_t f = (kSz[r & 0xFF] & ~kXY) | kN | ((a ^ s ^ r) & kH) | (((a ^ s) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & kC);
     if constexpr (OPN == 7) {
       f |= s & kXY;
     } else {
       f |= r & kXY;
-      Ctx(z).A = static_cast<uint8_t>(r);
+      z.A = static_cast<uint8_t>(r);
     }
     SetF(z, f);
   } else if constexpr (OPN == 4) {
-    Ctx(z).A = static_cast<uint8_t>(a & s);
-    SetF(z, kSzp[Ctx(z).A] | kH);
+    z.A = static_cast<uint8_t>(a & s);
+    SetF(z, kSzp[z.A] | kH);
   } else if constexpr (OPN == 5) {
-    Ctx(z).A = static_cast<uint8_t>(a ^ s);
-    SetF(z, kSzp[Ctx(z).A]);
+    z.A = static_cast<uint8_t>(a ^ s);
+    SetF(z, kSzp[z.A]);
   } else {
-    Ctx(z).A = static_cast<uint8_t>(a | s);
-    SetF(z, kSzp[Ctx(z).A]);
+    z.A = static_cast<uint8_t>(a | s);
+    SetF(z, kSzp[z.A]);
   }
 }
 
 template <class C>
 [[gnu::always_inline]] inline uint32_t Inc8(C& z, uint32_t m) {
-  SetF(z, (Ctx(z).F & kC) | kInc[m]);
+  SetF(z, (z.F & kC) | kInc[m]);
   return (m + 1) & 0xFF;
 }
 template <class C>
 [[gnu::always_inline]] inline uint32_t Dec8(C& z, uint32_t m) {
-  SetF(z, (Ctx(z).F & kC) | kDec[m]);
+  SetF(z, (z.F & kC) | kDec[m]);
   return (m - 1) & 0xFF;
 }
 
 template <class C>
 [[gnu::always_inline]] inline uint32_t Add16(C& z, uint32_t a, uint32_t b) {
   uint32_t r = a + b;
-  uint32_t f = (Ctx(z).F & (kS | kZ | kPV)) | (((a ^ b ^ r) >> 8) & kH) | (r >> 16);
-  Ctx(z).F = static_cast<uint8_t>(f);
+  uint32_t f = (z.F & (kS | kZ | kPV)) | (((a ^ b ^ r) >> 8) & kH) | (r >> 16);
+  z.F = static_cast<uint8_t>(f);
   Ctx(z).FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
 template <class C>
 [[gnu::always_inline]] inline uint32_t Adc16(C& z, uint32_t a, uint32_t b) {
-  uint32_t r = a + b + (Ctx(z).F & kC);
+  uint32_t r = a + b + (z.F & kC);
   uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
                ((~(a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | ((r >> 16) & kC);
-  Ctx(z).F = static_cast<uint8_t>(f);
+  z.F = static_cast<uint8_t>(f);
   Ctx(z).FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
 template <class C>
 [[gnu::always_inline]] inline uint32_t Sbc16(C& z, uint32_t a, uint32_t b) {
-  uint32_t r = a - b - (Ctx(z).F & kC);
+  uint32_t r = a - b - (z.F & kC);
   uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
                (((a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | kN | ((r >> 16) & kC);
-  Ctx(z).F = static_cast<uint8_t>(f);
+  z.F = static_cast<uint8_t>(f);
   Ctx(z).FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
@@ -387,8 +409,8 @@ template <int OPN, class C>
   uint32_t r, c;
   if constexpr (OPN == 0) { c = v >> 7; r = (v << 1) | c; }
   else if constexpr (OPN == 1) { c = v & 1; r = (v >> 1) | (c << 7); }
-  else if constexpr (OPN == 2) { c = v >> 7; r = (v << 1) | (Ctx(z).F & kC); }
-  else if constexpr (OPN == 3) { c = v & 1; r = (v >> 1) | ((Ctx(z).F & kC) << 7); }
+  else if constexpr (OPN == 2) { c = v >> 7; r = (v << 1) | (z.F & kC); }
+  else if constexpr (OPN == 3) { c = v & 1; r = (v >> 1) | ((z.F & kC) << 7); }
   else if constexpr (OPN == 4) { c = v >> 7; r = v << 1; }
   else if constexpr (OPN == 5) { c = v & 1; r = (v >> 1) | (v & 0x80); }
   else if constexpr (OPN == 6) { c = v >> 7; r = (v << 1) | 1; }
@@ -402,21 +424,21 @@ template <int OPN, class C>
 template <int B, class C>
 [[gnu::always_inline]] inline void Bit(C& z, uint32_t v, uint32_t src) {
   uint32_t t = v & (1u << B);
-  uint32_t f = (Ctx(z).F & kC) | kH | (t ? 0 : (kZ | kPV)) | ((B == 7 && t) ? kS : 0);
-  Ctx(z).F = static_cast<uint8_t>(f);
+  uint32_t f = (z.F & kC) | kH | (t ? 0 : (kZ | kPV)) | ((B == 7 && t) ? kS : 0);
+  z.F = static_cast<uint8_t>(f);
   Ctx(z).FlagsXY = static_cast<uint8_t>((t && (B == 3 || B == 5)) ? (src & kXY) : 0);
 }
 
 template <int CC, class C>
 [[gnu::always_inline]] inline bool Cond(C& z) {
-  if constexpr (CC == 0) return !(Ctx(z).F & kZ);
-  else if constexpr (CC == 1) return Ctx(z).F & kZ;
-  else if constexpr (CC == 2) return !(Ctx(z).F & kC);
-  else if constexpr (CC == 3) return Ctx(z).F & kC;
-  else if constexpr (CC == 4) return !(Ctx(z).F & kPV);
-  else if constexpr (CC == 5) return Ctx(z).F & kPV;
-  else if constexpr (CC == 6) return !(Ctx(z).F & kS);
-  else return Ctx(z).F & kS;
+  if constexpr (CC == 0) return !(z.F & kZ);
+  else if constexpr (CC == 1) return z.F & kZ;
+  else if constexpr (CC == 2) return !(z.F & kC);
+  else if constexpr (CC == 3) return z.F & kC;
+  else if constexpr (CC == 4) return !(z.F & kPV);
+  else if constexpr (CC == 5) return z.F & kPV;
+  else if constexpr (CC == 6) return !(z.F & kS);
+  else return z.F & kS;
 }
 
 // ---------------------------------------------------------------------------
@@ -498,12 +520,12 @@ template <class C>
   const uint32_t r = (op >> 3) & 7;
   uint16_t& pair = r < 2 ? Ctx(z).BC : r < 4 ? Ctx(z).DE : Ctx(z).HL;
   const bool high = (r & 1) == 0;
-  const uint32_t v = r == 7 ? Ctx(z).A : high ? pair >> 8 : pair & 0xFF;  // nonzero: the JR was taken
+  const uint32_t v = r == 7 ? z.A : high ? pair >> 8 : pair & 0xFF;  // nonzero: the JR was taken
   uint32_t n = z.SavedCycles < 0 ? 0 : static_cast<uint32_t>(z.SavedCycles) / 16;
   if (n > v - 1) n = v - 1;
   if (n == 0) return true;
   const uint32_t left = Dec8(z, v - n + 1);
-  if (r == 7) Ctx(z).A = static_cast<uint8_t>(left);
+  if (r == 7) z.A = static_cast<uint8_t>(left);
   else if (high) SetHi(pair, left);
   else pair = static_cast<uint16_t>((pair & 0xFF00) | left);
   Take(z, static_cast<int32_t>(16 * n));
@@ -527,8 +549,8 @@ template <unsigned OP, int M, class C>
           Take(z, 4);
         }
       } else if constexpr (y == 1) {  // EX AF,AF'
-        Swap(Ctx(z).A, Ctx(z).A2);
-        Swap(Ctx(z).F, Ctx(z).F2);
+        Swap(z.A, Ctx(z).A2);
+        Swap(z.F, Ctx(z).F2);
         Swap(Ctx(z).FlagsXY, Ctx(z).FlagsXY2);
         Adv(z, 1);
         Take(z, 4);
@@ -587,15 +609,15 @@ template <unsigned OP, int M, class C>
       }
     } else if constexpr (w == 2) {
       if constexpr (q == 0) {
-        if constexpr (p == 0) { WrB(z, Ctx(z).BC, Ctx(z).A); Adv(z, 1); Take(z, 7); }
-        else if constexpr (p == 1) { WrB(z, Ctx(z).DE, Ctx(z).A); Adv(z, 1); Take(z, 7); }
+        if constexpr (p == 0) { WrB(z, Ctx(z).BC, z.A); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 1) { WrB(z, Ctx(z).DE, z.A); Adv(z, 1); Take(z, 7); }
         else if constexpr (p == 2) { WrW(z, Arg16(z, 1), Idx<M>(z)); Adv(z, 3); Take(z, 16); }
-        else { WrB(z, Arg16(z, 1), Ctx(z).A); Adv(z, 3); Take(z, 13); }
+        else { WrB(z, Arg16(z, 1), z.A); Adv(z, 3); Take(z, 13); }
       } else {
-        if constexpr (p == 0) { Ctx(z).A = static_cast<uint8_t>(RdB(z, Ctx(z).BC)); Adv(z, 1); Take(z, 7); }
-        else if constexpr (p == 1) { Ctx(z).A = static_cast<uint8_t>(RdB(z, Ctx(z).DE)); Adv(z, 1); Take(z, 7); }
+        if constexpr (p == 0) { z.A = static_cast<uint8_t>(RdB(z, Ctx(z).BC)); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 1) { z.A = static_cast<uint8_t>(RdB(z, Ctx(z).DE)); Adv(z, 1); Take(z, 7); }
         else if constexpr (p == 2) { Idx<M>(z) = static_cast<uint16_t>(RdW(z, Arg16(z, 1))); Adv(z, 3); Take(z, 16); }
-        else { Ctx(z).A = static_cast<uint8_t>(RdB(z, Arg16(z, 1))); Adv(z, 3); Take(z, 13); }
+        else { z.A = static_cast<uint8_t>(RdB(z, Arg16(z, 1))); Adv(z, 3); Take(z, 13); }
       }
     } else if constexpr (w == 3) {  // INC rp / DEC rp
       SetRp<p, M>(z, GetRp<p, M>(z) + (q == 0 ? 1u : 0xFFFFu));
@@ -627,41 +649,41 @@ template <unsigned OP, int M, class C>
         Take(z, 7);
       }
     } else {  // accumulator and flag operations
-      uint32_t a = Ctx(z).A;
+      uint32_t a = z.A;
       if constexpr (y == 0) {  // RLCA
         a = ((a << 1) | (a >> 7)) & 0xFF;
-        Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & (kS | kZ | kPV)) | (a & kC));
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a & kC));
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 1) {  // RRCA
         uint32_t c = a & 1;
         a = (a >> 1) | (c << 7);
-        Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & (kS | kZ | kPV)) | c);
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 2) {  // RLA
         uint32_t c = a >> 7;
-        a = ((a << 1) | (Ctx(z).F & kC)) & 0xFF;
-        Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & (kS | kZ | kPV)) | c);
+        a = ((a << 1) | (z.F & kC)) & 0xFF;
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 3) {  // RRA
         uint32_t c = a & 1;
-        a = (a >> 1) | ((Ctx(z).F & kC) << 7);
-        Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & (kS | kZ | kPV)) | c);
+        a = (a >> 1) | ((z.F & kC) << 7);
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 4) {  // DAA
-        uint32_t e = kDaa[a | ((Ctx(z).F & kC) << 8) | ((Ctx(z).F & kN) << 8) | ((Ctx(z).F & kH) << 6)];
+        uint32_t e = kDaa[a | ((z.F & kC) << 8) | ((z.F & kN) << 8) | ((z.F & kH) << 6)];
         a = e & 0xFF;
         SetF(z, e >> 8);
       } else if constexpr (y == 5) {  // CPL
         a ^= 0xFF;
-        Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & (kS | kZ | kPV | kC)) | kH | kN);
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV | kC)) | kH | kN);
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 6) {  // SCF
-        Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & (kS | kZ | kPV)) | kC);
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | kC);
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else {  // CCF: bits 5/3 stay as they were
-        Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & (kS | kZ | kPV)) | ((Ctx(z).F & kC) << 4) | ((Ctx(z).F & kC) ^ kC));
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | ((z.F & kC) << 4) | ((z.F & kC) ^ kC));
       }
-      Ctx(z).A = static_cast<uint8_t>(a);
+      z.A = static_cast<uint8_t>(a);
       Adv(z, 1);
       Take(z, 4);
     }
@@ -709,8 +731,8 @@ template <unsigned OP, int M, class C>
       if constexpr (q == 0) {  // POP
         uint32_t v = Pop(z);
         if constexpr (p == 3) {
-          Ctx(z).A = static_cast<uint8_t>(v >> 8);
-          Ctx(z).F = static_cast<uint8_t>(v);
+          z.A = static_cast<uint8_t>(v >> 8);
+          z.F = static_cast<uint8_t>(v);
           Ctx(z).FlagsXY = static_cast<uint8_t>(v);
         } else {
           SetRp<p, M>(z, v);
@@ -757,7 +779,7 @@ template <unsigned OP, int M, class C>
         Adv(z, 2);
         Take(z, 11);
       } else if constexpr (y == 3) {  // IN A,(n): reads 0
-        Ctx(z).A = 0;
+        z.A = 0;
         Adv(z, 2);
         Take(z, 11);
       } else if constexpr (y == 4) {  // EX (SP),HL
@@ -794,7 +816,7 @@ template <unsigned OP, int M, class C>
     } else if constexpr (w == 5) {
       if constexpr (q == 0) {  // PUSH
         uint32_t v;
-        if constexpr (p == 3) v = PackAf(Ctx(z).A, Ctx(z).F, Ctx(z).FlagsXY);
+        if constexpr (p == 3) v = PackAf(z.A, z.F, Ctx(z).FlagsXY);
         else v = GetRp<p, M>(z);
         Push(z, v);
         Adv(z, 1);
@@ -906,10 +928,10 @@ template <int D, class C>
 template <int D, class C>
 [[gnu::always_inline]] inline uint32_t CpStep(C& z) {
   uint32_t v = RdB(z, Ctx(z).HL);
-  uint32_t r = (Ctx(z).A - v) & 0xFF;
+  uint32_t r = (z.A - v) & 0xFF;
   Ctx(z).HL = static_cast<uint16_t>(Ctx(z).HL + D);
   Ctx(z).BC = static_cast<uint16_t>(Ctx(z).BC - 1);
-  Ctx(z).F = static_cast<uint8_t>((Ctx(z).F & kC) | kN | (r & kS) | (r == 0 ? kZ : 0) | ((Ctx(z).A ^ v ^ r) & kH) | (Ctx(z).BC ? kPV : 0));
+  z.F = static_cast<uint8_t>((z.F & kC) | kN | (r & kS) | (r == 0 ? kZ : 0) | ((z.A ^ v ^ r) & kH) | (Ctx(z).BC ? kPV : 0));
   return v;
 }
 
@@ -940,7 +962,7 @@ template <unsigned OP, class C>
   if constexpr (x == 1) {
     if constexpr (w == 0) {  // IN r,(C) / IN (C): the input byte is 0
       if constexpr (y != 6) SetR<y, 0>(z, 0);
-      SetF(z, (Ctx(z).F & kC) | kZ | kPV);
+      SetF(z, (z.F & kC) | kZ | kPV);
       Adv(z, 2);
       Take(z, 12);
     } else if constexpr (w == 1) {  // OUT (C),r: dropped
@@ -957,8 +979,8 @@ template <unsigned OP, class C>
       Adv(z, 4);
       Take(z, 20);
     } else if constexpr (w == 4) {  // NEG
-      uint32_t s = Ctx(z).A;
-      Ctx(z).A = 0;
+      uint32_t s = z.A;
+      z.A = 0;
       Alu<2>(z, s);
       Adv(z, 2);
       Take(z, 8);
@@ -971,8 +993,8 @@ template <unsigned OP, class C>
       Adv(z, 2);
       Take(z, 8);
     } else {
-      if constexpr (y == 0) { Ctx(z).I = Ctx(z).A; Adv(z, 2); Take(z, 9); }
-      else if constexpr (y == 1) { Ctx(z).R = Ctx(z).A; Adv(z, 2); Take(z, 9); }
+      if constexpr (y == 0) { Ctx(z).I = z.A; Adv(z, 2); Take(z, 9); }
+      else if constexpr (y == 1) { Ctx(z).R = z.A; Adv(z, 2); Take(z, 9); }
       else if constexpr (y == 2 || y == 3) {  // LD A,I / LD A,R
         uint32_t v;
         if constexpr (y == 2) {
@@ -981,13 +1003,13 @@ template <unsigned OP, class C>
           uint32_t elapsed = Ctx(z).Odometer + static_cast<uint32_t>(Ctx(z).SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
           v = (Ctx(z).R + elapsed / 4) & 0x7F;
         }
-        Ctx(z).A = static_cast<uint8_t>(v);
-        SetF(z, (Ctx(z).F & kC) | kSz[v] | (Ctx(z).IFF2 ? kPV : 0));
+        z.A = static_cast<uint8_t>(v);
+        SetF(z, (z.F & kC) | kSz[v] | (Ctx(z).IFF2 ? kPV : 0));
         Adv(z, 2);
         Take(z, 9);
       } else {  // RRD (y 4), RLD (y 5)
         uint32_t m = RdB(z, Ctx(z).HL);
-        uint32_t a = Ctx(z).A, nm;
+        uint32_t a = z.A, nm;
         if constexpr (y == 4) {
           nm = ((a << 4) | (m >> 4)) & 0xFF;
           a = (a & 0xF0) | (m & 0x0F);
@@ -995,8 +1017,8 @@ template <unsigned OP, class C>
           nm = ((m << 4) | (a & 0x0F)) & 0xFF;
           a = (a & 0xF0) | (m >> 4);
         }
-        Ctx(z).A = static_cast<uint8_t>(a);
-        SetF(z, (Ctx(z).F & kC) | kSzp[a]);
+        z.A = static_cast<uint8_t>(a);
+        SetF(z, (z.F & kC) | kSzp[a]);
         WrB(z, Ctx(z).HL, nm);
         Adv(z, 2);
         Take(z, 18);
@@ -1009,14 +1031,14 @@ template <unsigned OP, class C>
       for (;;) {
         LdStep<D>(z);
         if (!repeat || Ctx(z).BC == 0) {
-          SetF6(z, (Ctx(z).F & (kS | kZ | kC)) | (Ctx(z).BC ? kPV : 0));
+          SetF6(z, (z.F & (kS | kZ | kC)) | (Ctx(z).BC ? kPV : 0));
           Adv(z, 2);
           Take(z, 16);
           return;
         }
         Take(z, 21);
         if (z.SavedCycles < 0) {
-          SetF6(z, (Ctx(z).F & (kS | kZ | kC)) | kPV);
+          SetF6(z, (z.F & (kS | kZ | kC)) | kPV);
           Ctx(z).Flow = kFlowStop;
           return;
         }
@@ -1024,7 +1046,7 @@ template <unsigned OP, class C>
     } else if constexpr (w == 1) {  // CPI CPD CPIR CPDR
       for (;;) {
         uint32_t v = CpStep<D>(z);
-        if (!repeat || Ctx(z).BC == 0 || v == Ctx(z).A) {
+        if (!repeat || Ctx(z).BC == 0 || v == z.A) {
           Adv(z, 2);
           Take(z, 16);
           return;
