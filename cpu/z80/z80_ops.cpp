@@ -112,7 +112,10 @@ struct LoopRegs {
   uint8_t A;
   uint8_t F;
 
-  explicit LoopRegs(Z80Context& z) : ctx(z) { Load(); }
+  // Fixed while a slice runs (Z80SetFastRam refuses then).
+  uint8_t* const FastRam;
+
+  explicit LoopRegs(Z80Context& z) : ctx(z), FastRam(z.FastRam) { Load(); }
   [[gnu::always_inline]] void Load() {
     Pc = ctx.Pc;
     SavedCycles = ctx.SavedCycles;
@@ -145,7 +148,7 @@ using z80::WrW;
 // registered (nothing inside a slice registers one; the loop looks again at
 // each slice-end resumption), so these need not test the hook point.
 [[gnu::always_inline]] inline uint32_t RdB(LoopRegs& r, uint32_t a) {
-  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) return r.ctx.FastRam[a & r.ctx.FastRamMask];
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) return r.FastRam[a & r.ctx.FastRamMask];
   r.Store();
   const uint32_t v = RdBSlow(r.ctx, a);
   r.Load();
@@ -154,7 +157,7 @@ using z80::WrW;
 [[gnu::always_inline]] inline uint32_t RdW(LoopRegs& r, uint32_t a) {
   if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
     const uint32_t o = a & r.ctx.FastRamMask;
-    return r.ctx.FastRam[o] | (r.ctx.FastRam[(o + 1) & r.ctx.FastRamMask] << 8);
+    return r.FastRam[o] | (r.FastRam[(o + 1) & r.ctx.FastRamMask] << 8);
   }
   r.Store();
   const uint32_t v = RdWSlow(r.ctx, a);
@@ -163,7 +166,7 @@ using z80::WrW;
 }
 [[gnu::always_inline]] inline void WrB(LoopRegs& r, uint32_t a, uint32_t v) {
   if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
-    r.ctx.FastRam[a & r.ctx.FastRamMask] = static_cast<uint8_t>(v);
+    r.FastRam[a & r.ctx.FastRamMask] = static_cast<uint8_t>(v);
     return;
   }
   r.Store();
@@ -173,8 +176,8 @@ using z80::WrW;
 [[gnu::always_inline]] inline void WrW(LoopRegs& r, uint32_t a, uint32_t v) {
   if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
     const uint32_t o = a & r.ctx.FastRamMask;
-    r.ctx.FastRam[o] = static_cast<uint8_t>(v);
-    r.ctx.FastRam[(o + 1) & r.ctx.FastRamMask] = static_cast<uint8_t>(v >> 8);
+    r.FastRam[o] = static_cast<uint8_t>(v);
+    r.FastRam[(o + 1) & r.ctx.FastRamMask] = static_cast<uint8_t>(v >> 8);
     return;
   }
   r.Store();
@@ -205,19 +208,8 @@ template <class F, class... Args>
 // ---------------------------------------------------------------------------
 // Basic helpers
 
-// On x86-64 the page number is shifted out in an asm so that the compiler
-// does not take it from the second byte of the address register: only four
-// registers have one, and the loop's program counter would then get none.
 template <class C>
-[[gnu::always_inline]] inline uint32_t Fetch(C& z, uint32_t a) {
-  uint32_t page = a;
-#if defined(__x86_64__)
-  asm("shrl $8, %0" : "+r"(page));
-#else
-  page >>= 8;
-#endif
-  return Ctx(z).FetchPages[page & 0xFF][a & 0xFF];
-}
+[[gnu::always_inline]] inline uint32_t Fetch(C& z, uint32_t a) { return Ctx(z).FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
 template <class C>
 [[gnu::always_inline]] inline uint32_t Arg8(C& z, uint32_t k) { return Fetch(z, (z.Pc + k) & 0xFFFF); }
 template <class C>
@@ -225,13 +217,7 @@ template <class C>
   const uint32_t a = (z.Pc + k) & 0xFFFF;
   if (__builtin_expect((a & 0xFF) != 0xFF, 1)) {
     // Both bytes in one fetch page.
-    uint32_t page = a;
-#if defined(__x86_64__)
-    asm("shrl $8, %0" : "+r"(page));
-#else
-    page >>= 8;
-#endif
-    const uint8_t* p = Ctx(z).FetchPages[page & 0xFF] + (a & 0xFF);
+    const uint8_t* p = Ctx(z).FetchPages[(a >> 8) & 0xFF] + (a & 0xFF);
     return p[0] | (p[1] << 8);
   }
   return Arg8(z, k) | (Arg8(z, k + 1) << 8);
