@@ -143,14 +143,15 @@ using z80::RdW;
 using z80::WrB;
 using z80::WrW;
 
-// The memory paths of the loop: the RAM window in line, the rest with the
-// registers handed over. The plain loop runs only while no listener is
-// registered (nothing inside a slice registers one; the loop looks again at
-// each slice-end resumption), so these need not test the hook point.
+// The memory paths of the loop: the RAM window in line, the rest through the
+// page handler with the registers handed over. The plain loop runs only while
+// no listener is registered (nothing inside a slice registers one; the loop
+// looks again at each slice-end resumption), so these need not test the hook
+// point.
 [[gnu::always_inline]] inline uint32_t RdB(LoopRegs& r, uint32_t a) {
   if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) return r.FastRam[a & r.ctx.FastRamMask];
   r.Store();
-  const uint32_t v = RdBSlow(r.ctx, a);
+  const uint32_t v = r.ctx.ReadBytePages[a >> 8](a) & 0xFF;
   r.Load();
   return v;
 }
@@ -160,7 +161,7 @@ using z80::WrW;
     return r.FastRam[o] | (r.FastRam[(o + 1) & r.ctx.FastRamMask] << 8);
   }
   r.Store();
-  const uint32_t v = RdWSlow(r.ctx, a);
+  const uint32_t v = r.ctx.ReadWordPages[a >> 8](a) & 0xFFFF;
   r.Load();
   return v;
 }
@@ -170,7 +171,7 @@ using z80::WrW;
     return;
   }
   r.Store();
-  WrBSlow(r.ctx, a, v);
+  r.ctx.WriteBytePages[a >> 8](a, v & 0xFF);
   r.Load();
 }
 [[gnu::always_inline]] inline void WrW(LoopRegs& r, uint32_t a, uint32_t v) {
@@ -181,7 +182,7 @@ using z80::WrW;
     return;
   }
   r.Store();
-  WrWSlow(r.ctx, a, v);
+  r.ctx.WriteWordPages[a >> 8](a, v & 0xFFFF);
   r.Load();
 }
 [[gnu::always_inline]] inline void Push(LoopRegs& r, uint32_t v) {
