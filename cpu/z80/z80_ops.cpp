@@ -1273,6 +1273,9 @@ sliceEnd:
   goto* kCode[op];
 }
 
+#undef Z80_ALL
+#undef Z80_ROW
+
 template uint32_t Z80RunLoop<false>(Z80Context& z, uint32_t op);
 template uint32_t Z80RunLoop<true>(Z80Context& z, uint32_t op);
 
