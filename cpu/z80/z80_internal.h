@@ -114,11 +114,12 @@ extern const std::array<uint16_t, 2048> Z80DaaTable;
 
 // The instruction loop of a slice (z80_ops.cpp), from the instruction op
 // (fetched, its exec hook called); Hooked calls the exec hook before every
-// instruction. kHooksOn: a listener came in while the plain loop ran, and
-// the hooked loop is to take over from op.
-enum class Z80LoopEnd { kStop, kHooksOn };
+// instruction. Answers kZ80LoopStopped when the slice has ended, or the
+// opcode of the next instruction when a listener came in while the plain
+// loop ran: the hooked loop is to take over from there.
+constexpr uint32_t kZ80LoopStopped = 0x100;
 template <bool Hooked>
-Z80LoopEnd Z80RunLoop(Z80Context& z, uint32_t& op);
+uint32_t Z80RunLoop(Z80Context& z, uint32_t op);
 
 // Interrupt check at slice start and at a slice-end resumption.
 void Z80ServiceInterrupts(Z80Context& z);

@@ -9,9 +9,17 @@
 // instruction loop does the rest of the common epilogue, with the main
 // table's handlers inlined into it.
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include "cpu/z80/z80_internal.h"
+
+// The file is compiled without global common subexpression elimination:
+// across the computed jumps of the instruction loop it hoists values into
+// the shared dispatch and pushes the program counter out of its register.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-gcse")
+#endif
 
 using namespace z80;
 
@@ -90,79 +98,220 @@ constexpr const auto& kDec = Z80DecFlagTable;
 constexpr const auto& kDaa = Z80DaaTable;
 
 // ---------------------------------------------------------------------------
+// Where the handlers find the CPU. The table handlers work on the context
+// itself. The plain instruction loop works on a LoopRegs: the program
+// counter, the running count and the most used registers as locals (so that
+// the compiler keeps them in host registers: a byte store into the Z80's RAM
+// could alias any field of the context), written back to the context before
+// anything outside the loop may look at them and read again after it.
+
+struct LoopRegs {
+  Z80Context& ctx;
+  uint32_t Pc;
+  int32_t SavedCycles;
+  uint8_t A;
+  uint8_t F;
+
+  // Fixed while a slice runs (Z80SetFastRam refuses then).
+  uint8_t* const FastRam;
+
+  explicit LoopRegs(Z80Context& z) : ctx(z), FastRam(z.FastRam) { Load(); }
+  [[gnu::always_inline]] void Load() {
+    Pc = ctx.Pc;
+    SavedCycles = ctx.SavedCycles;
+    A = ctx.A;
+    F = ctx.F;
+  }
+  [[gnu::always_inline]] void Store() const {
+    ctx.Pc = Pc;
+    ctx.SavedCycles = SavedCycles;
+    ctx.A = A;
+    ctx.F = F;
+  }
+};
+
+template <class C>
+constexpr bool kInLoop = std::is_same_v<C, LoopRegs>;
+
+[[gnu::always_inline]] inline Z80Context& Ctx(Z80Context& z) { return z; }
+[[gnu::always_inline]] inline Z80Context& Ctx(LoopRegs& r) { return r.ctx; }
+
+using z80::Pop;
+using z80::Push;
+using z80::RdB;
+using z80::RdW;
+using z80::WrB;
+using z80::WrW;
+
+// The memory paths of the loop: the RAM window in line, the rest through the
+// page handler with the registers handed over. The plain loop runs only while
+// no listener is registered (nothing inside a slice registers one; the loop
+// looks again at each slice-end resumption), so these need not test the hook
+// point.
+[[gnu::always_inline]] inline uint32_t RdB(LoopRegs& r, uint32_t a) {
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) return r.FastRam[a & r.ctx.FastRamMask];
+  r.Store();
+  const uint32_t v = r.ctx.ReadBytePages[a >> 8](a) & 0xFF;
+  r.Load();
+  return v;
+}
+[[gnu::always_inline]] inline uint32_t RdW(LoopRegs& r, uint32_t a) {
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
+    const uint32_t o = a & r.ctx.FastRamMask;
+    return r.FastRam[o] | (r.FastRam[(o + 1) & r.ctx.FastRamMask] << 8);
+  }
+  r.Store();
+  const uint32_t v = r.ctx.ReadWordPages[a >> 8](a) & 0xFFFF;
+  r.Load();
+  return v;
+}
+[[gnu::always_inline]] inline void WrB(LoopRegs& r, uint32_t a, uint32_t v) {
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
+    r.FastRam[a & r.ctx.FastRamMask] = static_cast<uint8_t>(v);
+    return;
+  }
+  r.Store();
+  r.ctx.WriteBytePages[a >> 8](a, v & 0xFF);
+  r.Load();
+}
+[[gnu::always_inline]] inline void WrW(LoopRegs& r, uint32_t a, uint32_t v) {
+  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
+    const uint32_t o = a & r.ctx.FastRamMask;
+    r.FastRam[o] = static_cast<uint8_t>(v);
+    r.FastRam[(o + 1) & r.ctx.FastRamMask] = static_cast<uint8_t>(v >> 8);
+    return;
+  }
+  r.Store();
+  r.ctx.WriteWordPages[a >> 8](a, v & 0xFFFF);
+  r.Load();
+}
+[[gnu::always_inline]] inline void Push(LoopRegs& r, uint32_t v) {
+  r.ctx.SP = static_cast<uint16_t>(r.ctx.SP - 2);
+  WrW(r, r.ctx.SP, v);
+}
+[[gnu::always_inline]] inline uint32_t Pop(LoopRegs& r) {
+  const uint32_t v = RdW(r, r.ctx.SP);
+  r.ctx.SP = static_cast<uint16_t>(r.ctx.SP + 2);
+  return v;
+}
+// A call that needs the whole context: fn(context, args...).
+template <class F, class... Args>
+[[gnu::always_inline]] inline void CallOut(Z80Context& z, F fn, Args... args) {
+  fn(z, args...);
+}
+template <class F, class... Args>
+[[gnu::always_inline]] inline void CallOut(LoopRegs& r, F fn, Args... args) {
+  r.Store();
+  fn(r.ctx, args...);
+  r.Load();
+}
+
+// ---------------------------------------------------------------------------
 // Basic helpers
 
-[[gnu::always_inline]] inline uint32_t Fetch(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
-[[gnu::always_inline]] inline uint32_t Arg8(const Z80Context& z, uint32_t k) { return Fetch(z, (z.Pc + k) & 0xFFFF); }
-[[gnu::always_inline]] inline uint32_t Arg16(const Z80Context& z, uint32_t k) { return Arg8(z, k) | (Arg8(z, k + 1) << 8); }
+template <class C>
+[[gnu::always_inline]] inline uint32_t Fetch(C& z, uint32_t a) { return Ctx(z).FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
+template <class C>
+[[gnu::always_inline]] inline uint32_t Arg8(C& z, uint32_t k) { return Fetch(z, (z.Pc + k) & 0xFFFF); }
+template <class C>
+[[gnu::always_inline]] inline uint32_t Arg16(C& z, uint32_t k) {
+  const uint32_t a = (z.Pc + k) & 0xFFFF;
+  if (__builtin_expect((a & 0xFF) != 0xFF, 1)) {
+    // Both bytes in one fetch page.
+    const uint8_t* p = Ctx(z).FetchPages[(a >> 8) & 0xFF] + (a & 0xFF);
+    return p[0] | (p[1] << 8);
+  }
+  return Arg8(z, k) | (Arg8(z, k + 1) << 8);
+}
 [[gnu::always_inline]] inline uint32_t Disp(uint32_t base, uint32_t d) { return (base + static_cast<uint32_t>(static_cast<int8_t>(d))) & 0xFFFF; }
-[[gnu::always_inline]] inline void Adv(Z80Context& z, uint32_t n) { z.Pc = (z.Pc + n) & 0xFFFF; }
-[[gnu::always_inline]] inline void Take(Z80Context& z, int32_t c) { z.SavedCycles -= c; }
+template <class C>
+[[gnu::always_inline]] inline void Adv(C& z, uint32_t n) { z.Pc = (z.Pc + n) & 0xFFFF; }
+template <class C>
+[[gnu::always_inline]] inline void Take(C& z, int32_t c) { z.SavedCycles -= c; }
 // Sets the six flags and bits 5/3 from one byte.
-[[gnu::always_inline]] inline void SetF(Z80Context& z, uint32_t f) {
+template <class C>
+[[gnu::always_inline]] inline void SetF(C& z, uint32_t f) {
   z.F = static_cast<uint8_t>(f & 0xD7);
-  z.FlagsXY = static_cast<uint8_t>(f);
+  Ctx(z).FlagsXY = static_cast<uint8_t>(f);
 }
 // Sets the six flags, leaving bits 5/3 as they were.
-[[gnu::always_inline]] inline void SetF6(Z80Context& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
+template <class C>
+[[gnu::always_inline]] inline void SetF6(C& z, uint32_t f) { z.F = static_cast<uint8_t>(f & 0xD7); }
 
 // ---------------------------------------------------------------------------
 // Registers. M selects what H, L and HL mean: 0 HL, 1 IX, 2 IY.
 
-template <int M>
-[[gnu::always_inline]] inline uint16_t& Idx(Z80Context& z) {
-  if constexpr (M == 0) return z.HL;
-  else if constexpr (M == 1) return z.IX;
-  else return z.IY;
+template <int M, class C>
+[[gnu::always_inline]] inline uint16_t& Idx(C& z) {
+  if constexpr (M == 0) return Ctx(z).HL;
+  else if constexpr (M == 1) return Ctx(z).IX;
+  else return Ctx(z).IY;
 }
 
 // 8-bit register by field number (0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A).
-template <int R, int M>
-[[gnu::always_inline]] inline uint32_t GetR(Z80Context& z) {
+template <int R, int M, class C>
+[[gnu::always_inline]] inline uint32_t GetR(C& z) {
   static_assert(R != 6);
-  if constexpr (R == 0) return z.BC >> 8;
-  else if constexpr (R == 1) return z.BC & 0xFF;
-  else if constexpr (R == 2) return z.DE >> 8;
-  else if constexpr (R == 3) return z.DE & 0xFF;
+  if constexpr (R == 0) return Ctx(z).BC >> 8;
+  else if constexpr (R == 1) return Ctx(z).BC & 0xFF;
+  else if constexpr (R == 2) return Ctx(z).DE >> 8;
+  else if constexpr (R == 3) return Ctx(z).DE & 0xFF;
   else if constexpr (R == 4) return Idx<M>(z) >> 8;
   else if constexpr (R == 5) return Idx<M>(z) & 0xFF;
   else return z.A;
 }
-[[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0x00FF) | ((v & 0xFF) << 8)); }
-[[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) { r = static_cast<uint16_t>((r & 0xFF00) | (v & 0xFF)); }
-template <int R, int M>
-[[gnu::always_inline]] inline void SetR(Z80Context& z, uint32_t v) {
+// Swaps two registers, each read and written at its own width: the
+// compiler would otherwise read neighbouring registers in one wider load,
+// which has to wait until the narrower stores of the instructions before it
+// have gone to memory.
+template <class T>
+[[gnu::always_inline]] inline void Swap(T& a, T& b) {
+  T x = a, y = b;
+  asm("" : "+r"(x), "+r"(y));
+  a = y;
+  b = x;
+}
+// One half of a pair, written as the whole pair: a single-byte store into it
+// would hold up the next instruction's load of the pair.
+[[gnu::always_inline]] inline void SetPair(uint16_t& r, uint32_t v) {
+  asm("" : "+r"(v));
+  r = static_cast<uint16_t>(v);
+}
+[[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) { SetPair(r, (r & 0x00FF) | ((v & 0xFF) << 8)); }
+[[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) { SetPair(r, (r & 0xFF00) | (v & 0xFF)); }
+template <int R, int M, class C>
+[[gnu::always_inline]] inline void SetR(C& z, uint32_t v) {
   static_assert(R != 6);
-  if constexpr (R == 0) SetHi(z.BC, v);
-  else if constexpr (R == 1) SetLo(z.BC, v);
-  else if constexpr (R == 2) SetHi(z.DE, v);
-  else if constexpr (R == 3) SetLo(z.DE, v);
+  if constexpr (R == 0) SetHi(Ctx(z).BC, v);
+  else if constexpr (R == 1) SetLo(Ctx(z).BC, v);
+  else if constexpr (R == 2) SetHi(Ctx(z).DE, v);
+  else if constexpr (R == 3) SetLo(Ctx(z).DE, v);
   else if constexpr (R == 4) SetHi(Idx<M>(z), v);
   else if constexpr (R == 5) SetLo(Idx<M>(z), v);
   else z.A = static_cast<uint8_t>(v);
 }
 
 // Register pairs: 0 BC, 1 DE, 2 HL/IX/IY, 3 SP (or AF for PUSH/POP).
-template <int P, int M>
-[[gnu::always_inline]] inline uint32_t GetRp(Z80Context& z) {
-  if constexpr (P == 0) return z.BC;
-  else if constexpr (P == 1) return z.DE;
+template <int P, int M, class C>
+[[gnu::always_inline]] inline uint32_t GetRp(C& z) {
+  if constexpr (P == 0) return Ctx(z).BC;
+  else if constexpr (P == 1) return Ctx(z).DE;
   else if constexpr (P == 2) return Idx<M>(z);
-  else return z.SP;
+  else return Ctx(z).SP;
 }
-template <int P, int M>
-[[gnu::always_inline]] inline void SetRp(Z80Context& z, uint32_t v) {
-  if constexpr (P == 0) z.BC = static_cast<uint16_t>(v);
-  else if constexpr (P == 1) z.DE = static_cast<uint16_t>(v);
+template <int P, int M, class C>
+[[gnu::always_inline]] inline void SetRp(C& z, uint32_t v) {
+  if constexpr (P == 0) Ctx(z).BC = static_cast<uint16_t>(v);
+  else if constexpr (P == 1) Ctx(z).DE = static_cast<uint16_t>(v);
   else if constexpr (P == 2) Idx<M>(z) = static_cast<uint16_t>(v);
-  else z.SP = static_cast<uint16_t>(v);
+  else Ctx(z).SP = static_cast<uint16_t>(v);
 }
 
 // The memory operand of an (HL) form: HL, or IX+d / IY+d with d at Pc+1.
 // Returns the address; ExtraLen is the displacement byte.
-template <int M>
-[[gnu::always_inline]] inline uint32_t MemAddr(Z80Context& z) {
-  if constexpr (M == 0) return z.HL;
+template <int M, class C>
+[[gnu::always_inline]] inline uint32_t MemAddr(C& z) {
+  if constexpr (M == 0) return Ctx(z).HL;
   else return Disp(Idx<M>(z), Arg8(z, 1));
 }
 template <int M>
@@ -171,8 +320,8 @@ constexpr uint32_t kDispLen = M == 0 ? 0 : 1;
 // ---------------------------------------------------------------------------
 // ALU
 
-template <int OPN>
-[[gnu::always_inline]] inline void Alu(Z80Context& z, uint32_t s) {
+template <int OPN, class C>
+[[gnu::always_inline]] inline void Alu(C& z, uint32_t s) {
   uint32_t a = z.A;
   if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
     uint32_t c = OPN == 1 ? (z.F & kC) : 0;
@@ -203,42 +352,47 @@ template <int OPN>
   }
 }
 
-[[gnu::always_inline]] inline uint32_t Inc8(Z80Context& z, uint32_t m) {
+template <class C>
+[[gnu::always_inline]] inline uint32_t Inc8(C& z, uint32_t m) {
   SetF(z, (z.F & kC) | kInc[m]);
   return (m + 1) & 0xFF;
 }
-[[gnu::always_inline]] inline uint32_t Dec8(Z80Context& z, uint32_t m) {
+template <class C>
+[[gnu::always_inline]] inline uint32_t Dec8(C& z, uint32_t m) {
   SetF(z, (z.F & kC) | kDec[m]);
   return (m - 1) & 0xFF;
 }
 
-[[gnu::always_inline]] inline uint32_t Add16(Z80Context& z, uint32_t a, uint32_t b) {
+template <class C>
+[[gnu::always_inline]] inline uint32_t Add16(C& z, uint32_t a, uint32_t b) {
   uint32_t r = a + b;
   uint32_t f = (z.F & (kS | kZ | kPV)) | (((a ^ b ^ r) >> 8) & kH) | (r >> 16);
   z.F = static_cast<uint8_t>(f);
-  z.FlagsXY = static_cast<uint8_t>(r >> 8);
+  Ctx(z).FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
-[[gnu::always_inline]] inline uint32_t Adc16(Z80Context& z, uint32_t a, uint32_t b) {
+template <class C>
+[[gnu::always_inline]] inline uint32_t Adc16(C& z, uint32_t a, uint32_t b) {
   uint32_t r = a + b + (z.F & kC);
   uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
                ((~(a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | ((r >> 16) & kC);
   z.F = static_cast<uint8_t>(f);
-  z.FlagsXY = static_cast<uint8_t>(r >> 8);
+  Ctx(z).FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
-[[gnu::always_inline]] inline uint32_t Sbc16(Z80Context& z, uint32_t a, uint32_t b) {
+template <class C>
+[[gnu::always_inline]] inline uint32_t Sbc16(C& z, uint32_t a, uint32_t b) {
   uint32_t r = a - b - (z.F & kC);
   uint32_t f = ((r >> 8) & kS) | ((r & 0xFFFF) == 0 ? kZ : 0) | (((a ^ b ^ r) >> 8) & kH) |
                (((a ^ b) & (a ^ r) & 0x8000) ? kPV : 0) | kN | ((r >> 16) & kC);
   z.F = static_cast<uint8_t>(f);
-  z.FlagsXY = static_cast<uint8_t>(r >> 8);
+  Ctx(z).FlagsXY = static_cast<uint8_t>(r >> 8);
   return r & 0xFFFF;
 }
 
 // CB rotate/shift by operation field; sets all flags from the result.
-template <int OPN>
-[[gnu::always_inline]] inline uint32_t Rot(Z80Context& z, uint32_t v) {
+template <int OPN, class C>
+[[gnu::always_inline]] inline uint32_t Rot(C& z, uint32_t v) {
   uint32_t r, c;
   if constexpr (OPN == 0) { c = v >> 7; r = (v << 1) | c; }
   else if constexpr (OPN == 1) { c = v & 1; r = (v >> 1) | (c << 7); }
@@ -254,16 +408,16 @@ template <int OPN>
 }
 
 // BIT b: bits 5/3 come from src only when b is 3 or 5 and the bit is set.
-template <int B>
-[[gnu::always_inline]] inline void Bit(Z80Context& z, uint32_t v, uint32_t src) {
+template <int B, class C>
+[[gnu::always_inline]] inline void Bit(C& z, uint32_t v, uint32_t src) {
   uint32_t t = v & (1u << B);
   uint32_t f = (z.F & kC) | kH | (t ? 0 : (kZ | kPV)) | ((B == 7 && t) ? kS : 0);
   z.F = static_cast<uint8_t>(f);
-  z.FlagsXY = static_cast<uint8_t>((t && (B == 3 || B == 5)) ? (src & kXY) : 0);
+  Ctx(z).FlagsXY = static_cast<uint8_t>((t && (B == 3 || B == 5)) ? (src & kXY) : 0);
 }
 
-template <int CC>
-[[gnu::always_inline]] inline bool Cond(const Z80Context& z) {
+template <int CC, class C>
+[[gnu::always_inline]] inline bool Cond(C& z) {
   if constexpr (CC == 0) return !(z.F & kZ);
   else if constexpr (CC == 1) return z.F & kZ;
   else if constexpr (CC == 2) return !(z.F & kC);
@@ -277,8 +431,46 @@ template <int CC>
 // ---------------------------------------------------------------------------
 // Prefix dispatchers
 
-void PrefixCB(Z80Context& z) { Z80OpcodeTables.CB[Arg8(z, 1)](z); }
-void PrefixED(Z80Context& z) { Z80OpcodeTables.ED[Arg8(z, 1)](z); }
+template <unsigned OP, class C>
+void OpCBBody(C& z);
+template <unsigned OP, class C>
+void OpEDEntry(C& z);
+
+#define Z80_ROW(M, h) \
+  M(h##0) M(h##1) M(h##2) M(h##3) M(h##4) M(h##5) M(h##6) M(h##7) M(h##8) M(h##9) M(h##A) M(h##B) M(h##C) M(h##D) M(h##E) M(h##F)
+#define Z80_ALL(M)                                                                                              \
+  Z80_ROW(M, 0x0) Z80_ROW(M, 0x1) Z80_ROW(M, 0x2) Z80_ROW(M, 0x3) Z80_ROW(M, 0x4) Z80_ROW(M, 0x5) Z80_ROW(M, 0x6) \
+  Z80_ROW(M, 0x7) Z80_ROW(M, 0x8) Z80_ROW(M, 0x9) Z80_ROW(M, 0xA) Z80_ROW(M, 0xB) Z80_ROW(M, 0xC) Z80_ROW(M, 0xD) \
+  Z80_ROW(M, 0xE) Z80_ROW(M, 0xF)
+
+// The loop runs the CB and ED forms in line; the table handlers through
+// their tables.
+template <class C>
+[[gnu::always_inline]] inline void PrefixCB(C& z) {
+  if constexpr (kInLoop<C>) {
+#define Z80_CB_CASE(n) \
+  case n:              \
+    OpCBBody<n>(z);    \
+    break;
+    switch (Arg8(z, 1)) { Z80_ALL(Z80_CB_CASE) }
+#undef Z80_CB_CASE
+  } else {
+    Z80OpcodeTables.CB[Arg8(z, 1)](z);
+  }
+}
+template <class C>
+[[gnu::always_inline]] inline void PrefixED(C& z) {
+  if constexpr (kInLoop<C>) {
+#define Z80_ED_CASE(n) \
+  case n:              \
+    OpEDEntry<n>(z);   \
+    break;
+    switch (Arg8(z, 1)) { Z80_ALL(Z80_ED_CASE) }
+#undef Z80_ED_CASE
+  } else {
+    Z80OpcodeTables.ED[Arg8(z, 1)](z);
+  }
+}
 template <int M>
 void PrefixIndex(Z80Context& z) {
   // A chain of DD and FD bytes costs 4 cycles and one byte each; the last
@@ -308,11 +500,12 @@ constexpr uint32_t kWaitLoopSpan = 64;
 // passes that still branch back and fit in the slice (16 cycles each, the
 // slice's check after each instruction) are counted off; the flags are those
 // of the last DEC. False when the loop is not of that form.
-inline bool CountDown(Z80Context& z) {
+template <class C>
+[[gnu::always_inline]] inline bool CountDown(C& z) {
   const uint32_t op = Fetch(z, z.Pc);
   if ((op & 0xC7) != 0x05 || op == 0x35) return false;
   const uint32_t r = (op >> 3) & 7;
-  uint16_t& pair = r < 2 ? z.BC : r < 4 ? z.DE : z.HL;
+  uint16_t& pair = r < 2 ? Ctx(z).BC : r < 4 ? Ctx(z).DE : Ctx(z).HL;
   const bool high = (r & 1) == 0;
   const uint32_t v = r == 7 ? z.A : high ? pair >> 8 : pair & 0xFF;  // nonzero: the JR was taken
   uint32_t n = z.SavedCycles < 0 ? 0 : static_cast<uint32_t>(z.SavedCycles) / 16;
@@ -330,27 +523,27 @@ inline bool CountDown(Z80Context& z) {
 // Main table (M = 0) and the DD/FD forms (M = 1, 2) of the opcodes that use
 // H, L, HL or (HL).
 
-template <unsigned OP, int M>
-[[gnu::always_inline]] inline void OpMainBody(Z80Context& z) {
+template <unsigned OP, int M, class C>
+[[gnu::always_inline]] inline void OpMainBody(C& z) {
   constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7, p = y >> 1, q = y & 1;
   if constexpr (x == 0) {
     if constexpr (w == 0) {
       if constexpr (y == 0) {  // NOP
         if (M == 0 && Z80Shortcuts.SkipNopRuns && !Z80Hooks.Active) {
-          RunNops(z);
+          CallOut(z, RunNops);
         } else {
           Adv(z, 1);
           Take(z, 4);
         }
       } else if constexpr (y == 1) {  // EX AF,AF'
-        std::swap(z.A, z.A2);
-        std::swap(z.F, z.F2);
-        std::swap(z.FlagsXY, z.FlagsXY2);
+        Swap(z.A, Ctx(z).A2);
+        Swap(z.F, Ctx(z).F2);
+        Swap(Ctx(z).FlagsXY, Ctx(z).FlagsXY2);
         Adv(z, 1);
         Take(z, 4);
       } else if constexpr (y == 2) {  // DJNZ e
-        uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
-        SetHi(z.BC, b);
+        uint32_t b = ((Ctx(z).BC >> 8) - 1) & 0xFF;
+        SetHi(Ctx(z).BC, b);
         if (b) {
           const uint32_t e = Arg8(z, 1);
           z.Pc = Disp((z.Pc + 2) & 0xFFFF, e);
@@ -360,7 +553,7 @@ template <unsigned OP, int M>
             // the slice (13 cycles each), the slice's check after each.
             uint32_t n = z.SavedCycles < 0 ? 0 : static_cast<uint32_t>(z.SavedCycles) / 13;
             if (n > b - 1) n = b - 1;
-            SetHi(z.BC, b - n);
+            SetHi(Ctx(z).BC, b - n);
             Take(z, static_cast<int32_t>(13 * n));
           }
         } else {
@@ -371,7 +564,7 @@ template <unsigned OP, int M>
         const uint32_t from = z.Pc;
         z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
         Take(z, 12);
-        if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
+        if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {  // JR cc,e
         if (Cond<y - 4>(z)) {
           const uint32_t from = z.Pc;
@@ -384,7 +577,7 @@ template <unsigned OP, int M>
                 if (CountDown(z)) return;
               }
             }
-            TrySkipWaitLoop(z, z.Pc, from);
+            CallOut(z, TrySkipWaitLoop, z.Pc, from);
           }
         } else {
           Adv(z, 2);
@@ -403,13 +596,13 @@ template <unsigned OP, int M>
       }
     } else if constexpr (w == 2) {
       if constexpr (q == 0) {
-        if constexpr (p == 0) { WrB(z, z.BC, z.A); Adv(z, 1); Take(z, 7); }
-        else if constexpr (p == 1) { WrB(z, z.DE, z.A); Adv(z, 1); Take(z, 7); }
+        if constexpr (p == 0) { WrB(z, Ctx(z).BC, z.A); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 1) { WrB(z, Ctx(z).DE, z.A); Adv(z, 1); Take(z, 7); }
         else if constexpr (p == 2) { WrW(z, Arg16(z, 1), Idx<M>(z)); Adv(z, 3); Take(z, 16); }
         else { WrB(z, Arg16(z, 1), z.A); Adv(z, 3); Take(z, 13); }
       } else {
-        if constexpr (p == 0) { z.A = static_cast<uint8_t>(RdB(z, z.BC)); Adv(z, 1); Take(z, 7); }
-        else if constexpr (p == 1) { z.A = static_cast<uint8_t>(RdB(z, z.DE)); Adv(z, 1); Take(z, 7); }
+        if constexpr (p == 0) { z.A = static_cast<uint8_t>(RdB(z, Ctx(z).BC)); Adv(z, 1); Take(z, 7); }
+        else if constexpr (p == 1) { z.A = static_cast<uint8_t>(RdB(z, Ctx(z).DE)); Adv(z, 1); Take(z, 7); }
         else if constexpr (p == 2) { Idx<M>(z) = static_cast<uint16_t>(RdW(z, Arg16(z, 1))); Adv(z, 3); Take(z, 16); }
         else { z.A = static_cast<uint8_t>(RdB(z, Arg16(z, 1))); Adv(z, 3); Take(z, 13); }
       }
@@ -447,22 +640,22 @@ template <unsigned OP, int M>
       if constexpr (y == 0) {  // RLCA
         a = ((a << 1) | (a >> 7)) & 0xFF;
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a & kC));
-        z.FlagsXY = static_cast<uint8_t>(a);
+        Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 1) {  // RRCA
         uint32_t c = a & 1;
         a = (a >> 1) | (c << 7);
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
-        z.FlagsXY = static_cast<uint8_t>(a);
+        Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 2) {  // RLA
         uint32_t c = a >> 7;
         a = ((a << 1) | (z.F & kC)) & 0xFF;
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
-        z.FlagsXY = static_cast<uint8_t>(a);
+        Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 3) {  // RRA
         uint32_t c = a & 1;
         a = (a >> 1) | ((z.F & kC) << 7);
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
-        z.FlagsXY = static_cast<uint8_t>(a);
+        Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 4) {  // DAA
         uint32_t e = kDaa[a | ((z.F & kC) << 8) | ((z.F & kN) << 8) | ((z.F & kH) << 6)];
         a = e & 0xFF;
@@ -470,10 +663,10 @@ template <unsigned OP, int M>
       } else if constexpr (y == 5) {  // CPL
         a ^= 0xFF;
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV | kC)) | kH | kN);
-        z.FlagsXY = static_cast<uint8_t>(a);
+        Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 6) {  // SCF
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | kC);
-        z.FlagsXY = static_cast<uint8_t>(a);
+        Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else {  // CCF: bits 5/3 stay as they were
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | ((z.F & kC) << 4) | ((z.F & kC) ^ kC));
       }
@@ -483,10 +676,10 @@ template <unsigned OP, int M>
     }
   } else if constexpr (x == 1) {
     if constexpr (OP == 0x76) {  // HALT: the rest of the slice passes
-      z.Status |= kZ80Halted;
+      Ctx(z).Status |= kZ80Halted;
       Adv(z, 1);
       z.SavedCycles = -1;
-      z.Flow = kFlowStop;
+      Ctx(z).Flow = kFlowStop;
     } else if constexpr (y == 6) {  // LD (HL),r: H and L themselves
       uint32_t a = MemAddr<M>(z);
       WrB(z, a, GetR<w, 0>(z));
@@ -527,7 +720,7 @@ template <unsigned OP, int M>
         if constexpr (p == 3) {
           z.A = static_cast<uint8_t>(v >> 8);
           z.F = static_cast<uint8_t>(v);
-          z.FlagsXY = static_cast<uint8_t>(v);
+          Ctx(z).FlagsXY = static_cast<uint8_t>(v);
         } else {
           SetRp<p, M>(z, v);
         }
@@ -537,16 +730,16 @@ template <unsigned OP, int M>
         z.Pc = Pop(z);
         Take(z, 10);
       } else if constexpr (p == 1) {  // EXX
-        std::swap(z.BC, z.BC2);
-        std::swap(z.DE, z.DE2);
-        std::swap(z.HL, z.HL2);
+        Swap(Ctx(z).BC, Ctx(z).BC2);
+        Swap(Ctx(z).DE, Ctx(z).DE2);
+        Swap(Ctx(z).HL, Ctx(z).HL2);
         Adv(z, 1);
         Take(z, 4);
       } else if constexpr (p == 2) {  // JP (HL)
         z.Pc = Idx<M>(z);
         Take(z, 4);
       } else {  // LD SP,HL
-        z.SP = Idx<M>(z);
+        Ctx(z).SP = Idx<M>(z);
         Adv(z, 1);
         Take(z, 6);
       }
@@ -555,7 +748,7 @@ template <unsigned OP, int M>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {
         Adv(z, 3);
         Take(z, 10);
@@ -565,7 +758,7 @@ template <unsigned OP, int M>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) TrySkipWaitLoop(z, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else if constexpr (y == 1) {
         if constexpr (M == 0) PrefixCB(z);
         else PrefixIndexCB<M>(z);
@@ -577,26 +770,26 @@ template <unsigned OP, int M>
         Adv(z, 2);
         Take(z, 11);
       } else if constexpr (y == 4) {  // EX (SP),HL
-        uint32_t v = RdW(z, z.SP);
-        WrW(z, z.SP, Idx<M>(z));
+        uint32_t v = RdW(z, Ctx(z).SP);
+        WrW(z, Ctx(z).SP, Idx<M>(z));
         Idx<M>(z) = static_cast<uint16_t>(v);
         Adv(z, 1);
         Take(z, 19);
       } else if constexpr (y == 5) {  // EX DE,HL
-        std::swap(z.DE, z.HL);
+        Swap(Ctx(z).DE, Ctx(z).HL);
         Adv(z, 1);
         Take(z, 4);
       } else if constexpr (y == 6) {  // DI
-        z.IFF1 = z.IFF2 = 0;
+        Ctx(z).IFF1 = Ctx(z).IFF2 = 0;
         Adv(z, 1);
         Take(z, 4);
-        z.Flow = kFlowDirect;
+        Ctx(z).Flow = kFlowDirect;
       } else {  // EI: the next instruction runs before any request is examined
-        z.ParkedCycles += z.SavedCycles;
-        z.IFF1 = z.IFF2 = kZ80LineIrq;
+        Ctx(z).ParkedCycles += z.SavedCycles;
+        Ctx(z).IFF1 = Ctx(z).IFF2 = kZ80LineIrq;
         Adv(z, 1);
         z.SavedCycles = -4;
-        z.Flow = kFlowDirect;
+        Ctx(z).Flow = kFlowDirect;
       }
     } else if constexpr (w == 4) {  // CALL cc,nn
       if (Cond<y>(z)) {
@@ -610,7 +803,7 @@ template <unsigned OP, int M>
     } else if constexpr (w == 5) {
       if constexpr (q == 0) {  // PUSH
         uint32_t v;
-        if constexpr (p == 3) v = PackAf(z.A, z.F, z.FlagsXY);
+        if constexpr (p == 3) v = PackAf(z.A, z.F, Ctx(z).FlagsXY);
         else v = GetRp<p, M>(z);
         Push(z, v);
         Adv(z, 1);
@@ -620,11 +813,11 @@ template <unsigned OP, int M>
         z.Pc = Arg16(z, 1);
         Take(z, 17);
       } else if constexpr (p == 1) {
-        PrefixIndex<1>(z);
+        CallOut(z, PrefixIndex<1>);
       } else if constexpr (p == 2) {
         PrefixED(z);
       } else {
-        PrefixIndex<2>(z);
+        CallOut(z, PrefixIndex<2>);
       }
     } else if constexpr (w == 6) {  // ALU n
       Alu<y>(z, Arg8(z, 1));
@@ -648,18 +841,18 @@ void OpMain(Z80Context& z) {
 // CB table
 
 // The rotate and shift (x 0), RES (x 2) and SET (x 3) groups of the CB tables.
-template <unsigned X, unsigned Y>
-inline uint32_t CbAlter(Z80Context& z, uint32_t v) {
+template <unsigned X, unsigned Y, class C>
+[[gnu::always_inline]] inline uint32_t CbAlter(C& z, uint32_t v) {
   if constexpr (X == 0) return Rot<Y>(z, v);
   else if constexpr (X == 2) return v & ~(1u << Y);
   else return v | 1u << Y;
 }
 
-template <unsigned OP>
-void OpCB(Z80Context& z) {
+template <unsigned OP, class C>
+[[gnu::always_inline]] inline void OpCBBody(C& z) {
   constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7;
   if constexpr (w == 6) {
-    uint32_t a = z.HL;
+    uint32_t a = Ctx(z).HL;
     uint32_t v = RdB(z, a);
     if constexpr (x == 1) {
       Bit<y>(z, v, a >> 8);
@@ -681,9 +874,14 @@ void OpCB(Z80Context& z) {
   }
 }
 
+template <unsigned OP>
+void OpCB(Z80Context& z) {
+  OpCBBody<OP>(z);
+}
+
 // DDCB / FDCB table: Pc at the CB byte, displacement after it, opcode after that.
-template <unsigned OP, int M>
-void OpIndexCB(Z80Context& z) {
+template <unsigned OP, int M, class C>
+void OpIndexCB(C& z) {
   constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7;
   uint32_t a = Disp(Idx<M>(z), Arg8(z, 1));
   uint32_t v = RdB(z, a);
@@ -704,49 +902,49 @@ void OpIndexCB(Z80Context& z) {
 // ED table
 
 // One block-transfer step of LDI/LDD; D is +1 or -1.
-template <int D>
-inline void LdStep(Z80Context& z) {
-  uint32_t v = RdB(z, z.HL);
-  WrB(z, z.DE, v);
-  z.HL = static_cast<uint16_t>(z.HL + D);
-  z.DE = static_cast<uint16_t>(z.DE + D);
-  z.BC = static_cast<uint16_t>(z.BC - 1);
+template <int D, class C>
+[[gnu::always_inline]] inline void LdStep(C& z) {
+  uint32_t v = RdB(z, Ctx(z).HL);
+  WrB(z, Ctx(z).DE, v);
+  Ctx(z).HL = static_cast<uint16_t>(Ctx(z).HL + D);
+  Ctx(z).DE = static_cast<uint16_t>(Ctx(z).DE + D);
+  Ctx(z).BC = static_cast<uint16_t>(Ctx(z).BC - 1);
 }
 
 // One compare step of CPI/CPD; sets S, Z, H, N and P/V, keeps C and bits 5/3.
-template <int D>
-inline uint32_t CpStep(Z80Context& z) {
-  uint32_t v = RdB(z, z.HL);
+template <int D, class C>
+[[gnu::always_inline]] inline uint32_t CpStep(C& z) {
+  uint32_t v = RdB(z, Ctx(z).HL);
   uint32_t r = (z.A - v) & 0xFF;
-  z.HL = static_cast<uint16_t>(z.HL + D);
-  z.BC = static_cast<uint16_t>(z.BC - 1);
-  z.F = static_cast<uint8_t>((z.F & kC) | kN | (r & kS) | (r == 0 ? kZ : 0) | ((z.A ^ v ^ r) & kH) | (z.BC ? kPV : 0));
+  Ctx(z).HL = static_cast<uint16_t>(Ctx(z).HL + D);
+  Ctx(z).BC = static_cast<uint16_t>(Ctx(z).BC - 1);
+  z.F = static_cast<uint8_t>((z.F & kC) | kN | (r & kS) | (r == 0 ? kZ : 0) | ((z.A ^ v ^ r) & kH) | (Ctx(z).BC ? kPV : 0));
   return v;
 }
 
 // One step of the block input (IN=true) or output forms; returns the flags of
 // the single form (without bits 5/3).
-template <bool IN, int D>
-inline uint32_t IoStep(Z80Context& z) {
+template <bool IN, int D, class C>
+[[gnu::always_inline]] inline uint32_t IoStep(C& z) {
   uint32_t f;
   if constexpr (IN) {
-    WrB(z, z.HL, 0);
-    z.HL = static_cast<uint16_t>(z.HL + D);
-    uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
-    SetHi(z.BC, b);
+    WrB(z, Ctx(z).HL, 0);
+    Ctx(z).HL = static_cast<uint16_t>(Ctx(z).HL + D);
+    uint32_t b = ((Ctx(z).BC >> 8) - 1) & 0xFF;
+    SetHi(Ctx(z).BC, b);
     f = kSzp[b] & ~kXY;
   } else {
-    uint32_t v = RdB(z, z.HL);
-    z.HL = static_cast<uint16_t>(z.HL + D);
-    uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
-    SetHi(z.BC, b);
-    f = (kSzp[b] & ~kXY) | (((z.HL & 0xFF) + v) > 0xFF ? (kH | kC) : 0) | ((v & 0x80) ? kN : 0);
+    uint32_t v = RdB(z, Ctx(z).HL);
+    Ctx(z).HL = static_cast<uint16_t>(Ctx(z).HL + D);
+    uint32_t b = ((Ctx(z).BC >> 8) - 1) & 0xFF;
+    SetHi(Ctx(z).BC, b);
+    f = (kSzp[b] & ~kXY) | (((Ctx(z).HL & 0xFF) + v) > 0xFF ? (kH | kC) : 0) | ((v & 0x80) ? kN : 0);
   }
   return f;
 }
 
-template <unsigned OP>
-void OpED(Z80Context& z) {
+template <unsigned OP, class C>
+[[gnu::always_inline]] inline void OpEDBody(C& z) {
   constexpr unsigned x = OP >> 6, y = (OP >> 3) & 7, w = OP & 7, p = y >> 1, q = y & 1;
   if constexpr (x == 1) {
     if constexpr (w == 0) {  // IN r,(C) / IN (C): the input byte is 0
@@ -758,8 +956,8 @@ void OpED(Z80Context& z) {
       Adv(z, 2);
       Take(z, 12);
     } else if constexpr (w == 2) {
-      if constexpr (q == 0) z.HL = static_cast<uint16_t>(Sbc16(z, z.HL, GetRp<p, 0>(z)));
-      else z.HL = static_cast<uint16_t>(Adc16(z, z.HL, GetRp<p, 0>(z)));
+      if constexpr (q == 0) Ctx(z).HL = static_cast<uint16_t>(Sbc16(z, Ctx(z).HL, GetRp<p, 0>(z)));
+      else Ctx(z).HL = static_cast<uint16_t>(Adc16(z, Ctx(z).HL, GetRp<p, 0>(z)));
       Adv(z, 2);
       Take(z, 15);
     } else if constexpr (w == 3) {
@@ -775,29 +973,29 @@ void OpED(Z80Context& z) {
       Take(z, 8);
     } else if constexpr (w == 5) {  // RETN, RETI
       z.Pc = Pop(z);
-      z.IFF2 = z.IFF1;
+      Ctx(z).IFF2 = Ctx(z).IFF1;
       Take(z, 14);
     } else if constexpr (w == 6) {  // IM
-      z.IM = (y & 3) == 2 ? 1 : (y & 3) == 3 ? 2 : 0;
+      Ctx(z).IM = (y & 3) == 2 ? 1 : (y & 3) == 3 ? 2 : 0;
       Adv(z, 2);
       Take(z, 8);
     } else {
-      if constexpr (y == 0) { z.I = z.A; Adv(z, 2); Take(z, 9); }
-      else if constexpr (y == 1) { z.R = z.A; Adv(z, 2); Take(z, 9); }
+      if constexpr (y == 0) { Ctx(z).I = z.A; Adv(z, 2); Take(z, 9); }
+      else if constexpr (y == 1) { Ctx(z).R = z.A; Adv(z, 2); Take(z, 9); }
       else if constexpr (y == 2 || y == 3) {  // LD A,I / LD A,R
         uint32_t v;
         if constexpr (y == 2) {
-          v = z.I;
+          v = Ctx(z).I;
         } else {
-          uint32_t elapsed = z.Odometer + static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
-          v = (z.R + elapsed / 4) & 0x7F;
+          uint32_t elapsed = Ctx(z).Odometer + static_cast<uint32_t>(Ctx(z).SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
+          v = (Ctx(z).R + elapsed / 4) & 0x7F;
         }
         z.A = static_cast<uint8_t>(v);
-        SetF(z, (z.F & kC) | kSz[v] | (z.IFF2 ? kPV : 0));
+        SetF(z, (z.F & kC) | kSz[v] | (Ctx(z).IFF2 ? kPV : 0));
         Adv(z, 2);
         Take(z, 9);
       } else {  // RRD (y 4), RLD (y 5)
-        uint32_t m = RdB(z, z.HL);
+        uint32_t m = RdB(z, Ctx(z).HL);
         uint32_t a = z.A, nm;
         if constexpr (y == 4) {
           nm = ((a << 4) | (m >> 4)) & 0xFF;
@@ -808,7 +1006,7 @@ void OpED(Z80Context& z) {
         }
         z.A = static_cast<uint8_t>(a);
         SetF(z, (z.F & kC) | kSzp[a]);
-        WrB(z, z.HL, nm);
+        WrB(z, Ctx(z).HL, nm);
         Adv(z, 2);
         Take(z, 18);
       }
@@ -819,8 +1017,8 @@ void OpED(Z80Context& z) {
     if constexpr (w == 0) {  // LDI LDD LDIR LDDR
       for (;;) {
         LdStep<D>(z);
-        if (!repeat || z.BC == 0) {
-          SetF6(z, (z.F & (kS | kZ | kC)) | (z.BC ? kPV : 0));
+        if (!repeat || Ctx(z).BC == 0) {
+          SetF6(z, (z.F & (kS | kZ | kC)) | (Ctx(z).BC ? kPV : 0));
           Adv(z, 2);
           Take(z, 16);
           return;
@@ -828,28 +1026,28 @@ void OpED(Z80Context& z) {
         Take(z, 21);
         if (z.SavedCycles < 0) {
           SetF6(z, (z.F & (kS | kZ | kC)) | kPV);
-          z.Flow = kFlowStop;
+          Ctx(z).Flow = kFlowStop;
           return;
         }
       }
     } else if constexpr (w == 1) {  // CPI CPD CPIR CPDR
       for (;;) {
         uint32_t v = CpStep<D>(z);
-        if (!repeat || z.BC == 0 || v == z.A) {
+        if (!repeat || Ctx(z).BC == 0 || v == z.A) {
           Adv(z, 2);
           Take(z, 16);
           return;
         }
         Take(z, 21);
         if (z.SavedCycles < 0) {
-          z.Flow = kFlowStop;
+          Ctx(z).Flow = kFlowStop;
           return;
         }
       }
     } else {  // INI IND INIR INDR (w 2), OUTI OUTD OTIR OTDR (w 3)
       for (;;) {
         uint32_t f = IoStep<w == 2, D>(z);
-        uint32_t b = z.BC >> 8;
+        uint32_t b = Ctx(z).BC >> 8;
         if (!repeat) {
           SetF6(z, f);
           Adv(z, 2);
@@ -865,7 +1063,7 @@ void OpED(Z80Context& z) {
         Take(z, 21);
         if (z.SavedCycles < 0) {
           SetF(z, (f & (kH | kC | kN)) | (b & kS) | (b & kXY));
-          z.Flow = kFlowStop;
+          Ctx(z).Flow = kFlowStop;
           return;
         }
       }
@@ -918,7 +1116,7 @@ constexpr std::array<Z80Handler, 256> CBTable(std::index_sequence<I...>) {
 }
 template <int M, size_t... I>
 constexpr std::array<Z80Handler, 256> IndexCBTable(std::index_sequence<I...>) {
-  return {&OpIndexCB<I, M>...};
+  return {&OpIndexCB<I, M, Z80Context>...};
 }
 // Undefined ED codes are the main table's NOP: with the ED dispatcher leaving
 // the PC on ED, ED xx runs as a one-byte, 4-cycle instruction followed by xx.
@@ -931,6 +1129,16 @@ constexpr unsigned EdCanonical(unsigned op) {
     return y == 2 ? 0x56 : y == 3 ? 0x5E : 0x46;
   }
   return op;
+}
+template <unsigned OP>
+void OpED(Z80Context& z) {
+  OpEDBody<OP>(z);
+}
+// An ED code as the ED table runs it.
+template <unsigned OP, class C>
+[[gnu::always_inline]] inline void OpEDEntry(C& z) {
+  if constexpr (EdDefined(OP)) OpEDBody<EdCanonical(OP)>(z);
+  else OpMainBody<0x00, 0>(z);
 }
 template <unsigned OP>
 constexpr Z80Handler EdEntry() {
@@ -978,12 +1186,20 @@ constexpr bool MaySignal(unsigned op) {
 }
 
 // One main-table instruction with its handler inlined; true when it left a
-// signal in z.Flow.
-template <unsigned OP>
-[[gnu::always_inline]] inline bool Step(Z80Context& z) {
+// signal in the context's Flow.
+template <unsigned OP, class C>
+[[gnu::always_inline]] inline bool Step(C& z) {
   OpMainBody<OP, 0>(z);
-  if constexpr (MaySignal(OP)) return z.Flow != 0;
+  if constexpr (MaySignal(OP)) return Ctx(z).Flow != 0;
   else return false;
+}
+
+// What the loop works on: the context itself (Hooked: a listener may look at
+// the registers at every instruction) or a LoopRegs (the plain loop).
+template <bool Hooked>
+[[gnu::always_inline]] inline auto LoopView(Z80Context& z) -> std::conditional_t<Hooked, Z80Context&, LoopRegs> {
+  if constexpr (Hooked) return z;
+  else return LoopRegs(z);
 }
 
 }  // namespace
@@ -994,23 +1210,18 @@ template <unsigned OP>
 // inside a slice turns it on: a listener is registered by the tools between
 // runs or from inside a hook); the hooked loop then takes over there.
 template <bool Hooked>
-Z80LoopEnd Z80RunLoop(Z80Context& z, uint32_t& next) {
-  uint32_t op = next;  // a local: stores into z cannot touch it
+uint32_t Z80RunLoop(Z80Context& z, uint32_t op) {
+  auto&& r = LoopView<Hooked>(z);
+  using C = std::remove_reference_t<decltype(r)>;
   // Threaded: every opcode's code ends in its own fetch, slice check and jump
   // to the next opcode's code.
-#define Z80_ROW(M, h) \
-  M(h##0) M(h##1) M(h##2) M(h##3) M(h##4) M(h##5) M(h##6) M(h##7) M(h##8) M(h##9) M(h##A) M(h##B) M(h##C) M(h##D) M(h##E) M(h##F)
-#define Z80_ALL(M)                                                                                              \
-  Z80_ROW(M, 0x0) Z80_ROW(M, 0x1) Z80_ROW(M, 0x2) Z80_ROW(M, 0x3) Z80_ROW(M, 0x4) Z80_ROW(M, 0x5) Z80_ROW(M, 0x6) \
-  Z80_ROW(M, 0x7) Z80_ROW(M, 0x8) Z80_ROW(M, 0x9) Z80_ROW(M, 0xA) Z80_ROW(M, 0xB) Z80_ROW(M, 0xC) Z80_ROW(M, 0xD) \
-  Z80_ROW(M, 0xE) Z80_ROW(M, 0xF)
 #define Z80_ADDRESS(n) &&op_##n,
 #define Z80_CODE(n)                                                      \
-  op_##n : if (Step<n>(z)) goto signal;                                  \
-  op = FetchOp(z);                                                       \
-  if (z.SavedCycles < 0) goto sliceEnd;                                  \
+  op_##n : if (Step<n>(r)) goto signal;                                  \
+  op = Fetch(r, r.Pc);                                                   \
+  if (r.SavedCycles < 0) goto sliceEnd;                                  \
   if constexpr (Hooked) {                                                \
-    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0); \
+    if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, r.Pc, 0); \
   }                                                                      \
   goto* kCode[op];
   static const void* const kCode[256] = {Z80_ALL(Z80_ADDRESS)};
@@ -1018,38 +1229,34 @@ Z80LoopEnd Z80RunLoop(Z80Context& z, uint32_t& next) {
   Z80_ALL(Z80_CODE)
 #undef Z80_CODE
 #undef Z80_ADDRESS
-#undef Z80_ALL
-#undef Z80_ROW
 
 signal: {
   const uint32_t flow = z.Flow;
   z.Flow = 0;
   if (flow != kFlowStop) {
-    op = FetchOp(z);  // EI, DI: the next instruction follows at once
+    op = Fetch(r, r.Pc);  // EI, DI: the next instruction follows at once
     goto* kCode[op];
   }
   // HALT or a cut block repeat ends the slice, unless a reset was asked
   // for meanwhile: then the slice goes on from the reset state.
   if (!z.PendingReset) {
-    next = op;
-    return Z80LoopEnd::kStop;
+    if constexpr (kInLoop<C>) r.Store();
+    return kZ80LoopStopped;
   }
-  op = FetchOp(z);
-  if (z.SavedCycles >= 0) {
+  op = Fetch(r, r.Pc);
+  if (r.SavedCycles >= 0) {
     if constexpr (Hooked) {
-      if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
+      if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, r.Pc, 0);
     }
     goto* kCode[op];
   }
 }
 sliceEnd:
   // Slice end: give back parked cycles; resume when some remain.
-  z.SavedCycles += z.ParkedCycles;
+  r.SavedCycles += z.ParkedCycles;
   z.ParkedCycles = 0;
-  if (z.SavedCycles < 0) {
-    next = op;
-    return Z80LoopEnd::kStop;
-  }
+  if constexpr (kInLoop<C>) r.Store();
+  if (z.SavedCycles < 0) return kZ80LoopStopped;
   if (z.PendingReset) {
     // After a reset from inside the slice the CPU starts afresh: the
     // tools see its first instruction.
@@ -1061,15 +1268,16 @@ sliceEnd:
     Z80ServiceInterrupts(z);
     op = FetchOp(z);
   }
-  if (!Hooked && Z80Hooks.Active) {
-    next = op;
-    return Z80LoopEnd::kHooksOn;
-  }
+  if (!Hooked && Z80Hooks.Active) return op;
+  if constexpr (kInLoop<C>) r.Load();
   goto* kCode[op];
 }
 
-template Z80LoopEnd Z80RunLoop<false>(Z80Context& z, uint32_t& op);
-template Z80LoopEnd Z80RunLoop<true>(Z80Context& z, uint32_t& op);
+#undef Z80_ALL
+#undef Z80_ROW
+
+template uint32_t Z80RunLoop<false>(Z80Context& z, uint32_t op);
+template uint32_t Z80RunLoop<true>(Z80Context& z, uint32_t op);
 
 // ---------------------------------------------------------------------------
 // A slice
@@ -1099,9 +1307,9 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
   if (Z80Hooks.Active) {
     Z80RunLoop<true>(z, op);
-  } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z)) &&
-             Z80RunLoop<false>(z, op) == Z80LoopEnd::kHooksOn) {
-    Z80RunLoop<true>(z, op);
+  } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z))) {
+    op = Z80RunLoop<false>(z, op);
+    if (op != kZ80LoopStopped) Z80RunLoop<true>(z, op);
   }
   // Slice stop.
   if (z.PendingReset) Z80ApplyPendingReset(z);

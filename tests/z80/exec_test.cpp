@@ -9,10 +9,28 @@ using namespace z80test;
 
 namespace {
 
+// The tests on Z80BothLoops hold for both instruction loops: with the
+// listener (the hooked loop) and without it (the plain loop, which keeps the
+// program counter, the count and A and F in locals and hands them to the
+// page handlers and back).
+class Z80BothLoops : public Z80Test, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Z80Test::SetUp();
+    Z80Hooks.Active = GetParam();
+  }
+  void TearDown() override {
+    Z80Hooks.Active = true;
+    Z80Test::TearDown();
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Loops, Z80BothLoops, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Hooked" : "Plain"; });
+
 // ---------------------------------------------------------------------------
 // Slices and the odometer
 
-TEST_F(Z80Test, TargetOneRunsExactlyOneInstruction) {
+TEST_P(Z80BothLoops, TargetOneRunsExactlyOneInstruction) {
   Put(0, {0x01, 0x34, 0x12, 0x01, 0x00, 0x00});  // LD BC,1234 ; LD BC,0
   Run(1);
   EXPECT_EQ(z.BC, 0x1234);
@@ -31,7 +49,7 @@ TEST_F(Z80Test, TargetNotAheadChangesNothing) {
   EXPECT_TRUE(gEvents.empty());
 }
 
-TEST_F(Z80Test, OvershootIsCountedAndShortensTheNextSlice) {
+TEST_P(Z80BothLoops, OvershootIsCountedAndShortensTheNextSlice) {
   Put(0, {0x00, 0x00, 0x01, 0x00, 0x00, 0x00});  // NOP NOP LD BC,0 NOP...
   Run(9);  // 1 cycle left before LD BC,nn
   EXPECT_EQ(Z80ReadOdometer(&z), 9u + 10 - 1);
@@ -86,7 +104,7 @@ TEST_F(Z80Test, WordAtTheEndOfTheRamWrapsToItsStart) {
   EXPECT_EQ(gEvents.back(), (Event{'w', 0x1FFF, 2}));
 }
 
-TEST_F(Z80Test, FetchFollowsThePageOfThePc) {
+TEST_P(Z80BothLoops, FetchFollowsThePageOfThePc) {
   ConsoleLayout();
   // The mirror: code running off 0x1FFF continues at 0x2000, which is RAM 0.
   Put(0x1FFF, {0x00});
@@ -113,7 +131,7 @@ TEST_F(Z80Test, UndefinedEdIsOneByteThenTheNextByteRuns) {
   EXPECT_EQ(Z80ReadOdometer(&z), 14u);
 }
 
-TEST_F(Z80Test, LdARCountsFromTheOdometer) {
+TEST_P(Z80BothLoops, LdARCountsFromTheOdometer) {
   // LD A,80 (7) + 21 NOPs (84) + LD R,A (9) = 100 cycles, then LD A,R.
   uint32_t a = 0;
   Put(a, {0x3E, 0x80});
@@ -195,7 +213,7 @@ TEST_F(Z80Test, DisabledRequestWaitsForEiThenOneMoreInstruction) {
   EXPECT_EQ(Z80ReadOdometer(&z), 4u + 4 + 13 + 80);
 }
 
-TEST_F(Z80Test, EiThenHaltAcceptsAtTheNextSlice) {
+TEST_P(Z80BothLoops, EiThenHaltAcceptsAtTheNextSlice) {
   z.IM = 1;
   z.SP = 0x1000;
   Put(0, {0xFB, 0x76});
@@ -222,7 +240,7 @@ TEST_F(Z80Test, HaltWaitsAtTargetMinusOne) {
   EXPECT_TRUE(gEvents.empty());  // no hook while halted
 }
 
-TEST_F(Z80Test, LaterRequestReplacesAnEarlierOne) {
+TEST_P(Z80BothLoops, LaterRequestReplacesAnEarlierOne) {
   Z80Nmi(&z);
   Z80Irq(&z, 0xFF);
   EXPECT_EQ(z.ILine, kZ80LineIrq);
@@ -233,7 +251,7 @@ TEST_F(Z80Test, LaterRequestReplacesAnEarlierOne) {
   EXPECT_EQ(z.IVect, 0x66);
 }
 
-TEST_F(Z80Test, NmiKeepsIff1AndRetnReopensMaskableRequests) {
+TEST_P(Z80BothLoops, NmiKeepsIff1AndRetnReopensMaskableRequests) {
   z.IM = 1;
   z.IFF1 = z.IFF2 = 4;
   z.SP = 0x1000;
@@ -266,7 +284,7 @@ TEST_F(Z80Test, PushAtSpZeroGoesThroughThePageHandler) {
   EXPECT_EQ(gEvents[1], (Event{'w', 0xFFFE, 2}));  // the write hook after the handler, with the address
 }
 
-TEST_F(Z80Test, RequestFromAPageHandlerIsAcceptedAfterTheInstruction) {
+TEST_P(Z80BothLoops, RequestFromAPageHandlerIsAcceptedAfterTheInstruction) {
   z.IM = 1;
   z.IFF1 = z.IFF2 = 4;
   z.SP = 0x1000;
@@ -282,7 +300,7 @@ TEST_F(Z80Test, RequestFromAPageHandlerIsAcceptedAfterTheInstruction) {
 // ---------------------------------------------------------------------------
 // EI
 
-TEST_F(Z80Test, EiAfterEiKeepsTheSliceRemainder) {
+TEST_P(Z80BothLoops, EiAfterEiKeepsTheSliceRemainder) {
   Put(0, {0xFB, 0xFB});  // EI EI, then NOPs
   Run(100);
   // Every cycle of the slice runs: 2 EI + 23 NOPs = 100.
@@ -290,7 +308,7 @@ TEST_F(Z80Test, EiAfterEiKeepsTheSliceRemainder) {
   EXPECT_EQ(Pc(), 2u + 23);
 }
 
-TEST_F(Z80Test, DiWithTooFewCyclesStillRunsTheNextInstruction) {
+TEST_P(Z80BothLoops, DiWithTooFewCyclesStillRunsTheNextInstruction) {
   Put(0, {0x00, 0xF3, 0x06, 0x42});  // NOP DI LD B,42
   Run(6);                            // 1 cycle left at DI
   EXPECT_EQ(z.BC >> 8, 0x42);
@@ -300,7 +318,7 @@ TEST_F(Z80Test, DiWithTooFewCyclesStillRunsTheNextInstruction) {
 // ---------------------------------------------------------------------------
 // Block repeats across slices
 
-TEST_F(Z80Test, LdirCostsAndCut) {
+TEST_P(Z80BothLoops, LdirCostsAndCut) {
   struct Case {
     uint16_t bc;
     uint32_t target;
@@ -366,7 +384,7 @@ TEST_F(Z80Test, CpirStopsOnAMatch) {
   EXPECT_EQ(ExecPcs()[1], 2u);
 }
 
-TEST_F(Z80Test, CutOtirFlagsAndInterruptReturnToIt) {
+TEST_P(Z80BothLoops, CutOtirFlagsAndInterruptReturnToIt) {
   Put(0, {0xED, 0xB3});
   z.BC = 0x2900;
   z.HL = 0x1000;
@@ -385,7 +403,7 @@ TEST_F(Z80Test, CutOtirFlagsAndInterruptReturnToIt) {
   EXPECT_EQ(Pc(), 0x39u);            // the handler's first NOP ran
 }
 
-TEST_F(Z80Test, RepeatRightAfterEiEndsTheSliceAfterOneIteration) {
+TEST_P(Z80BothLoops, RepeatRightAfterEiEndsTheSliceAfterOneIteration) {
   Put(0, {0xFB, 0xED, 0xB2});  // EI ; INIR
   z.BC = 0x0500;
   z.HL = 0x1000;
@@ -402,7 +420,7 @@ TEST_F(Z80Test, RepeatRightAfterEiEndsTheSliceAfterOneIteration) {
 // request catch-up, where Z80 code reaches the bus-release and reset
 // registers through its 68000 window).
 
-TEST_F(Z80Test, SetOdometerFromAPageHandlerKeepsTimeConsistent) {
+TEST_P(Z80BothLoops, SetOdometerFromAPageHandlerKeepsTimeConsistent) {
   Put(0, {0x00, 0x32, 0x00, 0x90});  // NOP ; LD (9000),A ; NOPs
   uint32_t inside = 0;
   gOnPageWrite = [&](uint32_t, uint32_t) {
@@ -419,7 +437,7 @@ TEST_F(Z80Test, SetOdometerFromAPageHandlerKeepsTimeConsistent) {
   EXPECT_EQ(Z80ReadOdometer(&z), 1045u);
 }
 
-TEST_F(Z80Test, ResetFromAPageHandlerTakesEffectAfterTheInstruction) {
+TEST_P(Z80BothLoops, ResetFromAPageHandlerTakesEffectAfterTheInstruction) {
   Put(0, {0x3E, 0x12,        // LD A,12
           0xDD, 0x21, 0x55, 0x55,  // LD IX,5555
           0x32, 0x00, 0x90,  // LD (9000),A -> resets the first time
@@ -434,7 +452,9 @@ TEST_F(Z80Test, ResetFromAPageHandlerTakesEffectAfterTheInstruction) {
   z.SP = 0x1234;
   Run(200);
   EXPECT_EQ(resets, 2);
-  EXPECT_EQ(ExecPcs(), (std::vector<uint32_t>{0, 2, 6, 0, 2, 6, 9}));
+  if (GetParam()) {
+    EXPECT_EQ(ExecPcs(), (std::vector<uint32_t>{0, 2, 6, 0, 2, 6, 9}));
+  }
   EXPECT_EQ(z.SP, 0);  // reset values where the second pass set nothing
   EXPECT_EQ(z.IY, 0xFFFF);
   EXPECT_EQ(z.IX, 0x5555);
@@ -443,7 +463,7 @@ TEST_F(Z80Test, ResetFromAPageHandlerTakesEffectAfterTheInstruction) {
   EXPECT_EQ(Pc(), 10u);
 }
 
-TEST_F(Z80Test, ResetFromAPageHandlerStopsABlockRepeat) {
+TEST_P(Z80BothLoops, ResetFromAPageHandlerStopsABlockRepeat) {
   Put(0x7000, {0xED, 0xB0});  // LDIR into the handler pages
   Z80SetPc(&z, 0x7000);
   z.HL = 0x1000;
@@ -458,15 +478,17 @@ TEST_F(Z80Test, ResetFromAPageHandlerStopsABlockRepeat) {
   EXPECT_EQ(z.BC, 0);
   EXPECT_EQ(z.Status, 0u);
   // The slice goes on from the reset state: NOPs from 0 to the target.
-  auto pcs = ExecPcs();
-  ASSERT_GE(pcs.size(), 3u);
-  EXPECT_EQ(pcs[0], 0x7000u);
-  EXPECT_EQ(pcs[1], 0u);
-  EXPECT_EQ(pcs[2], 1u);
+  if (GetParam()) {
+    auto pcs = ExecPcs();
+    ASSERT_GE(pcs.size(), 3u);
+    EXPECT_EQ(pcs[0], 0x7000u);
+    EXPECT_EQ(pcs[1], 0u);
+    EXPECT_EQ(pcs[2], 1u);
+  }
   EXPECT_EQ(Z80ReadOdometer(&z), 10003u);
 }
 
-TEST_F(Z80Test, NestedExecFromAHandlerDoesNothing) {
+TEST_P(Z80BothLoops, NestedExecFromAHandlerDoesNothing) {
   Put(0, {0x32, 0x00, 0x90});
   int32_t nested = 99;
   uint32_t odo = 0;

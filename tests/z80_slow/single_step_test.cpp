@@ -3,11 +3,15 @@
 // cycle counts compared. The core's documented differences from the real chip
 // are listed in kRules; each rule changes only the expected values it names,
 // and everything else is compared as the files give it. wz, p, q (internal
-// latches the core does not have) and the port data are not compared.
+// latches the core does not have) and the port data are not compared. The
+// sweep runs twice: with a listener on the hook point (the hooked loop, the
+// writes recorded) and without one (the plain loop, which keeps registers in
+// locals; the whole memory is checked for writes outside the expectation).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +35,16 @@ void RecordWrites(CpuHookEvent event, uint32_t address, uint32_t size) {
   gWrites.push_back(address);
   if (size == 2) gWrites.push_back((address + 1) & 0xFFFF);
 }
-const bool gListening = (Z80Hooks = {true, RecordWrites}, true);
+
+namespace {
+
+// Registers the write recorder for one sweep, or leaves the hook point off.
+struct Listening {
+  explicit Listening(bool on) { Z80Hooks = {on, on ? RecordWrites : nullptr}; }
+  ~Listening() { Z80Hooks = {}; }
+};
+
+}  // namespace
 
 namespace {
 
@@ -330,10 +343,13 @@ struct FileResult {
   std::string firstFailure;
 };
 
-TEST(Z80SingleStep, EveryOpcodeFile) {
-  KIVO_REQUIRE_DATA("z80");
+const uint8_t kZeroMemory[0x10000] = {};
+
+void Sweep(bool listen) {
   auto files = kivo_test::DataFiles("z80", {".json"});
   ASSERT_FALSE(files.empty()) << "no .json files in " << kivo_test::DataSubdir("z80");
+  Listening listening(listen);
+  std::memset(gMem, 0, sizeof gMem);
 
   Z80Init(&gZ);
   Z80SetFastRam(&gZ, gMem, 0xFFFF, 0xFFFF);
@@ -388,6 +404,19 @@ TEST(Z80SingleStep, EveryOpcodeFile) {
           why += buf;
         }
       }
+      // Leave the memory zero for the next case.
+      for (auto [a, v] : tc.initial.ram) gMem[a] = 0;
+      for (auto [a, v] : exp.ram) gMem[a] = 0;
+      if (!listen && std::memcmp(gMem, kZeroMemory, sizeof gMem) != 0) {
+        // Without the recorder: any byte left is a write the case does not list.
+        for (uint32_t a = 0; a < 0x10000; ++a) {
+          if (!gMem[a]) continue;
+          char buf[64];
+          std::snprintf(buf, sizeof buf, " wrote unlisted [%04X]", a);
+          why += buf;
+          gMem[a] = 0;
+        }
+      }
       for (uint32_t a : gWrites) {
         bool listed = std::any_of(exp.ram.begin(), exp.ram.end(), [&](auto& e) { return e.first == a; });
         if (!listed) {
@@ -402,8 +431,6 @@ TEST(Z80SingleStep, EveryOpcodeFile) {
         std::snprintf(buf, sizeof buf, " cycles=%u(want %u)", odo, cycles);
         why += buf;
       }
-      // Leave the memory zero for the next case.
-      for (auto [a, v] : tc.initial.ram) gMem[a] = 0;
       for (uint32_t a : gWrites) gMem[a] = 0;
       if (why.empty()) {
         ++fr.pass;
@@ -418,8 +445,8 @@ TEST(Z80SingleStep, EveryOpcodeFile) {
     results.push_back(std::move(fr));
   }
 
-  std::printf("\nZ80 single-step sweep: %zu files, %d cases passed, %d failed\n", results.size(), totalPass,
-              totalFail);
+  std::printf("\nZ80 single-step sweep (%s): %zu files, %d cases passed, %d failed\n",
+              listen ? "hooked loop" : "plain loop", results.size(), totalPass, totalFail);
   std::printf("%-14s %6s %6s\n", "file", "pass", "fail");
   for (const auto& r : results) std::printf("%-14s %6d %6d\n", r.file.c_str(), r.pass, r.fail);
   std::printf("\nExpected differences from the chip (cases whose expectation a rule changed, among passes):\n");
@@ -430,6 +457,16 @@ TEST(Z80SingleStep, EveryOpcodeFile) {
     if (r.fail && shown++ < 40) ADD_FAILURE() << r.file << ": " << r.fail << " failed; first " << r.firstFailure;
   }
   EXPECT_EQ(totalFail, 0);
+}
+
+TEST(Z80SingleStep, EveryOpcodeFileWithListener) {
+  KIVO_REQUIRE_DATA("z80");
+  Sweep(true);
+}
+
+TEST(Z80SingleStep, EveryOpcodeFileWithoutListener) {
+  KIVO_REQUIRE_DATA("z80");
+  Sweep(false);
 }
 
 }  // namespace
