@@ -281,6 +281,13 @@ M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   return st;
 }
 
+// Whether the run's registers and the four words after them (rest: the
+// flags, X, the watched bytes and the last word) are the state ref.
+template <class T>
+M68K_INLINE bool RunIsIn(const uint32_t* ref, const uint32_t (&rest)[4]) {
+  return SameWords<16>(Regs<T>(), ref) && SameWords<4>(rest, ref + 16);
+}
+
 // The whole state a pass may depend on: the registers, the flags, X and the
 // watched bytes.
 template <class T>
@@ -315,11 +322,11 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
 // 0 not.
 template <class T>
 M68K_INLINE int MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
-  uint32_t now[20], key = 0;
-  TakeFullState<T>(now, st);
+  uint32_t key = 0;
   // A loop polling work RAM neither reads nor changes the watched bytes.
-  if (Direct<T>(site.proofAddress)) now[18] = 0;
-  const int in = SameWords<20>(now, site.a) ? 1 : SameWords<20>(now, site.b) ? 2 : 0;
+  const uint32_t rest[4] = {st.flags, gCore<T>.ctx.XFlag, Direct<T>(site.proofAddress) ? 0u : st.watch,
+                            0};
+  const int in = RunIsIn<T>(site.a, rest) ? 1 : RunIsIn<T>(site.b, rest) ? 2 : 0;
   return in && PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey ? in : 0;
 }
 
@@ -717,12 +724,13 @@ void PollPassListener(CpuHookEvent event) {
 // as it was; `last` is then the last access of the pass that led there.
 template <class T>
 M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, int& in) {
-  uint32_t now[kWholeState];
-  TakeWholeState<T>(now);
-  if (!site.watched) now[18] = 0;
-  if (SameWords<kWholeState>(now, site.a))
+  auto& s = gCore<T>;
+  const uint32_t rest[4] = {static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
+                                static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24,
+                            s.ctx.XFlag, site.watched ? WatchWord() : 0u, s.ctx.OtherSp};
+  if (RunIsIn<T>(site.a, rest))
     last = site.lastA, in = 0;
-  else if (SameWords<kWholeState>(now, site.b))
+  else if (RunIsIn<T>(site.b, rest))
     last = site.lastB, in = 1;
   else
     return false;
