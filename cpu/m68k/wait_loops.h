@@ -24,7 +24,7 @@
 
 namespace m68k {
 
-// Equality of two states of `n` words, inline and without an early exit (the
+// Equality of two states of N words, inline and without an early exit (the
 // states a probe compares differ in no particular word).
 template <int N>
 M68K_INLINE bool SameWords(const uint32_t* a, const uint32_t* b) {
@@ -324,8 +324,8 @@ template <class T>
 M68K_INLINE int MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
   uint32_t key = 0;
   // A loop polling work RAM neither reads nor changes the watched bytes.
-  const uint32_t rest[4] = {st.flags, gCore<T>.ctx.XFlag, Direct<T>(site.proofAddress) ? 0u : st.watch,
-                            0};
+  const uint32_t rest[4] = {st.flags, gCore<T>.ctx.XFlag,
+                            Direct<T>(site.proofAddress) ? 0u : st.watch, 0};
   const int in = RunIsIn<T>(site.a, rest) ? 1 : RunIsIn<T>(site.b, rest) ? 2 : 0;
   return in && PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey ? in : 0;
 }
@@ -770,7 +770,8 @@ M68K_INLINE void SetWholeState(const PollLoopSite& site, const uint32_t (&st)[kW
 // the instructions that still run in the slice are taken in one step, ending
 // where the slice would end.
 template <class T>
-M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&tails)[2], int in) {
+M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&tails)[2],
+                                    int in) {
   auto& s = gCore<T>;
   for (int pass = 0; pass < 2; ++pass, in ^= 1) {
     const PollTail& t = tails[in];
@@ -831,7 +832,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     const void* code = reinterpret_cast<const void*>(s.fetchBase + head);
     const uint32_t slot = PollLoopTable<T>::Slot(branchPc);
     PollLoopSite& site = gPollLoops<T>.sites[slot];
-    PollTail (&tails)[2] = gPollTails<T>[slot];
+    auto& tails = gPollTails<T>[slot];
     if (site.branchPc != branchPc || site.head != head || site.codeSize != size ||
         !SameCode(site.code, static_cast<const uint8_t*>(code), size)) {
       site.branchPc = branchPc;

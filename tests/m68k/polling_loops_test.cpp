@@ -136,8 +136,8 @@ void LoadProgram(Body body) {
       code.insert(code.end(), {0x33C0, 0x00FF, 0x0020});  // MOVE.W D0,(0xFF0020).L
     else
       code.insert(code.end(), body == Body::kLong ? 15 : 3, 0x4E71);  // NOPs
-    code.push_back(0xB084);  // CMP.L D4,D0
-    // BCS.S 0x200
+    // CMP.L D4,D0, BCS.S 0x200
+    code.push_back(0xB084);
     code.push_back(static_cast<uint16_t>(0x6500 | ((0x100 - 2 * (code.size() + 1)) & 0xFF)));
     code.insert(code.end(), {0x5286,    // ADDQ.L #1,D6
                              0x60FC});  // BRA.S -4
