@@ -762,7 +762,8 @@ M68K_INLINE void SetWholeState(const PollLoopSite& site, const uint32_t (&st)[kW
   s.v = static_cast<uint8_t>((st[16] >> 16) & 1);
   s.c = static_cast<uint8_t>((st[16] >> 24) & 1);
   s.ctx.XFlag = st[17];
-  if (site.watched) StoreWatch(M68kShortcuts.Watch, st[18], M68kShortcuts.WatchSize);
+  if (site.watched && M68kShortcuts.Watch != nullptr)
+    StoreWatch(M68kShortcuts.Watch, st[18], M68kShortcuts.WatchSize);
   s.ctx.OtherSp = st[19];
 }
 
