@@ -378,12 +378,10 @@ template <class T>
 M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize,
                           uint32_t watchSize, int& in) {
   auto& s = gCore<T>;
-  uint32_t now[20];
-  TakeFullState<T>(now, st);
   const bool ram = Direct<T>(site.proofAddress);
-  if (ram) now[18] = 0;
+  const uint32_t rest[4] = {st.flags, s.ctx.XFlag, ram ? 0u : st.watch, 0};
   for (const LoopLead& lead : site.leads) {
-    if (!lead.valid || s.R <= lead.cost || !SameWords<20>(now, lead.from)) continue;
+    if (!lead.valid || s.R <= lead.cost || !RunIsIn<T>(lead.from, rest)) continue;
     uint32_t key = 0;
     if (!PollKeyOf<T>(site.proofAddress, readSize, key) || key != lead.key || key != site.proofKey)
       return false;
