@@ -103,10 +103,15 @@ M68K_INLINE void SetLogic(uint32_t result) {
   gCore<T>.v = 0;
   gCore<T>.c = 0;
 }
+// N Z V C (0 or 1 each) as one word, N in the low byte, and the CCR's low
+// four bits from it: one multiply gathers the four bits in the top byte.
+M68K_INLINE uint32_t NzvcBits(uint32_t nzvc) { return (nzvc * 0x08040201u) >> 24; }
 template <class T>
 M68K_INLINE uint32_t PackCcr() {
   auto& s = gCore<T>;
-  return static_cast<uint32_t>(s.ctx.XFlag << 4 | s.n << 3 | s.z << 2 | s.v << 1 | s.c);
+  const uint32_t nzvc = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
+                        static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
+  return static_cast<uint32_t>(s.ctx.XFlag << 4) | NzvcBits(nzvc);
 }
 template <class T>
 M68K_INLINE void UnpackCcr(uint32_t ccr) {
@@ -180,6 +185,26 @@ bool FindFetchRegion(uint32_t pc) {
   }
   MarkFetchFault<T>(pc);
   return false;
+}
+
+// FindFetchRegion at a run's start: the list's first region (where a program
+// mostly runs) is tried inline. The list's end (First 0xFFFFFFFF) and an
+// empty region (First > Last) never hold the 24-bit address.
+template <class T>
+M68K_INLINE bool EnterFetchRegion(uint32_t pc) {
+  auto& s = gCore<T>;
+  const FetchRegion* r = s.ctx.CurrentMaps.FetchList;
+  const uint32_t a = pc & 0xFFFFFFu;
+  if (M68K_LIKELY(r != nullptr && r->First <= a && a <= r->Last)) {
+    const uint32_t t = pc & 0xFF000000u;
+    s.fetchBase = r->HostOffset - t;
+    s.ctx.FetchLow = r->First | t;
+    s.ctx.FetchHigh = r->Last | t;
+    s.fetchSpan = r->Last - r->First;
+    s.pc = pc;
+    return true;
+  }
+  return FindFetchRegion<T>(pc);
 }
 
 // True when the word at pc lies inside the cached region (both bytes).

@@ -91,7 +91,8 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // (registers, flags, X, the other stack pointer, the Watch bytes) of the pass
 // before it repeats, and the passes that fit in the slice are taken in one
 // step; again in a later slice while the state and every location read are
-// as they were.
+// as they were. The instructions of a proven pass inside which the slice
+// ends are taken in one step too.
 struct M68kShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipDelayLoops = true;

@@ -113,7 +113,7 @@ uint32_t RunImpl(uint32_t target) {
   uint32_t code = M68K_RUN_SLICE_OUT;
   enum { kCheckPoint, kDispatch, kSliceEnd } next = kCheckPoint;
 
-  if (!FindFetchRegion<T>(c.Pc)) {
+  if (!EnterFetchRegion<T>(c.Pc)) {
     code = M68K_RUN_FETCH_FAULT;
     goto exit;
   }

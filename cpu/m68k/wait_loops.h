@@ -24,6 +24,80 @@
 
 namespace m68k {
 
+// Equality of two states of N words, inline and without an early exit (the
+// states a probe compares differ in no particular word).
+template <int N>
+M68K_INLINE bool SameWords(const uint32_t* a, const uint32_t* b) {
+  static_assert(N % 2 == 0, "compared in pairs of words");
+  uint64_t d = 0;
+  for (int i = 0; i < N; i += 2) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    d |= x ^ y;
+  }
+  return d == 0;
+}
+
+// Equality of two code copies of n bytes (n even).
+M68K_INLINE bool SameCode(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  uint64_t d = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    d |= x ^ y;
+  }
+  for (; i + 2 <= n; i += 2) {
+    uint16_t x, y;
+    std::memcpy(&x, a + i, 2);
+    std::memcpy(&y, b + i, 2);
+    d |= static_cast<uint16_t>(x ^ y);
+  }
+  return d == 0;
+}
+
+// The watched bytes (at most four) as one word, and back.
+M68K_INLINE uint32_t LoadWatch(const void* w, uint32_t n) {
+  uint32_t v = 0;
+  switch (n) {
+    case 4:
+      std::memcpy(&v, w, 4);
+      break;
+    case 3:
+      std::memcpy(&v, w, 3);
+      break;
+    case 2:
+      std::memcpy(&v, w, 2);
+      break;
+    case 1:
+      std::memcpy(&v, w, 1);
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+M68K_INLINE void StoreWatch(void* w, uint32_t v, uint32_t n) {
+  switch (n) {
+    case 4:
+      std::memcpy(w, &v, 4);
+      break;
+    case 3:
+      std::memcpy(w, &v, 3);
+      break;
+    case 2:
+      std::memcpy(w, &v, 2);
+      break;
+    case 1:
+      std::memcpy(w, &v, 1);
+      break;
+    default:
+      break;
+  }
+}
+
 // The body [head, end) when it is one of the polling forms: instructions that
 // touch no memory but one read (its size in bytes), and write nothing.
 template <class T>
@@ -203,25 +277,15 @@ M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   st.r1 = s.ctx.D[site.reg[1]];
   st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
              static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
-  st.watch = 0;
-  const auto* w = static_cast<const uint8_t*>(M68kShortcuts.Watch);
-  switch (watchSize) {
-    case 4:
-      std::memcpy(&st.watch, w, 4);
-      break;
-    case 3:
-      std::memcpy(&st.watch, w, 3);
-      break;
-    case 2:
-      std::memcpy(&st.watch, w, 2);
-      break;
-    case 1:
-      std::memcpy(&st.watch, w, 1);
-      break;
-    default:
-      break;
-  }
+  st.watch = LoadWatch(M68kShortcuts.Watch, watchSize);
   return st;
+}
+
+// Whether the run's registers and the four words after them (rest: the
+// flags, X, the watched bytes and the last word) are the state ref.
+template <class T>
+M68K_INLINE bool RunIsIn(const uint32_t* ref, const uint32_t (&rest)[4]) {
+  return SameWords<16>(Regs<T>(), ref) && SameWords<4>(rest, ref + 16);
 }
 
 // The whole state a pass may depend on: the registers, the flags, X and the
@@ -258,13 +322,11 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
 // 0 not.
 template <class T>
 M68K_INLINE int MatchesProof(const LoopSite& site, const LoopState& st, uint32_t readSize) {
-  uint32_t now[20], key = 0;
-  TakeFullState<T>(now, st);
+  uint32_t key = 0;
   // A loop polling work RAM neither reads nor changes the watched bytes.
-  if (Direct<T>(site.proofAddress)) now[18] = 0;
-  const int in = std::memcmp(now, site.a, sizeof now) == 0   ? 1
-                 : std::memcmp(now, site.b, sizeof now) == 0 ? 2
-                                                             : 0;
+  const uint32_t rest[4] = {st.flags, gCore<T>.ctx.XFlag,
+                            Direct<T>(site.proofAddress) ? 0u : st.watch, 0};
+  const int in = RunIsIn<T>(site.a, rest) ? 1 : RunIsIn<T>(site.b, rest) ? 2 : 0;
   return in && PollKeyOf<T>(site.proofAddress, readSize, key) && key == site.proofKey ? in : 0;
 }
 
@@ -281,7 +343,7 @@ M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_
   s.v = static_cast<uint8_t>((st.flags >> 16) & 1);
   s.c = static_cast<uint8_t>((st.flags >> 24) & 1);
   if (!Direct<T>(site.proofAddress) && watchSize)
-    std::memcpy(M68kShortcuts.Watch, &st.watch, watchSize);
+    StoreWatch(M68kShortcuts.Watch, st.watch, watchSize);
   s.ctx.LastAccessAddress = last;
 }
 
@@ -316,12 +378,10 @@ template <class T>
 M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize,
                           uint32_t watchSize, int& in) {
   auto& s = gCore<T>;
-  uint32_t now[20];
-  TakeFullState<T>(now, st);
   const bool ram = Direct<T>(site.proofAddress);
-  if (ram) now[18] = 0;
+  const uint32_t rest[4] = {st.flags, s.ctx.XFlag, ram ? 0u : st.watch, 0};
   for (const LoopLead& lead : site.leads) {
-    if (!lead.valid || s.R <= lead.cost || std::memcmp(now, lead.from, sizeof now) != 0) continue;
+    if (!lead.valid || s.R <= lead.cost || !RunIsIn<T>(lead.from, rest)) continue;
     uint32_t key = 0;
     if (!PollKeyOf<T>(site.proofAddress, readSize, key) || key != lead.key || key != site.proofKey)
       return false;
@@ -540,6 +600,18 @@ constexpr uint8_t kPollLoopGiveUp = 3;
 // registers, N Z V C, X, the watched bytes, the other stack pointer.
 constexpr int kWholeState = 20;
 
+// The instructions of one proven pass from head, as for the short forms:
+// after instruction i the cycles since head, the program pointer, the whole
+// state and the last access. steps 0: none kept (a longer pass).
+constexpr int kPollTailSteps = 16;
+struct PollTail {
+  int steps = 0;
+  int32_t cycles[kPollTailSteps];
+  uint32_t pc[kPollTailSteps];
+  uint32_t last[kPollTailSteps];
+  uint32_t st[kPollTailSteps][kWholeState];
+};
+
 struct PollLoopSite {
   uint32_t branchPc = 0xFFFFFFFFu;
   uint32_t head = 0;
@@ -574,6 +646,10 @@ struct PollLoopTable {
 };
 template <class T>
 inline PollLoopTable<T> gPollLoops{};
+// The passes from a and from b of each site's proof: a slice that ends
+// inside a pass ends there in one step too.
+template <class T>
+inline PollTail gPollTails[PollLoopTable<T>::kSize][2]{};
 
 // What one probe pass saw through the hook point.
 struct PollPass {
@@ -588,7 +664,7 @@ inline PollPass gPollPass{};
 M68K_INLINE uint32_t WatchWord() {
   const uint32_t n = M68kShortcuts.WatchSize;
   uint32_t w = 0;
-  if (M68kShortcuts.Watch != nullptr && n <= 4) std::memcpy(&w, M68kShortcuts.Watch, n);
+  if (M68kShortcuts.Watch != nullptr) w = LoadWatch(M68kShortcuts.Watch, n);
   return w;
 }
 
@@ -645,14 +721,15 @@ void PollPassListener(CpuHookEvent event) {
 // Whether the run is in a state of the site's proof with every location read
 // as it was; `last` is then the last access of the pass that led there.
 template <class T>
-M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last) {
-  uint32_t now[kWholeState];
-  TakeWholeState<T>(now);
-  if (!site.watched) now[18] = 0;
-  if (std::memcmp(now, site.a, sizeof now) == 0)
-    last = site.lastA;
-  else if (std::memcmp(now, site.b, sizeof now) == 0)
-    last = site.lastB;
+M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, int& in) {
+  auto& s = gCore<T>;
+  const uint32_t rest[4] = {static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
+                                static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24,
+                            s.ctx.XFlag, site.watched ? WatchWord() : 0u, s.ctx.OtherSp};
+  if (RunIsIn<T>(site.a, rest))
+    last = site.lastA, in = 0;
+  else if (RunIsIn<T>(site.b, rest))
+    last = site.lastB, in = 1;
   else
     return false;
   for (uint32_t i = 0; i < site.reads; ++i) {
@@ -670,6 +747,48 @@ M68K_INLINE void SkipPollPasses(int32_t cost, uint32_t last) {
   s.R -= repeats * cost;
   s.ctx.LastAccessAddress = last;
   gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+}
+
+// Sets the whole state after a tail's instruction (the watched bytes only
+// when a location read is not work RAM).
+template <class T>
+M68K_INLINE void SetWholeState(const PollLoopSite& site, const uint32_t (&st)[kWholeState]) {
+  auto& s = gCore<T>;
+  std::memcpy(Regs<T>(), st, 64);
+  s.n = static_cast<uint8_t>(st[16] & 1);
+  s.z = static_cast<uint8_t>((st[16] >> 8) & 1);
+  s.v = static_cast<uint8_t>((st[16] >> 16) & 1);
+  s.c = static_cast<uint8_t>((st[16] >> 24) & 1);
+  s.ctx.XFlag = st[17];
+  if (site.watched && M68kShortcuts.Watch != nullptr)
+    StoreWatch(M68kShortcuts.Watch, st[18], M68kShortcuts.WatchSize);
+  s.ctx.OtherSp = st[19];
+}
+
+// At head in the proof's state `in` (0 a, 1 b) with less than a repeat left:
+// the instructions that still run in the slice are taken in one step, ending
+// where the slice would end.
+template <class T>
+M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&tails)[2],
+                                    int in) {
+  auto& s = gCore<T>;
+  for (int pass = 0; pass < 2; ++pass, in ^= 1) {
+    const PollTail& t = tails[in];
+    if (t.steps == 0) return;
+    for (int i = 0; i < t.steps; ++i) {
+      if (t.cycles[i] < s.R) continue;
+      s.R -= t.cycles[i];
+      s.pc = t.pc[i];
+      SetWholeState<T>(site, t.st[i]);
+      s.ctx.LastAccessAddress = t.last[i];
+      return;
+    }
+    // The whole pass fits: on into the next one.
+    const int n = t.steps - 1;
+    s.R -= t.cycles[n];
+    SetWholeState<T>(site, t.st[n]);
+    s.ctx.LastAccessAddress = t.last[n];
+  }
 }
 
 template <class T>
@@ -710,9 +829,11 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     if (!InFetchWindow<T>(branchPc + 2)) size = branchPc + 2 - head;
     if (!InFetchWindow<T>(branchPc)) return;
     const void* code = reinterpret_cast<const void*>(s.fetchBase + head);
-    PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
+    const uint32_t slot = PollLoopTable<T>::Slot(branchPc);
+    PollLoopSite& site = gPollLoops<T>.sites[slot];
+    auto& tails = gPollTails<T>[slot];
     if (site.branchPc != branchPc || site.head != head || site.codeSize != size ||
-        std::memcmp(site.code, code, size) != 0) {
+        !SameCode(site.code, static_cast<const uint8_t*>(code), size)) {
       site.branchPc = branchPc;
       site.head = head;
       site.codeSize = size;
@@ -722,6 +843,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
       site.rest = 0;
       site.cost = 0;
       site.proven = false;
+      tails[0].steps = tails[1].steps = 0;
     }
     if (site.rest) {
       --site.rest;
@@ -729,8 +851,10 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     }
     if (M68kShortcuts.WatchSize > 4) return;
     uint32_t last;
-    if (site.proven && s.R > site.proofCost && PollLoopProofHolds<T>(site, last)) {
+    int in = 0;
+    if (site.proven && s.R > site.proofCost && PollLoopProofHolds<T>(site, last, in)) {
       SkipPollPasses<T>(site.proofCost, last);
+      EndSliceInPollLoop<T>(site, tails, in);
       return;
     }
     if (s.R < 3 * site.cost) return;
@@ -741,6 +865,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     bool pure[kPasses + 1];
     PollPass pass[kPasses + 1];
     uint32_t lastAccess[kPasses + 1];
+    PollTail tail[kPasses + 1];
     TakeWholeState<T>(st[0]);
     r[0] = s.R;
     pure[0] = false;
@@ -756,6 +881,8 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
       gPollPass<T> = PollPass{};
       int steps = 0;
       bool broke = false;
+      PollTail& t = tail[k];
+      t.steps = 0;
       do {
         // RESET acts on the machine outside the loop's view.
         if (++steps > kPollLoopSteps || !InFetchWindow<T>(s.pc) || HostWordAt<T>(s.pc) == 0x4E70) {
@@ -767,28 +894,35 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
           broke = true;
           break;
         }
+        if (steps <= kPollTailSteps) {
+          t.cycles[steps - 1] = r[k - 1] - s.R;
+          t.pc[steps - 1] = s.pc;
+          t.last[steps - 1] = s.ctx.LastAccessAddress;
+          TakeWholeState<T>(t.st[steps - 1]);
+        }
       } while (s.pc != head && s.pc > head && s.pc <= branchPc);
       if (broke || s.pc != head) {
         hard = gPollPass<T>.impure;
         left = !hard;  // a slice end, an interrupt request or the loop's exit
         break;
       }
+      t.steps = steps <= kPollTailSteps ? steps : 0;
       pass[k] = gPollPass<T>;
       pure[k] = true;
       lastAccess[k] = s.ctx.LastAccessAddress;
       TakeWholeState<T>(st[k]);
       r[k] = s.R;
       site.cost = r[k - 1] - r[k];
-      if (site.proven && PollLoopProofHolds<T>(site, last)) {
+      if (site.proven && PollLoopProofHolds<T>(site, last, in)) {
         found = -1;  // back in a state of the last proof
         break;
       }
-      if (std::memcmp(st[k], st[k - 1], sizeof st[k]) == 0) {
+      if (SameWords<kWholeState>(st[k], st[k - 1])) {
         found = k;
         cost = r[k - 1] - r[k];
         break;
       }
-      if (k >= 2 && pure[k - 1] && std::memcmp(st[k], st[k - 2], sizeof st[k]) == 0) {
+      if (k >= 2 && pure[k - 1] && SameWords<kWholeState>(st[k], st[k - 2])) {
         found = k;
         cost = r[k - 2] - r[k];
         break;
@@ -798,6 +932,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     hooks = saved;
     if (found < 0) {
       SkipPollPasses<T>(site.proofCost, last);
+      EndSliceInPollLoop<T>(site, tails, in);
       return;
     }
     if (found == 0 || cost <= 0) {
@@ -816,7 +951,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     site.hardFailures = 0;
     // The proof kept: this state, the one a pass before it for pairs, and
     // the keys of every location the passes read.
-    const bool pair = std::memcmp(st[k], st[k - 1], sizeof st[k]) != 0;
+    const bool pair = !SameWords<kWholeState>(st[k], st[k - 1]);
     PollPass reads = pass[k];
     if (pair) {
       for (uint32_t i = 0; i < pass[k - 1].reads; ++i) {
@@ -849,7 +984,13 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     if (!site.watched) site.a[18] = site.b[18] = 0;
     site.lastA = lastAccess[k];
     site.lastB = pair ? lastAccess[k - 1] : lastAccess[k];
+    // The pass from a, the pass from b (from st[k - 2] == a and from
+    // st[k - 1] == b for pairs).
+    tails[0] = pair ? tail[k - 1] : tail[k];
+    tails[1] = tail[k];
+    if (tails[0].steps == 0 || tails[1].steps == 0) tails[0].steps = tails[1].steps = 0;
     SkipPollPasses<T>(cost, lastAccess[k]);
+    EndSliceInPollLoop<T>(site, tails, 0);
   } else {
     (void)head;
     (void)branchPc;

@@ -42,8 +42,9 @@ struct SliceEnd {
 };
 
 // kShort: the short form (a status read, a bit test, a branch back).
-// kRamShort: a short loop testing a work RAM byte.
-enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort };
+// kRamShort: a short loop testing a work RAM byte. kLong: kPure with more
+// instructions in a pass than are kept one by one.
+enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong };
 
 struct Case {
   const char* name;
@@ -97,6 +98,12 @@ const Case kCases[] = {
      true, 0x0020, 0xFF00},
     {"a longer loop whose reads take turns", Body::kPure, 0x0000, 488, 60, -1, 17, -1, -1, true,
      0x0004, 0xFF00},
+    {"reads taking turns, the longer loop, slices not a pass apart", Body::kPure, 0x0000, 301, 80,
+     40, 13, 29, -1, true, 0x0020, 0xFF00},
+    {"a pass of many instructions, slices not a pass apart", Body::kLong, 0x0000, 1201, 80, 40, 13,
+     29, -1, true, 0x0020, 0xFF00},
+    {"long slices ending inside pairs of passes", Body::kPure, 0x0001, 2999, 30, -1, -1, -1, 11,
+     true, 0x0004, 0xFF00},
     {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
 };
@@ -117,21 +124,24 @@ void LoadProgram(Body body) {
                                0x60FC});                // BRA.S -4
   } else {
     const uint32_t port = body == Body::kOtherPort ? 0x0006 : 0x0004;
-    m68k_test::RomCode(
-        0x200,
-        {0x3039, 0x00C0, port,                       // MOVE.W (0xC0000x).L,D0
-         0x2239, 0x00FF, 0x0010,                     // MOVE.L (0xFF0010).L,D1
-         0x0800, 0x0000,                             // BTST #0,D0
-         0x6702,                                     // BEQ.S +2
-         0xD281,                                     // ADD.L D1,D1
-         0x2001,                                     // MOVE.L D1,D0
-         0xD081,                                     // ADD.L D1,D0
-         body == Body::kWrites ? 0x33C0u : 0x4E71u,  // MOVE.W D0,(0xFF0020).L or NOPs
-         body == Body::kWrites ? 0x00FFu : 0x4E71u, body == Body::kWrites ? 0x0020u : 0x4E71u,
-         0xB084,    // CMP.L D4,D0
-         0x65DE,    // BCS.S 0x200
-         0x5286,    // ADDQ.L #1,D6
-         0x60FC});  // BRA.S -4
+    std::vector<uint16_t> code = {
+        0x3039, 0x00C0, static_cast<uint16_t>(port),  // MOVE.W (0xC0000x).L,D0
+        0x2239, 0x00FF, 0x0010,                       // MOVE.L (0xFF0010).L,D1
+        0x0800, 0x0000,                               // BTST #0,D0
+        0x6702,                                       // BEQ.S +2
+        0xD281,                                       // ADD.L D1,D1
+        0x2001,                                       // MOVE.L D1,D0
+        0xD081};                                      // ADD.L D1,D0
+    if (body == Body::kWrites)
+      code.insert(code.end(), {0x33C0, 0x00FF, 0x0020});  // MOVE.W D0,(0xFF0020).L
+    else
+      code.insert(code.end(), body == Body::kLong ? 15 : 3, 0x4E71);  // NOPs
+    // CMP.L D4,D0, BCS.S 0x200
+    code.push_back(0xB084);
+    code.push_back(static_cast<uint16_t>(0x6500 | ((0x100 - 2 * (code.size() + 1)) & 0xFF)));
+    code.insert(code.end(), {0x5286,    // ADDQ.L #1,D6
+                             0x60FC});  // BRA.S -4
+    for (size_t i = 0; i < code.size(); ++i) m68k_test::RomPoke16(0x200 + 2 * i, code[i]);
   }
   // Level 4: the counter goes up.
   m68k_test::RomCode(0x300, {0x52B9, 0x00FF, 0x0010,  // ADDQ.L #1,(0xFF0010).L
