@@ -63,11 +63,14 @@ constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(
 // Planes and window.
 
 // The name-table row (a byte offset from the plane's table) and the fine
-// row of every V-scroll word of the line (column path), by VSRAM word:
-// plane A's column j at 2j, plane B's at 2j + 1.
+// row that each cell of a line reads with column V-scroll, by plane (A 0,
+// B 1) and by the cell's column counter k (from -2) at entry k + 2: the
+// cell reads V-scroll column max(k, 0) / 2, which is VSRAM word 2j for
+// plane A and 2j + 1 for plane B. Entries past 47 are never read for a
+// drawn cell (the gathers read them as the stale lanes of a last vector).
 struct VScrollRows {
-  alignas(16) uint16_t offset[64];
-  alignas(16) uint16_t fine[64];
+  alignas(32) uint16_t offset[2][96];
+  alignas(32) uint16_t fine[2][96];
 };
 
 // Per-line working values of the planes.
@@ -79,8 +82,10 @@ struct PlaneLine {
   const VScrollRows* vs;  // column V-scroll path only
 };
 
-// All 64 VSRAM words at once, in 16-bit lanes: the row offset uses bits 3-9
-// of line + V-scroll and the fine row bits 0-2, which the 16-bit sum keeps.
+// The line's rows of VSRAM words 0-47 in 16-bit lanes (the row offset uses
+// bits 3-9 of line + V-scroll and the fine row bits 0-2, which the 16-bit
+// sum keeps), each plane's word of a column put in both entries of the
+// column's two cells.
 template <bool Interlace>
 void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
   // Sixteen words per step.
@@ -88,14 +93,27 @@ void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
   const W16 line = W16{} + static_cast<uint16_t>(p.L);
   const W16 rowMask = W16{} + static_cast<uint16_t>(p.rowMask);
   const int shift = static_cast<int>(p.widthShift) + 1;
-  for (int g = 0; g < 64; g += 16) {
+  // Words 2q and 2q + 1 hold column q of plane A and of plane B.
+  constexpr W16 kPlaneA = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
+  constexpr W16 kPlaneB = kPlaneA + 1;
+  for (int g = 0; g < 48; g += 16) {
     W16 w;
     std::memcpy(&w, CramVsram.Vsram + g, sizeof w);
     if (Interlace) w >>= 1;
     const W16 ls = line + w;
     const W16 offset = ((ls >> 3) & rowMask) << shift, fine = ls & 7;
-    std::memcpy(v.offset + g, &offset, sizeof offset);
-    std::memcpy(v.fine + g, &fine, sizeof fine);
+    // Column q = g / 2 + l of the pairs at entries 2 + 2q and 3 + 2q.
+    const W16 offsetA = __builtin_shuffle(offset, kPlaneA), offsetB = __builtin_shuffle(offset, kPlaneB);
+    const W16 fineA = __builtin_shuffle(fine, kPlaneA), fineB = __builtin_shuffle(fine, kPlaneB);
+    std::memcpy(v.offset[0] + 2 + g, &offsetA, sizeof offsetA);
+    std::memcpy(v.offset[1] + 2 + g, &offsetB, sizeof offsetB);
+    std::memcpy(v.fine[0] + 2 + g, &fineA, sizeof fineA);
+    std::memcpy(v.fine[1] + 2 + g, &fineB, sizeof fineB);
+  }
+  // k = -2 and -1 read column 0 as well.
+  for (int b = 0; b < 2; ++b) {
+    v.offset[b][0] = v.offset[b][1] = v.offset[b][2];
+    v.fine[b][0] = v.fine[b][1] = v.fine[b][2];
   }
 }
 
@@ -297,13 +315,14 @@ inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_
     const __m256i attr =
         _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.attr16 + i)));
     const __m256i isHigh = _mm256_cmpgt_epi32(pri, zero);
-    // The rows by plain loads (a vector gather of them costs more), the
-    // address masked for the stale entries past count.
+    // The rows by plain loads (a vector gather of them costs more); the
+    // entries past count up to the vector's end are decoded addresses too
+    // (DecodeCells fills sixteen at a time).
     __m256i row = _mm256_setr_epi32(
-        static_cast<int>(RowAt(r.addr[i])), static_cast<int>(RowAt(r.addr[i + 1])),
-        static_cast<int>(RowAt(r.addr[i + 2])), static_cast<int>(RowAt(r.addr[i + 3])),
-        static_cast<int>(RowAt(r.addr[i + 4])), static_cast<int>(RowAt(r.addr[i + 5])),
-        static_cast<int>(RowAt(r.addr[i + 6])), static_cast<int>(RowAt(r.addr[i + 7])));
+        static_cast<int>(DecodedRow(r.addr[i])), static_cast<int>(DecodedRow(r.addr[i + 1])),
+        static_cast<int>(DecodedRow(r.addr[i + 2])), static_cast<int>(DecodedRow(r.addr[i + 3])),
+        static_cast<int>(DecodedRow(r.addr[i + 4])), static_cast<int>(DecodedRow(r.addr[i + 5])),
+        static_cast<int>(DecodedRow(r.addr[i + 6])), static_cast<int>(DecodedRow(r.addr[i + 7])));
     row = _mm256_and_si256(row, _mm256_blendv_epi8(kLow, kHigh, isHigh));
     const __m256i b = _mm256_shuffle_epi8(row, reverse);
     const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
@@ -349,39 +368,39 @@ template <bool Interlace, bool Column>
 void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
                       uint32_t planeB, uint32_t count) {
   if constexpr (Column) {
-    // Each cell takes the row and fine row of its V-scroll column (column
-    // j = k / 2, column 0 for k < 0; plane A reads VSRAM word 2j, plane B
-    // word 2j + 1, both wrapping at 64 words).
+    // Each cell takes the row and fine row of its V-scroll column (see
+    // VScrollRows; k >= -2), sixteen cells per step: their name-table
+    // addresses in 16-bit lanes (wrapping at 64 KB as VRAM does), then the
+    // words by plain loads. The column counter wraps by colMask, a step at
+    // a time where the mask is not one less than a power of two.
     const VScrollRows& vs = *p.vs;
-    uint32_t i = 0;
-    auto one = [&](uint32_t j) {
-      const uint32_t e = (2 * j + planeB) & 63;
-      r.tile[i] = static_cast<uint16_t>(VramWord(table + vs.offset[e] + (c << 1)));
-      r.y[i] = vs.fine[e];
-      c = (c + 1) & p.colMask;
-      ++i;
-    };
-    // Single cells up to the first even k from 2 on, then pairs of cells
-    // that share a column.
-    for (; i < count && (k < 2 || (k & 1)); ++k) one(k < 0 ? 0 : static_cast<uint32_t>(k) >> 1);
-    uint32_t j = static_cast<uint32_t>(k) >> 1;
-    // (The column's row and fine row read once for both cells, and held
-    // apart from the stores into the run.)
     const uint32_t colMask = p.colMask;
-    for (; i + 2 <= count; ++j, i += 2) {
-      const uint32_t e = (2 * j + planeB) & 63;
-      const uint32_t rowBase = table + vs.offset[e];
-      const uint16_t fine = vs.fine[e];
-      const uint32_t c1 = (c + 1) & colMask;
-      const uint16_t t0 = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
-      const uint16_t t1 = static_cast<uint16_t>(VramWord(rowBase + (c1 << 1)));
-      r.tile[i] = t0;
-      r.tile[i + 1] = t1;
-      r.y[i] = fine;
-      r.y[i + 1] = fine;
-      c = (c1 + 1) & colMask;
+    const uint16_t* offset = vs.offset[planeB] + (k + 2);
+    const uint16_t* fine = vs.fine[planeB] + (k + 2);
+    if ((colMask & (colMask + 1)) == 0) {
+      typedef uint16_t W16 __attribute__((vector_size(32)));
+      constexpr W16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+      const W16 mask = W16{} + static_cast<uint16_t>(colMask);
+      const W16 base = W16{} + static_cast<uint16_t>(table);
+      alignas(32) uint16_t addr[16];
+      for (uint32_t i = 0; i < count; i += 16) {
+        W16 o, y;
+        std::memcpy(&o, offset + i, sizeof o);
+        std::memcpy(&y, fine + i, sizeof y);
+        const W16 col = ((W16{} + static_cast<uint16_t>(c + i)) + kLanes) & mask;
+        const W16 a = (base + o + (col << 1)) & 0xFFFE;
+        std::memcpy(addr, &a, sizeof a);
+        std::memcpy(r.y + i, &y, sizeof y);
+#pragma GCC unroll 16
+        for (uint32_t l = 0; l < 16; ++l) std::memcpy(r.tile + i + l, &Vram[addr[l]], 2);
+      }
+    } else {
+      for (uint32_t i = 0; i < count; ++i) {
+        r.tile[i] = static_cast<uint16_t>(VramWord(table + offset[i] + (c << 1)));
+        r.y[i] = fine[i];
+        c = (c + 1) & colMask;
+      }
     }
-    if (i < count) one(j);
   } else {
     const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
     GatherWords(r.tile, rowBase, c, p.colMask, count);
@@ -869,43 +888,38 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
-// DrawSpritesPlain in two passes: first each sprite's part of the line (its
-// first pattern row address, the step, where its words start, how many
-// cells, its palette, rule and flip; no cells for a sprite whose rule is not
-// shown or that has no cell on screen), then the cells, two per vector.
+// DrawSpritesPlain with each sprite's part of the line (its first pattern
+// row address, the step, where its words start, how many cells, its
+// palette, rule and flip; nothing for a sprite whose rule is not shown or
+// that has no cell on screen) taken straight from its drawing values, the
+// cells drawn two per vector.
 template <bool Interlace>
 void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
                           uint32_t always, uint32_t show) {
-  struct Jobs {
-    alignas(32) uint32_t address[80], delta[80], out[80], cells[80], kind[80];
-  };
-  Jobs jobs;
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   constexpr uint32_t kSize = Interlace ? 1 : 0;
-  const bool exactWidth = hPixels == 320 || hPixels == 256;
   // Indices past 79 (which the drawing takes modulo 80) or a width other
-  // than 256 or 320: one sprite at a time.
-  bool plain = exactWidth;
-  for (uint32_t n = 0; n < count && plain; ++n) plain = VdpLineSprites.Index[n] < 80;
+  // than 256 or 320: one sprite at a time. The indices are tested eight
+  // per compare (x >= 80 where max(x, 80) == x).
+  bool plain = hPixels == 320 || hPixels == 256;
+  {
+    const __m256i eighty = _mm256_set1_epi32(80);
+    __m256i over = _mm256_setzero_si256();
+    uint32_t n = 0;
+    for (; n + 8 <= count; n += 8) {
+      const __m256i x =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VdpLineSprites.Index + n));
+      over = _mm256_or_si256(over, _mm256_cmpeq_epi32(_mm256_max_epu32(x, eighty), x));
+    }
+    bool past = !_mm256_testz_si256(over, over);
+    for (; n < count; ++n) past |= VdpLineSprites.Index[n] >= 80;
+    plain &= !past;
+  }
   if (!plain) {
     DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
     return;
   }
   const uint32_t wide = hPixels == 320 ? 1 : 0;
-  for (uint32_t n = 0; n < count; ++n) {
-    const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
-    const uint32_t tile = d.tile;
-    const uint32_t high = ((tile >> 15) ^ swap) | always;
-    const int32_t first = d.first, end = d.end[wide];
-    jobs.cells[n] = ((show >> high) & 1) && first < end ? static_cast<uint32_t>(end - first) : 0;
-    jobs.address[n] = SpriteRowAddress<Interlace>(d, L);
-    jobs.delta[n] = d.delta[kSize];
-    jobs.out[n] = static_cast<uint32_t>(d.outOffset);
-    jobs.kind[n] = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
-  }
-  if (lineReads.track) {
-    for (uint32_t n = 0; n < count; ++n) MarkSpriteBlocks(jobs.address[n], jobs.cells[n], jobs.delta[n]);
-  }
   // By kind: the value (0x2100 and the palette), the bits below that keep
   // a pixel from being drawn, the marker left where it is not drawn, and
   // the multipliers of the row's halves.
@@ -927,35 +941,39 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     }
     return k;
   }();
+  const bool track = lineReads.track;
   V16 collision{};
   for (uint32_t n = 0; n < count; ++n) {
-    struct {
-      uint32_t address, delta, out, cells, kind;
-    } job = {jobs.address[n], jobs.delta[n], jobs.out[n], jobs.cells[n], jobs.kind[n]};
-    if (job.cells == 0) continue;
-    const Kind& k = *reinterpret_cast<const Kind*>(reinterpret_cast<const char*>(kKinds.data()) +
-                                                   job.kind * 4);
+    const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
+    const uint32_t tile = d.tile;
+    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    const int32_t first = d.first, end = d.end[wide];
+    if (!((show >> high) & 1) || first >= end) continue;
+    const uint32_t cells = static_cast<uint32_t>(end - first);
+    const uint32_t kind = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
+    const uint32_t delta = d.delta[kSize];
+    uint32_t a = SpriteRowAddress<Interlace>(d, L);
+    if (track) MarkSpriteBlocks(a, cells, delta);
+    const Kind& k =
+        *reinterpret_cast<const Kind*>(reinterpret_cast<const char*>(kKinds.data()) + kind * 4);
     const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
     const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
-    const uint32_t rot = (job.kind >> 4) & 16;
-    const uint32_t delta = job.delta;
-    uint32_t a = job.address;
-    uint16_t* out = line + job.out;
+    const uint32_t rot = (tile >> 7) & 16;
+    uint16_t* out = line + d.outOffset;
     uint32_t c = 0;
-    for (; c + 2 <= job.cells; c += 2, a += 2 * delta, out += 16) {
+    for (; c + 2 <= cells; c += 2, a += 2 * delta, out += 16) {
       const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
       if ((row0 | row1) == 0) continue;
       collision |= MergePlainSpriteCell(out, SpritePixels2(row0, row1, rot, kMul), kValue, kBlock, kMark);
     }
-    if (c < job.cells) {
+    if (c < cells) {
       const uint32_t row = RowAt(a);
       if (row != 0) {
         const V16 v = SpritePixels2(row, 0, rot, kMul);
-        const V8 v8 = reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(v)));
         auto low = [](V16 x) {
           return reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(x)));
         };
-        collision |= Join(MergePlainSpriteCell(out, v8, low(kValue), low(kBlock), low(kMark)), V8{});
+        collision |= Join(MergePlainSpriteCell(out, low(v), low(kValue), low(kBlock), low(kMark)), V8{});
       }
     }
   }
