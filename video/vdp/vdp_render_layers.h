@@ -271,70 +271,105 @@ inline V16 Mask16(M m) {
   return MaskV<V16>(m);
 }
 
-// The screen rows of cells i and i + 1 (their row words, see CellRun) as
-// sixteen pixel values, cell i in lanes 0-7: each lane holds one half of a
-// row and a multiplier that lifts its pixel's nibble to bits 12-15.
-inline V16 ScreenPixels2(const CellRun& r, uint32_t i) {
-  __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.row + i));
-  x = _mm_unpacklo_epi16(x, x);  // lo0 lo0 hi0 hi0 lo1 lo1 hi1 hi1
-  const __m256i y = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x),
-                                                _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-  const __m256i m = _mm256_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096, 1, 16, 256, 4096, 1,
-                                      16, 256, 4096);
-  return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, m), 12));
-}
-// The value words of cells i and i + 1, each in its eight lanes.
-inline V16 Values2(const CellRun& r, uint32_t i) {
-  uint32_t pair;
-  std::memcpy(&pair, r.value + i, sizeof pair);
-  const __m256i b = _mm256_set1_epi32(static_cast<int>(pair));
-  return reinterpret_cast<V16>(_mm256_shuffle_epi8(
-      b, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 2,
-                          3, 2, 3, 2, 3, 2, 3)));
-}
-
-// Fills the run's row and value words from its decoded cells, eight per
-// step: rows of a hidden priority (keep by priority, all ones or zero) read
-// as transparent, flipped rows have their nibbles reversed; the value is
-// the priority's word (low, high) with the palette.
-inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_t keepHigh,
-                           uint32_t low, uint32_t high) {
-  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
-                                           2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+// Decodes the run's cells as DecodeCells does and fills
+// their row and value words: rows of a hidden priority (keep by priority,
+// all ones or zero) read as transparent; each row is stored with its bytes
+// in screen order (the first pixel in the high nibble of byte 0), flipped
+// rows with their nibbles reversed; the value is the priority's word (low,
+// high) with the palette.
+template <bool Interlace, bool PerCellY>
+inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4,
+                                 uint32_t keepLow, uint32_t keepHigh, uint32_t low, uint32_t high) {
+  // A row's bytes hold pixels 2-3, 0-1, 6-7, 4-5; mirrored, 7-6, 5-4, 3-2
+  // and 1-0 come from bytes 2, 3, 0 and 1 with their nibbles swapped.
+  const __m256i straight = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
+                                            0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i mirror = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2,
+                                          3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
   const __m256i nibbles = _mm256_set1_epi32(0x0F0F0F0F);
   const __m256i kLow = _mm256_set1_epi32(static_cast<int>(keepLow));
   const __m256i kHigh = _mm256_set1_epi32(static_cast<int>(keepHigh));
-  const __m256i vLow = _mm256_set1_epi32(static_cast<int>(low));
-  const __m256i vHigh = _mm256_set1_epi32(static_cast<int>(high));
-  const __m256i zero = _mm256_setzero_si256();
-  for (uint32_t i = 0; i < count; i += 8) {
-    const __m256i rot =
-        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.rot + i)));
-    const __m256i pri =
-        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.pri16 + i)));
-    const __m256i attr =
-        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.attr16 + i)));
-    const __m256i isHigh = _mm256_cmpgt_epi32(pri, zero);
-    // The rows by plain loads (a vector gather of them costs more); the
-    // entries past count up to the vector's end are decoded addresses too
-    // (DecodeCells fills sixteen at a time).
-    __m256i row = _mm256_setr_epi32(
-        static_cast<int>(DecodedRow(r.addr[i])), static_cast<int>(DecodedRow(r.addr[i + 1])),
-        static_cast<int>(DecodedRow(r.addr[i + 2])), static_cast<int>(DecodedRow(r.addr[i + 3])),
-        static_cast<int>(DecodedRow(r.addr[i + 4])), static_cast<int>(DecodedRow(r.addr[i + 5])),
-        static_cast<int>(DecodedRow(r.addr[i + 6])), static_cast<int>(DecodedRow(r.addr[i + 7])));
-    row = _mm256_and_si256(row, _mm256_blendv_epi8(kLow, kHigh, isHigh));
-    const __m256i b = _mm256_shuffle_epi8(row, reverse);
-    const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
-                                             _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
-    row = _mm256_blendv_epi8(row, mirrored, _mm256_cmpgt_epi32(rot, zero));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i), row);
-    const __m256i value = _mm256_or_si256(_mm256_and_si256(attr, _mm256_set1_epi32(0x30)),
-                                          _mm256_blendv_epi8(vLow, vHigh, isHigh));
-    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(value),
-                                            _mm256_extracti128_si256(value, 1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.value + i), packed);
+  const V16 ySplat = Splat16(y), swap = Splat16(swap4), vLow = Splat16(low), vHigh = Splat16(high);
+  auto half = [](V16 v, int h) {
+    const __m256i x = reinterpret_cast<__m256i>(v);
+    return h ? _mm256_extracti128_si256(x, 1) : _mm256_castsi256_si128(x);
+  };
+  // Sixteen cells decoded per step (the run's arrays hold 48), their rows
+  // eight at a time.
+  for (uint32_t i = 0; i < count; i += 16) {
+    const V16 t = Load16(r.tile + i);
+    const V16 yy = PerCellY ? Load16(r.y + i) : ySplat;
+    const V16 fy = yy ^ ((V16{} - ((t >> 12) & 1)) & 7);
+    const V16 addr = Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2);
+    const V16 rot = ((t >> 11) & 1) << 4;
+    const V16 a = (t >> 13) ^ swap;
+    const V16 attr16 = a << 4, pri16 = (a & 4) << 2;
+    Store16(r.addr + i, addr);
+    Store16(r.rot + i, rot);
+    Store16(r.attr16 + i, attr16);
+    Store16(r.pri16 + i, pri16);
+    const V16 isHigh = Mask16(pri16 != 0);
+    const V16 flipped = Mask16(rot != 0);
+    Store16(r.value + i, (attr16 & Splat16(0x30)) | SelectV(isHigh, vHigh, vLow));
+    for (int h = 0; h < 2; ++h) {
+      if (h && i + 8 >= count) break;
+      const int l = 8 * h;
+      // The rows by plain loads (a vector gather of them costs more).
+      __m256i row = _mm256_setr_epi32(
+          static_cast<int>(DecodedRow(addr[l])), static_cast<int>(DecodedRow(addr[l + 1])),
+          static_cast<int>(DecodedRow(addr[l + 2])), static_cast<int>(DecodedRow(addr[l + 3])),
+          static_cast<int>(DecodedRow(addr[l + 4])), static_cast<int>(DecodedRow(addr[l + 5])),
+          static_cast<int>(DecodedRow(addr[l + 6])), static_cast<int>(DecodedRow(addr[l + 7])));
+      row = _mm256_and_si256(row,
+                             _mm256_blendv_epi8(kLow, kHigh, _mm256_cvtepi16_epi32(half(isHigh, h))));
+      const __m256i b = _mm256_shuffle_epi8(row, mirror);
+      const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
+                                               _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
+      row = _mm256_blendv_epi8(_mm256_shuffle_epi8(row, straight), mirrored,
+                               _mm256_cvtepi16_epi32(half(flipped, h)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i + l), row);
+    }
   }
+}
+
+// The cell pairs of cells i to i + 7 (i a multiple of 8, their rows and
+// values filled by DecodeScreenRowsAvx2): f(k, pixels, values) for the
+// first `pairs` pairs (1-4), pair k being cells i + 2k (lanes 0-7) and
+// i + 2k + 1.
+template <typename F>
+inline void ForCellPairs(const CellRun& r, uint32_t i, uint32_t pairs, F&& f) {
+  const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(r.row + i));
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(row, 4), low4);
+  const __m256i lo = _mm256_and_si256(row, low4);
+  // Pixels in byte order: cells 0-1 and 4-5, cells 2-3 and 6-7.
+  const __m256i a = _mm256_unpacklo_epi8(hi, lo), b = _mm256_unpackhi_epi8(hi, lo);
+  const __m256i values =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(r.value + i)));
+  auto value = [&](int k) {
+    const char c0 = static_cast<char>(4 * k), c1 = static_cast<char>(4 * k + 1),
+               c2 = static_cast<char>(4 * k + 2), c3 = static_cast<char>(4 * k + 3);
+    return reinterpret_cast<V16>(_mm256_shuffle_epi8(
+        values, _mm256_setr_epi8(c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c2,
+                                 c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3)));
+  };
+  auto pixels = [](__m128i x) { return reinterpret_cast<V16>(_mm256_cvtepu8_epi16(x)); };
+  f(0, pixels(_mm256_castsi256_si128(a)), value(0));
+  if (pairs > 1) f(1, pixels(_mm256_castsi256_si128(b)), value(1));
+  if (pairs > 2) f(2, pixels(_mm256_extracti128_si256(a, 1)), value(2));
+  if (pairs > 3) f(3, pixels(_mm256_extracti128_si256(b, 1)), value(3));
+}
+
+// Every cell pair of the first n cells of the run: f(out, pixels, values)
+// with out advancing by 16 words per pair; returns the words passed.
+template <typename F>
+inline uint32_t DrawCellPairs(uint16_t* out, const CellRun& r, uint32_t n, F&& f) {
+  const uint32_t pairs = n / 2;
+  for (uint32_t g = 0; g < pairs; g += 4, out += 64) {
+    ForCellPairs(r, 2 * g, std::min(pairs - g, 4u),
+                 [&](uint32_t k, V16 v, V16 value) { f(out + 16 * k, v, value); });
+  }
+  return 16 * pairs;
 }
 #endif
 
@@ -444,27 +479,35 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const std::array<V8, 8>& value = SH ? kPlaneBValueSH : kPlaneBValue;
   CellRun& r = cellRun;
   const uint32_t count = cells + 1;
+  const uint32_t y = (p.L + VScrollFull<Interlace>(1)) & 7;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
+                                      static_cast<int>(start & 1) - 2, 1, count);
+  DecodeScreenRowsAvx2<Interlace, Column>(r, count, y, swap4, keep[0], keep[1],
+                                          SH ? 0x4140 : 0x100, 0x300);
+#else
   FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
-                                     static_cast<int>(start & 1) - 2, 1, count,
-                                     (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
+                                     static_cast<int>(start & 1) - 2, 1, count, y, swap4);
+#endif
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
   uint32_t i = 0;
 #if defined(KIVO_VDP_LAYERS_AVX2)
-  ScreenRowsAvx2(r, count, keep[0], keep[1], SH ? 0x4140 : 0x100, 0x300);
-  for (; i + 2 <= count; i += 2, out += 16) {
-    const V16 v = ScreenPixels2(r, i);
-    const V16 value2 = Values2(r, i);
-    const V16 transparent = Mask16(v == 0);
-    if constexpr (SH) {
-      // Cleared words: 0x4040 under a low priority cell.
-      const V16 clear = Mask16((value2 & Splat16(0x200)) == 0) & Splat16(0x4040);
-      Store16(out, (transparent & clear) | (~transparent & (value2 | v)));
-    } else {
-      Store16(out, (value2 | v) & ~transparent);
-    }
+  {
+    const uint32_t words = DrawCellPairs(out, r, count, [](uint16_t* at, V16 v, V16 value2) {
+      const V16 transparent = Mask16(v == 0);
+      if constexpr (SH) {
+        // Cleared words: 0x4040 under a low priority cell.
+        const V16 clear = Mask16((value2 & Splat16(0x200)) == 0) & Splat16(0x4040);
+        Store16(at, (transparent & clear) | (~transparent & (value2 | v)));
+      } else {
+        Store16(at, (value2 | v) & ~transparent);
+      }
+    });
+    out += words;
+    i = words / 8;
   }
 #endif
   for (; i < count; ++i, out += 8) {
@@ -521,9 +564,7 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
 // branch: a cell with a transparent row leaves its words as DrawACell does
 // (in shadow/highlight mode a high cell still clears their shadow bits).
 template <bool SH>
-inline void DrawACell2(uint16_t* out, const CellRun& r, uint32_t i) {
-  const V16 v = ScreenPixels2(r, i);
-  const V16 value = Values2(r, i);
+inline void DrawACell2(uint16_t* out, V16 v, V16 value) {
   const V16 opaque = ~Mask16(v == 0);
   V16 w = Load16(out);
   if constexpr (SH) {
@@ -552,14 +593,29 @@ inline V8 KeepFirst(uint32_t n) {
   return Mask(lanes < Splat(n));
 }
 
-// The first n cells of the run drawn whole at out, both priorities shown;
-// returns where the next cell goes.
+// The cells of a run that DrawWholeCells draws decoded (count of them),
+// with AVX2 their rows and values filled as well.
+template <bool Interlace, bool PerCellY>
+inline void DecodeWholeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  DecodeScreenRowsAvx2<Interlace, PerCellY>(r, count, y, swap4, ~0u, ~0u, 0x100, 0x300);
+#else
+  DecodeCells<Interlace, PerCellY>(r, count, y, swap4);
+#endif
+}
+
+// The first n cells of the run (decoded by DecodeWholeCells) drawn whole at
+// out, both priorities shown; returns where the next cell goes.
 template <bool SH>
 inline uint16_t* DrawWholeCells(uint16_t* out, CellRun& r, uint32_t n) {
   uint32_t i = 0;
 #if defined(KIVO_VDP_LAYERS_AVX2)
-  ScreenRowsAvx2(r, n, ~0u, ~0u, 0x100, 0x300);
-  for (; i + 2 <= n; i += 2, out += 16) DrawACell2<SH>(out, r, i);
+  {
+    const uint32_t words = DrawCellPairs(
+        out, r, n, [](uint16_t* at, V16 v, V16 value) { DrawACell2<SH>(at, v, value); });
+    out += words;
+    i = words / 8;
+  }
 #endif
   for (; i < n; ++i, out += 8)
     DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
@@ -577,9 +633,14 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   CellRun& r = cellRun;
   const uint32_t count = n + 1;
-  FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
-                                     static_cast<int>(a + (start & 1)) - 2, 0, count,
-                                     (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                      static_cast<int>(a + (start & 1)) - 2, 0, count);
+  const uint32_t y = (p.L + VScrollFull<Interlace>(0)) & 7;
+  if (show == 3) {
+    DecodeWholeCells<Interlace, Column>(r, count, y, swap4);
+  } else {
+    DecodeCells<Interlace, Column>(r, count, y, swap4);
+  }
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
@@ -606,7 +667,11 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   CellRun& r = cellRun;
   GatherWords(r.tile, rowBase + (g << 1), 0, 0xFFFF, m);
-  DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
+  if (show == 3) {
+    DecodeWholeCells<Interlace, false>(r, m, p.L & 7, 0);
+  } else {
+    DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
+  }
   if (lineReads.track) {
     MarkRange(rowBase + (g << 1), m << 1);
     MarkRows(r, m);
