@@ -866,14 +866,10 @@ inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i mul
 // d.delta[Interlace].
 template <bool Interlace>
 inline uint32_t SpriteRowAddress(const SpriteDraw& d, int32_t L) {
-  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  // Rows of a column follow at 4 bytes (8 with 64-byte patterns), its
+  // cells at 8 rows.
   const uint32_t r = static_cast<uint32_t>(L - d.y);
-  uint32_t j = (r >> 3) & 3, y = r & 7;
-  if (d.tile & 0x1000) {
-    j = (d.vCells - 1 - j) & 3;
-    y = 7 - y;
-  }
-  return d.base[Interlace ? 1 : 0] + (j << kCellShift) + (y << kRowShift);
+  return d.base[Interlace ? 1 : 0] + ((((r ^ d.rowXor) + d.rowAdd) & 31) << (Interlace ? 3 : 2));
 }
 
 // Notes for the line cache the VRAM blocks of `cells` pattern rows from a
@@ -1012,15 +1008,13 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
     const uint32_t tile = d.tile;
     const uint32_t high = ((tile >> 15) ^ swap) | always;
-    const int32_t first = d.first, end = d.end[wide];
-    if (!((show >> high) & 1) || first >= end) continue;
-    const uint32_t cells = static_cast<uint32_t>(end - first);
-    const uint32_t kind = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
+    const int32_t onScreen = d.end[wide] - d.first;
+    if (!((show >> high) & 1) || onScreen <= 0) continue;
+    const uint32_t cells = static_cast<uint32_t>(onScreen);
     const uint32_t delta = d.delta[kSize];
     uint32_t a = SpriteRowAddress<Interlace>(d, L);
     if (track) MarkSpriteBlocks(a, cells, delta);
-    const Kind& k =
-        *reinterpret_cast<const Kind*>(reinterpret_cast<const char*>(kKinds.data()) + kind * 4);
+    const Kind& k = kKinds[d.kind | (high << 2)];
     const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
     const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
     const uint32_t rot = (tile >> 7) & 16;
