@@ -426,8 +426,18 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
         const W16 a = (base + o + (col << 1)) & 0xFFFE;
         std::memcpy(addr, &a, sizeof a);
         std::memcpy(r.y + i, &y, sizeof y);
-#pragma GCC unroll 16
-        for (uint32_t l = 0; l < 16; ++l) std::memcpy(r.tile + i + l, &Vram[addr[l]], 2);
+#pragma GCC unroll 8
+        for (uint32_t l = 0; l < 16; l += 2) {
+          uint16_t w0, w1;
+          std::memcpy(&w0, &Vram[addr[l]], 2);
+          std::memcpy(&w1, &Vram[addr[l + 1]], 2);
+          // (Kept opaque so that the words are stored a pair at a time:
+          // the compiler would otherwise assemble them into vectors, at
+          // more instructions than the words.)
+          uint32_t pair = w0 | static_cast<uint32_t>(w1) << 16;
+          asm("" : "+r"(pair));
+          std::memcpy(r.tile + i + l, &pair, 4);
+        }
       }
     } else {
       for (uint32_t i = 0; i < count; ++i) {
