@@ -64,6 +64,17 @@ struct SpriteRows {
 };
 SpriteRows spriteRows;
 
+// What the choice of a line's sprites asks of each record, kept by
+// FillSpriteDraw as bits by record (two words of 64): whether its X is -128
+// (a mask), whether it shows on a line 256 or 320 pixels wide (X < width
+// and end X >= 0); and its width as counted against the line's limit.
+struct SpriteChoice {
+  uint64_t masking[2];
+  uint64_t shown[2][2];  // by width (256, 320)
+  alignas(32) int16_t hCells7[80];
+};
+SpriteChoice spriteChoice;
+
 // Each record's drawing values that do not depend on the line, kept beside
 // VdpSpriteList by its builders like spriteRows: the first cell on screen
 // (x >= -7) and the width, the pattern row address of that cell less the
@@ -100,6 +111,16 @@ void FillSpriteDraw(uint32_t i) {
   d.y = s.Y;
   d.endX = s.EndX;
   d.hCells7 = static_cast<uint8_t>(s.HCells & 7);
+  {
+    SpriteChoice& c = spriteChoice;
+    const uint64_t bit = 1ull << (i & 63);
+    const uint32_t half = i >> 6;
+    auto put = [bit](uint64_t& word, bool on) { word = on ? word | bit : word & ~bit; };
+    put(c.masking[half], s.X == -128);
+    put(c.shown[0][half], s.X < 256 && s.EndX >= 0);
+    put(c.shown[1][half], s.X < 320 && s.EndX >= 0);
+    c.hCells7[i] = static_cast<int16_t>(d.hCells7);
+  }
   d.tile = tile;
   d.vCells = (s.VCellsMinus1 & 3) + 1;
   // (A negative count, floored or truncated, clamps to 0 alike.)
