@@ -289,6 +289,7 @@ inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t y, uint32_
   const __m256i nibbles = _mm256_set1_epi32(0x0F0F0F0F);
   const __m256i kLow = _mm256_set1_epi32(static_cast<int>(keepLow));
   const __m256i kHigh = _mm256_set1_epi32(static_cast<int>(keepHigh));
+  const bool keepAll = (keepLow & keepHigh) == ~0u;
   const V16 ySplat = Splat16(y), swap = Splat16(swap4), vLow = Splat16(low), vHigh = Splat16(high);
   auto half = [](V16 v, int h) {
     const __m256i x = reinterpret_cast<__m256i>(v);
@@ -320,13 +321,21 @@ inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t y, uint32_
           static_cast<int>(DecodedRow(addr[l + 2])), static_cast<int>(DecodedRow(addr[l + 3])),
           static_cast<int>(DecodedRow(addr[l + 4])), static_cast<int>(DecodedRow(addr[l + 5])),
           static_cast<int>(DecodedRow(addr[l + 6])), static_cast<int>(DecodedRow(addr[l + 7])));
-      row = _mm256_and_si256(row,
-                             _mm256_blendv_epi8(kLow, kHigh, _mm256_cvtepi16_epi32(half(isHigh, h))));
-      const __m256i b = _mm256_shuffle_epi8(row, mirror);
-      const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
-                                               _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
-      row = _mm256_blendv_epi8(_mm256_shuffle_epi8(row, straight), mirrored,
-                               _mm256_cvtepi16_epi32(half(flipped, h)));
+      if (!keepAll) {
+        row = _mm256_and_si256(
+            row, _mm256_blendv_epi8(kLow, kHigh, _mm256_cvtepi16_epi32(half(isHigh, h))));
+      }
+      const __m128i flips = half(flipped, h);
+      if (_mm_testz_si128(flips, flips)) {
+        row = _mm256_shuffle_epi8(row, straight);
+      } else {
+        const __m256i b = _mm256_shuffle_epi8(row, mirror);
+        const __m256i mirrored =
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
+                            _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
+        row = _mm256_blendv_epi8(_mm256_shuffle_epi8(row, straight), mirrored,
+                                 _mm256_cvtepi16_epi32(flips));
+      }
       _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i + l), row);
     }
   }
@@ -702,44 +711,25 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // ---------------------------------------------------------------------------
 // Sprites.
 
-// Bit i set: record i (0 to last) is on line L. With AVX2 *cells is set to
-// the sum of their widths as counted against the line's limit (else left
-// alone).
-inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2], uint32_t* cells) {
+// Bit i set: record i (0 to last) is on line L.
+inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
   uint64_t b[2] = {0, 0};
 #if defined(KIVO_VDP_LAYERS_AVX2)
   // Sixteen records per compare; two compares packed per mask (the packing
   // interleaves their halves, the permutation puts them back in order).
-  // Records past last count as off the line in the sum.
   const __m256i line = _mm256_set1_epi16(static_cast<int16_t>(L));
-  const __m256i lastRecord = _mm256_set1_epi16(static_cast<int16_t>(last));
-  const __m256i lanes = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m256i sum = _mm256_setzero_si256();
   auto off = [&](int g) {
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spriteRows.y + 16 * g));
     const __m256i e =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spriteRows.endY + 16 * g));
-    const __m256i o = _mm256_or_si256(_mm256_cmpgt_epi16(y, line), _mm256_cmpgt_epi16(line, e));
-    const __m256i past = _mm256_cmpgt_epi16(
-        _mm256_add_epi16(lanes, _mm256_set1_epi16(static_cast<int16_t>(16 * g))), lastRecord);
-    sum = _mm256_add_epi16(
-        sum, _mm256_andnot_si256(_mm256_or_si256(o, past),
-                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(
-                                     spriteChoice.hCells7 + 16 * g))));
-    return o;
+    return _mm256_or_si256(_mm256_cmpgt_epi16(y, line), _mm256_cmpgt_epi16(line, e));
   };
   auto mask = [](__m256i a, __m256i c) {
     return ~static_cast<uint32_t>(
         _mm256_movemask_epi8(_mm256_permute4x64_epi64(_mm256_packs_epi16(a, c), 0xD8)));
   };
-  const __m256i o0 = off(0), o1 = off(1), o2 = off(2), o3 = off(3), o4 = off(4);
-  b[0] = mask(o0, o1) | static_cast<uint64_t>(mask(o2, o3)) << 32;
-  b[1] = mask(o4, _mm256_setzero_si256()) & 0xFFFF;
-  // (At most 80 * 7 in a lane.)
-  const __m128i h = _mm_add_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-  const __m128i s32 = _mm_madd_epi16(h, _mm_set1_epi16(1));
-  const __m128i s64 = _mm_add_epi32(s32, _mm_shuffle_epi32(s32, 0x4E));
-  *cells = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_add_epi32(s64, _mm_shuffle_epi32(s64, 0xB1))));
+  b[0] = mask(off(0), off(1)) | static_cast<uint64_t>(mask(off(2), off(3))) << 32;
+  b[1] = mask(off(4), _mm256_setzero_si256()) & 0xFFFF;
 #elif defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
   const __m128i line = _mm_set1_epi16(static_cast<int16_t>(L));
   const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
@@ -784,17 +774,19 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   const bool limit = On(o.SpriteLimit);
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
   uint64_t bits[2];
-  uint32_t onLine = ~0u;  // the widths' sum, when RecordsOnLine gives it
-  RecordsOnLine(L, last, bits, &onLine);
+  RecordsOnLine(L, last, bits);
   // Most lines: no mask after the first record on the line and the limit
   // never reached, so that every record on the line that shows is chosen.
+  if ((bits[0] | bits[1]) == 0) {
+    VdpLineSprites.Count = 0;
+    return;
+  }
   if (hPixels == 256 || hPixels == 320) {
     const uint64_t first = bits[0] ? bits[0] & (0 - bits[0]) : 0;
     const uint64_t firstHigh = bits[0] ? 0 : bits[1] & (0 - bits[1]);
     const bool masked = ((bits[0] & ~first & spriteChoice.masking[0]) |
                          (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
-    if (!masked && (!limit || (onLine != ~0u ? onLine : CellsOfRecords(bits)) <
-                                   static_cast<uint32_t>(cells))) {
+    if (!masked && (!limit || CellsOfRecords(bits) < static_cast<uint32_t>(cells))) {
       const uint32_t wide = hPixels == 320 ? 1 : 0;
       uint32_t count = 0;
       for (int h = 0; h < 2; ++h) {
