@@ -1015,20 +1015,24 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
   constexpr uint32_t kSize = Interlace ? 1 : 0;
   // Indices past 79 (which the drawing takes modulo 80) or a width other
   // than 256 or 320: one sprite at a time. The indices are tested eight
-  // per compare (x >= 80 where max(x, 80) == x).
+  // per compare (x >= 80 where max(x, 80) == x), lanes from count on left
+  // out (the list holds 80).
   bool plain = hPixels == 320 || hPixels == 256;
   {
+    static_assert(sizeof VdpLineSprites.Index / sizeof VdpLineSprites.Index[0] == 80);
     const __m256i eighty = _mm256_set1_epi32(80);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i total = _mm256_set1_epi32(static_cast<int>(count));
     __m256i over = _mm256_setzero_si256();
-    uint32_t n = 0;
-    for (; n + 8 <= count; n += 8) {
+    for (uint32_t n = 0; n < count; n += 8) {
       const __m256i x =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VdpLineSprites.Index + n));
-      over = _mm256_or_si256(over, _mm256_cmpeq_epi32(_mm256_max_epu32(x, eighty), x));
+      const __m256i listed =
+          _mm256_cmpgt_epi32(total, _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(n))));
+      over = _mm256_or_si256(
+          over, _mm256_and_si256(listed, _mm256_cmpeq_epi32(_mm256_max_epu32(x, eighty), x)));
     }
-    bool past = !_mm256_testz_si256(over, over);
-    for (; n < count; ++n) past |= VdpLineSprites.Index[n] >= 80;
-    plain &= !past;
+    plain &= _mm256_testz_si256(over, over) != 0;
   }
   if (!plain) {
     DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
