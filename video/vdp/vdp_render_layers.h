@@ -362,11 +362,14 @@ inline void ForCellPairs(const CellRun& r, uint32_t i, uint32_t pairs, F&& f) {
         values, _mm256_setr_epi8(c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c2,
                                  c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3)));
   };
-  auto pixels = [](__m128i x) { return reinterpret_cast<V16>(_mm256_cvtepu8_epi16(x)); };
-  f(0, pixels(_mm256_castsi256_si128(a)), value(0));
-  if (pairs > 1) f(1, pixels(_mm256_castsi256_si128(b)), value(1));
-  if (pairs > 2) f(2, pixels(_mm256_extracti128_si256(a, 1)), value(2));
-  if (pairs > 3) f(3, pixels(_mm256_extracti128_si256(b, 1)), value(3));
+  f(0, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(a))), value(0));
+  if (pairs > 1) f(1, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(b))), value(1));
+  if (pairs > 2) {
+    f(2, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(a, 1))), value(2));
+  }
+  if (pairs > 3) {
+    f(3, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1))), value(3));
+  }
 }
 
 // Every cell pair of the first n cells of the run: f(out, pixels, values)
@@ -426,15 +429,36 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
       constexpr W16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
       const W16 mask = W16{} + static_cast<uint16_t>(colMask);
       const W16 base = W16{} + static_cast<uint16_t>(table);
-      alignas(32) uint16_t addr[16];
       for (uint32_t i = 0; i < count; i += 16) {
         W16 o, y;
         std::memcpy(&o, offset + i, sizeof o);
         std::memcpy(&y, fine + i, sizeof y);
         const W16 col = ((W16{} + static_cast<uint16_t>(c + i)) + kLanes) & mask;
         const W16 a = (base + o + (col << 1)) & 0xFFFE;
-        std::memcpy(addr, &a, sizeof a);
         std::memcpy(r.y + i, &y, sizeof y);
+#if defined(KIVO_VDP_LAYERS_AVX2)
+        // The words gathered into a vector and stored at once, so that the
+        // decoding's vector load of them takes the store as it is.
+        auto word = [](uint16_t at) {
+          uint16_t w;
+          std::memcpy(&w, &Vram[at], 2);
+          return static_cast<int>(w);
+        };
+        auto eight = [&](int h) {
+          __m128i x = _mm_cvtsi32_si128(word(a[8 * h]));
+          x = _mm_insert_epi16(x, word(a[8 * h + 1]), 1);
+          x = _mm_insert_epi16(x, word(a[8 * h + 2]), 2);
+          x = _mm_insert_epi16(x, word(a[8 * h + 3]), 3);
+          x = _mm_insert_epi16(x, word(a[8 * h + 4]), 4);
+          x = _mm_insert_epi16(x, word(a[8 * h + 5]), 5);
+          x = _mm_insert_epi16(x, word(a[8 * h + 6]), 6);
+          return _mm_insert_epi16(x, word(a[8 * h + 7]), 7);
+        };
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.tile + i),
+                            _mm256_set_m128i(eight(1), eight(0)));
+#else
+        alignas(32) uint16_t addr[16];
+        std::memcpy(addr, &a, sizeof a);
 #pragma GCC unroll 8
         for (uint32_t l = 0; l < 16; l += 2) {
           uint16_t w0, w1;
@@ -447,6 +471,7 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
           asm("" : "+r"(pair));
           std::memcpy(r.tile + i + l, &pair, 4);
         }
+#endif
       }
     } else {
       for (uint32_t i = 0; i < count; ++i) {
