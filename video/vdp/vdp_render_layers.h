@@ -271,15 +271,17 @@ inline V16 Mask16(M m) {
   return MaskV<V16>(m);
 }
 
-// Decodes the run's cells as DecodeCells does and fills
-// their row and value words: rows of a hidden priority (keep by priority,
+// Decodes the run's count cells as DecodeCells does and fills the row and
+// value words of the first `rows` (those drawn in pairs; at least count
+// rounded down to even, up to count): rows of a hidden priority (keep by priority,
 // all ones or zero) read as transparent; each row is stored with its bytes
 // in screen order (the first pixel in the high nibble of byte 0), flipped
 // rows with their nibbles reversed; the value is the priority's word (low,
 // high) with the palette.
 template <bool Interlace, bool PerCellY>
-inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4,
-                                 uint32_t keepLow, uint32_t keepHigh, uint32_t low, uint32_t high) {
+inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t rows, uint32_t y,
+                                 uint32_t swap4, uint32_t keepLow, uint32_t keepHigh, uint32_t low,
+                                 uint32_t high) {
   // A row's bytes hold pixels 2-3, 0-1, 6-7, 4-5; mirrored, 7-6, 5-4, 3-2
   // and 1-0 come from bytes 2, 3, 0 and 1 with their nibbles swapped.
   const __m256i straight = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
@@ -313,8 +315,8 @@ inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t y, uint32_
     const V16 flipped = Mask16(rot != 0);
     Store16(r.value + i, (attr16 & Splat16(0x30)) | SelectV(isHigh, vHigh, vLow));
     for (int h = 0; h < 2; ++h) {
-      if (h && i + 8 >= count) break;
       const int l = 8 * h;
+      if (i + l >= rows) break;
       // The rows by plain loads (a vector gather of them costs more).
       __m256i row = _mm256_setr_epi32(
           static_cast<int>(DecodedRow(addr[l])), static_cast<int>(DecodedRow(addr[l + 1])),
@@ -527,7 +529,7 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 #if defined(KIVO_VDP_LAYERS_AVX2)
   GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
                                       static_cast<int>(start & 1) - 2, 1, count);
-  DecodeScreenRowsAvx2<Interlace, Column>(r, count, y, swap4, keep[0], keep[1],
+  DecodeScreenRowsAvx2<Interlace, Column>(r, count, count & ~1u, y, swap4, keep[0], keep[1],
                                           SH ? 0x4140 : 0x100, 0x300);
 #else
   FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
@@ -637,13 +639,14 @@ inline V8 KeepFirst(uint32_t n) {
   return Mask(lanes < Splat(n));
 }
 
-// The cells of a run that DrawWholeCells draws decoded (count of them),
-// with AVX2 their rows and values filled as well.
+// The count cells of a run decoded, of which DrawWholeCells draws the
+// first n, with AVX2 their rows and values filled as well.
 template <bool Interlace, bool PerCellY>
-inline void DecodeWholeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
+inline void DecodeWholeCells(CellRun& r, uint32_t count, uint32_t n, uint32_t y, uint32_t swap4) {
 #if defined(KIVO_VDP_LAYERS_AVX2)
-  DecodeScreenRowsAvx2<Interlace, PerCellY>(r, count, y, swap4, ~0u, ~0u, 0x100, 0x300);
+  DecodeScreenRowsAvx2<Interlace, PerCellY>(r, count, n & ~1u, y, swap4, ~0u, ~0u, 0x100, 0x300);
 #else
+  (void)n;
   DecodeCells<Interlace, PerCellY>(r, count, y, swap4);
 #endif
 }
@@ -681,7 +684,7 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
                                       static_cast<int>(a + (start & 1)) - 2, 0, count);
   const uint32_t y = (p.L + VScrollFull<Interlace>(0)) & 7;
   if (show == 3) {
-    DecodeWholeCells<Interlace, Column>(r, count, y, swap4);
+    DecodeWholeCells<Interlace, Column>(r, count, n, y, swap4);
   } else {
     DecodeCells<Interlace, Column>(r, count, y, swap4);
   }
@@ -712,7 +715,7 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   CellRun& r = cellRun;
   GatherWords(r.tile, rowBase + (g << 1), 0, 0xFFFF, m);
   if (show == 3) {
-    DecodeWholeCells<Interlace, false>(r, m, p.L & 7, 0);
+    DecodeWholeCells<Interlace, false>(r, m, m, p.L & 7, 0);
   } else {
     DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
   }
