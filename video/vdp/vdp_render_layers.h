@@ -1089,13 +1089,19 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     return k;
   }();
   const bool track = lineReads.track;
+  // By the tile's priority bit: the rule the sprite is drawn by (1 the high
+  // one) and whether that rule is shown.
+  const uint32_t rule0 = swap | always, rule1 = (1 ^ swap) | always;
+  const uint32_t ruleOf = rule0 | rule1 << 1;
+  const uint32_t shownOf = ((show >> rule0) & 1) | ((show >> rule1) & 1) << 1;
   V16 collision{};
   for (uint32_t n = 0; n < count; ++n) {
     const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
     const uint32_t tile = d.tile;
-    const uint32_t high = ((tile >> 15) ^ swap) | always;
+    const uint32_t priority = tile >> 15;
     const int32_t onScreen = d.end[wide] - d.first;
-    if (!((show >> high) & 1) || onScreen <= 0) continue;
+    if (!((shownOf >> priority) & 1) || onScreen <= 0) continue;
+    const uint32_t high = (ruleOf >> priority) & 1;
     const uint32_t cells = static_cast<uint32_t>(onScreen);
     const uint32_t delta = d.delta[kSize];
     uint32_t a = SpriteRowAddress<Interlace>(d, L);
