@@ -138,6 +138,9 @@ class VdpRenderDifferential : public VdpScene {
     for (auto& w : FrameBuffer16) w = static_cast<uint16_t>(Any());
     for (auto& w : FrameBuffer32) w = Any();
     SystemFlags.RenderPending = Chance(50) ? 1 : 0;
+    // A plane width mask that no register value gives (a loaded state can
+    // hold any): the column counter then wraps a step at a time.
+    if (Chance(4)) Vdp.Scr_Col_Mask = Any() & 0x7F;
   }
 
   // Changes a game could make between two lines; the same rng stream drives

@@ -64,6 +64,17 @@ struct SpriteRows {
 };
 SpriteRows spriteRows;
 
+// What the choice of a line's sprites asks of each record, kept by
+// FillSpriteDraw as bits by record (two words of 64): whether its X is -128
+// (a mask), whether it shows on a line 256 or 320 pixels wide (X < width
+// and end X >= 0); and its width as counted against the line's limit.
+struct SpriteChoice {
+  uint64_t masking[2];
+  uint64_t shown[2][2];  // by width (256, 320)
+  alignas(32) int16_t hCells7[80];
+};
+SpriteChoice spriteChoice;
+
 // Each record's drawing values that do not depend on the line, kept beside
 // VdpSpriteList by its builders like spriteRows: the first cell on screen
 // (x >= -7) and the width, the pattern row address of that cell less the
@@ -82,8 +93,14 @@ struct alignas(64) SpriteDraw {
   // For the choice of a line's sprites: EndX and the width as counted
   // against the line's limit.
   int32_t endX;
-  uint32_t hCells7;  // HCells & 7
+  uint8_t hCells7;  // HCells & 7
+  // The pattern row of line offset r in the sprite's first column is
+  // ((r ^ rowXor) + rowAdd) & 31 rows from base (the vertical flip folded
+  // in); the plain drawer's kind of the sprite less its rule (bits 0-1
+  // the palette, bit 3 the horizontal flip).
+  uint8_t rowXor, rowAdd, kind;
 };
+static_assert(sizeof(SpriteDraw) == 64);
 SpriteDraw spriteDraws[80];
 
 void FillSpriteDraw(uint32_t i) {
@@ -93,7 +110,17 @@ void FillSpriteDraw(uint32_t i) {
   d.x = s.X;
   d.y = s.Y;
   d.endX = s.EndX;
-  d.hCells7 = s.HCells & 7;
+  d.hCells7 = static_cast<uint8_t>(s.HCells & 7);
+  {
+    SpriteChoice& c = spriteChoice;
+    const uint64_t bit = 1ull << (i & 63);
+    const uint32_t half = i >> 6;
+    auto put = [bit](uint64_t& word, bool on) { word = on ? word | bit : word & ~bit; };
+    put(c.masking[half], s.X == -128);
+    put(c.shown[0][half], s.X < 256 && s.EndX >= 0);
+    put(c.shown[1][half], s.X < 320 && s.EndX >= 0);
+    c.hCells7[i] = static_cast<int16_t>(d.hCells7);
+  }
   d.tile = tile;
   d.vCells = (s.VCellsMinus1 & 3) + 1;
   // (A negative count, floored or truncated, clamps to 0 alike.)
@@ -102,6 +129,12 @@ void FillSpriteDraw(uint32_t i) {
   d.outOffset = 8 + s.X + 8 * d.first;
   d.end[0] = std::min(d.width, (256 - s.X + 7) >> 3);
   d.end[1] = std::min(d.width, (320 - s.X + 7) >> 3);
+  // A flipped sprite shows row 8 * VCells - 1 - r at offset r, which is
+  // ((r ^ 31) + 8 * VCells) & 31 in its 32 rows.
+  const bool vFlipped = (tile & 0x1000) != 0;
+  d.rowXor = vFlipped ? 31 : 0;
+  d.rowAdd = static_cast<uint8_t>(vFlipped ? (8 * d.vCells) & 31 : 0);
+  d.kind = static_cast<uint8_t>(((tile >> 13) & 3) | (((tile >> 11) & 1) << 3));
   const bool flipped = (tile & 0x800) != 0;
   for (uint32_t k = 0; k < 2; ++k) {
     // The cell of column 0 and the step to the next column (to the left in

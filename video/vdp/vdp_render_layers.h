@@ -63,11 +63,14 @@ constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(
 // Planes and window.
 
 // The name-table row (a byte offset from the plane's table) and the fine
-// row of every V-scroll word of the line (column path), by VSRAM word:
-// plane A's column j at 2j, plane B's at 2j + 1.
+// row that each cell of a line reads with column V-scroll, by plane (A 0,
+// B 1) and by the cell's column counter k (from -2) at entry k + 2: the
+// cell reads V-scroll column max(k, 0) / 2, which is VSRAM word 2j for
+// plane A and 2j + 1 for plane B. Entries past 47 are never read for a
+// drawn cell (the gathers read them as the stale lanes of a last vector).
 struct VScrollRows {
-  alignas(16) uint16_t offset[64];
-  alignas(16) uint16_t fine[64];
+  alignas(32) uint16_t offset[2][96];
+  alignas(32) uint16_t fine[2][96];
 };
 
 // Per-line working values of the planes.
@@ -79,8 +82,10 @@ struct PlaneLine {
   const VScrollRows* vs;  // column V-scroll path only
 };
 
-// All 64 VSRAM words at once, in 16-bit lanes: the row offset uses bits 3-9
-// of line + V-scroll and the fine row bits 0-2, which the 16-bit sum keeps.
+// The line's rows of VSRAM words 0-47 in 16-bit lanes (the row offset uses
+// bits 3-9 of line + V-scroll and the fine row bits 0-2, which the 16-bit
+// sum keeps), each plane's word of a column put in both entries of the
+// column's two cells.
 template <bool Interlace>
 void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
   // Sixteen words per step.
@@ -88,14 +93,27 @@ void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
   const W16 line = W16{} + static_cast<uint16_t>(p.L);
   const W16 rowMask = W16{} + static_cast<uint16_t>(p.rowMask);
   const int shift = static_cast<int>(p.widthShift) + 1;
-  for (int g = 0; g < 64; g += 16) {
+  // Words 2q and 2q + 1 hold column q of plane A and of plane B.
+  constexpr W16 kPlaneA = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
+  constexpr W16 kPlaneB = kPlaneA + 1;
+  for (int g = 0; g < 48; g += 16) {
     W16 w;
     std::memcpy(&w, CramVsram.Vsram + g, sizeof w);
     if (Interlace) w >>= 1;
     const W16 ls = line + w;
     const W16 offset = ((ls >> 3) & rowMask) << shift, fine = ls & 7;
-    std::memcpy(v.offset + g, &offset, sizeof offset);
-    std::memcpy(v.fine + g, &fine, sizeof fine);
+    // Column q = g / 2 + l of the pairs at entries 2 + 2q and 3 + 2q.
+    const W16 offsetA = __builtin_shuffle(offset, kPlaneA), offsetB = __builtin_shuffle(offset, kPlaneB);
+    const W16 fineA = __builtin_shuffle(fine, kPlaneA), fineB = __builtin_shuffle(fine, kPlaneB);
+    std::memcpy(v.offset[0] + 2 + g, &offsetA, sizeof offsetA);
+    std::memcpy(v.offset[1] + 2 + g, &offsetB, sizeof offsetB);
+    std::memcpy(v.fine[0] + 2 + g, &fineA, sizeof fineA);
+    std::memcpy(v.fine[1] + 2 + g, &fineB, sizeof fineB);
+  }
+  // k = -2 and -1 read column 0 as well.
+  for (int b = 0; b < 2; ++b) {
+    v.offset[b][0] = v.offset[b][1] = v.offset[b][2];
+    v.fine[b][0] = v.fine[b][1] = v.fine[b][2];
   }
 }
 
@@ -253,69 +271,119 @@ inline V16 Mask16(M m) {
   return MaskV<V16>(m);
 }
 
-// The screen rows of cells i and i + 1 (their row words, see CellRun) as
-// sixteen pixel values, cell i in lanes 0-7: each lane holds one half of a
-// row and a multiplier that lifts its pixel's nibble to bits 12-15.
-inline V16 ScreenPixels2(const CellRun& r, uint32_t i) {
-  __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.row + i));
-  x = _mm_unpacklo_epi16(x, x);  // lo0 lo0 hi0 hi0 lo1 lo1 hi1 hi1
-  const __m256i y = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x),
-                                                _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
-  const __m256i m = _mm256_setr_epi16(1, 16, 256, 4096, 1, 16, 256, 4096, 1, 16, 256, 4096, 1,
-                                      16, 256, 4096);
-  return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, m), 12));
-}
-// The value words of cells i and i + 1, each in its eight lanes.
-inline V16 Values2(const CellRun& r, uint32_t i) {
-  uint32_t pair;
-  std::memcpy(&pair, r.value + i, sizeof pair);
-  const __m256i b = _mm256_set1_epi32(static_cast<int>(pair));
-  return reinterpret_cast<V16>(_mm256_shuffle_epi8(
-      b, _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 2,
-                          3, 2, 3, 2, 3, 2, 3)));
-}
-
-// Fills the run's row and value words from its decoded cells, eight per
-// step: rows of a hidden priority (keep by priority, all ones or zero) read
-// as transparent, flipped rows have their nibbles reversed; the value is
-// the priority's word (low, high) with the palette.
-inline void ScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t keepLow, uint32_t keepHigh,
-                           uint32_t low, uint32_t high) {
-  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12, 3,
-                                           2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+// Decodes the run's count cells as DecodeCells does and fills the row and
+// value words of the first `rows` (those drawn in pairs; at least count
+// rounded down to even, up to count): rows of a hidden priority (keep by priority,
+// all ones or zero) read as transparent; each row is stored with its bytes
+// in screen order (the first pixel in the high nibble of byte 0), flipped
+// rows with their nibbles reversed; the value is the priority's word (low,
+// high) with the palette.
+template <bool Interlace, bool PerCellY>
+inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t rows, uint32_t y,
+                                 uint32_t swap4, uint32_t keepLow, uint32_t keepHigh, uint32_t low,
+                                 uint32_t high) {
+  // A row's bytes hold pixels 2-3, 0-1, 6-7, 4-5; mirrored, 7-6, 5-4, 3-2
+  // and 1-0 come from bytes 2, 3, 0 and 1 with their nibbles swapped.
+  const __m256i straight = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
+                                            0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i mirror = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2,
+                                          3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
   const __m256i nibbles = _mm256_set1_epi32(0x0F0F0F0F);
   const __m256i kLow = _mm256_set1_epi32(static_cast<int>(keepLow));
   const __m256i kHigh = _mm256_set1_epi32(static_cast<int>(keepHigh));
-  const __m256i vLow = _mm256_set1_epi32(static_cast<int>(low));
-  const __m256i vHigh = _mm256_set1_epi32(static_cast<int>(high));
-  const __m256i zero = _mm256_setzero_si256();
-  for (uint32_t i = 0; i < count; i += 8) {
-    const __m256i rot =
-        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.rot + i)));
-    const __m256i pri =
-        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.pri16 + i)));
-    const __m256i attr =
-        _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(r.attr16 + i)));
-    const __m256i isHigh = _mm256_cmpgt_epi32(pri, zero);
-    // The rows by plain loads (a vector gather of them costs more), the
-    // address masked for the stale entries past count.
-    __m256i row = _mm256_setr_epi32(
-        static_cast<int>(RowAt(r.addr[i])), static_cast<int>(RowAt(r.addr[i + 1])),
-        static_cast<int>(RowAt(r.addr[i + 2])), static_cast<int>(RowAt(r.addr[i + 3])),
-        static_cast<int>(RowAt(r.addr[i + 4])), static_cast<int>(RowAt(r.addr[i + 5])),
-        static_cast<int>(RowAt(r.addr[i + 6])), static_cast<int>(RowAt(r.addr[i + 7])));
-    row = _mm256_and_si256(row, _mm256_blendv_epi8(kLow, kHigh, isHigh));
-    const __m256i b = _mm256_shuffle_epi8(row, reverse);
-    const __m256i mirrored = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
-                                             _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
-    row = _mm256_blendv_epi8(row, mirrored, _mm256_cmpgt_epi32(rot, zero));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i), row);
-    const __m256i value = _mm256_or_si256(_mm256_and_si256(attr, _mm256_set1_epi32(0x30)),
-                                          _mm256_blendv_epi8(vLow, vHigh, isHigh));
-    const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(value),
-                                            _mm256_extracti128_si256(value, 1));
-    _mm_store_si128(reinterpret_cast<__m128i*>(r.value + i), packed);
+  const bool keepAll = (keepLow & keepHigh) == ~0u;
+  const V16 ySplat = Splat16(y), swap = Splat16(swap4), vLow = Splat16(low), vHigh = Splat16(high);
+  auto half = [](V16 v, int h) {
+    const __m256i x = reinterpret_cast<__m256i>(v);
+    return h ? _mm256_extracti128_si256(x, 1) : _mm256_castsi256_si128(x);
+  };
+  // Sixteen cells decoded per step (the run's arrays hold 48), their rows
+  // eight at a time.
+  for (uint32_t i = 0; i < count; i += 16) {
+    const V16 t = Load16(r.tile + i);
+    const V16 yy = PerCellY ? Load16(r.y + i) : ySplat;
+    const V16 fy = yy ^ ((V16{} - ((t >> 12) & 1)) & 7);
+    const V16 addr = Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2);
+    const V16 rot = ((t >> 11) & 1) << 4;
+    const V16 a = (t >> 13) ^ swap;
+    const V16 attr16 = a << 4, pri16 = (a & 4) << 2;
+    Store16(r.addr + i, addr);
+    Store16(r.rot + i, rot);
+    Store16(r.attr16 + i, attr16);
+    Store16(r.pri16 + i, pri16);
+    const V16 isHigh = Mask16(pri16 != 0);
+    const V16 flipped = Mask16(rot != 0);
+    Store16(r.value + i, (attr16 & Splat16(0x30)) | SelectV(isHigh, vHigh, vLow));
+    for (int h = 0; h < 2; ++h) {
+      const int l = 8 * h;
+      if (i + l >= rows) break;
+      // The rows by plain loads (a vector gather of them costs more).
+      __m256i row = _mm256_setr_epi32(
+          static_cast<int>(DecodedRow(addr[l])), static_cast<int>(DecodedRow(addr[l + 1])),
+          static_cast<int>(DecodedRow(addr[l + 2])), static_cast<int>(DecodedRow(addr[l + 3])),
+          static_cast<int>(DecodedRow(addr[l + 4])), static_cast<int>(DecodedRow(addr[l + 5])),
+          static_cast<int>(DecodedRow(addr[l + 6])), static_cast<int>(DecodedRow(addr[l + 7])));
+      if (!keepAll) {
+        row = _mm256_and_si256(
+            row, _mm256_blendv_epi8(kLow, kHigh, _mm256_cvtepi16_epi32(half(isHigh, h))));
+      }
+      const __m128i flips = half(flipped, h);
+      if (_mm_testz_si128(flips, flips)) {
+        row = _mm256_shuffle_epi8(row, straight);
+      } else {
+        const __m256i b = _mm256_shuffle_epi8(row, mirror);
+        const __m256i mirrored =
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
+                            _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
+        row = _mm256_blendv_epi8(_mm256_shuffle_epi8(row, straight), mirrored,
+                                 _mm256_cvtepi16_epi32(flips));
+      }
+      _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i + l), row);
+    }
   }
+}
+
+// The cell pairs of cells i to i + 7 (i a multiple of 8, their rows and
+// values filled by DecodeScreenRowsAvx2): f(k, pixels, values) for the
+// first `pairs` pairs (1-4), pair k being cells i + 2k (lanes 0-7) and
+// i + 2k + 1.
+template <typename F>
+inline void ForCellPairs(const CellRun& r, uint32_t i, uint32_t pairs, F&& f) {
+  const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(r.row + i));
+  const __m256i low4 = _mm256_set1_epi8(0x0F);
+  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(row, 4), low4);
+  const __m256i lo = _mm256_and_si256(row, low4);
+  // Pixels in byte order: cells 0-1 and 4-5, cells 2-3 and 6-7.
+  const __m256i a = _mm256_unpacklo_epi8(hi, lo), b = _mm256_unpackhi_epi8(hi, lo);
+  const __m256i values =
+      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(r.value + i)));
+  auto value = [&](int k) {
+    const char c0 = static_cast<char>(4 * k), c1 = static_cast<char>(4 * k + 1),
+               c2 = static_cast<char>(4 * k + 2), c3 = static_cast<char>(4 * k + 3);
+    return reinterpret_cast<V16>(_mm256_shuffle_epi8(
+        values, _mm256_setr_epi8(c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c2,
+                                 c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3)));
+  };
+  f(0, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(a))), value(0));
+  if (pairs > 1) f(1, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(b))), value(1));
+  if (pairs > 2) {
+    f(2, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(a, 1))), value(2));
+  }
+  if (pairs > 3) {
+    f(3, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1))), value(3));
+  }
+}
+
+// Every cell pair of the first n cells of the run: f(out, pixels, values)
+// with out advancing by 16 words per pair; returns the words passed.
+template <typename F>
+inline uint32_t DrawCellPairs(uint16_t* out, const CellRun& r, uint32_t n, F&& f) {
+  const uint32_t pairs = n / 2;
+  for (uint32_t g = 0; g < pairs; g += 4, out += 64) {
+    ForCellPairs(r, 2 * g, std::min(pairs - g, 4u),
+                 [&](uint32_t k, V16 v, V16 value) { f(out + 16 * k, v, value); });
+  }
+  return 16 * pairs;
 }
 #endif
 
@@ -349,39 +417,71 @@ template <bool Interlace, bool Column>
 void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
                       uint32_t planeB, uint32_t count) {
   if constexpr (Column) {
-    // Each cell takes the row and fine row of its V-scroll column (column
-    // j = k / 2, column 0 for k < 0; plane A reads VSRAM word 2j, plane B
-    // word 2j + 1, both wrapping at 64 words).
+    // Each cell takes the row and fine row of its V-scroll column (see
+    // VScrollRows; k >= -2), sixteen cells per step: their name-table
+    // addresses in 16-bit lanes (wrapping at 64 KB as VRAM does), then the
+    // words by plain loads. The column counter wraps by colMask, a step at
+    // a time where the mask is not one less than a power of two.
     const VScrollRows& vs = *p.vs;
-    uint32_t i = 0;
-    auto one = [&](uint32_t j) {
-      const uint32_t e = (2 * j + planeB) & 63;
-      r.tile[i] = static_cast<uint16_t>(VramWord(table + vs.offset[e] + (c << 1)));
-      r.y[i] = vs.fine[e];
-      c = (c + 1) & p.colMask;
-      ++i;
-    };
-    // Single cells up to the first even k from 2 on, then pairs of cells
-    // that share a column.
-    for (; i < count && (k < 2 || (k & 1)); ++k) one(k < 0 ? 0 : static_cast<uint32_t>(k) >> 1);
-    uint32_t j = static_cast<uint32_t>(k) >> 1;
-    // (The column's row and fine row read once for both cells, and held
-    // apart from the stores into the run.)
     const uint32_t colMask = p.colMask;
-    for (; i + 2 <= count; ++j, i += 2) {
-      const uint32_t e = (2 * j + planeB) & 63;
-      const uint32_t rowBase = table + vs.offset[e];
-      const uint16_t fine = vs.fine[e];
-      const uint32_t c1 = (c + 1) & colMask;
-      const uint16_t t0 = static_cast<uint16_t>(VramWord(rowBase + (c << 1)));
-      const uint16_t t1 = static_cast<uint16_t>(VramWord(rowBase + (c1 << 1)));
-      r.tile[i] = t0;
-      r.tile[i + 1] = t1;
-      r.y[i] = fine;
-      r.y[i + 1] = fine;
-      c = (c1 + 1) & colMask;
+    const uint16_t* offset = vs.offset[planeB] + (k + 2);
+    const uint16_t* fine = vs.fine[planeB] + (k + 2);
+    if ((colMask & (colMask + 1)) == 0) {
+      typedef uint16_t W16 __attribute__((vector_size(32)));
+      constexpr W16 kLanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+      const W16 mask = W16{} + static_cast<uint16_t>(colMask);
+      const W16 base = W16{} + static_cast<uint16_t>(table);
+      for (uint32_t i = 0; i < count; i += 16) {
+        W16 o, y;
+        std::memcpy(&o, offset + i, sizeof o);
+        std::memcpy(&y, fine + i, sizeof y);
+        const W16 col = ((W16{} + static_cast<uint16_t>(c + i)) + kLanes) & mask;
+        const W16 a = (base + o + (col << 1)) & 0xFFFE;
+        std::memcpy(r.y + i, &y, sizeof y);
+#if defined(KIVO_VDP_LAYERS_AVX2)
+        // The words gathered into a vector and stored at once, so that the
+        // decoding's vector load of them takes the store as it is.
+        auto word = [](uint16_t at) {
+          uint16_t w;
+          std::memcpy(&w, &Vram[at], 2);
+          return static_cast<int>(w);
+        };
+        auto eight = [&](int h) {
+          __m128i x = _mm_cvtsi32_si128(word(a[8 * h]));
+          x = _mm_insert_epi16(x, word(a[8 * h + 1]), 1);
+          x = _mm_insert_epi16(x, word(a[8 * h + 2]), 2);
+          x = _mm_insert_epi16(x, word(a[8 * h + 3]), 3);
+          x = _mm_insert_epi16(x, word(a[8 * h + 4]), 4);
+          x = _mm_insert_epi16(x, word(a[8 * h + 5]), 5);
+          x = _mm_insert_epi16(x, word(a[8 * h + 6]), 6);
+          return _mm_insert_epi16(x, word(a[8 * h + 7]), 7);
+        };
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.tile + i),
+                            _mm256_set_m128i(eight(1), eight(0)));
+#else
+        alignas(32) uint16_t addr[16];
+        std::memcpy(addr, &a, sizeof a);
+#pragma GCC unroll 8
+        for (uint32_t l = 0; l < 16; l += 2) {
+          uint16_t w0, w1;
+          std::memcpy(&w0, &Vram[addr[l]], 2);
+          std::memcpy(&w1, &Vram[addr[l + 1]], 2);
+          // (Kept opaque so that the words are stored a pair at a time:
+          // the compiler would otherwise assemble them into vectors, at
+          // more instructions than the words.)
+          uint32_t pair = w0 | static_cast<uint32_t>(w1) << 16;
+          asm("" : "+r"(pair));
+          std::memcpy(r.tile + i + l, &pair, 4);
+        }
+#endif
+      }
+    } else {
+      for (uint32_t i = 0; i < count; ++i) {
+        r.tile[i] = static_cast<uint16_t>(VramWord(table + offset[i] + (c << 1)));
+        r.y[i] = fine[i];
+        c = (c + 1) & colMask;
+      }
     }
-    if (i < count) one(j);
   } else {
     const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
     GatherWords(r.tile, rowBase, c, p.colMask, count);
@@ -425,27 +525,35 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   const std::array<V8, 8>& value = SH ? kPlaneBValueSH : kPlaneBValue;
   CellRun& r = cellRun;
   const uint32_t count = cells + 1;
+  const uint32_t y = (p.L + VScrollFull<Interlace>(1)) & 7;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
+                                      static_cast<int>(start & 1) - 2, 1, count);
+  DecodeScreenRowsAvx2<Interlace, Column>(r, count, count & ~1u, y, swap4, keep[0], keep[1],
+                                          SH ? 0x4140 : 0x100, 0x300);
+#else
   FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
-                                     static_cast<int>(start & 1) - 2, 1, count,
-                                     (p.L + VScrollFull<Interlace>(1)) & 7, swap4);
+                                     static_cast<int>(start & 1) - 2, 1, count, y, swap4);
+#endif
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
   uint32_t i = 0;
 #if defined(KIVO_VDP_LAYERS_AVX2)
-  ScreenRowsAvx2(r, count, keep[0], keep[1], SH ? 0x4140 : 0x100, 0x300);
-  for (; i + 2 <= count; i += 2, out += 16) {
-    const V16 v = ScreenPixels2(r, i);
-    const V16 value2 = Values2(r, i);
-    const V16 transparent = Mask16(v == 0);
-    if constexpr (SH) {
-      // Cleared words: 0x4040 under a low priority cell.
-      const V16 clear = Mask16((value2 & Splat16(0x200)) == 0) & Splat16(0x4040);
-      Store16(out, (transparent & clear) | (~transparent & (value2 | v)));
-    } else {
-      Store16(out, (value2 | v) & ~transparent);
-    }
+  {
+    const uint32_t words = DrawCellPairs(out, r, count, [](uint16_t* at, V16 v, V16 value2) {
+      const V16 transparent = Mask16(v == 0);
+      if constexpr (SH) {
+        // Cleared words: 0x4040 under a low priority cell.
+        const V16 clear = Mask16((value2 & Splat16(0x200)) == 0) & Splat16(0x4040);
+        Store16(at, (transparent & clear) | (~transparent & (value2 | v)));
+      } else {
+        Store16(at, (value2 | v) & ~transparent);
+      }
+    });
+    out += words;
+    i = words / 8;
   }
 #endif
   for (; i < count; ++i, out += 8) {
@@ -502,9 +610,7 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
 // branch: a cell with a transparent row leaves its words as DrawACell does
 // (in shadow/highlight mode a high cell still clears their shadow bits).
 template <bool SH>
-inline void DrawACell2(uint16_t* out, const CellRun& r, uint32_t i) {
-  const V16 v = ScreenPixels2(r, i);
-  const V16 value = Values2(r, i);
+inline void DrawACell2(uint16_t* out, V16 v, V16 value) {
   const V16 opaque = ~Mask16(v == 0);
   V16 w = Load16(out);
   if constexpr (SH) {
@@ -533,14 +639,30 @@ inline V8 KeepFirst(uint32_t n) {
   return Mask(lanes < Splat(n));
 }
 
-// The first n cells of the run drawn whole at out, both priorities shown;
-// returns where the next cell goes.
+// The count cells of a run decoded, of which DrawWholeCells draws the
+// first n, with AVX2 their rows and values filled as well.
+template <bool Interlace, bool PerCellY>
+inline void DecodeWholeCells(CellRun& r, uint32_t count, uint32_t n, uint32_t y, uint32_t swap4) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  DecodeScreenRowsAvx2<Interlace, PerCellY>(r, count, n & ~1u, y, swap4, ~0u, ~0u, 0x100, 0x300);
+#else
+  (void)n;
+  DecodeCells<Interlace, PerCellY>(r, count, y, swap4);
+#endif
+}
+
+// The first n cells of the run (decoded by DecodeWholeCells) drawn whole at
+// out, both priorities shown; returns where the next cell goes.
 template <bool SH>
 inline uint16_t* DrawWholeCells(uint16_t* out, CellRun& r, uint32_t n) {
   uint32_t i = 0;
 #if defined(KIVO_VDP_LAYERS_AVX2)
-  ScreenRowsAvx2(r, n, ~0u, ~0u, 0x100, 0x300);
-  for (; i + 2 <= n; i += 2, out += 16) DrawACell2<SH>(out, r, i);
+  {
+    const uint32_t words = DrawCellPairs(
+        out, r, n, [](uint16_t* at, V16 v, V16 value) { DrawACell2<SH>(at, v, value); });
+    out += words;
+    i = words / 8;
+  }
 #endif
   for (; i < n; ++i, out += 8)
     DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
@@ -558,9 +680,14 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   CellRun& r = cellRun;
   const uint32_t count = n + 1;
-  FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
-                                     static_cast<int>(a + (start & 1)) - 2, 0, count,
-                                     (p.L + VScrollFull<Interlace>(0)) & 7, swap4);
+  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                      static_cast<int>(a + (start & 1)) - 2, 0, count);
+  const uint32_t y = (p.L + VScrollFull<Interlace>(0)) & 7;
+  if (show == 3) {
+    DecodeWholeCells<Interlace, Column>(r, count, n, y, swap4);
+  } else {
+    DecodeCells<Interlace, Column>(r, count, y, swap4);
+  }
   if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
@@ -587,7 +714,11 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   CellRun& r = cellRun;
   GatherWords(r.tile, rowBase + (g << 1), 0, 0xFFFF, m);
-  DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
+  if (show == 3) {
+    DecodeWholeCells<Interlace, false>(r, m, m, p.L & 7, 0);
+  } else {
+    DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
+  }
   if (lineReads.track) {
     MarkRange(rowBase + (g << 1), m << 1);
     MarkRows(r, m);
@@ -653,6 +784,18 @@ inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
   bits[1] = b[1] & (last >= 64 ? (2ull << (last - 64)) - 1 : 0);
 }
 
+// The sum of the widths counted against the line's limit over the records
+// whose bits are set.
+inline uint32_t CellsOfRecords(const uint64_t bits[2]) {
+  uint32_t sum = 0;
+  for (int h = 0; h < 2; ++h) {
+    for (uint64_t b = bits[h]; b; b &= b - 1) {
+      sum += static_cast<uint32_t>(spriteChoice.hCells7[64 * h + std::countr_zero(b)]);
+    }
+  }
+  return sum;
+}
+
 // Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
 void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
@@ -660,6 +803,29 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
   uint64_t bits[2];
   RecordsOnLine(L, last, bits);
+  // Most lines: no mask after the first record on the line and the limit
+  // never reached, so that every record on the line that shows is chosen.
+  if ((bits[0] | bits[1]) == 0) {
+    VdpLineSprites.Count = 0;
+    return;
+  }
+  if (hPixels == 256 || hPixels == 320) {
+    const uint64_t first = bits[0] ? bits[0] & (0 - bits[0]) : 0;
+    const uint64_t firstHigh = bits[0] ? 0 : bits[1] & (0 - bits[1]);
+    const bool masked = ((bits[0] & ~first & spriteChoice.masking[0]) |
+                         (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
+    if (!masked && (!limit || CellsOfRecords(bits) < static_cast<uint32_t>(cells))) {
+      const uint32_t wide = hPixels == 320 ? 1 : 0;
+      uint32_t count = 0;
+      for (int h = 0; h < 2; ++h) {
+        for (uint64_t b = bits[h] & spriteChoice.shown[wide][h]; b; b &= b - 1) {
+          VdpLineSprites.Index[count++] = 64 * h + static_cast<uint32_t>(std::countr_zero(b));
+        }
+      }
+      VdpLineSprites.Count = count;
+      return;
+    }
+  }
   int32_t budget = cells;
   bool first = true;
   uint32_t count = 0;
@@ -782,14 +948,10 @@ inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i mul
 // d.delta[Interlace].
 template <bool Interlace>
 inline uint32_t SpriteRowAddress(const SpriteDraw& d, int32_t L) {
-  constexpr uint32_t kCellShift = Interlace ? 6 : 5, kRowShift = Interlace ? 3 : 2;
+  // Rows of a column follow at 4 bytes (8 with 64-byte patterns), its
+  // cells at 8 rows.
   const uint32_t r = static_cast<uint32_t>(L - d.y);
-  uint32_t j = (r >> 3) & 3, y = r & 7;
-  if (d.tile & 0x1000) {
-    j = (d.vCells - 1 - j) & 3;
-    y = 7 - y;
-  }
-  return d.base[Interlace ? 1 : 0] + (j << kCellShift) + (y << kRowShift);
+  return d.base[Interlace ? 1 : 0] + ((((r ^ d.rowXor) + d.rowAdd) & 31) << (Interlace ? 3 : 2));
 }
 
 // Notes for the line cache the VRAM blocks of `cells` pattern rows from a
@@ -869,43 +1031,42 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
-// DrawSpritesPlain in two passes: first each sprite's part of the line (its
-// first pattern row address, the step, where its words start, how many
-// cells, its palette, rule and flip; no cells for a sprite whose rule is not
-// shown or that has no cell on screen), then the cells, two per vector.
+// DrawSpritesPlain with each sprite's part of the line (its first pattern
+// row address, the step, where its words start, how many cells, its
+// palette, rule and flip; nothing for a sprite whose rule is not shown or
+// that has no cell on screen) taken straight from its drawing values, the
+// cells drawn two per vector.
 template <bool Interlace>
 void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
                           uint32_t always, uint32_t show) {
-  struct Jobs {
-    alignas(32) uint32_t address[80], delta[80], out[80], cells[80], kind[80];
-  };
-  Jobs jobs;
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   constexpr uint32_t kSize = Interlace ? 1 : 0;
-  const bool exactWidth = hPixels == 320 || hPixels == 256;
   // Indices past 79 (which the drawing takes modulo 80) or a width other
-  // than 256 or 320: one sprite at a time.
-  bool plain = exactWidth;
-  for (uint32_t n = 0; n < count && plain; ++n) plain = VdpLineSprites.Index[n] < 80;
+  // than 256 or 320: one sprite at a time. The indices are tested eight
+  // per compare (x >= 80 where max(x, 80) == x), lanes from count on left
+  // out (the list holds 80).
+  bool plain = hPixels == 320 || hPixels == 256;
+  {
+    static_assert(sizeof VdpLineSprites.Index / sizeof VdpLineSprites.Index[0] == 80);
+    const __m256i eighty = _mm256_set1_epi32(80);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i total = _mm256_set1_epi32(static_cast<int>(count));
+    __m256i over = _mm256_setzero_si256();
+    for (uint32_t n = 0; n < count; n += 8) {
+      const __m256i x =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VdpLineSprites.Index + n));
+      const __m256i listed =
+          _mm256_cmpgt_epi32(total, _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(n))));
+      over = _mm256_or_si256(
+          over, _mm256_and_si256(listed, _mm256_cmpeq_epi32(_mm256_max_epu32(x, eighty), x)));
+    }
+    plain &= _mm256_testz_si256(over, over) != 0;
+  }
   if (!plain) {
     DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
     return;
   }
   const uint32_t wide = hPixels == 320 ? 1 : 0;
-  for (uint32_t n = 0; n < count; ++n) {
-    const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
-    const uint32_t tile = d.tile;
-    const uint32_t high = ((tile >> 15) ^ swap) | always;
-    const int32_t first = d.first, end = d.end[wide];
-    jobs.cells[n] = ((show >> high) & 1) && first < end ? static_cast<uint32_t>(end - first) : 0;
-    jobs.address[n] = SpriteRowAddress<Interlace>(d, L);
-    jobs.delta[n] = d.delta[kSize];
-    jobs.out[n] = static_cast<uint32_t>(d.outOffset);
-    jobs.kind[n] = ((tile >> 8) & 0x60) | (high << 7) | ((tile >> 3) & 0x100);
-  }
-  if (lineReads.track) {
-    for (uint32_t n = 0; n < count; ++n) MarkSpriteBlocks(jobs.address[n], jobs.cells[n], jobs.delta[n]);
-  }
   // By kind: the value (0x2100 and the palette), the bits below that keep
   // a pixel from being drawn, the marker left where it is not drawn, and
   // the multipliers of the row's halves.
@@ -927,35 +1088,43 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     }
     return k;
   }();
+  const bool track = lineReads.track;
+  // By the tile's priority bit: the rule the sprite is drawn by (1 the high
+  // one) and whether that rule is shown.
+  const uint32_t rule0 = swap | always, rule1 = (1 ^ swap) | always;
+  const uint32_t ruleOf = rule0 | rule1 << 1;
+  const uint32_t shownOf = ((show >> rule0) & 1) | ((show >> rule1) & 1) << 1;
   V16 collision{};
   for (uint32_t n = 0; n < count; ++n) {
-    struct {
-      uint32_t address, delta, out, cells, kind;
-    } job = {jobs.address[n], jobs.delta[n], jobs.out[n], jobs.cells[n], jobs.kind[n]};
-    if (job.cells == 0) continue;
-    const Kind& k = *reinterpret_cast<const Kind*>(reinterpret_cast<const char*>(kKinds.data()) +
-                                                   job.kind * 4);
+    const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
+    const uint32_t tile = d.tile;
+    const uint32_t priority = tile >> 15;
+    const int32_t onScreen = d.end[wide] - d.first;
+    if (!((shownOf >> priority) & 1) || onScreen <= 0) continue;
+    const uint32_t high = (ruleOf >> priority) & 1;
+    const uint32_t cells = static_cast<uint32_t>(onScreen);
+    const uint32_t delta = d.delta[kSize];
+    uint32_t a = SpriteRowAddress<Interlace>(d, L);
+    if (track) MarkSpriteBlocks(a, cells, delta);
+    const Kind& k = kKinds[d.kind | (high << 2)];
     const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
     const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
-    const uint32_t rot = (job.kind >> 4) & 16;
-    const uint32_t delta = job.delta;
-    uint32_t a = job.address;
-    uint16_t* out = line + job.out;
+    const uint32_t rot = (tile >> 7) & 16;
+    uint16_t* out = line + d.outOffset;
     uint32_t c = 0;
-    for (; c + 2 <= job.cells; c += 2, a += 2 * delta, out += 16) {
+    for (; c + 2 <= cells; c += 2, a += 2 * delta, out += 16) {
       const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
       if ((row0 | row1) == 0) continue;
       collision |= MergePlainSpriteCell(out, SpritePixels2(row0, row1, rot, kMul), kValue, kBlock, kMark);
     }
-    if (c < job.cells) {
+    if (c < cells) {
       const uint32_t row = RowAt(a);
       if (row != 0) {
         const V16 v = SpritePixels2(row, 0, rot, kMul);
-        const V8 v8 = reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(v)));
         auto low = [](V16 x) {
           return reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(x)));
         };
-        collision |= Join(MergePlainSpriteCell(out, v8, low(kValue), low(kBlock), low(kMark)), V8{});
+        collision |= Join(MergePlainSpriteCell(out, low(v), low(kValue), low(kBlock), low(kMark)), V8{});
       }
     }
   }
