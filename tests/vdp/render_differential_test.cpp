@@ -291,12 +291,20 @@ TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
 
 // The frame as the frame function draws it (each line written into the frame
 // buffer as it is drawn, the frame's end adding the borders) against the
-// reference renderer and composition, in both pixel depths.
+// reference renderer and composition, in both pixel depths, with colour
+// tables whose flag bits (12-14) change every entry, change none, or change
+// them as the shell's tables do (some flag combinations alike; the top byte
+// the same everywhere).
 TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
-  for (uint32_t i = 0; i < 32768; ++i) {
-    ColorTable32[i] = i * 0x9E3779B1u;
-    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
-  }
+  auto colorTables = [](int kind) {
+    for (uint32_t i = 0; i < 32768; ++i) {
+      const uint32_t e = kind == 1 ? i & 0x0FFF : i;
+      ColorTable32[i] = e * 0x9E3779B1u;
+      ColorTable16[i] = static_cast<uint16_t>(e * 0x2545u + 7);
+    }
+    if (kind == 2) BuildColorTables();
+    ++ColorTablesEpoch;
+  };
   const VdpShortcutsRecord saved = VdpShortcuts;
   VdpShortcuts.ComposeAtLine = true;
   VdpShortcuts.LineCache = false;
@@ -304,6 +312,7 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
   auto none = [] {};
   for (int scene = 0; scene < 300; ++scene) {
     rng_.seed(0xA7E10000u + static_cast<uint32_t>(scene));
+    colorTables(scene / 6 % 3);
     RandomScene();
     start->Take();
     const uint32_t eventSeed = Any();

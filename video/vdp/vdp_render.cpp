@@ -414,24 +414,43 @@ __attribute__((target("avx2"))) inline void LoadTailCodesAvx2(TailCodesAvx2& c, 
     c.hi[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
   }
 }
-__attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
-                                                              __m256i w1) {
-  const __m256i index = _mm256_set1_epi16(0x3F), flags = _mm256_set1_epi16(0x1C0);
+// The shuffle indices of thirty-two pixel words: their CRAM indices packed
+// into bytes (per 128-bit half: eight words of w0, then eight of w1), less
+// 16 times the group and biased so that only indices of the group keep bit
+// 7 clear.
+struct TailIndicesAvx2 {
+  __m256i i[4];
+};
+__attribute__((target("avx2"))) inline TailIndicesAvx2 TailIndicesOfAvx2(__m256i w0, __m256i w1) {
+  const __m256i index = _mm256_set1_epi16(0x3F);
   const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
   __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
+  TailIndicesAvx2 r;
+#pragma GCC unroll 4
+  for (int g = 0; g < 4; ++g) {
+    r.i[g] = _mm256_adds_epu8(k, bias);
+    k = _mm256_sub_epi8(k, sixteen);
+  }
+  return r;
+}
+__attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
+                                                              __m256i w1, const TailIndicesAvx2& ix) {
+  const __m256i flags = _mm256_set1_epi16(0x1C0);
   __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
   // (Unrolled, so that the group tables stay in registers.)
 #pragma GCC unroll 4
   for (int g = 0; g < 4; ++g) {
-    const __m256i i = _mm256_adds_epu8(k, bias);
-    low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], i));
-    high = _mm256_or_si256(high, _mm256_shuffle_epi8(c.hi[g], i));
-    k = _mm256_sub_epi8(k, sixteen);
+    low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], ix.i[g]));
+    high = _mm256_or_si256(high, _mm256_shuffle_epi8(c.hi[g], ix.i[g]));
   }
   const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
   const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
   _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
   _mm256_storeu_si256(at + 1, _mm256_or_si256(_mm256_unpackhi_epi8(low, high), f1));
+}
+__attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
+                                                              __m256i w1) {
+  TailCodesStepAvx2(c, at, w0, w1, TailIndicesOfAvx2(w0, w1));
 }
 
 // Thirty-two pixels per step with AVX2.
@@ -516,12 +535,23 @@ namespace {
 // colour tables: the composition's two lookups in one. Rebuilt when the tail
 // table is, and at least once per frame (the colour tables change between
 // frames only).
+//
+// For the vector forms the 32-bit pixels are also kept as byte tables: the
+// eight flag combinations (bits 6-8) fall into classes of equal 64-pixel
+// rows (with the usual colour tables the opaque bit changes nothing, and
+// neither a shadow nor a highlight nor both), and each class's row is split
+// into its four bytes in groups of 16, each group twice (for both 128-bit
+// halves of an AVX2 register).
 struct HostTable {
   alignas(32) uint32_t px32[512];
   alignas(32) uint16_t px16[512];
+  alignas(32) uint8_t bytes[8][4][4][32];  // class, byte, group, entry
+  alignas(16) uint8_t classOf[16];         // the class of each flag combination
+  uint8_t sameByte[8];                     // per class: the bytes equal in all 64 pixels
+  uint32_t classes;
   uint32_t serial;
   uint32_t epoch;  // ColorTablesEpoch when built
-  bool valid32, valid16;
+  bool valid32, valid16, validBytes;
 };
 HostTable hostTable;
 
@@ -531,7 +561,7 @@ const Pixel* HostPixels(const TailTable& t) {
   if (h.serial != t.serial || h.epoch != ColorTablesEpoch) {
     h.serial = t.serial;
     h.epoch = ColorTablesEpoch;
-    h.valid32 = h.valid16 = false;
+    h.valid32 = h.valid16 = h.validBytes = false;
   }
   if constexpr (sizeof(Pixel) == 4) {
     if (!h.valid32) {
@@ -548,57 +578,141 @@ const Pixel* HostPixels(const TailTable& t) {
   }
 }
 
+// The host table with its byte tables made.
+const HostTable& HostBytes(const TailTable& t) {
+  HostTable& h = hostTable;
+  const uint32_t* px = HostPixels<uint32_t>(t);
+  if (h.validBytes) return h;
+  uint32_t first[8];  // the first flag combination of each class
+  h.classes = 0;
+  std::memset(h.classOf, 0, sizeof h.classOf);
+  for (uint32_t f = 0; f < 8; ++f) {
+    uint32_t c = 0;
+    while (c < h.classes && std::memcmp(px + 64 * f, px + 64 * first[c], 256) != 0) ++c;
+    h.classOf[f] = static_cast<uint8_t>(c);
+    if (c < h.classes) continue;
+    first[h.classes++] = f;
+    uint32_t differ = 0;
+    for (int k = 0; k < 64; ++k) differ |= px[64 * f + k] ^ px[64 * f];
+    h.sameByte[c] = 0;
+    for (int b = 0; b < 4; ++b) {
+      if (((differ >> (8 * b)) & 0xFF) == 0) h.sameByte[c] |= static_cast<uint8_t>(1 << b);
+      for (int k = 0; k < 64; ++k) {
+        const uint8_t v = static_cast<uint8_t>(px[64 * f + k] >> (8 * b));
+        h.bytes[c][b][k / 16][k % 16] = h.bytes[c][b][k / 16][16 + k % 16] = v;
+      }
+    }
+  }
+  h.validBytes = true;
+  return h;
+}
+
 #if defined(KIVO_VDP_SSSE3)
-// The frame pixels of n pixel words (n a multiple of 16), eight per gather.
-__attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n,
-                                                    const uint32_t* table) {
+// The frame pixels of thirty-two pixel words w0, w1 (their shuffle indices
+// ix) into dst: each of the four bytes of the pixel picked from the byte
+// tables of the words' class as the colour codes pick theirs, a second class
+// blended in where its words are, then the bytes interleaved into pixels.
+// Words of three classes or more are looked up in the host table at once.
+__attribute__((target("avx2"), always_inline)) inline void ClassBytesAvx2(const HostTable& h, uint32_t c,
+                                                                          const TailIndicesAvx2& ix,
+                                                                          __m256i p[4]) {
+#pragma GCC unroll 4
+  for (int b = 0; b < 4; ++b) {
+    const __m256i* g = reinterpret_cast<const __m256i*>(h.bytes[c][b]);
+    if (h.sameByte[c] & (1 << b)) {  // (the alpha byte of the usual colour tables)
+      p[b] = _mm256_load_si256(g);
+      continue;
+    }
+    p[b] = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g), ix.i[0]),
+                        _mm256_shuffle_epi8(_mm256_load_si256(g + 1), ix.i[1])),
+        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g + 2), ix.i[2]),
+                        _mm256_shuffle_epi8(_mm256_load_si256(g + 3), ix.i[3])));
+  }
+}
+__attribute__((target("avx2"))) void HostTableGatherAvx2(const HostTable& h, uint32_t* dst, __m256i w0,
+                                                         __m256i w1) {
   const __m256i mask = _mm256_set1_epi32(0x1FF);
-  for (uint32_t x = 0; x < n; x += 16) {
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + x));
-    const __m256i i0 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w)), mask);
-    const __m256i i1 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w, 1)), mask);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i0, 4));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i1, 4));
+  const int* base = reinterpret_cast<const int*>(h.px32);
+  const __m256i w[2] = {w0, w1};
+  for (int k = 0; k < 2; ++k) {
+    __m256i* out = reinterpret_cast<__m256i*>(dst + 16 * k);
+    const __m256i i0 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w[k])), mask);
+    const __m256i i1 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w[k], 1)), mask);
+    _mm256_storeu_si256(out, _mm256_i32gather_epi32(base, i0, 4));
+    _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
+  }
+}
+__attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(const HostTable& h, uint32_t* dst,
+                                                                               __m256i w0, __m256i w1,
+                                                                               const TailIndicesAvx2& ix) {
+  __m256i p[4];
+  if (h.classes == 1) {
+    ClassBytesAvx2(h, 0, ix, p);
+  } else {
+    const __m256i seven = _mm256_set1_epi16(7);
+    const __m256i f = _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(w0, 6), seven),
+                                          _mm256_and_si256(_mm256_srli_epi16(w1, 6), seven));
+    const __m256i cls = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(h.classOf))), f);
+    alignas(32) uint8_t of[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(of), cls);
+    const uint32_t c0 = of[0];
+    const __m256i m0 = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c0)));
+    const uint32_t rest = ~static_cast<uint32_t>(_mm256_movemask_epi8(m0));
+    ClassBytesAvx2(h, c0, ix, p);
+    if (rest != 0) {
+      const uint32_t c1 = of[std::countr_zero(rest)];
+      const __m256i m1 = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c1)));
+      if (rest != static_cast<uint32_t>(_mm256_movemask_epi8(m1))) {
+        HostTableGatherAvx2(h, dst, w0, w1);
+        return;
+      }
+      __m256i q[4];
+      ClassBytesAvx2(h, c1, ix, q);
+      for (int b = 0; b < 4; ++b) p[b] = _mm256_blendv_epi8(p[b], q[b], m1);
+    }
+  }
+  // Per 128-bit half: bytes 0-7 belong to w0, 8-15 to w1.
+  const __m256i lo0 = _mm256_unpacklo_epi8(p[0], p[1]), hi0 = _mm256_unpacklo_epi8(p[2], p[3]);
+  const __m256i lo1 = _mm256_unpackhi_epi8(p[0], p[1]), hi1 = _mm256_unpackhi_epi8(p[2], p[3]);
+  const __m256i a0 = _mm256_unpacklo_epi16(lo0, hi0), a1 = _mm256_unpackhi_epi16(lo0, hi0);
+  const __m256i b0 = _mm256_unpacklo_epi16(lo1, hi1), b1 = _mm256_unpackhi_epi16(lo1, hi1);
+  __m256i* out = reinterpret_cast<__m256i*>(dst);
+  _mm256_storeu_si256(out, _mm256_permute2x128_si256(a0, a1, 0x20));
+  _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(a0, a1, 0x31));
+  _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(b0, b1, 0x20));
+  _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(b0, b1, 0x31));
+}
+
+// The frame pixels of n pixel words (n a multiple of 32).
+__attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n,
+                                                    const HostTable& h) {
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(px + x);
+    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+    FramePixelsStepAvx2(h, dst + x, w0, w1, TailIndicesOfAvx2(w0, w1));
   }
 }
 // Frame pixels from the colour table for the words of columns c to the
-// end of the row, eight per gather.
-__attribute__((target("avx2"))) void RightColumnsAvx2(uint32_t* dst, const uint16_t* line, int c) {
-  const __m256i mask = _mm256_set1_epi32(0x7FFF);
-  for (; c + 8 <= kLineBufferWidth; c += 8) {
-    const __m256i w = _mm256_and_si256(
-        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c))), mask);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + c),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(ColorTable32), w, 4));
-  }
+// end of the row.
+void RightColumns(uint32_t* dst, const uint16_t* line, int c) {
   for (; c < kLineBufferWidth; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
 }
 
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
-// pass: each group of words read once, its frame pixels gathered from the
-// host table and its colour codes made as ConvertAvx2 makes them.
+// pass: each group of words read once, its shuffle indices made once for
+// its frame pixels and its colour codes.
 __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
-                                                      const uint32_t* table, const TailTable& t) {
+                                                      const HostTable& h, const TailTable& t) {
   TailCodesAvx2 codes;
   LoadTailCodesAvx2(codes, t);
-  const __m256i mask = _mm256_set1_epi32(0x1FF);
-  const int* base = reinterpret_cast<const int*>(table);
   for (uint32_t x = 0; x < n; x += 32) {
     __m256i* at = reinterpret_cast<__m256i*>(px + x);
     const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
-    const __m256i w[2] = {w0, w1};
-    for (int h = 0; h < 2; ++h) {
-      __m256i* out = reinterpret_cast<__m256i*>(dst + x + 16 * h);
-      const __m256i i0 =
-          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w[h])), mask);
-      const __m256i i1 =
-          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w[h], 1)), mask);
-      _mm256_storeu_si256(out, _mm256_i32gather_epi32(base, i0, 4));
-      _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
-    }
-    TailCodesStepAvx2(codes, at, w0, w1);
+    const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
+    FramePixelsStepAvx2(h, dst + x, w0, w1, ix);
+    TailCodesStepAvx2(codes, at, w0, w1, ix);
   }
 }
 #endif
@@ -615,8 +729,8 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 #if defined(KIVO_VDP_SSSE3)
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 2) {
-      const uint32_t m = n & ~15u;
-      HostPixelsAvx2(dst + 8, line + 8, m, table);
+      const uint32_t m = n & ~31u;
+      HostPixelsAvx2(dst + 8, line + 8, m, HostBytes(t));
       x = m;
     }
   }
@@ -628,9 +742,9 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 // Lines of this frame already written into the frame buffer.
 std::array<bool, kLineBufferLines> composedAtLine{};
 
-// Line L drawn into the line buffer and at once into the frame buffer.
-void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
-  VdpDrawLine(line);
+}  // namespace
+
+void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   const TailTable& t = TailCodes();
@@ -640,8 +754,8 @@ void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
-    RightColumnsAvx2(dst, line, 8 + static_cast<int>(n));
-    FrameAndTailAvx2(dst + 8, line + 8, n, HostPixels<uint32_t>(t), t);
+    RightColumns(dst, line, 8 + static_cast<int>(n));
+    FrameAndTailAvx2(dst + 8, line + 8, n, HostBytes(t), t);
     return;
   }
 #endif
@@ -650,6 +764,14 @@ void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   else
     LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
   ConvertWith(line + 8, n, t);
+}
+
+namespace {
+
+// Line L drawn into the line buffer and at once into the frame buffer.
+void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  VdpDrawLine(line);
+  VdpLineToFrame(L, depth32, line);
 }
 
 }  // namespace
@@ -1223,7 +1345,7 @@ bool VdpTakeComposedLine(uint32_t l) {
   return c;
 }
 
-void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = false; }
+void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = hostTable.validBytes = false; }
 
 void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
