@@ -433,16 +433,21 @@ __attribute__((target("avx2"))) inline TailIndicesAvx2 TailIndicesOfAvx2(__m256i
   }
   return r;
 }
-__attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
-                                                              __m256i w1, const TailIndicesAvx2& ix) {
-  const __m256i flags = _mm256_set1_epi16(0x1C0);
-  __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+// The low and high bytes of the words' colours, in the order of the indices.
+__attribute__((target("avx2"))) inline void TailColorBytesAvx2(const TailCodesAvx2& c, const TailIndicesAvx2& ix,
+                                                               __m256i& low, __m256i& high) {
+  low = high = _mm256_setzero_si256();
   // (Unrolled, so that the group tables stay in registers.)
 #pragma GCC unroll 4
   for (int g = 0; g < 4; ++g) {
     low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], ix.i[g]));
     high = _mm256_or_si256(high, _mm256_shuffle_epi8(c.hi[g], ix.i[g]));
   }
+}
+// The colour codes from those bytes and the words' flags.
+__attribute__((target("avx2"))) inline void StoreTailCodesAvx2(__m256i* at, __m256i w0, __m256i w1, __m256i low,
+                                                               __m256i high) {
+  const __m256i flags = _mm256_set1_epi16(0x1C0);
   const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
   const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
   _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
@@ -450,7 +455,9 @@ __attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx
 }
 __attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
                                                               __m256i w1) {
-  TailCodesStepAvx2(c, at, w0, w1, TailIndicesOfAvx2(w0, w1));
+  __m256i low, high;
+  TailColorBytesAvx2(c, TailIndicesOfAvx2(w0, w1), low, high);
+  StoreTailCodesAvx2(at, w0, w1, low, high);
 }
 
 // Thirty-two pixels per step with AVX2.
@@ -541,13 +548,19 @@ namespace {
 // rows (with the usual colour tables the opaque bit changes nothing, and
 // neither a shadow nor a highlight nor both), and each class's row is split
 // into its four bytes in groups of 16, each group twice (for both 128-bit
-// halves of an AVX2 register).
+// halves of an AVX2 register). Where each byte of a class's pixels follows
+// from one hexadecimal digit of the colour (as with the shell's colour
+// tables, unless grey), the byte is also kept as a 16-entry table by that
+// digit (0-2), which one shuffle reads.
 struct HostTable {
   alignas(32) uint32_t px32[512];
   alignas(32) uint16_t px16[512];
   alignas(32) uint8_t bytes[8][4][4][32];  // class, byte, group, entry
   alignas(16) uint8_t classOf[16];         // the class of each flag combination
   uint8_t sameByte[8];                     // per class: the bytes equal in all 64 pixels
+  alignas(32) uint8_t digitBytes[8][4][32];  // class, byte, digit value (twice)
+  uint8_t digitOf[8][4];                     // class, byte: the digit the byte follows
+  bool byDigits;                             // true when every class has them
   uint32_t classes;
   uint32_t serial;
   uint32_t epoch;  // ColorTablesEpoch when built
@@ -578,7 +591,44 @@ const Pixel* HostPixels(const TailTable& t) {
   }
 }
 
-// The host table with its byte tables made.
+#if defined(KIVO_VDP_SSSE3)
+// Whether byte b of the 64 pixels px follows from digit d of the line's
+// colours; if so its table by that digit into out (digit values no colour
+// has left 0).
+bool BytesByDigit(const uint32_t* px, const uint16_t* palette, uint32_t b, uint32_t d, uint8_t* out) {
+  int16_t byDigit[16];
+  std::fill(std::begin(byDigit), std::end(byDigit), int16_t{-1});
+  for (int k = 0; k < 64; ++k) {
+    const uint32_t digit = (palette[k] >> (4 * d)) & 15;
+    const int16_t v = static_cast<int16_t>((px[k] >> (8 * b)) & 0xFF);
+    if (byDigit[digit] < 0)
+      byDigit[digit] = v;
+    else if (byDigit[digit] != v)
+      return false;
+  }
+  for (int k = 0; k < 16; ++k) out[k] = out[16 + k] = static_cast<uint8_t>(std::max<int16_t>(byDigit[k], 0));
+  return true;
+}
+
+// The four bytes of the 64 pixels px split into groups of 16 (each twice).
+__attribute__((target("avx2"))) void GroupBytesAvx2(const uint32_t* px, uint8_t (*bytes)[4][32]) {
+  const __m128i split = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  for (int g = 0; g < 4; ++g) {
+    __m128i x[4];
+    for (int j = 0; j < 4; ++j)
+      x[j] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * g + 4 * j)), split);
+    const __m128i t0 = _mm_unpacklo_epi32(x[0], x[1]), t1 = _mm_unpacklo_epi32(x[2], x[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(x[0], x[1]), t3 = _mm_unpackhi_epi32(x[2], x[3]);
+    const __m128i plane[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                              _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+    for (int b = 0; b < 4; ++b)
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[b][g]), _mm256_broadcastsi128_si256(plane[b]));
+  }
+}
+
+// The host table with its byte tables made: the classes, then the tables by
+// digit (each byte's digit tried first as the last build found it), and only
+// where some byte follows no digit the tables by group.
 const HostTable& HostBytes(const TailTable& t) {
   HostTable& h = hostTable;
   const uint32_t* px = HostPixels<uint32_t>(t);
@@ -590,34 +640,64 @@ const HostTable& HostBytes(const TailTable& t) {
     uint32_t c = 0;
     while (c < h.classes && std::memcmp(px + 64 * f, px + 64 * first[c], 256) != 0) ++c;
     h.classOf[f] = static_cast<uint8_t>(c);
-    if (c < h.classes) continue;
-    first[h.classes++] = f;
-    uint32_t differ = 0;
-    for (int k = 0; k < 64; ++k) differ |= px[64 * f + k] ^ px[64 * f];
-    h.sameByte[c] = 0;
-    for (int b = 0; b < 4; ++b) {
-      if (((differ >> (8 * b)) & 0xFF) == 0) h.sameByte[c] |= static_cast<uint8_t>(1 << b);
-      for (int k = 0; k < 64; ++k) {
-        const uint8_t v = static_cast<uint8_t>(px[64 * f + k] >> (8 * b));
-        h.bytes[c][b][k / 16][k % 16] = h.bytes[c][b][k / 16][16 + k % 16] = v;
+    if (c == h.classes) first[h.classes++] = f;
+  }
+  h.byDigits = true;
+  for (uint32_t c = 0; c < h.classes && h.byDigits; ++c) {
+    for (uint32_t b = 0; b < 4 && h.byDigits; ++b) {
+      const uint32_t was = h.digitOf[c][b] % 3;
+      bool found = false;
+      for (uint32_t i = 0; i < 3 && !found; ++i) {
+        const uint32_t d = (was + i) % 3;
+        found = BytesByDigit(px + 64 * first[c], t.palette, b, d, h.digitBytes[c][b]);
+        if (found) h.digitOf[c][b] = static_cast<uint8_t>(d);
       }
+      h.byDigits = found;
+    }
+  }
+  if (!h.byDigits) {
+    for (uint32_t c = 0; c < h.classes; ++c) {
+      const uint32_t* row = px + 64 * first[c];
+      uint32_t differ = 0;
+      for (int k = 0; k < 64; ++k) differ |= row[k] ^ row[0];
+      h.sameByte[c] = 0;
+      for (int b = 0; b < 4; ++b)
+        if (((differ >> (8 * b)) & 0xFF) == 0) h.sameByte[c] |= static_cast<uint8_t>(1 << b);
+      GroupBytesAvx2(row, h.bytes[c]);
     }
   }
   h.validBytes = true;
   return h;
 }
 
-#if defined(KIVO_VDP_SSSE3)
 // The frame pixels of thirty-two pixel words w0, w1 (their shuffle indices
 // ix) into dst: each of the four bytes of the pixel picked from the byte
-// tables of the words' class as the colour codes pick theirs, a second class
-// blended in where its words are, then the bytes interleaved into pixels.
-// Words of three classes or more are looked up in the host table at once.
+// tables of the words' class as the colour codes pick theirs, the other
+// classes blended in where their words are, then the bytes interleaved into
+// pixels. Without the tables by digit, words of three classes or more are
+// looked up in the host table at once.
+// The shuffle indices by digit: the colour's digits 0, 1 and 2.
+struct DigitIndicesAvx2 {
+  __m256i d[3];
+};
+__attribute__((target("avx2"), always_inline)) inline DigitIndicesAvx2 DigitIndicesOfAvx2(__m256i low,
+                                                                                          __m256i high) {
+  const __m256i fifteen = _mm256_set1_epi8(15);
+  return {{_mm256_and_si256(low, fifteen), _mm256_and_si256(_mm256_srli_epi16(low, 4), fifteen),
+           _mm256_and_si256(high, fifteen)}};
+}
+template <bool ByDigits>
 __attribute__((target("avx2"), always_inline)) inline void ClassBytesAvx2(const HostTable& h, uint32_t c,
                                                                           const TailIndicesAvx2& ix,
+                                                                          const DigitIndicesAvx2& dx,
                                                                           __m256i p[4]) {
 #pragma GCC unroll 4
   for (int b = 0; b < 4; ++b) {
+    if constexpr (ByDigits) {
+      p[b] = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(h.digitBytes[c][b])),
+                                 dx.d[h.digitOf[c][b]]);
+      continue;
+    }
     const __m256i* g = reinterpret_cast<const __m256i*>(h.bytes[c][b]);
     if (h.sameByte[c] & (1 << b)) {  // (the alpha byte of the usual colour tables)
       p[b] = _mm256_load_si256(g);
@@ -643,12 +723,16 @@ __attribute__((target("avx2"))) void HostTableGatherAvx2(const HostTable& h, uin
     _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
   }
 }
+template <bool ByDigits>
 __attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(const HostTable& h, uint32_t* dst,
                                                                                __m256i w0, __m256i w1,
-                                                                               const TailIndicesAvx2& ix) {
+                                                                               const TailIndicesAvx2& ix,
+                                                                               __m256i low, __m256i high) {
+  DigitIndicesAvx2 dx;
+  if constexpr (ByDigits) dx = DigitIndicesOfAvx2(low, high);
   __m256i p[4];
   if (h.classes == 1) {
-    ClassBytesAvx2(h, 0, ix, p);
+    ClassBytesAvx2<ByDigits>(h, 0, ix, dx, p);
   } else {
     const __m256i seven = _mm256_set1_epi16(7);
     const __m256i f = _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(w0, 6), seven),
@@ -658,19 +742,25 @@ __attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(c
     alignas(32) uint8_t of[32];
     _mm256_store_si256(reinterpret_cast<__m256i*>(of), cls);
     const uint32_t c0 = of[0];
-    const __m256i m0 = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c0)));
-    const uint32_t rest = ~static_cast<uint32_t>(_mm256_movemask_epi8(m0));
-    ClassBytesAvx2(h, c0, ix, p);
-    if (rest != 0) {
+    uint32_t rest =
+        ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c0)))));
+    if (!ByDigits && rest != 0) {
       const uint32_t c1 = of[std::countr_zero(rest)];
-      const __m256i m1 = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c1)));
-      if (rest != static_cast<uint32_t>(_mm256_movemask_epi8(m1))) {
+      const uint32_t in1 = static_cast<uint32_t>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c1)))));
+      if (rest != in1) {
         HostTableGatherAvx2(h, dst, w0, w1);
         return;
       }
+    }
+    ClassBytesAvx2<ByDigits>(h, c0, ix, dx, p);
+    while (rest != 0) {
+      const uint32_t c = of[std::countr_zero(rest)];
+      const __m256i m = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c)));
+      rest &= ~static_cast<uint32_t>(_mm256_movemask_epi8(m));
       __m256i q[4];
-      ClassBytesAvx2(h, c1, ix, q);
-      for (int b = 0; b < 4; ++b) p[b] = _mm256_blendv_epi8(p[b], q[b], m1);
+      ClassBytesAvx2<ByDigits>(h, c, ix, dx, q);
+      for (int b = 0; b < 4; ++b) p[b] = _mm256_blendv_epi8(p[b], q[b], m);
     }
   }
   // Per 128-bit half: bytes 0-7 belong to w0, 8-15 to w1.
@@ -686,13 +776,25 @@ __attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(c
 }
 
 // The frame pixels of n pixel words (n a multiple of 32).
+template <bool ByDigits>
 __attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n,
-                                                    const HostTable& h) {
+                                                    const HostTable& h, const TailTable& t) {
+  TailCodesAvx2 codes;
+  if (ByDigits) LoadTailCodesAvx2(codes, t);
   for (uint32_t x = 0; x < n; x += 32) {
     const __m256i* at = reinterpret_cast<const __m256i*>(px + x);
     const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
-    FramePixelsStepAvx2(h, dst + x, w0, w1, TailIndicesOfAvx2(w0, w1));
+    const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
+    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+    if (ByDigits) TailColorBytesAvx2(codes, ix, low, high);
+    FramePixelsStepAvx2<ByDigits>(h, dst + x, w0, w1, ix, low, high);
   }
+}
+void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n, const HostTable& h, const TailTable& t) {
+  if (h.byDigits)
+    HostPixelsAvx2<true>(dst, px, n, h, t);
+  else
+    HostPixelsAvx2<false>(dst, px, n, h, t);
 }
 // Frame pixels from the colour table for the words of columns c to the
 // end of the row.
@@ -701,8 +803,9 @@ void RightColumns(uint32_t* dst, const uint16_t* line, int c) {
 }
 
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
-// pass: each group of words read once, its shuffle indices made once for
-// its frame pixels and its colour codes.
+// pass: each group of words read once, its shuffle indices and colours
+// made once for its frame pixels and its colour codes.
+template <bool ByDigits>
 __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
                                                       const HostTable& h, const TailTable& t) {
   TailCodesAvx2 codes;
@@ -711,9 +814,17 @@ __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* p
     __m256i* at = reinterpret_cast<__m256i*>(px + x);
     const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
     const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
-    FramePixelsStepAvx2(h, dst + x, w0, w1, ix);
-    TailCodesStepAvx2(codes, at, w0, w1, ix);
+    __m256i low, high;
+    TailColorBytesAvx2(codes, ix, low, high);
+    FramePixelsStepAvx2<ByDigits>(h, dst + x, w0, w1, ix, low, high);
+    StoreTailCodesAvx2(at, w0, w1, low, high);
   }
+}
+void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, const TailTable& t) {
+  if (h.byDigits)
+    FrameAndTailAvx2<true>(dst, px, n, h, t);
+  else
+    FrameAndTailAvx2<false>(dst, px, n, h, t);
 }
 #endif
 
@@ -730,7 +841,7 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 2) {
       const uint32_t m = n & ~31u;
-      HostPixelsAvx2(dst + 8, line + 8, m, HostBytes(t));
+      HostPixelsAvx2(dst + 8, line + 8, m, HostBytes(t), t);
       x = m;
     }
   }
