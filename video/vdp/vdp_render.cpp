@@ -549,9 +549,10 @@ namespace {
 // neither a shadow nor a highlight nor both), and each class's row is split
 // into its four bytes in groups of 16, each group twice (for both 128-bit
 // halves of an AVX2 register). Where each byte of a class's pixels follows
-// from one hexadecimal digit of the colour (as with the shell's colour
-// tables, unless grey), the byte is also kept as a 16-entry table by that
-// digit (0-2), which one shuffle reads.
+// from one hexadecimal digit of the colour as in the shell's colour tables
+// (unless grey): byte 0 from digit 2, byte 1 from digit 1, bytes 2 and 3
+// from digit 0, each byte is also kept as a 16-entry table by its digit,
+// which one shuffle reads.
 struct HostTable {
   alignas(32) uint32_t px32[512];
   alignas(32) uint16_t px16[512];
@@ -559,7 +560,6 @@ struct HostTable {
   alignas(16) uint8_t classOf[16];         // the class of each flag combination
   uint8_t sameByte[8];                     // per class: the bytes equal in all 64 pixels
   alignas(32) uint8_t digitBytes[8][4][32];  // class, byte, digit value (twice)
-  uint8_t digitOf[8][4];                     // class, byte: the digit the byte follows
   bool byDigits;                             // true when every class has them
   uint32_t classes;
   uint32_t serial;
@@ -626,9 +626,12 @@ __attribute__((target("avx2"))) void GroupBytesAvx2(const uint32_t* px, uint8_t 
   }
 }
 
+// The digit each byte of the frame pixel follows in the shell's colour tables.
+constexpr uint32_t kDigitOfByte[4] = {2, 1, 0, 0};
+
 // The host table with its byte tables made: the classes, then the tables by
-// digit (each byte's digit tried first as the last build found it), and only
-// where some byte follows no digit the tables by group.
+// digit, and only where some byte does not follow its digit the tables by
+// group.
 const HostTable& HostBytes(const TailTable& t) {
   HostTable& h = hostTable;
   const uint32_t* px = HostPixels<uint32_t>(t);
@@ -644,16 +647,8 @@ const HostTable& HostBytes(const TailTable& t) {
   }
   h.byDigits = true;
   for (uint32_t c = 0; c < h.classes && h.byDigits; ++c) {
-    for (uint32_t b = 0; b < 4 && h.byDigits; ++b) {
-      const uint32_t was = h.digitOf[c][b] % 3;
-      bool found = false;
-      for (uint32_t i = 0; i < 3 && !found; ++i) {
-        const uint32_t d = (was + i) % 3;
-        found = BytesByDigit(px + 64 * first[c], t.palette, b, d, h.digitBytes[c][b]);
-        if (found) h.digitOf[c][b] = static_cast<uint8_t>(d);
-      }
-      h.byDigits = found;
-    }
+    for (uint32_t b = 0; b < 4 && h.byDigits; ++b)
+      h.byDigits = BytesByDigit(px + 64 * first[c], t.palette, b, kDigitOfByte[b], h.digitBytes[c][b]);
   }
   if (!h.byDigits) {
     for (uint32_t c = 0; c < h.classes; ++c) {
@@ -686,29 +681,33 @@ __attribute__((target("avx2"), always_inline)) inline DigitIndicesAvx2 DigitIndi
   return {{_mm256_and_si256(low, fifteen), _mm256_and_si256(_mm256_srli_epi16(low, 4), fifteen),
            _mm256_and_si256(high, fifteen)}};
 }
+// The four bytes of thirty-two pixels (in the order of the indices).
+struct PixelBytesAvx2 {
+  __m256i b0, b1, b2, b3;
+};
 template <bool ByDigits>
-__attribute__((target("avx2"), always_inline)) inline void ClassBytesAvx2(const HostTable& h, uint32_t c,
-                                                                          const TailIndicesAvx2& ix,
-                                                                          const DigitIndicesAvx2& dx,
-                                                                          __m256i p[4]) {
-#pragma GCC unroll 4
-  for (int b = 0; b < 4; ++b) {
-    if constexpr (ByDigits) {
-      p[b] = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(h.digitBytes[c][b])),
-                                 dx.d[h.digitOf[c][b]]);
-      continue;
-    }
+__attribute__((target("avx2"), always_inline)) inline __m256i ClassByteAvx2(const HostTable& h, uint32_t c,
+                                                                            uint32_t b,
+                                                                            const TailIndicesAvx2& ix,
+                                                                            const DigitIndicesAvx2& dx) {
+  if constexpr (ByDigits) {
+    return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(h.digitBytes[c][b])),
+                               dx.d[kDigitOfByte[b]]);
+  } else {
     const __m256i* g = reinterpret_cast<const __m256i*>(h.bytes[c][b]);
-    if (h.sameByte[c] & (1 << b)) {  // (the alpha byte of the usual colour tables)
-      p[b] = _mm256_load_si256(g);
-      continue;
-    }
-    p[b] = _mm256_or_si256(
-        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g), ix.i[0]),
-                        _mm256_shuffle_epi8(_mm256_load_si256(g + 1), ix.i[1])),
-        _mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g + 2), ix.i[2]),
-                        _mm256_shuffle_epi8(_mm256_load_si256(g + 3), ix.i[3])));
+    if (h.sameByte[c] & (1 << b)) return _mm256_load_si256(g);  // (the alpha byte of the usual colour tables)
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g), ix.i[0]),
+                                           _mm256_shuffle_epi8(_mm256_load_si256(g + 1), ix.i[1])),
+                           _mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g + 2), ix.i[2]),
+                                           _mm256_shuffle_epi8(_mm256_load_si256(g + 3), ix.i[3])));
   }
+}
+template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline PixelBytesAvx2 ClassBytesAvx2(const HostTable& h, uint32_t c,
+                                                                                    const TailIndicesAvx2& ix,
+                                                                                    const DigitIndicesAvx2& dx) {
+  return {ClassByteAvx2<ByDigits>(h, c, 0, ix, dx), ClassByteAvx2<ByDigits>(h, c, 1, ix, dx),
+          ClassByteAvx2<ByDigits>(h, c, 2, ix, dx), ClassByteAvx2<ByDigits>(h, c, 3, ix, dx)};
 }
 __attribute__((target("avx2"))) void HostTableGatherAvx2(const HostTable& h, uint32_t* dst, __m256i w0,
                                                          __m256i w1) {
@@ -730,42 +729,46 @@ __attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(c
                                                                                __m256i low, __m256i high) {
   DigitIndicesAvx2 dx;
   if constexpr (ByDigits) dx = DigitIndicesOfAvx2(low, high);
-  __m256i p[4];
+  PixelBytesAvx2 p;
   if (h.classes == 1) {
-    ClassBytesAvx2<ByDigits>(h, 0, ix, dx, p);
+    p = ClassBytesAvx2<ByDigits>(h, 0, ix, dx);
   } else {
     const __m256i seven = _mm256_set1_epi16(7);
     const __m256i f = _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(w0, 6), seven),
                                           _mm256_and_si256(_mm256_srli_epi16(w1, 6), seven));
     const __m256i cls = _mm256_shuffle_epi8(
         _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(h.classOf))), f);
-    alignas(32) uint8_t of[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(of), cls);
-    const uint32_t c0 = of[0];
+    const uint32_t c0 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(cls))) & 0xFF;
     uint32_t rest =
         ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c0)))));
-    if (!ByDigits && rest != 0) {
-      const uint32_t c1 = of[std::countr_zero(rest)];
-      const uint32_t in1 = static_cast<uint32_t>(
-          _mm256_movemask_epi8(_mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c1)))));
-      if (rest != in1) {
-        HostTableGatherAvx2(h, dst, w0, w1);
-        return;
+    p = ClassBytesAvx2<ByDigits>(h, c0, ix, dx);
+    if (rest != 0) {
+      alignas(32) uint8_t of[32];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(of), cls);
+      if (!ByDigits) {
+        const uint32_t c1 = of[std::countr_zero(rest)];
+        const uint32_t in1 = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c1)))));
+        if (rest != in1) {
+          HostTableGatherAvx2(h, dst, w0, w1);
+          return;
+        }
       }
-    }
-    ClassBytesAvx2<ByDigits>(h, c0, ix, dx, p);
-    while (rest != 0) {
-      const uint32_t c = of[std::countr_zero(rest)];
-      const __m256i m = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c)));
-      rest &= ~static_cast<uint32_t>(_mm256_movemask_epi8(m));
-      __m256i q[4];
-      ClassBytesAvx2<ByDigits>(h, c, ix, dx, q);
-      for (int b = 0; b < 4; ++b) p[b] = _mm256_blendv_epi8(p[b], q[b], m);
+      do {
+        const uint32_t c = of[std::countr_zero(rest)];
+        const __m256i m = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c)));
+        rest &= ~static_cast<uint32_t>(_mm256_movemask_epi8(m));
+        const PixelBytesAvx2 q = ClassBytesAvx2<ByDigits>(h, c, ix, dx);
+        p.b0 = _mm256_blendv_epi8(p.b0, q.b0, m);
+        p.b1 = _mm256_blendv_epi8(p.b1, q.b1, m);
+        p.b2 = _mm256_blendv_epi8(p.b2, q.b2, m);
+        p.b3 = _mm256_blendv_epi8(p.b3, q.b3, m);
+      } while (rest != 0);
     }
   }
   // Per 128-bit half: bytes 0-7 belong to w0, 8-15 to w1.
-  const __m256i lo0 = _mm256_unpacklo_epi8(p[0], p[1]), hi0 = _mm256_unpacklo_epi8(p[2], p[3]);
-  const __m256i lo1 = _mm256_unpackhi_epi8(p[0], p[1]), hi1 = _mm256_unpackhi_epi8(p[2], p[3]);
+  const __m256i lo0 = _mm256_unpacklo_epi8(p.b0, p.b1), hi0 = _mm256_unpacklo_epi8(p.b2, p.b3);
+  const __m256i lo1 = _mm256_unpackhi_epi8(p.b0, p.b1), hi1 = _mm256_unpackhi_epi8(p.b2, p.b3);
   const __m256i a0 = _mm256_unpacklo_epi16(lo0, hi0), a1 = _mm256_unpackhi_epi16(lo0, hi0);
   const __m256i b0 = _mm256_unpacklo_epi16(lo1, hi1), b1 = _mm256_unpackhi_epi16(lo1, hi1);
   __m256i* out = reinterpret_cast<__m256i*>(dst);
