@@ -665,12 +665,6 @@ const HostTable& HostBytes(const TailTable& t) {
   return h;
 }
 
-// The frame pixels of thirty-two pixel words w0, w1 (their shuffle indices
-// ix) into dst: each of the four bytes of the pixel picked from the byte
-// tables of the words' class as the colour codes pick theirs, the other
-// classes blended in where their words are, then the bytes interleaved into
-// pixels. Without the tables by digit, words of three classes or more are
-// looked up in the host table at once.
 // The shuffle indices by digit: the colour's digits 0, 1 and 2.
 struct DigitIndicesAvx2 {
   __m256i d[3];
@@ -681,7 +675,8 @@ __attribute__((target("avx2"), always_inline)) inline DigitIndicesAvx2 DigitIndi
   return {{_mm256_and_si256(low, fifteen), _mm256_and_si256(_mm256_srli_epi16(low, 4), fifteen),
            _mm256_and_si256(high, fifteen)}};
 }
-// The four bytes of thirty-two pixels (in the order of the indices).
+// The four bytes of thirty-two pixels (in the order of the indices) as
+// class c's byte tables give them.
 struct PixelBytesAvx2 {
   __m256i b0, b1, b2, b3;
 };
@@ -709,6 +704,7 @@ __attribute__((target("avx2"), always_inline)) inline PixelBytesAvx2 ClassBytesA
   return {ClassByteAvx2<ByDigits>(h, c, 0, ix, dx), ClassByteAvx2<ByDigits>(h, c, 1, ix, dx),
           ClassByteAvx2<ByDigits>(h, c, 2, ix, dx), ClassByteAvx2<ByDigits>(h, c, 3, ix, dx)};
 }
+// The frame pixels of thirty-two pixel words looked up in the host table.
 __attribute__((target("avx2"))) void HostTableGatherAvx2(const HostTable& h, uint32_t* dst, __m256i w0,
                                                          __m256i w1) {
   const __m256i mask = _mm256_set1_epi32(0x1FF);
@@ -722,6 +718,12 @@ __attribute__((target("avx2"))) void HostTableGatherAvx2(const HostTable& h, uin
     _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
   }
 }
+// The frame pixels of thirty-two pixel words w0, w1 (their shuffle indices
+// ix) into dst: each of the four bytes of the pixel picked from the byte
+// tables of the words' class as the colour codes pick theirs, the other
+// classes blended in where their words are, then the bytes interleaved into
+// pixels. Without the tables by digit, words of three classes or more are
+// looked up in the host table at once.
 template <bool ByDigits>
 __attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(const HostTable& h, uint32_t* dst,
                                                                                __m256i w0, __m256i w1,
