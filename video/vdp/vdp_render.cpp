@@ -578,7 +578,15 @@ const Pixel* HostPixels(const TailTable& t) {
   }
   if constexpr (sizeof(Pixel) == 4) {
     if (!h.valid32) {
-      for (int k = 0; k < 512; ++k) h.px32[k] = ColorTable32[t.code[k] & 0x7FFF];
+      // The byte tables stay while the pixels come out the same (the frames
+      // of a still palette).
+      uint32_t changed = 0;
+      for (int k = 0; k < 512; ++k) {
+        const uint32_t v = ColorTable32[t.code[k] & 0x7FFF];
+        changed |= h.px32[k] ^ v;
+        h.px32[k] = v;
+      }
+      if (changed != 0) h.validBytes = false;
       h.valid32 = true;
     }
     return h.px32;
@@ -1461,7 +1469,7 @@ bool VdpTakeComposedLine(uint32_t l) {
   return c;
 }
 
-void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = hostTable.validBytes = false; }
+void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = false; }
 
 void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
