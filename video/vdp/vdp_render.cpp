@@ -562,6 +562,7 @@ struct HostTable {
   alignas(32) uint8_t digitBytes[8][4][32];  // class, byte, digit value (twice)
   bool byDigits;                             // true when every class has them
   uint32_t classes;
+  int32_t plainClass;  // the class of the words without shadow and highlight bits, else -1
   uint32_t serial;
   uint32_t epoch;  // ColorTablesEpoch when built
   bool valid32, valid16, validBytes;
@@ -653,6 +654,7 @@ const HostTable& HostBytes(const TailTable& t) {
     h.classOf[f] = static_cast<uint8_t>(c);
     if (c == h.classes) first[h.classes++] = f;
   }
+  h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
   h.byDigits = true;
   for (uint32_t c = 0; c < h.classes && h.byDigits; ++c) {
     for (uint32_t b = 0; b < 4 && h.byDigits; ++b)
@@ -742,6 +744,9 @@ __attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(c
   PixelBytesAvx2 p;
   if (h.classes == 1) {
     p = ClassBytesAvx2<ByDigits>(h, 0, ix, dx);
+  } else if (h.plainClass >= 0 && _mm256_testz_si256(_mm256_or_si256(w0, w1), _mm256_set1_epi16(0xC0))) {
+    // (the words of a line outside shadow/highlight mode)
+    p = ClassBytesAvx2<ByDigits>(h, static_cast<uint32_t>(h.plainClass), ix, dx);
   } else {
     const __m256i seven = _mm256_set1_epi16(7);
     const __m256i f = _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(w0, 6), seven),
