@@ -177,7 +177,7 @@ BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 namespace {
 
 // The line output alone (the frame pixels and the tail) over the 224 drawn
-// lines of the busy scene, by vector instruction level; the second argument
+// lines of the busy scene, by vector instruction level (3 AVX-512); the second argument
 // 0 for the scene's colour table of all different entries, 1 for the
 // colour tables the shell builds, the third 1 in shadow/highlight mode.
 void BM_LinesToFrame(benchmark::State& state) {
@@ -201,13 +201,13 @@ void BM_LinesToFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }
   for (uint32_t l = 0; l < 224; ++l) VdpTakeComposedLine(l);
-  static const char* const kNames[3] = {"sse2", "ssse3", "avx2"};
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", shell colours" : ", all colours") +
                  (state.range(2) ? ", shadow/highlight" : ""));
   VdpSimdLevel = saved;
 }
 BENCHMARK(BM_LinesToFrame)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

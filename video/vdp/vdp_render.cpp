@@ -477,6 +477,7 @@ __attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const
 int VdpHostSimdLevel() {
 #if defined(KIVO_VDP_SSSE3)
   __builtin_cpu_init();  // also when called from a static initializer
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) return 3;
   if (__builtin_cpu_supports("avx2")) return 2;
   if (__builtin_cpu_supports("ssse3")) return 1;
 #endif
@@ -824,19 +825,23 @@ void RightColumns(uint32_t* dst, const uint16_t* line, int c) {
 // pass: each group of words read once, its shuffle indices and colours
 // made once for its frame pixels and its colour codes.
 template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline void FrameAndTailStepAvx2(const TailCodesAvx2& codes,
+                                                                                const HostTable& h, uint32_t* dst,
+                                                                                uint16_t* px) {
+  __m256i* at = reinterpret_cast<__m256i*>(px);
+  const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+  const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
+  __m256i low, high;
+  TailColorBytesAvx2(codes, ix, low, high);
+  FramePixelsStepAvx2<ByDigits>(h, dst, w0, w1, ix, low, high);
+  StoreTailCodesAvx2(at, w0, w1, low, high);
+}
+template <bool ByDigits>
 __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
                                                       const HostTable& h, const TailTable& t) {
   TailCodesAvx2 codes;
   LoadTailCodesAvx2(codes, t);
-  for (uint32_t x = 0; x < n; x += 32) {
-    __m256i* at = reinterpret_cast<__m256i*>(px + x);
-    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
-    const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
-    __m256i low, high;
-    TailColorBytesAvx2(codes, ix, low, high);
-    FramePixelsStepAvx2<ByDigits>(h, dst + x, w0, w1, ix, low, high);
-    StoreTailCodesAvx2(at, w0, w1, low, high);
-  }
+  for (uint32_t x = 0; x < n; x += 32) FrameAndTailStepAvx2<ByDigits>(codes, h, dst + x, px + x);
 }
 void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, const TailTable& t) {
   if (h.byDigits)
@@ -844,6 +849,54 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
   else
     FrameAndTailAvx2<false>(dst, px, n, h, t);
 }
+
+// With AVX-512 (byte and word permutes over whole registers), for tables by
+// digit and n a multiple of 64: the colour of 32 words picked from the
+// 64-entry palette by one word permute; the frame pixels of 16 words by one
+// byte permute over the four digit tables of their class side by side, its
+// indices the digit each byte follows plus 16 times the byte. Words with
+// shadow or highlight bits whose classes differ go through the AVX2 step.
+// (GCC 12's AVX-512 headers start their results from undefined registers.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"))) void FrameAndTailAvx512(uint32_t* dst, uint16_t* px,
+                                                                                   uint32_t n, const HostTable& h,
+                                                                                   const TailTable& t) {
+  TailCodesAvx2 codes;
+  LoadTailCodesAvx2(codes, t);
+  const uint32_t c = h.classes == 1 ? 0 : static_cast<uint32_t>(h.plainClass);
+  const bool anyClass = h.classes == 1;
+  const __m512i palA = _mm512_loadu_si512(t.palette), palB = _mm512_loadu_si512(t.palette + 32);
+  alignas(64) uint8_t digits[64];
+  for (int b = 0; b < 4; ++b) std::memcpy(digits + 16 * b, h.digitBytes[c][b], 16);
+  const __m512i table = _mm512_load_si512(digits);
+  const __m512i flags = _mm512_set1_epi16(0x1C0), shadeBits = _mm512_set1_epi16(0xC0);
+  // Per pixel the colour's bytes 1, 0, 0, 0: digit 2, then digits 1 and 0
+  // (byte 1 shifted down by 4 afterwards).
+  const __m512i order = _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 5, 4, 4, 4, 9, 8, 8, 8, 13, 12, 12, 12));
+  const __m512i fifteen = _mm512_set1_epi8(15), offsets = _mm512_set1_epi32(0x30201000);
+  for (uint32_t x = 0; x < n; x += 64) {
+    __m512i* at = reinterpret_cast<__m512i*>(px + x);
+    const __m512i w0 = _mm512_loadu_si512(at), w1 = _mm512_loadu_si512(at + 1);
+    if (!anyClass && _mm512_test_epi16_mask(_mm512_or_si512(w0, w1), shadeBits) != 0) {
+      FrameAndTailStepAvx2<true>(codes, h, dst + x, px + x);
+      FrameAndTailStepAvx2<true>(codes, h, dst + x + 32, px + x + 32);
+      continue;
+    }
+    const __m512i pal[2] = {_mm512_permutex2var_epi16(palA, w0, palB), _mm512_permutex2var_epi16(palA, w1, palB)};
+    for (int k = 0; k < 4; ++k) {
+      const __m256i colours = k & 1 ? _mm512_extracti64x4_epi64(pal[k >> 1], 1) : _mm512_castsi512_si256(pal[k >> 1]);
+      const __m512i y = _mm512_shuffle_epi8(_mm512_cvtepu16_epi32(colours), order);
+      const __m512i i = _mm512_mask_blend_epi8(0x2222222222222222ull, y, _mm512_srli_epi32(y, 4));
+      const __m512i index = _mm512_add_epi32(_mm512_and_si512(i, fifteen), offsets);
+      _mm512_storeu_si512(dst + x + 16 * k, _mm512_permutexvar_epi8(index, table));
+    }
+    _mm512_storeu_si512(at, _mm512_or_si512(pal[0], _mm512_slli_epi16(_mm512_and_si512(w0, flags), 6)));
+    _mm512_storeu_si512(at + 1, _mm512_or_si512(pal[1], _mm512_slli_epi16(_mm512_and_si512(w1, flags), 6)));
+  }
+}
+#pragma GCC diagnostic pop
 #endif
 
 // Line l of the frame from its pixel words (before the tail converts them):
@@ -884,7 +937,14 @@ void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
     RightColumns(dst, line, 8 + static_cast<int>(n));
-    FrameAndTailAvx2(dst + 8, line + 8, n, HostBytes(t), t);
+    const HostTable& h = HostBytes(t);
+    // (Shadow/highlight mode lines, whose words mostly have those bits, keep
+    // to the AVX2 steps.)
+    if (VdpSimdLevel >= 3 && n % 64 == 0 && h.byDigits && (h.classes == 1 || h.plainClass >= 0) &&
+        (h.classes == 1 || !(Vdp.Set4 & 8)))
+      FrameAndTailAvx512(dst + 8, line + 8, n, h, t);
+    else
+      FrameAndTailAvx2(dst + 8, line + 8, n, h, t);
     return;
   }
 #endif
