@@ -11,6 +11,7 @@
 #include "video/vdp/color_tables.h"
 #include "reference_render.h"
 #include "render_fixture.h"
+#include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
 
 namespace vdp_test {
@@ -294,7 +295,8 @@ TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
 // reference renderer and composition, in both pixel depths, with colour
 // tables whose flag bits (12-14) change every entry, change none, or change
 // them as the shell's tables do (some flag combinations alike; the top byte
-// the same everywhere).
+// the same everywhere), and with the line cache off or on (a frame's lines
+// are then each drawn once into the cache).
 TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
   auto colorTables = [](int kind) {
     for (uint32_t i = 0; i < 32768; ++i) {
@@ -324,6 +326,8 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
       RunFrame(eventSeed, want, vdp_reference::RenderLine, none, vdp_reference::ComposeFrame16);
     start->Restore();
     VdpSimdLevel = (scene >> 1) % (VdpHostSimdLevel() + 1);
+    VdpShortcuts.LineCache = scene / 24 % 2 == 1;
+    VdpLineCacheForget();
     auto atLine = [depth32] { VdpRenderFrameLine(depth32); };
     auto finish = [depth32] { VdpFinishFrame(depth32); };
     if (depth32)

@@ -860,6 +860,8 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Codes false: the frame pixels alone, the words left as they are.
+template <bool Codes>
 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"))) void FrameAndTailAvx512(uint32_t* dst, uint16_t* px,
                                                                                    uint32_t n, const HostTable& h,
                                                                                    const TailTable& t) {
@@ -880,8 +882,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"))) void FrameAndTailAvx
     __m512i* at = reinterpret_cast<__m512i*>(px + x);
     const __m512i w0 = _mm512_loadu_si512(at), w1 = _mm512_loadu_si512(at + 1);
     if (!anyClass && _mm512_test_epi16_mask(_mm512_or_si512(w0, w1), shadeBits) != 0) {
-      FrameAndTailStepAvx2<true>(codes, h, dst + x, px + x);
-      FrameAndTailStepAvx2<true>(codes, h, dst + x + 32, px + x + 32);
+      if (Codes) {
+        FrameAndTailStepAvx2<true>(codes, h, dst + x, px + x);
+        FrameAndTailStepAvx2<true>(codes, h, dst + x + 32, px + x + 32);
+      } else {
+        HostPixelsAvx2<true>(dst + x, px + x, 64, h, t);
+      }
       continue;
     }
     const __m512i pal[2] = {_mm512_permutex2var_epi16(palA, w0, palB), _mm512_permutex2var_epi16(palA, w1, palB)};
@@ -892,11 +898,20 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"))) void FrameAndTailAvx
       const __m512i index = _mm512_add_epi32(_mm512_and_si512(i, fifteen), offsets);
       _mm512_storeu_si512(dst + x + 16 * k, _mm512_permutexvar_epi8(index, table));
     }
+    if (!Codes) continue;
     _mm512_storeu_si512(at, _mm512_or_si512(pal[0], _mm512_slli_epi16(_mm512_and_si512(w0, flags), 6)));
     _mm512_storeu_si512(at + 1, _mm512_or_si512(pal[1], _mm512_slli_epi16(_mm512_and_si512(w1, flags), 6)));
   }
 }
 #pragma GCC diagnostic pop
+
+// Whether the AVX-512 form takes n words of the line with host table h.
+// (Shadow/highlight mode lines, whose words mostly have those bits, keep to
+// the AVX2 steps.)
+bool Avx512Takes(const HostTable& h, uint32_t n) {
+  return VdpSimdLevel >= 3 && n % 64 == 0 && h.byDigits &&
+         (h.classes == 1 || (h.plainClass >= 0 && !(Vdp.Set4 & 8)));
+}
 #endif
 
 // Line l of the frame from its pixel words (before the tail converts them):
@@ -911,9 +926,15 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 #if defined(KIVO_VDP_SSSE3)
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 2) {
-      const uint32_t m = n & ~31u;
-      HostPixelsAvx2(dst + 8, line + 8, m, HostBytes(t), t);
-      x = m;
+      const HostTable& h = HostBytes(t);
+      if (Avx512Takes(h, n)) {
+        FrameAndTailAvx512<false>(dst + 8, const_cast<uint16_t*>(line) + 8, n, h, t);
+        x = n;
+      } else {
+        const uint32_t m = n & ~31u;
+        HostPixelsAvx2(dst + 8, line + 8, m, h, t);
+        x = m;
+      }
     }
   }
 #endif
@@ -938,11 +959,8 @@ void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
     // words as they are.
     RightColumns(dst, line, 8 + static_cast<int>(n));
     const HostTable& h = HostBytes(t);
-    // (Shadow/highlight mode lines, whose words mostly have those bits, keep
-    // to the AVX2 steps.)
-    if (VdpSimdLevel >= 3 && n % 64 == 0 && h.byDigits && (h.classes == 1 || h.plainClass >= 0) &&
-        (h.classes == 1 || !(Vdp.Set4 & 8)))
-      FrameAndTailAvx512(dst + 8, line + 8, n, h, t);
+    if (Avx512Takes(h, n))
+      FrameAndTailAvx512<true>(dst + 8, line + 8, n, h, t);
     else
       FrameAndTailAvx2(dst + 8, line + 8, n, h, t);
     return;
