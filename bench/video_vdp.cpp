@@ -156,7 +156,8 @@ void BM_ComposeFrame32Only(benchmark::State& state) {
 BENCHMARK(BM_ComposeFrame32Only)->Unit(benchmark::kMicrosecond);
 
 // The line tail alone over the 224 lines of the busy scene, by vector
-// instruction level (0 SSE2, 1 SSSE3, 2 AVX2; the host's level at most).
+// instruction level (0 SSE2, 1 SSSE3, 2 AVX2, 3 AVX-512; the host's level at
+// most).
 void BM_LineTails(benchmark::State& state) {
   BusyScene(false);
   RenderFrame();
@@ -166,11 +167,11 @@ void BM_LineTails(benchmark::State& state) {
     for (uint32_t l = 0; l < 224; ++l) VdpConvertLineColors(VdpLineBuffer + LineOffsetTable[l]);
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[3] = {"sse2", "ssse3", "avx2"};
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -470,6 +470,19 @@ __attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const
     TailCodesStepAvx2(codes, at, w0, w1);
   }
 }
+
+// Thirty-two pixels per step with AVX-512: the colours picked from the
+// 64-entry palette by one word permute (its indices the words' low six
+// bits), the flag bits moved beside them.
+__attribute__((target("avx512f,avx512bw"))) void ConvertAvx512(uint16_t* px, uint32_t n, const TailTable& t) {
+  const __m512i palA = _mm512_loadu_si512(t.palette), palB = _mm512_loadu_si512(t.palette + 32);
+  const __m512i flags = _mm512_set1_epi16(0x1C0);
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m512i w = _mm512_loadu_si512(px + x);
+    _mm512_storeu_si512(px + x, _mm512_or_si512(_mm512_permutex2var_epi16(palA, w, palB),
+                                                _mm512_slli_epi16(_mm512_and_si512(w, flags), 6)));
+  }
+}
 #endif
 
 }  // namespace
@@ -491,6 +504,10 @@ namespace {
 void ConvertWith(uint16_t* px, uint32_t n, const TailTable& t) {
   const uint16_t* code = t.code;
 #if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 3 && n % 32 == 0) {
+    ConvertAvx512(px, n, t);
+    return;
+  }
   if (VdpSimdLevel >= 2 && n % 32 == 0) {
     ConvertAvx2(px, n, t);
     return;
