@@ -156,7 +156,8 @@ void BM_ComposeFrame32Only(benchmark::State& state) {
 BENCHMARK(BM_ComposeFrame32Only)->Unit(benchmark::kMicrosecond);
 
 // The line tail alone over the 224 lines of the busy scene, by vector
-// instruction level (0 SSE2, 1 SSSE3, 2 AVX2; the host's level at most).
+// instruction level (0 SSE2, 1 SSSE3, 2 AVX2, 3 AVX-512; the host's level at
+// most).
 void BM_LineTails(benchmark::State& state) {
   BusyScene(false);
   RenderFrame();
@@ -166,10 +167,48 @@ void BM_LineTails(benchmark::State& state) {
     for (uint32_t l = 0; l < 224; ++l) VdpConvertLineColors(VdpLineBuffer + LineOffsetTable[l]);
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[3] = {"sse2", "ssse3", "avx2"};
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The line output alone (the frame pixels and the tail) over the 224 drawn
+// lines of the busy scene, by vector instruction level (3 AVX-512); the second argument
+// 0 for the scene's colour table of all different entries, 1 for the
+// colour tables the shell builds, the third 1 in shadow/highlight mode.
+void BM_LinesToFrame(benchmark::State& state) {
+  BusyScene(state.range(2) != 0);
+  if (state.range(1) != 0) BuildColorTables();
+  ++ColorTablesEpoch;
+  static uint16_t words[224][kLineBufferWidth];
+  Vdp.SpriteDirty = 1;
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpDrawLine(words[l]);
+  }
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  for (auto _ : state) {
+    for (uint32_t l = 0; l < 224; ++l) {
+      uint16_t* line = VdpLineBuffer + LineOffsetTable[l];
+      std::memcpy(line, words[l], sizeof words[l]);
+      VdpLineToFrame(l, true, line);
+    }
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  for (uint32_t l = 0; l < 224; ++l) VdpTakeComposedLine(l);
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", shell colours" : ", all colours") +
+                 (state.range(2) ? ", shadow/highlight" : ""));
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_LinesToFrame)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

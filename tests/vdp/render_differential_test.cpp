@@ -11,6 +11,7 @@
 #include "video/vdp/color_tables.h"
 #include "reference_render.h"
 #include "render_fixture.h"
+#include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
 
 namespace vdp_test {
@@ -294,12 +295,21 @@ TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
 
 // The frame as the frame function draws it (each line written into the frame
 // buffer as it is drawn, the frame's end adding the borders) against the
-// reference renderer and composition, in both pixel depths.
+// reference renderer and composition, in both pixel depths, with colour
+// tables whose flag bits (12-14) change every entry, change none, or change
+// them as the shell's tables do (some flag combinations alike; the top byte
+// the same everywhere), and with the line cache off or on (a frame's lines
+// are then each drawn once into the cache).
 TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
-  for (uint32_t i = 0; i < 32768; ++i) {
-    ColorTable32[i] = i * 0x9E3779B1u;
-    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
-  }
+  auto colorTables = [](int kind) {
+    for (uint32_t i = 0; i < 32768; ++i) {
+      const uint32_t e = kind == 1 ? i & 0x0FFF : i;
+      ColorTable32[i] = e * 0x9E3779B1u;
+      ColorTable16[i] = static_cast<uint16_t>(e * 0x2545u + 7);
+    }
+    if (kind == 2) BuildColorTables();
+    ++ColorTablesEpoch;
+  };
   const VdpShortcutsRecord saved = VdpShortcuts;
   VdpShortcuts.ComposeAtLine = true;
   VdpShortcuts.LineCache = false;
@@ -307,6 +317,7 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
   auto none = [] {};
   for (int scene = 0; scene < 300; ++scene) {
     rng_.seed(0xA7E10000u + static_cast<uint32_t>(scene));
+    colorTables(scene / 6 % 3);
     RandomScene();
     start->Take();
     const uint32_t eventSeed = Any();
@@ -318,6 +329,8 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
       RunFrame(eventSeed, want, vdp_reference::RenderLine, none, vdp_reference::ComposeFrame16);
     start->Restore();
     VdpSimdLevel = (scene >> 1) % (VdpHostSimdLevel() + 1);
+    VdpShortcuts.LineCache = scene / 24 % 2 == 1;
+    VdpLineCacheForget();
     auto atLine = [depth32] { VdpRenderFrameLine(depth32); };
     auto finish = [depth32] { VdpFinishFrame(depth32); };
     if (depth32)

@@ -447,24 +447,50 @@ __attribute__((target("avx2"))) inline void LoadTailCodesAvx2(TailCodesAvx2& c, 
     c.hi[g] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g)));
   }
 }
-__attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
-                                                              __m256i w1) {
-  const __m256i index = _mm256_set1_epi16(0x3F), flags = _mm256_set1_epi16(0x1C0);
+// The shuffle indices of thirty-two pixel words: their CRAM indices packed
+// into bytes (per 128-bit half: eight words of w0, then eight of w1), less
+// 16 times the group and biased so that only indices of the group keep bit
+// 7 clear.
+struct TailIndicesAvx2 {
+  __m256i i[4];
+};
+__attribute__((target("avx2"))) inline TailIndicesAvx2 TailIndicesOfAvx2(__m256i w0, __m256i w1) {
+  const __m256i index = _mm256_set1_epi16(0x3F);
   const __m256i bias = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16);
   __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
-  __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+  TailIndicesAvx2 r;
+#pragma GCC unroll 4
+  for (int g = 0; g < 4; ++g) {
+    r.i[g] = _mm256_adds_epu8(k, bias);
+    k = _mm256_sub_epi8(k, sixteen);
+  }
+  return r;
+}
+// The low and high bytes of the words' colours, in the order of the indices.
+__attribute__((target("avx2"))) inline void TailColorBytesAvx2(const TailCodesAvx2& c, const TailIndicesAvx2& ix,
+                                                               __m256i& low, __m256i& high) {
+  low = high = _mm256_setzero_si256();
   // (Unrolled, so that the group tables stay in registers.)
 #pragma GCC unroll 4
   for (int g = 0; g < 4; ++g) {
-    const __m256i i = _mm256_adds_epu8(k, bias);
-    low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], i));
-    high = _mm256_or_si256(high, _mm256_shuffle_epi8(c.hi[g], i));
-    k = _mm256_sub_epi8(k, sixteen);
+    low = _mm256_or_si256(low, _mm256_shuffle_epi8(c.lo[g], ix.i[g]));
+    high = _mm256_or_si256(high, _mm256_shuffle_epi8(c.hi[g], ix.i[g]));
   }
+}
+// The colour codes from those bytes and the words' flags.
+__attribute__((target("avx2"))) inline void StoreTailCodesAvx2(__m256i* at, __m256i w0, __m256i w1, __m256i low,
+                                                               __m256i high) {
+  const __m256i flags = _mm256_set1_epi16(0x1C0);
   const __m256i f0 = _mm256_slli_epi16(_mm256_and_si256(w0, flags), 6);
   const __m256i f1 = _mm256_slli_epi16(_mm256_and_si256(w1, flags), 6);
   _mm256_storeu_si256(at, _mm256_or_si256(_mm256_unpacklo_epi8(low, high), f0));
   _mm256_storeu_si256(at + 1, _mm256_or_si256(_mm256_unpackhi_epi8(low, high), f1));
+}
+__attribute__((target("avx2"))) inline void TailCodesStepAvx2(const TailCodesAvx2& c, __m256i* at, __m256i w0,
+                                                              __m256i w1) {
+  __m256i low, high;
+  TailColorBytesAvx2(c, TailIndicesOfAvx2(w0, w1), low, high);
+  StoreTailCodesAvx2(at, w0, w1, low, high);
 }
 
 // Thirty-two pixels per step with AVX2.
@@ -477,6 +503,19 @@ __attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const
     TailCodesStepAvx2(codes, at, w0, w1);
   }
 }
+
+// Thirty-two pixels per step with AVX-512: the colours picked from the
+// 64-entry palette by one word permute (its indices the words' low six
+// bits), the flag bits moved beside them.
+__attribute__((target("avx512f,avx512bw"))) void ConvertAvx512(uint16_t* px, uint32_t n, const TailTable& t) {
+  const __m512i palA = _mm512_loadu_si512(t.palette), palB = _mm512_loadu_si512(t.palette + 32);
+  const __m512i flags = _mm512_set1_epi16(0x1C0);
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m512i w = _mm512_loadu_si512(px + x);
+    _mm512_storeu_si512(px + x, _mm512_or_si512(_mm512_permutex2var_epi16(palA, w, palB),
+                                                _mm512_slli_epi16(_mm512_and_si512(w, flags), 6)));
+  }
+}
 #endif
 
 }  // namespace
@@ -484,6 +523,7 @@ __attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const
 int VdpHostSimdLevel() {
 #if defined(KIVO_VDP_SSSE3)
   __builtin_cpu_init();  // also when called from a static initializer
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) return 3;
   if (__builtin_cpu_supports("avx2")) return 2;
   if (__builtin_cpu_supports("ssse3")) return 1;
 #endif
@@ -497,6 +537,10 @@ namespace {
 void ConvertWith(uint16_t* px, uint32_t n, const TailTable& t) {
   const uint16_t* code = t.code;
 #if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 3 && n % 32 == 0) {
+    ConvertAvx512(px, n, t);
+    return;
+  }
   if (VdpSimdLevel >= 2 && n % 32 == 0) {
     ConvertAvx2(px, n, t);
     return;
@@ -549,12 +593,30 @@ namespace {
 // colour tables: the composition's two lookups in one. Rebuilt when the tail
 // table is, and at least once per frame (the colour tables change between
 // frames only).
+//
+// For the vector forms the 32-bit pixels are also kept as byte tables: the
+// eight flag combinations (bits 6-8) fall into classes of equal 64-pixel
+// rows (with the usual colour tables the opaque bit changes nothing, and
+// neither a shadow nor a highlight nor both), and each class's row is split
+// into its four bytes in groups of 16, each group twice (for both 128-bit
+// halves of an AVX2 register). Where each byte of a class's pixels follows
+// from one hexadecimal digit of the colour as in the shell's colour tables
+// (unless grey): byte 0 from digit 2, byte 1 from digit 1, bytes 2 and 3
+// from digit 0, each byte is also kept as a 16-entry table by its digit,
+// which one shuffle reads.
 struct HostTable {
   alignas(32) uint32_t px32[512];
   alignas(32) uint16_t px16[512];
+  alignas(32) uint8_t bytes[8][4][4][32];  // class, byte, group, entry
+  alignas(16) uint8_t classOf[16];         // the class of each flag combination
+  uint8_t sameByte[8];                     // per class: the bytes equal in all 64 pixels
+  alignas(32) uint8_t digitBytes[8][4][32];  // class, byte, digit value (twice)
+  bool byDigits;                             // true when every class has them
+  uint32_t classes;
+  int32_t plainClass;  // the class of the words without shadow and highlight bits, else -1
   uint32_t serial;
   uint32_t epoch;  // ColorTablesEpoch when built
-  bool valid32, valid16;
+  bool valid32, valid16, validBytes;
 };
 HostTable hostTable;
 
@@ -564,11 +626,19 @@ const Pixel* HostPixels(const TailTable& t) {
   if (h.serial != t.serial || h.epoch != ColorTablesEpoch) {
     h.serial = t.serial;
     h.epoch = ColorTablesEpoch;
-    h.valid32 = h.valid16 = false;
+    h.valid32 = h.valid16 = h.validBytes = false;
   }
   if constexpr (sizeof(Pixel) == 4) {
     if (!h.valid32) {
-      for (int k = 0; k < 512; ++k) h.px32[k] = ColorTable32[t.code[k] & 0x7FFF];
+      // The byte tables stay while the pixels come out the same (the frames
+      // of a still palette).
+      uint32_t changed = 0;
+      for (int k = 0; k < 512; ++k) {
+        const uint32_t v = ColorTable32[t.code[k] & 0x7FFF];
+        changed |= h.px32[k] ^ v;
+        h.px32[k] = v;
+      }
+      if (changed != 0) h.validBytes = false;
       h.valid32 = true;
     }
     return h.px32;
@@ -582,57 +652,315 @@ const Pixel* HostPixels(const TailTable& t) {
 }
 
 #if defined(KIVO_VDP_SSSE3)
-// The frame pixels of n pixel words (n a multiple of 16), eight per gather.
-__attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n,
-                                                    const uint32_t* table) {
-  const __m256i mask = _mm256_set1_epi32(0x1FF);
-  for (uint32_t x = 0; x < n; x += 16) {
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + x));
-    const __m256i i0 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w)), mask);
-    const __m256i i1 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w, 1)), mask);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i0, 4));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), i1, 4));
+// Whether byte b of the 64 pixels px follows from digit d of the line's
+// colours; if so its table by that digit into out (digit values no colour
+// has left 0).
+bool BytesByDigit(const uint32_t* px, const uint16_t* palette, uint32_t b, uint32_t d, uint8_t* out) {
+  int16_t byDigit[16];
+  std::fill(std::begin(byDigit), std::end(byDigit), int16_t{-1});
+  for (int k = 0; k < 64; ++k) {
+    const uint32_t digit = (palette[k] >> (4 * d)) & 15;
+    const int16_t v = static_cast<int16_t>((px[k] >> (8 * b)) & 0xFF);
+    if (byDigit[digit] < 0)
+      byDigit[digit] = v;
+    else if (byDigit[digit] != v)
+      return false;
+  }
+  for (int k = 0; k < 16; ++k) out[k] = out[16 + k] = static_cast<uint8_t>(std::max<int16_t>(byDigit[k], 0));
+  return true;
+}
+
+// The four bytes of the 64 pixels px split into groups of 16 (each twice).
+__attribute__((target("avx2"))) void GroupBytesAvx2(const uint32_t* px, uint8_t (*bytes)[4][32]) {
+  const __m128i split = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  for (int g = 0; g < 4; ++g) {
+    __m128i x[4];
+    for (int j = 0; j < 4; ++j)
+      x[j] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * g + 4 * j)), split);
+    const __m128i t0 = _mm_unpacklo_epi32(x[0], x[1]), t1 = _mm_unpacklo_epi32(x[2], x[3]);
+    const __m128i t2 = _mm_unpackhi_epi32(x[0], x[1]), t3 = _mm_unpackhi_epi32(x[2], x[3]);
+    const __m128i plane[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                              _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+    for (int b = 0; b < 4; ++b)
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bytes[b][g]), _mm256_broadcastsi128_si256(plane[b]));
   }
 }
-// Frame pixels from the colour table for the words of columns c to the
-// end of the row, eight per gather.
-__attribute__((target("avx2"))) void RightColumnsAvx2(uint32_t* dst, const uint16_t* line, int c) {
-  const __m256i mask = _mm256_set1_epi32(0x7FFF);
-  for (; c + 8 <= kLineBufferWidth; c += 8) {
-    const __m256i w = _mm256_and_si256(
-        _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + c))), mask);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + c),
-                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(ColorTable32), w, 4));
+
+// The digit each byte of the frame pixel follows in the shell's colour tables.
+constexpr uint32_t kDigitOfByte[4] = {2, 1, 0, 0};
+
+// The host table with its byte tables made: the classes, then the tables by
+// digit, and only where some byte does not follow its digit the tables by
+// group.
+const HostTable& HostBytes(const TailTable& t) {
+  HostTable& h = hostTable;
+  const uint32_t* px = HostPixels<uint32_t>(t);
+  if (h.validBytes) return h;
+  uint32_t first[8];  // the first flag combination of each class
+  h.classes = 0;
+  std::memset(h.classOf, 0, sizeof h.classOf);
+  for (uint32_t f = 0; f < 8; ++f) {
+    uint32_t c = 0;
+    while (c < h.classes && std::memcmp(px + 64 * f, px + 64 * first[c], 256) != 0) ++c;
+    h.classOf[f] = static_cast<uint8_t>(c);
+    if (c == h.classes) first[h.classes++] = f;
   }
+  h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
+  h.byDigits = true;
+  for (uint32_t c = 0; c < h.classes && h.byDigits; ++c) {
+    for (uint32_t b = 0; b < 4 && h.byDigits; ++b)
+      h.byDigits = BytesByDigit(px + 64 * first[c], t.palette, b, kDigitOfByte[b], h.digitBytes[c][b]);
+  }
+  if (!h.byDigits) {
+    for (uint32_t c = 0; c < h.classes; ++c) {
+      const uint32_t* row = px + 64 * first[c];
+      uint32_t differ = 0;
+      for (int k = 0; k < 64; ++k) differ |= row[k] ^ row[0];
+      h.sameByte[c] = 0;
+      for (int b = 0; b < 4; ++b)
+        if (((differ >> (8 * b)) & 0xFF) == 0) h.sameByte[c] |= static_cast<uint8_t>(1 << b);
+      GroupBytesAvx2(row, h.bytes[c]);
+    }
+  }
+  h.validBytes = true;
+  return h;
+}
+
+// The shuffle indices by digit: the colour's digits 0, 1 and 2.
+struct DigitIndicesAvx2 {
+  __m256i d[3];
+};
+__attribute__((target("avx2"), always_inline)) inline DigitIndicesAvx2 DigitIndicesOfAvx2(__m256i low,
+                                                                                          __m256i high) {
+  const __m256i fifteen = _mm256_set1_epi8(15);
+  return {{_mm256_and_si256(low, fifteen), _mm256_and_si256(_mm256_srli_epi16(low, 4), fifteen),
+           _mm256_and_si256(high, fifteen)}};
+}
+// The four bytes of thirty-two pixels (in the order of the indices) as
+// class c's byte tables give them.
+struct PixelBytesAvx2 {
+  __m256i b0, b1, b2, b3;
+};
+template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline __m256i ClassByteAvx2(const HostTable& h, uint32_t c,
+                                                                            uint32_t b,
+                                                                            const TailIndicesAvx2& ix,
+                                                                            const DigitIndicesAvx2& dx) {
+  if constexpr (ByDigits) {
+    return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(h.digitBytes[c][b])),
+                               dx.d[kDigitOfByte[b]]);
+  } else {
+    const __m256i* g = reinterpret_cast<const __m256i*>(h.bytes[c][b]);
+    if (h.sameByte[c] & (1 << b)) return _mm256_load_si256(g);  // (the alpha byte of the usual colour tables)
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g), ix.i[0]),
+                                           _mm256_shuffle_epi8(_mm256_load_si256(g + 1), ix.i[1])),
+                           _mm256_or_si256(_mm256_shuffle_epi8(_mm256_load_si256(g + 2), ix.i[2]),
+                                           _mm256_shuffle_epi8(_mm256_load_si256(g + 3), ix.i[3])));
+  }
+}
+template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline PixelBytesAvx2 ClassBytesAvx2(const HostTable& h, uint32_t c,
+                                                                                    const TailIndicesAvx2& ix,
+                                                                                    const DigitIndicesAvx2& dx) {
+  return {ClassByteAvx2<ByDigits>(h, c, 0, ix, dx), ClassByteAvx2<ByDigits>(h, c, 1, ix, dx),
+          ClassByteAvx2<ByDigits>(h, c, 2, ix, dx), ClassByteAvx2<ByDigits>(h, c, 3, ix, dx)};
+}
+// The frame pixels of thirty-two pixel words looked up in the host table.
+__attribute__((target("avx2"))) void HostTableGatherAvx2(const HostTable& h, uint32_t* dst, __m256i w0,
+                                                         __m256i w1) {
+  const __m256i mask = _mm256_set1_epi32(0x1FF);
+  const int* base = reinterpret_cast<const int*>(h.px32);
+  const __m256i w[2] = {w0, w1};
+  for (int k = 0; k < 2; ++k) {
+    __m256i* out = reinterpret_cast<__m256i*>(dst + 16 * k);
+    const __m256i i0 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w[k])), mask);
+    const __m256i i1 = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w[k], 1)), mask);
+    _mm256_storeu_si256(out, _mm256_i32gather_epi32(base, i0, 4));
+    _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
+  }
+}
+// The frame pixels of thirty-two pixel words w0, w1 (their shuffle indices
+// ix) into dst: each of the four bytes of the pixel picked from the byte
+// tables of the words' class as the colour codes pick theirs, the other
+// classes blended in where their words are, then the bytes interleaved into
+// pixels. Without the tables by digit, words of three classes or more are
+// looked up in the host table at once.
+template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline void FramePixelsStepAvx2(const HostTable& h, uint32_t* dst,
+                                                                               __m256i w0, __m256i w1,
+                                                                               const TailIndicesAvx2& ix,
+                                                                               __m256i low, __m256i high) {
+  DigitIndicesAvx2 dx;
+  if constexpr (ByDigits) dx = DigitIndicesOfAvx2(low, high);
+  PixelBytesAvx2 p;
+  if (h.classes == 1) {
+    p = ClassBytesAvx2<ByDigits>(h, 0, ix, dx);
+  } else if (h.plainClass >= 0 && _mm256_testz_si256(_mm256_or_si256(w0, w1), _mm256_set1_epi16(0xC0))) {
+    // (the words of a line outside shadow/highlight mode)
+    p = ClassBytesAvx2<ByDigits>(h, static_cast<uint32_t>(h.plainClass), ix, dx);
+  } else {
+    const __m256i seven = _mm256_set1_epi16(7);
+    const __m256i f = _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(w0, 6), seven),
+                                          _mm256_and_si256(_mm256_srli_epi16(w1, 6), seven));
+    const __m256i cls = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(h.classOf))), f);
+    const uint32_t c0 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(cls))) & 0xFF;
+    uint32_t rest =
+        ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c0)))));
+    p = ClassBytesAvx2<ByDigits>(h, c0, ix, dx);
+    if (rest != 0) {
+      alignas(32) uint8_t of[32];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(of), cls);
+      if (!ByDigits) {
+        const uint32_t c1 = of[std::countr_zero(rest)];
+        const uint32_t in1 = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c1)))));
+        if (rest != in1) {
+          HostTableGatherAvx2(h, dst, w0, w1);
+          return;
+        }
+      }
+      do {
+        const uint32_t c = of[std::countr_zero(rest)];
+        const __m256i m = _mm256_cmpeq_epi8(cls, _mm256_set1_epi8(static_cast<char>(c)));
+        rest &= ~static_cast<uint32_t>(_mm256_movemask_epi8(m));
+        const PixelBytesAvx2 q = ClassBytesAvx2<ByDigits>(h, c, ix, dx);
+        p.b0 = _mm256_blendv_epi8(p.b0, q.b0, m);
+        p.b1 = _mm256_blendv_epi8(p.b1, q.b1, m);
+        p.b2 = _mm256_blendv_epi8(p.b2, q.b2, m);
+        p.b3 = _mm256_blendv_epi8(p.b3, q.b3, m);
+      } while (rest != 0);
+    }
+  }
+  // Per 128-bit half: bytes 0-7 belong to w0, 8-15 to w1.
+  const __m256i lo0 = _mm256_unpacklo_epi8(p.b0, p.b1), hi0 = _mm256_unpacklo_epi8(p.b2, p.b3);
+  const __m256i lo1 = _mm256_unpackhi_epi8(p.b0, p.b1), hi1 = _mm256_unpackhi_epi8(p.b2, p.b3);
+  const __m256i a0 = _mm256_unpacklo_epi16(lo0, hi0), a1 = _mm256_unpackhi_epi16(lo0, hi0);
+  const __m256i b0 = _mm256_unpacklo_epi16(lo1, hi1), b1 = _mm256_unpackhi_epi16(lo1, hi1);
+  __m256i* out = reinterpret_cast<__m256i*>(dst);
+  _mm256_storeu_si256(out, _mm256_permute2x128_si256(a0, a1, 0x20));
+  _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(a0, a1, 0x31));
+  _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(b0, b1, 0x20));
+  _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(b0, b1, 0x31));
+}
+
+// The frame pixels of n pixel words (n a multiple of 32).
+template <bool ByDigits>
+__attribute__((target("avx2"))) void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n,
+                                                    const HostTable& h, const TailTable& t) {
+  TailCodesAvx2 codes;
+  if (ByDigits) LoadTailCodesAvx2(codes, t);
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(px + x);
+    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+    const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
+    __m256i low = _mm256_setzero_si256(), high = _mm256_setzero_si256();
+    if (ByDigits) TailColorBytesAvx2(codes, ix, low, high);
+    FramePixelsStepAvx2<ByDigits>(h, dst + x, w0, w1, ix, low, high);
+  }
+}
+void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n, const HostTable& h, const TailTable& t) {
+  if (h.byDigits)
+    HostPixelsAvx2<true>(dst, px, n, h, t);
+  else
+    HostPixelsAvx2<false>(dst, px, n, h, t);
+}
+// Frame pixels from the colour table for the words of columns c to the
+// end of the row.
+void RightColumns(uint32_t* dst, const uint16_t* line, int c) {
   for (; c < kLineBufferWidth; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
 }
 
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
-// pass: each group of words read once, its frame pixels gathered from the
-// host table and its colour codes made as ConvertAvx2 makes them.
+// pass: each group of words read once, its shuffle indices and colours
+// made once for its frame pixels and its colour codes.
+template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline void FrameAndTailStepAvx2(const TailCodesAvx2& codes,
+                                                                                const HostTable& h, uint32_t* dst,
+                                                                                uint16_t* px) {
+  __m256i* at = reinterpret_cast<__m256i*>(px);
+  const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+  const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
+  __m256i low, high;
+  TailColorBytesAvx2(codes, ix, low, high);
+  FramePixelsStepAvx2<ByDigits>(h, dst, w0, w1, ix, low, high);
+  StoreTailCodesAvx2(at, w0, w1, low, high);
+}
+template <bool ByDigits>
 __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
-                                                      const uint32_t* table, const TailTable& t) {
+                                                      const HostTable& h, const TailTable& t) {
   TailCodesAvx2 codes;
   LoadTailCodesAvx2(codes, t);
-  const __m256i mask = _mm256_set1_epi32(0x1FF);
-  const int* base = reinterpret_cast<const int*>(table);
-  for (uint32_t x = 0; x < n; x += 32) {
-    __m256i* at = reinterpret_cast<__m256i*>(px + x);
-    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
-    const __m256i w[2] = {w0, w1};
-    for (int h = 0; h < 2; ++h) {
-      __m256i* out = reinterpret_cast<__m256i*>(dst + x + 16 * h);
-      const __m256i i0 =
-          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w[h])), mask);
-      const __m256i i1 =
-          _mm256_and_si256(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(w[h], 1)), mask);
-      _mm256_storeu_si256(out, _mm256_i32gather_epi32(base, i0, 4));
-      _mm256_storeu_si256(out + 1, _mm256_i32gather_epi32(base, i1, 4));
+  for (uint32_t x = 0; x < n; x += 32) FrameAndTailStepAvx2<ByDigits>(codes, h, dst + x, px + x);
+}
+void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, const TailTable& t) {
+  if (h.byDigits)
+    FrameAndTailAvx2<true>(dst, px, n, h, t);
+  else
+    FrameAndTailAvx2<false>(dst, px, n, h, t);
+}
+
+// With AVX-512 (byte and word permutes over whole registers), for tables by
+// digit and n a multiple of 64: the colour of 32 words picked from the
+// 64-entry palette by one word permute; the frame pixels of 16 words by one
+// byte permute over the four digit tables of their class side by side, its
+// indices the digit each byte follows plus 16 times the byte. Words with
+// shadow or highlight bits whose classes differ go through the AVX2 step.
+// (GCC 12's AVX-512 headers start their results from undefined registers.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Codes false: the frame pixels alone, the words left as they are.
+template <bool Codes>
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"))) void FrameAndTailAvx512(uint32_t* dst, uint16_t* px,
+                                                                                   uint32_t n, const HostTable& h,
+                                                                                   const TailTable& t) {
+  TailCodesAvx2 codes;
+  LoadTailCodesAvx2(codes, t);
+  const uint32_t c = h.classes == 1 ? 0 : static_cast<uint32_t>(h.plainClass);
+  const bool anyClass = h.classes == 1;
+  const __m512i palA = _mm512_loadu_si512(t.palette), palB = _mm512_loadu_si512(t.palette + 32);
+  alignas(64) uint8_t digits[64];
+  for (int b = 0; b < 4; ++b) std::memcpy(digits + 16 * b, h.digitBytes[c][b], 16);
+  const __m512i table = _mm512_load_si512(digits);
+  const __m512i flags = _mm512_set1_epi16(0x1C0), shadeBits = _mm512_set1_epi16(0xC0);
+  // Per pixel the colour's bytes 1, 0, 0, 0: digit 2, then digits 1 and 0
+  // (byte 1 shifted down by 4 afterwards).
+  const __m512i order = _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 5, 4, 4, 4, 9, 8, 8, 8, 13, 12, 12, 12));
+  const __m512i fifteen = _mm512_set1_epi8(15), offsets = _mm512_set1_epi32(0x30201000);
+  for (uint32_t x = 0; x < n; x += 64) {
+    __m512i* at = reinterpret_cast<__m512i*>(px + x);
+    const __m512i w0 = _mm512_loadu_si512(at), w1 = _mm512_loadu_si512(at + 1);
+    if (!anyClass && _mm512_test_epi16_mask(_mm512_or_si512(w0, w1), shadeBits) != 0) {
+      if (Codes) {
+        FrameAndTailStepAvx2<true>(codes, h, dst + x, px + x);
+        FrameAndTailStepAvx2<true>(codes, h, dst + x + 32, px + x + 32);
+      } else {
+        HostPixelsAvx2<true>(dst + x, px + x, 64, h, t);
+      }
+      continue;
     }
-    TailCodesStepAvx2(codes, at, w0, w1);
+    const __m512i pal[2] = {_mm512_permutex2var_epi16(palA, w0, palB), _mm512_permutex2var_epi16(palA, w1, palB)};
+    for (int k = 0; k < 4; ++k) {
+      const __m256i colours = k & 1 ? _mm512_extracti64x4_epi64(pal[k >> 1], 1) : _mm512_castsi512_si256(pal[k >> 1]);
+      const __m512i y = _mm512_shuffle_epi8(_mm512_cvtepu16_epi32(colours), order);
+      const __m512i i = _mm512_mask_blend_epi8(0x2222222222222222ull, y, _mm512_srli_epi32(y, 4));
+      const __m512i index = _mm512_add_epi32(_mm512_and_si512(i, fifteen), offsets);
+      _mm512_storeu_si512(dst + x + 16 * k, _mm512_permutexvar_epi8(index, table));
+    }
+    if (!Codes) continue;
+    _mm512_storeu_si512(at, _mm512_or_si512(pal[0], _mm512_slli_epi16(_mm512_and_si512(w0, flags), 6)));
+    _mm512_storeu_si512(at + 1, _mm512_or_si512(pal[1], _mm512_slli_epi16(_mm512_and_si512(w1, flags), 6)));
   }
+}
+#pragma GCC diagnostic pop
+
+// Whether the AVX-512 form takes n words of the line with host table h.
+// (Shadow/highlight mode lines, whose words mostly have those bits, keep to
+// the AVX2 steps.)
+bool Avx512Takes(const HostTable& h, uint32_t n) {
+  return VdpSimdLevel >= 3 && n % 64 == 0 && h.byDigits &&
+         (h.classes == 1 || (h.plainClass >= 0 && !(Vdp.Set4 & 8)));
 }
 #endif
 
@@ -648,9 +976,15 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 #if defined(KIVO_VDP_SSSE3)
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 2) {
-      const uint32_t m = n & ~15u;
-      HostPixelsAvx2(dst + 8, line + 8, m, table);
-      x = m;
+      const HostTable& h = HostBytes(t);
+      if (Avx512Takes(h, n)) {
+        FrameAndTailAvx512<false>(dst + 8, const_cast<uint16_t*>(line) + 8, n, h, t);
+        x = n;
+      } else {
+        const uint32_t m = n & ~31u;
+        HostPixelsAvx2(dst + 8, line + 8, m, h, t);
+        x = m;
+      }
     }
   }
 #endif
@@ -661,9 +995,9 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 // Lines of this frame already written into the frame buffer.
 std::array<bool, kLineBufferLines> composedAtLine{};
 
-// Line L drawn into the line buffer and at once into the frame buffer.
-void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
-  VdpDrawLine(line);
+}  // namespace
+
+void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   const TailTable& t = TailCodes();
@@ -673,8 +1007,12 @@ void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
-    RightColumnsAvx2(dst, line, 8 + static_cast<int>(n));
-    FrameAndTailAvx2(dst + 8, line + 8, n, HostPixels<uint32_t>(t), t);
+    RightColumns(dst, line, 8 + static_cast<int>(n));
+    const HostTable& h = HostBytes(t);
+    if (Avx512Takes(h, n))
+      FrameAndTailAvx512<true>(dst + 8, line + 8, n, h, t);
+    else
+      FrameAndTailAvx2(dst + 8, line + 8, n, h, t);
     return;
   }
 #endif
@@ -683,6 +1021,14 @@ void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   else
     LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
   ConvertWith(line + 8, n, t);
+}
+
+namespace {
+
+// Line L drawn into the line buffer and at once into the frame buffer.
+void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  VdpDrawLine(line);
+  VdpLineToFrame(L, depth32, line);
 }
 
 }  // namespace
