@@ -131,6 +131,7 @@ LineReads lineReads;
 namespace {
 namespace base_isa {
 #include "video/vdp/vdp_render_layers.h"
+#include "video/vdp/vdp_render_sprites.h"
 }  // namespace base_isa
 }  // namespace
 #if defined(KIVO_VDP_SSSE3)
@@ -140,6 +141,7 @@ namespace {
 namespace avx2_isa {
 #define KIVO_VDP_LAYERS_AVX2 1
 #include "video/vdp/vdp_render_layers.h"
+#include "video/vdp/vdp_render_sprites.h"
 #undef KIVO_VDP_LAYERS_AVX2
 }  // namespace avx2_isa
 }  // namespace
@@ -278,6 +280,18 @@ void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighli
 #endif
   base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
 }
+
+namespace {
+void DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2) {
+    avx2_isa::DrawChosenSprites(line, lineNum, shadowHighlight, interlace);
+    return;
+  }
+#endif
+  base_isa::DrawChosenSprites(line, lineNum, shadowHighlight, interlace);
+}
+}  // namespace
 
 void VdpSelectLineSprites(uint32_t lineNum) {
 #if defined(KIVO_VDP_SSSE3)
@@ -682,6 +696,12 @@ namespace {
 // lookup reads lies in one 64-byte record per kept line, the words and the
 // copies for those compares apart; and a row that still holds the kept
 // words (nothing else wrote it since) is not copied again.
+//
+// Each line also keeps the row as its planes and window left it, before the
+// sprites (the kept planes), under the same conditions less the sprites: a
+// line drawn again whose planes are as they were (its sprites moved, or came
+// or went) takes those words and draws only its sprites over them. Lines
+// that rest take them too.
 struct LineState {
   uint32_t set2, set3, set4, bgColor;
   uint32_t scrA, scrB, win, hScr, hScrMask;
@@ -871,6 +891,21 @@ uint64_t drawings = 0;  // the last drawing number handed out
 // line through VdpLineRowWritten); a reset or state load drops the cache.
 uint64_t rowDrawing[kLineBufferLines];
 
+// The kept planes of each line, as KeptLine and KeptBulk less the sprites.
+struct KeptPlanes {
+  uint64_t stamp, blocks, stateSerial;
+  uint32_t hscroll;
+  uint16_t edges[8];
+  bool valid;
+};
+struct KeptPlanesBulk {
+  uint16_t moreEdges[64];
+  LineState state;
+};
+KeptPlanes keptPlanes[kLineBufferLines];
+KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
+alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
+
 // A line that keeps changing is drawn without the cache's bookkeeping for a
 // while: misses counts its draws since it was last reused, rest the frames
 // it still skips the cache, backoff the length of its next rest; slot the
@@ -911,6 +946,8 @@ void WatchKeptBlocks() {
   for (const auto& pair : keptLines)
     for (const KeptLine& m : pair)
       if (m.drawing != 0) blocks |= m.blocks;
+  for (const KeptPlanes& k : keptPlanes)
+    if (k.valid) blocks |= k.blocks;
   watchedBlocks = blocks;
   SyncVramWatch(blocks);
 }
@@ -936,6 +973,27 @@ inline Words8 RowEdges(const uint16_t* row, uint32_t lo, uint32_t base) {
   return (isLeft & left) | (~isLeft & right);
 }
 
+// Whether the row's columns that plane B leaves hold the kept ones.
+inline bool SameEdges(const uint16_t* keptEdges, const uint16_t* moreEdges, uint32_t hscroll,
+                      const uint16_t* row) {
+  uint32_t lo, base;
+  PlaneBEdges(hscroll, lo, base);
+  Words8 kept;
+  std::memcpy(&kept, keptEdges, sizeof kept);
+  uint64_t diff[2];
+  const Words8 d = RowEdges(row, lo, base) ^ kept;
+  std::memcpy(diff, &d, sizeof diff);
+  if ((diff[0] | diff[1]) != 0) return false;
+  return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, moreEdges, 2 * 64) == 0;
+}
+inline void KeepEdges(uint16_t* keptEdges, uint16_t* moreEdges, uint32_t hscroll, const uint16_t* row) {
+  uint32_t lo, base;
+  PlaneBEdges(hscroll, lo, base);
+  const Words8 edges = RowEdges(row, lo, base);
+  std::memcpy(keptEdges, &edges, sizeof edges);
+  if (base == kBase32) std::memcpy(moreEdges, row + kMoreEdgesFrom, 2 * 64);
+}
+
 bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
               const uint16_t* row) {
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
@@ -958,15 +1016,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
       if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
     m.stamp = VdpVramWatch.Clock;
   }
-  uint32_t lo, base;
-  PlaneBEdges(hscroll, lo, base);
-  Words8 kept;
-  std::memcpy(&kept, m.edges, sizeof kept);
-  uint64_t diff[2];
-  const Words8 d = RowEdges(row, lo, base) ^ kept;
-  std::memcpy(diff, &d, sizeof diff);
-  if ((diff[0] | diff[1]) != 0) return false;
-  return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, b.moreEdges, sizeof b.moreEdges) == 0;
+  return SameEdges(m.edges, b.moreEdges, hscroll, row);
 }
 
 // N bytes (a multiple of 16) from src to dst, 32 at a time where the host
@@ -1035,6 +1085,80 @@ void ChooseLineSprites(uint32_t L) {
   std::memcpy(c.index, VdpLineSprites.Index, sizeof(uint32_t) * c.count);
 }
 
+// Whether line L's kept planes are those it would draw now (the line state
+// watched, the line's sprites chosen).
+bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
+  KeptPlanes& k = keptPlanes[L];
+  if (!k.valid || k.hscroll != hscroll) return false;
+  if (k.stateSerial != stateWatch.serial) {
+    if (std::memcmp(&keptPlanesBulk[L].state, &stateWatch.state, sizeof stateWatch.state) != 0) return false;
+    k.stateSerial = stateWatch.serial;
+  }
+  if (VdpVramWatch.Clock != k.stamp) {
+    for (uint64_t b = k.blocks; b; b &= b - 1)
+      if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > k.stamp) return false;
+    k.stamp = VdpVramWatch.Clock;
+  }
+  return SameEdges(k.edges, keptPlanesBulk[L].moreEdges, hscroll, row);
+}
+
+// Line L's layers, its sprites chosen and its line state watched, with
+// lineReads tracking: the planes and window from its kept planes where they
+// serve (else drawn and kept), then the sprites.
+void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, bool interlace,
+                             uint32_t hscroll) {
+  if (!VdpShortcuts.KeptPlanes) {
+    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
+    return;
+  }
+  KeptPlanes& k = keptPlanes[L];
+  if (PlanesReusable(L, hscroll, line)) {
+    CopyKept<sizeof keptPlaneWords[L]>(line, keptPlaneWords[L]);
+    lineReads.blocks |= k.blocks;
+    ++VdpLineCacheCounts.PlanesReused;
+  } else {
+    KeptPlanesBulk& b = keptPlanesBulk[L];
+    KeepEdges(k.edges, b.moreEdges, hscroll, line);
+    const uint64_t before = lineReads.blocks;
+    lineReads.blocks = 0;
+    // (No sprite drawn: the planes and window alone.)
+    const uint32_t count = VdpLineSprites.Count;
+    VdpLineSprites.Count = 0;
+    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
+    VdpLineSprites.Count = count;
+    k.blocks = lineReads.blocks;
+    lineReads.blocks |= before;
+    if (const uint64_t fresh = k.blocks & ~watchedBlocks) {
+      SyncVramWatch(fresh);
+      watchedBlocks |= fresh;
+    }
+    k.stamp = VdpVramWatch.Clock;
+    if (!k.valid || k.stateSerial != stateWatch.serial) {
+      b.state = stateWatch.state;
+      k.stateSerial = stateWatch.serial;
+    }
+    k.hscroll = hscroll;
+    k.valid = true;
+    CopyKept<sizeof keptPlaneWords[L]>(keptPlaneWords[L], line);
+  }
+  DrawLineChosenSprites(line, L, shadowHighlight, interlace);
+}
+
+// The resting line whose layers VdpDrawLine draws through its kept planes
+// (kLineBufferLines: none), and the frame depth.
+uint32_t restingLine = kLineBufferLines;
+bool restingDepth32 = false;
+
+void RestingLineLayers(uint32_t L, uint16_t* line, bool shadowHighlight, bool interlace) {
+  ChooseLineSprites(L);
+  WatchLineState(restingDepth32);
+  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+  const uint32_t hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
+  lineReads = {true, false, 0};
+  DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, hscroll);
+  lineReads.track = false;
+}
+
 // Line L (display enabled) through the cache; false when it was drawn.
 bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
@@ -1086,13 +1210,9 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptBulk& b = bulk[slot];
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
-  uint32_t lo, base;
-  PlaneBEdges(hscroll, lo, base);
-  const Words8 edges = RowEdges(line, lo, base);
-  std::memcpy(m.edges, &edges, sizeof m.edges);
-  if (base == kBase32) std::memcpy(b.moreEdges, line + kMoreEdgesFrom, sizeof b.moreEdges);
+  KeepEdges(m.edges, b.moreEdges, hscroll, line);
   lineReads = {true, false, 0};
-  VdpDrawLineLayersChosen(line, L, (Vdp.Set4 & 8) != 0, interlace);
+  DrawLayersThroughPlanes(L, line, (Vdp.Set4 & 8) != 0, interlace, hscroll);
   lineReads.track = false;
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
@@ -1143,7 +1263,12 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     --e.rest;
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
+    if (VdpShortcuts.KeptPlanes) {
+      restingLine = L;
+      restingDepth32 = depth32;
+    }
     DrawToFrame(L, depth32, line);
+    restingLine = kLineBufferLines;
     return;
   }
   if (RenderCachedLine(L, depth32, line)) {
@@ -1195,6 +1320,7 @@ void VdpRenderFrameLine(bool depth32) {
     // outside the VDP since shows now.
     if (!cacheLive) {
       for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
+      for (KeptPlanes& k : keptPlanes) k.valid = false;
       for (uint64_t& d : rowDrawing) d = 0;
       stateWatch.serial = 0;
       for (LineChoice& c : lineChoices) c.serial = 0;
@@ -1232,7 +1358,10 @@ void VdpDrawLine(uint16_t* line) {
   } else {
     const bool interlace = (Vdp.Set4 & 4) != 0;
     VdpSpriteListUpkeep(interlace);
-    VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
+    if (restingLine == Vdp.Line_Num)
+      RestingLineLayers(restingLine, line, (Vdp.Set4 & 8) != 0, interlace);
+    else
+      VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
   }
 }
 
