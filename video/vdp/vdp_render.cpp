@@ -1007,7 +1007,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
       const uint32_t index = VdpLineSprites.Index[i];
       if (b.index[i] != index) return false;
       const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-      if (std::memcmp(&b.sprites[i], &s, sizeof s) != 0) return false;
+      if (!SameSprite(b.sprites[i], s)) return false;
     }
     m.spriteSerial = spriteListSerial;
   }
