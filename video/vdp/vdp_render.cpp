@@ -1104,9 +1104,10 @@ bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
 
 // Line L's layers, its sprites chosen and its line state watched, with
 // lineReads tracking: the planes and window from its kept planes where they
-// serve (else drawn and kept), then the sprites.
+// serve (else drawn and kept), then the sprites (their blocks tracked when
+// trackSprites is set).
 void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, bool interlace,
-                             uint32_t hscroll) {
+                             uint32_t hscroll, bool trackSprites) {
   if (!VdpShortcuts.KeptPlanes) {
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
     return;
@@ -1141,6 +1142,7 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
     k.valid = true;
     CopyKept<sizeof keptPlaneWords[L]>(keptPlaneWords[L], line);
   }
+  lineReads.track = trackSprites;
   DrawLineChosenSprites(line, L, shadowHighlight, interlace);
 }
 
@@ -1155,7 +1157,7 @@ void RestingLineLayers(uint32_t L, uint16_t* line, bool shadowHighlight, bool in
   const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
   const uint32_t hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
   lineReads = {true, false, 0};
-  DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, hscroll);
+  DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, hscroll, false);
   lineReads.track = false;
 }
 
@@ -1212,7 +1214,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptWords& w = keptWords[slot][L];
   KeepEdges(m.edges, b.moreEdges, hscroll, line);
   lineReads = {true, false, 0};
-  DrawLayersThroughPlanes(L, line, (Vdp.Set4 & 8) != 0, interlace, hscroll);
+  DrawLayersThroughPlanes(L, line, (Vdp.Set4 & 8) != 0, interlace, hscroll, true);
   lineReads.track = false;
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
