@@ -1146,18 +1146,33 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
   DrawLineChosenSprites(line, L, shadowHighlight, interlace);
 }
 
-// The resting line whose layers VdpDrawLine draws through its kept planes
-// (kLineBufferLines: none), and the frame depth.
-uint32_t restingLine = kLineBufferLines;
-bool restingDepth32 = false;
-
-void RestingLineLayers(uint32_t L, uint16_t* line, bool shadowHighlight, bool interlace) {
-  ChooseLineSprites(L);
-  WatchLineState(restingDepth32);
+inline uint32_t HScrollWords(uint32_t L) {
   const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
-  const uint32_t hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
+  return VramWord(entry) | VramWord(entry + 2) << 16;
+}
+
+// The line whose layers VdpDrawLine (from DrawToFrame) draws through
+// DrawLayersThroughPlanes (kLineBufferLines: none): a resting line, or one
+// that the cache draws and keeps (its sprites chosen, its line state watched
+// and its H-scroll words read before; its reads noted in lineReads).
+struct PlanesDraw {
+  uint32_t line = kLineBufferLines;
+  bool kept;
+  bool depth32;
+  uint32_t hscroll;
+};
+PlanesDraw planesDraw;
+
+void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
+  PlanesDraw& d = planesDraw;
+  const uint32_t L = d.line;
+  if (!d.kept) {
+    ChooseLineSprites(L);
+    WatchLineState(d.depth32);
+    d.hscroll = HScrollWords(L);
+  }
   lineReads = {true, false, 0};
-  DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, hscroll, false);
+  DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, d.hscroll, d.kept);
   lineReads.track = false;
 }
 
@@ -1167,8 +1182,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   VdpSpriteListUpkeep(interlace);
   ChooseLineSprites(L);
   WatchLineState(depth32);
-  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
-  const uint32_t hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
+  const uint32_t hscroll = HScrollWords(L);
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   LineRest& rest = lineRests[L];
   KeptLine* kept = keptLines[L];
@@ -1213,24 +1227,14 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
   KeepEdges(m.edges, b.moreEdges, hscroll, line);
-  lineReads = {true, false, 0};
-  DrawLayersThroughPlanes(L, line, (Vdp.Set4 & 8) != 0, interlace, hscroll, true);
-  lineReads.track = false;
-  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
-  const uint32_t n = 2 * (160 - trim);
-  const TailTable& t = TailCodes();
-  if (depth32) {
-    uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
-    LineToFrame(dst, line, n, t, ColorTable32);
-    CopyKept<sizeof px.frame32>(px.frame32, dst + 8);
-  } else {
-    uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
-    LineToFrame(dst, line, n, t, ColorTable16);
-    CopyKept<sizeof px.frame16>(px.frame16, dst + 8);
-  }
+  planesDraw = {L, true, depth32, hscroll};
+  DrawToFrame(L, depth32, line);
+  planesDraw.line = kLineBufferLines;
+  if (depth32)
+    CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
+  else
+    CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
   px.colorEpoch = ColorTablesEpoch;
-  composedAtLine[L] = true;
-  VdpConvertLineColors(line);
   CopyKept<sizeof w.words>(w.words, line);
   if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
     b.state = stateWatch.state;
@@ -1265,12 +1269,9 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     --e.rest;
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
-    if (VdpShortcuts.KeptPlanes) {
-      restingLine = L;
-      restingDepth32 = depth32;
-    }
+    if (VdpShortcuts.KeptPlanes) planesDraw = {L, false, depth32, 0};
     DrawToFrame(L, depth32, line);
-    restingLine = kLineBufferLines;
+    planesDraw.line = kLineBufferLines;
     return;
   }
   if (RenderCachedLine(L, depth32, line)) {
@@ -1360,8 +1361,8 @@ void VdpDrawLine(uint16_t* line) {
   } else {
     const bool interlace = (Vdp.Set4 & 4) != 0;
     VdpSpriteListUpkeep(interlace);
-    if (restingLine == Vdp.Line_Num)
-      RestingLineLayers(restingLine, line, (Vdp.Set4 & 8) != 0, interlace);
+    if (planesDraw.line == Vdp.Line_Num)
+      PlanesDrawLayers(line, (Vdp.Set4 & 8) != 0, interlace);
     else
       VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
   }
