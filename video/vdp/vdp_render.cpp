@@ -892,11 +892,14 @@ uint64_t drawings = 0;  // the last drawing number handed out
 uint64_t rowDrawing[kLineBufferLines];
 
 // The kept planes of each line, as KeptLine and KeptBulk less the sprites.
+// Planes that keep changing rest as lines do (misses, rest and backoff as
+// in LineRest): they are drawn plainly, without being kept.
 struct KeptPlanes {
   uint64_t stamp, blocks, stateSerial;
   uint32_t hscroll;
   uint16_t edges[8];
   bool valid;
+  uint8_t misses, rest, backoff;
 };
 struct KeptPlanesBulk {
   uint16_t moreEdges[64];
@@ -1064,7 +1067,7 @@ struct LineChoice {
 LineChoice lineChoices[kLineBufferLines];
 
 // VdpSelectLineSprites(L), or what it chose the last time from the same.
-void ChooseLineSprites(uint32_t L) {
+__attribute__((always_inline)) inline void ChooseLineSprites(uint32_t L) {
   LineChoice& c = lineChoices[L];
   const uint32_t limit = VdpRenderOptions.SpriteLimit & 1, cells = Vdp.H_Cells >= 40 ? 40 : 32;
   if (c.serial == spriteListSerial && c.limit == limit && c.cells == cells) {
@@ -1083,6 +1086,26 @@ void ChooseLineSprites(uint32_t L) {
   c.cells = cells;
   c.count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   std::memcpy(c.index, VdpLineSprites.Index, sizeof(uint32_t) * c.count);
+}
+
+// Whether line L's planes go through its kept planes this time (else they
+// rest for one more frame).
+inline bool PlanesAwake(uint32_t L) {
+  if (!VdpShortcuts.KeptPlanes) return false;
+  KeptPlanes& k = keptPlanes[L];
+  if (k.rest == 0) return true;
+  --k.rest;
+  return false;
+}
+inline void NotePlanes(KeptPlanes& k, bool reused) {
+  if (reused) {
+    k.misses = 0;
+    k.backoff = kFirstRest;
+  } else if (++k.misses >= kMissesBeforeRest) {
+    k.rest = k.backoff;
+    k.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * k.backoff, kLongestRest));
+    k.misses = 0;
+  }
 }
 
 // Whether line L's kept planes are those it would draw now (the line state
@@ -1108,12 +1131,10 @@ bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
 // trackSprites is set).
 void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, bool interlace,
                              uint32_t hscroll, bool trackSprites) {
-  if (!VdpShortcuts.KeptPlanes) {
-    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
-    return;
-  }
   KeptPlanes& k = keptPlanes[L];
-  if (PlanesReusable(L, hscroll, line)) {
+  const bool reused = PlanesReusable(L, hscroll, line);
+  NotePlanes(k, reused);
+  if (reused) {
     CopyKept<sizeof keptPlaneWords[L]>(line, keptPlaneWords[L]);
     lineReads.blocks |= k.blocks;
     ++VdpLineCacheCounts.PlanesReused;
@@ -1160,6 +1181,7 @@ struct PlanesDraw {
   bool kept;
   bool depth32;
   uint32_t hscroll;
+  bool throughPlanes;  // false: the planes rest (or are switched off)
 };
 PlanesDraw planesDraw;
 
@@ -1172,7 +1194,10 @@ void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
     d.hscroll = HScrollWords(L);
   }
   lineReads = {true, false, 0};
-  DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, d.hscroll, d.kept);
+  if (d.throughPlanes)
+    DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, d.hscroll, d.kept);
+  else
+    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
   lineReads.track = false;
 }
 
@@ -1227,7 +1252,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
   KeepEdges(m.edges, b.moreEdges, hscroll, line);
-  planesDraw = {L, true, depth32, hscroll};
+  planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
   DrawToFrame(L, depth32, line);
   planesDraw.line = kLineBufferLines;
   if (depth32)
@@ -1269,7 +1294,7 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     --e.rest;
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
-    if (VdpShortcuts.KeptPlanes) planesDraw = {L, false, depth32, 0};
+    if (PlanesAwake(L)) planesDraw = {L, false, depth32, 0, true};
     DrawToFrame(L, depth32, line);
     planesDraw.line = kLineBufferLines;
     return;
@@ -1323,7 +1348,11 @@ void VdpRenderFrameLine(bool depth32) {
     // outside the VDP since shows now.
     if (!cacheLive) {
       for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
-      for (KeptPlanes& k : keptPlanes) k.valid = false;
+      for (KeptPlanes& k : keptPlanes) {
+        k.valid = false;
+        k.misses = k.rest = 0;
+        k.backoff = kFirstRest;
+      }
       for (uint64_t& d : rowDrawing) d = 0;
       stateWatch.serial = 0;
       for (LineChoice& c : lineChoices) c.serial = 0;
