@@ -855,6 +855,9 @@ struct KeptLine {
   uint16_t edges[8];
   uint8_t spriteCount;
   bool collided;  // its sprites set the collision bit
+  // Its words hold those columns as they were before drawing (no sprite
+  // reached them): a row holding its words holds its edges.
+  bool keepsEdges;
 };
 static_assert(sizeof(KeptLine) == 64);
 
@@ -998,7 +1001,7 @@ inline void KeepEdges(uint16_t* keptEdges, uint16_t* moreEdges, uint32_t hscroll
 }
 
 bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
-              const uint16_t* row) {
+              const uint16_t* row, uint64_t rowHolds) {
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
   if (m.stateSerial != stateWatch.serial) {
     if (std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0) return false;
@@ -1019,7 +1022,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
       if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
     m.stamp = VdpVramWatch.Clock;
   }
-  return SameEdges(m.edges, b.moreEdges, hscroll, row);
+  return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(m.edges, b.moreEdges, hscroll, row);
 }
 
 // N bytes (a multiple of 16) from src to dst, 32 at a time where the host
@@ -1214,9 +1217,10 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptBulk* bulk = keptBulk[L];
   // The drawing reused last (the one the next draw does not replace) first.
   const uint32_t last = (rest.slot & 1) ^ 1;
-  const uint32_t hit = Reusable(kept[last], bulk[last], hscroll, count, line)             ? last
-                       : Reusable(kept[last ^ 1], bulk[last ^ 1], hscroll, count, line) ? last ^ 1
-                                                                                         : 2;
+  const uint64_t holds = rowDrawing[L];
+  const uint32_t hit = Reusable(kept[last], bulk[last], hscroll, count, line, holds)             ? last
+                       : Reusable(kept[last ^ 1], bulk[last ^ 1], hscroll, count, line, holds) ? last ^ 1
+                                                                                                : 2;
   if (hit < 2) {
     const KeptLine& m = kept[hit];
     KeptPixels& b = keptPixels[hit][L];
@@ -1280,6 +1284,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   }
   m.stamp = VdpVramWatch.Clock;
   m.collided = lineReads.collided;
+  m.keepsEdges = SameEdges(m.edges, b.moreEdges, hscroll, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
   return false;
