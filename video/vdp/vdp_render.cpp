@@ -766,6 +766,7 @@ struct StateWatchRecord {
   alignas(16) uint32_t regs[kStateRegWords];
   LineState state;
   uint64_t serial;
+  uint64_t hash;  // StateHash(state)
 };
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
@@ -835,28 +836,41 @@ bool SameLineState(const StateWatchRecord& w, bool depth32) {
   return SameLineStateIn(w, depth32);
 }
 
+// A fingerprint of a line state: states of different fingerprints differ
+// (a kept line's copy is compared only when the fingerprints are equal).
+uint64_t StateHash(const LineState& k) {
+  uint64_t w[(sizeof k + 7) / 8] = {};
+  std::memcpy(w, &k, sizeof k);
+  uint64_t h = 0;
+  for (const uint64_t x : w) {
+    h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+  }
+  return h;
+}
+
 void WatchLineState(bool depth32) {
   if (stateWatch.serial != 0 && SameLineState(stateWatch, depth32)) return;
   BuildState(stateWatch.state, depth32);
   std::memcpy(stateWatch.regs, &Vdp, sizeof stateWatch.regs);
   stateWatch.serial = ++stateSerials;
+  stateWatch.hash = StateHash(stateWatch.state);
 }
 
 // What each lookup of a kept line reads.
-struct KeptLine {
+struct alignas(64) KeptLine {
   uint64_t drawing;       // the number of the drawing it holds (0: none)
   uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
   uint64_t blocks;        // the VRAM blocks it read
   uint64_t stateSerial;   // a serial of its line state
+  uint64_t stateHash;     // the fingerprint of its line state
   uint64_t spriteSerial;  // a change count of the list its sprites were found in
   uint32_t hscroll;       // the line's plane A word, plane B word above it
-  // The row's columns that plane B leaves, before drawing: lane i < lo the
-  // column i, lane i >= lo the column base + i (see PlaneBEdges).
-  uint16_t edges[8];
   uint8_t spriteCount;
   bool collided;  // its sprites set the collision bit
-  // Its words hold those columns as they were before drawing (no sprite
-  // reached them): a row holding its words holds its edges.
+  // Its words hold the row's columns that plane B leaves as they were before
+  // drawing (no sprite reached them): a row holding its words holds its
+  // edges.
   bool keepsEdges;
 };
 static_assert(sizeof(KeptLine) == 64);
@@ -873,6 +887,9 @@ struct KeptWords {
   alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
 };
 struct KeptBulk {
+  // The row's columns that plane B leaves, before drawing: lane i < lo the
+  // column i, lane i >= lo the column base + i (see PlaneBEdges).
+  uint16_t edges[8];
   uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
   LineState state;         // the line state of stateSerial
   uint32_t index[80];
@@ -898,7 +915,7 @@ uint64_t rowDrawing[kLineBufferLines];
 // Planes that keep changing rest as lines do (misses, rest and backoff as
 // in LineRest): they are drawn plainly, without being kept.
 struct KeptPlanes {
-  uint64_t stamp, blocks, stateSerial;
+  uint64_t stamp, blocks, stateSerial, stateHash;
   uint32_t hscroll;
   uint16_t edges[8];
   bool valid;
@@ -1004,7 +1021,8 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
               const uint16_t* row, uint64_t rowHolds) {
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
   if (m.stateSerial != stateWatch.serial) {
-    if (std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0) return false;
+    if (m.stateHash != stateWatch.hash || std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0)
+      return false;
     m.stateSerial = stateWatch.serial;
   }
   // (The same list and line state choose the same sprites.)
@@ -1022,7 +1040,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
       if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
     m.stamp = VdpVramWatch.Clock;
   }
-  return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(m.edges, b.moreEdges, hscroll, row);
+  return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(b.edges, b.moreEdges, hscroll, row);
 }
 
 // N bytes (a multiple of 16) from src to dst, 32 at a time where the host
@@ -1117,7 +1135,9 @@ bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
   KeptPlanes& k = keptPlanes[L];
   if (!k.valid || k.hscroll != hscroll) return false;
   if (k.stateSerial != stateWatch.serial) {
-    if (std::memcmp(&keptPlanesBulk[L].state, &stateWatch.state, sizeof stateWatch.state) != 0) return false;
+    if (k.stateHash != stateWatch.hash ||
+        std::memcmp(&keptPlanesBulk[L].state, &stateWatch.state, sizeof stateWatch.state) != 0)
+      return false;
     k.stateSerial = stateWatch.serial;
   }
   if (VdpVramWatch.Clock != k.stamp) {
@@ -1161,6 +1181,7 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
     if (!k.valid || k.stateSerial != stateWatch.serial) {
       b.state = stateWatch.state;
       k.stateSerial = stateWatch.serial;
+      k.stateHash = stateWatch.hash;
     }
     k.hscroll = hscroll;
     k.valid = true;
@@ -1255,7 +1276,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptBulk& b = bulk[slot];
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
-  KeepEdges(m.edges, b.moreEdges, hscroll, line);
+  KeepEdges(b.edges, b.moreEdges, hscroll, line);
   planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
   DrawToFrame(L, depth32, line);
   planesDraw.line = kLineBufferLines;
@@ -1268,6 +1289,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
     b.state = stateWatch.state;
     m.stateSerial = stateWatch.serial;
+    m.stateHash = stateWatch.hash;
   }
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t index = VdpLineSprites.Index[i];
@@ -1284,7 +1306,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   }
   m.stamp = VdpVramWatch.Clock;
   m.collided = lineReads.collided;
-  m.keepsEdges = SameEdges(m.edges, b.moreEdges, hscroll, line);
+  m.keepsEdges = SameEdges(b.edges, b.moreEdges, hscroll, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
   return false;
