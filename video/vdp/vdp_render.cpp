@@ -691,11 +691,13 @@ namespace {
 // the one seen last, which carries a serial number (a new one at every
 // change, never handed out twice); a kept line whose serial is the current
 // one has that state without a compare, one with an older serial compares
-// its copy once and takes the current serial when equal. The sprite list's
-// change count and the VRAM clock are taken over the same way. What every
-// lookup reads lies in one 64-byte record per kept line, the words and the
-// copies for those compares apart; and a row that still holds the kept
-// words (nothing else wrote it since) is not copied again.
+// its copy once (only when the fingerprints of the two states agree) and
+// takes the current serial when equal. The sprite list's change count and
+// the VRAM clock are taken over the same way. What every lookup reads lies
+// in one 64-byte record per kept line, the words and the copies for those
+// compares apart; and a row that still holds the kept words (nothing else
+// wrote it since) is not copied again, nor are its edges compared when the
+// drawing left them as they were.
 //
 // Each line also keeps the row as its planes and window left it, before the
 // sprites (the kept planes), under the same conditions less the sprites: a
