@@ -468,8 +468,10 @@ TEST_F(VdpTest, LineCacheWatchesBlocksThatLinesBeginToRead) {
 // pattern row and a name of each plane through the data port, the palette,
 // V-scroll and H-scroll words, bytes written between frames behind the
 // watch's back, a sprite coming onto lines that had none, rows written by
-// plain lines, and the frame depth. Every row and frame pixel must stay that
-// of plain drawing, with the kept planes on and off.
+// plain lines, and the frame depth; later, the pictures at rest, the sprite
+// table moved mid-frame to a copy whose sprites lie further right (the
+// records' X taken from it alone) and back. Every row and frame pixel must
+// stay that of plain drawing, with the kept planes on and off.
 struct PlanesCase {
   const char* name;
   bool shadowHighlight;
@@ -496,7 +498,17 @@ TEST_P(LineCachePlanes, SpritesOverKeptPlanesMatchDrawnLines) {
       if (f == 12) Vram[0x0140 ^ 1] ^= 0xFF;  // as a tool writes, between frames
       if (f == 14) PokeVram(0xD800 + 8 * 79, {128 + 204});
       if (f == 16) PokeVram(0xD800 + 8 * 79, {128 + 150});
+      if (f == 30) {
+        // (0xA400-0xA67F: no pattern of the scene.)
+        for (uint32_t k = 0; k < 80; ++k)
+          for (uint32_t w = 0; w < 4; ++w) {
+            const uint32_t v = VWord(0xD800 + 8 * k + 2 * w);
+            PokeVram(0xA400 + 8 * k + 2 * w, {w == 3 ? v + 5 : v});
+          }
+      }
+      if (f == 43) WriteReg(5, 0xD800 >> 9);
     }
+    if (f == 40 && l == 100) WriteReg(5, 0xA400 >> 9);
     switch (f * 1000 + static_cast<int>(l)) {
       case 4050: PokeVram(0x0120, {0x1234, 0x5678}); break;             // a pattern row
       case 5101: PokeVram(0xC000 + 2 * 65, {0x1810}); break;            // plane A name
@@ -513,7 +525,7 @@ TEST_P(LineCachePlanes, SpritesOverKeptPlanesMatchDrawnLines) {
     }
   };
   auto depth = [](int f) { return f != 18 && f != 19; };
-  constexpr int kFrames = 24;
+  constexpr int kFrames = 46;
   const Recording plain = RunFramesAt(c.shadowHighlight, false, depth, kFrames, between);
   SetUp();
   const VdpLineCacheCountsRecord before = VdpLineCacheCounts;

@@ -86,6 +86,13 @@ struct alignas(64) SpriteDraw {
 };
 SpriteDraw spriteDraws[80];
 
+// When each record of VdpSpriteList last changed, by a clock its builders
+// (its only writers besides a reset, which drops the line cache) advance at
+// every change: a kept line's sprites are as drawn while none of their
+// records changed after its drawing.
+uint64_t spriteRecordClock = 0;
+uint64_t spriteRecordStamp[80];
+
 void FillSpriteDraw(uint32_t i) {
   const VdpSprite& s = VdpSpriteList.Sprites[i];
   SpriteDraw& d = spriteDraws[i];
@@ -186,6 +193,7 @@ bool BuildList(bool interlaced) {
     if (!SameSprite(s, old)) {
       changed = true;
       old = s;
+      spriteRecordStamp[n] = ++spriteRecordClock;
     }
     ++n;
     if (link == 0 || n >= 80) break;
@@ -219,7 +227,10 @@ bool UpdateListX() {
     VdpSprite& s = VdpSpriteList.Sprites[n];
     const int32_t x = static_cast<int32_t>(w3 & 0x1FF) - 128;
     const int32_t endX = x + 8 * static_cast<int32_t>((w1 >> 10) & 3) + 7;
-    if (s.X != x || s.EndX != endX || s.Tile != w2) changed = true;
+    if (s.X != x || s.EndX != endX || s.Tile != w2) {
+      changed = true;
+      spriteRecordStamp[n] = ++spriteRecordClock;
+    }
     s.X = x;
     s.EndX = endX;
     s.Tile = w2;
@@ -677,7 +688,7 @@ namespace {
 //   renderer switches and frame depth it read (the line state) are the
 //   same, compared by value,
 // - its H-scroll words and its number of chosen sprites are the same,
-// - its chosen sprites and their records are the same,
+// - its chosen sprites are the same and their records did not change since,
 // - no VRAM block that its name-table rows and pattern rows lie in changed
 //   since (the VRAM watch's block clock),
 // - and the columns of the line-buffer row that plane B does not cover (left
@@ -867,6 +878,7 @@ struct alignas(64) KeptLine {
   uint64_t stateSerial;   // a serial of its line state
   uint64_t stateHash;     // the fingerprint of its line state
   uint64_t spriteSerial;  // a change count of the list its sprites were found in
+  uint64_t spriteClock;   // spriteRecordClock when drawn
   uint32_t hscroll;       // the line's plane A word, plane B word above it
   uint8_t spriteCount;
   bool collided;  // its sprites set the collision bit
@@ -895,7 +907,6 @@ struct KeptBulk {
   uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
   LineState state;         // the line state of stateSerial
   uint32_t index[80];
-  VdpSprite sprites[80];
 };
 
 // Two kept drawings per line: a line whose drawing changes the columns
@@ -1031,9 +1042,8 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
   if (m.spriteSerial != spriteListSerial) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t index = VdpLineSprites.Index[i];
-      if (b.index[i] != index) return false;
-      const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-      if (!SameSprite(b.sprites[i], s)) return false;
+      if (b.index[i] != index || spriteRecordStamp[index < 80 ? index : index % 80] > m.spriteClock)
+        return false;
     }
     m.spriteSerial = spriteListSerial;
   }
@@ -1293,12 +1303,9 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
     m.stateSerial = stateWatch.serial;
     m.stateHash = stateWatch.hash;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t index = VdpLineSprites.Index[i];
-    b.index[i] = index;
-    b.sprites[i] = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-  }
+  std::memcpy(b.index, VdpLineSprites.Index, sizeof(uint32_t) * count);
   m.spriteSerial = spriteListSerial;
+  m.spriteClock = spriteRecordClock;
   m.spriteCount = static_cast<uint8_t>(count);
   m.hscroll = hscroll;
   m.blocks = lineReads.blocks;
