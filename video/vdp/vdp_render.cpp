@@ -1224,6 +1224,7 @@ PlanesDraw planesDraw;
 void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
   PlanesDraw& d = planesDraw;
   const uint32_t L = d.line;
+  d.line = kLineBufferLines;  // taken
   if (!d.kept) {
     ChooseLineSprites(L);
     WatchLineState(d.depth32);
@@ -1291,7 +1292,13 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeepEdges(b.edges, b.moreEdges, hscroll, line);
   planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
   DrawToFrame(L, depth32, line);
-  planesDraw.line = kLineBufferLines;
+  if (planesDraw.line != kLineBufferLines) {
+    // (Drawn without noting its reads: nothing is kept.)
+    planesDraw.line = kLineBufferLines;
+    m.drawing = 0;
+    rowDrawing[L] = 0;
+    return false;
+  }
   if (depth32)
     CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
   else
