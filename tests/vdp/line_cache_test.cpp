@@ -465,13 +465,13 @@ TEST_F(VdpTest, LineCacheWatchesBlocksThatLinesBeginToRead) {
 
 // Sprites that move at every frame (their lines rest or are drawn again over
 // their kept planes) while what the planes read changes by every route: a
-// pattern row and a name of each plane through the data port, the palette,
-// V-scroll and H-scroll words, bytes written between frames behind the
-// watch's back, a sprite coming onto lines that had none, rows written by
-// plain lines, and the frame depth; later, the pictures at rest, the sprite
-// table moved mid-frame to a copy whose sprites lie further right (the
-// records' X taken from it alone) and back. Every row and frame pixel must
-// stay that of plain drawing, with the kept planes on and off.
+// pattern row, a plane A name and every plane B name through the data port,
+// the palette, V-scroll and H-scroll words, bytes written between frames
+// behind the watch's back, a sprite coming onto lines that had none, rows
+// written by plain lines, and the frame depth; later, the pictures at rest,
+// the sprite table moved mid-frame to a copy whose sprites lie further right
+// (the records' X taken from it alone) and back. Every row and frame pixel
+// must stay that of plain drawing, with the kept planes on and off.
 struct PlanesCase {
   const char* name;
   bool shadowHighlight;
