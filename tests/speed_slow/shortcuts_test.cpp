@@ -47,6 +47,7 @@ struct FrameHashes {
 struct Shortcuts {
   bool composeAtLine = false;
   bool lineCache = false;
+  bool keptPlanes = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
@@ -61,6 +62,7 @@ struct Shortcuts {
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
   VdpShortcuts.LineCache = s.lineCache;
+  VdpShortcuts.KeptPlanes = s.keptPlanes;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
@@ -141,6 +143,8 @@ const Case kCases[] = {
     {"line composition, 16-bit pixels", {.composeAtLine = true}, false, 600},
     {"line cache", {.composeAtLine = true, .lineCache = true}, true, 3000},
     {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
+    {"kept planes", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, true, 3000},
+    {"kept planes, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
     {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
@@ -154,6 +158,7 @@ const Case kCases[] = {
     {"every shortcut",
      {.composeAtLine = true,
       .lineCache = true,
+      .keptPlanes = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,

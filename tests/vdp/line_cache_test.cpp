@@ -463,6 +463,92 @@ TEST_F(VdpTest, LineCacheWatchesBlocksThatLinesBeginToRead) {
   EXPECT_NE(0, std::memcmp(&plain.rows[3 * kFrame], &plain.rows[4 * kFrame], 2 * kFrame));
 }
 
+// Sprites that move at every frame (their lines rest or are drawn again over
+// their kept planes) while what the planes read changes by every route: a
+// pattern row, a plane A name and every plane B name through the data port,
+// the palette, V-scroll and H-scroll words, bytes written between frames
+// behind the watch's back, a sprite coming onto lines that had none, rows
+// written by plain lines, and the frame depth; later, the pictures at rest,
+// the sprite table moved mid-frame to a copy whose sprites lie further right
+// (the records' X taken from it alone) and back. Every row and frame pixel
+// must stay that of plain drawing, with the kept planes on and off.
+struct PlanesCase {
+  const char* name;
+  bool shadowHighlight;
+  bool keptPlanes;
+};
+void PrintTo(const PlanesCase& c, std::ostream* os) { *os << c.name; }
+class LineCachePlanes : public VdpTest, public ::testing::WithParamInterface<PlanesCase> {};
+
+TEST_P(LineCachePlanes, SpritesOverKeptPlanesMatchDrawnLines) {
+  const PlanesCase c = GetParam();
+  std::vector<uint32_t> spriteX(80);
+  auto between = [&spriteX, &c](int f, uint32_t l) {
+    VdpShortcuts.KeptPlanes = c.keptPlanes;
+    if (l == 0) {
+      if (f == 0) {
+        for (uint32_t k = 0; k < 80; ++k) spriteX[k] = VWord(0xD800 + 8 * k + 6);
+        // Lines 200-223 without sprites (sprite 79 comes onto them later).
+        for (uint32_t k = 0; k < 80; ++k)
+          if ((VWord(0xD800 + 8 * k) & 0x1FF) + 32 > 128 + 200) PokeVram(0xD800 + 8 * k, {128 + 150});
+      }
+      // Every sprite a few pixels further at every frame but the last ones.
+      if (f < 22)
+        for (uint32_t k = 0; k < 79; ++k) PokeVram(0xD800 + 8 * k + 6, {spriteX[k] + 3u * static_cast<uint32_t>(f)});
+      if (f == 12) Vram[0x0140 ^ 1] ^= 0xFF;  // as a tool writes, between frames
+      if (f == 14) PokeVram(0xD800 + 8 * 79, {128 + 204});
+      if (f == 16) PokeVram(0xD800 + 8 * 79, {128 + 150});
+      if (f == 30) {
+        // (0xA400-0xA67F: no pattern of the scene.)
+        for (uint32_t k = 0; k < 80; ++k)
+          for (uint32_t w = 0; w < 4; ++w) {
+            const uint32_t v = VWord(0xD800 + 8 * k + 2 * w);
+            PokeVram(0xA400 + 8 * k + 2 * w, {w == 3 ? v + 5 : v});
+          }
+      }
+      if (f == 43) WriteReg(5, 0xD800 >> 9);
+    }
+    if (f == 40 && l == 100) WriteReg(5, 0xA400 >> 9);
+    switch (f * 1000 + static_cast<int>(l)) {
+      case 4050: PokeVram(0x0120, {0x1234, 0x5678}); break;             // a pattern row
+      case 5101: PokeVram(0xC000 + 2 * 65, {0x1810}); break;            // plane A name
+      case 6030:  // every plane B name
+        WriteReg(15, 2);
+        Command(kVramWrite, 0xE000);
+        for (uint32_t i = 0; i < 64 * 32; ++i) VdpWriteDataWord((i * 7 + 3) % 0x500);
+        break;
+      case 7030: Command(kCramWrite, 0x22); VdpWriteDataWord(0x0ACE); break;
+      case 8060: Command(kVsramWrite, 0x02); VdpWriteDataWord(0x0123); break;
+      case 9140: PokeVram(0xDC00 + 4 * 150, {0x0015, 0x0102}); break;   // H-scroll words
+      case 10000: RowsByPlainLines(); break;
+      default: break;
+    }
+  };
+  auto depth = [](int f) { return f != 18 && f != 19; };
+  constexpr int kFrames = 46;
+  const Recording plain = RunFramesAt(c.shadowHighlight, false, depth, kFrames, between);
+  SetUp();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  const Recording cached = RunFramesAt(c.shadowHighlight, true, depth, kFrames, between);
+  ExpectSameRecording(plain, cached);
+  const uint64_t planes = VdpLineCacheCounts.PlanesReused - before.PlanesReused;
+  if (c.keptPlanes) {
+    // Most lines with sprites, at most frames.
+    EXPECT_GT(planes, 150u * 12);
+    EXPECT_GT(VdpLineCacheCounts.Rested - before.Rested, 150u * 6);
+  } else {
+    EXPECT_EQ(planes, 0u);
+  }
+}
+
+const PlanesCase kPlanesCases[] = {
+    {"Normal", false, true},
+    {"ShadowHighlight", true, true},
+    {"Off", false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Scenes, LineCachePlanes, ::testing::ValuesIn(kPlanesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A line drawn while the cache was off leaves nothing behind: switching it
 // on again starts from nothing.
 TEST_F(VdpTest, LineCacheSwitchedOffAndOnStartsAfresh) {

@@ -205,9 +205,15 @@ void VdpComposeFrame32();
 // they happen; writes from elsewhere are found at the next frame's start.
 // Each line keeps its last two drawings; a line that keeps changing is drawn
 // plainly for a few frames (a rest that grows while it goes on changing).
+//
+// KeptPlanes (with LineCache): each line also keeps its planes and window
+// before the sprites; a line drawn again (or resting) whose planes, window
+// and their inputs are as they were takes those words and draws only its
+// sprites.
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
+  bool KeptPlanes = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

@@ -89,5 +89,6 @@ void VdpLineRowWritten(uint32_t l);
 // them while they rested (for tests and measurements).
 struct VdpLineCacheCountsRecord {
   uint64_t Reused = 0, Drawn = 0, Rested = 0;
+  uint64_t PlanesReused = 0;  // lines drawn (or rested) over their kept planes
 };
 extern VdpLineCacheCountsRecord VdpLineCacheCounts;

@@ -103,6 +103,13 @@ struct alignas(64) SpriteDraw {
 static_assert(sizeof(SpriteDraw) == 64);
 SpriteDraw spriteDraws[80];
 
+// When each record of VdpSpriteList last changed, by a clock its builders
+// (its only writers besides a reset, which drops the line cache) advance at
+// every change: a kept line's sprites are as drawn while none of their
+// records changed after its drawing.
+uint64_t spriteRecordClock = 0;
+uint64_t spriteRecordStamp[80];
+
 void FillSpriteDraw(uint32_t i) {
   const VdpSprite& s = VdpSpriteList.Sprites[i];
   SpriteDraw& d = spriteDraws[i];
@@ -164,6 +171,7 @@ LineReads lineReads;
 namespace {
 namespace base_isa {
 #include "video/vdp/vdp_render_layers.h"
+#include "video/vdp/vdp_render_sprites.h"
 }  // namespace base_isa
 }  // namespace
 #if defined(KIVO_VDP_SSSE3)
@@ -173,6 +181,7 @@ namespace {
 namespace avx2_isa {
 #define KIVO_VDP_LAYERS_AVX2 1
 #include "video/vdp/vdp_render_layers.h"
+#include "video/vdp/vdp_render_sprites.h"
 #undef KIVO_VDP_LAYERS_AVX2
 }  // namespace avx2_isa
 }  // namespace
@@ -217,6 +226,7 @@ bool BuildList(bool interlaced) {
     if (!SameSprite(s, old)) {
       changed = true;
       old = s;
+      spriteRecordStamp[n] = ++spriteRecordClock;
     }
     ++n;
     if (link == 0 || n >= 80) break;
@@ -250,7 +260,10 @@ bool UpdateListX() {
     VdpSprite& s = VdpSpriteList.Sprites[n];
     const int32_t x = static_cast<int32_t>(w3 & 0x1FF) - 128;
     const int32_t endX = x + 8 * static_cast<int32_t>((w1 >> 10) & 3) + 7;
-    if (s.X != x || s.EndX != endX || s.Tile != w2) changed = true;
+    if (s.X != x || s.EndX != endX || s.Tile != w2) {
+      changed = true;
+      spriteRecordStamp[n] = ++spriteRecordClock;
+    }
     s.X = x;
     s.EndX = endX;
     s.Tile = w2;
@@ -311,6 +324,18 @@ void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighli
 #endif
   base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
 }
+
+namespace {
+void DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 2) {
+    avx2_isa::DrawChosenSprites(line, lineNum, shadowHighlight, interlace);
+    return;
+  }
+#endif
+  base_isa::DrawChosenSprites(line, lineNum, shadowHighlight, interlace);
+}
+}  // namespace
 
 void VdpSelectLineSprites(uint32_t lineNum) {
 #if defined(KIVO_VDP_SSSE3)
@@ -1042,7 +1067,7 @@ namespace {
 //   renderer switches and frame depth it read (the line state) are the
 //   same, compared by value,
 // - its H-scroll words and its number of chosen sprites are the same,
-// - its chosen sprites and their records are the same,
+// - its chosen sprites are the same and their records did not change since,
 // - no VRAM block that its name-table rows and pattern rows lie in changed
 //   since (the VRAM watch's block clock),
 // - and the columns of the line-buffer row that plane B does not cover (left
@@ -1056,11 +1081,19 @@ namespace {
 // the one seen last, which carries a serial number (a new one at every
 // change, never handed out twice); a kept line whose serial is the current
 // one has that state without a compare, one with an older serial compares
-// its copy once and takes the current serial when equal. The sprite list's
-// change count and the VRAM clock are taken over the same way. What every
-// lookup reads lies in one 64-byte record per kept line, the words and the
-// copies for those compares apart; and a row that still holds the kept
-// words (nothing else wrote it since) is not copied again.
+// its copy once (only when the fingerprints of the two states agree) and
+// takes the current serial when equal. The sprite list's change count and
+// the VRAM clock are taken over the same way. What every lookup reads lies
+// in one 64-byte record per kept line, the words and the copies for those
+// compares apart; and a row that still holds the kept words (nothing else
+// wrote it since) is not copied again, nor are its edges compared when the
+// drawing left them as they were.
+//
+// Each line also keeps the row as its planes and window left it, before the
+// sprites (the kept planes), under the same conditions less the sprites: a
+// line drawn again whose planes are as they were (its sprites moved, or came
+// or went) takes those words and draws only its sprites over them. Lines
+// that rest take them too.
 struct LineState {
   uint32_t set2, set3, set4, bgColor;
   uint32_t scrA, scrB, win, hScr, hScrMask;
@@ -1125,6 +1158,7 @@ struct StateWatchRecord {
   alignas(16) uint32_t regs[kStateRegWords];
   LineState state;
   uint64_t serial;
+  uint64_t hash;  // StateHash(state)
 };
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
@@ -1194,26 +1228,43 @@ bool SameLineState(const StateWatchRecord& w, bool depth32) {
   return SameLineStateIn(w, depth32);
 }
 
+// A fingerprint of a line state: states of different fingerprints differ
+// (a kept line's copy is compared only when the fingerprints are equal).
+uint64_t StateHash(const LineState& k) {
+  uint64_t w[(sizeof k + 7) / 8] = {};
+  std::memcpy(w, &k, sizeof k);
+  uint64_t h = 0;
+  for (const uint64_t x : w) {
+    h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+  }
+  return h;
+}
+
 void WatchLineState(bool depth32) {
   if (stateWatch.serial != 0 && SameLineState(stateWatch, depth32)) return;
   BuildState(stateWatch.state, depth32);
   std::memcpy(stateWatch.regs, &Vdp, sizeof stateWatch.regs);
   stateWatch.serial = ++stateSerials;
+  stateWatch.hash = StateHash(stateWatch.state);
 }
 
 // What each lookup of a kept line reads.
-struct KeptLine {
+struct alignas(64) KeptLine {
   uint64_t drawing;       // the number of the drawing it holds (0: none)
   uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
   uint64_t blocks;        // the VRAM blocks it read
   uint64_t stateSerial;   // a serial of its line state
+  uint64_t stateHash;     // the fingerprint of its line state
   uint64_t spriteSerial;  // a change count of the list its sprites were found in
+  uint64_t spriteClock;   // spriteRecordClock when drawn
   uint32_t hscroll;       // the line's plane A word, plane B word above it
-  // The row's columns that plane B leaves, before drawing: lane i < lo the
-  // column i, lane i >= lo the column base + i (see PlaneBEdges).
-  uint16_t edges[8];
   uint8_t spriteCount;
   bool collided;  // its sprites set the collision bit
+  // Its words hold the row's columns that plane B leaves as they were before
+  // drawing (no sprite reached them): a row holding its words holds its
+  // edges.
+  bool keepsEdges;
 };
 static_assert(sizeof(KeptLine) == 64);
 
@@ -1229,10 +1280,12 @@ struct KeptWords {
   alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
 };
 struct KeptBulk {
+  // The row's columns that plane B leaves, before drawing: lane i < lo the
+  // column i, lane i >= lo the column base + i (see PlaneBEdges).
+  uint16_t edges[8];
   uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
   LineState state;         // the line state of stateSerial
   uint32_t index[80];
-  VdpSprite sprites[80];
 };
 
 // Two kept drawings per line: a line whose drawing changes the columns
@@ -1249,6 +1302,24 @@ uint64_t drawings = 0;  // the last drawing number handed out
 // writer of a row other than the cache clears it (this file, and the 32X
 // line through VdpLineRowWritten); a reset or state load drops the cache.
 uint64_t rowDrawing[kLineBufferLines];
+
+// The kept planes of each line, as KeptLine and KeptBulk less the sprites.
+// Planes that keep changing rest as lines do (misses, rest and backoff as
+// in LineRest): they are drawn plainly, without being kept.
+struct KeptPlanes {
+  uint64_t stamp, blocks, stateSerial, stateHash;
+  uint32_t hscroll;
+  uint16_t edges[8];
+  bool valid;
+  uint8_t misses, rest, backoff;
+};
+struct KeptPlanesBulk {
+  uint16_t moreEdges[64];
+  LineState state;
+};
+KeptPlanes keptPlanes[kLineBufferLines];
+KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
+alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
 
 // A line that keeps changing is drawn without the cache's bookkeeping for a
 // while: misses counts its draws since it was last reused, rest the frames
@@ -1290,6 +1361,8 @@ void WatchKeptBlocks() {
   for (const auto& pair : keptLines)
     for (const KeptLine& m : pair)
       if (m.drawing != 0) blocks |= m.blocks;
+  for (const KeptPlanes& k : keptPlanes)
+    if (k.valid) blocks |= k.blocks;
   watchedBlocks = blocks;
   SyncVramWatch(blocks);
 }
@@ -1315,20 +1388,41 @@ inline Words8 RowEdges(const uint16_t* row, uint32_t lo, uint32_t base) {
   return (isLeft & left) | (~isLeft & right);
 }
 
+// Whether the row's columns that plane B leaves hold the kept ones.
+inline bool SameEdges(const uint16_t* keptEdges, const uint16_t* moreEdges, uint32_t hscroll,
+                      const uint16_t* row) {
+  uint32_t lo, base;
+  PlaneBEdges(hscroll, lo, base);
+  Words8 kept;
+  std::memcpy(&kept, keptEdges, sizeof kept);
+  uint64_t diff[2];
+  const Words8 d = RowEdges(row, lo, base) ^ kept;
+  std::memcpy(diff, &d, sizeof diff);
+  if ((diff[0] | diff[1]) != 0) return false;
+  return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, moreEdges, 2 * 64) == 0;
+}
+inline void KeepEdges(uint16_t* keptEdges, uint16_t* moreEdges, uint32_t hscroll, const uint16_t* row) {
+  uint32_t lo, base;
+  PlaneBEdges(hscroll, lo, base);
+  const Words8 edges = RowEdges(row, lo, base);
+  std::memcpy(keptEdges, &edges, sizeof edges);
+  if (base == kBase32) std::memcpy(moreEdges, row + kMoreEdgesFrom, 2 * 64);
+}
+
 bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
-              const uint16_t* row) {
+              const uint16_t* row, uint64_t rowHolds) {
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
   if (m.stateSerial != stateWatch.serial) {
-    if (std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0) return false;
+    if (m.stateHash != stateWatch.hash || std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0)
+      return false;
     m.stateSerial = stateWatch.serial;
   }
   // (The same list and line state choose the same sprites.)
   if (m.spriteSerial != spriteListSerial) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t index = VdpLineSprites.Index[i];
-      if (b.index[i] != index) return false;
-      const VdpSprite& s = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-      if (std::memcmp(&b.sprites[i], &s, sizeof s) != 0) return false;
+      if (b.index[i] != index || spriteRecordStamp[index < 80 ? index : index % 80] > m.spriteClock)
+        return false;
     }
     m.spriteSerial = spriteListSerial;
   }
@@ -1337,15 +1431,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
       if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
     m.stamp = VdpVramWatch.Clock;
   }
-  uint32_t lo, base;
-  PlaneBEdges(hscroll, lo, base);
-  Words8 kept;
-  std::memcpy(&kept, m.edges, sizeof kept);
-  uint64_t diff[2];
-  const Words8 d = RowEdges(row, lo, base) ^ kept;
-  std::memcpy(diff, &d, sizeof diff);
-  if ((diff[0] | diff[1]) != 0) return false;
-  return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, b.moreEdges, sizeof b.moreEdges) == 0;
+  return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(b.edges, b.moreEdges, hscroll, row);
 }
 
 // N bytes (a multiple of 16) from src to dst, 32 at a time where the host
@@ -1393,7 +1479,7 @@ struct LineChoice {
 LineChoice lineChoices[kLineBufferLines];
 
 // VdpSelectLineSprites(L), or what it chose the last time from the same.
-void ChooseLineSprites(uint32_t L) {
+__attribute__((always_inline)) inline void ChooseLineSprites(uint32_t L) {
   LineChoice& c = lineChoices[L];
   const uint32_t limit = VdpRenderOptions.SpriteLimit & 1, cells = Vdp.H_Cells >= 40 ? 40 : 32;
   if (c.serial == spriteListSerial && c.limit == limit && c.cells == cells) {
@@ -1414,23 +1500,140 @@ void ChooseLineSprites(uint32_t L) {
   std::memcpy(c.index, VdpLineSprites.Index, sizeof(uint32_t) * c.count);
 }
 
+// Whether line L's planes go through its kept planes this time (else they
+// rest for one more frame).
+inline bool PlanesAwake(uint32_t L) {
+  if (!VdpShortcuts.KeptPlanes) return false;
+  KeptPlanes& k = keptPlanes[L];
+  if (k.rest == 0) return true;
+  --k.rest;
+  return false;
+}
+inline void NotePlanes(KeptPlanes& k, bool reused) {
+  if (reused) {
+    k.misses = 0;
+    k.backoff = kFirstRest;
+  } else if (++k.misses >= kMissesBeforeRest) {
+    k.rest = k.backoff;
+    k.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * k.backoff, kLongestRest));
+    k.misses = 0;
+  }
+}
+
+// Whether line L's kept planes are those it would draw now (the line state
+// watched, the line's sprites chosen).
+bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
+  KeptPlanes& k = keptPlanes[L];
+  if (!k.valid || k.hscroll != hscroll) return false;
+  if (k.stateSerial != stateWatch.serial) {
+    if (k.stateHash != stateWatch.hash ||
+        std::memcmp(&keptPlanesBulk[L].state, &stateWatch.state, sizeof stateWatch.state) != 0)
+      return false;
+    k.stateSerial = stateWatch.serial;
+  }
+  if (VdpVramWatch.Clock != k.stamp) {
+    for (uint64_t b = k.blocks; b; b &= b - 1)
+      if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > k.stamp) return false;
+    k.stamp = VdpVramWatch.Clock;
+  }
+  return SameEdges(k.edges, keptPlanesBulk[L].moreEdges, hscroll, row);
+}
+
+// Line L's layers, its sprites chosen and its line state watched, with
+// lineReads tracking: the planes and window from its kept planes where they
+// serve (else drawn and kept), then the sprites (their blocks tracked when
+// trackSprites is set).
+void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, bool interlace,
+                             uint32_t hscroll, bool trackSprites) {
+  KeptPlanes& k = keptPlanes[L];
+  const bool reused = PlanesReusable(L, hscroll, line);
+  NotePlanes(k, reused);
+  if (reused) {
+    CopyKept<sizeof keptPlaneWords[L]>(line, keptPlaneWords[L]);
+    lineReads.blocks |= k.blocks;
+    ++VdpLineCacheCounts.PlanesReused;
+  } else {
+    KeptPlanesBulk& b = keptPlanesBulk[L];
+    KeepEdges(k.edges, b.moreEdges, hscroll, line);
+    const uint64_t before = lineReads.blocks;
+    lineReads.blocks = 0;
+    // (No sprite drawn: the planes and window alone.)
+    const uint32_t count = VdpLineSprites.Count;
+    VdpLineSprites.Count = 0;
+    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
+    VdpLineSprites.Count = count;
+    k.blocks = lineReads.blocks;
+    lineReads.blocks |= before;
+    if (const uint64_t fresh = k.blocks & ~watchedBlocks) {
+      SyncVramWatch(fresh);
+      watchedBlocks |= fresh;
+    }
+    k.stamp = VdpVramWatch.Clock;
+    if (!k.valid || k.stateSerial != stateWatch.serial) {
+      b.state = stateWatch.state;
+      k.stateSerial = stateWatch.serial;
+      k.stateHash = stateWatch.hash;
+    }
+    k.hscroll = hscroll;
+    k.valid = true;
+    CopyKept<sizeof keptPlaneWords[L]>(keptPlaneWords[L], line);
+  }
+  lineReads.track = trackSprites;
+  DrawLineChosenSprites(line, L, shadowHighlight, interlace);
+}
+
+inline uint32_t HScrollWords(uint32_t L) {
+  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+  return VramWord(entry) | VramWord(entry + 2) << 16;
+}
+
+// The line whose layers VdpDrawLine (from DrawToFrame) draws through
+// DrawLayersThroughPlanes (kLineBufferLines: none): a resting line, or one
+// that the cache draws and keeps (its sprites chosen, its line state watched
+// and its H-scroll words read before; its reads noted in lineReads).
+struct PlanesDraw {
+  uint32_t line = kLineBufferLines;
+  bool kept;
+  bool depth32;
+  uint32_t hscroll;
+  bool throughPlanes;  // false: the planes rest (or are switched off)
+};
+PlanesDraw planesDraw;
+
+void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
+  PlanesDraw& d = planesDraw;
+  const uint32_t L = d.line;
+  d.line = kLineBufferLines;  // taken
+  if (!d.kept) {
+    ChooseLineSprites(L);
+    WatchLineState(d.depth32);
+    d.hscroll = HScrollWords(L);
+  }
+  lineReads = {true, false, 0};
+  if (d.throughPlanes)
+    DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, d.hscroll, d.kept);
+  else
+    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
+  lineReads.track = false;
+}
+
 // Line L (display enabled) through the cache; false when it was drawn.
 bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
   VdpSpriteListUpkeep(interlace);
   ChooseLineSprites(L);
   WatchLineState(depth32);
-  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
-  const uint32_t hscroll = VramWord(entry) | VramWord(entry + 2) << 16;
+  const uint32_t hscroll = HScrollWords(L);
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   LineRest& rest = lineRests[L];
   KeptLine* kept = keptLines[L];
   KeptBulk* bulk = keptBulk[L];
   // The drawing reused last (the one the next draw does not replace) first.
   const uint32_t last = (rest.slot & 1) ^ 1;
-  const uint32_t hit = Reusable(kept[last], bulk[last], hscroll, count, line)             ? last
-                       : Reusable(kept[last ^ 1], bulk[last ^ 1], hscroll, count, line) ? last ^ 1
-                                                                                         : 2;
+  const uint64_t holds = rowDrawing[L];
+  const uint32_t hit = Reusable(kept[last], bulk[last], hscroll, count, line, holds)             ? last
+                       : Reusable(kept[last ^ 1], bulk[last ^ 1], hscroll, count, line, holds) ? last ^ 1
+                                                                                                : 2;
   if (hit < 2) {
     const KeptLine& m = kept[hit];
     KeptPixels& b = keptPixels[hit][L];
@@ -1465,40 +1668,30 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptBulk& b = bulk[slot];
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
-  uint32_t lo, base;
-  PlaneBEdges(hscroll, lo, base);
-  const Words8 edges = RowEdges(line, lo, base);
-  std::memcpy(m.edges, &edges, sizeof m.edges);
-  if (base == kBase32) std::memcpy(b.moreEdges, line + kMoreEdgesFrom, sizeof b.moreEdges);
-  lineReads = {true, false, 0};
-  VdpDrawLineLayersChosen(line, L, (Vdp.Set4 & 8) != 0, interlace);
-  lineReads.track = false;
-  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
-  const uint32_t n = 2 * (160 - trim);
-  const TailTable& t = TailCodes();
-  if (depth32) {
-    uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
-    LineToFrame(dst, line, n, t, ColorTable32);
-    CopyKept<sizeof px.frame32>(px.frame32, dst + 8);
-  } else {
-    uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
-    LineToFrame(dst, line, n, t, ColorTable16);
-    CopyKept<sizeof px.frame16>(px.frame16, dst + 8);
+  KeepEdges(b.edges, b.moreEdges, hscroll, line);
+  planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
+  DrawToFrame(L, depth32, line);
+  if (planesDraw.line != kLineBufferLines) {
+    // (Drawn without noting its reads: nothing is kept.)
+    planesDraw.line = kLineBufferLines;
+    m.drawing = 0;
+    rowDrawing[L] = 0;
+    return false;
   }
+  if (depth32)
+    CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
+  else
+    CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
   px.colorEpoch = ColorTablesEpoch;
-  composedAtLine[L] = true;
-  VdpConvertLineColors(line);
   CopyKept<sizeof w.words>(w.words, line);
   if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
     b.state = stateWatch.state;
     m.stateSerial = stateWatch.serial;
+    m.stateHash = stateWatch.hash;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t index = VdpLineSprites.Index[i];
-    b.index[i] = index;
-    b.sprites[i] = VdpSpriteList.Sprites[index < 80 ? index : index % 80];
-  }
+  std::memcpy(b.index, VdpLineSprites.Index, sizeof(uint32_t) * count);
   m.spriteSerial = spriteListSerial;
+  m.spriteClock = spriteRecordClock;
   m.spriteCount = static_cast<uint8_t>(count);
   m.hscroll = hscroll;
   m.blocks = lineReads.blocks;
@@ -1508,6 +1701,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   }
   m.stamp = VdpVramWatch.Clock;
   m.collided = lineReads.collided;
+  m.keepsEdges = SameEdges(b.edges, b.moreEdges, hscroll, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
   return false;
@@ -1522,7 +1716,9 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     --e.rest;
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
+    if (PlanesAwake(L)) planesDraw = {L, false, depth32, 0, true};
     DrawToFrame(L, depth32, line);
+    planesDraw.line = kLineBufferLines;
     return;
   }
   if (RenderCachedLine(L, depth32, line)) {
@@ -1574,6 +1770,11 @@ void VdpRenderFrameLine(bool depth32) {
     // outside the VDP since shows now.
     if (!cacheLive) {
       for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
+      for (KeptPlanes& k : keptPlanes) {
+        k.valid = false;
+        k.misses = k.rest = 0;
+        k.backoff = kFirstRest;
+      }
       for (uint64_t& d : rowDrawing) d = 0;
       stateWatch.serial = 0;
       for (LineChoice& c : lineChoices) c.serial = 0;
@@ -1611,7 +1812,10 @@ void VdpDrawLine(uint16_t* line) {
   } else {
     const bool interlace = (Vdp.Set4 & 4) != 0;
     VdpSpriteListUpkeep(interlace);
-    VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
+    if (planesDraw.line == Vdp.Line_Num)
+      PlanesDrawLayers(line, (Vdp.Set4 & 8) != 0, interlace);
+    else
+      VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
   }
 }
 
