@@ -165,6 +165,18 @@ void MarkFetchFault(uint32_t pc) {
   s.ctx.RunState |= 2;
 }
 
+// The fetch window set to region r, which holds pc.
+template <class T>
+M68K_INLINE void UseFetchRegion(const FetchRegion* r, uint32_t pc) {
+  auto& s = gCore<T>;
+  const uint32_t t = pc & 0xFF000000u;
+  s.fetchBase = r->HostOffset - t;
+  s.ctx.FetchLow = r->First | t;
+  s.ctx.FetchHigh = r->Last | t;
+  s.fetchSpan = r->Last - r->First;
+  s.pc = pc;
+}
+
 template <class T>
 bool FindFetchRegion(uint32_t pc) {
   auto& s = gCore<T>;
@@ -173,12 +185,7 @@ bool FindFetchRegion(uint32_t pc) {
   if (r != nullptr) {
     for (int guard = 0; guard < 4096 && r->First != 0xFFFFFFFFu; ++guard, ++r) {
       if (r->First <= a && a <= r->Last) {
-        const uint32_t t = pc & 0xFF000000u;
-        s.fetchBase = r->HostOffset - t;
-        s.ctx.FetchLow = r->First | t;
-        s.ctx.FetchHigh = r->Last | t;
-        s.fetchSpan = r->Last - r->First;
-        s.pc = pc;
+        UseFetchRegion<T>(r, pc);
         return true;
       }
     }
@@ -196,12 +203,7 @@ M68K_INLINE bool EnterFetchRegion(uint32_t pc) {
   const FetchRegion* r = s.ctx.CurrentMaps.FetchList;
   const uint32_t a = pc & 0xFFFFFFu;
   if (M68K_LIKELY(r != nullptr && r->First <= a && a <= r->Last)) {
-    const uint32_t t = pc & 0xFF000000u;
-    s.fetchBase = r->HostOffset - t;
-    s.ctx.FetchLow = r->First | t;
-    s.ctx.FetchHigh = r->Last | t;
-    s.fetchSpan = r->Last - r->First;
-    s.pc = pc;
+    UseFetchRegion<T>(r, pc);
     return true;
   }
   return FindFetchRegion<T>(pc);
