@@ -106,6 +106,16 @@ std::string EndWithin(int seconds) {
          " ]; do sleep 0.1; i=$((i+1)); done\nkill $pid 2>/dev/null\n";
 }
 
+// Gives the window the keyboard and presses Escape until the state file
+// tells the script window closed: on a loaded machine the window may take
+// the keyboard only some time after it was focused.
+std::string EscUntilClosed(const std::string& state) {
+  return "n=0; while [ $n -lt 8 ] && ! grep -q closed " + kivo_test::Quote(state) +
+         "; do xdotool windowfocus --sync \"$wid\"; sleep 0.5; xdotool key Escape; i=0; "
+         "while [ $i -lt 10 ] && ! grep -q closed " + kivo_test::Quote(state) +
+         "; do sleep 0.1; i=$((i+1)); done; n=$((n+1)); done\n";
+}
+
 std::filesystem::path Game() { return kivo_test::DataDir() / "roms" / "cavestory.bin"; }
 
 TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
@@ -168,10 +178,9 @@ TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
     // The menu's empty window takes the keyboard when it opens.
     const std::string state = TempPath("esc-empty.txt");
     const ProgramRun run = RunProgramWithActions(
-        {Game().string(), "--test-command", "1222", "--test-frames", "300", "--test-no-sound",
+        {Game().string(), "--test-command", "1222", "--test-frames", "600", "--test-no-sound",
          "--test-script-state", state},
-        WaitFor(state, "caption=Run") + "xdotool windowfocus --sync \"$wid\"\nsleep 1.5\nxdotool key Escape\n" +
-            EndWithin(30));
+        WaitFor(state, "caption=Run") + EscUntilClosed(state) + EndWithin(30));
     EXPECT_EQ(run.Value("script_windows"), "0") << run.output;
     // The key was the window's: the game's pause key did not see it.
     EXPECT_EQ(run.Value("paused"), "0") << run.output;

@@ -30,7 +30,7 @@
 //                       caption=C stopx=X stopy=Y left=L top=T" with the
 //                       Stop button's centre and the script window's corner
 //                       in window coordinates) and print it as a
-//                       "kivo-test: script" line
+//                       "kivo-test: script" line; "closed" once it closed
 //   --test-drop-script F   once a script window shows, move the pointer
 //                       over it and drop the file F there
 //   --test-script F     run the scripted tool steps of file F (tool_script.h)
@@ -363,6 +363,8 @@ class TestDriver : public ProgramDriver {
   void WatchScriptWindow(SdlPlatform& platform) {
     if (!test_.scriptState.empty()) {
       std::string state = ScriptState();
+      // Once the window has shown, its closing is a state too.
+      if (state.empty() && !reported_.empty()) state = "closed";
       // Positions settle over the first interface frames; the state counts
       // only when it holds for a second pass.
       if (!state.empty() && state != reported_ && state == lastState_) {
