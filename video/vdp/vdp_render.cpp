@@ -103,6 +103,10 @@ struct alignas(64) SpriteDraw {
 static_assert(sizeof(SpriteDraw) == 64);
 SpriteDraw spriteDraws[80];
 
+// The record a chosen-sprite index names: indices past 79 (a list a state
+// or a test left) are taken modulo 80.
+inline uint32_t SpriteSlot(uint32_t index) { return index < 80 ? index : index % 80; }
+
 // When each record of VdpSpriteList last changed, by a clock its builders
 // (its only writers besides a reset, which drops the line cache) advance at
 // every change: a kept line's sprites are as drawn while none of their
@@ -1421,7 +1425,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
   if (m.spriteSerial != spriteListSerial) {
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t index = VdpLineSprites.Index[i];
-      if (b.index[i] != index || spriteRecordStamp[index < 80 ? index : index % 80] > m.spriteClock)
+      if (b.index[i] != index || spriteRecordStamp[SpriteSlot(index)] > m.spriteClock)
         return false;
     }
     m.spriteSerial = spriteListSerial;

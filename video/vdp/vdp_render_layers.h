@@ -986,7 +986,7 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 #endif
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t index = VdpLineSprites.Index[n];
-    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
+    const SpriteDraw& d = spriteDraws[SpriteSlot(index)];
     const uint32_t tile = d.tile;
     const uint32_t high = ((tile >> 15) ^ swap) | always;
     if (!((show >> high) & 1)) continue;
@@ -1163,7 +1163,7 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   constexpr uint32_t kSize = Interlace ? 1 : 0;
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t index = VdpLineSprites.Index[n];
-    const SpriteDraw& d = spriteDraws[index < 80 ? index : index % 80];
+    const SpriteDraw& d = spriteDraws[SpriteSlot(index)];
     const uint32_t tile = d.tile;
     const uint32_t high = ((tile >> 15) ^ swap) | always;
     if (!((show >> high) & 1)) continue;
