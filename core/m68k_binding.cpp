@@ -8,14 +8,8 @@
 
 namespace m68k {
 
-// Reads go straight to the bus table (the interpreter passes 24-bit
-// addresses); writes through the accessors, which also tell the patch filter.
-uint32_t MainTraits::BusReadByte(uint32_t a) {
-  return Main68kBusMap.ReadByte[(a >> 19) & 31](a & 0xFFFFFF);
-}
-uint32_t MainTraits::BusReadWord(uint32_t a) {
-  return Main68kBusMap.ReadWord[(a >> 19) & 31](a & 0xFFFFFF);
-}
+uint32_t MainTraits::BusReadByte(uint32_t a) { return Main68kReadByte(a); }
+uint32_t MainTraits::BusReadWord(uint32_t a) { return Main68kReadWord(a); }
 void MainTraits::BusWriteByte(uint32_t a, uint32_t v) { Main68kWriteByte(a, v); }
 void MainTraits::BusWriteWord(uint32_t a, uint32_t v) { Main68kWriteWord(a, v); }
 uint32_t MainTraits::AckInterrupt() { return VdpAckInterrupt(); }

@@ -402,14 +402,6 @@ void RestoreGenesisBankWindows() {
 }
 
 // ---- Accessors -----------------------------------------------------------------
-uint32_t Main68kReadByte(uint32_t address) {
-  address &= 0xFFFFFF;
-  return Main68kBusMap.ReadByte[(address >> 19) & 31](address);
-}
-uint32_t Main68kReadWord(uint32_t address) {
-  address &= 0xFFFFFF;
-  return Main68kBusMap.ReadWord[(address >> 19) & 31](address);
-}
 void Main68kWriteByte(uint32_t address, uint32_t data) {
   address &= 0xFFFFFF;
   Main68kBusMap.WriteByte[(address >> 20) & 15](address, data & 0xFF);

@@ -57,8 +57,15 @@ constexpr Main68kHandlerSet MakeUnmappedHandlerSet() {
 // 0 Genesis, 1 32X, any other value (low byte) the CD.
 void SelectMainMemoryMap(uint32_t system);
 
-uint32_t Main68kReadByte(uint32_t address);
-uint32_t Main68kReadWord(uint32_t address);
+// Reads through the bus table (inline: the 68000 reads through them).
+inline uint32_t Main68kReadByte(uint32_t address) {
+  address &= 0xFFFFFF;
+  return Main68kBusMap.ReadByte[(address >> 19) & 31](address);
+}
+inline uint32_t Main68kReadWord(uint32_t address) {
+  address &= 0xFFFFFF;
+  return Main68kBusMap.ReadWord[(address >> 19) & 31](address);
+}
 void Main68kWriteByte(uint32_t address, uint32_t data);
 void Main68kWriteWord(uint32_t address, uint32_t data);
 // The patch-code writer: hook record and byte-write hook first (instruction
