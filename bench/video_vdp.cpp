@@ -120,7 +120,7 @@ BENCHMARK(BM_FrameAtLines)
     ->Unit(benchmark::kMicrosecond);
 
 // The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
-// AVX2; the host's level at most), for hosts without the wider forms.
+// AVX2, 3 AVX-512; the host's level at most).
 void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
   BusyScene(false);
   const int saved = VdpSimdLevel;
@@ -130,11 +130,50 @@ void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
     VdpComposeFrame32();
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }
-  static const char* const kNames[3] = {"sse2", "ssse3", "avx2"};
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_RenderAndComposeFrameByLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderAndComposeFrameByLevel)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The lines alone (no composition) by vector instruction level, as above.
+void BM_RenderFrameByLevel(benchmark::State& state) {
+  BusyScene(false);
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  for (auto _ : state) {
+    RenderFrame();
+    benchmark::DoNotOptimize(VdpLineBuffer[8]);
+  }
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  state.SetLabel(kNames[VdpSimdLevel]);
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_RenderFrameByLevel)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The layers alone (planes, window and sprites; no line tail) of the 224
+// lines, by vector instruction level; the second argument 1 with every
+// sprite moved off the screen (the planes and the window alone).
+void BM_LineLayersByLevel(benchmark::State& state) {
+  BusyScene(false);
+  if (state.range(1) != 0) {
+    for (uint32_t k = 0; k < 80; ++k) SetWord(0xD800 + 8 * k, 0);
+  }
+  Vdp.SpriteDirty = 1;
+  VdpSpriteListUpkeep(false);
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  for (auto _ : state) {
+    for (uint32_t l = 0; l < 224; ++l) VdpDrawLineLayers(VdpLineBuffer + LineOffsetTable[l], l, false, false);
+    benchmark::DoNotOptimize(VdpLineBuffer[8]);
+  }
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", no sprites" : ""));
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_LineLayersByLevel)
+    ->ArgsProduct({{2, 3}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);

@@ -736,6 +736,368 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   }
 }
 
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// ---------------------------------------------------------------------------
+// Planes and window with AVX-512 (avx512f, avx512bw and avx512vbmi; vector
+// level 3): sixteen cells decoded per step with their pattern rows gathered,
+// then four cells (32 pixel words) drawn per vector, each pixel picked from
+// its row by one multishift; transparency, priority and the stretch's ends
+// kept in mask registers.
+// (GCC 12's AVX-512 headers warn of their own undefined starting vectors.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define KIVO_VDP_AVX512_FN __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
+#define KIVO_VDP_AVX512_INLINE \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2"), always_inline)) inline
+
+// Per 64-byte vector: for quarter q of sixteen rows (cells 4q to 4q + 3),
+// the 64-bit lanes that hold each output lane's row (two rows per lane);
+// the multishift's bit offsets that put pixel x of a row (pixels 0-3 in
+// bits 15-0 from the top nibble down, 4-7 in bits 31-16) into the low
+// nibble of word x; the cell of each word for the values.
+struct Avx512PlaneConsts {
+  alignas(64) uint64_t rowLanes[4][8];
+  alignas(64) uint8_t shifts[64];
+  alignas(64) uint8_t valueBytes[4][64];
+  alignas(64) uint16_t lanes[32];
+};
+constexpr Avx512PlaneConsts MakeAvx512PlaneConsts() {
+  Avx512PlaneConsts c{};
+  for (uint32_t q = 0; q < 4; ++q) {
+    for (uint32_t k = 0; k < 8; ++k) c.rowLanes[q][k] = 2 * q + (k >> 2);
+    for (uint32_t b = 0; b < 64; ++b) c.valueBytes[q][b] = static_cast<uint8_t>(2 * (4 * q + (b >> 4)) + (b & 1));
+  }
+  for (uint32_t b = 0; b < 64; ++b) {
+    const uint32_t k = b >> 3, w = (b >> 1) & 3;
+    c.shifts[b] = static_cast<uint8_t>(32 * ((k >> 1) & 1) + 16 * (k & 1) + 12 - 4 * w);
+  }
+  for (uint32_t j = 0; j < 32; ++j) c.lanes[j] = static_cast<uint16_t>(j);
+  return c;
+}
+constexpr Avx512PlaneConsts kAvx512Plane = MakeAvx512PlaneConsts();
+
+// The first n lanes (of 32) set.
+inline uint32_t FirstLanes(uint32_t n) { return n >= 32 ? ~0u : (1u << n) - 1; }
+
+// The first words (a multiple of 8 below 32) of a vector stored at out.
+KIVO_VDP_AVX512_INLINE void StorePart(uint16_t* out, __m512i v, uint32_t words) {
+  __m256i low = _mm512_castsi512_si256(v);
+  if (words & 16) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
+    low = _mm512_extracti64x4_epi64(v, 1);
+    out += 16;
+  }
+  if (words & 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(low));
+}
+
+// A stretch of cells (their tiles at `tiles` and, when each has its own,
+// their fine rows at `ys`, 48 of each readable) as the AVX-512 drawer takes
+// it.
+struct RunAvx512 {
+  uint16_t* out;    // the first cell's words
+  uint32_t count;   // cells, at most 48
+  uint32_t take;    // words from out that the cells may draw (all but the
+                    // last cell's hidden pixels)
+  uint32_t y;       // fine row, without rows by cell
+  uint32_t swap4;   // 4 with the priorities swapped
+  uint32_t keepLow, keepHigh;  // 0xFFFF where the priority shows, else 0
+  uint32_t low, high;          // the word a drawn pixel takes by priority
+};
+
+// The pattern rows at eight or sixteen decoded addresses (the rest zero).
+KIVO_VDP_AVX512_INLINE __m128i FourRows(const uint32_t* at) {
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(DecodedRow(static_cast<uint16_t>(at[0]))));
+  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[1]))), 1);
+  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[2]))), 2);
+  return _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[3]))), 3);
+}
+KIVO_VDP_AVX512_INLINE __m512i RowsAvx512(const uint32_t* at, bool sixteen) {
+  const __m256i low = _mm256_set_m128i(FourRows(at + 4), FourRows(at));
+  const __m256i high = sixteen ? _mm256_set_m128i(FourRows(at + 12), FourRows(at + 8)) : _mm256_setzero_si256();
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+// Draws the stretch. Below (plane B): every word of the cells written, as
+// a transparent pixel's word (0, or in shadow/highlight mode 0x4040 under a
+// low cell) or the pixel's; rows of a hidden priority read as transparent.
+// Otherwise (plane A, window): the cells merged over the words below as
+// DrawACell does, the cells of a hidden priority left out.
+template <bool SH, bool Interlace, bool PerCellY, bool Below>
+KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const uint16_t* ys,
+                                      const RunAvx512& run) {
+  const __m512i shifts = _mm512_load_si512(kAvx512Plane.shifts);
+  const __m512i nibble = _mm512_set1_epi16(0x000F);
+  const __m512i reverse = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  const __m512i lowNibbles = _mm512_set1_epi8(0x0F);
+  const __m512i ySplat = _mm512_set1_epi32(static_cast<int>(run.y));
+  const __m512i vLow = _mm512_set1_epi32(static_cast<int>(run.low));
+  const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(run.high));
+  const __m512i highPlane = _mm512_set1_epi16(static_cast<int16_t>(kHighPlane));
+  const __mmask16 swap = run.swap4 ? 0xFFFF : 0;
+  const __mmask16 keepLow = static_cast<__mmask16>(run.keepLow);
+  const __mmask16 keepHigh = static_cast<__mmask16>(run.keepHigh);
+  const uint32_t words = 8 * run.count;
+  for (uint32_t i = 0; i < run.count; i += 16) {
+    const __mmask16 cells =
+        run.count - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (run.count - i)) - 1);
+    const __m512i t =
+        _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tiles + i)));
+    const __m512i yy =
+        PerCellY ? _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i)))
+                 : ySplat;
+    // The row's address, the vertical flip applied (wrapping at 64 KB).
+    const __mmask16 vflip = _mm512_test_epi32_mask(t, _mm512_set1_epi32(0x1000));
+    const __m512i fy = _mm512_mask_xor_epi32(yy, vflip, yy, _mm512_set1_epi32(7));
+    const __m512i addr = _mm512_and_si512(
+        _mm512_add_epi32(_mm512_slli_epi32(t, Interlace ? 6 : 5), _mm512_slli_epi32(fy, Interlace ? 3 : 2)),
+        _mm512_set1_epi32(0xFFFF));
+    if (lineReads.track) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.addr + i), _mm512_cvtepi32_epi16(addr));
+    }
+    // The rows by plain loads (a vector gather of them costs far more).
+    // (Read back from memory: each address then costs one load, where
+    // taking it out of the vector costs two steps.)
+    alignas(64) uint32_t at16[16];
+    _mm512_store_si512(at16, addr);
+    asm("" : "+m"(at16));
+    __m512i rows = RowsAvx512(at16, run.count - i > 8);
+    const __mmask16 high = _mm512_test_epi32_mask(t, _mm512_set1_epi32(0x8000)) ^ swap;
+    const __mmask16 keep = (high & keepHigh) | (~high & keepLow);
+    rows = _mm512_maskz_mov_epi32(keep, rows);
+    // Flipped rows with their nibbles in reverse order.
+    const __mmask16 hflip = _mm512_test_epi32_mask(t, _mm512_set1_epi32(0x800));
+    const __m512i b = _mm512_shuffle_epi8(rows, reverse);
+    rows = _mm512_mask_mov_epi32(
+        rows, hflip,
+        _mm512_ternarylogic_epi32(_mm512_srli_epi32(b, 4), _mm512_slli_epi32(b, 4), lowNibbles, 0xE4));
+    // The cells' words: the priority's word and the palette (a hidden
+    // plane A cell takes the low word, which with its row cleared changes
+    // nothing).
+    const __m512i value32 = _mm512_or_si512(
+        _mm512_mask_blend_epi32(Below ? high : high & keep, vLow, vHigh),
+        _mm512_and_si512(_mm512_srli_epi32(t, 9), _mm512_set1_epi32(0x30)));
+    const __m512i values = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(value32));
+    for (uint32_t q = 0; q < 4; ++q) {
+      const uint32_t first = i + 4 * q;
+      if (first >= run.count) break;
+      const uint32_t at = 8 * first;
+      uint16_t* out = run.out + at;
+      const __m512i raw = _mm512_multishift_epi64_epi8(
+          shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
+      const __m512i value =
+          _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[q]), values);
+      const __mmask32 opaque = _mm512_test_epi16_mask(raw, nibble);
+      // (raw & 15) | value
+      const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
+      const bool whole = words - at >= 32;
+      const __mmask32 stored = FirstLanes(words - at);
+      __m512i result;
+      if constexpr (Below) {
+        if constexpr (SH) {
+          result = _mm512_mask_mov_epi16(_mm512_and_si512(value, _mm512_set1_epi16(0x4040)), opaque, drawn);
+        } else {
+          result = _mm512_maskz_mov_epi16(opaque, drawn);
+        }
+      } else {
+        const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
+        __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
+        __m512i n = drawn;
+        if constexpr (SH) {
+          // A high cell clears the shadow and highlight bits of its words;
+          // a low one carries the flags of the word below.
+          const __mmask32 highCell = _mm512_test_epi16_mask(value, highPlane);
+          w = _mm512_mask_mov_epi16(w, highCell, _mm512_andnot_si512(_mm512_set1_epi16(0x4040), w));
+          const __m512i shadowCarry = _mm512_srli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(0x4000)), 8);
+          // (w & 0xFF00) | shadowCarry
+          const __m512i carried =
+              _mm512_ternarylogic_epi32(w, shadowCarry, _mm512_set1_epi16(static_cast<int16_t>(0xFF00)), 0xEC);
+          n = _mm512_mask_blend_epi16(highCell, _mm512_or_si512(drawn, carried), drawn);
+        }
+        // A low cell is blocked by a high plane pixel below: w & ~value & 0x200.
+        const __m512i blocked = _mm512_ternarylogic_epi32(w, value, highPlane, 0x20);
+        const __mmask32 taken = _mm512_mask_testn_epi16_mask(shown, blocked, blocked);
+        result = _mm512_mask_mov_epi16(w, taken, n);
+      }
+      if (whole) {
+        _mm512_storeu_si512(out, result);
+      } else {
+        StorePart(out, result, words - at);
+      }
+    }
+  }
+}
+
+// The count words (at most 64) at VRAM address a (even) into out (64
+// words), wrapping at 64 KB.
+KIVO_VDP_AVX512_INLINE void WordsAvx512(uint16_t* out, uint32_t a, uint32_t count) {
+  if (a + 2 * count <= kVramSize) {
+    for (uint32_t i = 0; i < count; i += 32) {
+      _mm512_storeu_si512(out + i, _mm512_maskz_loadu_epi16(FirstLanes(count - i), Vram + a + 2 * i));
+    }
+  } else {
+    GatherWords(out, a, 0, 0xFFFF, count);
+  }
+}
+
+// GatherPlaneCells with AVX-512 where the plane is 32, 64 or 128 cells wide
+// and its column counter wraps at that width: a row's words taken from the
+// row loaded whole by one permutation. With column V-scroll the two cells
+// of a V-scroll column (counters 2j and 2j + 1) lie side by side in one
+// name-table row, their column even, so that one 32-bit load reads both;
+// with an odd first counter the stretch starts one cell early, at
+// buffer + 1. Returns where the words are (cellRun.tile or buffer) and sets
+// ys to the fine rows.
+template <bool Interlace, bool Column>
+KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* buffer, uint16_t* yBuffer,
+                                                        const uint16_t*& ys, const PlaneLine& p,
+                                                        uint32_t table, uint32_t c, int k, uint32_t planeB,
+                                                        uint32_t count) {
+  const uint32_t colMask = p.colMask;
+  const bool plainWidth = colMask == 31 || colMask == 63 || colMask == 127;
+  if constexpr (Column) {
+    if (!plainWidth || (table & 2) != 0) {
+      GatherPlaneCells<Interlace, true>(r, p, table, c, k, planeB, count);
+      ys = r.y;
+      return r.tile;
+    }
+    const VScrollRows& vs = *p.vs;
+    const uint32_t odd = static_cast<uint32_t>(k) & 1;
+    // Entry kEven + 2 of the rows is counter kEven's (see VScrollRows),
+    // whose two entries are alike.
+    const uint32_t first = static_cast<uint32_t>(k + 2) - odd;
+    const uint16_t* offset = vs.offset[planeB] + first;
+    const uint16_t* fine = vs.fine[planeB] + first;
+    const uint32_t cells = count + odd;
+    const __m512i pairLanes = _mm512_slli_epi32(
+        _mm512_cvtepu16_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx512Plane.lanes))), 1);
+    const __m512i mask = _mm512_set1_epi32(static_cast<int>(colMask));
+    const __m512i base = _mm512_set1_epi32(static_cast<int>(table));
+    for (uint32_t i = 0; i < cells; i += 32) {
+      const __mmask32 lanes = FirstLanes(cells - i);
+      const __m512i o = _mm512_maskz_loadu_epi16(lanes, offset + i);
+      _mm512_storeu_si512(yBuffer + i, _mm512_maskz_loadu_epi16(lanes, fine + i));
+      const __m512i col =
+          _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + i)), pairLanes), mask);
+      // The first cell's offset in the low half of each pair.
+      const __m512i a = _mm512_and_si512(
+          _mm512_add_epi32(_mm512_add_epi32(base, _mm512_and_si512(o, _mm512_set1_epi32(0xFFFF))),
+                           _mm512_slli_epi32(col, 1)),
+          _mm512_set1_epi32(0xFFFE));
+      alignas(64) uint32_t at16[16];
+      _mm512_store_si512(at16, a);
+      asm("" : "+m"(at16));
+      _mm512_storeu_si512(buffer + i, RowsAvx512(at16, cells - i > 16));
+    }
+    ys = yBuffer + odd;
+    return buffer + odd;
+  } else {
+    (void)k;
+    const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
+    const uint32_t a = rowBase & 0xFFFE;
+    const uint32_t width = colMask + 1;
+    ys = nullptr;
+    if (!plainWidth || a + 2 * width > kVramSize) {
+      GatherWords(r.tile, rowBase, c, colMask, count);
+      return r.tile;
+    }
+    const uint8_t* row = Vram + a;
+    const __m512i row0 = _mm512_loadu_si512(row);
+    const __m512i row1 = width >= 64 ? _mm512_loadu_si512(row + 64) : row0;
+    const __m512i row2 = width >= 128 ? _mm512_loadu_si512(row + 128) : row0;
+    const __m512i row3 = width >= 128 ? _mm512_loadu_si512(row + 192) : row0;
+    const __m512i lanes = _mm512_load_si512(kAvx512Plane.lanes);
+    const __m512i mask = _mm512_set1_epi16(static_cast<int16_t>(colMask));
+    for (uint32_t i = 0; i < count; i += 32) {
+      const __m512i col =
+          _mm512_and_si512(_mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(c + i)), lanes), mask);
+      __m512i t;
+      if (width == 32) {
+        t = _mm512_permutexvar_epi16(col, row0);
+      } else if (width == 64) {
+        t = _mm512_permutex2var_epi16(row0, col, row1);
+      } else {
+        t = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(col, _mm512_set1_epi16(64)),
+                                    _mm512_permutex2var_epi16(row0, col, row1),
+                                    _mm512_permutex2var_epi16(row2, col, row3));
+      }
+      _mm512_storeu_si512(buffer + i, t);
+    }
+    return buffer;
+  }
+}
+
+// The planes and the window of a line (DrawPlaneB, DrawPlaneA and
+// DrawWindow with AVX-512); a, n, g and m split the line as DrawLayers does.
+template <bool SH, bool Interlace, bool Column>
+KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry,
+                                        uint32_t cells, uint32_t a, uint32_t n, uint32_t g, uint32_t m) {
+  const VdpRenderOptionsRecord& o = *p.o;
+  CellRun& r = cellRun;
+  alignas(64) uint16_t buffer[64], yBuffer[64];
+  const uint16_t* ys;
+  {
+    const uint32_t hs = VramWord(hscrollEntry + 2) & 0x3FF;
+    const uint32_t f = hs & 7;
+    const uint32_t start = (hs ^ 0x3FF) >> 3;
+    const bool on = On(o.ScrollB);
+    const uint32_t count = cells + 1;
+    const uint16_t* tiles =
+        PlaneTilesAvx512<Interlace, Column>(r, buffer, yBuffer, ys, p, Vdp.ScrB_Table, start & p.colMask,
+                                            static_cast<int>(start & 1) - 2, 1, count);
+    const RunAvx512 run{line + f,
+                        count,
+                        8 * count,
+                        (p.L + VScrollFull<Interlace>(1)) & 7,
+                        On(o.SwapScrollB) ? 4u : 0u,
+                        on && On(o.ScrollBLow) ? 0xFFFFu : 0u,
+                        on && On(o.ScrollBHigh) ? 0xFFFFu : 0u,
+                        SH ? 0x4140u : 0x100u,
+                        0x300u};
+    DrawRunAvx512<SH, Interlace, Column, true>(r, tiles, ys, run);
+    if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
+  }
+  const bool on = On(o.ScrollA);
+  const uint32_t keepLow = on && On(o.ScrollALow) ? 0xFFFFu : 0u;
+  const uint32_t keepHigh = on && On(o.ScrollAHigh) ? 0xFFFFu : 0u;
+  if (n) {
+    const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
+    const uint32_t f = hs & 7;
+    const uint32_t start = (hs ^ 0x3FF) >> 3;
+    const uint32_t count = n + 1;
+    const uint16_t* tiles =
+        PlaneTilesAvx512<Interlace, Column>(r, buffer, yBuffer, ys, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                            static_cast<int>(a + (start & 1)) - 2, 0, count);
+    // The last cell shows only its first 8 - f pixels.
+    const RunAvx512 run{line + 8 * a + f,
+                        count,
+                        8 * n + 8 - f,
+                        (p.L + VScrollFull<Interlace>(0)) & 7,
+                        On(o.SwapScrollA) ? 4u : 0u,
+                        keepLow,
+                        keepHigh,
+                        0x100u,
+                        0x300u};
+    DrawRunAvx512<SH, Interlace, Column, false>(r, tiles, ys, run);
+    if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
+  }
+  if (m) {
+    const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
+    WordsAvx512(buffer, (rowBase + (g << 1)) & 0xFFFE, m);
+    const RunAvx512 run{line + 8 + 8 * g, m, 8 * m, p.L & 7, 0, keepLow, keepHigh, 0x100u, 0x300u};
+    DrawRunAvx512<SH, Interlace, false, false>(r, buffer, nullptr, run);
+    if (lineReads.track) {
+      MarkRange(rowBase + (g << 1), m << 1);
+      MarkRows(r, m);
+    }
+  }
+}
+#undef KIVO_VDP_AVX512_FN
+#undef KIVO_VDP_AVX512_INLINE
+#pragma GCC diagnostic pop
+#endif
+
 // ---------------------------------------------------------------------------
 // Sprites.
 
@@ -1248,8 +1610,6 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
   if constexpr (Column) ComputeVScrollRows<Interlace>(vs, p);
   const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
 
-  DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
-
   // Split of the line between plane A and the window.
   const uint32_t R = L >> 3;
   const uint32_t h = std::min(Vdp.Win_H_Cells, cells);
@@ -1263,8 +1623,16 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
       g = 0, m = h, a = h, n = cells - h;
     }
   }
-  if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
-  if (m) DrawWindow<SH, Interlace>(line, p, g, m);
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  if (VdpSimdLevel >= 3) {
+    DrawPlanesAvx512<SH, Interlace, Column>(line, p, hscrollEntry, cells, a, n, g, m);
+  } else
+#endif
+  {
+    DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
+    if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
+    if (m) DrawWindow<SH, Interlace>(line, p, g, m);
+  }
 
   if (!spritesChosen) SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
   DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
