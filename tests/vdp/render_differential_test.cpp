@@ -236,6 +236,114 @@ TEST_F(VdpRenderDifferential, RandomFramesMatchTheReference) {
   }
 }
 
+// Crafted plane and window layouts at every vector level against the
+// reference: each screen width, interlace mode 2, shadow/highlight, full and
+// column V-scroll, every plane width (and a plane size no game sets, whose
+// rows wrap at VRAM's end), the window on either side and at its edges, a
+// window table whose rows wrap at VRAM's end, and each priority hidden; every
+// line has its own H-scroll words, so that both fine scroll parities and
+// every first column are drawn. Tables at addresses no register gives (a
+// loaded state can hold any) make rows straddle VRAM's end.
+struct PlaneLayout {
+  const char* name;
+  uint32_t set4;         // register 12
+  uint32_t mode;         // register 11
+  uint32_t size;         // register 16
+  uint32_t windowH, windowV;  // registers 17 and 18
+  uint32_t window;       // register 3
+  uint32_t planeB;       // register 4
+  int scrollALow, scrollAHigh, scrollBLow, scrollBHigh;
+  uint32_t planeBTable = 0, windowTable = 0;  // set after the registers when not 0
+};
+constexpr PlaneLayout kPlaneLayouts[] = {
+    {"H40 full V-scroll", 0x81, 0x03, 0x01, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"H40 column V-scroll", 0x81, 0x07, 0x01, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"H32 column V-scroll, 32 wide", 0x00, 0x07, 0x00, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"H40 128 wide", 0x81, 0x03, 0x03, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"H40 column V-scroll, 128 wide", 0x81, 0x07, 0x03, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"rows past VRAM's end", 0x81, 0x03, 0x33, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"column rows past VRAM's end", 0x81, 0x07, 0x33, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"interlace mode 2", 0x87, 0x03, 0x01, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"interlace mode 2, column V-scroll", 0x87, 0x07, 0x01, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"shadow/highlight", 0x89, 0x07, 0x01, 0x85, 0x04, 0x2C, 0x07, 1, 1, 1, 1},
+    {"shadow/highlight, interlace", 0x8F, 0x03, 0x01, 0x03, 0x8A, 0x2C, 0x07, 1, 1, 1, 1},
+    {"window right of cell 10", 0x81, 0x07, 0x01, 0x85, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"window left of cell 6, below row 20", 0x81, 0x03, 0x01, 0x03, 0x94, 0x2C, 0x07, 1, 1, 1, 1},
+    {"window one cell on the left", 0x00, 0x07, 0x00, 0x01, 0x00, 0x2C, 0x07, 1, 1, 1, 1},
+    {"window past the right edge", 0x81, 0x03, 0x01, 0x1F, 0x05, 0x2C, 0x07, 1, 1, 1, 1},
+    {"window rows past VRAM's end", 0x81, 0x03, 0x01, 0x00, 0x1F, 0x3E, 0x07, 1, 1, 1, 1},
+    {"H32 window rows past VRAM's end", 0x00, 0x03, 0x00, 0x8A, 0x1F, 0x3F, 0x07, 1, 1, 1, 1},
+    {"low priorities hidden", 0x81, 0x07, 0x01, 0x85, 0x04, 0x2C, 0x07, 0, 1, 0, 1},
+    {"high priorities hidden", 0x89, 0x07, 0x01, 0x85, 0x04, 0x2C, 0x07, 1, 0, 1, 0},
+    {"plane B table at 0x2000 in a wide plane", 0x81, 0x07, 0x03, 0x00, 0x00, 0x2C, 0x01, 1, 1, 1, 1},
+    {"plane B rows straddling VRAM's end", 0x81, 0x03, 0x01, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1, 0xFFC4},
+    {"column plane B rows straddling VRAM's end", 0x81, 0x07, 0x03, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1,
+     0xFF62},
+    {"window rows straddling VRAM's end", 0x81, 0x03, 0x01, 0x00, 0x1F, 0x2C, 0x07, 1, 1, 1, 1, 0, 0xFFC0},
+    {"window right part straddling VRAM's end", 0x81, 0x03, 0x01, 0x8A, 0x00, 0x2C, 0x07, 1, 1, 1, 1, 0,
+     0xFFC0},
+};
+
+TEST_F(VdpRenderDifferential, PlaneLayoutsMatchTheReferenceAtEveryLevel) {
+  auto start = std::make_unique<Snapshot>();
+  for (const PlaneLayout& c : kPlaneLayouts) {
+    rng_.seed(0x91A40000u);
+    RandomVram();
+    for (auto& w : CramVsram.Cram) w = static_cast<uint16_t>(Any());
+    for (auto& w : CramVsram.Vsram) w = static_cast<uint16_t>(Any() & 0x7FF);
+    VdpSetRegister(1, 0x44);
+    VdpSetRegister(2, 0x30);  // plane A at 0xC000
+    VdpSetRegister(3, c.window);
+    VdpSetRegister(4, c.planeB);
+    VdpSetRegister(5, 0x6C);  // sprites at 0xD800
+    VdpSetRegister(12, c.set4);
+    VdpSetRegister(3, c.window);
+    VdpSetRegister(5, 0x6C);
+    VdpSetRegister(7, 0x00);
+    VdpSetRegister(11, c.mode);
+    VdpSetRegister(13, 0x37);  // H-scroll at 0xDC00
+    VdpSetRegister(16, c.size);
+    VdpSetRegister(17, c.windowH);
+    VdpSetRegister(18, c.windowV);
+    if (c.planeBTable) Vdp.ScrB_Table = c.planeBTable;
+    if (c.windowTable) Vdp.Win_Table = c.windowTable;
+    SetVWord(0xD800, 0);  // one sprite, off the screen
+    SetVWord(0xD802, 0);
+    for (uint32_t l = 0; l < 256; ++l) {
+      SetVWord(0xDC00 + 4 * l, Any());
+      SetVWord(0xDC02 + 4 * l, Any());
+    }
+    VdpRenderOptionsRecord o{};
+    o.SpriteLimit = 1, o.SpritesLow = 1, o.SpritesHigh = 1, o.Sprites = 1;
+    o.ScrollA = 1, o.ScrollB = 1;
+    o.ScrollALow = c.scrollALow, o.ScrollAHigh = c.scrollAHigh;
+    o.ScrollBLow = c.scrollBLow, o.ScrollBHigh = c.scrollBHigh;
+    VdpRenderOptions = o;
+    Vdp.Lines_Visible = 224;
+    Vdp.SpriteDirty = 1;
+    start->Take();
+    auto frame = [](Outcome& out, auto render) {
+      for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+        Vdp.Line_Num = l;
+        render();
+        out.perLine.push_back(Vdp.Status);
+      }
+      out.end->Take();
+    };
+    Outcome want;
+    frame(want, vdp_reference::RenderLine);
+    for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+      start->Restore();
+      VdpSimdLevel = level;
+      Outcome got;
+      frame(got, VdpRenderLine);
+      SCOPED_TRACE(testing::Message() << c.name << ", vector level " << level);
+      ExpectSame(want, got, 0);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
 // The sprite-list upkeep alone, then the layers drawn without it (as the 32X
 // renderer calls them), several frames in a row, so that line lists kept from
 // an earlier rebuild are used across frames and partial updates.
