@@ -134,7 +134,12 @@ void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_RenderAndComposeFrameByLevel)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderAndComposeFrameByLevel)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond);
 
 // The lines alone (no composition) by vector instruction level, as above.
 void BM_RenderFrameByLevel(benchmark::State& state) {
@@ -164,16 +169,15 @@ void BM_LineLayersByLevel(benchmark::State& state) {
   const int saved = VdpSimdLevel;
   VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
   for (auto _ : state) {
-    for (uint32_t l = 0; l < 224; ++l) VdpDrawLineLayers(VdpLineBuffer + LineOffsetTable[l], l, false, false);
+    for (uint32_t l = 0; l < 224; ++l)
+      VdpDrawLineLayers(VdpLineBuffer + LineOffsetTable[l], l, false, false);
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
   static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", no sprites" : ""));
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineLayersByLevel)
-    ->ArgsProduct({{2, 3}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);

@@ -246,12 +246,12 @@ TEST_F(VdpRenderDifferential, RandomFramesMatchTheReference) {
 // loaded state can hold any) make rows straddle VRAM's end.
 struct PlaneLayout {
   const char* name;
-  uint32_t set4;         // register 12
-  uint32_t mode;         // register 11
-  uint32_t size;         // register 16
+  uint32_t set4;              // register 12
+  uint32_t mode;              // register 11
+  uint32_t size;              // register 16
   uint32_t windowH, windowV;  // registers 17 and 18
-  uint32_t window;       // register 3
-  uint32_t planeB;       // register 4
+  uint32_t window;            // register 3
+  uint32_t planeB;            // register 4
   int scrollALow, scrollAHigh, scrollBLow, scrollBHigh;
   uint32_t planeBTable = 0, windowTable = 0;  // set after the registers when not 0
 };
@@ -275,13 +275,16 @@ constexpr PlaneLayout kPlaneLayouts[] = {
     {"H32 window rows past VRAM's end", 0x00, 0x03, 0x00, 0x8A, 0x1F, 0x3F, 0x07, 1, 1, 1, 1},
     {"low priorities hidden", 0x81, 0x07, 0x01, 0x85, 0x04, 0x2C, 0x07, 0, 1, 0, 1},
     {"high priorities hidden", 0x89, 0x07, 0x01, 0x85, 0x04, 0x2C, 0x07, 1, 0, 1, 0},
-    {"plane B table at 0x2000 in a wide plane", 0x81, 0x07, 0x03, 0x00, 0x00, 0x2C, 0x01, 1, 1, 1, 1},
-    {"plane B rows straddling VRAM's end", 0x81, 0x03, 0x01, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1, 0xFFC4},
-    {"column plane B rows straddling VRAM's end", 0x81, 0x07, 0x03, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1,
-     0xFF62},
-    {"window rows straddling VRAM's end", 0x81, 0x03, 0x01, 0x00, 0x1F, 0x2C, 0x07, 1, 1, 1, 1, 0, 0xFFC0},
-    {"window right part straddling VRAM's end", 0x81, 0x03, 0x01, 0x8A, 0x00, 0x2C, 0x07, 1, 1, 1, 1, 0,
+    {"plane B table at 0x2000 in a wide plane", 0x81, 0x07, 0x03, 0x00, 0x00, 0x2C, 0x01, 1, 1, 1,
+     1},
+    {"plane B rows straddling VRAM's end", 0x81, 0x03, 0x01, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1, 1,
+     0xFFC4},
+    {"column plane B rows straddling VRAM's end", 0x81, 0x07, 0x03, 0x00, 0x00, 0x2C, 0x07, 1, 1, 1,
+     1, 0xFF62},
+    {"window rows straddling VRAM's end", 0x81, 0x03, 0x01, 0x00, 0x1F, 0x2C, 0x07, 1, 1, 1, 1, 0,
      0xFFC0},
+    {"window right part straddling VRAM's end", 0x81, 0x03, 0x01, 0x8A, 0x00, 0x2C, 0x07, 1, 1, 1,
+     1, 0, 0xFFC0},
 };
 
 TEST_F(VdpRenderDifferential, PlaneLayoutsMatchTheReferenceAtEveryLevel) {

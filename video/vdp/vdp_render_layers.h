@@ -755,22 +755,26 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // the 64-bit lanes that hold each output lane's row (two rows per lane);
 // the multishift's bit offsets that put pixel x of a row (pixels 0-3 in
 // bits 15-0 from the top nibble down, 4-7 in bits 31-16) into the low
-// nibble of word x; the cell of each word for the values.
+// nibble of word x; for cells 4q to 4q + 3 of 32, the bytes of each word's
+// cell value.
 struct Avx512PlaneConsts {
   alignas(64) uint64_t rowLanes[4][8];
   alignas(64) uint8_t shifts[64];
-  alignas(64) uint8_t valueBytes[4][64];
+  alignas(64) uint8_t valueBytes[8][64];
   alignas(64) uint16_t lanes[32];
 };
 constexpr Avx512PlaneConsts MakeAvx512PlaneConsts() {
   Avx512PlaneConsts c{};
   for (uint32_t q = 0; q < 4; ++q) {
     for (uint32_t k = 0; k < 8; ++k) c.rowLanes[q][k] = 2 * q + (k >> 2);
-    for (uint32_t b = 0; b < 64; ++b) c.valueBytes[q][b] = static_cast<uint8_t>(2 * (4 * q + (b >> 4)) + (b & 1));
   }
   for (uint32_t b = 0; b < 64; ++b) {
     const uint32_t k = b >> 3, w = (b >> 1) & 3;
     c.shifts[b] = static_cast<uint8_t>(32 * ((k >> 1) & 1) + 16 * (k & 1) + 12 - 4 * w);
+  }
+  for (uint32_t q = 0; q < 8; ++q) {
+    for (uint32_t b = 0; b < 64; ++b)
+      c.valueBytes[q][b] = static_cast<uint8_t>(2 * (4 * q + (b >> 4)) + (b & 1));
   }
   for (uint32_t j = 0; j < 32; ++j) c.lanes[j] = static_cast<uint16_t>(j);
   return c;
@@ -795,12 +799,12 @@ KIVO_VDP_AVX512_INLINE void StorePart(uint16_t* out, __m512i v, uint32_t words) 
 // their fine rows at `ys`, 48 of each readable) as the AVX-512 drawer takes
 // it.
 struct RunAvx512 {
-  uint16_t* out;    // the first cell's words
-  uint32_t count;   // cells, at most 48
-  uint32_t take;    // words from out that the cells may draw (all but the
-                    // last cell's hidden pixels)
-  uint32_t y;       // fine row, without rows by cell
-  uint32_t swap4;   // 4 with the priorities swapped
+  uint16_t* out;               // the first cell's words
+  uint32_t count;              // cells, at most 48
+  uint32_t take;               // words from out that the cells may draw (all but the
+                               // last cell's hidden pixels)
+  uint32_t y;                  // fine row, without rows by cell
+  uint32_t swap4;              // 4 with the priorities swapped
   uint32_t keepLow, keepHigh;  // 0xFFFF where the priority shows, else 0
   uint32_t low, high;          // the word a drawn pixel takes by priority
 };
@@ -812,9 +816,17 @@ KIVO_VDP_AVX512_INLINE __m128i FourRows(const uint32_t* at) {
   x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[2]))), 2);
   return _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[3]))), 3);
 }
-KIVO_VDP_AVX512_INLINE __m512i RowsAvx512(const uint32_t* at, bool sixteen) {
+KIVO_VDP_AVX512_INLINE __m128i FourRows(const uint16_t* at) {
+  __m128i x = _mm_cvtsi32_si128(static_cast<int>(DecodedRow(at[0])));
+  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(at[1])), 1);
+  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(at[2])), 2);
+  return _mm_insert_epi32(x, static_cast<int>(DecodedRow(at[3])), 3);
+}
+template <typename A>
+KIVO_VDP_AVX512_INLINE __m512i RowsAvx512(const A* at, bool sixteen) {
   const __m256i low = _mm256_set_m128i(FourRows(at + 4), FourRows(at));
-  const __m256i high = sixteen ? _mm256_set_m128i(FourRows(at + 12), FourRows(at + 8)) : _mm256_setzero_si256();
+  const __m256i high =
+      sixteen ? _mm256_set_m128i(FourRows(at + 12), FourRows(at + 8)) : _mm256_setzero_si256();
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
@@ -828,102 +840,104 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
                                       const RunAvx512& run) {
   const __m512i shifts = _mm512_load_si512(kAvx512Plane.shifts);
   const __m512i nibble = _mm512_set1_epi16(0x000F);
-  const __m512i reverse = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  const __m512i reverse =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
   const __m512i lowNibbles = _mm512_set1_epi8(0x0F);
-  const __m512i ySplat = _mm512_set1_epi32(static_cast<int>(run.y));
-  const __m512i vLow = _mm512_set1_epi32(static_cast<int>(run.low));
-  const __m512i vHigh = _mm512_set1_epi32(static_cast<int>(run.high));
+  const __m512i ySplat = _mm512_set1_epi16(static_cast<int16_t>(run.y));
+  const __m512i vLow = _mm512_set1_epi16(static_cast<int16_t>(run.low));
+  const __m512i vHigh = _mm512_set1_epi16(static_cast<int16_t>(run.high));
   const __m512i highPlane = _mm512_set1_epi16(static_cast<int16_t>(kHighPlane));
-  const __mmask16 swap = run.swap4 ? 0xFFFF : 0;
-  const __mmask16 keepLow = static_cast<__mmask16>(run.keepLow);
-  const __mmask16 keepHigh = static_cast<__mmask16>(run.keepHigh);
+  const __mmask32 swap = run.swap4 ? ~0u : 0u;
+  const __mmask32 keepLow = run.keepLow ? ~0u : 0u;
+  const __mmask32 keepHigh = run.keepHigh ? ~0u : 0u;
   const uint32_t words = 8 * run.count;
-  for (uint32_t i = 0; i < run.count; i += 16) {
-    const __mmask16 cells =
-        run.count - i >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << (run.count - i)) - 1);
-    const __m512i t =
-        _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tiles + i)));
-    const __m512i yy =
-        PerCellY ? _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys + i)))
-                 : ySplat;
+  // Thirty-two cells decoded per step, in 16-bit lanes.
+  for (uint32_t i = 0; i < run.count; i += 32) {
+    const __mmask32 cells = FirstLanes(run.count - i);
+    const __m512i t = _mm512_maskz_loadu_epi16(cells, tiles + i);
+    const __m512i yy = PerCellY ? _mm512_maskz_loadu_epi16(cells, ys + i) : ySplat;
     // The row's address, the vertical flip applied (wrapping at 64 KB).
-    const __mmask16 vflip = _mm512_test_epi32_mask(t, _mm512_set1_epi32(0x1000));
-    const __m512i fy = _mm512_mask_xor_epi32(yy, vflip, yy, _mm512_set1_epi32(7));
-    const __m512i addr = _mm512_and_si512(
-        _mm512_add_epi32(_mm512_slli_epi32(t, Interlace ? 6 : 5), _mm512_slli_epi32(fy, Interlace ? 3 : 2)),
-        _mm512_set1_epi32(0xFFFF));
-    if (lineReads.track) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.addr + i), _mm512_cvtepi32_epi16(addr));
-    }
+    const __mmask32 vflip = _mm512_test_epi16_mask(t, _mm512_set1_epi16(0x1000));
+    const __m512i fy = _mm512_xor_si512(yy, _mm512_maskz_mov_epi16(vflip, _mm512_set1_epi16(7)));
+    const __m512i addr = _mm512_add_epi16(_mm512_slli_epi16(t, Interlace ? 6 : 5),
+                                          _mm512_slli_epi16(fy, Interlace ? 3 : 2));
+    if (lineReads.track) _mm512_mask_storeu_epi16(r.addr + i, cells, addr);
     // The rows by plain loads (a vector gather of them costs far more).
     // (Read back from memory: each address then costs one load, where
     // taking it out of the vector costs two steps.)
-    alignas(64) uint32_t at16[16];
-    _mm512_store_si512(at16, addr);
-    asm("" : "+m"(at16));
-    __m512i rows = RowsAvx512(at16, run.count - i > 8);
-    const __mmask16 high = _mm512_test_epi32_mask(t, _mm512_set1_epi32(0x8000)) ^ swap;
-    const __mmask16 keep = (high & keepHigh) | (~high & keepLow);
-    rows = _mm512_maskz_mov_epi32(keep, rows);
-    // Flipped rows with their nibbles in reverse order.
-    const __mmask16 hflip = _mm512_test_epi32_mask(t, _mm512_set1_epi32(0x800));
-    const __m512i b = _mm512_shuffle_epi8(rows, reverse);
-    rows = _mm512_mask_mov_epi32(
-        rows, hflip,
-        _mm512_ternarylogic_epi32(_mm512_srli_epi32(b, 4), _mm512_slli_epi32(b, 4), lowNibbles, 0xE4));
+    alignas(64) uint16_t at32[32];
+    _mm512_store_si512(at32, addr);
+    asm("" : "+m"(at32));
+    const __mmask32 high =
+        _mm512_test_epi16_mask(t, _mm512_set1_epi16(static_cast<int16_t>(0x8000))) ^ swap;
+    const __mmask32 keep = (high & keepHigh) | (~high & keepLow);
+    const __mmask32 hflip = _mm512_test_epi16_mask(t, _mm512_set1_epi16(0x800));
     // The cells' words: the priority's word and the palette (a hidden
     // plane A cell takes the low word, which with its row cleared changes
     // nothing).
-    const __m512i value32 = _mm512_or_si512(
-        _mm512_mask_blend_epi32(Below ? high : high & keep, vLow, vHigh),
-        _mm512_and_si512(_mm512_srli_epi32(t, 9), _mm512_set1_epi32(0x30)));
-    const __m512i values = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(value32));
-    for (uint32_t q = 0; q < 4; ++q) {
-      const uint32_t first = i + 4 * q;
-      if (first >= run.count) break;
-      const uint32_t at = 8 * first;
-      uint16_t* out = run.out + at;
-      const __m512i raw = _mm512_multishift_epi64_epi8(
-          shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
-      const __m512i value =
-          _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[q]), values);
-      const __mmask32 opaque = _mm512_test_epi16_mask(raw, nibble);
-      // (raw & 15) | value
-      const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
-      const bool whole = words - at >= 32;
-      const __mmask32 stored = FirstLanes(words - at);
-      __m512i result;
-      if constexpr (Below) {
-        if constexpr (SH) {
-          result = _mm512_mask_mov_epi16(_mm512_and_si512(value, _mm512_set1_epi16(0x4040)), opaque, drawn);
+    const __m512i values =
+        _mm512_or_si512(_mm512_mask_blend_epi16(Below ? high : high & keep, vLow, vHigh),
+                        _mm512_and_si512(_mm512_srli_epi16(t, 9), _mm512_set1_epi16(0x30)));
+    for (uint32_t h = 0; h < 2; ++h) {
+      const uint32_t i16 = i + 16 * h;
+      if (i16 >= run.count) break;
+      __m512i rows = RowsAvx512(at32 + 16 * h, run.count - i16 > 8);
+      rows = _mm512_maskz_mov_epi32(static_cast<__mmask16>(keep >> (16 * h)), rows);
+      // Flipped rows with their nibbles in reverse order.
+      const __m512i b = _mm512_shuffle_epi8(rows, reverse);
+      rows = _mm512_mask_mov_epi32(
+          rows, static_cast<__mmask16>(hflip >> (16 * h)),
+          _mm512_ternarylogic_epi32(_mm512_srli_epi32(b, 4), _mm512_slli_epi32(b, 4), lowNibbles,
+                                    0xE4));
+      for (uint32_t q = 0; q < 4; ++q) {
+        const uint32_t first = i16 + 4 * q;
+        if (first >= run.count) break;
+        const uint32_t at = 8 * first;
+        uint16_t* out = run.out + at;
+        const __m512i raw = _mm512_multishift_epi64_epi8(
+            shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
+        const __m512i value =
+            _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[4 * h + q]), values);
+        const __mmask32 opaque = _mm512_test_epi16_mask(raw, nibble);
+        // (raw & 15) | value
+        const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
+        const bool whole = words - at >= 32;
+        const __mmask32 stored = FirstLanes(words - at);
+        __m512i result;
+        if constexpr (Below) {
+          if constexpr (SH) {
+            result = _mm512_mask_mov_epi16(_mm512_and_si512(value, _mm512_set1_epi16(0x4040)),
+                                           opaque, drawn);
+          } else {
+            result = _mm512_maskz_mov_epi16(opaque, drawn);
+          }
         } else {
-          result = _mm512_maskz_mov_epi16(opaque, drawn);
+          const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
+          __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
+          __m512i n = drawn;
+          if constexpr (SH) {
+            // A high cell clears the shadow and highlight bits of its words;
+            // a low one carries the flags of the word below.
+            const __mmask32 highCell = _mm512_test_epi16_mask(value, highPlane);
+            w = _mm512_mask_mov_epi16(w, highCell,
+                                      _mm512_andnot_si512(_mm512_set1_epi16(0x4040), w));
+            const __m512i shadowCarry =
+                _mm512_srli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(0x4000)), 8);
+            // (w & 0xFF00) | shadowCarry
+            const __m512i carried = _mm512_ternarylogic_epi32(
+                w, shadowCarry, _mm512_set1_epi16(static_cast<int16_t>(0xFF00)), 0xEC);
+            n = _mm512_mask_blend_epi16(highCell, _mm512_or_si512(drawn, carried), drawn);
+          }
+          // A low cell is blocked by a high plane pixel below: w & ~value & 0x200.
+          const __m512i blocked = _mm512_ternarylogic_epi32(w, value, highPlane, 0x20);
+          const __mmask32 taken = _mm512_mask_testn_epi16_mask(shown, blocked, blocked);
+          result = _mm512_mask_mov_epi16(w, taken, n);
         }
-      } else {
-        const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
-        __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
-        __m512i n = drawn;
-        if constexpr (SH) {
-          // A high cell clears the shadow and highlight bits of its words;
-          // a low one carries the flags of the word below.
-          const __mmask32 highCell = _mm512_test_epi16_mask(value, highPlane);
-          w = _mm512_mask_mov_epi16(w, highCell, _mm512_andnot_si512(_mm512_set1_epi16(0x4040), w));
-          const __m512i shadowCarry = _mm512_srli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(0x4000)), 8);
-          // (w & 0xFF00) | shadowCarry
-          const __m512i carried =
-              _mm512_ternarylogic_epi32(w, shadowCarry, _mm512_set1_epi16(static_cast<int16_t>(0xFF00)), 0xEC);
-          n = _mm512_mask_blend_epi16(highCell, _mm512_or_si512(drawn, carried), drawn);
+        if (whole) {
+          _mm512_storeu_si512(out, result);
+        } else {
+          StorePart(out, result, words - at);
         }
-        // A low cell is blocked by a high plane pixel below: w & ~value & 0x200.
-        const __m512i blocked = _mm512_ternarylogic_epi32(w, value, highPlane, 0x20);
-        const __mmask32 taken = _mm512_mask_testn_epi16_mask(shown, blocked, blocked);
-        result = _mm512_mask_mov_epi16(w, taken, n);
-      }
-      if (whole) {
-        _mm512_storeu_si512(out, result);
-      } else {
-        StorePart(out, result, words - at);
       }
     }
   }
@@ -934,7 +948,8 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
 KIVO_VDP_AVX512_INLINE void WordsAvx512(uint16_t* out, uint32_t a, uint32_t count) {
   if (a + 2 * count <= kVramSize) {
     for (uint32_t i = 0; i < count; i += 32) {
-      _mm512_storeu_si512(out + i, _mm512_maskz_loadu_epi16(FirstLanes(count - i), Vram + a + 2 * i));
+      _mm512_storeu_si512(out + i,
+                          _mm512_maskz_loadu_epi16(FirstLanes(count - i), Vram + a + 2 * i));
     }
   } else {
     GatherWords(out, a, 0, 0xFFFF, count);
@@ -950,9 +965,10 @@ KIVO_VDP_AVX512_INLINE void WordsAvx512(uint16_t* out, uint32_t a, uint32_t coun
 // buffer + 1. Returns where the words are (cellRun.tile or buffer) and sets
 // ys to the fine rows.
 template <bool Interlace, bool Column>
-KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* buffer, uint16_t* yBuffer,
-                                                        const uint16_t*& ys, const PlaneLine& p,
-                                                        uint32_t table, uint32_t c, int k, uint32_t planeB,
+KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* buffer,
+                                                        uint16_t* yBuffer, const uint16_t*& ys,
+                                                        const PlaneLine& p, uint32_t table,
+                                                        uint32_t c, int k, uint32_t planeB,
                                                         uint32_t count) {
   const uint32_t colMask = p.colMask;
   const bool plainWidth = colMask == 31 || colMask == 63 || colMask == 127;
@@ -971,15 +987,17 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
     const uint16_t* fine = vs.fine[planeB] + first;
     const uint32_t cells = count + odd;
     const __m512i pairLanes = _mm512_slli_epi32(
-        _mm512_cvtepu16_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx512Plane.lanes))), 1);
+        _mm512_cvtepu16_epi32(
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx512Plane.lanes))),
+        1);
     const __m512i mask = _mm512_set1_epi32(static_cast<int>(colMask));
     const __m512i base = _mm512_set1_epi32(static_cast<int>(table));
     for (uint32_t i = 0; i < cells; i += 32) {
       const __mmask32 lanes = FirstLanes(cells - i);
       const __m512i o = _mm512_maskz_loadu_epi16(lanes, offset + i);
       _mm512_storeu_si512(yBuffer + i, _mm512_maskz_loadu_epi16(lanes, fine + i));
-      const __m512i col =
-          _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + i)), pairLanes), mask);
+      const __m512i col = _mm512_and_si512(
+          _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + i)), pairLanes), mask);
       // The first cell's offset in the low half of each pair.
       const __m512i a = _mm512_and_si512(
           _mm512_add_epi32(_mm512_add_epi32(base, _mm512_and_si512(o, _mm512_set1_epi32(0xFFFF))),
@@ -1010,8 +1028,8 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
     const __m512i lanes = _mm512_load_si512(kAvx512Plane.lanes);
     const __m512i mask = _mm512_set1_epi16(static_cast<int16_t>(colMask));
     for (uint32_t i = 0; i < count; i += 32) {
-      const __m512i col =
-          _mm512_and_si512(_mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(c + i)), lanes), mask);
+      const __m512i col = _mm512_and_si512(
+          _mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(c + i)), lanes), mask);
       __m512i t;
       if (width == 32) {
         t = _mm512_permutexvar_epi16(col, row0);
@@ -1032,7 +1050,8 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
 // DrawWindow with AVX-512); a, n, g and m split the line as DrawLayers does.
 template <bool SH, bool Interlace, bool Column>
 KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry,
-                                        uint32_t cells, uint32_t a, uint32_t n, uint32_t g, uint32_t m) {
+                                         uint32_t cells, uint32_t a, uint32_t n, uint32_t g,
+                                         uint32_t m) {
   const VdpRenderOptionsRecord& o = *p.o;
   CellRun& r = cellRun;
   alignas(64) uint16_t buffer[64], yBuffer[64];
@@ -1043,9 +1062,9 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
     const uint32_t start = (hs ^ 0x3FF) >> 3;
     const bool on = On(o.ScrollB);
     const uint32_t count = cells + 1;
-    const uint16_t* tiles =
-        PlaneTilesAvx512<Interlace, Column>(r, buffer, yBuffer, ys, p, Vdp.ScrB_Table, start & p.colMask,
-                                            static_cast<int>(start & 1) - 2, 1, count);
+    const uint16_t* tiles = PlaneTilesAvx512<Interlace, Column>(
+        r, buffer, yBuffer, ys, p, Vdp.ScrB_Table, start & p.colMask,
+        static_cast<int>(start & 1) - 2, 1, count);
     const RunAvx512 run{line + f,
                         count,
                         8 * count,
@@ -1066,9 +1085,9 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
     const uint32_t f = hs & 7;
     const uint32_t start = (hs ^ 0x3FF) >> 3;
     const uint32_t count = n + 1;
-    const uint16_t* tiles =
-        PlaneTilesAvx512<Interlace, Column>(r, buffer, yBuffer, ys, p, Vdp.ScrA_Table, (start + a) & p.colMask,
-                                            static_cast<int>(a + (start & 1)) - 2, 0, count);
+    const uint16_t* tiles = PlaneTilesAvx512<Interlace, Column>(
+        r, buffer, yBuffer, ys, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+        static_cast<int>(a + (start & 1)) - 2, 0, count);
     // The last cell shows only its first 8 - f pixels.
     const RunAvx512 run{line + 8 * a + f,
                         count,
