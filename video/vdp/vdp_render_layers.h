@@ -781,6 +781,22 @@ constexpr Avx512PlaneConsts MakeAvx512PlaneConsts() {
 }
 constexpr Avx512PlaneConsts kAvx512Plane = MakeAvx512PlaneConsts();
 
+// A vector of 32 words x, read from memory (where the step that uses it
+// takes it as an operand) rather than built in registers at every call.
+template <uint16_t X>
+struct WordSplat512 {
+  static constexpr std::array<uint16_t, 32> Make() {
+    std::array<uint16_t, 32> a{};
+    for (auto& e : a) e = X;
+    return a;
+  }
+  alignas(64) static constexpr std::array<uint16_t, 32> words = Make();
+};
+template <uint16_t X>
+KIVO_VDP_AVX512_INLINE __m512i Words512() {
+  return _mm512_load_si512(WordSplat512<X>::words.data());
+}
+
 // The first n lanes (of 32) set.
 inline uint32_t FirstLanes(uint32_t n) { return n >= 32 ? ~0u : (1u << n) - 1; }
 
@@ -839,14 +855,14 @@ template <bool SH, bool Interlace, bool PerCellY, bool Below>
 KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const uint16_t* ys,
                                       const RunAvx512& run) {
   const __m512i shifts = _mm512_load_si512(kAvx512Plane.shifts);
-  const __m512i nibble = _mm512_set1_epi16(0x000F);
+  const __m512i nibble = Words512<0x000F>();
   const __m512i reverse =
       _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
-  const __m512i lowNibbles = _mm512_set1_epi8(0x0F);
+  const __m512i lowNibbles = Words512<0x0F0F>();
   const __m512i ySplat = _mm512_set1_epi16(static_cast<int16_t>(run.y));
   const __m512i vLow = _mm512_set1_epi16(static_cast<int16_t>(run.low));
   const __m512i vHigh = _mm512_set1_epi16(static_cast<int16_t>(run.high));
-  const __m512i highPlane = _mm512_set1_epi16(static_cast<int16_t>(kHighPlane));
+  const __m512i highPlane = Words512<kHighPlane>();
   const __mmask32 swap = run.swap4 ? ~0u : 0u;
   const __mmask32 keepLow = run.keepLow ? ~0u : 0u;
   const __mmask32 keepHigh = run.keepHigh ? ~0u : 0u;
@@ -857,8 +873,8 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
     const __m512i t = _mm512_maskz_loadu_epi16(cells, tiles + i);
     const __m512i yy = PerCellY ? _mm512_maskz_loadu_epi16(cells, ys + i) : ySplat;
     // The row's address, the vertical flip applied (wrapping at 64 KB).
-    const __mmask32 vflip = _mm512_test_epi16_mask(t, _mm512_set1_epi16(0x1000));
-    const __m512i fy = _mm512_xor_si512(yy, _mm512_maskz_mov_epi16(vflip, _mm512_set1_epi16(7)));
+    const __mmask32 vflip = _mm512_test_epi16_mask(t, Words512<0x1000>());
+    const __m512i fy = _mm512_xor_si512(yy, _mm512_maskz_mov_epi16(vflip, Words512<7>()));
     const __m512i addr = _mm512_add_epi16(_mm512_slli_epi16(t, Interlace ? 6 : 5),
                                           _mm512_slli_epi16(fy, Interlace ? 3 : 2));
     if (lineReads.track) _mm512_mask_storeu_epi16(r.addr + i, cells, addr);
@@ -868,16 +884,15 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
     alignas(64) uint16_t at32[32];
     _mm512_store_si512(at32, addr);
     asm("" : "+m"(at32));
-    const __mmask32 high =
-        _mm512_test_epi16_mask(t, _mm512_set1_epi16(static_cast<int16_t>(0x8000))) ^ swap;
+    const __mmask32 high = _mm512_test_epi16_mask(t, Words512<0x8000>()) ^ swap;
     const __mmask32 keep = (high & keepHigh) | (~high & keepLow);
-    const __mmask32 hflip = _mm512_test_epi16_mask(t, _mm512_set1_epi16(0x800));
+    const __mmask32 hflip = _mm512_test_epi16_mask(t, Words512<0x800>());
     // The cells' words: the priority's word and the palette (a hidden
     // plane A cell takes the low word, which with its row cleared changes
     // nothing).
     const __m512i values =
         _mm512_or_si512(_mm512_mask_blend_epi16(Below ? high : high & keep, vLow, vHigh),
-                        _mm512_and_si512(_mm512_srli_epi16(t, 9), _mm512_set1_epi16(0x30)));
+                        _mm512_and_si512(_mm512_srli_epi16(t, 9), Words512<0x30>()));
     for (uint32_t h = 0; h < 2; ++h) {
       const uint32_t i16 = i + 16 * h;
       if (i16 >= run.count) break;
@@ -906,8 +921,8 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
         __m512i result;
         if constexpr (Below) {
           if constexpr (SH) {
-            result = _mm512_mask_mov_epi16(_mm512_and_si512(value, _mm512_set1_epi16(0x4040)),
-                                           opaque, drawn);
+            result =
+                _mm512_mask_mov_epi16(_mm512_and_si512(value, Words512<0x4040>()), opaque, drawn);
           } else {
             result = _mm512_maskz_mov_epi16(opaque, drawn);
           }
@@ -919,13 +934,12 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
             // A high cell clears the shadow and highlight bits of its words;
             // a low one carries the flags of the word below.
             const __mmask32 highCell = _mm512_test_epi16_mask(value, highPlane);
-            w = _mm512_mask_mov_epi16(w, highCell,
-                                      _mm512_andnot_si512(_mm512_set1_epi16(0x4040), w));
+            w = _mm512_mask_mov_epi16(w, highCell, _mm512_andnot_si512(Words512<0x4040>(), w));
             const __m512i shadowCarry =
-                _mm512_srli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(0x4000)), 8);
+                _mm512_srli_epi16(_mm512_and_si512(w, Words512<0x4000>()), 8);
             // (w & 0xFF00) | shadowCarry
-            const __m512i carried = _mm512_ternarylogic_epi32(
-                w, shadowCarry, _mm512_set1_epi16(static_cast<int16_t>(0xFF00)), 0xEC);
+            const __m512i carried =
+                _mm512_ternarylogic_epi32(w, shadowCarry, Words512<0xFF00>(), 0xEC);
             n = _mm512_mask_blend_epi16(highCell, _mm512_or_si512(drawn, carried), drawn);
           }
           // A low cell is blocked by a high plane pixel below: w & ~value & 0x200.
