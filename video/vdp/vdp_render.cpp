@@ -623,10 +623,11 @@ namespace {
 // table is, and at least once per frame (the colour tables change between
 // frames only).
 //
-// For the vector forms the 32-bit pixels are also kept as byte tables: the
-// eight flag combinations (bits 6-8) fall into classes of equal 64-pixel
-// rows (with the usual colour tables the opaque bit changes nothing, and
-// neither a shadow nor a highlight nor both), and each class's row is split
+// For the vector forms the eight flag combinations (bits 6-8) fall into
+// classes of equal 64-pixel rows (with the usual colour tables the opaque
+// bit changes nothing, and neither a shadow nor a highlight nor both). The
+// AVX-512 form reads each class's row of 32-bit pixels as it is; for the
+// AVX2 forms the rows are also kept as byte tables, each class's row split
 // into its four bytes in groups of 16, each group twice (for both 128-bit
 // halves of an AVX2 register). Where each byte of a class's pixels follows
 // from one hexadecimal digit of the colour as in the shell's colour tables
@@ -978,6 +979,22 @@ struct LineOutputAvx512 {
   HostRowAvx512 a, b;
   uint32_t classA, classB;
 };
+// The pixels of the words in rest (of classes other than a and b: with
+// shadow or highlight bits) blended into p0 and p1, class by class.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void OtherClassesAvx512(
+    const HostTable& h, __m512i w, __m512i classTable, __m512i x0, __m512i x1, __mmask16 u0, __mmask16 u1,
+    uint32_t rest, __m512i& p0, __m512i& p1) {
+  const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(w, 6), classTable);
+  for (uint32_t c = 0; rest != 0; ++c) {
+    const uint32_t inC =
+        _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(c)))) & rest;
+    if (inC == 0) continue;
+    rest &= ~inC;
+    const HostRowAvx512 row = LoadHostRowAvx512(h.px32 + 64 * h.firstOf[c]);
+    if (inC & 0xFFFF) p0 = _mm512_mask_mov_epi32(p0, _cvtu32_mask16(inC), RowPixelsAvx512(row, x0, u0));
+    if (inC >> 16) p1 = _mm512_mask_mov_epi32(p1, _cvtu32_mask16(inC >> 16), RowPixelsAvx512(row, x1, u1));
+  }
+}
 // How the words' classes are found: all words of one class; the words
 // without shadow and highlight bits all of one class; of two.
 enum class ClassesAvx512 { kOne, kPlainOne, kPlainTwo };
@@ -995,12 +1012,18 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
   if constexpr (Kind == ClassesAvx512::kOne) {
     p0 = RowPixelsAvx512(o.a, x0, u0);
     p1 = RowPixelsAvx512(o.a, x1, u1);
+  } else if constexpr (Kind == ClassesAvx512::kPlainOne) {
+    p0 = RowPixelsAvx512(o.a, x0, u0);
+    p1 = RowPixelsAvx512(o.a, x1, u1);
+    // (words without shadow and highlight bits are all of class a)
+    uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(w, _mm512_set1_epi16(0xC0))) & k;
+    if (rest != 0) OtherClassesAvx512(h, w, o.classTable, x0, x1, u0, u1, rest, p0, p1);
   } else {
     const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(w, 6), o.classTable);
     const uint32_t inA =
         _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classA))));
     uint32_t rest = ~inA & k;
-    if (Kind == ClassesAvx512::kPlainOne || rest == 0) {
+    if (rest == 0) {
       p0 = RowPixelsAvx512(o.a, x0, u0);
       p1 = RowPixelsAvx512(o.a, x1, u1);
     } else {
@@ -1013,16 +1036,7 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
         p0 = _mm512_mask_mov_epi32(p0, _cvtu32_mask16(inA), RowPixelsAvx512(o.a, x0, u0));
         p1 = _mm512_mask_mov_epi32(p1, _cvtu32_mask16(inA >> 16), RowPixelsAvx512(o.a, x1, u1));
       }
-    }
-    // The words of the other classes (with shadow or highlight bits).
-    for (uint32_t c = 0; rest != 0; ++c) {
-      const uint32_t inC =
-          _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(c)))) & rest;
-      if (inC == 0) continue;
-      rest &= ~inC;
-      const HostRowAvx512 row = LoadHostRowAvx512(h.px32 + 64 * h.firstOf[c]);
-      if (inC & 0xFFFF) p0 = _mm512_mask_mov_epi32(p0, _cvtu32_mask16(inC), RowPixelsAvx512(row, x0, u0));
-      if (inC >> 16) p1 = _mm512_mask_mov_epi32(p1, _cvtu32_mask16(inC >> 16), RowPixelsAvx512(row, x1, u1));
+      if (rest != 0) OtherClassesAvx512(h, w, o.classTable, x0, x1, u0, u1, rest, p0, p1);
     }
   }
   if (Partial) {
