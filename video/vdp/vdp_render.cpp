@@ -641,6 +641,7 @@ struct HostTable {
   alignas(16) uint8_t classOf[16];         // the class of each flag combination
   uint8_t firstOf[8];                      // per class: its first flag combination (its row)
   alignas(64) uint16_t classOfBits[32];    // the class of the flag bits in bits 0-2 of the index
+  alignas(64) uint16_t halves[8][2][64];   // per class: its pixels' low halves, then their high halves
   uint8_t sameByte[8];                     // per class: the bytes equal in all 64 pixels
   alignas(32) uint8_t digitBytes[8][4][32];  // class, byte, digit value (twice)
   bool byDigits;                             // true when every class has them
@@ -736,6 +737,12 @@ const HostTable& HostClasses(const TailTable& t) {
     if (c == h.classes) h.firstOf[h.classes++] = static_cast<uint8_t>(f);
   }
   for (int j = 0; j < 32; ++j) h.classOfBits[j] = h.classOf[j & 7];
+  for (uint32_t c = 0; c < h.classes; ++c) {
+    for (int k = 0; k < 64; ++k) {
+      h.halves[c][0][k] = static_cast<uint16_t>(px[64 * h.firstOf[c] + k]);
+      h.halves[c][1][k] = static_cast<uint16_t>(px[64 * h.firstOf[c] + k] >> 16);
+    }
+  }
   h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
   h.validClasses = true;
   return h;
@@ -944,55 +951,58 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
 }
 
 // With AVX-512, for any colour table and any even n: per 32 words the
-// colours picked from the 64-entry palette by one word permute, the frame
-// pixel of each word from the 64 host pixels of its class (the host table
-// row of its flag bits) held in four registers: the two halves of the row
-// (index bit 5) by two double-word permutes, one blend. The words' classes
-// come from one word permute of their flag bits. The classes of the words
-// without shadow and highlight bits (transparent and opaque) stay in
-// registers for the whole line; a group with words of other classes takes
-// each of those in turn, blended in where its words are. The last group of
-// a line whose width is not a multiple of 32 goes through masks.
+// colours picked from the 64-entry palette by one word permute; the frame
+// pixels from the 64 host pixels of the words' class (the host table row of
+// their flag bits) kept as the pixels' low and high 16-bit halves, each in
+// two registers: one word permute each picks the halves of 32 pixels, two
+// unpacks make pixels of them (the words put in the order that the unpacks
+// within 128-bit lanes leave as it was). The words' classes come from one
+// word permute of their flag bits. The classes of the words without shadow
+// and highlight bits (transparent and opaque) stay in registers for the
+// whole line; a group with words of other classes takes each of those in
+// turn, blended in where its words are. The last group of a line whose
+// width is not a multiple of 32 goes through masks (its missing words read
+// as 0, of the transparent class).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-struct HostRowAvx512 {
-  __m512i r[4];
+struct HostHalvesAvx512 {
+  __m512i lo0, lo1, hi0, hi1;
 };
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline HostRowAvx512 LoadHostRowAvx512(
-    const uint32_t* row) {
-  const __m512i* at = reinterpret_cast<const __m512i*>(row);
-  return {{_mm512_load_si512(at), _mm512_load_si512(at + 1), _mm512_load_si512(at + 2), _mm512_load_si512(at + 3)}};
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline HostHalvesAvx512 LoadHostHalvesAvx512(
+    const HostTable& h, uint32_t c) {
+  const __m512i* at = reinterpret_cast<const __m512i*>(h.halves[c]);
+  return {_mm512_load_si512(at), _mm512_load_si512(at + 1), _mm512_load_si512(at + 2), _mm512_load_si512(at + 3)};
 }
-// The pixels of sixteen words (zero-extended to double words, their index
-// bit 5 in upper) from one row.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i RowPixelsAvx512(const HostRowAvx512& row,
-                                                                                       __m512i x, __mmask16 upper) {
-  const __m512i lo = _mm512_permutex2var_epi32(row.r[0], x, row.r[1]);
-  const __m512i hi = _mm512_permutex2var_epi32(row.r[2], x, row.r[3]);
-  return _mm512_mask_mov_epi32(lo, upper, hi);
+// The low and high halves of the pixels of 32 words (bits 0-5 their index).
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void HalvesOfAvx512(const HostHalvesAvx512& r,
+                                                                                    __m512i w, __m512i& lo,
+                                                                                    __m512i& hi) {
+  lo = _mm512_permutex2var_epi16(r.lo0, w, r.lo1);
+  hi = _mm512_permutex2var_epi16(r.hi0, w, r.hi1);
 }
-// What a line's groups share: the palette, the class table, the rows of the
-// transparent (a) and opaque (b) words without shadow and highlight bits.
+// What a line's groups share: the palette, the class table, the halves of
+// the transparent (a) and opaque (b) words without shadow and highlight
+// bits, and the word order for the unpacks.
 struct LineOutputAvx512 {
-  __m512i palA, palB, classTable;
-  HostRowAvx512 a, b;
+  __m512i palA, palB, classTable, order;
+  HostHalvesAvx512 a, b;
   uint32_t classA, classB;
 };
-// The pixels of the words in rest (of classes other than a and b: with
-// shadow or highlight bits) blended into p0 and p1, class by class.
+// The halves of the words in rest (of classes other than a and b: with
+// shadow or highlight bits) blended into lo and hi, class by class.
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline void OtherClassesAvx512(
-    const HostTable& h, __m512i w, __m512i classTable, __m512i x0, __m512i x1, __mmask16 u0, __mmask16 u1,
-    uint32_t rest, __m512i& p0, __m512i& p1) {
+    const HostTable& h, __m512i w, __m512i classTable, uint32_t rest, __m512i& lo, __m512i& hi) {
   const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(w, 6), classTable);
   for (uint32_t c = 0; rest != 0; ++c) {
     const uint32_t inC =
         _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(c)))) & rest;
     if (inC == 0) continue;
     rest &= ~inC;
-    const HostRowAvx512 row = LoadHostRowAvx512(h.px32 + 64 * h.firstOf[c]);
-    if (inC & 0xFFFF) p0 = _mm512_mask_mov_epi32(p0, _cvtu32_mask16(inC), RowPixelsAvx512(row, x0, u0));
-    if (inC >> 16) p1 = _mm512_mask_mov_epi32(p1, _cvtu32_mask16(inC >> 16), RowPixelsAvx512(row, x1, u1));
+    __m512i l, u;
+    HalvesOfAvx512(LoadHostHalvesAvx512(h, c), w, l, u);
+    lo = _mm512_mask_mov_epi16(lo, _cvtu32_mask32(inC), l);
+    hi = _mm512_mask_mov_epi16(hi, _cvtu32_mask32(inC), u);
   }
 }
 // How the words' classes are found: all words of one class; the words
@@ -1004,41 +1014,36 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
     uint32_t* dst, uint16_t* px, uint32_t count, const HostTable& h, const LineOutputAvx512& o) {
   const uint32_t k = Partial ? (1u << count) - 1 : ~0u;
   const __m512i w = Partial ? _mm512_maskz_loadu_epi16(_cvtu32_mask32(k), px) : _mm512_loadu_si512(px);
-  const __m512i x0 = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(w));
-  const __m512i x1 = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(w, 1));
-  const __m512i bit5 = _mm512_set1_epi32(0x20);
-  const __mmask16 u0 = _mm512_test_epi32_mask(x0, bit5), u1 = _mm512_test_epi32_mask(x1, bit5);
-  __m512i p0, p1;
+  const __m512i v = _mm512_permutexvar_epi16(o.order, w);
+  __m512i lo, hi;
   if constexpr (Kind == ClassesAvx512::kOne) {
-    p0 = RowPixelsAvx512(o.a, x0, u0);
-    p1 = RowPixelsAvx512(o.a, x1, u1);
+    HalvesOfAvx512(o.a, v, lo, hi);
   } else if constexpr (Kind == ClassesAvx512::kPlainOne) {
-    p0 = RowPixelsAvx512(o.a, x0, u0);
-    p1 = RowPixelsAvx512(o.a, x1, u1);
+    HalvesOfAvx512(o.a, v, lo, hi);
     // (words without shadow and highlight bits are all of class a)
-    uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(w, _mm512_set1_epi16(0xC0))) & k;
-    if (rest != 0) OtherClassesAvx512(h, w, o.classTable, x0, x1, u0, u1, rest, p0, p1);
+    const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
+    if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
   } else {
-    const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(w, 6), o.classTable);
+    const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(v, 6), o.classTable);
     const uint32_t inA =
         _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classA))));
-    uint32_t rest = ~inA & k;
-    if (rest == 0) {
-      p0 = RowPixelsAvx512(o.a, x0, u0);
-      p1 = RowPixelsAvx512(o.a, x1, u1);
+    if (inA == ~0u) {
+      HalvesOfAvx512(o.a, v, lo, hi);
     } else {
       const uint32_t inB =
           _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classB))));
-      rest &= ~inB;
-      p0 = RowPixelsAvx512(o.b, x0, u0);
-      p1 = RowPixelsAvx512(o.b, x1, u1);
+      HalvesOfAvx512(o.b, v, lo, hi);
       if (inA != 0) {
-        p0 = _mm512_mask_mov_epi32(p0, _cvtu32_mask16(inA), RowPixelsAvx512(o.a, x0, u0));
-        p1 = _mm512_mask_mov_epi32(p1, _cvtu32_mask16(inA >> 16), RowPixelsAvx512(o.a, x1, u1));
+        __m512i l, u;
+        HalvesOfAvx512(o.a, v, l, u);
+        lo = _mm512_mask_mov_epi16(lo, _cvtu32_mask32(inA), l);
+        hi = _mm512_mask_mov_epi16(hi, _cvtu32_mask32(inA), u);
       }
-      if (rest != 0) OtherClassesAvx512(h, w, o.classTable, x0, x1, u0, u1, rest, p0, p1);
+      const uint32_t rest = ~(inA | inB);
+      if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
     }
   }
+  const __m512i p0 = _mm512_unpacklo_epi16(lo, hi), p1 = _mm512_unpackhi_epi16(lo, hi);
   if (Partial) {
     _mm512_mask_storeu_epi32(dst, _cvtu32_mask16(k), p0);
     _mm512_mask_storeu_epi32(dst + 16, _cvtu32_mask16(k >> 16), p1);
@@ -1060,10 +1065,13 @@ __attribute__((target("avx512f,avx512bw"))) void FrameAndTailAnyAvx512(uint32_t*
   o.palA = _mm512_loadu_si512(t.palette);
   o.palB = _mm512_loadu_si512(t.palette + 32);
   o.classTable = _mm512_load_si512(h.classOfBits);
+  // Per 128-bit lane j: words 4j-4j+3, then 16+4j-16+4j+3.
+  o.order = _mm512_set_epi16(31, 30, 29, 28, 15, 14, 13, 12, 27, 26, 25, 24, 11, 10, 9, 8, 23, 22, 21, 20, 7, 6, 5,
+                             4, 19, 18, 17, 16, 3, 2, 1, 0);
   o.classA = h.classOf[0];
   o.classB = h.classOf[4];
-  o.a = LoadHostRowAvx512(h.px32 + 64 * h.firstOf[o.classA]);
-  if (Kind == ClassesAvx512::kPlainTwo) o.b = LoadHostRowAvx512(h.px32 + 64 * h.firstOf[o.classB]);
+  o.a = LoadHostHalvesAvx512(h, o.classA);
+  if (Kind == ClassesAvx512::kPlainTwo) o.b = LoadHostHalvesAvx512(h, o.classB);
   uint32_t x = 0;
   for (; x + 32 <= n; x += 32) FrameAndTailGroupAvx512<Kind, false>(dst + x, px + x, 32, h, o);
   if (x < n) FrameAndTailGroupAvx512<Kind, true>(dst + x, px + x, n - x, h, o);
