@@ -725,6 +725,7 @@ constexpr uint32_t kDigitOfByte[4] = {2, 1, 0, 0};
 // The host table with its classes found.
 const HostTable& HostClasses(const TailTable& t) {
   HostTable& h = hostTable;
+  if (h.validClasses && h.valid32 && h.serial == t.serial && h.epoch == ColorTablesEpoch) return h;
   const uint32_t* px = HostPixels<uint32_t>(t);
   if (h.validClasses) return h;
   h.classes = 0;
