@@ -158,9 +158,11 @@ BENCHMARK(BM_RenderFrameByLevel)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The layers alone (planes, window and sprites; no line tail) of the 224
 // lines, by vector instruction level; the second argument 1 with every
-// sprite moved off the screen (the planes and the window alone).
+// sprite moved off the screen (the planes and the window alone), the third 1
+// with full-screen V-scroll.
 void BM_LineLayersByLevel(benchmark::State& state) {
   BusyScene(false);
+  if (state.range(2) != 0) Reg(11, 0x03);
   if (state.range(1) != 0) {
     for (uint32_t k = 0; k < 80; ++k) SetWord(0xD800 + 8 * k, 0);
   }
@@ -174,10 +176,11 @@ void BM_LineLayersByLevel(benchmark::State& state) {
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
   static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
-  state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", no sprites" : ""));
+  state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", no sprites" : "") +
+                 (state.range(2) ? ", full V-scroll" : ""));
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2, 3}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);
