@@ -970,14 +970,22 @@ KIVO_VDP_AVX512_INLINE void WordsAvx512(uint16_t* out, uint32_t a, uint32_t coun
   }
 }
 
+// Whether the plane's column V-scroll cells are read in pairs (below): the
+// plane 32, 64 or 128 cells wide, its column counter wrapping at that width,
+// its table at a multiple of 4.
+inline bool ColumnPairsAvx512(const PlaneLine& p, uint32_t table) {
+  return (p.colMask == 31 || p.colMask == 63 || p.colMask == 127) && (table & 2) == 0;
+}
+
 // GatherPlaneCells with AVX-512 where the plane is 32, 64 or 128 cells wide
 // and its column counter wraps at that width: a row's words taken from the
-// row loaded whole by one permutation. With column V-scroll the two cells
-// of a V-scroll column (counters 2j and 2j + 1) lie side by side in one
-// name-table row, their column even, so that one 32-bit load reads both;
-// with an odd first counter the stretch starts one cell early, at
-// buffer + 1. Returns where the words are (cellRun.tile or buffer) and sets
-// ys to the fine rows.
+// row loaded whole by one permutation. With column V-scroll (where
+// ColumnPairsAvx512) the two cells of a V-scroll column (counters 2j and
+// 2j + 1) lie side by side in one name-table row, their column even, so
+// that one 32-bit load reads both; each pair's row and fine row come
+// straight from VSRAM; with an odd first counter the words are moved down
+// by one cell. Returns where the words are (cellRun.tile or buffer) and
+// sets ys to the fine rows.
 template <bool Interlace, bool Column>
 KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* buffer,
                                                         uint16_t* yBuffer, const uint16_t*& ys,
@@ -987,43 +995,66 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
   const uint32_t colMask = p.colMask;
   const bool plainWidth = colMask == 31 || colMask == 63 || colMask == 127;
   if constexpr (Column) {
-    if (!plainWidth || (table & 2) != 0) {
+    if (!ColumnPairsAvx512(p, table)) {
       GatherPlaneCells<Interlace, true>(r, p, table, c, k, planeB, count);
       ys = r.y;
       return r.tile;
     }
-    const VScrollRows& vs = *p.vs;
     const uint32_t odd = static_cast<uint32_t>(k) & 1;
-    // Entry kEven + 2 of the rows is counter kEven's (see VScrollRows),
-    // whose two entries are alike.
-    const uint32_t first = static_cast<uint32_t>(k + 2) - odd;
-    const uint16_t* offset = vs.offset[planeB] + first;
-    const uint16_t* fine = vs.fine[planeB] + first;
+    // Pair j holds counters kEven + 2j and kEven + 2j + 1, which read
+    // V-scroll column max(kEven / 2 + j, 0): VSRAM words 2q (plane A) and
+    // 2q + 1 (plane B) of column q, as the 32-bit lane q of the words.
+    const int firstColumn = (k - static_cast<int>(odd)) / 2;
     const uint32_t cells = count + odd;
-    const __m512i pairLanes = _mm512_slli_epi32(
-        _mm512_cvtepu16_epi32(
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx512Plane.lanes))),
-        1);
+    const __m512i lanes = _mm512_cvtepu16_epi32(
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx512Plane.lanes)));
+    const __m512i vsram0 = _mm512_loadu_si512(CramVsram.Vsram);
+    const __m512i vsram1 = _mm512_loadu_si512(CramVsram.Vsram + 32);
+    const __m512i line = _mm512_set1_epi32(static_cast<int>(p.L));
+    const __m512i rowMask = _mm512_set1_epi32(static_cast<int>(p.rowMask));
+    const __m128i rowShift = _mm_cvtsi32_si128(static_cast<int>(p.widthShift) + 1);
     const __m512i mask = _mm512_set1_epi32(static_cast<int>(colMask));
     const __m512i base = _mm512_set1_epi32(static_cast<int>(table));
-    for (uint32_t i = 0; i < cells; i += 32) {
-      const __mmask32 lanes = FirstLanes(cells - i);
-      const __m512i o = _mm512_maskz_loadu_epi16(lanes, offset + i);
-      _mm512_storeu_si512(yBuffer + i, _mm512_maskz_loadu_epi16(lanes, fine + i));
+    __m512i words[2], fines[2];
+    for (uint32_t g = 0; g < 2; ++g) {
+      words[g] = fines[g] = _mm512_setzero_si512();
+      if (32 * g >= cells) continue;
+      const __m512i column = _mm512_max_epi32(
+          _mm512_add_epi32(_mm512_set1_epi32(firstColumn + static_cast<int>(16 * g)), lanes),
+          _mm512_setzero_si512());
+      const __m512i both = _mm512_permutex2var_epi32(vsram0, column, vsram1);
+      __m512i v = planeB ? _mm512_srli_epi32(both, 16) : _mm512_and_si512(both, _mm512_set1_epi32(0xFFFF));
+      if (Interlace) v = _mm512_srli_epi32(v, 1);
+      const __m512i ls = _mm512_add_epi32(line, v);
+      const __m512i offset = _mm512_sll_epi32(_mm512_and_si512(_mm512_srli_epi32(ls, 3), rowMask), rowShift);
+      const __m512i fine = _mm512_and_si512(ls, _mm512_set1_epi32(7));
       const __m512i col = _mm512_and_si512(
-          _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + i)), pairLanes), mask);
-      // The first cell's offset in the low half of each pair.
+          _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + 32 * g)),
+                           _mm512_slli_epi32(lanes, 1)),
+          mask);
       const __m512i a = _mm512_and_si512(
-          _mm512_add_epi32(_mm512_add_epi32(base, _mm512_and_si512(o, _mm512_set1_epi32(0xFFFF))),
-                           _mm512_slli_epi32(col, 1)),
+          _mm512_add_epi32(_mm512_add_epi32(base, offset), _mm512_slli_epi32(col, 1)),
           _mm512_set1_epi32(0xFFFE));
       alignas(64) uint32_t at16[16];
       _mm512_store_si512(at16, a);
       asm("" : "+m"(at16));
-      _mm512_storeu_si512(buffer + i, RowsAvx512(at16, cells - i > 16));
+      words[g] = RowsAvx512(at16, cells - 32 * g > 16);
+      fines[g] = _mm512_or_si512(fine, _mm512_slli_epi32(fine, 16));
     }
-    ys = yBuffer + odd;
-    return buffer + odd;
+    if (odd) {
+      // Word l + 1 of the pair at lane l.
+      const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes), Words512<1>());
+      words[0] = _mm512_permutex2var_epi16(words[0], next, words[1]);
+      words[1] = _mm512_permutex2var_epi16(words[1], next, _mm512_setzero_si512());
+      fines[0] = _mm512_permutex2var_epi16(fines[0], next, fines[1]);
+      fines[1] = _mm512_permutex2var_epi16(fines[1], next, _mm512_setzero_si512());
+    }
+    _mm512_store_si512(buffer, words[0]);
+    _mm512_store_si512(buffer + 32, words[1]);
+    _mm512_store_si512(yBuffer, fines[0]);
+    _mm512_store_si512(yBuffer + 32, fines[1]);
+    ys = yBuffer;
+    return buffer;
   } else {
     (void)k;
     const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
@@ -1640,7 +1671,14 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
                     Vdp.Scr_Row_Mask & 0x7F,
                     &VdpRenderOptions,
                     &vs};
-  if constexpr (Column) ComputeVScrollRows<Interlace>(vs, p);
+  if constexpr (Column) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    // (The AVX-512 planes read the V-scroll words themselves.)
+    if (VdpSimdLevel < 3 || !ColumnPairsAvx512(p, Vdp.ScrA_Table) ||
+        !ColumnPairsAvx512(p, Vdp.ScrB_Table))
+#endif
+      ComputeVScrollRows<Interlace>(vs, p);
+  }
   const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
 
   // Split of the line between plane A and the window.
