@@ -984,8 +984,8 @@ inline bool ColumnPairsAvx512(const PlaneLine& p, uint32_t table) {
 // 2j + 1) lie side by side in one name-table row, their column even, so
 // that one 32-bit load reads both; each pair's row and fine row come
 // straight from VSRAM; with an odd first counter the words are moved down
-// by one cell. Returns where the words are (cellRun.tile or buffer) and
-// sets ys to the fine rows.
+// by one cell. The words go to buffer (64), the fine rows to yBuffer (64);
+// returns buffer and sets ys to the fine rows.
 template <bool Interlace, bool Column>
 KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* buffer,
                                                         uint16_t* yBuffer, const uint16_t*& ys,
@@ -997,8 +997,10 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
   if constexpr (Column) {
     if (!ColumnPairsAvx512(p, table)) {
       GatherPlaneCells<Interlace, true>(r, p, table, c, k, planeB, count);
-      ys = r.y;
-      return r.tile;
+      std::memcpy(buffer, r.tile, sizeof r.tile);
+      std::memcpy(yBuffer, r.y, sizeof r.y);
+      ys = yBuffer;
+      return buffer;
     }
     const uint32_t odd = static_cast<uint32_t>(k) & 1;
     // Pair j holds counters kEven + 2j and kEven + 2j + 1, which read
@@ -1062,8 +1064,8 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
     const uint32_t width = colMask + 1;
     ys = nullptr;
     if (!plainWidth || a + 2 * width > kVramSize) {
-      GatherWords(r.tile, rowBase, c, colMask, count);
-      return r.tile;
+      GatherWords(buffer, rowBase, c, colMask, count);
+      return buffer;
     }
     const uint8_t* row = Vram + a;
     const __m512i row0 = _mm512_loadu_si512(row);
@@ -1099,17 +1101,25 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
                                          uint32_t m) {
   const VdpRenderOptionsRecord& o = *p.o;
   CellRun& r = cellRun;
-  alignas(64) uint16_t buffer[64], yBuffer[64];
-  const uint16_t* ys;
+  // Every stretch's words read first, so that their loads overlap the
+  // drawing.
+  alignas(64) uint16_t tilesB[64], ysB[64], tilesA[64], ysA[64], tilesW[64];
+  const uint16_t *yB = nullptr, *yA = nullptr;
+  const uint32_t hsB = VramWord(hscrollEntry + 2) & 0x3FF, hsA = VramWord(hscrollEntry) & 0x3FF;
+  const uint32_t startB = (hsB ^ 0x3FF) >> 3, startA = (hsA ^ 0x3FF) >> 3;
+  PlaneTilesAvx512<Interlace, Column>(r, tilesB, ysB, yB, p, Vdp.ScrB_Table, startB & p.colMask,
+                                      static_cast<int>(startB & 1) - 2, 1, cells + 1);
+  if (n) {
+    PlaneTilesAvx512<Interlace, Column>(r, tilesA, ysA, yA, p, Vdp.ScrA_Table,
+                                        (startA + a) & p.colMask,
+                                        static_cast<int>(a + (startA & 1)) - 2, 0, n + 1);
+  }
+  const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
+  if (m) WordsAvx512(tilesW, (rowBase + (g << 1)) & 0xFFFE, m);
   {
-    const uint32_t hs = VramWord(hscrollEntry + 2) & 0x3FF;
-    const uint32_t f = hs & 7;
-    const uint32_t start = (hs ^ 0x3FF) >> 3;
+    const uint32_t f = hsB & 7;
     const bool on = On(o.ScrollB);
     const uint32_t count = cells + 1;
-    const uint16_t* tiles = PlaneTilesAvx512<Interlace, Column>(
-        r, buffer, yBuffer, ys, p, Vdp.ScrB_Table, start & p.colMask,
-        static_cast<int>(start & 1) - 2, 1, count);
     const RunAvx512 run{line + f,
                         count,
                         8 * count,
@@ -1119,20 +1129,15 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
                         on && On(o.ScrollBHigh) ? 0xFFFFu : 0u,
                         SH ? 0x4140u : 0x100u,
                         0x300u};
-    DrawRunAvx512<SH, Interlace, Column, true>(r, tiles, ys, run);
+    DrawRunAvx512<SH, Interlace, Column, true>(r, tilesB, yB, run);
     if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
   }
   const bool on = On(o.ScrollA);
   const uint32_t keepLow = on && On(o.ScrollALow) ? 0xFFFFu : 0u;
   const uint32_t keepHigh = on && On(o.ScrollAHigh) ? 0xFFFFu : 0u;
   if (n) {
-    const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
-    const uint32_t f = hs & 7;
-    const uint32_t start = (hs ^ 0x3FF) >> 3;
+    const uint32_t f = hsA & 7;
     const uint32_t count = n + 1;
-    const uint16_t* tiles = PlaneTilesAvx512<Interlace, Column>(
-        r, buffer, yBuffer, ys, p, Vdp.ScrA_Table, (start + a) & p.colMask,
-        static_cast<int>(a + (start & 1)) - 2, 0, count);
     // The last cell shows only its first 8 - f pixels.
     const RunAvx512 run{line + 8 * a + f,
                         count,
@@ -1143,14 +1148,12 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
                         keepHigh,
                         0x100u,
                         0x300u};
-    DrawRunAvx512<SH, Interlace, Column, false>(r, tiles, ys, run);
+    DrawRunAvx512<SH, Interlace, Column, false>(r, tilesA, yA, run);
     if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
   }
   if (m) {
-    const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
-    WordsAvx512(buffer, (rowBase + (g << 1)) & 0xFFFE, m);
     const RunAvx512 run{line + 8 + 8 * g, m, 8 * m, p.L & 7, 0, keepLow, keepHigh, 0x100u, 0x300u};
-    DrawRunAvx512<SH, Interlace, false, false>(r, buffer, nullptr, run);
+    DrawRunAvx512<SH, Interlace, false, false>(r, tilesW, nullptr, run);
     if (lineReads.track) {
       MarkRange(rowBase + (g << 1), m << 1);
       MarkRows(r, m);
