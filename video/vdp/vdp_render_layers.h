@@ -846,27 +846,29 @@ KIVO_VDP_AVX512_INLINE __m512i RowsAvx512(const A* at, bool sixteen) {
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
-// Draws the stretch. Below (plane B): every word of the cells written, as
-// a transparent pixel's word (0, or in shadow/highlight mode 0x4040 under a
-// low cell) or the pixel's; rows of a hidden priority read as transparent.
-// Otherwise (plane A, window): the cells merged over the words below as
-// DrawACell does, the cells of a hidden priority left out.
-template <bool SH, bool Interlace, bool PerCellY, bool Below>
-KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const uint16_t* ys,
-                                      const RunAvx512& run) {
-  const __m512i shifts = _mm512_load_si512(kAvx512Plane.shifts);
-  const __m512i nibble = Words512<0x000F>();
+// A stretch's cells decoded: each cell's pattern row in screen order (a
+// row of a hidden priority cleared, a flipped row's nibbles reversed) and
+// its word (the priority's word and the palette).
+struct DecodedRunAvx512 {
+  alignas(64) uint32_t rows[48];
+  alignas(64) uint16_t values[64];
+};
+
+// Decodes the stretch into d. Below: plane B, whose hidden cells keep their
+// priority's word; otherwise a hidden plane A or window cell takes the low
+// word, which with its row cleared changes nothing.
+template <bool Interlace, bool PerCellY, bool Below>
+KIVO_VDP_AVX512_INLINE void DecodeRunAvx512(CellRun& r, DecodedRunAvx512& d, const uint16_t* tiles,
+                                            const uint16_t* ys, const RunAvx512& run) {
   const __m512i reverse =
       _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
   const __m512i lowNibbles = Words512<0x0F0F>();
   const __m512i ySplat = _mm512_set1_epi16(static_cast<int16_t>(run.y));
   const __m512i vLow = _mm512_set1_epi16(static_cast<int16_t>(run.low));
   const __m512i vHigh = _mm512_set1_epi16(static_cast<int16_t>(run.high));
-  const __m512i highPlane = Words512<kHighPlane>();
   const __mmask32 swap = run.swap4 ? ~0u : 0u;
   const __mmask32 keepLow = run.keepLow ? ~0u : 0u;
   const __mmask32 keepHigh = run.keepHigh ? ~0u : 0u;
-  const uint32_t words = 8 * run.count;
   // Thirty-two cells decoded per step, in 16-bit lanes.
   for (uint32_t i = 0; i < run.count; i += 32) {
     const __mmask32 cells = FirstLanes(run.count - i);
@@ -887,12 +889,10 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
     const __mmask32 high = _mm512_test_epi16_mask(t, Words512<0x8000>()) ^ swap;
     const __mmask32 keep = (high & keepHigh) | (~high & keepLow);
     const __mmask32 hflip = _mm512_test_epi16_mask(t, Words512<0x800>());
-    // The cells' words: the priority's word and the palette (a hidden
-    // plane A cell takes the low word, which with its row cleared changes
-    // nothing).
-    const __m512i values =
+    _mm512_store_si512(
+        d.values + i,
         _mm512_or_si512(_mm512_mask_blend_epi16(Below ? high : high & keep, vLow, vHigh),
-                        _mm512_and_si512(_mm512_srli_epi16(t, 9), Words512<0x30>()));
+                        _mm512_and_si512(_mm512_srli_epi16(t, 9), Words512<0x30>())));
     for (uint32_t h = 0; h < 2; ++h) {
       const uint32_t i16 = i + 16 * h;
       if (i16 >= run.count) break;
@@ -904,54 +904,71 @@ KIVO_VDP_AVX512_FN void DrawRunAvx512(CellRun& r, const uint16_t* tiles, const u
           rows, static_cast<__mmask16>(hflip >> (16 * h)),
           _mm512_ternarylogic_epi32(_mm512_srli_epi32(b, 4), _mm512_slli_epi32(b, 4), lowNibbles,
                                     0xE4));
-      for (uint32_t q = 0; q < 4; ++q) {
-        const uint32_t first = i16 + 4 * q;
-        if (first >= run.count) break;
-        const uint32_t at = 8 * first;
-        uint16_t* out = run.out + at;
-        const __m512i raw = _mm512_multishift_epi64_epi8(
-            shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
-        const __m512i value =
-            _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[4 * h + q]), values);
-        const __mmask32 opaque = _mm512_test_epi16_mask(raw, nibble);
-        // (raw & 15) | value
-        const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
-        const bool whole = words - at >= 32;
-        const __mmask32 stored = FirstLanes(words - at);
-        __m512i result;
-        if constexpr (Below) {
-          if constexpr (SH) {
-            result =
-                _mm512_mask_mov_epi16(_mm512_and_si512(value, Words512<0x4040>()), opaque, drawn);
-          } else {
-            result = _mm512_maskz_mov_epi16(opaque, drawn);
-          }
+      _mm512_store_si512(d.rows + i16, rows);
+    }
+  }
+}
+
+// Draws the decoded stretch. Below (plane B): every word of the cells
+// written, as a transparent pixel's word (0, or in shadow/highlight mode
+// 0x4040 under a low cell) or the pixel's. Otherwise (plane A, window): the
+// cells merged over the words below as DrawACell does.
+template <bool SH, bool Below>
+KIVO_VDP_AVX512_INLINE void DrawDecodedAvx512(const DecodedRunAvx512& d, const RunAvx512& run) {
+  const __m512i shifts = _mm512_load_si512(kAvx512Plane.shifts);
+  const __m512i nibble = Words512<0x000F>();
+  const __m512i highPlane = Words512<kHighPlane>();
+  const uint32_t words = 8 * run.count;
+  for (uint32_t i16 = 0; i16 < run.count; i16 += 16) {
+    const __m512i rows = _mm512_load_si512(d.rows + i16);
+    const __m512i values = _mm512_load_si512(d.values + (i16 & ~31u));
+    const uint32_t h = (i16 >> 4) & 1;
+    for (uint32_t q = 0; q < 4; ++q) {
+      const uint32_t first = i16 + 4 * q;
+      if (first >= run.count) break;
+      const uint32_t at = 8 * first;
+      uint16_t* out = run.out + at;
+      const __m512i raw = _mm512_multishift_epi64_epi8(
+          shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
+      const __m512i value =
+          _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[4 * h + q]), values);
+      const __mmask32 opaque = _mm512_test_epi16_mask(raw, nibble);
+      // (raw & 15) | value
+      const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
+      const bool whole = words - at >= 32;
+      const __mmask32 stored = FirstLanes(words - at);
+      __m512i result;
+      if constexpr (Below) {
+        if constexpr (SH) {
+          result =
+              _mm512_mask_mov_epi16(_mm512_and_si512(value, Words512<0x4040>()), opaque, drawn);
         } else {
-          const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
-          __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
-          __m512i n = drawn;
-          if constexpr (SH) {
-            // A high cell clears the shadow and highlight bits of its words;
-            // a low one carries the flags of the word below.
-            const __mmask32 highCell = _mm512_test_epi16_mask(value, highPlane);
-            w = _mm512_mask_mov_epi16(w, highCell, _mm512_andnot_si512(Words512<0x4040>(), w));
-            const __m512i shadowCarry =
-                _mm512_srli_epi16(_mm512_and_si512(w, Words512<0x4000>()), 8);
-            // (w & 0xFF00) | shadowCarry
-            const __m512i carried =
-                _mm512_ternarylogic_epi32(w, shadowCarry, Words512<0xFF00>(), 0xEC);
-            n = _mm512_mask_blend_epi16(highCell, _mm512_or_si512(drawn, carried), drawn);
-          }
-          // A low cell is blocked by a high plane pixel below: w & ~value & 0x200.
-          const __m512i blocked = _mm512_ternarylogic_epi32(w, value, highPlane, 0x20);
-          const __mmask32 taken = _mm512_mask_testn_epi16_mask(shown, blocked, blocked);
-          result = _mm512_mask_mov_epi16(w, taken, n);
+          result = _mm512_maskz_mov_epi16(opaque, drawn);
         }
-        if (whole) {
-          _mm512_storeu_si512(out, result);
-        } else {
-          StorePart(out, result, words - at);
+      } else {
+        const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
+        __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
+        __m512i n = drawn;
+        if constexpr (SH) {
+          // A high cell clears the shadow and highlight bits of its words;
+          // a low one carries the flags of the word below.
+          const __mmask32 highCell = _mm512_test_epi16_mask(value, highPlane);
+          w = _mm512_mask_mov_epi16(w, highCell, _mm512_andnot_si512(Words512<0x4040>(), w));
+          const __m512i shadowCarry = _mm512_srli_epi16(_mm512_and_si512(w, Words512<0x4000>()), 8);
+          // (w & 0xFF00) | shadowCarry
+          const __m512i carried =
+              _mm512_ternarylogic_epi32(w, shadowCarry, Words512<0xFF00>(), 0xEC);
+          n = _mm512_mask_blend_epi16(highCell, _mm512_or_si512(drawn, carried), drawn);
         }
+        // A low cell is blocked by a high plane pixel below: w & ~value & 0x200.
+        const __m512i blocked = _mm512_ternarylogic_epi32(w, value, highPlane, 0x20);
+        const __mmask32 taken = _mm512_mask_testn_epi16_mask(shown, blocked, blocked);
+        result = _mm512_mask_mov_epi16(w, taken, n);
+      }
+      if (whole) {
+        _mm512_storeu_si512(out, result);
+      } else {
+        StorePart(out, result, words - at);
       }
     }
   }
@@ -1025,15 +1042,17 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
           _mm512_add_epi32(_mm512_set1_epi32(firstColumn + static_cast<int>(16 * g)), lanes),
           _mm512_setzero_si512());
       const __m512i both = _mm512_permutex2var_epi32(vsram0, column, vsram1);
-      __m512i v = planeB ? _mm512_srli_epi32(both, 16) : _mm512_and_si512(both, _mm512_set1_epi32(0xFFFF));
+      __m512i v =
+          planeB ? _mm512_srli_epi32(both, 16) : _mm512_and_si512(both, _mm512_set1_epi32(0xFFFF));
       if (Interlace) v = _mm512_srli_epi32(v, 1);
       const __m512i ls = _mm512_add_epi32(line, v);
-      const __m512i offset = _mm512_sll_epi32(_mm512_and_si512(_mm512_srli_epi32(ls, 3), rowMask), rowShift);
+      const __m512i offset =
+          _mm512_sll_epi32(_mm512_and_si512(_mm512_srli_epi32(ls, 3), rowMask), rowShift);
       const __m512i fine = _mm512_and_si512(ls, _mm512_set1_epi32(7));
-      const __m512i col = _mm512_and_si512(
-          _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + 32 * g)),
-                           _mm512_slli_epi32(lanes, 1)),
-          mask);
+      const __m512i col =
+          _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + 32 * g)),
+                                            _mm512_slli_epi32(lanes, 1)),
+                           mask);
       const __m512i a = _mm512_and_si512(
           _mm512_add_epi32(_mm512_add_epi32(base, offset), _mm512_slli_epi32(col, 1)),
           _mm512_set1_epi32(0xFFFE));
@@ -1116,49 +1135,48 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
   }
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   if (m) WordsAvx512(tilesW, (rowBase + (g << 1)) & 0xFFFE, m);
-  {
-    const uint32_t f = hsB & 7;
-    const bool on = On(o.ScrollB);
-    const uint32_t count = cells + 1;
-    const RunAvx512 run{line + f,
-                        count,
-                        8 * count,
-                        (p.L + VScrollFull<Interlace>(1)) & 7,
-                        On(o.SwapScrollB) ? 4u : 0u,
-                        on && On(o.ScrollBLow) ? 0xFFFFu : 0u,
-                        on && On(o.ScrollBHigh) ? 0xFFFFu : 0u,
-                        SH ? 0x4140u : 0x100u,
-                        0x300u};
-    DrawRunAvx512<SH, Interlace, Column, true>(r, tilesB, yB, run);
-    if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
-  }
-  const bool on = On(o.ScrollA);
-  const uint32_t keepLow = on && On(o.ScrollALow) ? 0xFFFFu : 0u;
-  const uint32_t keepHigh = on && On(o.ScrollAHigh) ? 0xFFFFu : 0u;
+  // Then every stretch decoded (its pattern rows read), then drawn.
+  const uint32_t fB = hsB & 7, fA = hsA & 7;
+  const bool onB = On(o.ScrollB), onA = On(o.ScrollA);
+  const uint32_t keepLow = onA && On(o.ScrollALow) ? 0xFFFFu : 0u;
+  const uint32_t keepHigh = onA && On(o.ScrollAHigh) ? 0xFFFFu : 0u;
+  const RunAvx512 runB{line + fB,
+                       cells + 1,
+                       8 * (cells + 1),
+                       (p.L + VScrollFull<Interlace>(1)) & 7,
+                       On(o.SwapScrollB) ? 4u : 0u,
+                       onB && On(o.ScrollBLow) ? 0xFFFFu : 0u,
+                       onB && On(o.ScrollBHigh) ? 0xFFFFu : 0u,
+                       SH ? 0x4140u : 0x100u,
+                       0x300u};
+  // The last plane A cell shows only its first 8 - f pixels.
+  const RunAvx512 runA{line + 8 * a + fA,
+                       n + 1,
+                       8 * n + 8 - fA,
+                       (p.L + VScrollFull<Interlace>(0)) & 7,
+                       On(o.SwapScrollA) ? 4u : 0u,
+                       keepLow,
+                       keepHigh,
+                       0x100u,
+                       0x300u};
+  const RunAvx512 runW{line + 8 + 8 * g, m, 8 * m, p.L & 7, 0, keepLow, keepHigh, 0x100u, 0x300u};
+  DecodedRunAvx512 dB, dA, dW;
+  DecodeRunAvx512<Interlace, Column, true>(r, dB, tilesB, yB, runB);
+  if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, runB.count);
   if (n) {
-    const uint32_t f = hsA & 7;
-    const uint32_t count = n + 1;
-    // The last cell shows only its first 8 - f pixels.
-    const RunAvx512 run{line + 8 * a + f,
-                        count,
-                        8 * n + 8 - f,
-                        (p.L + VScrollFull<Interlace>(0)) & 7,
-                        On(o.SwapScrollA) ? 4u : 0u,
-                        keepLow,
-                        keepHigh,
-                        0x100u,
-                        0x300u};
-    DrawRunAvx512<SH, Interlace, Column, false>(r, tilesA, yA, run);
-    if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
+    DecodeRunAvx512<Interlace, Column, false>(r, dA, tilesA, yA, runA);
+    if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, runA.count);
   }
   if (m) {
-    const RunAvx512 run{line + 8 + 8 * g, m, 8 * m, p.L & 7, 0, keepLow, keepHigh, 0x100u, 0x300u};
-    DrawRunAvx512<SH, Interlace, false, false>(r, tilesW, nullptr, run);
+    DecodeRunAvx512<Interlace, false, false>(r, dW, tilesW, nullptr, runW);
     if (lineReads.track) {
       MarkRange(rowBase + (g << 1), m << 1);
       MarkRows(r, m);
     }
   }
+  DrawDecodedAvx512<SH, true>(dB, runB);
+  if (n) DrawDecodedAvx512<SH, false>(dA, runA);
+  if (m) DrawDecodedAvx512<SH, false>(dW, runW);
 }
 #undef KIVO_VDP_AVX512_FN
 #undef KIVO_VDP_AVX512_INLINE
