@@ -1111,6 +1111,9 @@ struct KeptSlice {
 
 template <class T>
 struct SliceTable {
+  // Each kept slice's hash tag beside it (0: none), so that a look-up reads
+  // one line of tags and only the slice whose tag matches.
+  uint32_t tags[kSliceTableSize] = {};
   KeptSlice slices[kSliceTableSize];
   // Credit for watched runs: each costs some, each repeat earns some back.
   int32_t credit = 256;
@@ -1232,8 +1235,12 @@ uint32_t RunRepeatingSlices(uint32_t target) {
     uint32_t from[kSliceState];
     TakeSliceState<T>(from);
     const uint64_t hash = SliceHash(from, cycles);
-    KeptSlice* set = &table.slices[hash & (kSliceTableSize - kSliceWays)];
+    const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
+    const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
+    KeptSlice* set = &table.slices[first];
+    const uint32_t* tags = &table.tags[first];
     for (uint32_t w = 0; w < kSliceWays; ++w) {
+      if (tags[w] != hashTag) continue;
       const KeptSlice& k = set[w];
       if (!SliceStarts<T>(k, from, cycles)) continue;
       for (uint32_t m = k.dMask; m; m &= m - 1) {
@@ -1257,8 +1264,8 @@ uint32_t RunRepeatingSlices(uint32_t target) {
       return M68K_RUN_SLICE_OUT;
     }
     // A state is watched when it comes again, while there is credit.
-    uint32_t& seen = table.seen[(hash >> 32) & (kSliceSeenSize - 1)];
-    const uint32_t tag = static_cast<uint32_t>(hash >> 16) | 1u;
+    uint32_t& seen = table.seen[(hash >> 20) & (kSliceSeenSize - 1)];
+    const uint32_t tag = hashTag;
     const bool watch = seen == tag && table.credit > 0;
     seen = tag;
     if (table.credit < kSliceCreditCap) ++table.credit;
@@ -1305,7 +1312,9 @@ uint32_t RunRepeatingSlices(uint32_t target) {
       return code;
     uint32_t key = 0;
     if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
-    KeptSlice& k = set[table.nextWay++ & (kSliceWays - 1)];
+    const uint32_t way = table.nextWay++ & (kSliceWays - 1);
+    table.tags[first + way] = hashTag;
+    KeptSlice& k = set[way];
     k.valid = true;
     k.dMask = static_cast<uint8_t>(dMask);
     k.aMask = static_cast<uint8_t>(aMask);
