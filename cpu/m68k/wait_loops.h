@@ -1109,14 +1109,21 @@ struct KeptSlice {
   uint16_t sr = 0;
 };
 
+// A watched run costs about as much as sixteen repeats save.
+constexpr int32_t kSliceWatchCost = 64;
+constexpr int32_t kSliceRepeatCredit = 4;
+constexpr int32_t kSliceCreditCap = 1024;
+
 template <class T>
 struct SliceTable {
   // Each kept slice's hash tag beside it (0: none), so that a look-up reads
   // one line of tags and only the slice whose tag matches.
   uint32_t tags[kSliceTableSize] = {};
   KeptSlice slices[kSliceTableSize];
-  // Credit for watched runs: each costs some, each repeat earns some back.
-  int32_t credit = 256;
+  // Credit for watched runs: each costs some, each repeat earns some back,
+  // and so does every eighth slice that finds nothing kept.
+  int32_t credit = kSliceCreditCap;
+  uint32_t misses = 0;
   uint32_t nextWay = 0;
   bool candidate = false;  // the slice before ended in a wait
   // The hashes of states seen at slice starts: a state is watched only when
@@ -1130,9 +1137,6 @@ inline SliceTable<T> gSlices{};
 template <class T>
 inline uint64_t gSlicesRepeated = 0;
 
-constexpr int32_t kSliceWatchCost = 16;
-constexpr int32_t kSliceRepeatCredit = 8;
-constexpr int32_t kSliceCreditCap = 1024;
 
 // What one watched slice saw besides its reads (gPollPass).
 struct SliceWatch {
@@ -1212,16 +1216,16 @@ M68K_INLINE const LoopSite* SliceSite(uint32_t low, uint32_t high) {
   return nullptr;
 }
 
-// The run of the main instance up to target: a kept slice that still holds
-// is taken in one step; a candidate slice may be run watched and kept.
+// A candidate slice: a kept slice that still holds is taken in one step;
+// else the slice may be run watched and kept.
 template <class T>
-uint32_t RunRepeatingSlices(uint32_t target) {
+__attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     auto& c = s.ctx;
     SliceTable<T>& table = gSlices<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
-    if (!table.candidate || !o.RepeatSlices || T::Hooks().Active || s.running ||
+    if (!o.RepeatSlices || T::Hooks().Active || s.running ||
         target <= c.Odometer || (c.Interrupts[0] & T::kStoppedBit) || gTable<T>[0] == nullptr ||
         o.WatchSize > 4 || target - c.Odometer > 0xFFFFu || (c.Sr & 0x8000u) ||
         !EnterFetchRegion<T>(c.Pc)) {
@@ -1268,7 +1272,7 @@ uint32_t RunRepeatingSlices(uint32_t target) {
     const uint32_t tag = hashTag;
     const bool watch = seen == tag && table.credit > 0;
     seen = tag;
-    if (table.credit < kSliceCreditCap) ++table.credit;
+    if ((++table.misses & 7) == 0 && table.credit < kSliceCreditCap) ++table.credit;
     if (!watch) {
       const uint64_t skipped = gLoopPassesSkipped<T>;
       const uint32_t code = RunImpl<T>(target);
@@ -1335,6 +1339,21 @@ uint32_t RunRepeatingSlices(uint32_t target) {
     k.watch = WatchWord();
     k.ran = c.Odometer - odometer;
     table.candidate = true;
+    return code;
+  } else {
+    return RunImpl<T>(target);
+  }
+}
+
+// The run of the main instance up to target. A slice that ends in a wait
+// makes the next one a candidate.
+template <class T>
+M68K_INLINE uint32_t RunRepeatingSlices(uint32_t target) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    if (gSlices<T>.candidate) return RunCandidateSlice<T>(target);
+    const uint64_t skipped = gLoopPassesSkipped<T>;
+    const uint32_t code = RunImpl<T>(target);
+    gSlices<T>.candidate = gLoopPassesSkipped<T> != skipped;
     return code;
   } else {
     return RunImpl<T>(target);
