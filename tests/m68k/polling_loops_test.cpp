@@ -221,6 +221,8 @@ class StatusPort : public ::testing::Test {
     M68kShortcuts.WatchSize = 2;
   }
   void TearDown() override {
+    // Nothing kept on the fake port outlives the case.
+    m68k::gSlices<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
     Main68kBusMap.ReadWord[24] = savedReader_;
   }
