@@ -739,10 +739,11 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 #if defined(KIVO_VDP_LAYERS_AVX2)
 // ---------------------------------------------------------------------------
 // Planes and window with AVX-512 (avx512f, avx512bw and avx512vbmi; vector
-// level 3): sixteen cells decoded per step with their pattern rows gathered,
-// then four cells (32 pixel words) drawn per vector, each pixel picked from
-// its row by one multishift; transparency, priority and the stretch's ends
-// kept in mask registers.
+// level 3): the line's stretches (plane B, plane A, window) have their
+// name-table words read first, then are decoded 32 cells per step with
+// their pattern rows, then drawn four cells (32 pixel words) per vector,
+// each pixel picked from its row by one multishift; transparency, priority
+// and the stretch's ends kept in mask registers.
 // (GCC 12's AVX-512 headers warn of their own undefined starting vectors.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
