@@ -136,6 +136,32 @@ void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderAndComposeFrameByLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The layers of the busy scene's 224 lines by vector instruction level (the
+// host's level at most), the second argument 0 for the planes and window
+// alone, 1 with the sprites chosen but not drawn, 2 chosen and drawn: the
+// differences are the sprites' shares.
+void BM_LayersByLevel(benchmark::State& state) {
+  BusyScene(false);
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  const int64_t sprites = state.range(1);
+  Vdp.SpriteDirty = 1;
+  VdpSpriteListUpkeep(false);
+  for (auto _ : state) {
+    for (uint32_t l = 0; l < 224; ++l) {
+      if (sprites != 0) VdpSelectLineSprites(l);
+      if (sprites != 2) VdpLineSprites.Count = 0;
+      VdpDrawLineLayersChosen(VdpLineBuffer + LineOffsetTable[l], l, false, false);
+    }
+    benchmark::DoNotOptimize(VdpLineBuffer[8]);
+  }
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kSprites[3] = {", no sprites", ", sprites chosen", ", sprites drawn"};
+  state.SetLabel(std::string(kNames[VdpSimdLevel]) + kSprites[sprites]);
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_LayersByLevel)->ArgsProduct({{2, 3}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);
   for (auto _ : state) {

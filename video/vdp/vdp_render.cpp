@@ -107,6 +107,26 @@ SpriteDraw spriteDraws[80];
 // or a test left) are taken modulo 80.
 inline uint32_t SpriteSlot(uint32_t index) { return index < 80 ? index : index % 80; }
 
+// A change count of what the choice of a line's sprites reads from the
+// records (their lines, widths, masks and where they show): FillSpriteDraw
+// advances it whenever a record's came out different (kept by record in
+// choiceKeys).
+uint64_t spriteChoiceSerial = 1;
+uint64_t choiceKeys[80];
+
+// The sprites each line chose last (VdpShortcuts.KeptSpriteChoice), with
+// what the choice read besides the line: the list by spriteChoiceSerial,
+// and the last index, the limit switch and the width (the key); and whether
+// it set the overflow bit.
+struct KeptChoice {
+  uint64_t serial;  // 0: none
+  uint32_t key;
+  uint8_t count;
+  bool overflowed;
+  alignas(16) uint8_t index[80];
+};
+KeptChoice keptChoices[kLineBufferLines];
+
 // When each record of VdpSpriteList last changed, by a clock its builders
 // (its only writers besides a reset, which drops the line cache) advance at
 // every change: a kept line's sprites are as drawn while none of their
@@ -131,6 +151,16 @@ void FillSpriteDraw(uint32_t i) {
     put(c.shown[0][half], s.X < 256 && s.EndX >= 0);
     put(c.shown[1][half], s.X < 320 && s.EndX >= 0);
     c.hCells7[i] = static_cast<int16_t>(d.hCells7);
+    // (The lines as spriteRows holds them, which the choice reads.)
+    const uint64_t key = static_cast<uint16_t>(spriteRows.y[i]) |
+                         static_cast<uint64_t>(static_cast<uint16_t>(spriteRows.endY[i])) << 16 |
+                         static_cast<uint64_t>(d.hCells7) << 32 | static_cast<uint64_t>(s.X == -128) << 35 |
+                         static_cast<uint64_t>(s.X < 256 && s.EndX >= 0) << 36 |
+                         static_cast<uint64_t>(s.X < 320 && s.EndX >= 0) << 37 | 1ull << 38;
+    if (choiceKeys[i] != key) {
+      choiceKeys[i] = key;
+      ++spriteChoiceSerial;
+    }
   }
   d.tile = tile;
   d.vCells = (s.VCellsMinus1 & 3) + 1;

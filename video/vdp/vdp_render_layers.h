@@ -859,6 +859,43 @@ done:
   VdpLineSprites.Count = count;
 }
 
+// SelectSprites, or what line L chose the last time from the same list
+// with the same limit switch and width (VdpShortcuts.KeptSpriteChoice).
+inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
+  if (!VdpShortcuts.KeptSpriteChoice || static_cast<uint32_t>(L) >= static_cast<uint32_t>(kLineBufferLines)) {
+    SelectSprites(L, hPixels, cells);
+    return;
+  }
+  KeptChoice& k = keptChoices[L];
+  const uint32_t key = std::min<uint32_t>(VdpSpriteList.LastIndex, 79) | (VdpRenderOptions.SpriteLimit & 1) << 7 |
+                       static_cast<uint32_t>(cells) << 8;
+  if (k.serial == spriteChoiceSerial && k.key == key) {
+    const uint32_t count = k.count;
+    VdpLineSprites.Count = count;
+    uint32_t i = 0;
+#if defined(KIVO_VDP_LAYERS_AVX2)
+    // Eight indices per step (the list holds 80, a multiple of 8).
+    for (; i < count; i += 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(VdpLineSprites.Index + i),
+                          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k.index + i))));
+    }
+#endif
+    for (; i < count; ++i) VdpLineSprites.Index[i] = k.index[i];
+    if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
+    return;
+  }
+  const uint32_t had = Vdp.Status & kVdpStatusOverflow;
+  Vdp.Status &= ~kVdpStatusOverflow;
+  SelectSprites(L, hPixels, cells);
+  k.overflowed = (Vdp.Status & kVdpStatusOverflow) != 0;
+  Vdp.Status |= had;
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  for (uint32_t i = 0; i < count; ++i) k.index[i] = static_cast<uint8_t>(VdpLineSprites.Index[i]);
+  k.count = static_cast<uint8_t>(count);
+  k.key = key;
+  k.serial = spriteChoiceSerial;
+}
+
 // Applies one sprite cell row (pixel values v; value: 0x2100 and the
 // palette) to the pixel words at out (eight, or sixteen for two cells side
 // by side); returns, in bit 13 of its lanes, the words below opaque pixels
@@ -1266,7 +1303,7 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
   if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
   if (m) DrawWindow<SH, Interlace>(line, p, g, m);
 
-  if (!spritesChosen) SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
+  if (!spritesChosen) ChooseSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
   DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
 }
 
@@ -1299,5 +1336,5 @@ inline void DrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighligh
 // The line's sprites chosen as DrawLayers chooses them.
 inline void SelectLineSprites(uint32_t L) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
-  SelectSprites(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
+  ChooseSprites(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
 }
