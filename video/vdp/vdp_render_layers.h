@@ -961,6 +961,19 @@ inline V MergePlainSpriteCell(uint16_t* out, V v, V value, V block, V mark) {
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
+// MergePlainSpriteCell of two neighbouring cells, with the taken pixels
+// blended in.
+inline V16 MergeSpriteCellsAvx2(uint16_t* out, V16 v, V16 value, V16 block, V16 mark) {
+  const V16 w = Load16(out);
+  const V16 transparent = Mask16(v == 0);
+  const V16 take = Mask16((w & block) == 0) & ~transparent;
+  const V16 kept = w | (mark & ~transparent);
+  Store16(out, reinterpret_cast<V16>(_mm256_blendv_epi8(reinterpret_cast<__m256i>(kept),
+                                                        reinterpret_cast<__m256i>(value | v),
+                                                        reinterpret_cast<__m256i>(take))));
+  return w & ~transparent;
+}
+
 // DrawSpriteCell of two neighbouring cells.
 template <bool SH, bool High, bool Operators>
 inline V16 DrawSpriteCell2(uint16_t* out, V16 v, V16 value) {
@@ -1107,8 +1120,12 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
   // By kind: the value (0x2100 and the palette), the bits below that keep
   // a pixel from being drawn, the marker left where it is not drawn, and
   // the multipliers of the row's halves.
+  // the multipliers of the row's halves, and which of a pair of rows' four
+  // halves (each doubled) each lane takes: 0-3 the first row's low half,
+  // 4-7 its high half and so on, the halves swapped when flipped.
   struct alignas(32) Kind {
     uint16_t value[16], block[16], mark[16], multipliers[16];
+    uint32_t halves[8];
   };
   static constexpr auto kKinds = [] {
     std::array<Kind, 16> k{};
@@ -1122,8 +1139,17 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
         // 1, 16, 256, 4096 per half; reversed when flipped.
         k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
       }
+      for (uint32_t l = 0; l < 8; ++l) k[i].halves[l] = (l >> 1) ^ (flip ? 1 : 0);
     }
     return k;
+  }();
+  // By a sprite's cells on screen (0-4): all ones in the lanes of its cells
+  // among four.
+  static constexpr auto kCellLanes = [] {
+    std::array<std::array<uint16_t, 32>, 5> t{};
+    for (uint32_t c = 0; c < 5; ++c)
+      for (uint32_t l = 0; l < 8 * c; ++l) t[c][l] = 0xFFFF;
+    return t;
   }();
   const bool track = lineReads.track;
   // By the tile's priority bit: the rule the sprite is drawn by (1 the high
@@ -1146,8 +1172,26 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     const Kind& k = kKinds[d.kind | (high << 2)];
     const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
     const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
-    const uint32_t rot = (tile >> 7) & 16;
     uint16_t* out = line + d.outOffset;
+    if (d.outOffset <= kLineBufferWidth - 32) {
+      // The words of four cells lie in the line: all four drawn at once
+      // whatever the width, the lanes past the sprite's cells transparent
+      // (their words stored back as they are).
+      __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
+      rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + delta)), 1);
+      rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 2 * delta)), 2);
+      rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 3 * delta)), 3);
+      const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.halves));
+      const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
+      const __m256i pair1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
+      const V16 v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, kMul), 12));
+      const V16 v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, kMul), 12));
+      const uint16_t* lanes = kCellLanes[cells].data();
+      collision |= MergeSpriteCellsAvx2(out, v0 & Load16(lanes), kValue, kBlock, kMark) |
+                   MergeSpriteCellsAvx2(out + 16, v1 & Load16(lanes + 16), kValue, kBlock, kMark);
+      continue;
+    }
+    const uint32_t rot = (tile >> 7) & 16;
     uint32_t c = 0;
     for (; c + 2 <= cells; c += 2, a += 2 * delta, out += 16) {
       const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
