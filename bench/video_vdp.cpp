@@ -138,13 +138,16 @@ BENCHMARK(BM_RenderAndComposeFrameByLevel)->Arg(0)->Arg(1)->Arg(2)->Unit(benchma
 
 // The layers of the busy scene's 224 lines by vector instruction level (the
 // host's level at most), the second argument 0 for the planes and window
-// alone, 1 with the sprites chosen but not drawn, 2 chosen and drawn: the
+// alone, 1 with the sprites chosen but not drawn, 2 chosen and drawn, 3
+// chosen afresh at every line (without the kept choices) but not drawn: the
 // differences are the sprites' shares.
 void BM_LayersByLevel(benchmark::State& state) {
   BusyScene(false);
   const int saved = VdpSimdLevel;
   VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
   const int64_t sprites = state.range(1);
+  const VdpShortcutsRecord shortcuts = VdpShortcuts;
+  VdpShortcuts.KeptSpriteChoice = sprites != 3;
   Vdp.SpriteDirty = 1;
   VdpSpriteListUpkeep(false);
   for (auto _ : state) {
@@ -156,11 +159,13 @@ void BM_LayersByLevel(benchmark::State& state) {
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
   static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
-  static const char* const kSprites[3] = {", no sprites", ", sprites chosen", ", sprites drawn"};
+  static const char* const kSprites[4] = {", no sprites", ", sprites chosen", ", sprites drawn",
+                                          ", sprites chosen afresh"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + kSprites[sprites]);
   VdpSimdLevel = saved;
+  VdpShortcuts = shortcuts;
 }
-BENCHMARK(BM_LayersByLevel)->ArgsProduct({{2, 3}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 2, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);

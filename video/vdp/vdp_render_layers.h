@@ -814,7 +814,12 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
     const uint64_t firstHigh = bits[0] ? 0 : bits[1] & (0 - bits[1]);
     const bool masked = ((bits[0] & ~first & spriteChoice.masking[0]) |
                          (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
-    if (!masked && (!limit || CellsOfRecords(bits) < static_cast<uint32_t>(cells))) {
+    // (Records of at most 4 cells each: fewer than cells / 4 of them stay
+    // below the limit without their widths summed.)
+    const bool narrow = ((bits[0] & spriteChoice.over4[0]) | (bits[1] & spriteChoice.over4[1])) == 0 &&
+                        4 * static_cast<uint32_t>(std::popcount(bits[0]) + std::popcount(bits[1])) <
+                            static_cast<uint32_t>(cells);
+    if (!masked && (!limit || narrow || CellsOfRecords(bits) < static_cast<uint32_t>(cells))) {
       const uint32_t wide = hPixels == 320 ? 1 : 0;
       uint32_t count = 0;
       for (int h = 0; h < 2; ++h) {
