@@ -264,6 +264,12 @@ bool BuildList(bool interlaced) {
       changed = true;
       old = s;
       spriteRecordStamp[n] = ++spriteRecordClock;
+      // (An unchanged record keeps the values it was last filled with: only
+      // the builders write the list, and a reset's cleared records never
+      // match a built one, whose width is at least one cell.)
+      spriteRows.y[n] = static_cast<int16_t>(s.Y);
+      spriteRows.endY[n] = static_cast<int16_t>(s.EndY);
+      FillSpriteDraw(n);
     }
     ++n;
     if (link == 0 || n >= 80) break;
@@ -271,11 +277,6 @@ bool BuildList(bool interlaced) {
   }
   if (VdpSpriteList.LastIndex != n - 1) changed = true;
   VdpSpriteList.LastIndex = n - 1;
-  for (uint32_t i = 0; i < n; ++i) {
-    spriteRows.y[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].Y);
-    spriteRows.endY[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].EndY);
-    FillSpriteDraw(i);
-  }
   return changed;
 }
 
