@@ -99,8 +99,10 @@ struct alignas(64) SpriteDraw {
   // The pattern row of line offset r in the sprite's first column is
   // ((r ^ rowXor) + rowAdd) & 31 rows from base (the vertical flip folded
   // in); the plain drawer's kind of the sprite less its rule (bits 0-1
-  // the palette, bit 3 the horizontal flip).
+  // the palette, bit 3 the horizontal flip); its cells on screen (end less
+  // first, at least 0) by width.
   uint8_t rowXor, rowAdd, kind;
+  uint8_t cells[2];
 };
 static_assert(sizeof(SpriteDraw) == 64);
 SpriteDraw spriteDraws[80];
@@ -173,6 +175,7 @@ void FillSpriteDraw(uint32_t i) {
   d.outOffset = 8 + s.X + 8 * d.first;
   d.end[0] = std::min(d.width, (256 - s.X + 7) >> 3);
   d.end[1] = std::min(d.width, (320 - s.X + 7) >> 3);
+  for (uint32_t k = 0; k < 2; ++k) d.cells[k] = static_cast<uint8_t>(std::max(d.end[k] - d.first, 0));
   // A flipped sprite shows row 8 * VCells - 1 - r at offset r, which is
   // ((r ^ 31) + 8 * VCells) & 31 in its 32 rows.
   const bool vFlipped = (tile & 0x1000) != 0;

@@ -966,17 +966,21 @@ inline V MergePlainSpriteCell(uint16_t* out, V v, V value, V block, V mark) {
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
-// MergePlainSpriteCell of two neighbouring cells, with the taken pixels
-// blended in.
-inline V16 MergeSpriteCellsAvx2(uint16_t* out, V16 v, V16 value, V16 block, V16 mark) {
-  const V16 w = Load16(out);
-  const V16 transparent = Mask16(v == 0);
-  const V16 take = Mask16((w & block) == 0) & ~transparent;
-  const V16 kept = w | (mark & ~transparent);
-  Store16(out, reinterpret_cast<V16>(_mm256_blendv_epi8(reinterpret_cast<__m256i>(kept),
-                                                        reinterpret_cast<__m256i>(value | v),
-                                                        reinterpret_cast<__m256i>(take))));
-  return w & ~transparent;
+// MergePlainSpriteCell of two neighbouring cells, the taken pixels blended
+// in. Every opaque pixel not taken may be marked with the sprite bit,
+// whatever the rule: under the high rule only a word that has it already
+// keeps a pixel from being taken.
+inline V16 MergeSpriteCellsAvx2(uint16_t* out, V16 v, V16 value, V16 block) {
+  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  const __m256i x = reinterpret_cast<__m256i>(v);
+  const __m256i transparent = _mm256_cmpeq_epi16(x, _mm256_setzero_si256());
+  const __m256i take = _mm256_andnot_si256(
+      transparent, _mm256_cmpeq_epi16(_mm256_and_si256(w, reinterpret_cast<__m256i>(block)), _mm256_setzero_si256()));
+  const __m256i kept =
+      _mm256_or_si256(w, _mm256_andnot_si256(transparent, _mm256_set1_epi16(static_cast<int16_t>(kSpriteBit))));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_blendv_epi8(kept, _mm256_or_si256(reinterpret_cast<__m256i>(value), x), take));
+  return reinterpret_cast<V16>(_mm256_andnot_si256(transparent, w));
 }
 
 // DrawSpriteCell of two neighbouring cells.
@@ -1162,19 +1166,22 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
   const uint32_t rule0 = swap | always, rule1 = (1 ^ swap) | always;
   const uint32_t ruleOf = rule0 | rule1 << 1;
   const uint32_t shownOf = ((show >> rule0) & 1) | ((show >> rule1) & 1) << 1;
+  // By the priority bit: the kinds of its rule, and all ones or none as
+  // the rule is shown.
+  const Kind* const kindsOf[2] = {&kKinds[(ruleOf & 1) << 2], &kKinds[(ruleOf & 2) << 1]};
+  const uint32_t shownCells[2] = {0u - (shownOf & 1), 0u - ((shownOf >> 1) & 1)};
   V16 collision{};
   for (uint32_t n = 0; n < count; ++n) {
     const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
     const uint32_t tile = d.tile;
     const uint32_t priority = tile >> 15;
-    const int32_t onScreen = d.end[wide] - d.first;
-    if (!((shownOf >> priority) & 1) || onScreen <= 0) continue;
-    const uint32_t high = (ruleOf >> priority) & 1;
-    const uint32_t cells = static_cast<uint32_t>(onScreen);
+    // (None when its rule is not shown.)
+    const uint32_t cells = d.cells[wide] & shownCells[priority];
+    if (cells == 0) continue;
     const uint32_t delta = d.delta[kSize];
     uint32_t a = SpriteRowAddress<Interlace>(d, L);
     if (track) MarkSpriteBlocks(a, cells, delta);
-    const Kind& k = kKinds[d.kind | (high << 2)];
+    const Kind& k = kindsOf[priority][d.kind];
     const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
     const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
     uint16_t* out = line + d.outOffset;
@@ -1192,8 +1199,8 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
       const V16 v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, kMul), 12));
       const V16 v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, kMul), 12));
       const uint16_t* lanes = kCellLanes[cells].data();
-      collision |= MergeSpriteCellsAvx2(out, v0 & Load16(lanes), kValue, kBlock, kMark) |
-                   MergeSpriteCellsAvx2(out + 16, v1 & Load16(lanes + 16), kValue, kBlock, kMark);
+      collision |= MergeSpriteCellsAvx2(out, v0 & Load16(lanes), kValue, kBlock) |
+                   MergeSpriteCellsAvx2(out + 16, v1 & Load16(lanes + 16), kValue, kBlock);
       continue;
     }
     const uint32_t rot = (tile >> 7) & 16;
