@@ -1000,6 +1000,46 @@ inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i mul
                                                 _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
   return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, multipliers), 12));
 }
+
+// The pixel values of four cells whose rows lie at a, a + delta, a + 2 *
+// delta and a + 3 * delta (cells 0-1 in v0), horizontally flipped when flip
+// is 1: the four rows put together in one vector, each pair's halves
+// (each doubled) spread to their lanes, swapped when flipped.
+inline void SpritePixels4(uint32_t a, uint32_t delta, uint32_t flip, V16& v0, V16& v1) {
+  struct alignas(32) Spread {
+    uint32_t halves[8];
+    uint16_t multipliers[16];
+  };
+  static constexpr auto kSpread = [] {
+    std::array<Spread, 2> t{};
+    for (uint32_t f = 0; f < 2; ++f) {
+      for (uint32_t l = 0; l < 8; ++l) t[f].halves[l] = (l >> 1) ^ f;
+      // 1, 16, 256, 4096 per half; reversed when flipped.
+      for (uint32_t l = 0; l < 16; ++l) t[f].multipliers[l] = static_cast<uint16_t>(1u << (4 * (f ? 3 - (l & 3) : (l & 3))));
+    }
+    return t;
+  }();
+  const Spread& sp = kSpread[flip];
+  __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + delta)), 1);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 2 * delta)), 2);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 3 * delta)), 3);
+  const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.halves));
+  const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.multipliers));
+  const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
+  const __m256i pair1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
+  v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, m), 12));
+  v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, m), 12));
+}
+
+// By a sprite's cells on screen (0-4): all ones in the lanes of its cells
+// among four.
+constexpr auto kCellLanes = [] {
+  std::array<std::array<uint16_t, 32>, 5> t{};
+  for (uint32_t c = 0; c < 5; ++c)
+    for (uint32_t l = 0; l < 8 * c; ++l) t[c][l] = 0xFFFF;
+  return t;
+}();
 #endif
 
 // The VRAM address of the pattern row that sprite d shows on line L in its
@@ -1129,12 +1169,9 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
   // By kind: the value (0x2100 and the palette), the bits below that keep
   // a pixel from being drawn, the marker left where it is not drawn, and
   // the multipliers of the row's halves.
-  // the multipliers of the row's halves, and which of a pair of rows' four
-  // halves (each doubled) each lane takes: 0-3 the first row's low half,
-  // 4-7 its high half and so on, the halves swapped when flipped.
+  // the multipliers of the row's halves.
   struct alignas(32) Kind {
     uint16_t value[16], block[16], mark[16], multipliers[16];
-    uint32_t halves[8];
   };
   static constexpr auto kKinds = [] {
     std::array<Kind, 16> k{};
@@ -1148,17 +1185,8 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
         // 1, 16, 256, 4096 per half; reversed when flipped.
         k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
       }
-      for (uint32_t l = 0; l < 8; ++l) k[i].halves[l] = (l >> 1) ^ (flip ? 1 : 0);
     }
     return k;
-  }();
-  // By a sprite's cells on screen (0-4): all ones in the lanes of its cells
-  // among four.
-  static constexpr auto kCellLanes = [] {
-    std::array<std::array<uint16_t, 32>, 5> t{};
-    for (uint32_t c = 0; c < 5; ++c)
-      for (uint32_t l = 0; l < 8 * c; ++l) t[c][l] = 0xFFFF;
-    return t;
   }();
   const bool track = lineReads.track;
   // By the tile's priority bit: the rule the sprite is drawn by (1 the high
@@ -1189,15 +1217,8 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
       // The words of four cells lie in the line: all four drawn at once
       // whatever the width, the lanes past the sprite's cells transparent
       // (their words stored back as they are).
-      __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
-      rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + delta)), 1);
-      rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 2 * delta)), 2);
-      rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 3 * delta)), 3);
-      const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.halves));
-      const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
-      const __m256i pair1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
-      const V16 v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, kMul), 12));
-      const V16 v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, kMul), 12));
+      V16 v0, v1;
+      SpritePixels4(a, delta, (tile >> 11) & 1, v0, v1);
       const uint16_t* lanes = kCellLanes[cells].data();
       collision |= MergeSpriteCellsAvx2(out, v0 & Load16(lanes), kValue, kBlock) |
                    MergeSpriteCellsAvx2(out + 16, v1 & Load16(lanes + 16), kValue, kBlock);
@@ -1275,6 +1296,21 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
       uint32_t a = address;
       if (lineReads.track) MarkSpriteBlocks(a, static_cast<uint32_t>(end - first), delta);
       if (!boxing) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+        if (d.outOffset <= kLineBufferWidth - 32) {
+          // The words of four cells lie in the line: drawn as four cells at
+          // once, the lanes past the sprite's cells transparent (their
+          // words stored back as they are).
+          V16 v0, v1;
+          SpritePixels4(a, delta, rot >> 4, v0, v1);
+          const uint16_t* lanes = kCellLanes[end - first].data();
+          const V16 value2 = Join(value, value);
+          const V16 hit = (DrawSpriteCell2<SH, High, Operators>(out, v0 & Load16(lanes), value2) |
+                           DrawSpriteCell2<SH, High, Operators>(out + 16, v1 & Load16(lanes + 16), value2)) &
+                          Splat16(kSpriteBit);
+          return !_mm256_testz_si256(reinterpret_cast<__m256i>(hit), reinterpret_cast<__m256i>(hit));
+        }
+#endif
         int32_t i = first;
 #if defined(KIVO_VDP_LAYERS_AVX2)
         if (i + 2 <= end) {
