@@ -796,8 +796,9 @@ inline uint32_t CellsOfRecords(const uint64_t bits[2]) {
   return sum;
 }
 
-// Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
-void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+// Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
+// true when it set it.
+bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
   const bool limit = On(o.SpriteLimit);
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
@@ -807,7 +808,7 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   // never reached, so that every record on the line that shows is chosen.
   if ((bits[0] | bits[1]) == 0) {
     VdpLineSprites.Count = 0;
-    return;
+    return false;
   }
   if (hPixels == 256 || hPixels == 320) {
     const uint64_t first = bits[0] ? bits[0] & (0 - bits[0]) : 0;
@@ -828,11 +829,11 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
         }
       }
       VdpLineSprites.Count = count;
-      return;
+      return false;
     }
   }
   int32_t budget = cells;
-  bool first = true;
+  bool first = true, overflowed = false;
   uint32_t count = 0;
   // Record i, with `rest` the records on the line after it; true when the
   // choice ends there.
@@ -844,7 +845,10 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
     if (s.x < hPixels && s.endX >= 0) VdpLineSprites.Index[count++] = i;
     if (limit && budget <= 0) {
       // Any later record on the line overflows.
-      if (rest) Vdp.Status |= kVdpStatusOverflow;
+      if (rest) {
+        Vdp.Status |= kVdpStatusOverflow;
+        overflowed = true;
+      }
       return true;
     }
     return false;
@@ -862,6 +866,20 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   }
 done:
   VdpLineSprites.Count = count;
+  return overflowed;
+}
+
+// Copies the first count of 80 indices (with AVX2 eight per step, the rest
+// of the step's eight too).
+inline void CopyIndices(uint32_t* to, const uint32_t* from, uint32_t count) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  for (uint32_t i = 0; i < count; i += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  }
+#else
+  std::memcpy(to, from, sizeof(uint32_t) * count);
+#endif
 }
 
 // SelectSprites, or what line L chose the last time from the same list
@@ -877,26 +895,14 @@ inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
   if (k.serial == spriteChoiceSerial && k.key == key) {
     const uint32_t count = k.count;
     VdpLineSprites.Count = count;
-    uint32_t i = 0;
-#if defined(KIVO_VDP_LAYERS_AVX2)
-    // Eight indices per step (the list holds 80, a multiple of 8).
-    for (; i < count; i += 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(VdpLineSprites.Index + i),
-                          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k.index + i))));
-    }
-#endif
-    for (; i < count; ++i) VdpLineSprites.Index[i] = k.index[i];
+    CopyIndices(VdpLineSprites.Index, k.index, count);
     if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
     return;
   }
-  const uint32_t had = Vdp.Status & kVdpStatusOverflow;
-  Vdp.Status &= ~kVdpStatusOverflow;
-  SelectSprites(L, hPixels, cells);
-  k.overflowed = (Vdp.Status & kVdpStatusOverflow) != 0;
-  Vdp.Status |= had;
+  k.overflowed = SelectSprites(L, hPixels, cells);
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  for (uint32_t i = 0; i < count; ++i) k.index[i] = static_cast<uint8_t>(VdpLineSprites.Index[i]);
-  k.count = static_cast<uint8_t>(count);
+  CopyIndices(k.index, VdpLineSprites.Index, count);
+  k.count = count;
   k.key = key;
   k.serial = spriteChoiceSerial;
 }
