@@ -125,9 +125,9 @@ uint64_t choiceKeys[80];
 struct KeptChoice {
   uint64_t serial;  // 0: none
   uint32_t key;
-  uint32_t count;
+  uint8_t count;
   bool overflowed;
-  alignas(32) uint32_t index[80];
+  alignas(16) uint8_t index[80];
 };
 KeptChoice keptChoices[kLineBufferLines];
 

@@ -869,16 +869,29 @@ done:
   return overflowed;
 }
 
-// Copies the first count of 80 indices (with AVX2 eight per step, the rest
-// of the step's eight too).
-inline void CopyIndices(uint32_t* to, const uint32_t* from, uint32_t count) {
+// The first count of 80 indices (each below 80) kept as bytes, and taken
+// back (with AVX2 eight per step, the rest of the step's eight too).
+inline void KeepIndices(uint8_t* to, const uint32_t* from, uint32_t count) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  for (uint32_t i = 0; i < count; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    // Words, then bytes: each 128-bit half holds its four indices.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(x, x), _mm256_setzero_si256());
+    const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), both);
+  }
+#else
+  for (uint32_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
+#endif
+}
+inline void TakeIndices(uint32_t* to, const uint8_t* from, uint32_t count) {
 #if defined(KIVO_VDP_LAYERS_AVX2)
   for (uint32_t i = 0; i < count; i += 8) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+                        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i))));
   }
 #else
-  std::memcpy(to, from, sizeof(uint32_t) * count);
+  for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
 #endif
 }
 
@@ -895,14 +908,14 @@ inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
   if (k.serial == spriteChoiceSerial && k.key == key) {
     const uint32_t count = k.count;
     VdpLineSprites.Count = count;
-    CopyIndices(VdpLineSprites.Index, k.index, count);
+    TakeIndices(VdpLineSprites.Index, k.index, count);
     if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
     return;
   }
   k.overflowed = SelectSprites(L, hPixels, cells);
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  CopyIndices(k.index, VdpLineSprites.Index, count);
-  k.count = count;
+  KeepIndices(k.index, VdpLineSprites.Index, count);
+  k.count = static_cast<uint8_t>(count);
   k.key = key;
   k.serial = spriteChoiceSerial;
 }
