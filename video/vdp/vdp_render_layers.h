@@ -1023,8 +1023,10 @@ inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i mul
 // The pixel values of four cells whose rows lie at a, a + delta, a + 2 *
 // delta and a + 3 * delta (cells 0-1 in v0), horizontally flipped when flip
 // is 1: the four rows put together in one vector, each pair's halves
-// (each doubled) spread to their lanes, swapped when flipped.
-inline void SpritePixels4(uint32_t a, uint32_t delta, uint32_t flip, V16& v0, V16& v1) {
+// (each doubled) spread to their lanes, swapped when flipped. Cells from
+// `cells` (1-4) on read the first cell's row again (their lanes are left
+// out), so that no other pattern is read.
+inline void SpritePixels4(uint32_t a, uint32_t delta, uint32_t cells, uint32_t flip, V16& v0, V16& v1) {
   struct alignas(32) Spread {
     uint32_t halves[8];
     uint16_t multipliers[16];
@@ -1040,9 +1042,9 @@ inline void SpritePixels4(uint32_t a, uint32_t delta, uint32_t flip, V16& v0, V1
   }();
   const Spread& sp = kSpread[flip];
   __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
-  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + delta)), 1);
-  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 2 * delta)), 2);
-  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + 3 * delta)), 3);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(cells > 1 ? a + delta : a)), 1);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(cells > 2 ? a + 2 * delta : a)), 2);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(cells > 3 ? a + 3 * delta : a)), 3);
   const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.halves));
   const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.multipliers));
   const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
@@ -1237,7 +1239,7 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
       // whatever the width, the lanes past the sprite's cells transparent
       // (their words stored back as they are).
       V16 v0, v1;
-      SpritePixels4(a, delta, (tile >> 11) & 1, v0, v1);
+      SpritePixels4(a, delta, cells, (tile >> 11) & 1, v0, v1);
       const uint16_t* lanes = kCellLanes[cells].data();
       collision |= MergeSpriteCellsAvx2(out, v0 & Load16(lanes), kValue, kBlock) |
                    MergeSpriteCellsAvx2(out + 16, v1 & Load16(lanes + 16), kValue, kBlock);
@@ -1321,7 +1323,7 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
           // once, the lanes past the sprite's cells transparent (their
           // words stored back as they are).
           V16 v0, v1;
-          SpritePixels4(a, delta, rot >> 4, v0, v1);
+          SpritePixels4(a, delta, static_cast<uint32_t>(end - first), rot >> 4, v0, v1);
           const uint16_t* lanes = kCellLanes[end - first].data();
           const V16 value2 = Join(value, value);
           const V16 hit = (DrawSpriteCell2<SH, High, Operators>(out, v0 & Load16(lanes), value2) |
