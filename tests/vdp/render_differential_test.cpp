@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/settings.h"
 #include "video/vdp/color_tables.h"
 #include "reference_render.h"
 #include "render_fixture.h"
@@ -416,6 +417,101 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
     if (HasFatalFailure()) break;
   }
   VdpShortcuts = saved;
+}
+
+
+// The line output alone (a line's frame pixels and its colour codes in one
+// pass) against the reference tail and the colour table lookup, at every
+// vector level, in both pixel depths, for colour tables whose flag classes
+// fall in different ways, lines of any width (H40, H32 and the trims a
+// loaded state may hold) and words whose classes mix within one group.
+TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAndWordMix) {
+  enum Table { kAllDiffer, kFlagBlind, kShell, kShellGrey, kOpaqueDiffers, kShadowLikeOpaque };
+  auto hash = [](uint32_t e) { return e * 0x9E3779B1u; };
+  auto colorTables = [&hash](Table kind) {
+    Greyscale = kind == kShellGrey ? 1 : 0;
+    if (kind == kShell || kind == kShellGrey) {
+      BuildColorTables();
+      Greyscale = 0;
+      return;
+    }
+    for (uint32_t i = 0; i < 32768; ++i) {
+      const uint32_t flags = (i >> 12) & 7;
+      uint32_t e = i;
+      if (kind == kFlagBlind) e = i & 0x0FFF;
+      if (kind == kOpaqueDiffers) e = i & 0x4FFF;                        // two classes: plain and opaque
+      if (kind == kShadowLikeOpaque) e = (i & 0x0FFF) | (flags != 0) << 12;  // f 0 alone, the rest alike
+      ColorTable32[i] = hash(e);
+      ColorTable16[i] = static_cast<uint16_t>(hash(e) >> 16);
+    }
+    ++ColorTablesEpoch;
+  };
+  // Word mixes: any words; plain words (no shadow or highlight bits, any
+  // opaque and high bits); plain with a shadow or highlight word here and
+  // there (several classes in one group); shadow and highlight bits on half
+  // of the words.
+  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded };
+  auto words = [this](Words mix, std::vector<uint16_t>& line) {
+    for (auto& w : line) {
+      uint16_t v = static_cast<uint16_t>(Any());
+      if (mix == kPlain || mix == kPlainWithSome) v &= ~0xC0;
+      if (mix == kPlainWithSome && Chance(4)) v |= static_cast<uint16_t>((1 + Any() % 3) << 6);
+      if (mix == kHalfShaded) v = static_cast<uint16_t>((v & ~0xC0) | (Chance(50) ? (1 + Any() % 3) << 6 : 0));
+      w = v;
+    }
+  };
+  const Table tables[] = {kAllDiffer, kFlagBlind, kShell, kShellGrey, kOpaqueDiffers, kShadowLikeOpaque};
+  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded};
+  // H40, H32, trims of a loaded state (widths not a multiple of 32 or 64),
+  // one past the largest.
+  const uint32_t trims[] = {0, 32, 1, 7, 16, 31, 40};
+  constexpr uint32_t kLine = 5;
+  std::vector<uint16_t> line(kLineBufferWidth), want(kLineBufferWidth);
+  const uint32_t* const frame32 = FrameBuffer32 + LineOffsetTable[kLine];
+  const uint16_t* const frame16 = FrameBuffer16 + LineOffsetTable[kLine];
+  int round = 0;
+  for (Table table : tables) {
+    colorTables(table);
+    for (Words mix : mixes) {
+      for (uint32_t trim : trims) {
+        ++round;
+        rng_.seed(0x11E00000u + static_cast<uint32_t>(round));
+        for (auto& w : CramVsram.Cram) w = static_cast<uint16_t>(Any());
+        VdpSetRegister(7, Any() & 0xFF);
+        VdpSetRegister(12, (Any() & 0x08) | 0x81);
+        Vdp.H_Trim = trim;
+        words(mix, line);
+        const std::vector<uint16_t> drawn = line;
+        want = drawn;
+        vdp_reference::ConvertLineColors(want.data());
+        for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+          for (const bool depth32 : {true, false}) {
+            VdpSimdLevel = level;
+            std::fill_n(FrameBuffer32 + LineOffsetTable[kLine], kLineBufferWidth, 0xDEADBEEFu);
+            std::fill_n(FrameBuffer16 + LineOffsetTable[kLine], kLineBufferWidth, uint16_t{0xBEEF});
+            line = drawn;
+            VdpLineToFrame(kLine, depth32, line.data());
+            VdpTakeComposedLine(kLine);
+            const std::string where = "table " + std::to_string(table) + " words " + std::to_string(mix) +
+                                      " trim " + std::to_string(trim) + " level " + std::to_string(level) +
+                                      (depth32 ? " 32-bit" : " 16-bit");
+            ASSERT_EQ(want, line) << where;
+            for (int x = 0; x < kLineBufferWidth; ++x) {
+              // Left of the picture untouched; its columns from the colour
+              // codes; right of them from the words as the tail left them.
+              const uint32_t code = x < 8 ? 0 : want[x] & 0x7FFF;
+              if (depth32) {
+                ASSERT_EQ(frame32[x], x < 8 ? 0xDEADBEEFu : ColorTable32[code]) << where << " column " << x;
+              } else {
+                ASSERT_EQ(frame16[x], x < 8 ? uint16_t{0xBEEF} : ColorTable16[code]) << where << " column " << x;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  BuildColorTables();
 }
 
 }  // namespace

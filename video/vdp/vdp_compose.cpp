@@ -5,6 +5,9 @@
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
 
+#include <cstring>
+#include <utility>
+
 #if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
 #include <emmintrin.h>
 #endif
@@ -44,6 +47,27 @@ inline void ComposeLine<uint32_t>(uint32_t* dst, const uint16_t* src, const uint
 #endif
 static_assert((kLineBufferWidth - 8) % 8 == 0);
 
+// Black from column `from` (264 or 328) to the end of the row: eight pixels
+// at a time by plain stores of a fixed size, written out for each width
+// (a string store starts too slowly for these few bytes).
+template <typename Pixel>
+inline void ClearEight(Pixel* dst) {
+  static const Pixel kBlack[8] = {};
+  std::memcpy(dst, kBlack, sizeof kBlack);
+}
+template <typename Pixel, size_t... K>
+inline void ClearBlocks(Pixel* dst, std::index_sequence<K...>) {
+  (ClearEight(dst + 8 * K), ...);
+}
+template <typename Pixel>
+inline void ClearRightBorder(Pixel* dst, int from) {
+  static_assert(kLineBufferWidth == 336);
+  if (from < 328)
+    ClearBlocks(dst + 264, std::make_index_sequence<9>());
+  else
+    ClearEight(dst + 328);
+}
+
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
@@ -55,7 +79,7 @@ void Compose(Pixel* frame, const Pixel* table) {
     // Black right of the picture: the line buffer there holds whatever cells
     // and sprites ran past the edge in some earlier frame, which the machine's
     // state does not determine.
-    for (int x = border; x < kLineBufferWidth; ++x) dst[x] = 0;
+    ClearRightBorder(dst, border);
   }
   // A black line below the picture.
   if (count < 240) {
@@ -74,7 +98,7 @@ void Finish(Pixel* frame, const Pixel* table) {
   for (uint32_t l = 0; l < count; ++l) {
     Pixel* dst = frame + LineOffsetTable[l];
     if (!VdpTakeComposedLine(l)) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
-    for (int x = border; x < kLineBufferWidth; ++x) dst[x] = 0;
+    ClearRightBorder(dst, border);
   }
   for (uint32_t l = count; l < static_cast<uint32_t>(kLineBufferLines); ++l) VdpTakeComposedLine(l);
   if (count < 240) {

@@ -660,10 +660,11 @@ namespace {
 // table is, and at least once per frame (the colour tables change between
 // frames only).
 //
-// For the vector forms the 32-bit pixels are also kept as byte tables: the
-// eight flag combinations (bits 6-8) fall into classes of equal 64-pixel
-// rows (with the usual colour tables the opaque bit changes nothing, and
-// neither a shadow nor a highlight nor both), and each class's row is split
+// For the vector forms the eight flag combinations (bits 6-8) fall into
+// classes of equal 64-pixel rows (with the usual colour tables the opaque
+// bit changes nothing, and neither a shadow nor a highlight nor both). The
+// AVX-512 form reads each class's row of 32-bit pixels as it is; for the
+// AVX2 forms the rows are also kept as byte tables, each class's row split
 // into its four bytes in groups of 16, each group twice (for both 128-bit
 // halves of an AVX2 register). Where each byte of a class's pixels follows
 // from one hexadecimal digit of the colour as in the shell's colour tables
@@ -671,10 +672,13 @@ namespace {
 // from digit 0, each byte is also kept as a 16-entry table by its digit,
 // which one shuffle reads.
 struct HostTable {
-  alignas(32) uint32_t px32[512];
+  alignas(64) uint32_t px32[512];
   alignas(32) uint16_t px16[512];
   alignas(32) uint8_t bytes[8][4][4][32];  // class, byte, group, entry
   alignas(16) uint8_t classOf[16];         // the class of each flag combination
+  uint8_t firstOf[8];                      // per class: its first flag combination (its row)
+  alignas(64) uint16_t classOfBits[32];    // the class of the flag bits in bits 0-2 of the index
+  alignas(64) uint16_t halves[8][2][64];   // per class: its pixels' low halves, then their high halves
   uint8_t sameByte[8];                     // per class: the bytes equal in all 64 pixels
   alignas(32) uint8_t digitBytes[8][4][32];  // class, byte, digit value (twice)
   bool byDigits;                             // true when every class has them
@@ -682,7 +686,7 @@ struct HostTable {
   int32_t plainClass;  // the class of the words without shadow and highlight bits, else -1
   uint32_t serial;
   uint32_t epoch;  // ColorTablesEpoch when built
-  bool valid32, valid16, validBytes;
+  bool valid32, valid16, validClasses, validBytes;
 };
 HostTable hostTable;
 
@@ -692,7 +696,7 @@ const Pixel* HostPixels(const TailTable& t) {
   if (h.serial != t.serial || h.epoch != ColorTablesEpoch) {
     h.serial = t.serial;
     h.epoch = ColorTablesEpoch;
-    h.valid32 = h.valid16 = h.validBytes = false;
+    h.valid32 = h.valid16 = h.validClasses = h.validBytes = false;
   }
   if constexpr (sizeof(Pixel) == 4) {
     if (!h.valid32) {
@@ -704,7 +708,7 @@ const Pixel* HostPixels(const TailTable& t) {
         changed |= h.px32[k] ^ v;
         h.px32[k] = v;
       }
-      if (changed != 0) h.validBytes = false;
+      if (changed != 0) h.validClasses = h.validBytes = false;
       h.valid32 = true;
     }
     return h.px32;
@@ -755,23 +759,41 @@ __attribute__((target("avx2"))) void GroupBytesAvx2(const uint32_t* px, uint8_t 
 // The digit each byte of the frame pixel follows in the shell's colour tables.
 constexpr uint32_t kDigitOfByte[4] = {2, 1, 0, 0};
 
+// The host table with its classes found.
+const HostTable& HostClasses(const TailTable& t) {
+  HostTable& h = hostTable;
+  if (h.validClasses && h.valid32 && h.serial == t.serial && h.epoch == ColorTablesEpoch) return h;
+  const uint32_t* px = HostPixels<uint32_t>(t);
+  if (h.validClasses) return h;
+  h.classes = 0;
+  std::memset(h.classOf, 0, sizeof h.classOf);
+  std::memset(h.firstOf, 0, sizeof h.firstOf);
+  for (uint32_t f = 0; f < 8; ++f) {
+    uint32_t c = 0;
+    while (c < h.classes && std::memcmp(px + 64 * f, px + 64 * h.firstOf[c], 256) != 0) ++c;
+    h.classOf[f] = static_cast<uint8_t>(c);
+    if (c == h.classes) h.firstOf[h.classes++] = static_cast<uint8_t>(f);
+  }
+  for (int j = 0; j < 32; ++j) h.classOfBits[j] = h.classOf[j & 7];
+  for (uint32_t c = 0; c < h.classes; ++c) {
+    for (int k = 0; k < 64; ++k) {
+      h.halves[c][0][k] = static_cast<uint16_t>(px[64 * h.firstOf[c] + k]);
+      h.halves[c][1][k] = static_cast<uint16_t>(px[64 * h.firstOf[c] + k] >> 16);
+    }
+  }
+  h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
+  h.validClasses = true;
+  return h;
+}
+
 // The host table with its byte tables made: the classes, then the tables by
 // digit, and only where some byte does not follow its digit the tables by
 // group.
 const HostTable& HostBytes(const TailTable& t) {
   HostTable& h = hostTable;
-  const uint32_t* px = HostPixels<uint32_t>(t);
+  const uint32_t* px = HostClasses(t).px32;
   if (h.validBytes) return h;
-  uint32_t first[8];  // the first flag combination of each class
-  h.classes = 0;
-  std::memset(h.classOf, 0, sizeof h.classOf);
-  for (uint32_t f = 0; f < 8; ++f) {
-    uint32_t c = 0;
-    while (c < h.classes && std::memcmp(px + 64 * f, px + 64 * first[c], 256) != 0) ++c;
-    h.classOf[f] = static_cast<uint8_t>(c);
-    if (c == h.classes) first[h.classes++] = f;
-  }
-  h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
+  const uint8_t* first = h.firstOf;
   h.byDigits = true;
   for (uint32_t c = 0; c < h.classes && h.byDigits; ++c) {
     for (uint32_t b = 0; b < 4 && h.byDigits; ++b)
@@ -966,68 +988,142 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
     FrameAndTailAvx2<false>(dst, px, n, h, t);
 }
 
-// With AVX-512 (byte and word permutes over whole registers), for tables by
-// digit and n a multiple of 64: the colour of 32 words picked from the
-// 64-entry palette by one word permute; the frame pixels of 16 words by one
-// byte permute over the four digit tables of their class side by side, its
-// indices the digit each byte follows plus 16 times the byte. Words with
-// shadow or highlight bits whose classes differ go through the AVX2 step.
-// (GCC 12's AVX-512 headers start their results from undefined registers.)
+// With AVX-512, for any colour table and any even n: per 32 words the
+// colours picked from the 64-entry palette by one word permute; the frame
+// pixels from the 64 host pixels of the words' class (the host table row of
+// their flag bits) kept as the pixels' low and high 16-bit halves, each in
+// two registers: one word permute each picks the halves of 32 pixels, two
+// unpacks make pixels of them (the words put in the order that the unpacks
+// within 128-bit lanes leave as it was). The words' classes come from one
+// word permute of their flag bits. The classes of the words without shadow
+// and highlight bits (transparent and opaque) stay in registers for the
+// whole line; a group with words of other classes takes each of those in
+// turn, blended in where its words are. The last group of a line whose
+// width is not a multiple of 32 goes through masks (its missing words read
+// as 0, of the transparent class).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Codes false: the frame pixels alone, the words left as they are.
-template <bool Codes>
-__attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"))) void FrameAndTailAvx512(uint32_t* dst, uint16_t* px,
-                                                                                   uint32_t n, const HostTable& h,
-                                                                                   const TailTable& t) {
-  TailCodesAvx2 codes;
-  LoadTailCodesAvx2(codes, t);
-  const uint32_t c = h.classes == 1 ? 0 : static_cast<uint32_t>(h.plainClass);
-  const bool anyClass = h.classes == 1;
-  const __m512i palA = _mm512_loadu_si512(t.palette), palB = _mm512_loadu_si512(t.palette + 32);
-  alignas(64) uint8_t digits[64];
-  for (int b = 0; b < 4; ++b) std::memcpy(digits + 16 * b, h.digitBytes[c][b], 16);
-  const __m512i table = _mm512_load_si512(digits);
-  const __m512i flags = _mm512_set1_epi16(0x1C0), shadeBits = _mm512_set1_epi16(0xC0);
-  // Per pixel the colour's bytes 1, 0, 0, 0: digit 2, then digits 1 and 0
-  // (byte 1 shifted down by 4 afterwards).
-  const __m512i order = _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 5, 4, 4, 4, 9, 8, 8, 8, 13, 12, 12, 12));
-  const __m512i fifteen = _mm512_set1_epi8(15), offsets = _mm512_set1_epi32(0x30201000);
-  for (uint32_t x = 0; x < n; x += 64) {
-    __m512i* at = reinterpret_cast<__m512i*>(px + x);
-    const __m512i w0 = _mm512_loadu_si512(at), w1 = _mm512_loadu_si512(at + 1);
-    if (!anyClass && _mm512_test_epi16_mask(_mm512_or_si512(w0, w1), shadeBits) != 0) {
-      if (Codes) {
-        FrameAndTailStepAvx2<true>(codes, h, dst + x, px + x);
-        FrameAndTailStepAvx2<true>(codes, h, dst + x + 32, px + x + 32);
-      } else {
-        HostPixelsAvx2<true>(dst + x, px + x, 64, h, t);
-      }
-      continue;
-    }
-    const __m512i pal[2] = {_mm512_permutex2var_epi16(palA, w0, palB), _mm512_permutex2var_epi16(palA, w1, palB)};
-    for (int k = 0; k < 4; ++k) {
-      const __m256i colours = k & 1 ? _mm512_extracti64x4_epi64(pal[k >> 1], 1) : _mm512_castsi512_si256(pal[k >> 1]);
-      const __m512i y = _mm512_shuffle_epi8(_mm512_cvtepu16_epi32(colours), order);
-      const __m512i i = _mm512_mask_blend_epi8(0x2222222222222222ull, y, _mm512_srli_epi32(y, 4));
-      const __m512i index = _mm512_add_epi32(_mm512_and_si512(i, fifteen), offsets);
-      _mm512_storeu_si512(dst + x + 16 * k, _mm512_permutexvar_epi8(index, table));
-    }
-    if (!Codes) continue;
-    _mm512_storeu_si512(at, _mm512_or_si512(pal[0], _mm512_slli_epi16(_mm512_and_si512(w0, flags), 6)));
-    _mm512_storeu_si512(at + 1, _mm512_or_si512(pal[1], _mm512_slli_epi16(_mm512_and_si512(w1, flags), 6)));
+struct HostHalvesAvx512 {
+  __m512i lo0, lo1, hi0, hi1;
+};
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline HostHalvesAvx512 LoadHostHalvesAvx512(
+    const HostTable& h, uint32_t c) {
+  const __m512i* at = reinterpret_cast<const __m512i*>(h.halves[c]);
+  return {_mm512_load_si512(at), _mm512_load_si512(at + 1), _mm512_load_si512(at + 2), _mm512_load_si512(at + 3)};
+}
+// The low and high halves of the pixels of 32 words (bits 0-5 their index).
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void HalvesOfAvx512(const HostHalvesAvx512& r,
+                                                                                    __m512i w, __m512i& lo,
+                                                                                    __m512i& hi) {
+  lo = _mm512_permutex2var_epi16(r.lo0, w, r.lo1);
+  hi = _mm512_permutex2var_epi16(r.hi0, w, r.hi1);
+}
+// What a line's groups share: the palette, the class table, the halves of
+// the transparent (a) and opaque (b) words without shadow and highlight
+// bits, and the word order for the unpacks.
+struct LineOutputAvx512 {
+  __m512i palA, palB, classTable, order;
+  HostHalvesAvx512 a, b;
+  uint32_t classA, classB;
+};
+// The halves of the words in rest (of classes other than a and b: with
+// shadow or highlight bits) blended into lo and hi, class by class.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void OtherClassesAvx512(
+    const HostTable& h, __m512i w, __m512i classTable, uint32_t rest, __m512i& lo, __m512i& hi) {
+  const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(w, 6), classTable);
+  for (uint32_t c = 0; rest != 0; ++c) {
+    const uint32_t inC =
+        _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(c)))) & rest;
+    if (inC == 0) continue;
+    rest &= ~inC;
+    __m512i l, u;
+    HalvesOfAvx512(LoadHostHalvesAvx512(h, c), w, l, u);
+    lo = _mm512_mask_mov_epi16(lo, _cvtu32_mask32(inC), l);
+    hi = _mm512_mask_mov_epi16(hi, _cvtu32_mask32(inC), u);
   }
+}
+// How the words' classes are found: all words of one class; the words
+// without shadow and highlight bits all of one class; of two.
+enum class ClassesAvx512 { kOne, kPlainOne, kPlainTwo };
+// One group of 32 words at px (Partial: the first count of them, count < 32).
+template <ClassesAvx512 Kind, bool Partial>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailGroupAvx512(
+    uint32_t* dst, uint16_t* px, uint32_t count, const HostTable& h, const LineOutputAvx512& o) {
+  const uint32_t k = Partial ? (1u << count) - 1 : ~0u;
+  const __m512i w = Partial ? _mm512_maskz_loadu_epi16(_cvtu32_mask32(k), px) : _mm512_loadu_si512(px);
+  const __m512i v = _mm512_permutexvar_epi16(o.order, w);
+  __m512i lo, hi;
+  if constexpr (Kind == ClassesAvx512::kOne) {
+    HalvesOfAvx512(o.a, v, lo, hi);
+  } else if constexpr (Kind == ClassesAvx512::kPlainOne) {
+    HalvesOfAvx512(o.a, v, lo, hi);
+    // (words without shadow and highlight bits are all of class a)
+    const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
+    if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
+  } else {
+    const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(v, 6), o.classTable);
+    const uint32_t inA =
+        _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classA))));
+    if (inA == ~0u) {
+      HalvesOfAvx512(o.a, v, lo, hi);
+    } else {
+      const uint32_t inB =
+          _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classB))));
+      HalvesOfAvx512(o.b, v, lo, hi);
+      if (inA != 0) {
+        __m512i l, u;
+        HalvesOfAvx512(o.a, v, l, u);
+        lo = _mm512_mask_mov_epi16(lo, _cvtu32_mask32(inA), l);
+        hi = _mm512_mask_mov_epi16(hi, _cvtu32_mask32(inA), u);
+      }
+      const uint32_t rest = ~(inA | inB);
+      if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
+    }
+  }
+  const __m512i p0 = _mm512_unpacklo_epi16(lo, hi), p1 = _mm512_unpackhi_epi16(lo, hi);
+  if (Partial) {
+    _mm512_mask_storeu_epi32(dst, _cvtu32_mask16(k), p0);
+    _mm512_mask_storeu_epi32(dst + 16, _cvtu32_mask16(k >> 16), p1);
+  } else {
+    _mm512_storeu_si512(dst, p0);
+    _mm512_storeu_si512(dst + 16, p1);
+  }
+  const __m512i codes = _mm512_or_si512(_mm512_permutex2var_epi16(o.palA, w, o.palB),
+                                        _mm512_slli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(0x1C0)), 6));
+  if (Partial)
+    _mm512_mask_storeu_epi16(px, _cvtu32_mask32(k), codes);
+  else
+    _mm512_storeu_si512(px, codes);
+}
+template <ClassesAvx512 Kind>
+__attribute__((target("avx512f,avx512bw"))) void FrameAndTailAnyAvx512(uint32_t* dst, uint16_t* px, uint32_t n,
+                                                                      const HostTable& h, const TailTable& t) {
+  LineOutputAvx512 o;
+  o.palA = _mm512_loadu_si512(t.palette);
+  o.palB = _mm512_loadu_si512(t.palette + 32);
+  o.classTable = _mm512_load_si512(h.classOfBits);
+  // Per 128-bit lane j: words 4j-4j+3, then 16+4j-16+4j+3.
+  o.order = _mm512_set_epi16(31, 30, 29, 28, 15, 14, 13, 12, 27, 26, 25, 24, 11, 10, 9, 8, 23, 22, 21, 20, 7, 6, 5,
+                             4, 19, 18, 17, 16, 3, 2, 1, 0);
+  o.classA = h.classOf[0];
+  o.classB = h.classOf[4];
+  o.a = LoadHostHalvesAvx512(h, o.classA);
+  if (Kind == ClassesAvx512::kPlainTwo) o.b = LoadHostHalvesAvx512(h, o.classB);
+  uint32_t x = 0;
+  for (; x + 32 <= n; x += 32) FrameAndTailGroupAvx512<Kind, false>(dst + x, px + x, 32, h, o);
+  if (x < n) FrameAndTailGroupAvx512<Kind, true>(dst + x, px + x, n - x, h, o);
+}
+void FrameAndTailAnyAvx512(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, const TailTable& t) {
+  if (h.classes == 1)
+    FrameAndTailAnyAvx512<ClassesAvx512::kOne>(dst, px, n, h, t);
+  else if (h.plainClass >= 0)
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne>(dst, px, n, h, t);
+  else
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo>(dst, px, n, h, t);
 }
 #pragma GCC diagnostic pop
 
-// Whether the AVX-512 form takes n words of the line with host table h.
-// (Shadow/highlight mode lines, whose words mostly have those bits, keep to
-// the AVX2 steps.)
-bool Avx512Takes(const HostTable& h, uint32_t n) {
-  return VdpSimdLevel >= 3 && n % 64 == 0 && h.byDigits &&
-         (h.classes == 1 || (h.plainClass >= 0 && !(Vdp.Set4 & 8)));
-}
 #endif
 
 // Line l of the frame from its pixel words (before the tail converts them):
@@ -1042,15 +1138,9 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 #if defined(KIVO_VDP_SSSE3)
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 2) {
-      const HostTable& h = HostBytes(t);
-      if (Avx512Takes(h, n)) {
-        FrameAndTailAvx512<false>(dst + 8, const_cast<uint16_t*>(line) + 8, n, h, t);
-        x = n;
-      } else {
-        const uint32_t m = n & ~31u;
-        HostPixelsAvx2(dst + 8, line + 8, m, h, t);
-        x = m;
-      }
+      const uint32_t m = n & ~31u;
+      HostPixelsAvx2(dst + 8, line + 8, m, HostBytes(t), t);
+      x = m;
     }
   }
 #endif
@@ -1069,16 +1159,15 @@ void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
   const TailTable& t = TailCodes();
   composedAtLine[L] = true;
 #if defined(KIVO_VDP_SSSE3)
-  if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
+  if (depth32 && (VdpSimdLevel >= 3 || (VdpSimdLevel >= 2 && n % 32 == 0))) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
     RightColumns(dst, line, 8 + static_cast<int>(n));
-    const HostTable& h = HostBytes(t);
-    if (Avx512Takes(h, n))
-      FrameAndTailAvx512<true>(dst + 8, line + 8, n, h, t);
+    if (VdpSimdLevel >= 3)
+      FrameAndTailAnyAvx512(dst + 8, line + 8, n, HostClasses(t), t);
     else
-      FrameAndTailAvx2(dst + 8, line + 8, n, h, t);
+      FrameAndTailAvx2(dst + 8, line + 8, n, HostBytes(t), t);
     return;
   }
 #endif
