@@ -1042,9 +1042,10 @@ inline void SpritePixels4(uint32_t a, uint32_t delta, uint32_t cells, uint32_t f
   }();
   const Spread& sp = kSpread[flip];
   __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
-  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(cells > 1 ? a + delta : a)), 1);
-  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(cells > 2 ? a + 2 * delta : a)), 2);
-  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(cells > 3 ? a + 3 * delta : a)), 3);
+  // (The steps masked, not chosen by a branch.)
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (delta & (0u - (cells > 1))))), 1);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (2 * delta & (0u - (cells > 2))))), 2);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (3 * delta & (0u - (cells > 3))))), 3);
   const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.halves));
   const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.multipliers));
   const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
