@@ -93,10 +93,18 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // step; again in a later slice while the state and every location read are
 // as they were. The instructions of a proven pass inside which the slice
 // ends are taken in one step too.
+// RepeatSlices: a slice that starts where a wait went on in the slice before
+// is run once with every access watched; when it wrote nothing, read only
+// work RAM or PollableRead locations, took no exception and ran no RESET or
+// STOP, how it ended is kept with what it started from (registers, SR, the
+// pending interrupts, the last access, the Watch bytes, its cycles, its code
+// and the keys of the locations it read); a later slice that starts from
+// the same ends the same in one step.
 struct M68kShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipDelayLoops = true;
   bool SkipPollingLoops = true;
+  bool RepeatSlices = true;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   uint32_t (*PollKey)(uint32_t address, uint32_t size) = nullptr;
   void* Watch = nullptr;

@@ -2,6 +2,7 @@
 // acknowledge are bound by the machine (core/m68k_binding.cpp).
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/run.h"
+#include "cpu/m68k/wait_loops.h"
 
 using Main = m68k::MainTraits;
 #define MAIN_CTX (m68k::gCore<Main>.ctx)
@@ -12,7 +13,7 @@ uint32_t M68kInit() {
   m68k::BuildDispatchTable<Main>();
   return 0;
 }
-uint32_t M68kRun(uint32_t target) { return m68k::RunImpl<Main>(target); }
+uint32_t M68kRun(uint32_t target) { return m68k::RunRepeatingSlices<Main>(target); }
 uint32_t M68kReset() { return m68k::ResetImpl<Main>(); }
 uint32_t M68kSetIrq(uint32_t level, int32_t vector) { return m68k::SetIrqImpl<Main>(level, vector); }
 void M68kFlushIrq() { m68k::FlushIrqImpl<Main>(); }

@@ -30,6 +30,7 @@ template <int N>
 M68K_INLINE bool SameWords(const uint32_t* a, const uint32_t* b) {
   static_assert(N % 2 == 0, "compared in pairs of words");
   uint64_t d = 0;
+#pragma GCC unroll 16
   for (int i = 0; i < N; i += 2) {
     uint64_t x, y;
     std::memcpy(&x, a + i, 8);
@@ -1023,6 +1024,339 @@ M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d)
     (void)head;
     (void)branchPc;
     (void)d;
+  }
+}
+
+
+// ---------------------------------------------------------------------------
+// Slices repeated whole. A slice that starts where a wait went on in the
+// slice before (a loop shortcut or a repeated slice ended that one) is run
+// once with the hook point listening to it alone. When it ran nothing but
+// the body of one short polling loop, wrote nothing, read only work RAM or
+// pollable locations, took no exception and stayed in one fetch region, its
+// end is kept with what it started from: the registers the body reads or
+// writes, SR, the pending interrupts, the last access, the watched bytes, the
+// fetch region, its cycles, the code and the key of every location it read.
+// A later slice that starts from the same, with the same code and keys, ends
+// as it did in one step; the registers the body does not name stay as they
+// are.
+
+constexpr uint32_t kSliceCodeBytes = 32;
+constexpr uint32_t kSliceTableSize = 256;  // in sets of kSliceWays
+constexpr uint32_t kSliceWays = 4;
+constexpr uint32_t kSliceSeenSize = 1024;
+
+// The data and address registers a short polling body reads or writes, from
+// its code words (as PollingBody decides them).
+template <class T>
+bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMask) {
+  dMask = aMask = 0;
+  for (uint32_t a = head; a < end;) {
+    if (!InFetchWindow<T>(a)) return false;
+    const uint32_t op = HostWordAt<T>(a);
+    const uint32_t sz = (op >> 12) & 3;
+    if (op == 0x4A39 || op == 0x4A79 || op == 0x4AB9) {
+      a += 6;
+    } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
+      aMask |= 1u << (op & 7);
+      a += 2;
+    } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
+      dMask |= 1u << ((op >> 9) & 7);
+      if ((op & 0x3F) == 0x39) {
+        a += 6;
+      } else if ((op & 0x38) == 0x10) {
+        aMask |= 1u << (op & 7);
+        a += 2;
+      } else if ((op & 0x38) == 0) {
+        dMask |= 1u << (op & 7);
+        a += 2;
+      } else {
+        return false;
+      }
+    } else if ((op & 0xFFF8) == 0x0800 || (op & 0xFFF8) == 0x0200 || (op & 0xFFF8) == 0x0240) {
+      dMask |= 1u << (op & 7);  // BTST #n,Dn, ANDI.B/W #n,Dn
+      a += 4;
+    } else if (op == 0x0C39 || op == 0x0C79) {
+      a += 8;
+    } else if (op == 0x0CB9) {
+      a += 10;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What a slice starts from besides its cycles and the registers: the pc, the
+// pending interrupts (two words), SR, the last access, the watched bytes and
+// the fetch region.
+constexpr int kSliceState = 8;
+
+struct KeptSlice {
+  bool valid = false;
+  uint8_t dMask = 0, aMask = 0;  // the registers the body names
+  uint32_t cycles = 0;           // the slice's length
+  uint32_t from[kSliceState] = {};
+  uint32_t d[8] = {}, a[8] = {};  // the named registers at the start
+  uint32_t readAddress = 0, readKey = 0;
+  uint8_t readSize = 0;  // 0: no read
+  uint32_t codeLow = 0, codeSize = 0;
+  uint8_t code[kSliceCodeBytes] = {};
+  // Where it ends: the data registers named, the pc, SR, the last access,
+  // the watched bytes; the cycles it ran.
+  uint32_t endD[8] = {};
+  uint32_t pc = 0, lastAccess = 0, watch = 0, ran = 0;
+  uint16_t sr = 0;
+};
+
+// A watched run costs about as much as sixteen repeats save.
+constexpr int32_t kSliceWatchCost = 64;
+constexpr int32_t kSliceRepeatCredit = 4;
+constexpr int32_t kSliceCreditCap = 1024;
+
+template <class T>
+struct SliceTable {
+  // Each kept slice's hash tag beside it (0: none), so that a look-up reads
+  // one line of tags and only the slice whose tag matches.
+  uint32_t tags[kSliceTableSize] = {};
+  KeptSlice slices[kSliceTableSize];
+  // Credit for watched runs: each costs some, each repeat earns some back,
+  // and so does every eighth slice that finds nothing kept.
+  int32_t credit = kSliceCreditCap;
+  uint32_t misses = 0;
+  uint32_t nextWay = 0;
+  bool candidate = false;  // the slice before ended in a wait
+  // The hashes of states seen at slice starts: a state is watched only when
+  // it comes again.
+  uint32_t seen[kSliceSeenSize] = {};
+};
+template <class T>
+inline SliceTable<T> gSlices{};
+
+// Slices taken in one step (for the tests).
+template <class T>
+inline uint64_t gSlicesRepeated = 0;
+
+
+// What one watched slice saw besides its reads (gPollPass).
+struct SliceWatch {
+  bool impure = false;
+  uint32_t low = 0xFFFFFFFFu, high = 0;  // the instructions' addresses
+};
+template <class T>
+inline SliceWatch gSliceWatch{};
+
+template <class T>
+void SliceListener(CpuHookEvent event) {
+  if (event == CpuHookEvent::kExec) {
+    SliceWatch& w = gSliceWatch<T>;
+    const uint32_t pc = T::Hooks().Record.Pc;
+    if (pc < w.low) w.low = pc;
+    if (pc > w.high) w.high = pc;
+    return;
+  }
+  PollPassListener<T>(event);
+}
+
+template <class T>
+M68K_INLINE void TakeSliceState(uint32_t (&out)[kSliceState]) {
+  auto& c = gCore<T>.ctx;
+  out[0] = c.Pc;
+  std::memcpy(out + 1, c.Interrupts, 8);
+  out[3] = c.Sr;
+  out[4] = c.LastAccessAddress;
+  out[5] = WatchWord();
+  out[6] = c.FetchLow;
+  out[7] = c.FetchHigh;
+}
+
+M68K_INLINE uint64_t SliceHash(const uint32_t (&st)[kSliceState], uint32_t cycles) {
+  uint64_t h = (static_cast<uint64_t>(st[0]) << 32 | cycles) * 0x9E3779B97F4A7C15ull;
+  h ^= (static_cast<uint64_t>(st[5]) << 32 | st[3]) * 0xC2B2AE3D27D4EB4Full;
+  h ^= (static_cast<uint64_t>(st[4]) << 32 | st[1]) * 0x165667B19E3779F9ull;
+  return h ^ h >> 29;
+}
+
+// Whether the run stands where the kept slice started, with its code and
+// read location as they were.
+template <class T>
+M68K_INLINE bool SliceStarts(const KeptSlice& k, const uint32_t (&from)[kSliceState],
+                             uint32_t cycles) {
+  auto& c = gCore<T>.ctx;
+  if (!k.valid || k.cycles != cycles || !SameWords<kSliceState>(k.from, from)) return false;
+  uint32_t diff = 0;
+  for (uint32_t m = k.dMask; m; m &= m - 1) {
+    const int r = __builtin_ctz(m);
+    diff |= c.D[r] ^ k.d[r];
+  }
+  for (uint32_t m = k.aMask; m; m &= m - 1) {
+    const int r = __builtin_ctz(m);
+    diff |= c.A[r] ^ k.a[r];
+  }
+  if (diff) return false;
+  const uint32_t last = k.codeLow + k.codeSize - 2;
+  if (!InFetchWindow<T>(k.codeLow) || !InFetchWindow<T>(last)) return false;
+  if (!SameCode(k.code, reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow),
+                k.codeSize))
+    return false;
+  uint32_t key;
+  return k.readSize == 0 ||
+         (PollKeyOf<T>(k.readAddress, k.readSize, key) && key == k.readKey);
+}
+
+// The short polling site whose body holds [low, high], its code unchanged.
+template <class T>
+M68K_INLINE const LoopSite* SliceSite(uint32_t low, uint32_t high) {
+  for (const LoopSite& site : gLoopSites<T>.sites) {
+    if (site.readSize == 0 || site.head > low || high > site.branchPc) continue;
+    uint64_t code[2];
+    if (LoopCode<T>(site.head, code) && code[0] == site.code[0] && code[1] == site.code[1])
+      return &site;
+  }
+  return nullptr;
+}
+
+// A candidate slice: a kept slice that still holds is taken in one step;
+// else the slice may be run watched and kept.
+template <class T>
+__attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    auto& s = gCore<T>;
+    auto& c = s.ctx;
+    SliceTable<T>& table = gSlices<T>;
+    const M68kShortcutsRecord& o = M68kShortcuts;
+    if (!o.RepeatSlices || T::Hooks().Active || s.running ||
+        target <= c.Odometer || (c.Interrupts[0] & T::kStoppedBit) || gTable<T>[0] == nullptr ||
+        o.WatchSize > 4 || target - c.Odometer > 0xFFFFu || (c.Sr & 0x8000u) ||
+        !EnterFetchRegion<T>(c.Pc)) {
+      // A slice that ends in a wait makes the next one a candidate.
+      const uint64_t skipped = gLoopPassesSkipped<T>;
+      const uint32_t code = RunImpl<T>(target);
+      table.candidate = gLoopPassesSkipped<T> != skipped;
+      return code;
+    }
+    const uint32_t cycles = target - c.Odometer;
+    uint32_t from[kSliceState];
+    TakeSliceState<T>(from);
+    const uint64_t hash = SliceHash(from, cycles);
+    const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
+    const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
+    KeptSlice* set = &table.slices[first];
+    const uint32_t* tags = &table.tags[first];
+    for (uint32_t w = 0; w < kSliceWays; ++w) {
+      if (tags[w] != hashTag) continue;
+      const KeptSlice& k = set[w];
+      if (!SliceStarts<T>(k, from, cycles)) continue;
+      for (uint32_t m = k.dMask; m; m &= m - 1) {
+        const int r = __builtin_ctz(m);
+        c.D[r] = k.endD[r];
+      }
+      c.Pc = k.pc;
+      s.pc = k.pc;
+      c.Sr = k.sr;
+      c.XFlag = static_cast<uint8_t>((k.sr >> 4) & 1);
+      c.LastAccessAddress = k.lastAccess;
+      if (o.Watch != nullptr) StoreWatch(o.Watch, k.watch, o.WatchSize);
+      c.Odometer += k.ran;
+      c.CyclesAsked = 0;
+      c.Leftover = 0;
+      c.RunState = 0;
+      c.SavedCount = -1;
+      s.special = 0;
+      ++gSlicesRepeated<T>;
+      if (table.credit < kSliceCreditCap) table.credit += kSliceRepeatCredit;
+      return M68K_RUN_SLICE_OUT;
+    }
+    // A state is watched when it comes again, while there is credit.
+    uint32_t& seen = table.seen[(hash >> 20) & (kSliceSeenSize - 1)];
+    const uint32_t tag = hashTag;
+    const bool watch = seen == tag && table.credit > 0;
+    seen = tag;
+    if ((++table.misses & 7) == 0 && table.credit < kSliceCreditCap) ++table.credit;
+    if (!watch) {
+      const uint64_t skipped = gLoopPassesSkipped<T>;
+      const uint32_t code = RunImpl<T>(target);
+      table.candidate = gLoopPassesSkipped<T> != skipped;
+      return code;
+    }
+    // Watched: the hook point listens to this slice alone.
+    table.credit -= kSliceWatchCost;
+    uint32_t d[8], a[8];
+    std::memcpy(d, c.D, sizeof d);
+    std::memcpy(a, c.A, sizeof a);
+    const uint32_t otherSp = c.OtherSp;
+    M68kHookPoint& hooks = T::Hooks();
+    const M68kHookPoint saved = hooks;
+    hooks.Active = true;
+    hooks.Dispatch = &SliceListener<T>;
+    gPollPass<T> = PollPass{};
+    gSliceWatch<T> = SliceWatch{};
+    const uint32_t odometer = c.Odometer;
+    const uint32_t code = RunImpl<T>(target);
+    hooks = saved;
+    const PollPass& reads = gPollPass<T>;
+    const SliceWatch& w = gSliceWatch<T>;
+    table.candidate = false;
+    if (code != M68K_RUN_SLICE_OUT || reads.impure || reads.reads > 1 || w.low > w.high ||
+        c.FetchLow != from[6] || c.FetchHigh != from[7] || c.OtherSp != otherSp ||
+        std::memcmp(c.Interrupts, from + 1, 8) != 0 || ((c.Sr ^ from[3]) & 0xFF00u) ||
+        c.Leftover != 0)
+      return code;
+    // Only the body of one short polling loop ran: it names the registers
+    // it reads and writes; every other one must have stayed.
+    const LoopSite* site = SliceSite<T>(w.low, w.high);
+    uint32_t dMask, aMask;
+    if (site == nullptr || !PollingBodyRegs<T>(site->head, site->branchPc, dMask, aMask)) return code;
+    for (int r = 0; r < 8; ++r)
+      if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
+    // The code words up to the branch's displacement word (for a short
+    // branch, the word after it).
+    const uint32_t low = site->head, size = site->branchPc + 4 - site->head;
+    if (size > kSliceCodeBytes || !InFetchWindow<T>(low) || !InFetchWindow<T>(low + size - 2))
+      return code;
+    uint32_t key = 0;
+    if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
+    const uint32_t way = table.nextWay++ & (kSliceWays - 1);
+    table.tags[first + way] = hashTag;
+    KeptSlice& k = set[way];
+    k.valid = true;
+    k.dMask = static_cast<uint8_t>(dMask);
+    k.aMask = static_cast<uint8_t>(aMask);
+    k.cycles = cycles;
+    std::memcpy(k.from, from, sizeof k.from);
+    std::memcpy(k.d, d, sizeof k.d);
+    std::memcpy(k.a, a, sizeof k.a);
+    k.readSize = static_cast<uint8_t>(reads.reads ? reads.size[0] : 0);
+    k.readAddress = reads.reads ? reads.address[0] : 0;
+    k.readKey = key;
+    k.codeLow = low;
+    k.codeSize = size;
+    std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
+    std::memcpy(k.endD, c.D, sizeof k.endD);
+    k.pc = c.Pc;
+    k.sr = c.Sr;
+    k.lastAccess = c.LastAccessAddress;
+    k.watch = WatchWord();
+    k.ran = c.Odometer - odometer;
+    table.candidate = true;
+    return code;
+  } else {
+    return RunImpl<T>(target);
+  }
+}
+
+// The run of the main instance up to target. A slice that ends in a wait
+// makes the next one a candidate.
+template <class T>
+M68K_INLINE uint32_t RunRepeatingSlices(uint32_t target) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    if (gSlices<T>.candidate) return RunCandidateSlice<T>(target);
+    const uint64_t skipped = gLoopPassesSkipped<T>;
+    const uint32_t code = RunImpl<T>(target);
+    gSlices<T>.candidate = gLoopPassesSkipped<T> != skipped;
+    return code;
+  } else {
+    return RunImpl<T>(target);
   }
 }
 

@@ -59,6 +59,7 @@ struct Case {
   bool skips;           // the shortcut takes passes in one step
   uint32_t turns = 0;   // status bits that flip before every slice
   uint32_t toggle = 0;  // status bits every read flips
+  bool stirD7 = false;  // D7 (which no loop reads) is set anew before every slice
 };
 
 const Case kCases[] = {
@@ -150,7 +151,8 @@ void LoadProgram(Body body) {
   m68k_test::RomPoke16(0x72, 0x0300);
 }
 
-std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
+std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped,
+                              bool repeatSlices = false, uint64_t* repeated = nullptr) {
   M68kContext c{};
   c.Sr = 0x2000;
   c.A[7] = 0xFFFF00;
@@ -163,7 +165,9 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
   gStatus.toggle = k.toggle;
   M68kShortcuts.SkipPollingLoops = shortcut;
   M68kShortcuts.SkipWaitLoops = shortcut;
+  M68kShortcuts.RepeatSlices = repeatSlices;
   const uint64_t before = m68k::gLoopPassesSkipped<m68k::MainTraits>;
+  const uint64_t repeatedBefore = m68k::gSlicesRepeated<m68k::MainTraits>;
   std::vector<SliceEnd> out;
   uint32_t target = 0;
   for (int i = 0; i < k.slices; ++i) {
@@ -173,6 +177,12 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
     if (i == k.keyAt) gStatus.key ^= 0x20;
     if (k.bumpRamAt > 0 && i > 0 && i % k.bumpRamAt == 0)
       ++Main68kRam[0x12];  // the long's low byte (host order)
+    if (k.stirD7) {
+      M68kContext s;
+      M68kGetState(&s);
+      s.D[7] = 0x1000u + static_cast<uint32_t>(i);
+      M68kSetState(&s);
+    }
     target += static_cast<uint32_t>(k.slice);
     M68kRun(target);
     M68kContext s;
@@ -190,12 +200,16 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
     out.push_back(e);
   }
   skipped = m68k::gLoopPassesSkipped<m68k::MainTraits> - before;
+  if (repeated) *repeated = m68k::gSlicesRepeated<m68k::MainTraits> - repeatedBefore;
   return out;
 }
 
-class PollingLoops : public ::testing::TestWithParam<Case> {
+class StatusPort : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each case starts with nothing kept from the cases before it.
+    m68k::gSlices<m68k::MainTraits> = {};
+    m68k::gLoopSites<m68k::MainTraits> = {};
     saved_ = M68kShortcuts;
     savedReader_ = Main68kBusMap.ReadWord[24];
     Main68kBusMap.ReadWord[24] = FakeReadWord;
@@ -207,6 +221,8 @@ class PollingLoops : public ::testing::TestWithParam<Case> {
     M68kShortcuts.WatchSize = 2;
   }
   void TearDown() override {
+    // Nothing kept on the fake port outlives the case.
+    m68k::gSlices<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
     Main68kBusMap.ReadWord[24] = savedReader_;
   }
@@ -214,22 +230,16 @@ class PollingLoops : public ::testing::TestWithParam<Case> {
   Main68kReadHandler savedReader_;
 };
 
-TEST_P(PollingLoops, RunLikeEveryPass) {
-  const Case& k = GetParam();
-  uint64_t skippedOff = 0, skippedOn = 0;
-  const std::vector<SliceEnd> plain = RunCase(k, false, skippedOff);
-  const std::vector<SliceEnd> fast = RunCase(k, true, skippedOn);
-  EXPECT_EQ(skippedOff, 0u);
-  if (k.skips)
-    EXPECT_GT(skippedOn, 0u) << "the loop was not taken in one step";
-  else
-    EXPECT_EQ(skippedOn, 0u);
+class PollingLoops : public StatusPort, public ::testing::WithParamInterface<Case> {};
+
+void ExpectSameSlices(const std::vector<SliceEnd>& plain, const std::vector<SliceEnd>& fast,
+                      const char* what) {
   ASSERT_EQ(plain.size(), fast.size());
   for (size_t i = 0; i < plain.size(); ++i) {
     const SliceEnd& a = plain[i];
     const SliceEnd& b = fast[i];
     if (a == b) continue;
-    ADD_FAILURE() << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc
+    ADD_FAILURE() << what << ": slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc
                   << " odometer " << a.odometer << "/" << b.odometer << " d0 " << a.d[0] << "/"
                   << b.d[0] << " d1 " << a.d[1] << "/" << b.d[1] << " sr " << a.sr << "/" << b.sr
                   << " last " << a.lastAccess << "/" << b.lastAccess << " status " << a.status
@@ -237,6 +247,84 @@ TEST_P(PollingLoops, RunLikeEveryPass) {
     break;
   }
 }
+
+TEST_P(PollingLoops, RunLikeEveryPass) {
+  const Case& k = GetParam();
+  uint64_t skippedOff = 0, skippedOn = 0, skippedRepeating = 0, repeated = 0;
+  const std::vector<SliceEnd> plain = RunCase(k, false, skippedOff);
+  const std::vector<SliceEnd> fast = RunCase(k, true, skippedOn);
+  const std::vector<SliceEnd> repeating = RunCase(k, true, skippedRepeating, true, &repeated);
+  EXPECT_EQ(skippedOff, 0u);
+  if (k.skips)
+    EXPECT_GT(skippedOn, 0u) << "the loop was not taken in one step";
+  else
+    EXPECT_EQ(skippedOn, 0u);
+  if (!k.skips) EXPECT_EQ(repeated, 0u);
+  ExpectSameSlices(plain, fast, "loops taken in one step");
+  ExpectSameSlices(plain, repeating, "slices repeated whole");
+}
+
+// A short wait whose slices start from a few states again and again: the
+// slices after the first few are repeated whole, ending as running them does.
+struct RepeatCase {
+  const char* name;
+  Body body;
+  int slice;
+  uint32_t turns;   // status bits that flip before every slice
+  uint32_t toggle;  // status bits every read flips
+  int flipStatusAt;
+  int irqAt;
+  int keyAt;
+  uint64_t repeats;  // at least this many of the 200 slices are repeated whole
+};
+
+const RepeatCase kRepeatCases[] = {
+    {"a status wait", Body::kShort, 488, 0x0004, 0, -1, -1, -1, 100},
+    {"a status wait whose reads take turns", Body::kShort, 488, 0x0004, 0xFF00, -1, -1, -1, 100},
+    {"a status wait that ends", Body::kShort, 301, 0x0004, 0xFF00, 150, -1, -1, 1},
+    {"a status wait and an interrupt", Body::kShort, 488, 0x0004, 0x0020, -1, 140, -1, 1},
+    {"a status wait, the port's key changing", Body::kShort, 488, 0x0004, 0, -1, -1, 120, 50},
+    {"a work RAM wait", Body::kRamShort, 488, 0x0004, 0, -1, 170, -1, 1},
+};
+
+class RepeatedSlices : public StatusPort, public ::testing::WithParamInterface<RepeatCase> {};
+
+TEST_P(RepeatedSlices, EndLikeRunningThem) {
+  const RepeatCase& r = GetParam();
+  Case k{};
+  k.name = r.name;
+  k.body = r.body;
+  k.status = 0;
+  k.slice = r.slice;
+  k.slices = 200;
+  k.flipStatusAt = r.flipStatusAt;
+  k.bumpRamAt = -1;
+  k.irqAt = r.irqAt;
+  k.keyAt = r.keyAt;
+  k.skips = true;
+  k.turns = r.turns;
+  k.toggle = r.toggle;
+  uint64_t skipped = 0, repeated = 0;
+  const std::vector<SliceEnd> plain = RunCase(k, false, skipped);
+  const std::vector<SliceEnd> fast = RunCase(k, true, skipped, true, &repeated);
+  EXPECT_GE(repeated, r.repeats) << "slices were not repeated whole";
+  ExpectSameSlices(plain, fast, "slices repeated whole");
+  // A register the loop does not name changes between slices: the kept
+  // slices still hold and leave it as it is.
+  k.stirD7 = true;
+  const std::vector<SliceEnd> plainStirred = RunCase(k, false, skipped);
+  const std::vector<SliceEnd> fastStirred = RunCase(k, true, skipped, true, &repeated);
+  EXPECT_GE(repeated, r.repeats) << "slices were not repeated whole with D7 changing";
+  ExpectSameSlices(plainStirred, fastStirred, "slices repeated whole, D7 changing");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSlices, ::testing::ValuesIn(kRepeatCases),
+                         [](const ::testing::TestParamInfo<RepeatCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Cases, PollingLoops, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {

@@ -52,6 +52,7 @@ struct Shortcuts {
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
+  bool m68kRepeatSlices = false;
   bool fmSilentCarriers = false;
   bool fmUnusedLfo = false;
   bool fmBlocks = false;
@@ -68,6 +69,7 @@ void Apply(const Shortcuts& s) {
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
+  M68kShortcuts.RepeatSlices = s.m68kRepeatSlices;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
   Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
   Ym2612Shortcuts.RenderBlocks = s.fmBlocks;
@@ -152,6 +154,7 @@ const Case kCases[] = {
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
     {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
+    {"68000 repeated slices", {.m68kWaitLoops = true, .m68kRepeatSlices = true}, true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
     {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
     {"FM blocks", {.fmBlocks = true}, true, 3000},
@@ -167,6 +170,7 @@ const Case kCases[] = {
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,
+      .m68kRepeatSlices = true,
       .fmSilentCarriers = true,
       .fmUnusedLfo = true,
       .fmBlocks = true,
