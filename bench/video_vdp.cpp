@@ -182,6 +182,46 @@ void BM_LineLayersByLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2, 3}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
+// The layers of the busy scene's 224 lines by vector instruction level (the
+// host's level at most), the second argument 0 for the planes and window
+// alone, 1 with the sprites chosen but not drawn, 2 chosen and drawn, 3
+// chosen afresh at every line (without the kept choices) but not drawn, 4
+// the same with the kept choices while a record moves at every frame (none
+// of them serves): the differences are the sprites' shares.
+void BM_LayersByLevel(benchmark::State& state) {
+  BusyScene(false);
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  const int64_t sprites = state.range(1);
+  const VdpShortcutsRecord shortcuts = VdpShortcuts;
+  VdpShortcuts.KeptSpriteChoice = sprites != 3;
+  Vdp.SpriteDirty = 1;
+  VdpSpriteListUpkeep(false);
+  const uint32_t y0 = Vram[0xD800 ^ 1] << 8 | Vram[0xD801 ^ 1];
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    if (sprites >= 3) {
+      // Record 0 one line down at every other frame.
+      SetWord(0xD800, y0 + (++frame & 1));
+      Vdp.SpriteDirty = 1;
+      VdpSpriteListUpkeep(false);
+    }
+    for (uint32_t l = 0; l < 224; ++l) {
+      if (sprites != 0) VdpSelectLineSprites(l);
+      if (sprites != 2) VdpLineSprites.Count = 0;
+      VdpDrawLineLayersChosen(VdpLineBuffer + LineOffsetTable[l], l, false, false);
+    }
+    benchmark::DoNotOptimize(VdpLineBuffer[8]);
+  }
+  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kSprites[5] = {", no sprites", ", sprites chosen", ", sprites drawn",
+                                          ", sprites chosen afresh", ", sprites chosen, none kept"};
+  state.SetLabel(std::string(kNames[VdpSimdLevel]) + kSprites[sprites]);
+  VdpSimdLevel = saved;
+  VdpShortcuts = shortcuts;
+}
+BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 2, 3}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
+
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);
   for (auto _ : state) {

@@ -48,6 +48,7 @@ struct Shortcuts {
   bool composeAtLine = false;
   bool lineCache = false;
   bool keptPlanes = false;
+  bool keptSpriteChoice = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
@@ -64,6 +65,7 @@ void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
   VdpShortcuts.LineCache = s.lineCache;
   VdpShortcuts.KeptPlanes = s.keptPlanes;
+  VdpShortcuts.KeptSpriteChoice = s.keptSpriteChoice;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
@@ -147,6 +149,8 @@ const Case kCases[] = {
     {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
     {"kept planes", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, true, 3000},
     {"kept planes, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, false, 600},
+    {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
+    {"kept sprite choice, line composition", {.composeAtLine = true, .keptSpriteChoice = true}, true, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
     {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
@@ -162,6 +166,7 @@ const Case kCases[] = {
      {.composeAtLine = true,
       .lineCache = true,
       .keptPlanes = true,
+      .keptSpriteChoice = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,

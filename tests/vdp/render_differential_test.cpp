@@ -383,6 +383,81 @@ TEST_F(VdpRenderDifferential, LayersAfterUpkeepAcrossFramesMatchTheReference) {
   }
 }
 
+// Dense sprites over the reference, several frames in a row at every vector
+// level: up to 80 records of every size and flip crowded into a band of
+// lines (past the cell limit, overflowing), masks among them, sprites
+// overlapping (collisions), off both edges, in H32 and H40, interlace mode
+// 2 and shadow/highlight mode (colours 14 and 15 of palette 3 as
+// operators); between frames the table is rebuilt unchanged, partly moved,
+// or only its X words change, so that lines take their kept choices or
+// choose again.
+TEST_F(VdpRenderDifferential, DenseSpritesAcrossFramesMatchTheReference) {
+  auto start = std::make_unique<Snapshot>();
+  for (int scene = 0; scene < 240; ++scene) {
+    rng_.seed(0xD5E50000u + static_cast<uint32_t>(scene));
+    RandomScene();
+    VdpSetRegister(1, Vdp.Set2 | 0x40);
+    const bool sh = Chance(50), interlace = Chance(30), h40 = Chance(70);
+    VdpSetRegister(12, (h40 ? 0x81 : 0) | (sh ? 0x08 : 0) | (interlace ? 0x06 : 0));
+    VdpSetRegister(5, Any() & 0xFF);
+    const uint32_t n = 20 + Any() % 61;
+    const int band = 8 + static_cast<int>(Any() % 40);
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t a = Vdp.Spr_Att_Table + 8 * k;
+      int x = static_cast<int>(Any() % 360) - 32;
+      if (Chance(5)) x = -128;
+      const int y = static_cast<int>(Any() % static_cast<uint32_t>(band)) - 8;
+      const uint32_t yWord = static_cast<uint32_t>((interlace ? 2 * y : y) + 128) & 0x3FF;
+      SetVWord(a, yWord);
+      SetVWord(a + 2, (Any() & 0x0F00) | (k + 1 < n ? k + 1 : 0));
+      SetVWord(a + 4, (Any() & 0xF800) | (Any() % 0x700));
+      SetVWord(a + 6, static_cast<uint32_t>(x + 128) & 0x1FF);
+    }
+    // Patterns whose pixels are mostly opaque, often the operator colours.
+    for (uint32_t b = 0; b < 0xE000; ++b) {
+      if (Chance(30)) SetVByte(b, Chance(50) ? 0xEF : 0xFE);
+    }
+    VdpRenderOptions.SpriteLimit = Chance(80) ? 1 : 0;
+    VdpRenderOptions.SpritesBoxing = 0;
+    VdpRenderOptions.Sprites = 1;
+    Vdp.SpriteDirty = 1;
+    start->Take();
+    const uint32_t eventSeed = Any();
+    auto frames = [eventSeed](Outcome& out, auto render) {
+      std::mt19937 events(eventSeed);
+      for (int frame = 0; frame < 3; ++frame) {
+        const uint32_t e = events() % 4;
+        if (e == 1) {
+          Vdp.SpriteDirty = 1;
+        } else if (e == 2) {
+          // A few records moved or resized.
+          for (int i = 0; i < 3; ++i) SetVWord(Vdp.Spr_Att_Table + 8 * (events() % 24) + 2 * (events() % 3), events());
+          Vdp.SpriteDirty = 1;
+        } else if (e == 3) {
+          // Only the X words: a partial update.
+          for (int i = 0; i < 4; ++i) SetVWord(Vdp.Spr_Att_Table + 8 * (events() % 40) + 6, events() & 0x1FF);
+          Vdp.SpriteDirty |= 2;
+        }
+        for (uint32_t l = 0; l < 64; ++l) {
+          Vdp.Line_Num = l;
+          render();
+          out.perLine.push_back(Vdp.Status);
+          out.perLine.push_back(VdpLineSprites.Count);
+          for (uint32_t i = 0; i < VdpLineSprites.Count && i < 80; ++i) out.perLine.push_back(VdpLineSprites.Index[i]);
+        }
+      }
+      out.end->Take();
+    };
+    Outcome want, got;
+    frames(want, vdp_reference::RenderLine);
+    start->Restore();
+    VdpSimdLevel = scene % (VdpHostSimdLevel() + 1);
+    frames(got, VdpRenderLine);
+    ExpectSame(want, got, scene);
+    if (HasFatalFailure()) return;
+  }
+}
+
 // The tail over any pixel words, every flag bit and index included.
 TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
   std::vector<uint16_t> a(kLineBufferWidth), b(kLineBufferWidth);

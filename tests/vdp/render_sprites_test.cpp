@@ -356,6 +356,72 @@ TEST_F(VdpSprites, PatternsPastTheEndOfVramWrap) {
   EXPECT_EQ(Shown(px, 8), 9);
 }
 
+// A line takes the sprites it chose the last time only while nothing the
+// choice reads has changed: two passes over the lines with a change between
+// them, the second pass's choices, overflow bits and pixels the same with
+// the kept choices as without. The scene has a masked line, a line over the
+// cell limit and sprites off both edges.
+TEST_F(VdpSprites, KeptChoicesFollowEveryChangeTheChoiceReads) {
+  struct Case {
+    const char* what;
+    void (*change)();
+    bool changesChoice;  // the second pass chooses differently from the first
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false},
+      {"nothing, the list rebuilt", [] { Vdp.SpriteDirty = 1; }, false},
+      {"a record moved down", [] { SetVWord(kSprites + 8 * 2, 128 + 12); Vdp.SpriteDirty = 1; }, true},
+      {"a record grown taller", [] { SetVWord(kSprites + 8 * 3 + 2, (1u << 10) | (3u << 8) | 4); Vdp.SpriteDirty = 1; },
+       true},
+      {"a record on the full line made narrower", [] { SetVWord(kSprites + 8 * 8 + 2, 9); Vdp.SpriteDirty = 1; }, true},
+      {"a record made a mask by the X update", [] { SetVWord(kSprites + 8 * 4 + 6, 0); Vdp.SpriteDirty = 2; }, true},
+      {"a record moved off screen by the X update", [] { SetVWord(kSprites + 8 * 1 + 6, 128 + 330); Vdp.SpriteDirty = 2; },
+       true},
+      {"the chain cut short", [] { SetVWord(kSprites + 8 * 6 + 2, (3u << 10)); Vdp.SpriteDirty = 1; }, true},
+      {"the limit switched off", [] { VdpRenderOptions.SpriteLimit = 0; }, true},
+      {"H32", [] { WriteReg(12, 0x00); }, true},
+      {"the interlace mode 2 build", [] { WriteReg(12, 0x87); Vdp.SpriteDirty = 1; }, true},
+  };
+  // Per line: the status bits, the count and the indices; then the pixels.
+  // (Each pass from a cleared line buffer: words right of the planes keep
+  // what the last pass left.)
+  auto pass = [](std::vector<uint32_t>& out) {
+    std::fill(std::begin(VdpLineBuffer), std::end(VdpLineBuffer), 0);
+    for (uint32_t l = 0; l < 40; ++l) {
+      Vdp.Status = 0;
+      const uint16_t* px = Render(l);
+      out.push_back(Vdp.Status & (kVdpStatusOverflow | kVdpStatusCollision));
+      out.push_back(VdpLineSprites.Count);
+      for (uint32_t n = 0; n < VdpLineSprites.Count; ++n) out.push_back(VdpLineSprites.Index[n]);
+      out.insert(out.end(), px - 8, px + kLineBufferWidth - 8);
+    }
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> runs[2][2];  // by the switch: both passes
+    for (int kept = 0; kept < 2; ++kept) {
+      SetUp();
+      VdpShortcuts.KeptSpriteChoice = kept != 0;
+      Sprite(0, 20, 0, 2, 2, 1, Tile(Wide(1)));
+      Sprite(1, 300, 4, 4, 1, 2, Tile(Wide(2), 1, true));
+      Sprite(2, 40, 8, 3, 2, 3, Tile(Wide(3), 2, false, true));
+      Sprite(3, -20, 16, 2, 1, 4, Tile(Wide(4), 3, true, false, true));
+      Sprite(4, 60, 24, 1, 1, 5, Tile(5));
+      Sprite(5, -128, 26, 1, 1, 6, Tile(6));  // masks line 26 on
+      Sprite(6, 80, 26, 2, 2, 7, Tile(Wide(7)));
+      // Ten 4-cell sprites on line 36: the last ones overflow.
+      for (uint32_t i = 7; i < 18; ++i)
+        Sprite(i, static_cast<int>(24 * i) - 160, 36, 4, 1, i + 1 < 18 ? i + 1 : 0, Tile(Wide(i - 6)));
+      pass(runs[kept][0]);
+      c.change();
+      pass(runs[kept][1]);
+    }
+    VdpShortcuts.KeptSpriteChoice = true;
+    EXPECT_EQ(runs[1][0], runs[0][0]) << c.what;
+    EXPECT_EQ(runs[1][1], runs[0][1]) << c.what;
+    EXPECT_EQ(runs[0][1] != runs[0][0], c.changesChoice) << c.what;
+  }
+}
+
 // A chosen index past 79 draws record index % 80, one sprite at a time;
 // the same line whatever vector forms the host has. Ten sprites of every
 // width and flip over a striped plane, both priorities.

@@ -210,10 +210,17 @@ void VdpComposeFrame32();
 // before the sprites; a line drawn again (or resting) whose planes, window
 // and their inputs are as they were takes those words and draws only its
 // sprites.
+//
+// KeptSpriteChoice: each line keeps the sprites it chose and whether the
+// choice set the overflow bit; while nothing the choice reads has changed
+// in the sprite list (the records' lines, widths, masks and where they
+// show, and the last record), nor the limit switch or the width, the line
+// takes them again instead of choosing.
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
   bool KeptPlanes = true;
+  bool KeptSpriteChoice = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

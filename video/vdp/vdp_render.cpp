@@ -67,10 +67,12 @@ SpriteRows spriteRows;
 // What the choice of a line's sprites asks of each record, kept by
 // FillSpriteDraw as bits by record (two words of 64): whether its X is -128
 // (a mask), whether it shows on a line 256 or 320 pixels wide (X < width
-// and end X >= 0); and its width as counted against the line's limit.
+// and end X >= 0), whether its width as counted against the line's limit is
+// above 4; and that width.
 struct SpriteChoice {
   uint64_t masking[2];
   uint64_t shown[2][2];  // by width (256, 320)
+  uint64_t over4[2];     // counted as wider than 4 cells (never from a build)
   alignas(32) int16_t hCells7[80];
 };
 SpriteChoice spriteChoice;
@@ -97,8 +99,10 @@ struct alignas(64) SpriteDraw {
   // The pattern row of line offset r in the sprite's first column is
   // ((r ^ rowXor) + rowAdd) & 31 rows from base (the vertical flip folded
   // in); the plain drawer's kind of the sprite less its rule (bits 0-1
-  // the palette, bit 3 the horizontal flip).
+  // the palette, bit 3 the horizontal flip); its cells on screen (end less
+  // first, at least 0) by width.
   uint8_t rowXor, rowAdd, kind;
+  uint8_t cells[2];
 };
 static_assert(sizeof(SpriteDraw) == 64);
 SpriteDraw spriteDraws[80];
@@ -106,6 +110,26 @@ SpriteDraw spriteDraws[80];
 // The record a chosen-sprite index names: indices past 79 (a list a state
 // or a test left) are taken modulo 80.
 inline uint32_t SpriteSlot(uint32_t index) { return index < 80 ? index : index % 80; }
+
+// A change count of what the choice of a line's sprites reads from the
+// records (their lines, widths, masks and where they show): FillSpriteDraw
+// advances it whenever a record's came out different (kept by record in
+// choiceKeys).
+uint64_t spriteChoiceSerial = 1;
+uint64_t choiceKeys[80];
+
+// The sprites each line chose last (VdpShortcuts.KeptSpriteChoice), with
+// what the choice read besides the line: the list by spriteChoiceSerial,
+// and the last index, the limit switch and the width (the key); and whether
+// it set the overflow bit.
+struct KeptChoice {
+  uint64_t serial;  // 0: none
+  uint32_t key;
+  uint8_t count;
+  bool overflowed;
+  alignas(16) uint8_t index[80];
+};
+KeptChoice keptChoices[kLineBufferLines];
 
 // When each record of VdpSpriteList last changed, by a clock its builders
 // (its only writers besides a reset, which drops the line cache) advance at
@@ -130,7 +154,18 @@ void FillSpriteDraw(uint32_t i) {
     put(c.masking[half], s.X == -128);
     put(c.shown[0][half], s.X < 256 && s.EndX >= 0);
     put(c.shown[1][half], s.X < 320 && s.EndX >= 0);
+    put(c.over4[half], d.hCells7 > 4);
     c.hCells7[i] = static_cast<int16_t>(d.hCells7);
+    // (The lines as spriteRows holds them, which the choice reads.)
+    const uint64_t key = static_cast<uint16_t>(spriteRows.y[i]) |
+                         static_cast<uint64_t>(static_cast<uint16_t>(spriteRows.endY[i])) << 16 |
+                         static_cast<uint64_t>(d.hCells7) << 32 | static_cast<uint64_t>(s.X == -128) << 35 |
+                         static_cast<uint64_t>(s.X < 256 && s.EndX >= 0) << 36 |
+                         static_cast<uint64_t>(s.X < 320 && s.EndX >= 0) << 37 | 1ull << 38;
+    if (choiceKeys[i] != key) {
+      choiceKeys[i] = key;
+      ++spriteChoiceSerial;
+    }
   }
   d.tile = tile;
   d.vCells = (s.VCellsMinus1 & 3) + 1;
@@ -140,6 +175,7 @@ void FillSpriteDraw(uint32_t i) {
   d.outOffset = 8 + s.X + 8 * d.first;
   d.end[0] = std::min(d.width, (256 - s.X + 7) >> 3);
   d.end[1] = std::min(d.width, (320 - s.X + 7) >> 3);
+  for (uint32_t k = 0; k < 2; ++k) d.cells[k] = static_cast<uint8_t>(std::max(d.end[k] - d.first, 0));
   // A flipped sprite shows row 8 * VCells - 1 - r at offset r, which is
   // ((r ^ 31) + 8 * VCells) & 31 in its 32 rows.
   const bool vFlipped = (tile & 0x1000) != 0;
@@ -231,6 +267,12 @@ bool BuildList(bool interlaced) {
       changed = true;
       old = s;
       spriteRecordStamp[n] = ++spriteRecordClock;
+      // (An unchanged record keeps the values it was last filled with: only
+      // the builders write the list, and a reset's cleared records never
+      // match a built one, whose width is at least one cell.)
+      spriteRows.y[n] = static_cast<int16_t>(s.Y);
+      spriteRows.endY[n] = static_cast<int16_t>(s.EndY);
+      FillSpriteDraw(n);
     }
     ++n;
     if (link == 0 || n >= 80) break;
@@ -238,11 +280,6 @@ bool BuildList(bool interlaced) {
   }
   if (VdpSpriteList.LastIndex != n - 1) changed = true;
   VdpSpriteList.LastIndex = n - 1;
-  for (uint32_t i = 0; i < n; ++i) {
-    spriteRows.y[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].Y);
-    spriteRows.endY[i] = static_cast<int16_t>(VdpSpriteList.Sprites[i].EndY);
-    FillSpriteDraw(i);
-  }
   return changed;
 }
 

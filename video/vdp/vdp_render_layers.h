@@ -1244,8 +1244,9 @@ inline uint32_t CellsOfRecords(const uint64_t bits[2]) {
   return sum;
 }
 
-// Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
-void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+// Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
+// true when it set it.
+bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
   const bool limit = On(o.SpriteLimit);
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
@@ -1255,14 +1256,19 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   // never reached, so that every record on the line that shows is chosen.
   if ((bits[0] | bits[1]) == 0) {
     VdpLineSprites.Count = 0;
-    return;
+    return false;
   }
   if (hPixels == 256 || hPixels == 320) {
     const uint64_t first = bits[0] ? bits[0] & (0 - bits[0]) : 0;
     const uint64_t firstHigh = bits[0] ? 0 : bits[1] & (0 - bits[1]);
     const bool masked = ((bits[0] & ~first & spriteChoice.masking[0]) |
                          (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
-    if (!masked && (!limit || CellsOfRecords(bits) < static_cast<uint32_t>(cells))) {
+    // (Records of at most 4 cells each: fewer than cells / 4 of them stay
+    // below the limit without their widths summed.)
+    const bool narrow = ((bits[0] & spriteChoice.over4[0]) | (bits[1] & spriteChoice.over4[1])) == 0 &&
+                        4 * static_cast<uint32_t>(std::popcount(bits[0]) + std::popcount(bits[1])) <
+                            static_cast<uint32_t>(cells);
+    if (!masked && (!limit || narrow || CellsOfRecords(bits) < static_cast<uint32_t>(cells))) {
       const uint32_t wide = hPixels == 320 ? 1 : 0;
       uint32_t count = 0;
       for (int h = 0; h < 2; ++h) {
@@ -1271,11 +1277,11 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
         }
       }
       VdpLineSprites.Count = count;
-      return;
+      return false;
     }
   }
   int32_t budget = cells;
-  bool first = true;
+  bool first = true, overflowed = false;
   uint32_t count = 0;
   // Record i, with `rest` the records on the line after it; true when the
   // choice ends there.
@@ -1287,7 +1293,10 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
     if (s.x < hPixels && s.endX >= 0) VdpLineSprites.Index[count++] = i;
     if (limit && budget <= 0) {
       // Any later record on the line overflows.
-      if (rest) Vdp.Status |= kVdpStatusOverflow;
+      if (rest) {
+        Vdp.Status |= kVdpStatusOverflow;
+        overflowed = true;
+      }
       return true;
     }
     return false;
@@ -1305,6 +1314,58 @@ void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   }
 done:
   VdpLineSprites.Count = count;
+  return overflowed;
+}
+
+// The first count of 80 indices (each below 80) kept as bytes, and taken
+// back (with AVX2 eight per step, the rest of the step's eight too).
+inline void KeepIndices(uint8_t* to, const uint32_t* from, uint32_t count) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  for (uint32_t i = 0; i < count; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    // Words, then bytes: each 128-bit half holds its four indices.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(x, x), _mm256_setzero_si256());
+    const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), both);
+  }
+#else
+  for (uint32_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
+#endif
+}
+inline void TakeIndices(uint32_t* to, const uint8_t* from, uint32_t count) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  for (uint32_t i = 0; i < count; i += 8) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i))));
+  }
+#else
+  for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+#endif
+}
+
+// SelectSprites, or what line L chose the last time from the same list
+// with the same limit switch and width (VdpShortcuts.KeptSpriteChoice).
+inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
+  if (!VdpShortcuts.KeptSpriteChoice || static_cast<uint32_t>(L) >= static_cast<uint32_t>(kLineBufferLines)) {
+    SelectSprites(L, hPixels, cells);
+    return;
+  }
+  KeptChoice& k = keptChoices[L];
+  const uint32_t key = std::min<uint32_t>(VdpSpriteList.LastIndex, 79) | (VdpRenderOptions.SpriteLimit & 1) << 7 |
+                       static_cast<uint32_t>(cells) << 8;
+  if (k.serial == spriteChoiceSerial && k.key == key) {
+    const uint32_t count = k.count;
+    VdpLineSprites.Count = count;
+    TakeIndices(VdpLineSprites.Index, k.index, count);
+    if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
+    return;
+  }
+  k.overflowed = SelectSprites(L, hPixels, cells);
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  KeepIndices(k.index, VdpLineSprites.Index, count);
+  k.count = static_cast<uint8_t>(count);
+  k.key = key;
+  k.serial = spriteChoiceSerial;
 }
 
 // Applies one sprite cell row (pixel values v; value: 0x2100 and the
@@ -1372,6 +1433,23 @@ inline V MergePlainSpriteCell(uint16_t* out, V v, V value, V block, V mark) {
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
+// MergePlainSpriteCell of two neighbouring cells, the taken pixels blended
+// in. Every opaque pixel not taken may be marked with the sprite bit,
+// whatever the rule: under the high rule only a word that has it already
+// keeps a pixel from being taken.
+inline V16 MergeSpriteCellsAvx2(uint16_t* out, V16 v, V16 value, V16 block) {
+  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  const __m256i x = reinterpret_cast<__m256i>(v);
+  const __m256i transparent = _mm256_cmpeq_epi16(x, _mm256_setzero_si256());
+  const __m256i take = _mm256_andnot_si256(
+      transparent, _mm256_cmpeq_epi16(_mm256_and_si256(w, reinterpret_cast<__m256i>(block)), _mm256_setzero_si256()));
+  const __m256i kept =
+      _mm256_or_si256(w, _mm256_andnot_si256(transparent, _mm256_set1_epi16(static_cast<int16_t>(kSpriteBit))));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_blendv_epi8(kept, _mm256_or_si256(reinterpret_cast<__m256i>(value), x), take));
+  return reinterpret_cast<V16>(_mm256_andnot_si256(transparent, w));
+}
+
 // DrawSpriteCell of two neighbouring cells.
 template <bool SH, bool High, bool Operators>
 inline V16 DrawSpriteCell2(uint16_t* out, V16 v, V16 value) {
@@ -1389,6 +1467,49 @@ inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i mul
                                                 _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3));
   return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, multipliers), 12));
 }
+
+// The pixel values of four cells whose rows lie at a, a + delta, a + 2 *
+// delta and a + 3 * delta (cells 0-1 in v0), horizontally flipped when flip
+// is 1: the four rows put together in one vector, each pair's halves
+// (each doubled) spread to their lanes, swapped when flipped. Cells from
+// `cells` (1-4) on read the first cell's row again (their lanes are left
+// out), so that no other pattern is read.
+inline void SpritePixels4(uint32_t a, uint32_t delta, uint32_t cells, uint32_t flip, V16& v0, V16& v1) {
+  struct alignas(32) Spread {
+    uint32_t halves[8];
+    uint16_t multipliers[16];
+  };
+  static constexpr auto kSpread = [] {
+    std::array<Spread, 2> t{};
+    for (uint32_t f = 0; f < 2; ++f) {
+      for (uint32_t l = 0; l < 8; ++l) t[f].halves[l] = (l >> 1) ^ f;
+      // 1, 16, 256, 4096 per half; reversed when flipped.
+      for (uint32_t l = 0; l < 16; ++l) t[f].multipliers[l] = static_cast<uint16_t>(1u << (4 * (f ? 3 - (l & 3) : (l & 3))));
+    }
+    return t;
+  }();
+  const Spread& sp = kSpread[flip];
+  __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
+  // (The steps masked, not chosen by a branch.)
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (delta & (0u - (cells > 1))))), 1);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (2 * delta & (0u - (cells > 2))))), 2);
+  rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (3 * delta & (0u - (cells > 3))))), 3);
+  const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.halves));
+  const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.multipliers));
+  const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
+  const __m256i pair1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
+  v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, m), 12));
+  v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, m), 12));
+}
+
+// By a sprite's cells on screen (0-4): all ones in the lanes of its cells
+// among four.
+constexpr auto kCellLanes = [] {
+  std::array<std::array<uint16_t, 32>, 5> t{};
+  for (uint32_t c = 0; c < 5; ++c)
+    for (uint32_t l = 0; l < 8 * c; ++l) t[c][l] = 0xFFFF;
+  return t;
+}();
 #endif
 
 // The VRAM address of the pattern row that sprite d shows on line L in its
@@ -1518,6 +1639,7 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
   // By kind: the value (0x2100 and the palette), the bits below that keep
   // a pixel from being drawn, the marker left where it is not drawn, and
   // the multipliers of the row's halves.
+  // the multipliers of the row's halves.
   struct alignas(32) Kind {
     uint16_t value[16], block[16], mark[16], multipliers[16];
   };
@@ -1542,23 +1664,37 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
   const uint32_t rule0 = swap | always, rule1 = (1 ^ swap) | always;
   const uint32_t ruleOf = rule0 | rule1 << 1;
   const uint32_t shownOf = ((show >> rule0) & 1) | ((show >> rule1) & 1) << 1;
+  // By the priority bit: the kinds of its rule, and all ones or none as
+  // the rule is shown.
+  const Kind* const kindsOf[2] = {&kKinds[(ruleOf & 1) << 2], &kKinds[(ruleOf & 2) << 1]};
+  const uint32_t shownCells[2] = {0u - (shownOf & 1), 0u - ((shownOf >> 1) & 1)};
   V16 collision{};
   for (uint32_t n = 0; n < count; ++n) {
     const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
     const uint32_t tile = d.tile;
     const uint32_t priority = tile >> 15;
-    const int32_t onScreen = d.end[wide] - d.first;
-    if (!((shownOf >> priority) & 1) || onScreen <= 0) continue;
-    const uint32_t high = (ruleOf >> priority) & 1;
-    const uint32_t cells = static_cast<uint32_t>(onScreen);
+    // (None when its rule is not shown.)
+    const uint32_t cells = d.cells[wide] & shownCells[priority];
+    if (cells == 0) continue;
     const uint32_t delta = d.delta[kSize];
     uint32_t a = SpriteRowAddress<Interlace>(d, L);
     if (track) MarkSpriteBlocks(a, cells, delta);
-    const Kind& k = kKinds[d.kind | (high << 2)];
+    const Kind& k = kindsOf[priority][d.kind];
     const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
     const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
-    const uint32_t rot = (tile >> 7) & 16;
     uint16_t* out = line + d.outOffset;
+    if (d.outOffset <= kLineBufferWidth - 32) {
+      // The words of four cells lie in the line: all four drawn at once
+      // whatever the width, the lanes past the sprite's cells transparent
+      // (their words stored back as they are).
+      V16 v0, v1;
+      SpritePixels4(a, delta, cells, (tile >> 11) & 1, v0, v1);
+      const uint16_t* lanes = kCellLanes[cells].data();
+      collision |= MergeSpriteCellsAvx2(out, v0 & Load16(lanes), kValue, kBlock) |
+                   MergeSpriteCellsAvx2(out + 16, v1 & Load16(lanes + 16), kValue, kBlock);
+      continue;
+    }
+    const uint32_t rot = (tile >> 7) & 16;
     uint32_t c = 0;
     for (; c + 2 <= cells; c += 2, a += 2 * delta, out += 16) {
       const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
@@ -1630,6 +1766,21 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
       uint32_t a = address;
       if (lineReads.track) MarkSpriteBlocks(a, static_cast<uint32_t>(end - first), delta);
       if (!boxing) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+        if (d.outOffset <= kLineBufferWidth - 32) {
+          // The words of four cells lie in the line: drawn as four cells at
+          // once, the lanes past the sprite's cells transparent (their
+          // words stored back as they are).
+          V16 v0, v1;
+          SpritePixels4(a, delta, static_cast<uint32_t>(end - first), rot >> 4, v0, v1);
+          const uint16_t* lanes = kCellLanes[end - first].data();
+          const V16 value2 = Join(value, value);
+          const V16 hit = (DrawSpriteCell2<SH, High, Operators>(out, v0 & Load16(lanes), value2) |
+                           DrawSpriteCell2<SH, High, Operators>(out + 16, v1 & Load16(lanes + 16), value2)) &
+                          Splat16(kSpriteBit);
+          return !_mm256_testz_si256(reinterpret_cast<__m256i>(hit), reinterpret_cast<__m256i>(hit));
+        }
+#endif
         int32_t i = first;
 #if defined(KIVO_VDP_LAYERS_AVX2)
         if (i + 2 <= end) {
@@ -1727,7 +1878,7 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
     if (m) DrawWindow<SH, Interlace>(line, p, g, m);
   }
 
-  if (!spritesChosen) SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
+  if (!spritesChosen) ChooseSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
   DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
 }
 
@@ -1760,5 +1911,5 @@ inline void DrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighligh
 // The line's sprites chosen as DrawLayers chooses them.
 inline void SelectLineSprites(uint32_t L) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
-  SelectSprites(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
+  ChooseSprites(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
 }
