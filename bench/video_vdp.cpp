@@ -93,14 +93,17 @@ void RenderFrameAtLines() {
   VdpFinishFrame(true);
 }
 
-// Second argument: 0 every line drawn (no line cache), 1 the same picture
-// again (the line cache reuses every line), 2 the line cache on while every
-// line changes from frame to frame (each H-scroll word moves by one pixel).
+// Second argument: 0 every line drawn afresh (no line cache, no sprite choice
+// kept from the frame before), 1 the same picture again (the line cache
+// reuses every line), 2 the line cache on while every line changes from frame
+// to frame (each H-scroll word moves by one pixel), 3 every line drawn with
+// the sprite choices kept from the frame before.
 void BM_FrameAtLines(benchmark::State& state) {
   BusyScene(state.range(0) != 0);
   const int64_t mode = state.range(1);
   const VdpShortcutsRecord saved = VdpShortcuts;
-  VdpShortcuts.LineCache = mode != 0;
+  VdpShortcuts.LineCache = mode == 1 || mode == 2;
+  VdpShortcuts.KeptSpriteChoice = mode != 0;
   VdpLineCacheForget();
   uint32_t shift = 0;
   for (auto _ : state) {
@@ -112,11 +115,11 @@ void BM_FrameAtLines(benchmark::State& state) {
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }
   VdpShortcuts = saved;
-  static const char* const kModes[3] = {"drawn", "reused", "cache, all changed"};
+  static const char* const kModes[4] = {"drawn", "reused", "cache, all changed", "drawn, choices kept"};
   state.SetLabel(std::string(state.range(0) ? "shadow/highlight, " : "normal, ") + kModes[mode]);
 }
 BENCHMARK(BM_FrameAtLines)
-    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 // The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
