@@ -123,20 +123,23 @@ BENCHMARK(BM_FrameAtLines)
     ->Unit(benchmark::kMicrosecond);
 
 // The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
-// AVX2, 3 AVX-512; the host's level at most).
-void BM_RenderAndComposeFrameByLevel(benchmark::State& state) {
+// AVX2, 3 AVX-512; the host's level at most), its lines drawn and, when
+// compose is set, composed.
+template <bool Compose>
+void FrameByLevel(benchmark::State& state) {
   BusyScene(false);
   const int saved = VdpSimdLevel;
   VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
   for (auto _ : state) {
     RenderFrame();
-    VdpComposeFrame32();
-    benchmark::DoNotOptimize(FrameBuffer32[8]);
+    if (Compose) VdpComposeFrame32();
+    benchmark::DoNotOptimize(Compose ? FrameBuffer32[8] : VdpLineBuffer[8]);
   }
   static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
+void BM_RenderAndComposeFrameByLevel(benchmark::State& state) { FrameByLevel<true>(state); }
 BENCHMARK(BM_RenderAndComposeFrameByLevel)
     ->Arg(0)
     ->Arg(1)
@@ -144,19 +147,8 @@ BENCHMARK(BM_RenderAndComposeFrameByLevel)
     ->Arg(3)
     ->Unit(benchmark::kMicrosecond);
 
-// The lines alone (no composition) by vector instruction level, as above.
-void BM_RenderFrameByLevel(benchmark::State& state) {
-  BusyScene(false);
-  const int saved = VdpSimdLevel;
-  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
-  for (auto _ : state) {
-    RenderFrame();
-    benchmark::DoNotOptimize(VdpLineBuffer[8]);
-  }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
-  state.SetLabel(kNames[VdpSimdLevel]);
-  VdpSimdLevel = saved;
-}
+// The lines alone (no composition) by vector instruction level.
+void BM_RenderFrameByLevel(benchmark::State& state) { FrameByLevel<false>(state); }
 BENCHMARK(BM_RenderFrameByLevel)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The layers alone (planes, window and sprites; no line tail) of the 224
