@@ -107,6 +107,27 @@ struct alignas(64) SpriteDraw {
 static_assert(sizeof(SpriteDraw) == 64);
 SpriteDraw spriteDraws[80];
 
+// The plain sprite drawer's values of each record (the AVX2 path), by cell
+// size (32-byte and 64-byte patterns), kept by FillSpriteDraw beside
+// spriteDraws: the first cell's pattern row on line L lies at base +
+// ((((L << shift) ^ rowXor) + rowAdd) & rowMask) (the vertical flip folded
+// into rowXor and rowAdd), the rows of the next cells at step[0], step[1]
+// and step[2] from it; its kind as a byte offset into the drawer's table of
+// kinds (bits 7-8 the palette, bit 9 the priority, bit 10 the horizontal
+// flip); its cells on screen by width (256, 320) and where its words start
+// in the line.
+struct alignas(64) SpritePlainDraw {
+  uint32_t base[2];
+  uint32_t rowXor[2];
+  uint32_t rowAdd[2];
+  uint32_t step[2][3];
+  int32_t outOffset;
+  uint16_t kindOffset;
+  uint8_t cells[2];
+};
+static_assert(sizeof(SpritePlainDraw) == 64);
+SpritePlainDraw spritePlains[80];
+
 // The record a chosen-sprite index names: indices past 79 (a list a state
 // or a test left) are taken modulo 80.
 inline uint32_t SpriteSlot(uint32_t index) { return index < 80 ? index : index % 80; }
@@ -193,6 +214,21 @@ void FillSpriteDraw(uint32_t i) {
     d.delta[k] = flipped ? 0u - step : step;
     d.base[k] = address + static_cast<uint32_t>(d.first) * d.delta[k];
   }
+  SpritePlainDraw& p = spritePlains[i];
+  for (uint32_t k = 0; k < 2; ++k) {
+    // The row of line offset r = L - Y is (r & 31) rows from the base, or
+    // when vertically flipped ((r ^ 31) + rowAdd) & 31, which is
+    // (~L + rowAdd + Y) & 31.
+    const uint32_t shift = 2 + k;
+    p.base[k] = d.base[k];
+    p.rowXor[k] = vFlipped ? ~0u << shift : 0;
+    p.rowAdd[k] = (vFlipped ? d.rowAdd + static_cast<uint32_t>(d.y) : 0u - static_cast<uint32_t>(d.y)) << shift;
+    for (uint32_t c = 0; c < 3; ++c) p.step[k][c] = (c + 1) * d.delta[k];
+  }
+  p.kindOffset = static_cast<uint16_t>((((tile >> 13) & 3) | (tile >> 15) << 2 | ((tile >> 11) & 1) << 3) << 7);
+  p.cells[0] = d.cells[0];
+  p.cells[1] = d.cells[1];
+  p.outOffset = d.outOffset;
 }
 
 // What the line being drawn read and did, for the line cache: with track set

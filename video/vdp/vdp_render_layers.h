@@ -5,7 +5,8 @@
 // shifts that leave the flags alone. Not a header to include elsewhere.
 //
 // Expects, from the including file: kOpaque, kHighPlane, kSpriteBit, On(),
-// CellRun cellRun, SpriteRows spriteRows, SpriteDraw spriteDraws[80] and
+// CellRun cellRun, SpriteRows spriteRows, SpriteDraw spriteDraws[80],
+// SpritePlainDraw spritePlains[80] and
 // LineReads lineReads.
 
 // Eight pixel words, or eight pixels of a pattern row, in one vector.
@@ -1600,116 +1601,100 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
-// DrawSpritesPlain with each sprite's part of the line (its first pattern
-// row address, the step, where its words start, how many cells, its
-// palette, rule and flip; nothing for a sprite whose rule is not shown or
-// that has no cell on screen) taken straight from its drawing values, the
-// cells drawn two per vector.
-template <bool Interlace>
-void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
-                          uint32_t always, uint32_t show) {
+// By kind (bits 0-1 the palette, bit 2 the rule, 1 the high one, bit 3 the
+// horizontal flip), at the byte offsets of SpritePlainDraw::kindOffset: the
+// value (0x2100 and the palette), the bits below that keep a pixel from
+// being drawn, and the permutation and multipliers that spread a pair of
+// rows over sixteen lanes (each half doubled; swapped and reversed when
+// flipped).
+struct alignas(32) SpriteKind {
+  uint16_t value[16], block[16];
+  uint32_t halves[8];
+  uint16_t multipliers[16];
+};
+static_assert(sizeof(SpriteKind) == 128);
+inline constexpr auto kSpriteKinds = [] {
+  std::array<SpriteKind, 16> k{};
+  for (uint32_t i = 0; i < 16; ++i) {
+    const uint16_t pal = static_cast<uint16_t>((i & 3) << 4);
+    const bool high = (i & 4) != 0;
+    const uint32_t flip = (i >> 3) & 1;
+    for (uint32_t l = 0; l < 16; ++l) {
+      k[i].value[l] = static_cast<uint16_t>(0x2100 | pal);
+      k[i].block[l] = high ? kSpriteBit : kSpriteBit | kHighPlane;
+      // 1, 16, 256, 4096 per half; reversed when flipped.
+      k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
+    }
+    for (uint32_t l = 0; l < 8; ++l) k[i].halves[l] = (l >> 1) ^ flip;
+  }
+  return k;
+}();
+
+// By a sprite's cells on screen (0-4): all ones in the rows of its cells
+// among four.
+inline constexpr auto kCellRows = [] {
+  std::array<std::array<uint32_t, 4>, 5> t{};
+  for (uint32_t c = 0; c < 5; ++c)
+    for (uint32_t l = 0; l < c; ++l) t[c][l] = ~0u;
+  return t;
+}();
+
+// DrawSpritesPlain with each sprite's part of the line taken straight from
+// its plain drawing values (spritePlains): its four cells' rows read at
+// once (those past its cells on screen left out, so that their pixels are
+// transparent), spread and drawn as four cells whose words lie in the line
+// (near the line's end through a copy of the line's last words with room
+// after them). Indices past 79 are taken modulo 80; a width other than 256
+// or 320, or a rule not shown: DrawSpritesPlain.
+template <bool Interlace, bool Track>
+void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t swap, uint32_t always) {
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   constexpr uint32_t kSize = Interlace ? 1 : 0;
-  // Indices past 79 (which the drawing takes modulo 80) or a width other
-  // than 256 or 320: one sprite at a time. The indices are tested eight
-  // per compare (x >= 80 where max(x, 80) == x), lanes from count on left
-  // out (the list holds 80).
-  bool plain = hPixels == 320 || hPixels == 256;
-  {
-    static_assert(sizeof VdpLineSprites.Index / sizeof VdpLineSprites.Index[0] == 80);
-    const __m256i eighty = _mm256_set1_epi32(80);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i total = _mm256_set1_epi32(static_cast<int>(count));
-    __m256i over = _mm256_setzero_si256();
-    for (uint32_t n = 0; n < count; n += 8) {
-      const __m256i x =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VdpLineSprites.Index + n));
-      const __m256i listed =
-          _mm256_cmpgt_epi32(total, _mm256_add_epi32(lanes, _mm256_set1_epi32(static_cast<int>(n))));
-      over = _mm256_or_si256(
-          over, _mm256_and_si256(listed, _mm256_cmpeq_epi32(_mm256_max_epu32(x, eighty), x)));
-    }
-    plain &= _mm256_testz_si256(over, over) != 0;
-  }
-  if (!plain) {
-    DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
-    return;
-  }
-  const uint32_t wide = hPixels == 320 ? 1 : 0;
-  // By kind: the value (0x2100 and the palette), the bits below that keep
-  // a pixel from being drawn, the marker left where it is not drawn, and
-  // the multipliers of the row's halves.
-  // the multipliers of the row's halves.
-  struct alignas(32) Kind {
-    uint16_t value[16], block[16], mark[16], multipliers[16];
-  };
-  static constexpr auto kKinds = [] {
-    std::array<Kind, 16> k{};
-    for (uint32_t i = 0; i < 16; ++i) {
-      const uint16_t pal = static_cast<uint16_t>((i & 3) << 4);
-      const bool high = (i & 4) != 0, flip = (i & 8) != 0;
-      for (int l = 0; l < 16; ++l) {
-        k[i].value[l] = static_cast<uint16_t>(0x2100 | pal);
-        k[i].block[l] = high ? kSpriteBit : kSpriteBit | kHighPlane;
-        k[i].mark[l] = high ? 0 : kSpriteBit;
-        // 1, 16, 256, 4096 per half; reversed when flipped.
-        k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
-      }
-    }
-    return k;
-  }();
-  const bool track = lineReads.track;
-  // By the tile's priority bit: the rule the sprite is drawn by (1 the high
-  // one) and whether that rule is shown.
-  const uint32_t rule0 = swap | always, rule1 = (1 ^ swap) | always;
-  const uint32_t ruleOf = rule0 | rule1 << 1;
-  const uint32_t shownOf = ((show >> rule0) & 1) | ((show >> rule1) & 1) << 1;
-  // By the priority bit: the kinds of its rule, and all ones or none as
-  // the rule is shown.
-  const Kind* const kindsOf[2] = {&kKinds[(ruleOf & 1) << 2], &kKinds[(ruleOf & 2) << 1]};
-  const uint32_t shownCells[2] = {0u - (shownOf & 1), 0u - ((shownOf >> 1) & 1)};
+  constexpr uint32_t kShift = Interlace ? 3 : 2;
+  const uint32_t lineRows = static_cast<uint32_t>(L) << kShift;
+  // The kind's rule bit: the priority swapped, or always the high one.
+  const uint32_t swapBits = swap << 9, alwaysBits = always << 9;
+  const char* const kinds = reinterpret_cast<const char*>(kSpriteKinds.data());
+  constexpr int32_t kLast = kLineBufferWidth - 32;
   V16 collision{};
   for (uint32_t n = 0; n < count; ++n) {
-    const SpriteDraw& d = spriteDraws[VdpLineSprites.Index[n]];
-    const uint32_t tile = d.tile;
-    const uint32_t priority = tile >> 15;
-    // (None when its rule is not shown.)
-    const uint32_t cells = d.cells[wide] & shownCells[priority];
+    uint32_t index = VdpLineSprites.Index[n];
+    if (index >= 80) [[unlikely]]
+      index %= 80;
+    const SpritePlainDraw& p = spritePlains[index];
+    const uint32_t cells = p.cells[wide];
     if (cells == 0) continue;
-    const uint32_t delta = d.delta[kSize];
-    uint32_t a = SpriteRowAddress<Interlace>(d, L);
-    if (track) MarkSpriteBlocks(a, cells, delta);
-    const Kind& k = kindsOf[priority][d.kind];
-    const V16 kValue = Load16(k.value), kBlock = Load16(k.block), kMark = Load16(k.mark);
-    const __m256i kMul = reinterpret_cast<__m256i>(Load16(k.multipliers));
-    uint16_t* out = line + d.outOffset;
-    if (d.outOffset <= kLineBufferWidth - 32) {
-      // The words of four cells lie in the line: all four drawn at once
-      // whatever the width, the lanes past the sprite's cells transparent
-      // (their words stored back as they are).
-      V16 v0, v1;
-      SpritePixels4(a, delta, cells, (tile >> 11) & 1, v0, v1);
-      const uint16_t* lanes = kCellLanes[cells].data();
-      collision |= MergeSpriteCellsAvx2(out, v0 & Load16(lanes), kValue, kBlock) |
-                   MergeSpriteCellsAvx2(out + 16, v1 & Load16(lanes + 16), kValue, kBlock);
-      continue;
-    }
-    const uint32_t rot = (tile >> 7) & 16;
-    uint32_t c = 0;
-    for (; c + 2 <= cells; c += 2, a += 2 * delta, out += 16) {
-      const uint32_t row0 = RowAt(a), row1 = RowAt(a + delta);
-      if ((row0 | row1) == 0) continue;
-      collision |= MergePlainSpriteCell(out, SpritePixels2(row0, row1, rot, kMul), kValue, kBlock, kMark);
-    }
-    if (c < cells) {
-      const uint32_t row = RowAt(a);
-      if (row != 0) {
-        const V16 v = SpritePixels2(row, 0, rot, kMul);
-        auto low = [](V16 x) {
-          return reinterpret_cast<V8>(_mm256_castsi256_si128(reinterpret_cast<__m256i>(x)));
-        };
-        collision |= Join(MergePlainSpriteCell(out, low(v), low(kValue), low(kBlock), low(kMark)), V8{});
-      }
+    const uint32_t a = p.base[kSize] + (((lineRows ^ p.rowXor[kSize]) + p.rowAdd[kSize]) & (31u << kShift));
+    const uint32_t* step = p.step[kSize];
+    if (Track) MarkSpriteBlocks(a, cells, step[0]);
+    const SpriteKind& k =
+        *reinterpret_cast<const SpriteKind*>(kinds + ((p.kindOffset ^ swapBits) | alwaysBits));
+    __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
+    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + step[0])), 1);
+    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + step[1])), 2);
+    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + step[2])), 3);
+    rows = _mm_and_si128(rows, _mm_load_si128(reinterpret_cast<const __m128i*>(kCellRows[cells].data())));
+    const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.halves));
+    const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.multipliers));
+    const __m256i pair0 =
+        _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
+    const __m256i pair1 =
+        _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
+    const V16 v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, m), 12));
+    const V16 v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, m), 12));
+    const V16 value = Load16(k.value), block = Load16(k.block);
+    const int32_t offset = p.outOffset;
+    if (offset <= kLast) [[likely]] {
+      uint16_t* out = line + offset;
+      collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
+    } else {
+      // (Its cells on screen end within the line; the lanes past them are
+      // transparent and leave the copy's words as they are.)
+      alignas(32) uint16_t tail[64] = {};
+      std::memcpy(tail, line + kLast, 64);
+      uint16_t* out = tail + (offset - kLast);
+      collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
+      std::memcpy(line + kLast, tail, 64);
     }
   }
   const __m256i hit = reinterpret_cast<__m256i>(collision & Splat16(kSpriteBit));
@@ -1717,6 +1702,20 @@ void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t s
     Vdp.Status |= kVdpStatusCollision;
     lineReads.collided = true;
   }
+}
+
+template <bool Interlace>
+void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
+                          uint32_t always, uint32_t show) {
+  if ((hPixels != 320 && hPixels != 256) || show != 3) {
+    DrawSpritesPlain<Interlace>(line, L, hPixels, swap, always, show);
+    return;
+  }
+  const uint32_t wide = hPixels == 320 ? 1 : 0;
+  if (lineReads.track)
+    DrawSpritesPlainAvx2Of<Interlace, true>(line, L, wide, swap, always);
+  else
+    DrawSpritesPlainAvx2Of<Interlace, false>(line, L, wide, swap, always);
 }
 #endif
 
