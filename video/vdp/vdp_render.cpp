@@ -107,25 +107,30 @@ struct alignas(64) SpriteDraw {
 static_assert(sizeof(SpriteDraw) == 64);
 SpriteDraw spriteDraws[80];
 
-// The plain sprite drawer's values of each record (the AVX2 path), by cell
-// size (32-byte and 64-byte patterns), kept by FillSpriteDraw beside
-// spriteDraws: the first cell's pattern row on line L lies at base +
-// ((((L << shift) ^ rowXor) + rowAdd) & rowMask) (the vertical flip folded
-// into rowXor and rowAdd), the rows of the next cells at step[0], step[1]
-// and step[2] from it; its kind as a byte offset into the drawer's table of
-// kinds (bits 7-8 the palette, bit 9 the priority, bit 10 the horizontal
-// flip); its cells on screen by width (256, 320) and where its words start
-// in the line.
+// The plain sprite drawer's values of each record (the AVX2 path), kept by
+// FillSpriteDraw beside spriteDraws. It draws four cells at once over 32
+// words of the line from drawOffset: the sprite's cells on screen, shifted
+// by whole cells where its words would run past the line's end (then it
+// has fewer cells on screen). Its four rows, read as one vector, are
+// shuffled by rowShuffle (by width, 256 and 320 pixels) into their cells'
+// places, the cells past those on screen left transparent. By cell size
+// (32-byte and 64-byte patterns): the first cell's pattern row on line L
+// lies at base + ((((L << shift) ^ rowXor) + rowAdd) & (31 << shift)) (the
+// vertical flip folded into rowXor and rowAdd), the next cells' rows at
+// step[0], step[1] and step[2] from it. Its kind as a byte offset into the
+// drawer's table of kinds: bits 7-8 the palette, bit 9 the priority, bit
+// 10 the horizontal flip.
 struct alignas(64) SpritePlainDraw {
-  uint32_t base[2];
-  uint32_t rowXor[2];
-  uint32_t rowAdd[2];
-  uint32_t step[2][3];
-  int32_t outOffset;
+  uint8_t rowShuffle[2][16];
+  int32_t drawOffset;
   uint16_t kindOffset;
-  uint8_t cells[2];
+  uint8_t cells[2];  // on screen, by width
+  struct Rows {
+    uint32_t base, rowXor, rowAdd;
+    uint32_t step[3];
+  } rows[2];
 };
-static_assert(sizeof(SpritePlainDraw) == 64);
+static_assert(sizeof(SpritePlainDraw) == 128 && offsetof(SpritePlainDraw, rows) == 40);
 SpritePlainDraw spritePlains[80];
 
 // The record a chosen-sprite index names: indices past 79 (a list a state
@@ -220,15 +225,27 @@ void FillSpriteDraw(uint32_t i) {
     // when vertically flipped ((r ^ 31) + rowAdd) & 31, which is
     // (~L + rowAdd + Y) & 31.
     const uint32_t shift = 2 + k;
-    p.base[k] = d.base[k];
-    p.rowXor[k] = vFlipped ? ~0u << shift : 0;
-    p.rowAdd[k] = (vFlipped ? d.rowAdd + static_cast<uint32_t>(d.y) : 0u - static_cast<uint32_t>(d.y)) << shift;
-    for (uint32_t c = 0; c < 3; ++c) p.step[k][c] = (c + 1) * d.delta[k];
+    SpritePlainDraw::Rows& r = p.rows[k];
+    r.base = d.base[k];
+    r.rowXor = vFlipped ? ~0u << shift : 0;
+    r.rowAdd = (vFlipped ? d.rowAdd + static_cast<uint32_t>(d.y) : 0u - static_cast<uint32_t>(d.y)) << shift;
+    for (uint32_t c = 0; c < 3; ++c) r.step[c] = (c + 1) * d.delta[k];
   }
   p.kindOffset = static_cast<uint16_t>((((tile >> 13) & 3) | (tile >> 15) << 2 | ((tile >> 11) & 1) << 3) << 7);
-  p.cells[0] = d.cells[0];
-  p.cells[1] = d.cells[1];
-  p.outOffset = d.outOffset;
+  // Cells on screen start at word 1 to 327; those that would run past word
+  // 336 are shifted left by whole cells (then the sprite shows at most 4
+  // less the shift).
+  constexpr int32_t kLast = kLineBufferWidth - 32;
+  const int32_t shiftCells = d.outOffset > kLast ? (d.outOffset - kLast + 7) >> 3 : 0;
+  const bool shown = (d.cells[0] | d.cells[1]) != 0 && d.outOffset >= 0 && shiftCells < 4;
+  p.drawOffset = shown ? d.outOffset - 8 * shiftCells : 8;
+  for (uint32_t k = 0; k < 2; ++k) {
+    p.cells[k] = shown ? d.cells[k] : 0;
+    for (uint32_t b = 0; b < 16; ++b) {
+      const int32_t cell = static_cast<int32_t>(b >> 2) - shiftCells;
+      p.rowShuffle[k][b] = cell >= 0 && cell < p.cells[k] ? static_cast<uint8_t>(4 * cell + (b & 3)) : 0x80;
+    }
+  }
 }
 
 // What the line being drawn read and did, for the line cache: with track set

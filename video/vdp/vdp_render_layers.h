@@ -1630,22 +1630,12 @@ inline constexpr auto kSpriteKinds = [] {
   return k;
 }();
 
-// By a sprite's cells on screen (0-4): all ones in the rows of its cells
-// among four.
-inline constexpr auto kCellRows = [] {
-  std::array<std::array<uint32_t, 4>, 5> t{};
-  for (uint32_t c = 0; c < 5; ++c)
-    for (uint32_t l = 0; l < c; ++l) t[c][l] = ~0u;
-  return t;
-}();
-
 // DrawSpritesPlain with each sprite's part of the line taken straight from
 // its plain drawing values (spritePlains): its four cells' rows read at
-// once (those past its cells on screen left out, so that their pixels are
-// transparent), spread and drawn as four cells whose words lie in the line
-// (near the line's end through a copy of the line's last words with room
-// after them). Indices past 79 are taken modulo 80; a width other than 256
-// or 320, or a rule not shown: DrawSpritesPlain.
+// once and shuffled into the places of its cells on screen (the others
+// left transparent), spread and drawn as four cells whose words lie in the
+// line. Indices past 79 are taken modulo 80. No branch by sprite but the
+// loop's.
 template <bool Interlace, bool Track>
 void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t swap, uint32_t always) {
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
@@ -1655,25 +1645,22 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
   // The kind's rule bit: the priority swapped, or always the high one.
   const uint32_t swapBits = swap << 9, alwaysBits = always << 9;
   const char* const kinds = reinterpret_cast<const char*>(kSpriteKinds.data());
-  constexpr int32_t kLast = kLineBufferWidth - 32;
   V16 collision{};
   for (uint32_t n = 0; n < count; ++n) {
     uint32_t index = VdpLineSprites.Index[n];
     if (index >= 80) [[unlikely]]
       index %= 80;
     const SpritePlainDraw& p = spritePlains[index];
-    const uint32_t cells = p.cells[wide];
-    if (cells == 0) continue;
-    const uint32_t a = p.base[kSize] + (((lineRows ^ p.rowXor[kSize]) + p.rowAdd[kSize]) & (31u << kShift));
-    const uint32_t* step = p.step[kSize];
-    if (Track) MarkSpriteBlocks(a, cells, step[0]);
+    const SpritePlainDraw::Rows& r = p.rows[kSize];
+    const uint32_t a = r.base + (((lineRows ^ r.rowXor) + r.rowAdd) & (31u << kShift));
+    if (Track) MarkSpriteBlocks(a, p.cells[wide], r.step[0]);
     const SpriteKind& k =
         *reinterpret_cast<const SpriteKind*>(kinds + ((p.kindOffset ^ swapBits) | alwaysBits));
     __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
-    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + step[0])), 1);
-    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + step[1])), 2);
-    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + step[2])), 3);
-    rows = _mm_and_si128(rows, _mm_load_si128(reinterpret_cast<const __m128i*>(kCellRows[cells].data())));
+    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + r.step[0])), 1);
+    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + r.step[1])), 2);
+    rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + r.step[2])), 3);
+    rows = _mm_shuffle_epi8(rows, _mm_load_si128(reinterpret_cast<const __m128i*>(p.rowShuffle[wide])));
     const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.halves));
     const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.multipliers));
     const __m256i pair0 =
@@ -1683,19 +1670,8 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
     const V16 v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, m), 12));
     const V16 v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, m), 12));
     const V16 value = Load16(k.value), block = Load16(k.block);
-    const int32_t offset = p.outOffset;
-    if (offset <= kLast) [[likely]] {
-      uint16_t* out = line + offset;
-      collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
-    } else {
-      // (Its cells on screen end within the line; the lanes past them are
-      // transparent and leave the copy's words as they are.)
-      alignas(32) uint16_t tail[64] = {};
-      std::memcpy(tail, line + kLast, 64);
-      uint16_t* out = tail + (offset - kLast);
-      collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
-      std::memcpy(line + kLast, tail, 64);
-    }
+    uint16_t* out = line + p.drawOffset;
+    collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
   }
   const __m256i hit = reinterpret_cast<__m256i>(collision & Splat16(kSpriteBit));
   if (!_mm256_testz_si256(hit, hit)) {
