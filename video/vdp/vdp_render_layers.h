@@ -1673,11 +1673,11 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
     uint16_t* out = line + p.drawOffset;
     collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
   }
+  // (Without a branch: it waits for every sprite's words.)
   const __m256i hit = reinterpret_cast<__m256i>(collision & Splat16(kSpriteBit));
-  if (!_mm256_testz_si256(hit, hit)) {
-    Vdp.Status |= kVdpStatusCollision;
-    lineReads.collided = true;
-  }
+  const uint32_t collided = _mm256_testz_si256(hit, hit) ? 0 : 1;
+  Vdp.Status |= kVdpStatusCollision & (0u - collided);
+  lineReads.collided |= collided != 0;
 }
 
 template <bool Interlace>
