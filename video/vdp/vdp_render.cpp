@@ -119,15 +119,17 @@ SpriteDraw spriteDraws[80];
 // vertical flip folded into rowXor and rowAdd), the next cells' rows at
 // step[0], step[1] and step[2] from it. Its kind as a byte offset into the
 // drawer's table of kinds: bits 7-8 the palette, bit 9 the priority, bit
-// 10 the horizontal flip.
+// 10 the horizontal flip. A record never filled draws nothing.
 struct alignas(64) SpritePlainDraw {
-  uint8_t rowShuffle[2][16];
-  int32_t drawOffset;
-  uint16_t kindOffset;
-  uint8_t cells[2];  // on screen, by width
+  uint8_t rowShuffle[2][16] = {
+      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}};
+  int32_t drawOffset = 8;
+  uint16_t kindOffset = 0;
+  uint8_t cells[2] = {0, 0};  // on screen, by width
   struct Rows {
-    uint32_t base, rowXor, rowAdd;
-    uint32_t step[3];
+    uint32_t base = 0, rowXor = 0, rowAdd = 0;
+    uint32_t step[3] = {0, 0, 0};
   } rows[2];
 };
 static_assert(sizeof(SpritePlainDraw) == 128 && offsetof(SpritePlainDraw, rows) == 40);
@@ -239,12 +241,22 @@ void FillSpriteDraw(uint32_t i) {
   const int32_t shiftCells = d.outOffset > kLast ? (d.outOffset - kLast + 7) >> 3 : 0;
   const bool shown = (d.cells[0] | d.cells[1]) != 0 && d.outOffset >= 0 && shiftCells < 4;
   p.drawOffset = shown ? d.outOffset - 8 * shiftCells : 8;
+  // By the shift and the cells on screen (at most 4 less the shift).
+  static constexpr auto kShuffles = [] {
+    std::array<std::array<std::array<uint8_t, 16>, 5>, 4> t{};
+    for (int32_t shift = 0; shift < 4; ++shift) {
+      for (int32_t cells = 0; cells < 5; ++cells) {
+        for (int32_t b = 0; b < 16; ++b) {
+          const int32_t cell = (b >> 2) - shift;
+          t[shift][cells][b] = cell >= 0 && cell < cells ? static_cast<uint8_t>(4 * cell + (b & 3)) : 0x80;
+        }
+      }
+    }
+    return t;
+  }();
   for (uint32_t k = 0; k < 2; ++k) {
     p.cells[k] = shown ? d.cells[k] : 0;
-    for (uint32_t b = 0; b < 16; ++b) {
-      const int32_t cell = static_cast<int32_t>(b >> 2) - shiftCells;
-      p.rowShuffle[k][b] = cell >= 0 && cell < p.cells[k] ? static_cast<uint8_t>(4 * cell + (b & 3)) : 0x80;
-    }
+    std::memcpy(p.rowShuffle[k], kShuffles[shown ? shiftCells : 0][p.cells[k]].data(), 16);
   }
 }
 

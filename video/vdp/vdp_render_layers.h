@@ -1680,6 +1680,9 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
   lineReads.collided |= collided != 0;
 }
 
+// The plain sprites with AVX2 (the blocks they read noted for the line
+// cache while lineReads.track is set); a width other than 256 or 320, or a
+// rule switched off: DrawSpritesPlain.
 template <bool Interlace>
 void DrawSpritesPlainAvx2(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
                           uint32_t always, uint32_t show) {
