@@ -846,6 +846,15 @@ KIVO_VDP_AVX512_INLINE __m512i RowsAvx512(const A* at, bool sixteen) {
       sixteen ? _mm256_set_m128i(FourRows(at + 12), FourRows(at + 8)) : _mm256_setzero_si256();
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
+// The pattern rows at the first n decoded addresses (1-16) and up to three
+// more, four at a time (the rest zero).
+KIVO_VDP_AVX512_INLINE __m512i RowsUpTo16(const uint16_t* at, uint32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m256i low = _mm256_set_m128i(n > 4 ? FourRows(at + 4) : zero, FourRows(at));
+  if (n <= 8) return _mm512_zextsi256_si512(low);
+  const __m256i high = _mm256_set_m128i(n > 12 ? FourRows(at + 12) : zero, FourRows(at + 8));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
 
 // A stretch's cells decoded: each cell's pattern row in screen order (a
 // row of a hidden priority cleared, a flipped row's nibbles reversed) and
@@ -897,7 +906,7 @@ KIVO_VDP_AVX512_INLINE void DecodeRunAvx512(CellRun& r, DecodedRunAvx512& d, con
     for (uint32_t h = 0; h < 2; ++h) {
       const uint32_t i16 = i + 16 * h;
       if (i16 >= run.count) break;
-      __m512i rows = RowsAvx512(at32 + 16 * h, run.count - i16 > 8);
+      __m512i rows = RowsUpTo16(at32 + 16 * h, std::min(run.count - i16, 16u));
       rows = _mm512_maskz_mov_epi32(static_cast<__mmask16>(keep >> (16 * h)), rows);
       // Flipped rows with their nibbles in reverse order.
       const __m512i b = _mm512_shuffle_epi8(rows, reverse);
