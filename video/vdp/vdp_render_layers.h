@@ -1072,12 +1072,14 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
       words[g] = RowsAvx512(at16, cells - 32 * g > 16);
       fines[g] = _mm512_or_si512(fine, _mm512_slli_epi32(fine, 16));
     }
-    if (odd) {
-      // Word l + 1 of the pair at lane l.
-      const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes), Words512<1>());
-      words[0] = _mm512_permutex2var_epi16(words[0], next, words[1]);
+    // Word l + odd of the pairs at lane l (without a branch: odd is as
+    // likely as not from line to line).
+    const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes),
+                                          _mm512_set1_epi16(static_cast<int16_t>(odd)));
+    words[0] = _mm512_permutex2var_epi16(words[0], next, words[1]);
+    fines[0] = _mm512_permutex2var_epi16(fines[0], next, fines[1]);
+    if (cells > 32) {
       words[1] = _mm512_permutex2var_epi16(words[1], next, _mm512_setzero_si512());
-      fines[0] = _mm512_permutex2var_epi16(fines[0], next, fines[1]);
       fines[1] = _mm512_permutex2var_epi16(fines[1], next, _mm512_setzero_si512());
     }
     _mm512_store_si512(buffer, words[0]);
