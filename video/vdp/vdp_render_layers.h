@@ -958,6 +958,9 @@ KIVO_VDP_AVX512_INLINE void DrawDecodedAvx512(const DecodedRunAvx512& d, const R
       } else {
         const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
         __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
+        // (Kept in its register: the compiler would otherwise read the words
+        // a second time for the final blend.)
+        asm("" : "+v"(w));
         __m512i n = drawn;
         if constexpr (SH) {
           // A high cell clears the shadow and highlight bits of its words;
