@@ -942,7 +942,9 @@ KIVO_VDP_AVX512_INLINE void DrawDecodedAvx512(const DecodedRunAvx512& d, const R
           shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
       const __m512i value =
           _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[4 * h + q]), values);
-      const __mmask32 opaque = _mm512_test_epi16_mask(raw, nibble);
+      // (Plane A and the window: only the pixels that the stretch shows.)
+      const __mmask32 opaque = _mm512_mask_test_epi16_mask(
+          Below ? ~0u : run.take > at ? FirstLanes(run.take - at) : 0u, raw, nibble);
       // (raw & 15) | value
       const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
       const bool whole = words - at >= 32;
@@ -956,7 +958,7 @@ KIVO_VDP_AVX512_INLINE void DrawDecodedAvx512(const DecodedRunAvx512& d, const R
           result = _mm512_maskz_mov_epi16(opaque, drawn);
         }
       } else {
-        const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
+        const __mmask32 shown = opaque;
         __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
         // (Kept in its register: the compiler would otherwise read the words
         // a second time for the final blend.)
