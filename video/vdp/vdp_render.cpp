@@ -1062,14 +1062,15 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
     const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
     if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
   } else {
-    const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(v, 6), o.classTable);
-    const uint32_t inA =
-        _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classA))));
+    // The words without shadow and highlight bits by their opaque bit (the
+    // flag combinations whose classes a and b are); words of those classes
+    // by other flag bits go with the rest, which takes the same halves.
+    const __m512i flags = _mm512_and_si512(v, _mm512_set1_epi16(0x1C0));
+    const uint32_t inA = _cvtmask32_u32(_mm512_testn_epi16_mask(flags, flags));
     if (inA == ~0u) {
       HalvesOfAvx512(o.a, v, lo, hi);
     } else {
-      const uint32_t inB =
-          _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classB))));
+      const uint32_t inB = _cvtmask32_u32(_mm512_cmpeq_epi16_mask(flags, _mm512_set1_epi16(0x100)));
       HalvesOfAvx512(o.b, v, lo, hi);
       if (inA != 0) {
         __m512i l, u;
