@@ -560,19 +560,21 @@ TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAnd
   // Word mixes: any words; plain words (no shadow or highlight bits, any
   // opaque and high bits); plain with a shadow or highlight word here and
   // there (several classes in one group); shadow and highlight bits on half
-  // of the words.
-  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded };
+  // of the words; plain words with the opaque bit on a few only (whole
+  // groups of transparent words, and groups with one opaque word).
+  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear };
   auto words = [this](Words mix, std::vector<uint16_t>& line) {
     for (auto& w : line) {
       uint16_t v = static_cast<uint16_t>(Any());
       if (mix == kPlain || mix == kPlainWithSome) v &= ~0xC0;
       if (mix == kPlainWithSome && Chance(4)) v |= static_cast<uint16_t>((1 + Any() % 3) << 6);
       if (mix == kHalfShaded) v = static_cast<uint16_t>((v & ~0xC0) | (Chance(50) ? (1 + Any() % 3) << 6 : 0));
+      if (mix == kMostlyClear) v = static_cast<uint16_t>((v & ~0x1C0) | (Chance(1) ? 0x100 : 0));
       w = v;
     }
   };
   const Table tables[] = {kAllDiffer, kFlagBlind, kShell, kShellGrey, kOpaqueDiffers, kShadowLikeOpaque};
-  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded};
+  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear};
   // H40, H32, trims of a loaded state (widths not a multiple of 32 or 64),
   // one past the largest.
   const uint32_t trims[] = {0, 32, 1, 7, 16, 31, 40};
