@@ -458,6 +458,74 @@ TEST_F(VdpRenderDifferential, DenseSpritesAcrossFramesMatchTheReference) {
   }
 }
 
+// Lines with the same records on them choose the same sprites, unless what
+// else the choice reads changed between them: each case makes one change
+// between lines 3 and 4 of eight lines that all hold the same records (nine
+// of four cells and one of two: past the limit of a line 32 cells wide, not
+// past that of one 40 wide).
+TEST_F(VdpRenderDifferential, LinesWithTheSameRecordsFollowWhatChangedBetweenThem) {
+  enum Change { kNothing, kOverflowRead, kLimitSwitched, kNarrower, kMasked, kUnmasked, kOffScreen, kH32, kH40 };
+  const Change changes[] = {kNothing, kOverflowRead, kLimitSwitched, kNarrower, kMasked,
+                            kUnmasked, kOffScreen, kH32, kH40};
+  auto start = std::make_unique<Snapshot>();
+  for (const Change change : changes) {
+    for (const bool h40 : {false, true}) {
+      rng_.seed(0x5A3E0000u + static_cast<uint32_t>(change) * 2 + (h40 ? 1 : 0));
+      RandomScene();
+      VdpSetRegister(1, Vdp.Set2 | 0x40);
+      VdpSetRegister(12, h40 ? 0x81 : 0);
+      VdpSetRegister(5, 0x60);  // attribute table at 0xC000
+      VdpRenderOptions = VdpRenderOptionsRecord{};
+      // Ten records over lines 0-31, the third a mask when the case takes
+      // one away.
+      for (uint32_t k = 0; k < 10; ++k) {
+        const uint32_t a = Vdp.Spr_Att_Table + 8 * k;
+        SetVWord(a, 128);
+        SetVWord(a + 2, (k == 9 ? 0x0700 : 0x0F00) | (k + 1 < 10 ? k + 1 : 0));
+        SetVWord(a + 4, Any() & 0xFFFF);
+        SetVWord(a + 6, change == kUnmasked && k == 2 ? 0 : 128 + 24 * k);
+      }
+      Vdp.SpriteDirty = 1;
+      Vdp.Status = 0;
+      start->Take();
+      auto lines = [change](Outcome& out, auto render) {
+        for (uint32_t l = 0; l < 8; ++l) {
+          if (l == 4) {
+            const uint32_t t = Vdp.Spr_Att_Table;
+            switch (change) {
+              case kNothing: break;
+              case kOverflowRead: Vdp.Status &= ~kVdpStatusOverflow; break;
+              case kLimitSwitched: VdpRenderOptions.SpriteLimit = 0; break;
+              case kNarrower: SetVWord(t + 8 * 4 + 2, 0x0305), Vdp.SpriteDirty = 1; break;  // 1 cell
+              case kMasked: SetVWord(t + 8 * 2 + 6, 0), Vdp.SpriteDirty = 1; break;
+              case kUnmasked: SetVWord(t + 8 * 2 + 6, 128 + 48), Vdp.SpriteDirty = 1; break;
+              case kOffScreen: SetVWord(t + 8 * 5 + 6, 128 + 300), Vdp.SpriteDirty = 1; break;
+              case kH32: VdpSetRegister(12, 0); break;
+              case kH40: VdpSetRegister(12, 0x81); break;
+            }
+          }
+          Vdp.Line_Num = l;
+          render();
+          out.perLine.push_back(Vdp.Status & kVdpStatusOverflow);
+          out.perLine.push_back(VdpLineSprites.Count);
+          for (uint32_t i = 0; i < VdpLineSprites.Count && i < 80; ++i) out.perLine.push_back(VdpLineSprites.Index[i]);
+        }
+        out.end->Take();
+      };
+      Outcome want;
+      lines(want, vdp_reference::RenderLine);
+      for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+        start->Restore();
+        VdpSimdLevel = level;
+        Outcome got;
+        lines(got, VdpRenderLine);
+        ExpectSame(want, got, static_cast<int>(change) * 10 + level);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // The tail over any pixel words, every flag bit and index included.
 TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
   std::vector<uint16_t> a(kLineBufferWidth), b(kLineBufferWidth);
