@@ -1275,13 +1275,10 @@ inline void CopyIndices(uint32_t* to, const uint32_t* from, uint32_t count) {
 #endif
 }
 
-// Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
-// true when it set it.
-bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+// SelectSprites with the records on the line found.
+__attribute__((always_inline)) inline bool SelectFromRecords(const uint64_t bits[2], int32_t hPixels,
+                                                             int32_t cells) {
   const bool limit = On(VdpRenderOptions.SpriteLimit);
-  const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
-  uint64_t bits[2];
-  RecordsOnLine(L, last, bits);
   ChoiceMadeLast& c = choiceMadeLast;
   const uint32_t key = (limit ? 1u : 0u) | static_cast<uint32_t>(hPixels & 0xFFFF) << 1 |
                        static_cast<uint32_t>(cells & 0x7FFF) << 17;
@@ -1303,6 +1300,43 @@ bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   c.overflowed = overflowed;
   c.count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   return overflowed;
+}
+
+// Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
+// true when it set it.
+bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+  uint64_t bits[2];
+  RecordsOnLine(L, std::min<uint32_t>(VdpSpriteList.LastIndex, 79), bits);
+  return SelectFromRecords(bits, hPixels, cells);
+}
+
+#if defined(KIVO_VDP_LAYERS_AVX2)
+// SelectSprites with AVX-512: the records on the line found 32 per compare,
+// straight into masks.
+__attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt"))) bool SelectSpritesAvx512(int32_t L, int32_t hPixels,
+                                                                                          int32_t cells) {
+  const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
+  const __m512i line = _mm512_set1_epi16(static_cast<int16_t>(L));
+  // Y <= L <= end Y; records 64-79 in the third vector (the lanes past them
+  // not read).
+  auto on = [&](uint32_t g, __mmask32 lanes) __attribute__((target("avx512f,avx512bw"))) {
+    const __m512i y = _mm512_maskz_loadu_epi16(lanes, spriteRows.y + 32 * g);
+    const __m512i e = _mm512_maskz_loadu_epi16(lanes, spriteRows.endY + 32 * g);
+    return static_cast<uint64_t>(
+        _cvtmask32_u32(_mm512_mask_cmpge_epi16_mask(_mm512_mask_cmple_epi16_mask(lanes, y, line), e, line)));
+  };
+  const uint64_t bits[2] = {(on(0, ~0u) | on(1, ~0u) << 32) & (last >= 63 ? ~0ull : (2ull << last) - 1),
+                            on(2, 0xFFFF) & (last >= 64 ? (2ull << (last - 64)) - 1 : 0)};
+  return SelectFromRecords(bits, hPixels, cells);
+}
+#endif
+
+// SelectSprites at the host's vector level.
+inline bool SelectLineSpritesAtLevel(int32_t L, int32_t hPixels, int32_t cells) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  if (VdpSimdLevel >= 3) return SelectSpritesAvx512(L, hPixels, cells);
+#endif
+  return SelectSprites(L, hPixels, cells);
 }
 
 // The choice from the records on the line (bits), as SelectSprites makes it;
@@ -1410,7 +1444,7 @@ inline void TakeIndices(uint32_t* to, const uint8_t* from, uint32_t count) {
 // with the same limit switch and width (VdpShortcuts.KeptSpriteChoice).
 inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
   if (!VdpShortcuts.KeptSpriteChoice || static_cast<uint32_t>(L) >= static_cast<uint32_t>(kLineBufferLines)) {
-    SelectSprites(L, hPixels, cells);
+    SelectLineSpritesAtLevel(L, hPixels, cells);
     return;
   }
   KeptChoice& k = keptChoices[L];
@@ -1423,7 +1457,7 @@ inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
     if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
     return;
   }
-  k.overflowed = SelectSprites(L, hPixels, cells);
+  k.overflowed = SelectLineSpritesAtLevel(L, hPixels, cells);
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   KeepIndices(k.index, VdpLineSprites.Index, count);
   k.count = static_cast<uint8_t>(count);
