@@ -1244,104 +1244,14 @@ inline uint32_t CellsOfRecords(const uint64_t bits[2]) {
   return sum;
 }
 
-// The choice made last (by any line): the records on its line, what else
-// it read (the records' choice values by spriteChoiceSerial, the limit
-// switch, the width), and what it chose. A line with the same records on it
-// and the same rest (most lines: the line before had them) chooses the same.
-struct ChoiceMadeLast {
-  uint64_t serial;  // 0: none
-  uint64_t bits[2];
-  uint32_t key;
-  uint32_t count;
-  bool overflowed;
-  alignas(32) uint32_t index[80];
-};
-ChoiceMadeLast choiceMadeLast;
-
-bool ChooseFromRecords(const uint64_t bits[2], int32_t hPixels, int32_t cells, bool limit, uint32_t* kept);
-
-// The first count of 80 indices copied, eight at a time (the rest of the
-// last eight too).
-inline void CopyIndices(uint32_t* to, const uint32_t* from, uint32_t count) {
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  for (uint32_t i = 0; i < count; i += 8)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
-#elif defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
-  for (uint32_t i = 0; i < count; i += 4)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-#else
-  for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
-#endif
-}
-
-// SelectSprites with the records on the line found.
-__attribute__((always_inline)) inline bool SelectFromRecords(const uint64_t bits[2], int32_t hPixels,
-                                                             int32_t cells) {
-  const bool limit = On(VdpRenderOptions.SpriteLimit);
-  ChoiceMadeLast& c = choiceMadeLast;
-  const uint32_t key = (limit ? 1u : 0u) | static_cast<uint32_t>(hPixels & 0xFFFF) << 1 |
-                       static_cast<uint32_t>(cells & 0x7FFF) << 17;
-  // (Other widths than these read more of the records than their choice
-  // values: those lines are chosen afresh.)
-  const bool usual = hPixels == 256 || hPixels == 320;
-  if (usual && c.serial == spriteChoiceSerial && c.key == key && c.bits[0] == bits[0] && c.bits[1] == bits[1]) {
-    const uint32_t count = c.count;
-    VdpLineSprites.Count = count;
-    CopyIndices(VdpLineSprites.Index, c.index, count);
-    if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
-    return c.overflowed;
-  }
-  const bool overflowed = ChooseFromRecords(bits, hPixels, cells, limit, c.index);
-  c.serial = usual ? spriteChoiceSerial : 0;
-  c.bits[0] = bits[0];
-  c.bits[1] = bits[1];
-  c.key = key;
-  c.overflowed = overflowed;
-  c.count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  return overflowed;
-}
-
 // Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
 // true when it set it.
 bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
-  uint64_t bits[2];
-  RecordsOnLine(L, std::min<uint32_t>(VdpSpriteList.LastIndex, 79), bits);
-  return SelectFromRecords(bits, hPixels, cells);
-}
-
-#if defined(KIVO_VDP_LAYERS_AVX2)
-// SelectSprites with AVX-512: the records on the line found 32 per compare,
-// straight into masks.
-__attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2,popcnt"))) bool SelectSpritesAvx512(int32_t L, int32_t hPixels,
-                                                                                          int32_t cells) {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  const bool limit = On(o.SpriteLimit);
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
-  const __m512i line = _mm512_set1_epi16(static_cast<int16_t>(L));
-  // Y <= L <= end Y; records 64-79 in the third vector (the lanes past them
-  // not read).
-  auto on = [&](uint32_t g, __mmask32 lanes) __attribute__((target("avx512f,avx512bw"))) {
-    const __m512i y = _mm512_maskz_loadu_epi16(lanes, spriteRows.y + 32 * g);
-    const __m512i e = _mm512_maskz_loadu_epi16(lanes, spriteRows.endY + 32 * g);
-    return static_cast<uint64_t>(
-        _cvtmask32_u32(_mm512_mask_cmpge_epi16_mask(_mm512_mask_cmple_epi16_mask(lanes, y, line), e, line)));
-  };
-  const uint64_t bits[2] = {(on(0, ~0u) | on(1, ~0u) << 32) & (last >= 63 ? ~0ull : (2ull << last) - 1),
-                            on(2, 0xFFFF) & (last >= 64 ? (2ull << (last - 64)) - 1 : 0)};
-  return SelectFromRecords(bits, hPixels, cells);
-}
-#endif
-
-// SelectSprites at the host's vector level.
-inline bool SelectLineSpritesAtLevel(int32_t L, int32_t hPixels, int32_t cells) {
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  if (VdpSimdLevel >= 3) return SelectSpritesAvx512(L, hPixels, cells);
-#endif
-  return SelectSprites(L, hPixels, cells);
-}
-
-// The choice from the records on the line (bits), as SelectSprites makes it;
-// the chosen indices also into kept.
-bool ChooseFromRecords(const uint64_t bits[2], int32_t hPixels, int32_t cells, bool limit, uint32_t* kept) {
+  uint64_t bits[2];
+  RecordsOnLine(L, last, bits);
   // Most lines: no mask after the first record on the line and the limit
   // never reached, so that every record on the line that shows is chosen.
   if ((bits[0] | bits[1]) == 0) {
@@ -1363,11 +1273,7 @@ bool ChooseFromRecords(const uint64_t bits[2], int32_t hPixels, int32_t cells, b
       uint32_t count = 0;
       for (int h = 0; h < 2; ++h) {
         for (uint64_t b = bits[h] & spriteChoice.shown[wide][h]; b; b &= b - 1) {
-          {
-          const uint32_t i = 64 * h + static_cast<uint32_t>(std::countr_zero(b));
-          VdpLineSprites.Index[count] = i;
-          kept[count++] = i;
-        }
+          VdpLineSprites.Index[count++] = 64 * h + static_cast<uint32_t>(std::countr_zero(b));
         }
       }
       VdpLineSprites.Count = count;
@@ -1384,10 +1290,7 @@ bool ChooseFromRecords(const uint64_t bits[2], int32_t hPixels, int32_t cells, b
     if (s.x == -128 && !first) return true;  // masking
     first = false;
     if (limit) budget -= static_cast<int32_t>(s.hCells7);
-    if (s.x < hPixels && s.endX >= 0) {
-      VdpLineSprites.Index[count] = i;
-      kept[count++] = i;
-    }
+    if (s.x < hPixels && s.endX >= 0) VdpLineSprites.Index[count++] = i;
     if (limit && budget <= 0) {
       // Any later record on the line overflows.
       if (rest) {
@@ -1444,7 +1347,7 @@ inline void TakeIndices(uint32_t* to, const uint8_t* from, uint32_t count) {
 // with the same limit switch and width (VdpShortcuts.KeptSpriteChoice).
 inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
   if (!VdpShortcuts.KeptSpriteChoice || static_cast<uint32_t>(L) >= static_cast<uint32_t>(kLineBufferLines)) {
-    SelectLineSpritesAtLevel(L, hPixels, cells);
+    SelectSprites(L, hPixels, cells);
     return;
   }
   KeptChoice& k = keptChoices[L];
@@ -1457,7 +1360,7 @@ inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
     if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
     return;
   }
-  k.overflowed = SelectLineSpritesAtLevel(L, hPixels, cells);
+  k.overflowed = SelectSprites(L, hPixels, cells);
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   KeepIndices(k.index, VdpLineSprites.Index, count);
   k.count = static_cast<uint8_t>(count);
