@@ -173,6 +173,8 @@ class VdpRenderDifferential : public VdpScene {
     } else if (e < 15) {
       VdpSetRegister(7, any() & 0xFF);
       VdpRenderOptions.LockPalette ^= 1;
+    } else if (e < 17) {
+      VdpSetRegister(7, any() & 0xFF);  // the backdrop alone
     }
   }
 
