@@ -173,6 +173,8 @@ class VdpRenderDifferential : public VdpScene {
     } else if (e < 15) {
       VdpSetRegister(7, any() & 0xFF);
       VdpRenderOptions.LockPalette ^= 1;
+    } else if (e < 17) {
+      VdpSetRegister(7, any() & 0xFF);  // the backdrop alone
     }
   }
 
@@ -458,6 +460,74 @@ TEST_F(VdpRenderDifferential, DenseSpritesAcrossFramesMatchTheReference) {
   }
 }
 
+// Lines with the same records on them choose the same sprites, unless what
+// else the choice reads changed between them: each case makes one change
+// between lines 3 and 4 of eight lines that all hold the same records (nine
+// of four cells and one of two: past the limit of a line 32 cells wide, not
+// past that of one 40 wide).
+TEST_F(VdpRenderDifferential, LinesWithTheSameRecordsFollowWhatChangedBetweenThem) {
+  enum Change { kNothing, kOverflowRead, kLimitSwitched, kNarrower, kMasked, kUnmasked, kOffScreen, kH32, kH40 };
+  const Change changes[] = {kNothing, kOverflowRead, kLimitSwitched, kNarrower, kMasked,
+                            kUnmasked, kOffScreen, kH32, kH40};
+  auto start = std::make_unique<Snapshot>();
+  for (const Change change : changes) {
+    for (const bool h40 : {false, true}) {
+      rng_.seed(0x5A3E0000u + static_cast<uint32_t>(change) * 2 + (h40 ? 1 : 0));
+      RandomScene();
+      VdpSetRegister(1, Vdp.Set2 | 0x40);
+      VdpSetRegister(12, h40 ? 0x81 : 0);
+      VdpSetRegister(5, 0x60);  // attribute table at 0xC000
+      VdpRenderOptions = VdpRenderOptionsRecord{};
+      // Ten records over lines 0-31, the third a mask when the case takes
+      // one away.
+      for (uint32_t k = 0; k < 10; ++k) {
+        const uint32_t a = Vdp.Spr_Att_Table + 8 * k;
+        SetVWord(a, 128);
+        SetVWord(a + 2, (k == 9 ? 0x0700 : 0x0F00) | (k + 1 < 10 ? k + 1 : 0));
+        SetVWord(a + 4, Any() & 0xFFFF);
+        SetVWord(a + 6, change == kUnmasked && k == 2 ? 0 : 128 + 24 * k);
+      }
+      Vdp.SpriteDirty = 1;
+      Vdp.Status = 0;
+      start->Take();
+      auto lines = [change](Outcome& out, auto render) {
+        for (uint32_t l = 0; l < 8; ++l) {
+          if (l == 4) {
+            const uint32_t t = Vdp.Spr_Att_Table;
+            switch (change) {
+              case kNothing: break;
+              case kOverflowRead: Vdp.Status &= ~kVdpStatusOverflow; break;
+              case kLimitSwitched: VdpRenderOptions.SpriteLimit = 0; break;
+              case kNarrower: SetVWord(t + 8 * 4 + 2, 0x0305), Vdp.SpriteDirty = 1; break;  // 1 cell
+              case kMasked: SetVWord(t + 8 * 2 + 6, 0), Vdp.SpriteDirty = 1; break;
+              case kUnmasked: SetVWord(t + 8 * 2 + 6, 128 + 48), Vdp.SpriteDirty = 1; break;
+              case kOffScreen: SetVWord(t + 8 * 5 + 6, 128 + 300), Vdp.SpriteDirty = 1; break;
+              case kH32: VdpSetRegister(12, 0); break;
+              case kH40: VdpSetRegister(12, 0x81); break;
+            }
+          }
+          Vdp.Line_Num = l;
+          render();
+          out.perLine.push_back(Vdp.Status & kVdpStatusOverflow);
+          out.perLine.push_back(VdpLineSprites.Count);
+          for (uint32_t i = 0; i < VdpLineSprites.Count && i < 80; ++i) out.perLine.push_back(VdpLineSprites.Index[i]);
+        }
+        out.end->Take();
+      };
+      Outcome want;
+      lines(want, vdp_reference::RenderLine);
+      for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+        start->Restore();
+        VdpSimdLevel = level;
+        Outcome got;
+        lines(got, VdpRenderLine);
+        ExpectSame(want, got, static_cast<int>(change) * 10 + level);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 // The tail over any pixel words, every flag bit and index included.
 TEST_F(VdpRenderDifferential, TailMatchesTheReferenceOnAnyWords) {
   std::vector<uint16_t> a(kLineBufferWidth), b(kLineBufferWidth);
@@ -560,19 +630,21 @@ TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAnd
   // Word mixes: any words; plain words (no shadow or highlight bits, any
   // opaque and high bits); plain with a shadow or highlight word here and
   // there (several classes in one group); shadow and highlight bits on half
-  // of the words.
-  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded };
+  // of the words; plain words with the opaque bit on a few only (whole
+  // groups of transparent words, and groups with one opaque word).
+  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear };
   auto words = [this](Words mix, std::vector<uint16_t>& line) {
     for (auto& w : line) {
       uint16_t v = static_cast<uint16_t>(Any());
       if (mix == kPlain || mix == kPlainWithSome) v &= ~0xC0;
       if (mix == kPlainWithSome && Chance(4)) v |= static_cast<uint16_t>((1 + Any() % 3) << 6);
       if (mix == kHalfShaded) v = static_cast<uint16_t>((v & ~0xC0) | (Chance(50) ? (1 + Any() % 3) << 6 : 0));
+      if (mix == kMostlyClear) v = static_cast<uint16_t>((v & ~0x1C0) | (Chance(1) ? 0x100 : 0));
       w = v;
     }
   };
   const Table tables[] = {kAllDiffer, kFlagBlind, kShell, kShellGrey, kOpaqueDiffers, kShadowLikeOpaque};
-  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded};
+  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear};
   // H40, H32, trims of a loaded state (widths not a multiple of 32 or 64),
   // one past the largest.
   const uint32_t trims[] = {0, 32, 1, 7, 16, 31, 40};

@@ -1127,22 +1127,23 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
     const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
     if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
   } else {
-    const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(v, 6), o.classTable);
-    const uint32_t inA =
-        _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classA))));
-    if (inA == ~0u) {
+    // The words without shadow and highlight bits by their opaque bit (the
+    // flag combinations whose classes a and b are); words of those classes
+    // by other flag bits go with the rest, which takes the same halves.
+    const __m512i flags = _mm512_and_si512(v, _mm512_set1_epi16(0x1C0));
+    const __mmask32 inA = _mm512_testn_epi16_mask(flags, flags);
+    if (_cvtmask32_u32(inA) == ~0u) {
       HalvesOfAvx512(o.a, v, lo, hi);
     } else {
-      const uint32_t inB =
-          _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(o.classB))));
       HalvesOfAvx512(o.b, v, lo, hi);
-      if (inA != 0) {
+      if (_cvtmask32_u32(inA) != 0) {
         __m512i l, u;
         HalvesOfAvx512(o.a, v, l, u);
-        lo = _mm512_mask_mov_epi16(lo, _cvtu32_mask32(inA), l);
-        hi = _mm512_mask_mov_epi16(hi, _cvtu32_mask32(inA), u);
+        lo = _mm512_mask_mov_epi16(lo, inA, l);
+        hi = _mm512_mask_mov_epi16(hi, inA, u);
       }
-      const uint32_t rest = ~(inA | inB);
+      // (the words of neither: those with shadow or highlight bits)
+      const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
       if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
     }
   }

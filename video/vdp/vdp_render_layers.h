@@ -847,6 +847,15 @@ KIVO_VDP_AVX512_INLINE __m512i RowsAvx512(const A* at, bool sixteen) {
       sixteen ? _mm256_set_m128i(FourRows(at + 12), FourRows(at + 8)) : _mm256_setzero_si256();
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
+// The pattern rows at the first n decoded addresses (1-16) and up to three
+// more, four at a time (the rest zero).
+KIVO_VDP_AVX512_INLINE __m512i RowsUpTo16(const uint16_t* at, uint32_t n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m256i low = _mm256_set_m128i(n > 4 ? FourRows(at + 4) : zero, FourRows(at));
+  if (n <= 8) return _mm512_zextsi256_si512(low);
+  const __m256i high = _mm256_set_m128i(n > 12 ? FourRows(at + 12) : zero, FourRows(at + 8));
+  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
 
 // A stretch's cells decoded: each cell's pattern row in screen order (a
 // row of a hidden priority cleared, a flipped row's nibbles reversed) and
@@ -898,7 +907,7 @@ KIVO_VDP_AVX512_INLINE void DecodeRunAvx512(CellRun& r, DecodedRunAvx512& d, con
     for (uint32_t h = 0; h < 2; ++h) {
       const uint32_t i16 = i + 16 * h;
       if (i16 >= run.count) break;
-      __m512i rows = RowsAvx512(at32 + 16 * h, run.count - i16 > 8);
+      __m512i rows = RowsUpTo16(at32 + 16 * h, std::min(run.count - i16, 16u));
       rows = _mm512_maskz_mov_epi32(static_cast<__mmask16>(keep >> (16 * h)), rows);
       // Flipped rows with their nibbles in reverse order.
       const __m512i b = _mm512_shuffle_epi8(rows, reverse);
@@ -934,7 +943,9 @@ KIVO_VDP_AVX512_INLINE void DrawDecodedAvx512(const DecodedRunAvx512& d, const R
           shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
       const __m512i value =
           _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[4 * h + q]), values);
-      const __mmask32 opaque = _mm512_test_epi16_mask(raw, nibble);
+      // (Plane A and the window: only the pixels that the stretch shows.)
+      const __mmask32 opaque = _mm512_mask_test_epi16_mask(
+          Below ? ~0u : run.take > at ? FirstLanes(run.take - at) : 0u, raw, nibble);
       // (raw & 15) | value
       const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
       const bool whole = words - at >= 32;
@@ -948,8 +959,11 @@ KIVO_VDP_AVX512_INLINE void DrawDecodedAvx512(const DecodedRunAvx512& d, const R
           result = _mm512_maskz_mov_epi16(opaque, drawn);
         }
       } else {
-        const __mmask32 shown = opaque & (run.take > at ? FirstLanes(run.take - at) : 0);
+        const __mmask32 shown = opaque;
         __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
+        // (Kept in its register: the compiler would otherwise read the words
+        // a second time for the final blend.)
+        asm("" : "+v"(w));
         __m512i n = drawn;
         if constexpr (SH) {
           // A high cell clears the shadow and highlight bits of its words;
@@ -1064,12 +1078,14 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
       words[g] = RowsAvx512(at16, cells - 32 * g > 16);
       fines[g] = _mm512_or_si512(fine, _mm512_slli_epi32(fine, 16));
     }
-    if (odd) {
-      // Word l + 1 of the pair at lane l.
-      const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes), Words512<1>());
-      words[0] = _mm512_permutex2var_epi16(words[0], next, words[1]);
+    // Word l + odd of the pairs at lane l (without a branch: odd is as
+    // likely as not from line to line).
+    const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes),
+                                          _mm512_set1_epi16(static_cast<int16_t>(odd)));
+    words[0] = _mm512_permutex2var_epi16(words[0], next, words[1]);
+    fines[0] = _mm512_permutex2var_epi16(fines[0], next, fines[1]);
+    if (cells > 32) {
       words[1] = _mm512_permutex2var_epi16(words[1], next, _mm512_setzero_si512());
-      fines[0] = _mm512_permutex2var_epi16(fines[0], next, fines[1]);
       fines[1] = _mm512_permutex2var_epi16(fines[1], next, _mm512_setzero_si512());
     }
     _mm512_store_si512(buffer, words[0]);
