@@ -1485,38 +1485,60 @@ inline V16 SpritePixels2(uint32_t row0, uint32_t row1, uint32_t rot, __m256i mul
   return reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(y, multipliers), 12));
 }
 
+// By kind (bits 0-1 the palette, bit 2 the rule, 1 the high one, bit 3 the
+// horizontal flip), at the byte offsets of SpritePlainDraw::kindOffset: the
+// value (0x2100 and the palette), the bits below that keep a pixel from
+// being drawn, and the permutation and multipliers that spread a pair of
+// rows over sixteen lanes (each half doubled; swapped and reversed when
+// flipped).
+struct alignas(32) SpriteKind {
+  uint16_t value[16], block[16];
+  uint32_t halves[8];
+  uint16_t multipliers[16];
+};
+static_assert(sizeof(SpriteKind) == 128);
+inline constexpr auto kSpriteKinds = [] {
+  std::array<SpriteKind, 16> k{};
+  for (uint32_t i = 0; i < 16; ++i) {
+    const uint16_t pal = static_cast<uint16_t>((i & 3) << 4);
+    const bool high = (i & 4) != 0;
+    const uint32_t flip = (i >> 3) & 1;
+    for (uint32_t l = 0; l < 16; ++l) {
+      k[i].value[l] = static_cast<uint16_t>(0x2100 | pal);
+      k[i].block[l] = high ? kSpriteBit : kSpriteBit | kHighPlane;
+      // 1, 16, 256, 4096 per half; reversed when flipped.
+      k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
+    }
+    for (uint32_t l = 0; l < 8; ++l) k[i].halves[l] = (l >> 1) ^ flip;
+  }
+  return k;
+}();
+
+// A sprite's four pattern rows (as one vector, cell 0 in the low lane) as
+// the pixel values of its cells (cells 0-1 in v0) for kind k: each pair's
+// halves (each doubled) spread to their lanes, swapped and reversed when
+// flipped.
+inline void SpreadSpriteRows(__m128i rows, const SpriteKind& k, V16& v0, V16& v1) {
+  const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.halves));
+  const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.multipliers));
+  const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
+  const __m256i pair1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
+  v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, m), 12));
+  v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, m), 12));
+}
+
 // The pixel values of four cells whose rows lie at a, a + delta, a + 2 *
 // delta and a + 3 * delta (cells 0-1 in v0), horizontally flipped when flip
-// is 1: the four rows put together in one vector, each pair's halves
-// (each doubled) spread to their lanes, swapped when flipped. Cells from
-// `cells` (1-4) on read the first cell's row again (their lanes are left
-// out), so that no other pattern is read.
+// is 1. Cells from `cells` (1-4) on read the first cell's row again (their
+// lanes are left out), so that no other pattern is read.
 inline void SpritePixels4(uint32_t a, uint32_t delta, uint32_t cells, uint32_t flip, V16& v0, V16& v1) {
-  struct alignas(32) Spread {
-    uint32_t halves[8];
-    uint16_t multipliers[16];
-  };
-  static constexpr auto kSpread = [] {
-    std::array<Spread, 2> t{};
-    for (uint32_t f = 0; f < 2; ++f) {
-      for (uint32_t l = 0; l < 8; ++l) t[f].halves[l] = (l >> 1) ^ f;
-      // 1, 16, 256, 4096 per half; reversed when flipped.
-      for (uint32_t l = 0; l < 16; ++l) t[f].multipliers[l] = static_cast<uint16_t>(1u << (4 * (f ? 3 - (l & 3) : (l & 3))));
-    }
-    return t;
-  }();
-  const Spread& sp = kSpread[flip];
   __m128i rows = _mm_cvtsi32_si128(static_cast<int>(RowAt(a)));
   // (The steps masked, not chosen by a branch.)
   rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (delta & (0u - (cells > 1))))), 1);
   rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (2 * delta & (0u - (cells > 2))))), 2);
   rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + (3 * delta & (0u - (cells > 3))))), 3);
-  const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.halves));
-  const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(sp.multipliers));
-  const __m256i pair0 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
-  const __m256i pair1 = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
-  v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, m), 12));
-  v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, m), 12));
+  // (Any kind with the flip: the spread depends on nothing else.)
+  SpreadSpriteRows(rows, kSpriteKinds[8 * flip], v0, v1);
 }
 
 // By a sprite's cells on screen (0-4): all ones in the lanes of its cells
@@ -1617,35 +1639,6 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
-// By kind (bits 0-1 the palette, bit 2 the rule, 1 the high one, bit 3 the
-// horizontal flip), at the byte offsets of SpritePlainDraw::kindOffset: the
-// value (0x2100 and the palette), the bits below that keep a pixel from
-// being drawn, and the permutation and multipliers that spread a pair of
-// rows over sixteen lanes (each half doubled; swapped and reversed when
-// flipped).
-struct alignas(32) SpriteKind {
-  uint16_t value[16], block[16];
-  uint32_t halves[8];
-  uint16_t multipliers[16];
-};
-static_assert(sizeof(SpriteKind) == 128);
-inline constexpr auto kSpriteKinds = [] {
-  std::array<SpriteKind, 16> k{};
-  for (uint32_t i = 0; i < 16; ++i) {
-    const uint16_t pal = static_cast<uint16_t>((i & 3) << 4);
-    const bool high = (i & 4) != 0;
-    const uint32_t flip = (i >> 3) & 1;
-    for (uint32_t l = 0; l < 16; ++l) {
-      k[i].value[l] = static_cast<uint16_t>(0x2100 | pal);
-      k[i].block[l] = high ? kSpriteBit : kSpriteBit | kHighPlane;
-      // 1, 16, 256, 4096 per half; reversed when flipped.
-      k[i].multipliers[l] = static_cast<uint16_t>(1u << (4 * (flip ? 3 - (l & 3) : (l & 3))));
-    }
-    for (uint32_t l = 0; l < 8; ++l) k[i].halves[l] = (l >> 1) ^ flip;
-  }
-  return k;
-}();
-
 // DrawSpritesPlain with each sprite's part of the line taken straight from
 // its plain drawing values (spritePlains): its four cells' rows read at
 // once and shuffled into the places of its cells on screen (the others
@@ -1677,14 +1670,8 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
     rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + r.step[1])), 2);
     rows = _mm_insert_epi32(rows, static_cast<int>(RowAt(a + r.step[2])), 3);
     rows = _mm_shuffle_epi8(rows, _mm_load_si128(reinterpret_cast<const __m128i*>(p.rowShuffle[wide])));
-    const __m256i halves = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.halves));
-    const __m256i m = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.multipliers));
-    const __m256i pair0 =
-        _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpacklo_epi16(rows, rows)), halves);
-    const __m256i pair1 =
-        _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_unpackhi_epi16(rows, rows)), halves);
-    const V16 v0 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair0, m), 12));
-    const V16 v1 = reinterpret_cast<V16>(_mm256_srli_epi16(_mm256_mullo_epi16(pair1, m), 12));
+    V16 v0, v1;
+    SpreadSpriteRows(rows, k, v0, v1);
     const V16 value = Load16(k.value), block = Load16(k.block);
     uint16_t* out = line + p.drawOffset;
     collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
