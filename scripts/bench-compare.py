@@ -1,13 +1,23 @@
 #!/usr/bin/env python3
-"""Runs kivo_bench_machine of two builds side by side and prints a table.
+"""Runs a benchmark program of two builds side by side and prints a table.
 
   scripts/bench-compare.py BASE_BENCH NEW_BENCH [--rounds N] [--core C] [--filter RE]
+  scripts/bench-compare.py BASE_BENCH NEW_BENCH --frame [--base-filter RE] [--new-filter RE]
 
 The two programs run alternately (the order swaps every round), pinned to
-one core, every game once per round; the table gives each game's median and
-best frames/s of both and their ratios, and the geometric mean and lowest of
-the ratios. On a shared or virtual machine single runs swing a lot: use
-several rounds and read the best alongside the median.
+one core. By default they are kivo_bench_machine: every game runs once per
+round; the table gives each game's median and best frames/s of both and
+their ratios, and the geometric mean and lowest of the ratios.
+
+With --frame they are kivo_bench_video_vdp: one benchmark of each (by
+default the busy frame as the older builds time it, rendered and then
+composed, against the busy frame drawn line by line into the frame buffer
+with nothing kept from the frame before), five short repetitions per round;
+the table gives the fastest, first quartile and median time of each, the
+ratios of those, and the median of the round-by-round ratios.
+
+On a shared or virtual machine single runs swing a lot: use several rounds
+and read the fastest alongside the median.
 """
 import argparse
 import json
@@ -27,6 +37,37 @@ def run(bench, core, flt):
     return result
 
 
+def run_times(bench, core, flt):
+    out = subprocess.run(['taskset', '-c', str(core), bench, '--benchmark_filter=' + flt,
+                          '--benchmark_repetitions=5', '--benchmark_min_time=0.05',
+                          '--benchmark_format=json'], capture_output=True, text=True, check=True).stdout
+    times = [bm['real_time'] for bm in json.loads(out)['benchmarks']
+             if bm.get('run_type') == 'iteration' and bm.get('time_unit') == 'us']
+    if not times:
+        sys.exit(f'{bench}: no benchmark matches {flt} (or its unit is not us)')
+    return times
+
+
+def compare_frames(a):
+    times = {a.base: [], a.new: []}
+    per_round = []
+    for r in range(a.rounds):
+        this = {}
+        for bench, flt in ([(a.base, a.base_filter), (a.new, a.new_filter)] if r % 2 == 0
+                           else [(a.new, a.new_filter), (a.base, a.base_filter)]):
+            this[bench] = run_times(bench, a.core, flt)
+            times[bench] += this[bench]
+        per_round.append(statistics.median(this[a.base]) / statistics.median(this[a.new]))
+    quartile = lambda v: sorted(v)[len(v) // 4]
+    rows = [('fastest', min), ('first quartile', quartile), ('median', statistics.median)]
+    print('| measure | base µs | new µs | ratio |')
+    print('|---|---|---|---|')
+    for name, f in rows:
+        b, n = f(times[a.base]), f(times[a.new])
+        print(f'| {name} | {b:.1f} | {n:.1f} | {b / n:.2f} |')
+    print(f'| round-by-round ratio (median of {a.rounds}) | | | {statistics.median(per_round):.2f} |')
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument('base')
@@ -34,7 +75,13 @@ def main():
     p.add_argument('--rounds', type=int, default=3)
     p.add_argument('--core', type=int, default=2)
     p.add_argument('--filter', default='Game/')
+    p.add_argument('--frame', action='store_true')
+    p.add_argument('--base-filter', default='BM_RenderAndComposeFrame/0$')
+    p.add_argument('--new-filter', default='BM_FrameAtLines/0/0$')
     a = p.parse_args()
+    if a.frame:
+        compare_frames(a)
+        return
     runs = {a.base: {}, a.new: {}}
     for r in range(a.rounds):
         for bench in ([a.base, a.new] if r % 2 == 0 else [a.new, a.base]):
