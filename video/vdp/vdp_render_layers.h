@@ -827,33 +827,26 @@ struct RunAvx512 {
   uint32_t low, high;          // the word a drawn pixel takes by priority
 };
 
-// The pattern rows at eight or sixteen decoded addresses (the rest zero).
-KIVO_VDP_AVX512_INLINE __m128i FourRows(const uint32_t* at) {
-  __m128i x = _mm_cvtsi32_si128(static_cast<int>(DecodedRow(static_cast<uint16_t>(at[0]))));
-  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[1]))), 1);
-  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[2]))), 2);
-  return _mm_insert_epi32(x, static_cast<int>(DecodedRow(static_cast<uint16_t>(at[3]))), 3);
-}
-KIVO_VDP_AVX512_INLINE __m128i FourRows(const uint16_t* at) {
-  __m128i x = _mm_cvtsi32_si128(static_cast<int>(DecodedRow(at[0])));
-  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(at[1])), 1);
-  x = _mm_insert_epi32(x, static_cast<int>(DecodedRow(at[2])), 2);
-  return _mm_insert_epi32(x, static_cast<int>(DecodedRow(at[3])), 3);
-}
+// The pattern rows at the first k (1-4) of four decoded addresses (the rest
+// zero).
 template <typename A>
-KIVO_VDP_AVX512_INLINE __m512i RowsAvx512(const A* at, bool sixteen) {
-  const __m256i low = _mm256_set_m128i(FourRows(at + 4), FourRows(at));
-  const __m256i high =
-      sixteen ? _mm256_set_m128i(FourRows(at + 12), FourRows(at + 8)) : _mm256_setzero_si256();
-  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+KIVO_VDP_AVX512_INLINE __m128i FourRows(const A* at, uint32_t k = 4) {
+  auto row = [at](uint32_t j) { return static_cast<int>(DecodedRow(static_cast<uint16_t>(at[j]))); };
+  __m128i x = _mm_cvtsi32_si128(row(0));
+  if (k > 1) x = _mm_insert_epi32(x, row(1), 1);
+  if (k > 2) x = _mm_insert_epi32(x, row(2), 2);
+  if (k > 3) x = _mm_insert_epi32(x, row(3), 3);
+  return x;
 }
-// The pattern rows at the first n decoded addresses (1-16) and up to three
-// more, four at a time (the rest zero).
-KIVO_VDP_AVX512_INLINE __m512i RowsUpTo16(const uint16_t* at, uint32_t n) {
+// The pattern rows at the first n decoded addresses (1-16; the rest zero).
+template <typename A>
+KIVO_VDP_AVX512_INLINE __m512i RowsUpTo16(const A* at, uint32_t n) {
   const __m128i zero = _mm_setzero_si128();
-  const __m256i low = _mm256_set_m128i(n > 4 ? FourRows(at + 4) : zero, FourRows(at));
+  const __m256i low = _mm256_set_m128i(n > 4 ? FourRows(at + 4, n - 4) : zero,
+                                       FourRows(at, std::min(n, 4u)));
   if (n <= 8) return _mm512_zextsi256_si512(low);
-  const __m256i high = _mm256_set_m128i(n > 12 ? FourRows(at + 12) : zero, FourRows(at + 8));
+  const __m256i high = _mm256_set_m128i(n > 12 ? FourRows(at + 12, n - 12) : zero,
+                                        FourRows(at + 8, std::min(n - 8, 4u)));
   return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
 }
 
@@ -1075,7 +1068,8 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
       alignas(64) uint32_t at16[16];
       _mm512_store_si512(at16, a);
       asm("" : "+m"(at16));
-      words[g] = RowsAvx512(at16, cells - 32 * g > 16);
+      // (Only the pairs that hold the stretch's cells.)
+      words[g] = RowsUpTo16(at16, std::min((cells - 32 * g + 1) / 2, 16u));
       fines[g] = _mm512_or_si512(fine, _mm512_slli_epi32(fine, 16));
     }
     // Word l + odd of the pairs at lane l (without a branch: odd is as
