@@ -741,10 +741,10 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // ---------------------------------------------------------------------------
 // Planes and window with AVX-512 (avx512f, avx512bw and avx512vbmi; vector
 // level 3): the line's stretches (plane B, plane A, window) have their
-// name-table words read first, then are decoded 32 cells per step with
-// their pattern rows, then drawn four cells (32 pixel words) per vector,
-// each pixel picked from its row by one multishift; transparency, priority
-// and the stretch's ends kept in mask registers.
+// name-table words read first, then are decoded 32 cells per step, then
+// have their pattern rows read, then are drawn four cells (32 pixel words)
+// per vector, each pixel picked from its row by one multishift;
+// transparency, priority and the stretch's ends kept in mask registers.
 // (GCC 12's AVX-512 headers warn of their own undefined starting vectors.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
@@ -852,21 +852,25 @@ KIVO_VDP_AVX512_INLINE __m512i RowsUpTo16(const A* at, uint32_t n) {
 
 // A stretch's cells decoded: each cell's pattern row in screen order (a
 // row of a hidden priority cleared, a flipped row's nibbles reversed) and
-// its word (the priority's word and the palette).
+// its word (the priority's word and the palette); on the way there, the
+// rows' addresses and which cells show and which are mirrored (by step of
+// 32 cells).
 struct DecodedRunAvx512 {
   alignas(64) uint32_t rows[48];
   alignas(64) uint16_t values[64];
+  alignas(64) uint16_t at[64];
+  uint32_t keep[2], hflip[2];
 };
 
-// Decodes the stretch into d. Below: plane B, whose hidden cells keep their
-// priority's word; otherwise a hidden plane A or window cell takes the low
-// word, which with its row cleared changes nothing.
+// Decodes the stretch's tiles into d: the rows' addresses, the words, the
+// cells that show and the mirrored ones; DecodeRowsAvx512 then reads the
+// rows (apart, so that the addresses are read back well after they were
+// stored). Below: plane B, whose hidden cells keep their priority's word;
+// otherwise a hidden plane A or window cell takes the low word, which with
+// its row cleared changes nothing.
 template <bool Interlace, bool PerCellY, bool Below>
 KIVO_VDP_AVX512_INLINE void DecodeRunAvx512(CellRun& r, DecodedRunAvx512& d, const uint16_t* tiles,
                                             const uint16_t* ys, const RunAvx512& run) {
-  const __m512i reverse =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
-  const __m512i lowNibbles = Words512<0x0F0F>();
   const __m512i ySplat = _mm512_set1_epi16(static_cast<int16_t>(run.y));
   const __m512i vLow = _mm512_set1_epi16(static_cast<int16_t>(run.low));
   const __m512i vHigh = _mm512_set1_epi16(static_cast<int16_t>(run.high));
@@ -884,32 +888,35 @@ KIVO_VDP_AVX512_INLINE void DecodeRunAvx512(CellRun& r, DecodedRunAvx512& d, con
     const __m512i addr = _mm512_add_epi16(_mm512_slli_epi16(t, Interlace ? 6 : 5),
                                           _mm512_slli_epi16(fy, Interlace ? 3 : 2));
     if (lineReads.track) _mm512_mask_storeu_epi16(r.addr + i, cells, addr);
-    // The rows by plain loads (a vector gather of them costs far more).
-    // (Read back from memory: each address then costs one load, where
-    // taking it out of the vector costs two steps.)
-    alignas(64) uint16_t at32[32];
-    _mm512_store_si512(at32, addr);
-    asm("" : "+m"(at32));
+    _mm512_store_si512(d.at + i, addr);
     const __mmask32 high = _mm512_test_epi16_mask(t, Words512<0x8000>()) ^ swap;
     const __mmask32 keep = (high & keepHigh) | (~high & keepLow);
-    const __mmask32 hflip = _mm512_test_epi16_mask(t, Words512<0x800>());
+    d.keep[i / 32] = keep;
+    d.hflip[i / 32] = _mm512_test_epi16_mask(t, Words512<0x800>());
     _mm512_store_si512(
         d.values + i,
         _mm512_or_si512(_mm512_mask_blend_epi16(Below ? high : high & keep, vLow, vHigh),
                         _mm512_and_si512(_mm512_srli_epi16(t, 9), Words512<0x30>())));
-    for (uint32_t h = 0; h < 2; ++h) {
-      const uint32_t i16 = i + 16 * h;
-      if (i16 >= run.count) break;
-      __m512i rows = RowsUpTo16(at32 + 16 * h, std::min(run.count - i16, 16u));
-      rows = _mm512_maskz_mov_epi32(static_cast<__mmask16>(keep >> (16 * h)), rows);
-      // Flipped rows with their nibbles in reverse order.
-      const __m512i b = _mm512_shuffle_epi8(rows, reverse);
-      rows = _mm512_mask_mov_epi32(
-          rows, static_cast<__mmask16>(hflip >> (16 * h)),
-          _mm512_ternarylogic_epi32(_mm512_srli_epi32(b, 4), _mm512_slli_epi32(b, 4), lowNibbles,
-                                    0xE4));
-      _mm512_store_si512(d.rows + i16, rows);
-    }
+  }
+}
+
+// The decoded stretch's pattern rows read by plain loads (a vector gather
+// of them costs far more).
+KIVO_VDP_AVX512_INLINE void DecodeRowsAvx512(DecodedRunAvx512& d, const RunAvx512& run) {
+  const __m512i reverse =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
+  const __m512i lowNibbles = Words512<0x0F0F>();
+  for (uint32_t i16 = 0; i16 < run.count; i16 += 16) {
+    const uint32_t shift = i16 & 16;
+    __m512i rows = RowsUpTo16(d.at + i16, std::min(run.count - i16, 16u));
+    rows = _mm512_maskz_mov_epi32(static_cast<__mmask16>(d.keep[i16 / 32] >> shift), rows);
+    // Flipped rows with their nibbles in reverse order.
+    const __m512i b = _mm512_shuffle_epi8(rows, reverse);
+    rows = _mm512_mask_mov_epi32(
+        rows, static_cast<__mmask16>(d.hflip[i16 / 32] >> shift),
+        _mm512_ternarylogic_epi32(_mm512_srli_epi32(b, 4), _mm512_slli_epi32(b, 4), lowNibbles,
+                                  0xE4));
+    _mm512_store_si512(d.rows + i16, rows);
   }
 }
 
@@ -1147,7 +1154,7 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
   }
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   if (m) WordsAvx512(tilesW, (rowBase + (g << 1)) & 0xFFFE, m);
-  // Then every stretch decoded (its pattern rows read), then drawn.
+  // Then every stretch decoded, then its pattern rows read, then drawn.
   const uint32_t fB = hsB & 7, fA = hsA & 7;
   const bool onB = On(o.ScrollB), onA = On(o.ScrollA);
   const uint32_t keepLow = onA && On(o.ScrollALow) ? 0xFFFFu : 0u;
@@ -1186,6 +1193,9 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
       MarkRows(r, m);
     }
   }
+  DecodeRowsAvx512(dB, runB);
+  if (n) DecodeRowsAvx512(dA, runA);
+  if (m) DecodeRowsAvx512(dW, runW);
   DrawDecodedAvx512<SH, true>(dB, runB);
   if (n) DrawDecodedAvx512<SH, false>(dA, runA);
   if (m) DrawDecodedAvx512<SH, false>(dW, runW);
