@@ -1010,6 +1010,15 @@ inline bool ColumnPairsAvx512(const PlaneLine& p, uint32_t table) {
   return (p.colMask == 31 || p.colMask == 63 || p.colMask == 127) && (table & 2) == 0;
 }
 
+// The addresses of a plane's name-word pairs with column V-scroll, kept
+// from PlaneTilesAvx512 to PlaneWordsAvx512: the pairs (at most 32) and the
+// odd first counter.
+struct ColumnPairsPlan {
+  alignas(64) uint32_t at[32];
+  uint32_t cells;  // 0: the words are in the buffer already
+  uint32_t odd;
+};
+
 // GatherPlaneCells with AVX-512 where the plane is 32, 64 or 128 cells wide
 // and its column counter wraps at that width: a row's words taken from the
 // row loaded whole by one permutation. With column V-scroll (where
@@ -1018,22 +1027,24 @@ inline bool ColumnPairsAvx512(const PlaneLine& p, uint32_t table) {
 // that one 32-bit load reads both; each pair's row and fine row come
 // straight from VSRAM; with an odd first counter the words are moved down
 // by one cell. The words go to buffer (64), the fine rows to yBuffer (64);
-// returns buffer and sets ys to the fine rows.
+// sets ys to the fine rows. The pairs themselves are read by
+// PlaneWordsAvx512 from the addresses left in plan (apart, so that the
+// addresses are read back well after they were stored).
 template <bool Interlace, bool Column>
-KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* buffer,
-                                                        uint16_t* yBuffer, const uint16_t*& ys,
-                                                        const PlaneLine& p, uint32_t table,
-                                                        uint32_t c, int k, uint32_t planeB,
-                                                        uint32_t count) {
+KIVO_VDP_AVX512_INLINE void PlaneTilesAvx512(CellRun& r, ColumnPairsPlan& plan, uint16_t* buffer,
+                                             uint16_t* yBuffer, const uint16_t*& ys,
+                                             const PlaneLine& p, uint32_t table, uint32_t c, int k,
+                                             uint32_t planeB, uint32_t count) {
   const uint32_t colMask = p.colMask;
   const bool plainWidth = colMask == 31 || colMask == 63 || colMask == 127;
+  plan.cells = 0;
   if constexpr (Column) {
     if (!ColumnPairsAvx512(p, table)) {
       GatherPlaneCells<Interlace, true>(r, p, table, c, k, planeB, count);
       std::memcpy(buffer, r.tile, sizeof r.tile);
       std::memcpy(yBuffer, r.y, sizeof r.y);
       ys = yBuffer;
-      return buffer;
+      return;
     }
     const uint32_t odd = static_cast<uint32_t>(k) & 1;
     // Pair j holds counters kEven + 2j and kEven + 2j + 1, which read
@@ -1050,9 +1061,9 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
     const __m128i rowShift = _mm_cvtsi32_si128(static_cast<int>(p.widthShift) + 1);
     const __m512i mask = _mm512_set1_epi32(static_cast<int>(colMask));
     const __m512i base = _mm512_set1_epi32(static_cast<int>(table));
-    __m512i words[2], fines[2];
+    __m512i fines[2];
     for (uint32_t g = 0; g < 2; ++g) {
-      words[g] = fines[g] = _mm512_setzero_si512();
+      fines[g] = _mm512_setzero_si512();
       if (32 * g >= cells) continue;
       const __m512i column = _mm512_max_epi32(
           _mm512_add_epi32(_mm512_set1_epi32(firstColumn + static_cast<int>(16 * g)), lanes),
@@ -1072,29 +1083,20 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
       const __m512i a = _mm512_and_si512(
           _mm512_add_epi32(_mm512_add_epi32(base, offset), _mm512_slli_epi32(col, 1)),
           _mm512_set1_epi32(0xFFFE));
-      alignas(64) uint32_t at16[16];
-      _mm512_store_si512(at16, a);
-      asm("" : "+m"(at16));
-      // (Only the pairs that hold the stretch's cells.)
-      words[g] = RowsUpTo16(at16, std::min((cells - 32 * g + 1) / 2, 16u));
+      _mm512_store_si512(plan.at + 16 * g, a);
       fines[g] = _mm512_or_si512(fine, _mm512_slli_epi32(fine, 16));
     }
-    // Word l + odd of the pairs at lane l (without a branch: odd is as
+    // Fine row l + odd of the pairs at lane l (without a branch: odd is as
     // likely as not from line to line).
     const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes),
                                           _mm512_set1_epi16(static_cast<int16_t>(odd)));
-    words[0] = _mm512_permutex2var_epi16(words[0], next, words[1]);
     fines[0] = _mm512_permutex2var_epi16(fines[0], next, fines[1]);
-    if (cells > 32) {
-      words[1] = _mm512_permutex2var_epi16(words[1], next, _mm512_setzero_si512());
-      fines[1] = _mm512_permutex2var_epi16(fines[1], next, _mm512_setzero_si512());
-    }
-    _mm512_store_si512(buffer, words[0]);
-    _mm512_store_si512(buffer + 32, words[1]);
+    if (cells > 32) fines[1] = _mm512_permutex2var_epi16(fines[1], next, _mm512_setzero_si512());
     _mm512_store_si512(yBuffer, fines[0]);
     _mm512_store_si512(yBuffer + 32, fines[1]);
+    plan.cells = cells;
+    plan.odd = odd;
     ys = yBuffer;
-    return buffer;
   } else {
     (void)k;
     const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
@@ -1103,7 +1105,7 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
     ys = nullptr;
     if (!plainWidth || a + 2 * width > kVramSize) {
       GatherWords(buffer, rowBase, c, colMask, count);
-      return buffer;
+      return;
     }
     const uint8_t* row = Vram + a;
     const __m512i row0 = _mm512_loadu_si512(row);
@@ -1127,8 +1129,24 @@ KIVO_VDP_AVX512_INLINE const uint16_t* PlaneTilesAvx512(CellRun& r, uint16_t* bu
       }
       _mm512_storeu_si512(buffer + i, t);
     }
-    return buffer;
   }
+}
+
+// The name-word pairs that PlaneTilesAvx512 left in plan read into buffer,
+// word l + odd of the pairs at lane l.
+KIVO_VDP_AVX512_INLINE void PlaneWordsAvx512(const ColumnPairsPlan& plan, uint16_t* buffer) {
+  const uint32_t cells = plan.cells;
+  if (cells == 0) return;
+  // (Only the pairs that hold the stretch's cells.)
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i words0 = RowsUpTo16(plan.at, std::min((cells + 1) / 2, 16u));
+  const __m512i words1 =
+      cells > 32 ? RowsUpTo16(plan.at + 16, std::min((cells - 31) / 2, 16u)) : zero;
+  const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes),
+                                        _mm512_set1_epi16(static_cast<int16_t>(plan.odd)));
+  _mm512_store_si512(buffer, _mm512_permutex2var_epi16(words0, next, words1));
+  _mm512_store_si512(buffer + 32,
+                     cells > 32 ? _mm512_permutex2var_epi16(words1, next, zero) : zero);
 }
 
 // The planes and the window of a line (DrawPlaneB, DrawPlaneA and
@@ -1145,15 +1163,19 @@ KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uin
   const uint16_t *yB = nullptr, *yA = nullptr;
   const uint32_t hsB = VramWord(hscrollEntry + 2) & 0x3FF, hsA = VramWord(hscrollEntry) & 0x3FF;
   const uint32_t startB = (hsB ^ 0x3FF) >> 3, startA = (hsA ^ 0x3FF) >> 3;
-  PlaneTilesAvx512<Interlace, Column>(r, tilesB, ysB, yB, p, Vdp.ScrB_Table, startB & p.colMask,
-                                      static_cast<int>(startB & 1) - 2, 1, cells + 1);
+  ColumnPairsPlan planB, planA;
+  PlaneTilesAvx512<Interlace, Column>(r, planB, tilesB, ysB, yB, p, Vdp.ScrB_Table,
+                                      startB & p.colMask, static_cast<int>(startB & 1) - 2, 1,
+                                      cells + 1);
   if (n) {
-    PlaneTilesAvx512<Interlace, Column>(r, tilesA, ysA, yA, p, Vdp.ScrA_Table,
+    PlaneTilesAvx512<Interlace, Column>(r, planA, tilesA, ysA, yA, p, Vdp.ScrA_Table,
                                         (startA + a) & p.colMask,
                                         static_cast<int>(a + (startA & 1)) - 2, 0, n + 1);
   }
   const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
   if (m) WordsAvx512(tilesW, (rowBase + (g << 1)) & 0xFFFE, m);
+  PlaneWordsAvx512(planB, tilesB);
+  if (n) PlaneWordsAvx512(planA, tilesA);
   // Then every stretch decoded, then its pattern rows read, then drawn.
   const uint32_t fB = hsB & 7, fA = hsA & 7;
   const bool onB = On(o.ScrollB), onA = On(o.ScrollA);
