@@ -1125,6 +1125,10 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
     // (words without shadow and highlight bits are all of class a)
     const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
     if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
+  } else if (_cvtmask32_u32(_mm512_cmpneq_epi16_mask(_mm512_and_si512(w, _mm512_set1_epi16(0x1C0)),
+                                                      _mm512_set1_epi16(0x100))) == 0) {
+    // (all words opaque, without shadow and highlight bits: of class b)
+    HalvesOfAvx512(o.b, v, lo, hi);
   } else {
     // The words without shadow and highlight bits by their opaque bit (the
     // flag combinations whose classes a and b are); words of those classes
