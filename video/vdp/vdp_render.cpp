@@ -2087,6 +2087,9 @@ bool VdpTakeComposedLine(uint32_t l) {
   return c;
 }
 
+const bool* VdpComposedLines() { return composedAtLine.data(); }
+void VdpClearComposedLines() { composedAtLine.fill(false); }
+
 void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = false; }
 
 void VdpDrawLine(uint16_t* line) {
