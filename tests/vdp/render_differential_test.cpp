@@ -711,8 +711,10 @@ TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAnd
   // opaque and high bits); plain with a shadow or highlight word here and
   // there (several classes in one group); shadow and highlight bits on half
   // of the words; plain words with the opaque bit on a few only (whole
-  // groups of transparent words, and groups with one opaque word).
-  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear };
+  // groups of transparent words, and groups with one opaque word); plain
+  // opaque words, now and then one transparent or shaded word among them
+  // (whole groups of opaque words, and groups with one other word).
+  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear, kMostlyOpaque };
   auto words = [this](Words mix, std::vector<uint16_t>& line) {
     for (auto& w : line) {
       uint16_t v = static_cast<uint16_t>(Any());
@@ -720,11 +722,13 @@ TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAnd
       if (mix == kPlainWithSome && Chance(4)) v |= static_cast<uint16_t>((1 + Any() % 3) << 6);
       if (mix == kHalfShaded) v = static_cast<uint16_t>((v & ~0xC0) | (Chance(50) ? (1 + Any() % 3) << 6 : 0));
       if (mix == kMostlyClear) v = static_cast<uint16_t>((v & ~0x1C0) | (Chance(1) ? 0x100 : 0));
+      if (mix == kMostlyOpaque)
+        v = static_cast<uint16_t>((v & ~0x1C0) | (Chance(1) ? (Any() % 4) << 6 : 0x100));
       w = v;
     }
   };
   const Table tables[] = {kAllDiffer, kFlagBlind, kShell, kShellGrey, kOpaqueDiffers, kShadowLikeOpaque};
-  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear};
+  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear, kMostlyOpaque};
   // H40, H32, trims of a loaded state (widths not a multiple of 32 or 64),
   // one past the largest.
   const uint32_t trims[] = {0, 32, 1, 7, 16, 31, 40};
