@@ -1266,7 +1266,8 @@ inline uint32_t CellsOfRecords(const uint64_t bits[2]) {
 // one by one (as on most lines: no mask after the first record on the line
 // and the limit never reached), every record on the line that shows then
 // chosen, whose bits are put into chosen.
-__attribute__((always_inline)) inline bool QuickChoice(int32_t L, int32_t hPixels, int32_t cells, uint64_t bits[2], uint64_t chosen[2]) {
+__attribute__((always_inline)) inline bool QuickChoice(int32_t L, int32_t hPixels, int32_t cells,
+                                                      uint64_t bits[2], uint64_t chosen[2]) {
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
   RecordsOnLine(L, last, bits);
   chosen[0] = chosen[1] = 0;
@@ -1274,9 +1275,10 @@ __attribute__((always_inline)) inline bool QuickChoice(int32_t L, int32_t hPixel
   if (hPixels != 256 && hPixels != 320) return false;
   const uint64_t first = bits[0] ? bits[0] & (0 - bits[0]) : 0;
   const uint64_t firstHigh = bits[0] ? 0 : bits[1] & (0 - bits[1]);
-  const bool masked =
-      ((bits[0] & ~first & spriteChoice.masking[0]) | (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
-  const bool fits = CellsOfRecords(bits) < static_cast<uint32_t>(cells) || !On(VdpRenderOptions.SpriteLimit);
+  const bool masked = ((bits[0] & ~first & spriteChoice.masking[0]) |
+                       (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
+  const bool fits =
+      CellsOfRecords(bits) < static_cast<uint32_t>(cells) || !On(VdpRenderOptions.SpriteLimit);
   if (masked || !fits) return false;
   const uint32_t wide = hPixels == 320 ? 1 : 0;
   chosen[0] = bits[0] & spriteChoice.shown[wide][0];
@@ -1331,7 +1333,8 @@ bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   uint64_t bits[2], chosen[2];
   if (!QuickChoice(L, hPixels, cells, bits, chosen)) return SelectOneByOne(hPixels, cells, bits);
   uint32_t count = 0;
-  for (uint64_t b = chosen[0]; b; b &= b - 1) VdpLineSprites.Index[count++] = static_cast<uint32_t>(std::countr_zero(b));
+  for (uint64_t b = chosen[0]; b; b &= b - 1)
+    VdpLineSprites.Index[count++] = static_cast<uint32_t>(std::countr_zero(b));
   for (uint64_t b = chosen[1]; b; b &= b - 1)
     VdpLineSprites.Index[count++] = 64 + static_cast<uint32_t>(std::countr_zero(b));
   VdpLineSprites.Count = count;
@@ -1648,7 +1651,8 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 // once and shuffled into the places of its cells on screen (the others
 // left transparent), spread and drawn as four cells whose words lie in the
 // line. Indices past 79 are taken modulo 80. No branch by sprite but the
-// loop's.
+// loop's. ByBits: the sprites are the records whose bits are set in chosen
+// (0-63, 64-79), listed into VdpLineSprites as they are drawn.
 template <bool Interlace, bool Track, bool ByBits = false>
 void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t swap, uint32_t always,
                             const uint64_t* chosen = nullptr) {
@@ -1678,8 +1682,6 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
     collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
   };
   if constexpr (ByBits) {
-    // The records chosen by their bits, listed into VdpLineSprites as they
-    // are drawn.
     uint32_t n = 0;
     for (uint64_t b = chosen[0]; b; b &= b - 1) {
       const uint32_t index = static_cast<uint32_t>(std::countr_zero(b));
@@ -1841,11 +1843,12 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
 // made afresh and need not take the records one by one, the chosen records
 // are drawn straight from their bits (VdpLineSprites filled as they are).
 template <bool SH, bool Interlace>
-inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int32_t cells, bool spritesChosen) {
+inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int32_t cells,
+                                 bool spritesChosen) {
 #if defined(KIVO_VDP_LAYERS_AVX2)
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
-  if (!SH && !spritesChosen && !VdpShortcuts.KeptSpriteChoice && On(o.Sprites) && !On(o.SpritesBoxing) &&
-      On(o.SpritesLow) && On(o.SpritesHigh)) {
+  if (!SH && !spritesChosen && !VdpShortcuts.KeptSpriteChoice && On(o.Sprites) &&
+      !On(o.SpritesBoxing) && On(o.SpritesLow) && On(o.SpritesHigh)) {
     uint64_t bits[2], chosen[2];
     if (QuickChoice(L, hPixels, cells, bits, chosen)) {
       // (QuickChoice takes only the widths 256 and 320.)
@@ -1914,8 +1917,8 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
     if (m) DrawWindow<SH, Interlace>(line, p, g, m);
   }
 
-  ChooseAndDrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells),
-                                      spritesChosen);
+  ChooseAndDrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels,
+                                      static_cast<int32_t>(cells), spritesChosen);
 }
 
 template <bool SH, bool Interlace>
