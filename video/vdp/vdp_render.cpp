@@ -67,13 +67,13 @@ SpriteRows spriteRows;
 // What the choice of a line's sprites asks of each record, kept by
 // FillSpriteDraw as bits by record (two words of 64): whether its X is -128
 // (a mask), whether it shows on a line 256 or 320 pixels wide (X < width
-// and end X >= 0), whether its width as counted against the line's limit is
-// above 4; and that width.
+// and end X >= 0), and the bits of its width as counted against the line's
+// limit (bit k of HCells & 7 in widthBits[k]), so that the widths of a set
+// of records sum by counting.
 struct SpriteChoice {
   uint64_t masking[2];
-  uint64_t shown[2][2];  // by width (256, 320)
-  uint64_t over4[2];     // counted as wider than 4 cells (never from a build)
-  alignas(32) int16_t hCells7[80];
+  uint64_t shown[2][2];     // by width (256, 320)
+  uint64_t widthBits[3][2];
 };
 SpriteChoice spriteChoice;
 
@@ -182,8 +182,7 @@ void FillSpriteDraw(uint32_t i) {
     put(c.masking[half], s.X == -128);
     put(c.shown[0][half], s.X < 256 && s.EndX >= 0);
     put(c.shown[1][half], s.X < 320 && s.EndX >= 0);
-    put(c.over4[half], d.hCells7 > 4);
-    c.hCells7[i] = static_cast<int16_t>(d.hCells7);
+    for (uint32_t k = 0; k < 3; ++k) put(c.widthBits[k][half], ((d.hCells7 >> k) & 1) != 0);
     // (The lines as spriteRows holds them, which the choice reads.)
     const uint64_t key = static_cast<uint16_t>(spriteRows.y[i]) |
                          static_cast<uint64_t>(static_cast<uint16_t>(spriteRows.endY[i])) << 16 |
