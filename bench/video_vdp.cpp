@@ -122,6 +122,23 @@ BENCHMARK(BM_FrameAtLines)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 
+// The busy scene's frame with the display switched off: every line blank,
+// so only the per-line chain, the line output and the frame end.
+void BM_BlankFrameAtLines(benchmark::State& state) {
+  BusyScene(false);
+  Reg(1, 0x34);
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.LineCache = false;
+  VdpShortcuts.KeptSpriteChoice = false;
+  VdpLineCacheForget();
+  for (auto _ : state) {
+    RenderFrameAtLines();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  VdpShortcuts = saved;
+}
+BENCHMARK(BM_BlankFrameAtLines)->Unit(benchmark::kMicrosecond);
+
 // The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
 // AVX2, 3 AVX-512; the host's level at most), its lines drawn and, when
 // compose is set, composed.

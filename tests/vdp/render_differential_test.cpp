@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/system.h"
 #include "video/vdp/color_tables.h"
 #include "reference_render.h"
 #include "render_fixture.h"
@@ -454,7 +455,12 @@ TEST_F(VdpRenderDifferential, DenseSpritesAcrossFramesMatchTheReference) {
     frames(want, vdp_reference::RenderLine);
     start->Restore();
     VdpSimdLevel = scene % (VdpHostSimdLevel() + 1);
+    // At every level both with each line's choice kept and chosen afresh at
+    // every line (then chosen and drawn in one step where it can be).
+    const VdpShortcutsRecord saved = VdpShortcuts;
+    VdpShortcuts.KeptSpriteChoice = scene / (VdpHostSimdLevel() + 1) % 2 == 0;
     frames(got, VdpRenderLine);
+    VdpShortcuts = saved;
     ExpectSame(want, got, scene);
     if (HasFatalFailure()) return;
   }
@@ -601,6 +607,85 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
 }
 
 
+// Lines with the display off, written into the frame as they are drawn,
+// against the reference line and composition: every vector level, both pixel
+// depths, with and without shadow/highlight mode and the locked palette, for
+// lines of any width (H40, H32 and the trims a loaded state may hold) in
+// frames of either width.
+TEST_F(VdpRenderDifferential, BlankLinesDrawnAtLinesMatchTheReferenceForEveryWidth) {
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.ComposeAtLine = true;
+  VdpShortcuts.LineCache = false;
+  for (uint32_t i = 0; i < 32768; ++i) {
+    ColorTable32[i] = i * 0x9E3779B1u;
+    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
+  }
+  ++ColorTablesEpoch;
+  const uint32_t trims[] = {0, 32, 1, 7, 16, 31, 40};
+  constexpr uint32_t kLine = 9;
+  Vdp.Lines_Visible = 224;
+  const auto pending = SystemFlags.RenderPending;
+  SystemFlags.RenderPending = 0;  // the frame's width from FrameSet4
+  int round = 0;
+  for (uint32_t trim : trims) {
+    for (const bool shadowHighlight : {false, true}) {
+      for (const bool locked : {false, true}) {
+        for (const bool wideFrame : {true, false}) {
+          ++round;
+          rng_.seed(0xB1A00000u + static_cast<uint32_t>(round));
+          for (auto& w : CramVsram.Cram) w = static_cast<uint16_t>(Any());
+          for (auto& w : LockedCram) w = static_cast<uint16_t>(Any());
+          VdpRenderOptions.LockPalette = locked ? 1 : 0;
+          VdpSetRegister(1, 0x04);  // display off
+          VdpSetRegister(7, Any() & 0xFF);
+          VdpSetRegister(12, (shadowHighlight ? 0x08 : 0) | 0x81);
+          Vdp.H_Trim = trim;
+          FrameSet4 = wideFrame ? 0x81 : 0x00;
+          const int border = wideFrame ? 328 : 264;
+          uint16_t* const row = VdpLineBuffer + LineOffsetTable[kLine];
+          for (int x = 0; x < kLineBufferWidth; ++x) row[x] = static_cast<uint16_t>(Any());
+          const std::vector<uint16_t> before(row, row + kLineBufferWidth);
+          Vdp.Line_Num = kLine;
+          vdp_reference::RenderLine();
+          const std::vector<uint16_t> want(row, row + kLineBufferWidth);
+          for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+            for (const bool depth32 : {true, false}) {
+              VdpSimdLevel = level;
+              std::copy(before.begin(), before.end(), row);
+              std::fill_n(FrameBuffer32 + LineOffsetTable[kLine], kLineBufferWidth, 0xDEADBEEFu);
+              std::fill_n(FrameBuffer16 + LineOffsetTable[kLine], kLineBufferWidth, uint16_t{0xBEEF});
+              Vdp.Line_Num = kLine;
+              VdpRenderFrameLine(depth32);
+              VdpFinishFrame(depth32);
+              const std::string where = "trim " + std::to_string(trim) + (shadowHighlight ? " shadow" : "") +
+                                        (locked ? " locked" : "") + (wideFrame ? " H40 frame" : " H32 frame") +
+                                        " level " + std::to_string(level) + (depth32 ? " 32-bit" : " 16-bit");
+              ASSERT_EQ(want, std::vector<uint16_t>(row, row + kLineBufferWidth)) << where;
+              const uint32_t* frame32 = FrameBuffer32 + LineOffsetTable[kLine];
+              const uint16_t* frame16 = FrameBuffer16 + LineOffsetTable[kLine];
+              for (int x = 0; x < kLineBufferWidth; ++x) {
+                const uint32_t code = want[x] & 0x7FFF;
+                if (depth32) {
+                  const uint32_t px = x < 8 ? 0xDEADBEEFu : x < border ? ColorTable32[code] : 0;
+                  ASSERT_EQ(frame32[x], px) << where << " column " << x;
+                } else {
+                  const uint16_t px = x < 8 ? uint16_t{0xBEEF} : x < border ? ColorTable16[code] : uint16_t{0};
+                  ASSERT_EQ(frame16[x], px) << where << " column " << x;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  VdpRenderOptions.LockPalette = 0;
+  FrameSet4 = 0;
+  SystemFlags.RenderPending = pending;
+  BuildColorTables();
+  VdpShortcuts = saved;
+}
+
 // The line output alone (a line's frame pixels and its colour codes in one
 // pass) against the reference tail and the colour table lookup, at every
 // vector level, in both pixel depths, for colour tables whose flag classes
@@ -631,8 +716,10 @@ TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAnd
   // opaque and high bits); plain with a shadow or highlight word here and
   // there (several classes in one group); shadow and highlight bits on half
   // of the words; plain words with the opaque bit on a few only (whole
-  // groups of transparent words, and groups with one opaque word).
-  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear };
+  // groups of transparent words, and groups with one opaque word); plain
+  // opaque words, now and then one transparent or shaded word among them
+  // (whole groups of opaque words, and groups with one other word).
+  enum Words { kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear, kMostlyOpaque };
   auto words = [this](Words mix, std::vector<uint16_t>& line) {
     for (auto& w : line) {
       uint16_t v = static_cast<uint16_t>(Any());
@@ -640,11 +727,13 @@ TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAnd
       if (mix == kPlainWithSome && Chance(4)) v |= static_cast<uint16_t>((1 + Any() % 3) << 6);
       if (mix == kHalfShaded) v = static_cast<uint16_t>((v & ~0xC0) | (Chance(50) ? (1 + Any() % 3) << 6 : 0));
       if (mix == kMostlyClear) v = static_cast<uint16_t>((v & ~0x1C0) | (Chance(1) ? 0x100 : 0));
+      if (mix == kMostlyOpaque)
+        v = static_cast<uint16_t>((v & ~0x1C0) | (Chance(1) ? (Any() % 4) << 6 : 0x100));
       w = v;
     }
   };
   const Table tables[] = {kAllDiffer, kFlagBlind, kShell, kShellGrey, kOpaqueDiffers, kShadowLikeOpaque};
-  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear};
+  const Words mixes[] = {kAnyWords, kPlain, kPlainWithSome, kHalfShaded, kMostlyClear, kMostlyOpaque};
   // H40, H32, trims of a loaded state (widths not a multiple of 32 or 64),
   // one past the largest.
   const uint32_t trims[] = {0, 32, 1, 7, 16, 31, 40};

@@ -95,12 +95,13 @@ template <typename Pixel>
 void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  const bool* composed = VdpComposedLines();
   for (uint32_t l = 0; l < count; ++l) {
     Pixel* dst = frame + LineOffsetTable[l];
-    if (!VdpTakeComposedLine(l)) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
+    if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
     ClearRightBorder(dst, border);
   }
-  for (uint32_t l = count; l < static_cast<uint32_t>(kLineBufferLines); ++l) VdpTakeComposedLine(l);
+  VdpClearComposedLines();
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];
     for (int x = 8; x < kLineBufferWidth; ++x) below[x] = 0;

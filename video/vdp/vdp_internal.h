@@ -76,6 +76,11 @@ void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line);
 // True (once) when line l of this frame was written into the frame buffer
 // as it was drawn.
 bool VdpTakeComposedLine(uint32_t l);
+// The same for all lines at once: true at l < kLineBufferLines for the
+// lines written as drawn; the marks are cleared by VdpTakeComposedLine or
+// VdpClearComposedLines.
+const bool* VdpComposedLines();
+void VdpClearComposedLines();
 // Drops the line output's table of frame pixels (rebuilt from the colour
 // tables at its next use).
 void VdpForgetHostTable();

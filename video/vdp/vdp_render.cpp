@@ -67,13 +67,13 @@ SpriteRows spriteRows;
 // What the choice of a line's sprites asks of each record, kept by
 // FillSpriteDraw as bits by record (two words of 64): whether its X is -128
 // (a mask), whether it shows on a line 256 or 320 pixels wide (X < width
-// and end X >= 0), whether its width as counted against the line's limit is
-// above 4; and that width.
+// and end X >= 0), and the bits of its width as counted against the line's
+// limit (bit k of HCells & 7 in widthBits[k]), so that the widths of a set
+// of records sum by counting.
 struct SpriteChoice {
   uint64_t masking[2];
-  uint64_t shown[2][2];  // by width (256, 320)
-  uint64_t over4[2];     // counted as wider than 4 cells (never from a build)
-  alignas(32) int16_t hCells7[80];
+  uint64_t shown[2][2];     // by width (256, 320)
+  uint64_t widthBits[3][2];
 };
 SpriteChoice spriteChoice;
 
@@ -182,8 +182,7 @@ void FillSpriteDraw(uint32_t i) {
     put(c.masking[half], s.X == -128);
     put(c.shown[0][half], s.X < 256 && s.EndX >= 0);
     put(c.shown[1][half], s.X < 320 && s.EndX >= 0);
-    put(c.over4[half], d.hCells7 > 4);
-    c.hCells7[i] = static_cast<int16_t>(d.hCells7);
+    for (uint32_t k = 0; k < 3; ++k) put(c.widthBits[k][half], ((d.hCells7 >> k) & 1) != 0);
     // (The lines as spriteRows holds them, which the choice reads.)
     const uint64_t key = static_cast<uint16_t>(spriteRows.y[i]) |
                          static_cast<uint64_t>(static_cast<uint16_t>(spriteRows.endY[i])) << 16 |
@@ -1018,10 +1017,9 @@ void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n, const HostTab
   else
     HostPixelsAvx2<false>(dst, px, n, h, t);
 }
-// Frame pixels from the colour table for the words of columns c to the
-// end of the row.
-void RightColumns(uint32_t* dst, const uint16_t* line, int c) {
-  for (; c < kLineBufferWidth; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
+// Frame pixels from the colour table for the words of columns c to end.
+void RightColumns(uint32_t* dst, const uint16_t* line, int c, int end) {
+  for (; c < end; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
 }
 
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
@@ -1126,6 +1124,10 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
     // (words without shadow and highlight bits are all of class a)
     const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
     if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
+  } else if (_cvtmask32_u32(_mm512_cmpneq_epi16_mask(_mm512_and_si512(w, _mm512_set1_epi16(0x1C0)),
+                                                      _mm512_set1_epi16(0x100))) == 0) {
+    // (all words opaque, without shadow and highlight bits: of class b)
+    HalvesOfAvx512(o.b, v, lo, hi);
   } else {
     // The words without shadow and highlight bits by their opaque bit (the
     // flag combinations whose classes a and b are); words of those classes
@@ -1198,7 +1200,7 @@ void FrameAndTailAnyAvx512(uint32_t* dst, uint16_t* px, uint32_t n, const HostTa
 // does.
 template <typename Pixel>
 void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& t,
-                 const Pixel* colors) {
+                 const Pixel* colors, int end) {
   const Pixel* table = HostPixels<Pixel>(t);
   uint32_t x = 0;
 #if defined(KIVO_VDP_SSSE3)
@@ -1211,15 +1213,60 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
   }
 #endif
   for (; x < n; ++x) dst[8 + x] = table[line[8 + x] & 0x1FF];
-  for (int c = 8 + static_cast<int>(n); c < kLineBufferWidth; ++c) dst[c] = colors[line[c] & 0x7FFF];
+  for (int c = 8 + static_cast<int>(n); c < end; ++c) dst[c] = colors[line[c] & 0x7FFF];
 }
 
 // Lines of this frame already written into the frame buffer.
 std::array<bool, kLineBufferLines> composedAtLine{};
 
-}  // namespace
+// The frame end blanks the columns from here on of every picture line
+// (whatever the frame's width), so the lines written as they are drawn
+// take black there at once in place of their frame pixels.
+constexpr int kFrameEndKeeps = 328;
+static_assert(kLineBufferWidth - kFrameEndKeeps == 8);
+template <typename Pixel>
+inline void BlackFromEnd(Pixel* dst, int end) {
+  if (end == kLineBufferWidth) return;
+  static const Pixel kBlack[8] = {};
+  std::memcpy(dst + kFrameEndKeeps, kBlack, sizeof kBlack);
+}
 
-void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
+// n words of value v from dst.
+#if defined(KIVO_VDP_SSSE3)
+__attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(uint16_t* dst, uint16_t v, uint32_t n) {
+  const __m512i w = _mm512_set1_epi16(static_cast<short>(v));
+  uint32_t x = 0;
+  for (; x + 32 <= n; x += 32) _mm512_storeu_si512(dst + x, w);
+  if (x < n) _mm512_mask_storeu_epi16(dst + x, _cvtu32_mask32((1u << (n - x)) - 1), w);
+}
+__attribute__((target("avx512f,avx512bw"))) void FillPixelsAvx512(uint32_t* dst, uint32_t v, uint32_t n) {
+  const __m512i p = _mm512_set1_epi32(static_cast<int>(v));
+  uint32_t x = 0;
+  for (; x + 16 <= n; x += 16) _mm512_storeu_si512(dst + x, p);
+  if (x < n) _mm512_mask_storeu_epi32(dst + x, _cvtu32_mask16(static_cast<uint16_t>((1u << (n - x)) - 1)), p);
+}
+#endif
+void FillWords(uint16_t* dst, uint16_t v, uint32_t n) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 3) {
+    FillWordsAvx512(dst, v, n);
+    return;
+  }
+#endif
+  std::fill_n(dst, n, v);
+}
+void FillPixels(uint32_t* dst, uint32_t v, uint32_t n) {
+#if defined(KIVO_VDP_SSSE3)
+  if (VdpSimdLevel >= 3) {
+    FillPixelsAvx512(dst, v, n);
+    return;
+  }
+#endif
+  std::fill_n(dst, n, v);
+}
+
+// The frame pixels (columns 8 to end) and the tail of line L.
+void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   const TailTable& t = TailCodes();
@@ -1229,7 +1276,8 @@ void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
-    RightColumns(dst, line, 8 + static_cast<int>(n));
+    RightColumns(dst, line, 8 + static_cast<int>(n), end);
+    BlackFromEnd(dst, end);
     if (VdpSimdLevel >= 3)
       FrameAndTailAnyAvx512(dst + 8, line + 8, n, HostClasses(t), t);
     else
@@ -1237,19 +1285,58 @@ void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
     return;
   }
 #endif
-  if (depth32)
-    LineToFrame(FrameBuffer32 + LineOffsetTable[L], line, n, t, ColorTable32);
-  else
-    LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16);
+  if (depth32) {
+    LineToFrame(FrameBuffer32 + LineOffsetTable[L], line, n, t, ColorTable32, end);
+    BlackFromEnd(FrameBuffer32 + LineOffsetTable[L], end);
+  } else {
+    LineToFrame(FrameBuffer16 + LineOffsetTable[L], line, n, t, ColorTable16, end);
+    BlackFromEnd(FrameBuffer16 + LineOffsetTable[L], end);
+  }
   ConvertWith(line + 8, n, t);
 }
 
+// Line L with the display off, as VdpDrawLine and LineOutput make it: all
+// its words one, so its colour code and its frame pixel are found once
+// (the backdrop's, with the shadow bit of shadow/highlight mode).
+void BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  const uint32_t n = 2 * (160 - trim);
+  const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
+  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
+  const uint16_t code = static_cast<uint16_t>((p[Vdp.BG_Color & 0x3F] & 0x0EEE) | (fill & 0x1C0) << 6);
+  composedAtLine[L] = true;
+  FillWords(line + 8, code, n);
+  FillWords(line + 8 + n, fill, 320 - n);
+  if (depth32) {
+    uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
+    FillPixels(dst + 8, ColorTable32[code], n);
+    FillPixels(dst + 8 + n, ColorTable32[fill & 0x7FFF], 320 - n);
+    RightColumns(dst, line, 328, end);
+    BlackFromEnd(dst, end);
+  } else {
+    uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
+    FillWords(dst + 8, ColorTable16[code], n);
+    FillWords(dst + 8 + n, ColorTable16[fill & 0x7FFF], 320 - n);
+    for (int c = 328; c < end; ++c) dst[c] = ColorTable16[line[c] & 0x7FFF];
+    BlackFromEnd(dst, end);
+  }
+}
+
+}  // namespace
+
+void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) { LineOutput(L, depth32, line, kLineBufferWidth); }
+
 namespace {
 
-// Line L drawn into the line buffer and at once into the frame buffer.
+// Line L drawn into the line buffer and at once into the frame buffer (of
+// a frame that the frame end finishes).
 void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  if (!(Vdp.Set2 & 0x40)) {
+    BlankToFrame(L, depth32, line, kFrameEndKeeps);
+    return;
+  }
   VdpDrawLine(line);
-  VdpLineToFrame(L, depth32, line);
+  LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
 }  // namespace
@@ -1840,7 +1927,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       rowDrawing[L] = m.drawing;
     }
     if (b.colorEpoch != ColorTablesEpoch) {
-      for (int c = 8; c < kLineBufferWidth; ++c) {
+      for (int c = 8; c < kFrameEndKeeps; ++c) {  // (black beyond, as drawn)
         if (depth32)
           b.frame32[c - 8] = ColorTable32[line[c] & 0x7FFF];
         else
@@ -1999,12 +2086,14 @@ bool VdpTakeComposedLine(uint32_t l) {
   return c;
 }
 
+const bool* VdpComposedLines() { return composedAtLine.data(); }
+void VdpClearComposedLines() { composedAtLine.fill(false); }
+
 void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = false; }
 
 void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
-    const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
-    for (int x = 8; x < 328; ++x) line[x] = fill;
+    FillWords(line + 8, (Vdp.Set4 & 8) ? 0x4040 : 0, 320);
   } else {
     const bool interlace = (Vdp.Set4 & 4) != 0;
     VdpSpriteListUpkeep(interlace);

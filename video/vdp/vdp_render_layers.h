@@ -1278,51 +1278,44 @@ inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
 // The sum of the widths counted against the line's limit over the records
 // whose bits are set.
 inline uint32_t CellsOfRecords(const uint64_t bits[2]) {
+  const SpriteChoice& c = spriteChoice;
   uint32_t sum = 0;
-  for (int h = 0; h < 2; ++h) {
-    for (uint64_t b = bits[h]; b; b &= b - 1) {
-      sum += static_cast<uint32_t>(spriteChoice.hCells7[64 * h + std::countr_zero(b)]);
-    }
+  for (uint32_t k = 0; k < 3; ++k) {
+    sum += static_cast<uint32_t>(std::popcount(bits[0] & c.widthBits[k][0]) +
+                                 std::popcount(bits[1] & c.widthBits[k][1]))
+           << k;
   }
   return sum;
 }
 
-// Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
-// true when it set it.
-bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
-  const VdpRenderOptionsRecord& o = VdpRenderOptions;
-  const bool limit = On(o.SpriteLimit);
+// The records on line L into bits; true when the choice need not take them
+// one by one (as on most lines: no mask after the first record on the line
+// and the limit never reached), every record on the line that shows then
+// chosen, whose bits are put into chosen.
+__attribute__((always_inline)) inline bool QuickChoice(int32_t L, int32_t hPixels, int32_t cells,
+                                                      uint64_t bits[2], uint64_t chosen[2]) {
   const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
-  uint64_t bits[2];
   RecordsOnLine(L, last, bits);
-  // Most lines: no mask after the first record on the line and the limit
-  // never reached, so that every record on the line that shows is chosen.
-  if ((bits[0] | bits[1]) == 0) {
-    VdpLineSprites.Count = 0;
-    return false;
-  }
-  if (hPixels == 256 || hPixels == 320) {
-    const uint64_t first = bits[0] ? bits[0] & (0 - bits[0]) : 0;
-    const uint64_t firstHigh = bits[0] ? 0 : bits[1] & (0 - bits[1]);
-    const bool masked = ((bits[0] & ~first & spriteChoice.masking[0]) |
-                         (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
-    // (Records of at most 4 cells each: fewer than cells / 4 of them stay
-    // below the limit without their widths summed.)
-    const bool narrow = ((bits[0] & spriteChoice.over4[0]) | (bits[1] & spriteChoice.over4[1])) == 0 &&
-                        4 * static_cast<uint32_t>(std::popcount(bits[0]) + std::popcount(bits[1])) <
-                            static_cast<uint32_t>(cells);
-    if (!masked && (!limit || narrow || CellsOfRecords(bits) < static_cast<uint32_t>(cells))) {
-      const uint32_t wide = hPixels == 320 ? 1 : 0;
-      uint32_t count = 0;
-      for (int h = 0; h < 2; ++h) {
-        for (uint64_t b = bits[h] & spriteChoice.shown[wide][h]; b; b &= b - 1) {
-          VdpLineSprites.Index[count++] = 64 * h + static_cast<uint32_t>(std::countr_zero(b));
-        }
-      }
-      VdpLineSprites.Count = count;
-      return false;
-    }
-  }
+  chosen[0] = chosen[1] = 0;
+  if ((bits[0] | bits[1]) == 0) return true;
+  if (hPixels != 256 && hPixels != 320) return false;
+  const uint64_t first = bits[0] ? bits[0] & (0 - bits[0]) : 0;
+  const uint64_t firstHigh = bits[0] ? 0 : bits[1] & (0 - bits[1]);
+  const bool masked = ((bits[0] & ~first & spriteChoice.masking[0]) |
+                       (bits[1] & ~firstHigh & spriteChoice.masking[1])) != 0;
+  const bool fits =
+      CellsOfRecords(bits) < static_cast<uint32_t>(cells) || !On(VdpRenderOptions.SpriteLimit);
+  if (masked || !fits) return false;
+  const uint32_t wide = hPixels == 320 ? 1 : 0;
+  chosen[0] = bits[0] & spriteChoice.shown[wide][0];
+  chosen[1] = bits[1] & spriteChoice.shown[wide][1];
+  return true;
+}
+
+// The choice of the records on the line (bits) taken one by one into
+// VdpLineSprites, the overflow bit set; true when it set it.
+bool SelectOneByOne(int32_t hPixels, int32_t cells, const uint64_t bits[2]) {
+  const bool limit = On(VdpRenderOptions.SpriteLimit);
   int32_t budget = cells;
   bool first = true, overflowed = false;
   uint32_t count = 0;
@@ -1358,6 +1351,20 @@ bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
 done:
   VdpLineSprites.Count = count;
   return overflowed;
+}
+
+// Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
+// true when it set it.
+bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+  uint64_t bits[2], chosen[2];
+  if (!QuickChoice(L, hPixels, cells, bits, chosen)) return SelectOneByOne(hPixels, cells, bits);
+  uint32_t count = 0;
+  for (uint64_t b = chosen[0]; b; b &= b - 1)
+    VdpLineSprites.Index[count++] = static_cast<uint32_t>(std::countr_zero(b));
+  for (uint64_t b = chosen[1]; b; b &= b - 1)
+    VdpLineSprites.Index[count++] = 64 + static_cast<uint32_t>(std::countr_zero(b));
+  VdpLineSprites.Count = count;
+  return false;
 }
 
 // The first count of 80 indices (each below 80) kept as bytes, and taken
@@ -1670,10 +1677,11 @@ void DrawSpritesPlain(uint16_t* line, int32_t L, int32_t hPixels, uint32_t swap,
 // once and shuffled into the places of its cells on screen (the others
 // left transparent), spread and drawn as four cells whose words lie in the
 // line. Indices past 79 are taken modulo 80. No branch by sprite but the
-// loop's.
-template <bool Interlace, bool Track>
-void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t swap, uint32_t always) {
-  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+// loop's. ByBits: the sprites are the records whose bits are set in chosen
+// (0-63, 64-79), listed into VdpLineSprites as they are drawn.
+template <bool Interlace, bool Track, bool ByBits = false>
+void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t swap, uint32_t always,
+                            const uint64_t* chosen = nullptr) {
   constexpr uint32_t kSize = Interlace ? 1 : 0;
   constexpr uint32_t kShift = Interlace ? 3 : 2;
   const uint32_t lineRows = static_cast<uint32_t>(L) << kShift;
@@ -1681,10 +1689,7 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
   const uint32_t swapBits = swap << 9, alwaysBits = always << 9;
   const char* const kinds = reinterpret_cast<const char*>(kSpriteKinds.data());
   V16 collision{};
-  for (uint32_t n = 0; n < count; ++n) {
-    uint32_t index = VdpLineSprites.Index[n];
-    if (index >= 80) [[unlikely]]
-      index %= 80;
+  auto draw = [&](uint32_t index) __attribute__((always_inline)) {
     const SpritePlainDraw& p = spritePlains[index];
     const SpritePlainDraw::Rows& r = p.rows[kSize];
     const uint32_t a = r.base + (((lineRows ^ r.rowXor) + r.rowAdd) & (31u << kShift));
@@ -1701,6 +1706,28 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
     const V16 value = Load16(k.value), block = Load16(k.block);
     uint16_t* out = line + p.drawOffset;
     collision |= MergeSpriteCellsAvx2(out, v0, value, block) | MergeSpriteCellsAvx2(out + 16, v1, value, block);
+  };
+  if constexpr (ByBits) {
+    uint32_t n = 0;
+    for (uint64_t b = chosen[0]; b; b &= b - 1) {
+      const uint32_t index = static_cast<uint32_t>(std::countr_zero(b));
+      VdpLineSprites.Index[n++] = index;
+      draw(index);
+    }
+    for (uint64_t b = chosen[1]; b; b &= b - 1) {
+      const uint32_t index = 64 + static_cast<uint32_t>(std::countr_zero(b));
+      VdpLineSprites.Index[n++] = index;
+      draw(index);
+    }
+    VdpLineSprites.Count = n;
+  } else {
+    const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+    for (uint32_t n = 0; n < count; ++n) {
+      uint32_t index = VdpLineSprites.Index[n];
+      if (index >= 80) [[unlikely]]
+        index %= 80;
+      draw(index);
+    }
   }
   // (Without a branch: it waits for every sprite's words.)
   const __m256i hit = reinterpret_cast<__m256i>(collision & Splat16(kSpriteBit));
@@ -1837,6 +1864,37 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
   }
 }
 
+// The line's sprites chosen (unless spritesChosen) and drawn. Outside
+// shadow/highlight mode without boxes, with AVX2, and where the choice is
+// made afresh and need not take the records one by one, the chosen records
+// are drawn straight from their bits (VdpLineSprites filled as they are).
+template <bool SH, bool Interlace>
+inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int32_t cells,
+                                 bool spritesChosen) {
+#if defined(KIVO_VDP_LAYERS_AVX2)
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  if (!SH && !spritesChosen && !VdpShortcuts.KeptSpriteChoice && On(o.Sprites) &&
+      !On(o.SpritesBoxing) && On(o.SpritesLow) && On(o.SpritesHigh)) {
+    uint64_t bits[2], chosen[2];
+    if (QuickChoice(L, hPixels, cells, bits, chosen)) {
+      // (QuickChoice takes only the widths 256 and 320.)
+      const uint32_t wide = hPixels == 320 ? 1 : 0, swap = On(o.SwapSprites) ? 1 : 0,
+                     always = o.AlwaysShowSprites != 0 ? 1 : 0;
+      if (lineReads.track)
+        DrawSpritesPlainAvx2Of<Interlace, true, true>(line, L, wide, swap, always, chosen);
+      else
+        DrawSpritesPlainAvx2Of<Interlace, false, true>(line, L, wide, swap, always, chosen);
+      return;
+    }
+    SelectOneByOne(hPixels, cells, bits);
+    DrawSprites<SH, Interlace>(line, L, hPixels);
+    return;
+  }
+#endif
+  if (!spritesChosen) ChooseSprites(L, hPixels, cells);
+  DrawSprites<SH, Interlace>(line, L, hPixels);
+}
+
 // ---------------------------------------------------------------------------
 // The line variants.
 
@@ -1885,8 +1943,8 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
     if (m) DrawWindow<SH, Interlace>(line, p, g, m);
   }
 
-  if (!spritesChosen) ChooseSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
-  DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
+  ChooseAndDrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels,
+                                      static_cast<int32_t>(cells), spritesChosen);
 }
 
 template <bool SH, bool Interlace>
