@@ -255,11 +255,12 @@ TEST_P(PollingLoops, RunLikeEveryPass) {
   const std::vector<SliceEnd> fast = RunCase(k, true, skippedOn);
   const std::vector<SliceEnd> repeating = RunCase(k, true, skippedRepeating, true, &repeated);
   EXPECT_EQ(skippedOff, 0u);
-  if (k.skips)
+  if (k.skips) {
     EXPECT_GT(skippedOn, 0u) << "the loop was not taken in one step";
-  else
+  } else {
     EXPECT_EQ(skippedOn, 0u);
-  if (!k.skips) EXPECT_EQ(repeated, 0u);
+    EXPECT_EQ(repeated, 0u);
+  }
   ExpectSameSlices(plain, fast, "loops taken in one step");
   ExpectSameSlices(plain, repeating, "slices repeated whole");
 }
