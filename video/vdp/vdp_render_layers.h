@@ -1873,9 +1873,24 @@ inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int
                                  bool spritesChosen) {
 #if defined(KIVO_VDP_LAYERS_AVX2)
   const VdpRenderOptionsRecord& o = VdpRenderOptions;
-  if (!SH && !spritesChosen && !VdpShortcuts.KeptSpriteChoice && On(o.Sprites) &&
-      !On(o.SpritesBoxing) && On(o.SpritesLow) && On(o.SpritesHigh)) {
+  if (!SH && !spritesChosen && On(o.Sprites) && !On(o.SpritesBoxing) && On(o.SpritesLow) &&
+      On(o.SpritesHigh)) {
+    // A choice kept from before that still serves is taken as ChooseSprites
+    // takes it; a choice made afresh is kept as ChooseSprites keeps it.
+    KeptChoice* kept = nullptr;
+    uint32_t key = 0;
+    if (VdpShortcuts.KeptSpriteChoice && static_cast<uint32_t>(L) < static_cast<uint32_t>(kLineBufferLines)) {
+      kept = &keptChoices[L];
+      key = std::min<uint32_t>(VdpSpriteList.LastIndex, 79) | (VdpRenderOptions.SpriteLimit & 1) << 7 |
+            static_cast<uint32_t>(cells) << 8;
+      if (kept->serial == spriteChoiceSerial && kept->key == key) {
+        ChooseSprites(L, hPixels, cells);
+        DrawSprites<SH, Interlace>(line, L, hPixels);
+        return;
+      }
+    }
     uint64_t bits[2], chosen[2];
+    bool overflowed = false;
     if (QuickChoice(L, hPixels, cells, bits, chosen)) {
       // (QuickChoice takes only the widths 256 and 320.)
       const uint32_t wide = hPixels == 320 ? 1 : 0, swap = On(o.SwapSprites) ? 1 : 0,
@@ -1884,10 +1899,18 @@ inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int
         DrawSpritesPlainAvx2Of<Interlace, true, true>(line, L, wide, swap, always, chosen);
       else
         DrawSpritesPlainAvx2Of<Interlace, false, true>(line, L, wide, swap, always, chosen);
-      return;
+    } else {
+      overflowed = SelectOneByOne(hPixels, cells, bits);
+      DrawSprites<SH, Interlace>(line, L, hPixels);
     }
-    SelectOneByOne(hPixels, cells, bits);
-    DrawSprites<SH, Interlace>(line, L, hPixels);
+    if (kept != nullptr) {
+      const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+      KeepIndices(kept->index, VdpLineSprites.Index, count);
+      kept->count = static_cast<uint8_t>(count);
+      kept->overflowed = overflowed;
+      kept->key = key;
+      kept->serial = spriteChoiceSerial;
+    }
     return;
   }
 #endif
