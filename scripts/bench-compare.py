@@ -41,7 +41,11 @@ def run_times(bench, core, flt):
     out = subprocess.run(['taskset', '-c', str(core), bench, '--benchmark_filter=' + flt,
                           '--benchmark_repetitions=5', '--benchmark_min_time=0.05',
                           '--benchmark_format=json'], capture_output=True, text=True, check=True).stdout
-    times = [bm['real_time'] for bm in json.loads(out)['benchmarks']
+    try:
+        benchmarks = json.loads(out)['benchmarks']
+    except (ValueError, KeyError):
+        benchmarks = []
+    times = [bm['real_time'] for bm in benchmarks
              if bm.get('run_type') == 'iteration' and bm.get('time_unit') == 'us']
     if not times:
         sys.exit(f'{bench}: no benchmark matches {flt} (or its unit is not us)')
