@@ -1246,19 +1246,15 @@ __attribute__((target("avx512f,avx512bw"))) void FillPixelsAvx512(uint32_t* dst,
   if (x < n) _mm512_mask_storeu_epi32(dst + x, _cvtu32_mask16(static_cast<uint16_t>((1u << (n - x)) - 1)), p);
 }
 #endif
-void FillWords(uint16_t* dst, uint16_t v, uint32_t n) {
+// n copies of v at dst (pixel words, 16-bit or 32-bit frame pixels).
+template <typename T>
+void FillRun(T* dst, T v, uint32_t n) {
 #if defined(KIVO_VDP_SSSE3)
   if (VdpSimdLevel >= 3) {
-    FillWordsAvx512(dst, v, n);
-    return;
-  }
-#endif
-  std::fill_n(dst, n, v);
-}
-void FillPixels(uint32_t* dst, uint32_t v, uint32_t n) {
-#if defined(KIVO_VDP_SSSE3)
-  if (VdpSimdLevel >= 3) {
-    FillPixelsAvx512(dst, v, n);
+    if constexpr (sizeof(T) == 2)
+      FillWordsAvx512(dst, v, n);
+    else
+      FillPixelsAvx512(dst, v, n);
     return;
   }
 #endif
@@ -1305,18 +1301,18 @@ void BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   const uint16_t code = static_cast<uint16_t>((p[Vdp.BG_Color & 0x3F] & 0x0EEE) | (fill & 0x1C0) << 6);
   composedAtLine[L] = true;
-  FillWords(line + 8, code, n);
-  FillWords(line + 8 + n, fill, 320 - n);
+  FillRun<uint16_t>(line + 8, code, n);
+  FillRun<uint16_t>(line + 8 + n, fill, 320 - n);
   if (depth32) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
-    FillPixels(dst + 8, ColorTable32[code], n);
-    FillPixels(dst + 8 + n, ColorTable32[fill & 0x7FFF], 320 - n);
+    FillRun<uint32_t>(dst + 8, ColorTable32[code], n);
+    FillRun<uint32_t>(dst + 8 + n, ColorTable32[fill & 0x7FFF], 320 - n);
     RightColumns(dst, line, 328, end);
     BlackFromEnd(dst, end);
   } else {
     uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
-    FillWords(dst + 8, ColorTable16[code], n);
-    FillWords(dst + 8 + n, ColorTable16[fill & 0x7FFF], 320 - n);
+    FillRun<uint16_t>(dst + 8, ColorTable16[code], n);
+    FillRun<uint16_t>(dst + 8 + n, ColorTable16[fill & 0x7FFF], 320 - n);
     for (int c = 328; c < end; ++c) dst[c] = ColorTable16[line[c] & 0x7FFF];
     BlackFromEnd(dst, end);
   }
@@ -2093,7 +2089,7 @@ void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = false; }
 
 void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
-    FillWords(line + 8, (Vdp.Set4 & 8) ? 0x4040 : 0, 320);
+    FillRun<uint16_t>(line + 8, (Vdp.Set4 & 8) ? 0x4040 : 0, 320);
   } else {
     const bool interlace = (Vdp.Set4 & 4) != 0;
     VdpSpriteListUpkeep(interlace);
