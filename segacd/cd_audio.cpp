@@ -242,7 +242,15 @@ std::string& OwnFolder() {
 // once its files are gone.
 bool MadeOwnFolder;
 
-const std::string& PcmFolder() {
+// Guards OwnFolder and MadeOwnFolder: the folder is asked for by the main
+// thread and by the decoding thread.
+std::mutex FolderLock;
+
+// The folder of the decoded files. QueueTrackDecode asks for it on the main
+// thread before any decoding starts, so that the shell's folder (which only
+// the main thread may make) is settled before the thread reads it.
+std::string PcmFolder() {
+  std::lock_guard<std::mutex> lock(FolderLock);
   std::string& folder = OwnFolder();
   if (!folder.empty()) return folder;
   std::string base = Shell.TempFolder ? Shell.TempFolder() : std::string();
@@ -406,7 +414,7 @@ bool DecodeMp3File(std::FILE* in, std::FILE* out, const volatile uint8_t* abort)
 }
 
 std::string TrackPcmPath(int index) {
-  const std::string& folder = PcmFolder();
+  const std::string folder = PcmFolder();
   if (folder.empty() || index < 0 || index > 99) return "";
   char name[64];
   std::snprintf(name, sizeof name, "kivo%d-track%02d.pcm", static_cast<int>(getpid()), index + 1);
@@ -417,6 +425,7 @@ void QueueTrackDecode(int index) {
   if (index < 0 || index > 99) return;
   CollectFinished(index);
   if (CdTrackTable[index].PcmFile || !TrackIsMp3(index)) return;
+  PcmFolder();
   JoinIfIdle();
   std::lock_guard<std::mutex> lock(CdTrackLock);
   if (!Idle) {
@@ -526,6 +535,7 @@ void DeleteTrackFile(int index) {
 
 void DeleteTrackFiles() {
   for (int k = 0; k < 100; ++k) DeleteTrackFile(k);
+  std::lock_guard<std::mutex> lock(FolderLock);
   if (MadeOwnFolder && !OwnFolder().empty()) {
     rmdir(OwnFolder().c_str());
     OwnFolder().clear();
