@@ -1393,29 +1393,46 @@ inline void TakeIndices(uint32_t* to, const uint8_t* from, uint32_t count) {
 #endif
 }
 
-// SelectSprites, or what line L chose the last time from the same list
-// with the same limit switch and width (VdpShortcuts.KeptSpriteChoice).
-inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
-  if (!VdpShortcuts.KeptSpriteChoice || static_cast<uint32_t>(L) >= static_cast<uint32_t>(kLineBufferLines)) {
-    SelectSprites(L, hPixels, cells);
-    return;
-  }
-  KeptChoice& k = keptChoices[L];
-  const uint32_t key = std::min<uint32_t>(VdpSpriteList.LastIndex, 79) | (VdpRenderOptions.SpriteLimit & 1) << 7 |
-                       static_cast<uint32_t>(cells) << 8;
-  if (k.serial == spriteChoiceSerial && k.key == key) {
-    const uint32_t count = k.count;
-    VdpLineSprites.Count = count;
-    TakeIndices(VdpLineSprites.Index, k.index, count);
-    if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
-    return;
-  }
-  k.overflowed = SelectSprites(L, hPixels, cells);
+// Line L's kept choice (VdpShortcuts.KeptSpriteChoice) and the key of what
+// it would have to have read besides the line: null where no choice is kept.
+inline KeptChoice* KeptChoiceOf(int32_t L, int32_t cells, uint32_t& key) {
+  if (!VdpShortcuts.KeptSpriteChoice || static_cast<uint32_t>(L) >= static_cast<uint32_t>(kLineBufferLines))
+    return nullptr;
+  key = std::min<uint32_t>(VdpSpriteList.LastIndex, 79) | (VdpRenderOptions.SpriteLimit & 1) << 7 |
+        static_cast<uint32_t>(cells) << 8;
+  return &keptChoices[L];
+}
+// Takes the kept choice into VdpLineSprites when it still serves; true then.
+inline bool TakeKeptChoice(const KeptChoice& k, uint32_t key) {
+  if (k.serial != spriteChoiceSerial || k.key != key) return false;
+  const uint32_t count = k.count;
+  VdpLineSprites.Count = count;
+  TakeIndices(VdpLineSprites.Index, k.index, count);
+  if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
+  return true;
+}
+// Keeps the choice in VdpLineSprites (made afresh; overflowed: it set the
+// overflow bit).
+inline void KeepChoice(KeptChoice& k, uint32_t key, bool overflowed) {
   const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
   KeepIndices(k.index, VdpLineSprites.Index, count);
   k.count = static_cast<uint8_t>(count);
+  k.overflowed = overflowed;
   k.key = key;
   k.serial = spriteChoiceSerial;
+}
+
+// SelectSprites, or what line L chose the last time from the same list
+// with the same limit switch and width (VdpShortcuts.KeptSpriteChoice).
+inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
+  uint32_t key = 0;
+  KeptChoice* k = KeptChoiceOf(L, cells, key);
+  if (k == nullptr) {
+    SelectSprites(L, hPixels, cells);
+    return;
+  }
+  if (TakeKeptChoice(*k, key)) return;
+  KeepChoice(*k, key, SelectSprites(L, hPixels, cells));
 }
 
 // Applies one sprite cell row (pixel values v; value: 0x2100 and the
@@ -1877,17 +1894,11 @@ inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int
       On(o.SpritesHigh)) {
     // A choice kept from before that still serves is taken as ChooseSprites
     // takes it; a choice made afresh is kept as ChooseSprites keeps it.
-    KeptChoice* kept = nullptr;
     uint32_t key = 0;
-    if (VdpShortcuts.KeptSpriteChoice && static_cast<uint32_t>(L) < static_cast<uint32_t>(kLineBufferLines)) {
-      kept = &keptChoices[L];
-      key = std::min<uint32_t>(VdpSpriteList.LastIndex, 79) | (VdpRenderOptions.SpriteLimit & 1) << 7 |
-            static_cast<uint32_t>(cells) << 8;
-      if (kept->serial == spriteChoiceSerial && kept->key == key) {
-        ChooseSprites(L, hPixels, cells);
-        DrawSprites<SH, Interlace>(line, L, hPixels);
-        return;
-      }
+    KeptChoice* kept = KeptChoiceOf(L, cells, key);
+    if (kept != nullptr && TakeKeptChoice(*kept, key)) {
+      DrawSprites<SH, Interlace>(line, L, hPixels);
+      return;
     }
     uint64_t bits[2], chosen[2];
     bool overflowed = false;
@@ -1903,14 +1914,7 @@ inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int
       overflowed = SelectOneByOne(hPixels, cells, bits);
       DrawSprites<SH, Interlace>(line, L, hPixels);
     }
-    if (kept != nullptr) {
-      const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-      KeepIndices(kept->index, VdpLineSprites.Index, count);
-      kept->count = static_cast<uint8_t>(count);
-      kept->overflowed = overflowed;
-      kept->key = key;
-      kept->serial = spriteChoiceSerial;
-    }
+    if (kept != nullptr) KeepChoice(*kept, key, overflowed);
     return;
   }
 #endif
