@@ -61,6 +61,7 @@ void BusyScene(bool shadowHighlight) {
     SetWord(a + 6, 128 + rng() % 320);
   }
   for (uint32_t i = 0; i < 32768; ++i) ColorTable32[i] = 0xFF000000u | (i * 0x9E3779B1u >> 8);
+  ++ColorTablesEpoch;
 }
 
 void RenderFrame() {

@@ -21,6 +21,7 @@ class VdpCompose : public VdpTest {
       ColorTable32[i] = 0xFF000000u | (i * 0x9E3779B1u >> 8);
       ColorTable16[i] = static_cast<uint16_t>(i ^ 0xA5A5);
     }
+    ++ColorTablesEpoch;
     for (uint32_t i = 0; i < kLineBufferWidth * kLineBufferLines; ++i) {
       VdpLineBuffer[i] = static_cast<uint16_t>((i * 7) & 0x7FFF);
       FrameBuffer32[i] = 0x12345678;
@@ -103,6 +104,7 @@ TEST_F(VdpCompose, RenderedFrameEndToEnd) {
                    b = level(4 * ((e >> 8) & 15));
     ColorTable32[e] = 0xFF000000u | r << 18 | g << 10 | b << 2;
   }
+  ++ColorTablesEpoch;
   CramVsram.Cram[0] = 0x0EEE;
   for (uint32_t l = 0; l < 224; ++l) {
     Vdp.Line_Num = l;

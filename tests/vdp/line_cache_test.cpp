@@ -73,6 +73,7 @@ void BusyScene(bool shadowHighlight) {
     ColorTable32[i] = 0xFF000000u | (i * 0x9E3779B1u >> 8);
     ColorTable16[i] = static_cast<uint16_t>(i * 40503u);
   }
+  ++ColorTablesEpoch;
 }
 
 void Length(uint32_t n) {

@@ -221,6 +221,7 @@ TEST_F(VdpRenderDifferential, RandomFramesMatchTheReference) {
     ColorTable32[i] = i * 0x9E3779B1u;
     ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
   }
+  ++ColorTablesEpoch;
   auto start = std::make_unique<Snapshot>();
   constexpr int kScenes = 1500;
   for (int scene = 0; scene < kScenes; ++scene) {
@@ -601,6 +602,62 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
     else
       RunFrame(eventSeed, got, atLine, none, finish);
     ExpectSame(want, got, scene);
+    if (HasFatalFailure()) break;
+  }
+  VdpShortcuts = saved;
+}
+
+
+// A still picture (the same palette throughout, so the line output keeps its
+// table of frame pixels) drawn at lines again and again while the colour
+// tables change between the frames, as the shell's colour settings change
+// them: every frame's pixels follow the tables of that frame, at every
+// vector level, in both pixel depths.
+TEST_F(VdpRenderDifferential, StillFramesDrawnAtLinesFollowChangedColourTables) {
+  enum Table { kAllDiffer, kFlagBlind, kShell };
+  auto colorTables = [](Table kind) {
+    for (uint32_t i = 0; i < 32768; ++i) {
+      const uint32_t e = kind == kFlagBlind ? i & 0x0FFF : i;
+      ColorTable32[i] = e * 0x9E3779B1u;
+      ColorTable16[i] = static_cast<uint16_t>(e * 0x2545u + 7);
+    }
+    if (kind == kShell) BuildColorTables();
+    ++ColorTablesEpoch;
+  };
+  const Table sequence[] = {kAllDiffer, kFlagBlind, kShell, kFlagBlind, kAllDiffer, kShell};
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.ComposeAtLine = true;
+  VdpShortcuts.LineCache = false;
+  auto start = std::make_unique<Snapshot>();
+  for (int scene = 0; scene < 2 * (VdpHostSimdLevel() + 1) * 2; ++scene) {
+    rng_.seed(0x5717C000u + static_cast<uint32_t>(scene));
+    RandomScene();
+    Vdp.Set2 |= 0x40;  // the display on
+    start->Take();
+    const bool depth32 = (scene & 1) == 0;
+    VdpSimdLevel = (scene >> 1) % (VdpHostSimdLevel() + 1);
+    int round = 0;
+    for (Table kind : sequence) {
+      colorTables(kind);
+      Outcome want, got;
+      start->Restore();
+      for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+        Vdp.Line_Num = l;
+        vdp_reference::RenderLine();
+      }
+      depth32 ? vdp_reference::ComposeFrame32() : vdp_reference::ComposeFrame16();
+      want.end->Take();
+      start->Restore();
+      VdpLineCacheForget();
+      for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+        Vdp.Line_Num = l;
+        VdpRenderFrameLine(depth32);
+      }
+      VdpFinishFrame(depth32);
+      got.end->Take();
+      ExpectSame(want, got, 100 * scene + round++);
+      if (HasFatalFailure()) break;
+    }
     if (HasFatalFailure()) break;
   }
   VdpShortcuts = saved;

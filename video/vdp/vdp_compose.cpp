@@ -117,7 +117,6 @@ void VdpFinishFrame(bool depth32) {
     Finish(FrameBuffer32, ColorTable32);
   else
     Finish(FrameBuffer16, ColorTable16);
-  VdpForgetHostTable();
 }
 
 uint32_t VdpFrameSet4() {

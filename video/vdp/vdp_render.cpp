@@ -721,8 +721,8 @@ namespace {
 
 // The frame pixel of every pixel word bits 0-8 for the current tail table and
 // colour tables: the composition's two lookups in one. Rebuilt when the tail
-// table is, and at least once per frame (the colour tables change between
-// frames only).
+// table is and when the colour tables change (their writers move
+// ColorTablesEpoch).
 //
 // For the vector forms the eight flag combinations (bits 6-8) fall into
 // classes of equal 64-pixel rows (with the usual colour tables the opaque
@@ -2039,7 +2039,6 @@ void VdpRenderFrameLine(bool depth32) {
     VdpRenderLine();
     return;
   }
-  if (L == 0) VdpForgetHostTable();  // the colour tables may have changed since
   uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
   if (!VdpShortcuts.LineCache) {
     cacheLive = false;
