@@ -1164,12 +1164,13 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
   else
     _mm512_storeu_si512(px, codes);
 }
+// (palA and palB: the tail table's palette.)
 template <ClassesAvx512 Kind>
-__attribute__((target("avx512f,avx512bw"))) void FrameAndTailAnyAvx512(uint32_t* dst, uint16_t* px, uint32_t n,
-                                                                      const HostTable& h, const TailTable& t) {
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailAnyAvx512(
+    uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, __m512i palA, __m512i palB) {
   LineOutputAvx512 o;
-  o.palA = _mm512_loadu_si512(t.palette);
-  o.palB = _mm512_loadu_si512(t.palette + 32);
+  o.palA = palA;
+  o.palB = palB;
   o.classTable = _mm512_load_si512(h.classOfBits);
   // Per 128-bit lane j: words 4j-4j+3, then 16+4j-16+4j+3.
   o.order = _mm512_set_epi16(31, 30, 29, 28, 15, 14, 13, 12, 27, 26, 25, 24, 11, 10, 9, 8, 23, 22, 21, 20, 7, 6, 5,
@@ -1181,14 +1182,6 @@ __attribute__((target("avx512f,avx512bw"))) void FrameAndTailAnyAvx512(uint32_t*
   uint32_t x = 0;
   for (; x + 32 <= n; x += 32) FrameAndTailGroupAvx512<Kind, false>(dst + x, px + x, 32, h, o);
   if (x < n) FrameAndTailGroupAvx512<Kind, true>(dst + x, px + x, n - x, h, o);
-}
-void FrameAndTailAnyAvx512(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, const TailTable& t) {
-  if (h.classes == 1)
-    FrameAndTailAnyAvx512<ClassesAvx512::kOne>(dst, px, n, h, t);
-  else if (h.plainClass >= 0)
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne>(dst, px, n, h, t);
-  else
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo>(dst, px, n, h, t);
 }
 #pragma GCC diagnostic pop
 
@@ -1261,23 +1254,59 @@ void FillRun(T* dst, T v, uint32_t n) {
   std::fill_n(dst, n, v);
 }
 
+#if defined(KIVO_VDP_SSSE3)
+// LineOutput's 32-bit frame pixels with AVX-512 in one piece: the line's
+// palette compared with the tail table's in registers (the table rebuilt
+// only when they differ), then held there for the tail; the host table's
+// classes checked in place.
+__attribute__((target("avx512f,avx512bw"))) void LineOutputAvx512(uint32_t* dst, uint16_t* line, uint32_t n,
+                                                                  int end) {
+  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
+  const __m512i keep = _mm512_set1_epi16(0x0EEE);
+  const __m512i backdrop = _mm512_set1_epi16(static_cast<short>(p[Vdp.BG_Color & 0x3F]));
+  const __m512i palA = _mm512_and_si512(_mm512_mask_mov_epi16(_mm512_loadu_si512(p), 1, backdrop), keep);
+  const __m512i palB = _mm512_and_si512(_mm512_loadu_si512(p + 32), keep);
+  const TailTable& t = tailTable;
+  if (!t.valid || (_cvtmask32_u32(_mm512_cmpneq_epi16_mask(palA, _mm512_loadu_si512(t.palette))) |
+                   _cvtmask32_u32(_mm512_cmpneq_epi16_mask(palB, _mm512_loadu_si512(t.palette + 32)))) != 0)
+    TailCodes();  // (its palette then the line's: palA and palB)
+  const HostTable& hk = hostTable;
+  const HostTable& h = hk.validClasses && hk.valid32 && hk.serial == t.serial && hk.epoch == ColorTablesEpoch
+                           ? hk
+                           : HostClasses(t);
+  // The columns right of the converted part first: the tail leaves their
+  // words as they are.
+  RightColumns(dst, line, 8 + static_cast<int>(n), end);
+  BlackFromEnd(dst, end);
+  if (h.classes == 1)
+    FrameAndTailAnyAvx512<ClassesAvx512::kOne>(dst + 8, line + 8, n, h, palA, palB);
+  else if (h.plainClass >= 0)
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne>(dst + 8, line + 8, n, h, palA, palB);
+  else
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo>(dst + 8, line + 8, n, h, palA, palB);
+}
+#endif
+
 // The frame pixels (columns 8 to end) and the tail of line L.
 void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
-  const TailTable& t = TailCodes();
   composedAtLine[L] = true;
 #if defined(KIVO_VDP_SSSE3)
-  if (depth32 && (VdpSimdLevel >= 3 || (VdpSimdLevel >= 2 && n % 32 == 0))) {
+  if (depth32 && VdpSimdLevel >= 3) {
+    LineOutputAvx512(FrameBuffer32 + LineOffsetTable[L], line, n, end);
+    return;
+  }
+#endif
+  const TailTable& t = TailCodes();
+#if defined(KIVO_VDP_SSSE3)
+  if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
     // words as they are.
     RightColumns(dst, line, 8 + static_cast<int>(n), end);
     BlackFromEnd(dst, end);
-    if (VdpSimdLevel >= 3)
-      FrameAndTailAnyAvx512(dst + 8, line + 8, n, HostClasses(t), t);
-    else
-      FrameAndTailAvx2(dst + 8, line + 8, n, HostBytes(t), t);
+    FrameAndTailAvx2(dst + 8, line + 8, n, HostBytes(t), t);
     return;
   }
 #endif
