@@ -1925,6 +1925,16 @@ inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int
 // ---------------------------------------------------------------------------
 // The line variants.
 
+// The planes and the window one after the other (below AVX-512), apart
+// from DrawLayers so that its AVX-512 path keeps few registers.
+template <bool SH, bool Interlace, bool Column>
+__attribute__((noinline)) void DrawPlanesInTurn(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry,
+                                                uint32_t cells, uint32_t a, uint32_t n, uint32_t g, uint32_t m) {
+  DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
+  if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
+  if (m) DrawWindow<SH, Interlace>(line, p, g, m);
+}
+
 template <bool SH, bool Interlace, bool Column>
 void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
@@ -1965,9 +1975,7 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
   } else
 #endif
   {
-    DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
-    if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
-    if (m) DrawWindow<SH, Interlace>(line, p, g, m);
+    DrawPlanesInTurn<SH, Interlace, Column>(line, p, hscrollEntry, cells, a, n, g, m);
   }
 
   ChooseAndDrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels,
