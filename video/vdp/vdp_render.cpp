@@ -2072,6 +2072,14 @@ void VdpRenderFrameLine(bool depth32) {
   if (!VdpShortcuts.LineCache) {
     cacheLive = false;
     spriteListCompared = false;
+    if ((Vdp.Set2 & 0x40) && planesDraw.line != L) {
+      // (DrawToFrame with VdpDrawLine's steps in place)
+      const bool interlace = (Vdp.Set4 & 4) != 0;
+      VdpSpriteListUpkeep(interlace);
+      VdpDrawLineLayers(line, L, (Vdp.Set4 & 8) != 0, interlace);
+      LineOutput(L, depth32, line, kFrameEndKeeps);
+      return;
+    }
   } else {
     // A new pass over the picture (or the first use): VRAM written from
     // outside the VDP since shows now.
