@@ -1287,17 +1287,10 @@ __attribute__((target("avx512f,avx512bw"))) void LineOutputAvx512(uint32_t* dst,
 }
 #endif
 
-// The frame pixels (columns 8 to end) and the tail of line L.
-void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
-  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
-  const uint32_t n = 2 * (160 - trim);
-  composedAtLine[L] = true;
-#if defined(KIVO_VDP_SSSE3)
-  if (depth32 && VdpSimdLevel >= 3) {
-    LineOutputAvx512(FrameBuffer32 + LineOffsetTable[L], line, n, end);
-    return;
-  }
-#endif
+// LineOutput below AVX-512 (and into 16-bit pixels).
+// (n: the number of words the tail converts.)
+__attribute__((noinline)) void LineOutputBelowAvx512(uint32_t L, bool depth32, uint16_t* line, int end,
+                                                     uint32_t n) {
   const TailTable& t = TailCodes();
 #if defined(KIVO_VDP_SSSE3)
   if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
@@ -1318,6 +1311,20 @@ void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
     BlackFromEnd(FrameBuffer16 + LineOffsetTable[L], end);
   }
   ConvertWith(line + 8, n, t);
+}
+
+// The frame pixels (columns 8 to end) and the tail of line L.
+inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
+  const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
+  const uint32_t n = 2 * (160 - trim);
+  composedAtLine[L] = true;
+#if defined(KIVO_VDP_SSSE3)
+  if (depth32 && VdpSimdLevel >= 3) {
+    LineOutputAvx512(FrameBuffer32 + LineOffsetTable[L], line, n, end);
+    return;
+  }
+#endif
+  LineOutputBelowAvx512(L, depth32, line, end, n);
 }
 
 // Line L with the display off, as VdpDrawLine and LineOutput make it: all
