@@ -664,6 +664,79 @@ TEST_F(VdpRenderDifferential, StillFramesDrawnAtLinesFollowChangedColourTables) 
 }
 
 
+// The frame's end over lines reached in each of the ways a frame's lines
+// are: drawn and converted without being written into the frame (the frame
+// end composes them), written as they are drawn, and drawn then written
+// through VdpLineToFrame (as the line cache does: columns 328-335 written
+// too, which the frame end blanks). Against the reference lines and
+// composition over a frame buffer full of stale pixels, at every vector
+// level, in both pixel depths, for frames of either width.
+TEST_F(VdpRenderDifferential, FrameEndOverLinesReachedEveryWayMatchesTheReference) {
+  for (uint32_t i = 0; i < 32768; ++i) {
+    ColorTable32[i] = i * 0x9E3779B1u;
+    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
+  }
+  ++ColorTablesEpoch;
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.ComposeAtLine = true;
+  VdpShortcuts.LineCache = false;
+  const auto pending = SystemFlags.RenderPending;
+  SystemFlags.RenderPending = 0;  // the frame's width from FrameSet4
+  auto start = std::make_unique<Snapshot>();
+  int round = 0;
+  for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+    for (const bool depth32 : {true, false}) {
+      for (const bool wideFrame : {true, false}) {
+        rng_.seed(0xF1E50000u + static_cast<uint32_t>(round));
+        RandomScene();
+        Vdp.Set2 |= 0x40;  // the display on
+        VdpSetRegister(12, wideFrame ? (Vdp.Set4 | 0x81) : (Vdp.Set4 & ~0x81u));
+        for (uint32_t i = 0; i < kLineBufferWidth * kLineBufferLines; ++i) {
+          FrameBuffer32[i] = 0xDEADBEEFu ^ i;
+          FrameBuffer16[i] = static_cast<uint16_t>(0xBEEF ^ i);
+        }
+        start->Take();
+        Outcome want, got;
+        for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+          Vdp.Line_Num = l;
+          vdp_reference::RenderLine();
+        }
+        depth32 ? vdp_reference::ComposeFrame32() : vdp_reference::ComposeFrame16();
+        want.end->Take();
+        start->Restore();
+        VdpSimdLevel = level;
+        VdpLineCacheForget();
+        for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+          Vdp.Line_Num = l;
+          uint16_t* line = VdpLineBuffer + LineOffsetTable[l];
+          switch (l % 3) {
+            case 0:
+              VdpRenderLine();
+              break;
+            case 1:
+              VdpRenderFrameLine(depth32);
+              break;
+            default:
+              VdpDrawLine(line);
+              VdpLineToFrame(l, depth32, line);
+              break;
+          }
+        }
+        VdpFinishFrame(depth32);
+        VdpSimdLevel = VdpHostSimdLevel();
+        got.end->Take();
+        ExpectSame(want, got, round++);
+        if (HasFatalFailure()) break;
+      }
+      if (HasFatalFailure()) break;
+    }
+    if (HasFatalFailure()) break;
+  }
+  SystemFlags.RenderPending = pending;
+  VdpShortcuts = saved;
+}
+
+
 // Lines with the display off, written into the frame as they are drawn,
 // against the reference line and composition: every vector level, both pixel
 // depths, with and without shadow/highlight mode and the locked palette, for

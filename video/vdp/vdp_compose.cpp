@@ -10,6 +10,11 @@
 
 #if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KIVO_VDP_FINISH_AVX512 1
+#include "video/vdp/vdp_render.h"
+#endif
 #endif
 
 namespace {
@@ -88,6 +93,27 @@ void Compose(Pixel* frame, const Pixel* table) {
   }
 }
 
+#if defined(KIVO_VDP_FINISH_AVX512)
+// Finish's picture lines of 32-bit pixels with AVX-512: the right border
+// from column 264 by four 64-byte stores and one of 32 bytes, from 328 by
+// the last alone.
+__attribute__((target("avx512f"))) void FinishLinesAvx512(uint32_t* frame, const uint32_t* table, uint32_t count,
+                                                            int border, const bool* composed) {
+  const __m512i zero = _mm512_setzero_si512();
+  for (uint32_t l = 0; l < count; ++l) {
+    uint32_t* dst = frame + LineOffsetTable[l];
+    if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
+    if (border < 328) {
+      _mm512_storeu_si512(dst + 264, zero);
+      _mm512_storeu_si512(dst + 280, zero);
+      _mm512_storeu_si512(dst + 296, zero);
+      _mm512_storeu_si512(dst + 312, zero);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 328), _mm256_setzero_si256());
+  }
+}
+#endif
+
 // The frame's end after VdpRenderFrameLine: the lines written as they were
 // drawn get only their right border; any other picture line (drawn with the
 // shortcut off) is composed here.
@@ -96,7 +122,16 @@ void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   const bool* composed = VdpComposedLines();
-  for (uint32_t l = 0; l < count; ++l) {
+  bool done = false;
+#if defined(KIVO_VDP_FINISH_AVX512)
+  if constexpr (sizeof(Pixel) == 4) {
+    if (VdpSimdLevel >= 3) {
+      FinishLinesAvx512(frame, table, count, border, composed);
+      done = true;
+    }
+  }
+#endif
+  for (uint32_t l = 0; l < count && !done; ++l) {
     Pixel* dst = frame + LineOffsetTable[l];
     if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
     ClearRightBorder(dst, border);
