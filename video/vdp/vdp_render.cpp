@@ -2082,7 +2082,7 @@ void VdpRenderFrameLine(bool depth32) {
     if ((Vdp.Set2 & 0x40) && planesDraw.line != L) {
       // (DrawToFrame with VdpDrawLine's steps in place)
       const bool interlace = (Vdp.Set4 & 4) != 0;
-      VdpSpriteListUpkeep(interlace);
+      if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
       VdpDrawLineLayers(line, L, (Vdp.Set4 & 8) != 0, interlace);
       LineOutput(L, depth32, line, kFrameEndKeeps);
       return;
