@@ -1056,8 +1056,7 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
 // pixels from the 64 host pixels of the words' class (the host table row of
 // their flag bits) kept as the pixels' low and high 16-bit halves, each in
 // two registers: one word permute each picks the halves of 32 pixels, two
-// unpacks make pixels of them (the words put in the order that the unpacks
-// within 128-bit lanes leave as it was). The words' classes come from one
+// more pair the halves into pixels. The words' classes come from one
 // word permute of their flag bits. The classes of the words without shadow
 // and highlight bits (transparent and opaque) stay in registers for the
 // whole line; a group with words of other classes takes each of those in
@@ -1084,9 +1083,9 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void HalvesOfA
 }
 // What a line's groups share: the palette, the class table, the halves of
 // the transparent (a) and opaque (b) words without shadow and highlight
-// bits, and the word order for the unpacks.
+// bits, and the pairings of the halves into pixels 0-15 and 16-31.
 struct LineOutputAvx512 {
-  __m512i palA, palB, classTable, order;
+  __m512i palA, palB, classTable, pairs0, pairs1;
   HostHalvesAvx512 a, b;
   uint32_t classA, classB;
 };
@@ -1115,41 +1114,41 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
     uint32_t* dst, uint16_t* px, uint32_t count, const HostTable& h, const LineOutputAvx512& o) {
   const uint32_t k = Partial ? (1u << count) - 1 : ~0u;
   const __m512i w = Partial ? _mm512_maskz_loadu_epi16(_cvtu32_mask32(k), px) : _mm512_loadu_si512(px);
-  const __m512i v = _mm512_permutexvar_epi16(o.order, w);
   __m512i lo, hi;
   if constexpr (Kind == ClassesAvx512::kOne) {
-    HalvesOfAvx512(o.a, v, lo, hi);
+    HalvesOfAvx512(o.a, w, lo, hi);
   } else if constexpr (Kind == ClassesAvx512::kPlainOne) {
-    HalvesOfAvx512(o.a, v, lo, hi);
+    HalvesOfAvx512(o.a, w, lo, hi);
     // (words without shadow and highlight bits are all of class a)
-    const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
-    if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
+    const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(w, _mm512_set1_epi16(0xC0)));
+    if (rest != 0) OtherClassesAvx512(h, w, o.classTable, rest, lo, hi);
   } else if (_cvtmask32_u32(_mm512_cmpneq_epi16_mask(_mm512_and_si512(w, _mm512_set1_epi16(0x1C0)),
                                                       _mm512_set1_epi16(0x100))) == 0) {
     // (all words opaque, without shadow and highlight bits: of class b)
-    HalvesOfAvx512(o.b, v, lo, hi);
+    HalvesOfAvx512(o.b, w, lo, hi);
   } else {
     // The words without shadow and highlight bits by their opaque bit (the
     // flag combinations whose classes a and b are); words of those classes
     // by other flag bits go with the rest, which takes the same halves.
-    const __m512i flags = _mm512_and_si512(v, _mm512_set1_epi16(0x1C0));
+    const __m512i flags = _mm512_and_si512(w, _mm512_set1_epi16(0x1C0));
     const __mmask32 inA = _mm512_testn_epi16_mask(flags, flags);
     if (_cvtmask32_u32(inA) == ~0u) {
-      HalvesOfAvx512(o.a, v, lo, hi);
+      HalvesOfAvx512(o.a, w, lo, hi);
     } else {
-      HalvesOfAvx512(o.b, v, lo, hi);
+      HalvesOfAvx512(o.b, w, lo, hi);
       if (_cvtmask32_u32(inA) != 0) {
         __m512i l, u;
-        HalvesOfAvx512(o.a, v, l, u);
+        HalvesOfAvx512(o.a, w, l, u);
         lo = _mm512_mask_mov_epi16(lo, inA, l);
         hi = _mm512_mask_mov_epi16(hi, inA, u);
       }
       // (the words of neither: those with shadow or highlight bits)
-      const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(v, _mm512_set1_epi16(0xC0)));
-      if (rest != 0) OtherClassesAvx512(h, v, o.classTable, rest, lo, hi);
+      const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(w, _mm512_set1_epi16(0xC0)));
+      if (rest != 0) OtherClassesAvx512(h, w, o.classTable, rest, lo, hi);
     }
   }
-  const __m512i p0 = _mm512_unpacklo_epi16(lo, hi), p1 = _mm512_unpackhi_epi16(lo, hi);
+  const __m512i p0 = _mm512_permutex2var_epi16(lo, o.pairs0, hi);
+  const __m512i p1 = _mm512_permutex2var_epi16(lo, o.pairs1, hi);
   if (Partial) {
     _mm512_mask_storeu_epi32(dst, _cvtu32_mask16(k), p0);
     _mm512_mask_storeu_epi32(dst + 16, _cvtu32_mask16(k >> 16), p1);
@@ -1172,9 +1171,10 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
   o.palA = palA;
   o.palB = palB;
   o.classTable = _mm512_load_si512(h.classOfBits);
-  // Per 128-bit lane j: words 4j-4j+3, then 16+4j-16+4j+3.
-  o.order = _mm512_set_epi16(31, 30, 29, 28, 15, 14, 13, 12, 27, 26, 25, 24, 11, 10, 9, 8, 23, 22, 21, 20, 7, 6, 5,
-                             4, 19, 18, 17, 16, 3, 2, 1, 0);
+  // Pixel k: the low half k (lo), then the high half k (hi: 32 + k).
+  o.pairs0 = _mm512_set_epi16(47, 15, 46, 14, 45, 13, 44, 12, 43, 11, 42, 10, 41, 9, 40, 8, 39, 7, 38, 6, 37, 5, 36,
+                              4, 35, 3, 34, 2, 33, 1, 32, 0);
+  o.pairs1 = _mm512_add_epi16(o.pairs0, _mm512_set1_epi16(16));
   o.classA = h.classOf[0];
   o.classB = h.classOf[4];
   o.a = LoadHostHalvesAvx512(h, o.classA);
