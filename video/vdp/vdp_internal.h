@@ -81,10 +81,6 @@ bool VdpTakeComposedLine(uint32_t l);
 // VdpClearComposedLines.
 const bool* VdpComposedLines();
 void VdpClearComposedLines();
-// Drops the line output's table of frame pixels (rebuilt from the colour
-// tables at its next use; a change of the tables that moves
-// ColorTablesEpoch does it too).
-void VdpForgetHostTable();
 
 // Drops every line the line cache keeps (after a reset or a state load).
 void VdpLineCacheForget();

@@ -2128,8 +2128,6 @@ bool VdpTakeComposedLine(uint32_t l) {
 const bool* VdpComposedLines() { return composedAtLine.data(); }
 void VdpClearComposedLines() { composedAtLine.fill(false); }
 
-void VdpForgetHostTable() { hostTable.valid32 = hostTable.valid16 = false; }
-
 void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
     FillRun<uint16_t>(line + 8, (Vdp.Set4 & 8) ? 0x4040 : 0, 320);
