@@ -198,6 +198,17 @@ class VdpRenderDifferential : public VdpScene {
     out.end->Take();
   }
 
+  // The reference renderer's frame: every line drawn, then composed into
+  // one pixel depth; what it leaves into want.
+  static void ReferenceFrame(bool depth32, Outcome& want) {
+    for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+      Vdp.Line_Num = l;
+      vdp_reference::RenderLine();
+    }
+    depth32 ? vdp_reference::ComposeFrame32() : vdp_reference::ComposeFrame16();
+    want.end->Take();
+  }
+
   static void ExpectSame(const Outcome& want, const Outcome& got, int scene) {
     ASSERT_EQ(want.perLine, got.perLine) << "scene " << scene;
     const Snapshot& a = *want.end;
@@ -607,7 +618,6 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
   VdpShortcuts = saved;
 }
 
-
 // A still picture (the same palette throughout, so the line output keeps its
 // table of frame pixels) drawn at lines again and again while the colour
 // tables change between the frames, as the shell's colour settings change
@@ -641,12 +651,7 @@ TEST_F(VdpRenderDifferential, StillFramesDrawnAtLinesFollowChangedColourTables) 
       colorTables(kind);
       Outcome want, got;
       start->Restore();
-      for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
-        Vdp.Line_Num = l;
-        vdp_reference::RenderLine();
-      }
-      depth32 ? vdp_reference::ComposeFrame32() : vdp_reference::ComposeFrame16();
-      want.end->Take();
+      ReferenceFrame(depth32, want);
       start->Restore();
       VdpLineCacheForget();
       for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
@@ -662,7 +667,6 @@ TEST_F(VdpRenderDifferential, StillFramesDrawnAtLinesFollowChangedColourTables) 
   }
   VdpShortcuts = saved;
 }
-
 
 // The frame's end over lines reached in each of the ways a frame's lines
 // are: drawn and converted without being written into the frame (the frame
@@ -697,12 +701,7 @@ TEST_F(VdpRenderDifferential, FrameEndOverLinesReachedEveryWayMatchesTheReferenc
         }
         start->Take();
         Outcome want, got;
-        for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
-          Vdp.Line_Num = l;
-          vdp_reference::RenderLine();
-        }
-        depth32 ? vdp_reference::ComposeFrame32() : vdp_reference::ComposeFrame16();
-        want.end->Take();
+        ReferenceFrame(depth32, want);
         start->Restore();
         VdpSimdLevel = level;
         VdpLineCacheForget();
@@ -735,7 +734,6 @@ TEST_F(VdpRenderDifferential, FrameEndOverLinesReachedEveryWayMatchesTheReferenc
   SystemFlags.RenderPending = pending;
   VdpShortcuts = saved;
 }
-
 
 // Lines with the display off, written into the frame as they are drawn,
 // against the reference line and composition: every vector level, both pixel
