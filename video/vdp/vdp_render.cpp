@@ -823,10 +823,16 @@ __attribute__((target("avx2"))) void GroupBytesAvx2(const uint32_t* px, uint8_t 
 // The digit each byte of the frame pixel follows in the shell's colour tables.
 constexpr uint32_t kDigitOfByte[4] = {2, 1, 0, 0};
 
+// Whether the host table's classes are those of tail table t and the
+// current colour tables.
+inline bool ClassesCurrent(const HostTable& h, const TailTable& t) {
+  return h.validClasses && h.valid32 && h.serial == t.serial && h.epoch == ColorTablesEpoch;
+}
+
 // The host table with its classes found.
 const HostTable& HostClasses(const TailTable& t) {
   HostTable& h = hostTable;
-  if (h.validClasses && h.valid32 && h.serial == t.serial && h.epoch == ColorTablesEpoch) return h;
+  if (ClassesCurrent(h, t)) return h;
   const uint32_t* px = HostPixels<uint32_t>(t);
   if (h.validClasses) return h;
   h.classes = 0;
@@ -1270,10 +1276,7 @@ __attribute__((target("avx512f,avx512bw"))) void LineOutputAvx512(uint32_t* dst,
   if (!t.valid || (_cvtmask32_u32(_mm512_cmpneq_epi16_mask(palA, _mm512_loadu_si512(t.palette))) |
                    _cvtmask32_u32(_mm512_cmpneq_epi16_mask(palB, _mm512_loadu_si512(t.palette + 32)))) != 0)
     TailCodes();  // (its palette then the line's: palA and palB)
-  const HostTable& hk = hostTable;
-  const HostTable& h = hk.validClasses && hk.valid32 && hk.serial == t.serial && hk.epoch == ColorTablesEpoch
-                           ? hk
-                           : HostClasses(t);
+  const HostTable& h = ClassesCurrent(hostTable, t) ? hostTable : HostClasses(t);
   // The columns right of the converted part first: the tail leaves their
   // words as they are.
   RightColumns(dst, line, 8 + static_cast<int>(n), end);
