@@ -93,16 +93,25 @@ void Compose(Pixel* frame, const Pixel* table) {
   }
 }
 
-#if defined(KIVO_VDP_FINISH_AVX512)
-// Finish's picture lines of 32-bit pixels with AVX-512: the right border
-// from column 264 by four 64-byte stores and one of 32 bytes, from 328 by
-// the last alone.
-__attribute__((target("avx512f"))) void FinishLinesAvx512(uint32_t* frame, const uint32_t* table, uint32_t count,
-                                                            int border, const bool* composed) {
-  const __m512i zero = _mm512_setzero_si512();
+// Finish's picture lines: a line not written as it was drawn composed, then
+// its right border cleared by clear(dst, border).
+template <typename Pixel, typename Clear>
+__attribute__((always_inline)) inline void FinishLines(Pixel* frame, const Pixel* table, uint32_t count,
+                                                       int border, Clear clear) {
+  const bool* composed = VdpComposedLines();
   for (uint32_t l = 0; l < count; ++l) {
-    uint32_t* dst = frame + LineOffsetTable[l];
+    Pixel* dst = frame + LineOffsetTable[l];
     if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
+    clear(dst, border);
+  }
+}
+
+#if defined(KIVO_VDP_FINISH_AVX512)
+// The right border of a line of 32-bit pixels with AVX-512: from column 264
+// by four 64-byte stores and one of 32 bytes, from 328 by the last alone.
+struct ClearRightBorderAvx512 {
+  __attribute__((target("avx512f"))) void operator()(uint32_t* dst, int border) const {
+    const __m512i zero = _mm512_setzero_si512();
     if (border < 328) {
       _mm512_storeu_si512(dst + 264, zero);
       _mm512_storeu_si512(dst + 280, zero);
@@ -111,6 +120,11 @@ __attribute__((target("avx512f"))) void FinishLinesAvx512(uint32_t* frame, const
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 328), _mm256_setzero_si256());
   }
+};
+// (Flattened: the border's stores inline in the loop.)
+__attribute__((target("avx512f"), flatten)) void FinishLinesAvx512(uint32_t* frame, const uint32_t* table,
+                                                                     uint32_t count, int border) {
+  FinishLines(frame, table, count, border, ClearRightBorderAvx512{});
 }
 #endif
 
@@ -121,21 +135,16 @@ template <typename Pixel>
 void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
-  const bool* composed = VdpComposedLines();
   bool done = false;
 #if defined(KIVO_VDP_FINISH_AVX512)
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 3) {
-      FinishLinesAvx512(frame, table, count, border, composed);
+      FinishLinesAvx512(frame, table, count, border);
       done = true;
     }
   }
 #endif
-  for (uint32_t l = 0; l < count && !done; ++l) {
-    Pixel* dst = frame + LineOffsetTable[l];
-    if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
-    ClearRightBorder(dst, border);
-  }
+  if (!done) FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
   VdpClearComposedLines();
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];
