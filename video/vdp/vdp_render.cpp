@@ -1363,21 +1363,6 @@ void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) { LineOutput(L, de
 
 namespace {
 
-// Line L drawn into the line buffer and at once into the frame buffer (of
-// a frame that the frame end finishes).
-void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
-  if (!(Vdp.Set2 & 0x40)) {
-    BlankToFrame(L, depth32, line, kFrameEndKeeps);
-    return;
-  }
-  VdpDrawLine(line);
-  LineOutput(L, depth32, line, kFrameEndKeeps);
-}
-
-}  // namespace
-
-namespace {
-
 // The line cache: each picture line drawn is kept with everything its
 // drawing read, and drawn again only when one of those changed. A kept line
 // holds its final line-buffer words, and is reused while
@@ -1905,7 +1890,7 @@ inline uint32_t HScrollWords(uint32_t L) {
   return VramWord(entry) | VramWord(entry + 2) << 16;
 }
 
-// The line whose layers VdpDrawLine (from DrawToFrame) draws through
+// The line whose layers DrawShownLine draws through
 // DrawLayersThroughPlanes (kLineBufferLines: none): a resting line, or one
 // that the cache draws and keeps (its sprites chosen, its line state watched
 // and its H-scroll words read before; its reads noted in lineReads).
@@ -1933,6 +1918,27 @@ void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
   else
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
   lineReads.track = false;
+}
+
+// The layers of the current line with the display on (VdpDrawLine's steps).
+inline void DrawShownLine(uint16_t* line) {
+  const bool interlace = (Vdp.Set4 & 4) != 0;
+  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
+  if (planesDraw.line == Vdp.Line_Num)
+    PlanesDrawLayers(line, (Vdp.Set4 & 8) != 0, interlace);
+  else
+    VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
+}
+
+// Line L (the current line) drawn into the line buffer and at once into the
+// frame buffer (of a frame that the frame end finishes).
+inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  if (!(Vdp.Set2 & 0x40)) {
+    BlankToFrame(L, depth32, line, kFrameEndKeeps);
+    return;
+  }
+  DrawShownLine(line);
+  LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
 // Line L (display enabled) through the cache; false when it was drawn.
@@ -2082,14 +2088,6 @@ void VdpRenderFrameLine(bool depth32) {
   if (!VdpShortcuts.LineCache) {
     cacheLive = false;
     spriteListCompared = false;
-    if ((Vdp.Set2 & 0x40) && planesDraw.line != L) {
-      // (DrawToFrame with VdpDrawLine's steps in place)
-      const bool interlace = (Vdp.Set4 & 4) != 0;
-      if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
-      VdpDrawLineLayers(line, L, (Vdp.Set4 & 8) != 0, interlace);
-      LineOutput(L, depth32, line, kFrameEndKeeps);
-      return;
-    }
   } else {
     // A new pass over the picture (or the first use): VRAM written from
     // outside the VDP since shows now.
@@ -2135,12 +2133,7 @@ void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
     FillRun<uint16_t>(line + 8, (Vdp.Set4 & 8) ? 0x4040 : 0, 320);
   } else {
-    const bool interlace = (Vdp.Set4 & 4) != 0;
-    VdpSpriteListUpkeep(interlace);
-    if (planesDraw.line == Vdp.Line_Num)
-      PlanesDrawLayers(line, (Vdp.Set4 & 8) != 0, interlace);
-    else
-      VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
+    DrawShownLine(line);
   }
 }
 
