@@ -40,6 +40,7 @@ struct Snapshot {
     lineSprites = VdpLineSprites;
     options = VdpRenderOptions;
     std::memcpy(lockedCram, LockedCram, sizeof lockedCram);
+    VdpMakeAllLineCodes();
     std::memcpy(lineBuffer, VdpLineBuffer, sizeof lineBuffer);
     std::memcpy(frame16, FrameBuffer16, sizeof frame16);
     std::memcpy(frame32, FrameBuffer32, sizeof frame32);
@@ -52,6 +53,7 @@ struct Snapshot {
     VdpLineSprites = lineSprites;
     VdpRenderOptions = options;
     std::memcpy(LockedCram, lockedCram, sizeof lockedCram);
+    VdpMakeAllLineCodes();
     std::memcpy(VdpLineBuffer, lineBuffer, sizeof lineBuffer);
     std::memcpy(FrameBuffer16, frame16, sizeof frame16);
     std::memcpy(FrameBuffer32, frame32, sizeof frame32);
@@ -137,6 +139,7 @@ class VdpRenderDifferential : public VdpScene {
     Vdp.Status = Any() & 0x9F;
     Vdp.SpriteDirty = Chance(90) ? 1 : Any() & 3;
     // Whatever an earlier frame left in the buffers.
+    VdpMakeAllLineCodes();
     for (auto& w : VdpLineBuffer) w = static_cast<uint16_t>(Any());
     for (auto& w : FrameBuffer16) w = static_cast<uint16_t>(Any());
     for (auto& w : FrameBuffer32) w = Any();
@@ -613,6 +616,96 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
     else
       RunFrame(eventSeed, got, atLine, none, finish);
     ExpectSame(want, got, scene);
+    if (HasFatalFailure()) break;
+  }
+  VdpShortcuts = saved;
+}
+
+// Frames drawn at lines one after another, so that lines whose colour codes
+// the frame path left for later are drawn again in the next frame: between
+// the frames the width, the trim, the display, the palette, the pixel depth,
+// the vector level and the line cache change. Every frame's pixels, status
+// and chosen sprites against the reference's; after the last, the line
+// buffer, and the picture composed again once the palette changed (as a
+// redraw of the screen composes it).
+TEST_F(VdpRenderDifferential, FramesAtLinesInARowMatchTheReference) {
+  for (uint32_t i = 0; i < 32768; ++i) {
+    ColorTable32[i] = i * 0x9E3779B1u;
+    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
+  }
+  ++ColorTablesEpoch;
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.ComposeAtLine = true;
+  constexpr int kFrames = 5;
+  struct Frames {
+    std::vector<uint32_t> perLine, status;
+    std::vector<uint32_t> frame32;
+    std::vector<uint16_t> frame16;
+    Outcome end;
+  };
+  // ours: the frame path (else the reference), driven by the same events.
+  auto run = [](uint32_t seed, bool ours, Frames& out) {
+    std::mt19937 events(seed);
+    auto any = [&events] { return static_cast<uint32_t>(events()); };
+    for (int f = 0; f < kFrames; ++f) {
+      const uint32_t change = any() % 6;
+      if (change == 0) VdpSetRegister(12, Vdp.Set4 ^ 0x81);  // H40 and H32
+      if (change == 1) VdpSetRegister(1, Vdp.Set2 ^ 0x40);   // the display
+      if (change == 2) Vdp.H_Trim = any() % 41;               // as a loaded state may hold
+      if (change == 3) CramVsram.Cram[any() % 64] = static_cast<uint16_t>(any());
+      const bool depth32 = (any() & 3) != 0;
+      const int level = static_cast<int>(any() % (VdpHostSimdLevel() + 1));
+      const bool cache = any() % 4 == 0;
+      if (ours) {
+        VdpSimdLevel = level;
+        VdpShortcuts.LineCache = cache;
+      }
+      Vdp.SpriteDirty = 1;
+      for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+        BetweenLines(events);
+        Vdp.Line_Num = l;
+        ours ? VdpRenderFrameLine(depth32) : vdp_reference::RenderLine();
+        out.perLine.push_back(Vdp.Status);
+        out.perLine.push_back(VdpLineSprites.Count);
+      }
+      if (ours)
+        VdpFinishFrame(depth32);
+      else
+        depth32 ? vdp_reference::ComposeFrame32() : vdp_reference::ComposeFrame16();
+      out.status.push_back(Vdp.Status);
+      if (depth32)
+        out.frame32.insert(out.frame32.end(), FrameBuffer32, FrameBuffer32 + kLineBufferWidth * kLineBufferLines);
+      else
+        out.frame16.insert(out.frame16.end(), FrameBuffer16, FrameBuffer16 + kLineBufferWidth * kLineBufferLines);
+    }
+    for (auto& w : CramVsram.Cram) w = static_cast<uint16_t>(any());
+    if (ours) {
+      VdpComposeFrame32();
+      VdpComposeFrame16();
+    } else {
+      vdp_reference::ComposeFrame32();
+      vdp_reference::ComposeFrame16();
+    }
+    out.end.end->Take();
+  };
+  auto start = std::make_unique<Snapshot>();
+  for (int scene = 0; scene < 60; ++scene) {
+    rng_.seed(0xD0E50000u + static_cast<uint32_t>(scene));
+    RandomScene();
+    if (Chance(80)) VdpSetRegister(1, Vdp.Set2 | 0x40);
+    start->Take();
+    const uint32_t seed = Any();
+    Frames want, got;
+    run(seed, false, want);
+    start->Restore();
+    VdpLineCacheForget();
+    run(seed, true, got);
+    VdpSimdLevel = VdpHostSimdLevel();
+    ASSERT_EQ(want.perLine, got.perLine) << "scene " << scene;
+    ASSERT_EQ(want.status, got.status) << "scene " << scene;
+    ASSERT_TRUE(want.frame32 == got.frame32) << "scene " << scene;
+    ASSERT_TRUE(want.frame16 == got.frame16) << "scene " << scene;
+    ExpectSame(want.end, got.end, scene);
     if (HasFatalFailure()) break;
   }
   VdpShortcuts = saved;

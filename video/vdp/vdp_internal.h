@@ -84,8 +84,9 @@ void VdpClearComposedLines();
 
 // Drops every line the line cache keeps (after a reset or a state load).
 void VdpLineCacheForget();
-// Row l of the line buffer was written other than through the line cache
-// (the line cache then copies a kept line into it again when reusing one).
+// Row l of the line buffer is about to be drawn other than through the line
+// cache (the line cache then copies a kept line into it again when reusing
+// one).
 void VdpLineRowWritten(uint32_t l);
 // Lines the line cache reused, drew (and kept), and drew without keeping
 // them while they rested (for tests and measurements).

@@ -1115,7 +1115,7 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void OtherClas
 // without shadow and highlight bits all of one class; of two.
 enum class ClassesAvx512 { kOne, kPlainOne, kPlainTwo };
 // One group of 32 words at px (Partial: the first count of them, count < 32).
-template <ClassesAvx512 Kind, bool Partial>
+template <ClassesAvx512 Kind, bool Partial, bool Codes>
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailGroupAvx512(
     uint32_t* dst, uint16_t* px, uint32_t count, const HostTable& h, const LineOutputAvx512& o) {
   const uint32_t k = Partial ? (1u << count) - 1 : ~0u;
@@ -1162,6 +1162,7 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
     _mm512_storeu_si512(dst, p0);
     _mm512_storeu_si512(dst + 16, p1);
   }
+  if (!Codes) return;
   const __m512i codes = _mm512_or_si512(_mm512_permutex2var_epi16(o.palA, w, o.palB),
                                         _mm512_slli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(0x1C0)), 6));
   if (Partial)
@@ -1169,8 +1170,8 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
   else
     _mm512_storeu_si512(px, codes);
 }
-// (palA and palB: the tail table's palette.)
-template <ClassesAvx512 Kind>
+// (palA and palB: the tail table's palette. Codes: the words converted too.)
+template <ClassesAvx512 Kind, bool Codes>
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailAnyAvx512(
     uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, __m512i palA, __m512i palB) {
   LineOutputAvx512 o;
@@ -1186,8 +1187,8 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
   o.a = LoadHostHalvesAvx512(h, o.classA);
   if (Kind == ClassesAvx512::kPlainTwo) o.b = LoadHostHalvesAvx512(h, o.classB);
   uint32_t x = 0;
-  for (; x + 32 <= n; x += 32) FrameAndTailGroupAvx512<Kind, false>(dst + x, px + x, 32, h, o);
-  if (x < n) FrameAndTailGroupAvx512<Kind, true>(dst + x, px + x, n - x, h, o);
+  for (; x + 32 <= n; x += 32) FrameAndTailGroupAvx512<Kind, false, Codes>(dst + x, px + x, 32, h, o);
+  if (x < n) FrameAndTailGroupAvx512<Kind, true, Codes>(dst + x, px + x, n - x, h, o);
 }
 #pragma GCC diagnostic pop
 
@@ -1217,6 +1218,41 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 
 // Lines of this frame already written into the frame buffer.
 std::array<bool, kLineBufferLines> composedAtLine{};
+
+// Lines written into the frame whose first `count` words (from column 8)
+// still wait for their colour codes: the frame path with AVX-512 leaves the
+// tail's conversion until something reads the words (the composition, the
+// line cache, a drawing that does not cover them again), with the palette
+// the line's tail took them from.
+struct DueCodes {
+  alignas(64) uint16_t palette[64];
+  uint32_t count;
+};
+std::array<bool, kLineBufferLines> codesDue{};
+DueCodes dueCodes[kLineBufferLines];
+
+// Line L's words converted as its tail would have converted them.
+void MakeDueCodes(uint32_t L) {
+  if (!codesDue[L]) return;
+  codesDue[L] = false;
+  const DueCodes& d = dueCodes[L];
+  uint16_t* w = VdpLineBuffer + LineOffsetTable[L] + 8;
+  for (uint32_t x = 0; x < d.count; ++x)
+    w[x] = static_cast<uint16_t>(d.palette[w[x] & 0x3F] | (w[x] & 0x1C0) << 6);
+}
+
+// Line L about to be drawn again: the words still waiting for their codes
+// are dropped where the drawing writes every one of them before reading
+// any (a shown line's plane B covers its 8 * cells words, a blank line all
+// 320), and converted otherwise.
+inline void BeforeLineDrawn(uint32_t L) {
+  if (!codesDue[L]) return;
+  const uint32_t covered = !(Vdp.Set2 & 0x40) ? 320u : Vdp.H_Cells >= 40 ? 320u : 256u;
+  if (dueCodes[L].count > covered)
+    MakeDueCodes(L);
+  else
+    codesDue[L] = false;
+}
 
 // The frame end blanks the columns from here on of every picture line
 // (whatever the frame's width), so the lines written as they are drawn
@@ -1265,8 +1301,9 @@ void FillRun(T* dst, T v, uint32_t n) {
 // palette compared with the tail table's in registers (the table rebuilt
 // only when they differ), then held there for the tail; the host table's
 // classes checked in place.
+// With due set, the words are left for MakeDueCodes, the palette kept there.
 __attribute__((target("avx512f,avx512bw"))) void LineOutputAvx512(uint32_t* dst, uint16_t* line, uint32_t n,
-                                                                  int end) {
+                                                                  int end, DueCodes* due) {
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   const __m512i keep = _mm512_set1_epi16(0x0EEE);
   const __m512i backdrop = _mm512_set1_epi16(static_cast<short>(p[Vdp.BG_Color & 0x3F]));
@@ -1281,12 +1318,24 @@ __attribute__((target("avx512f,avx512bw"))) void LineOutputAvx512(uint32_t* dst,
   // words as they are.
   RightColumns(dst, line, 8 + static_cast<int>(n), end);
   BlackFromEnd(dst, end);
+  if (due != nullptr) {
+    _mm512_store_si512(due->palette, palA);
+    _mm512_store_si512(due->palette + 32, palB);
+    due->count = n;
+    if (h.classes == 1)
+      FrameAndTailAnyAvx512<ClassesAvx512::kOne, false>(dst + 8, line + 8, n, h, palA, palB);
+    else if (h.plainClass >= 0)
+      FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne, false>(dst + 8, line + 8, n, h, palA, palB);
+    else
+      FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo, false>(dst + 8, line + 8, n, h, palA, palB);
+    return;
+  }
   if (h.classes == 1)
-    FrameAndTailAnyAvx512<ClassesAvx512::kOne>(dst + 8, line + 8, n, h, palA, palB);
+    FrameAndTailAnyAvx512<ClassesAvx512::kOne, true>(dst + 8, line + 8, n, h, palA, palB);
   else if (h.plainClass >= 0)
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne>(dst + 8, line + 8, n, h, palA, palB);
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne, true>(dst + 8, line + 8, n, h, palA, palB);
   else
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo>(dst + 8, line + 8, n, h, palA, palB);
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo, true>(dst + 8, line + 8, n, h, palA, palB);
 }
 #endif
 
@@ -1316,14 +1365,17 @@ __attribute__((noinline)) void LineOutputBelowAvx512(uint32_t L, bool depth32, u
   ConvertWith(line + 8, n, t);
 }
 
-// The frame pixels (columns 8 to end) and the tail of line L.
+// The frame pixels (columns 8 to end) and the tail of line L (CodesLater:
+// with AVX-512 the tail's conversion left due).
+template <bool CodesLater = false>
 inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   composedAtLine[L] = true;
 #if defined(KIVO_VDP_SSSE3)
   if (depth32 && VdpSimdLevel >= 3) {
-    LineOutputAvx512(FrameBuffer32 + LineOffsetTable[L], line, n, end);
+    codesDue[L] = CodesLater;
+    LineOutputAvx512(FrameBuffer32 + LineOffsetTable[L], line, n, end, CodesLater ? &dueCodes[L] : nullptr);
     return;
   }
 #endif
@@ -1932,13 +1984,14 @@ inline void DrawShownLine(uint16_t* line) {
 
 // Line L (the current line) drawn into the line buffer and at once into the
 // frame buffer (of a frame that the frame end finishes).
+template <bool CodesLater = false>
 inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
     BlankToFrame(L, depth32, line, kFrameEndKeeps);
     return;
   }
   DrawShownLine(line);
-  LineOutput(L, depth32, line, kFrameEndKeeps);
+  LineOutput<CodesLater>(L, depth32, line, kFrameEndKeeps);
 }
 
 // Line L (display enabled) through the cache; false when it was drawn.
@@ -2068,7 +2121,17 @@ void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
 }
 
 void VdpLineRowWritten(uint32_t l) {
-  if (l < static_cast<uint32_t>(kLineBufferLines)) rowDrawing[l] = 0;
+  if (l >= static_cast<uint32_t>(kLineBufferLines)) return;
+  rowDrawing[l] = 0;
+  BeforeLineDrawn(l);
+}
+
+void VdpMakeLineCodes(uint32_t l) {
+  if (l < static_cast<uint32_t>(kLineBufferLines)) MakeDueCodes(l);
+}
+
+void VdpMakeAllLineCodes() {
+  for (uint32_t l = 0; l < static_cast<uint32_t>(kLineBufferLines); ++l) MakeDueCodes(l);
 }
 
 void VdpLineCacheForget() {
@@ -2088,34 +2151,38 @@ void VdpRenderFrameLine(bool depth32) {
   if (!VdpShortcuts.LineCache) {
     cacheLive = false;
     spriteListCompared = false;
-  } else {
-    // A new pass over the picture (or the first use): VRAM written from
-    // outside the VDP since shows now.
-    if (!cacheLive) {
-      for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
-      for (KeptPlanes& k : keptPlanes) {
-        k.valid = false;
-        k.misses = k.rest = 0;
-        k.backoff = kFirstRest;
-      }
-      for (uint64_t& d : rowDrawing) d = 0;
-      stateWatch.serial = 0;
-      for (LineChoice& c : lineChoices) c.serial = 0;
-      spriteListCompared = true;
-      for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
-      cacheLive = true;
-      SyncVramWatch(~0ull);
-      watchedBlocks = 0;
-    } else if (L == 0 || L <= lastCachedLine) {
-      WatchKeptBlocks();
-    }
-    lastCachedLine = L;
-    if (Vdp.Set2 & 0x40) {
-      CachedOrRestingLine(L, depth32, line);
-      return;
-    }
-    rowDrawing[L] = 0;
+    BeforeLineDrawn(L);
+    DrawToFrame<true>(L, depth32, line);
+    return;
   }
+  // (The cache keeps and compares the line's converted words.)
+  MakeDueCodes(L);
+  // A new pass over the picture (or the first use): VRAM written from
+  // outside the VDP since shows now.
+  if (!cacheLive) {
+    for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
+    for (KeptPlanes& k : keptPlanes) {
+      k.valid = false;
+      k.misses = k.rest = 0;
+      k.backoff = kFirstRest;
+    }
+    for (uint64_t& d : rowDrawing) d = 0;
+    stateWatch.serial = 0;
+    for (LineChoice& c : lineChoices) c.serial = 0;
+    spriteListCompared = true;
+    for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
+    cacheLive = true;
+    SyncVramWatch(~0ull);
+    watchedBlocks = 0;
+  } else if (L == 0 || L <= lastCachedLine) {
+    WatchKeptBlocks();
+  }
+  lastCachedLine = L;
+  if (Vdp.Set2 & 0x40) {
+    CachedOrRestingLine(L, depth32, line);
+    return;
+  }
+  rowDrawing[L] = 0;
   DrawToFrame(L, depth32, line);
 }
 
