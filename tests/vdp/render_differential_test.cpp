@@ -212,6 +212,15 @@ class VdpRenderDifferential : public VdpScene {
     want.end->Take();
   }
 
+  // Colour tables whose every entry differs (each colour code shows apart).
+  static void DistinctColorTables() {
+    for (uint32_t i = 0; i < 32768; ++i) {
+      ColorTable32[i] = i * 0x9E3779B1u;
+      ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
+    }
+    ++ColorTablesEpoch;
+  }
+
   static void ExpectSame(const Outcome& want, const Outcome& got, int scene) {
     ASSERT_EQ(want.perLine, got.perLine) << "scene " << scene;
     const Snapshot& a = *want.end;
@@ -231,11 +240,7 @@ class VdpRenderDifferential : public VdpScene {
 };
 
 TEST_F(VdpRenderDifferential, RandomFramesMatchTheReference) {
-  for (uint32_t i = 0; i < 32768; ++i) {
-    ColorTable32[i] = i * 0x9E3779B1u;
-    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
-  }
-  ++ColorTablesEpoch;
+  DistinctColorTables();
   auto start = std::make_unique<Snapshot>();
   constexpr int kScenes = 1500;
   for (int scene = 0; scene < kScenes; ++scene) {
@@ -629,11 +634,7 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
 // buffer, and the picture composed again once the palette changed (as a
 // redraw of the screen composes it).
 TEST_F(VdpRenderDifferential, FramesAtLinesInARowMatchTheReference) {
-  for (uint32_t i = 0; i < 32768; ++i) {
-    ColorTable32[i] = i * 0x9E3779B1u;
-    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
-  }
-  ++ColorTablesEpoch;
+  DistinctColorTables();
   const VdpShortcutsRecord saved = VdpShortcuts;
   VdpShortcuts.ComposeAtLine = true;
   constexpr int kFrames = 5;
@@ -769,11 +770,7 @@ TEST_F(VdpRenderDifferential, StillFramesDrawnAtLinesFollowChangedColourTables) 
 // composition over a frame buffer full of stale pixels, at every vector
 // level, in both pixel depths, for frames of either width.
 TEST_F(VdpRenderDifferential, FrameEndOverLinesReachedEveryWayMatchesTheReference) {
-  for (uint32_t i = 0; i < 32768; ++i) {
-    ColorTable32[i] = i * 0x9E3779B1u;
-    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
-  }
-  ++ColorTablesEpoch;
+  DistinctColorTables();
   const VdpShortcutsRecord saved = VdpShortcuts;
   VdpShortcuts.ComposeAtLine = true;
   VdpShortcuts.LineCache = false;
@@ -837,11 +834,7 @@ TEST_F(VdpRenderDifferential, BlankLinesDrawnAtLinesMatchTheReferenceForEveryWid
   const VdpShortcutsRecord saved = VdpShortcuts;
   VdpShortcuts.ComposeAtLine = true;
   VdpShortcuts.LineCache = false;
-  for (uint32_t i = 0; i < 32768; ++i) {
-    ColorTable32[i] = i * 0x9E3779B1u;
-    ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
-  }
-  ++ColorTablesEpoch;
+  DistinctColorTables();
   const uint32_t trims[] = {0, 32, 1, 7, 16, 31, 40};
   constexpr uint32_t kLine = 9;
   Vdp.Lines_Visible = 224;

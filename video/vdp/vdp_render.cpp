@@ -1190,6 +1190,17 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndT
   for (; x + 32 <= n; x += 32) FrameAndTailGroupAvx512<Kind, false, Codes>(dst + x, px + x, 32, h, o);
   if (x < n) FrameAndTailGroupAvx512<Kind, true, Codes>(dst + x, px + x, n - x, h, o);
 }
+// FrameAndTailAnyAvx512 of the kind the host table's classes take.
+template <bool Codes>
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailByClassesAvx512(
+    uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, __m512i palA, __m512i palB) {
+  if (h.classes == 1)
+    FrameAndTailAnyAvx512<ClassesAvx512::kOne, Codes>(dst, px, n, h, palA, palB);
+  else if (h.plainClass >= 0)
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne, Codes>(dst, px, n, h, palA, palB);
+  else
+    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo, Codes>(dst, px, n, h, palA, palB);
+}
 #pragma GCC diagnostic pop
 
 #endif
@@ -1322,20 +1333,10 @@ __attribute__((target("avx512f,avx512bw"))) void LineOutputAvx512(uint32_t* dst,
     _mm512_store_si512(due->palette, palA);
     _mm512_store_si512(due->palette + 32, palB);
     due->count = n;
-    if (h.classes == 1)
-      FrameAndTailAnyAvx512<ClassesAvx512::kOne, false>(dst + 8, line + 8, n, h, palA, palB);
-    else if (h.plainClass >= 0)
-      FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne, false>(dst + 8, line + 8, n, h, palA, palB);
-    else
-      FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo, false>(dst + 8, line + 8, n, h, palA, palB);
+    FrameAndTailByClassesAvx512<false>(dst + 8, line + 8, n, h, palA, palB);
     return;
   }
-  if (h.classes == 1)
-    FrameAndTailAnyAvx512<ClassesAvx512::kOne, true>(dst + 8, line + 8, n, h, palA, palB);
-  else if (h.plainClass >= 0)
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne, true>(dst + 8, line + 8, n, h, palA, palB);
-  else
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo, true>(dst + 8, line + 8, n, h, palA, palB);
+  FrameAndTailByClassesAvx512<true>(dst + 8, line + 8, n, h, palA, palB);
 }
 #endif
 
