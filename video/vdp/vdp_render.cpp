@@ -1231,25 +1231,23 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 std::array<bool, kLineBufferLines> composedAtLine{};
 
 // Lines written into the frame whose first `count` words (from column 8)
-// still wait for their colour codes: the frame path with AVX-512 leaves the
-// tail's conversion until something reads the words (the composition, the
-// line cache, a drawing that does not cover them again), with the palette
-// the line's tail took them from.
+// still wait for their colour codes (0: none): the frame path with AVX-512
+// leaves the tail's conversion until something reads the words (the
+// composition, the line cache, a drawing that does not cover them again),
+// with the palette the line's tail took them from.
 struct DueCodes {
   alignas(64) uint16_t palette[64];
   uint32_t count;
 };
-std::array<bool, kLineBufferLines> codesDue{};
 DueCodes dueCodes[kLineBufferLines];
 
 // Line L's words converted as its tail would have converted them.
 void MakeDueCodes(uint32_t L) {
-  if (!codesDue[L]) return;
-  codesDue[L] = false;
-  const DueCodes& d = dueCodes[L];
+  DueCodes& d = dueCodes[L];
   uint16_t* w = VdpLineBuffer + LineOffsetTable[L] + 8;
   for (uint32_t x = 0; x < d.count; ++x)
     w[x] = static_cast<uint16_t>(d.palette[w[x] & 0x3F] | (w[x] & 0x1C0) << 6);
+  d.count = 0;
 }
 
 // Line L about to be drawn again: the words still waiting for their codes
@@ -1257,12 +1255,11 @@ void MakeDueCodes(uint32_t L) {
 // any (a shown line's plane B covers its 8 * cells words, a blank line all
 // 320), and converted otherwise.
 inline void BeforeLineDrawn(uint32_t L) {
-  if (!codesDue[L]) return;
   const uint32_t covered = !(Vdp.Set2 & 0x40) ? 320u : Vdp.H_Cells >= 40 ? 320u : 256u;
   if (dueCodes[L].count > covered)
     MakeDueCodes(L);
   else
-    codesDue[L] = false;
+    dueCodes[L].count = 0;
 }
 
 // The frame end blanks the columns from here on of every picture line
@@ -1375,7 +1372,7 @@ inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
   composedAtLine[L] = true;
 #if defined(KIVO_VDP_SSSE3)
   if (depth32 && VdpSimdLevel >= 3) {
-    codesDue[L] = CodesLater;
+    dueCodes[L].count = 0;
     LineOutputAvx512(FrameBuffer32 + LineOffsetTable[L], line, n, end, CodesLater ? &dueCodes[L] : nullptr);
     return;
   }
