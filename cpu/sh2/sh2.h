@@ -34,7 +34,7 @@ using Sh2OpHandler = void (*)(Sh2Context* ctx, uint32_t opcode);
 
 // Status bits.
 constexpr uint8_t kSh2Running = 0x01;       // inside Sh2Exec
-constexpr uint8_t kSh2Sleeping = 0x02;      // SLEEP, idle shortcut, illegal slot instruction
+constexpr uint8_t kSh2Sleeping = 0x02;      // SLEEP, illegal slot instruction
 constexpr uint8_t kSh2Halted = 0x04;        // illegal instruction, Sh2Halt
 constexpr uint8_t kSh2OutsideFetch = 0x10;  // the PC lies in no fetch region
 
@@ -137,6 +137,20 @@ struct Sh2OpcodeDescriptor {
 // The two lists, each ended by an entry whose handler is null.
 extern const Sh2OpcodeDescriptor Sh2NormalDescriptors[];
 extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
+
+// The speed shortcuts of the interpreter, each exact: a CPU runs the same
+// with it as without it (the same registers, SR, PC, count and memory at
+// every slice end, so interrupts are taken at the same instruction
+// boundaries with the same saved SR and PC), only in fewer dispatches.
+// SkipDtLoops: a DT Rn followed by a BF back to it (or a BF/S with NOP in its
+// slot) counts down in one step as far as the slice reaches.
+// SkipIdleLoops: a BRA to itself with NOP in its slot, or a NOP, a BRA back
+// to it and a NOP, turns in one step until the slice ends.
+struct Sh2ShortcutsRecord {
+  bool SkipDtLoops = true;
+  bool SkipIdleLoops = true;
+};
+extern Sh2ShortcutsRecord Sh2Shortcuts;
 
 // ---- Context, execution and cycle accounting ----
 void Sh2Init(Sh2Context* ctx, int isSlave);

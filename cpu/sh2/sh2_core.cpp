@@ -8,6 +8,7 @@
 using namespace sh2_detail;
 
 Sh2OpHandler Sh2OpcodeTable[2][65536];
+Sh2ShortcutsRecord Sh2Shortcuts;
 uint32_t Sh2SrTable[1024];
 
 namespace {

@@ -613,29 +613,80 @@ template <bool S> void OpRte(Sh2Context* c, uint32_t) {
 }
 
 // ---- Idle-loop shortcuts ----
+//
+// Each shortcut finishes in one dispatch the turns of its loop that the
+// interpreter would run before the count test ends the slice, and leaves
+// the CPU on the instruction boundary where the interpreter would stop:
+// the same registers, T, PC, count and branch target, so that a slice end
+// and the interrupt taken at it are the same with the shortcut as without.
+// Nothing in these loops touches memory, so nothing parks the count on the
+// way. With the shortcut switched off each opcode is its ordinary branch.
 
-// Charges a collapsed loop of r turns of cost cycles each. When the whole
-// loop would overrun the slice by more than one turn, only the turns that
-// bring the slice to its end are run: the loop register keeps the turns left
-// and the PC stays on the branch, so the next slice goes on with the loop.
-// Returns true when the whole loop was collapsed.
-inline bool CollapseLoop(Sh2Context* c, uint32_t n, uint32_t cost) {
-  uint32_t r = c->R[n];
-  int64_t count = c->CycleCounter;
-  int64_t full = static_cast<int64_t>(r) * cost;
-  if (count - full >= -static_cast<int64_t>(cost)) {
-    c->CycleCounter = static_cast<int32_t>(count - full);
-    c->R[n] = 0;
-    c->SrT = 1;
-    return true;
+// The loop of "DT Rn" at the PC - 2 and a conditional branch back to it,
+// entered on the branch with T = 0: taken costs `taken` cycles (one dispatch,
+// a slot included), DT 1, the branch not taken 1. Rn is the value the last
+// DT left; 0 means 2^32 turns to go, as the interpreter would count.
+inline void RunDtLoop(Sh2Context* c, uint32_t n, int64_t taken) {
+  const uint32_t pcAtBranch = c->Pc;  // written PC of the branch
+  const uint32_t pcAtDt = c->Pc - 2;
+  const uint64_t left = c->R[n] ? c->R[n] : (uint64_t{1} << 32);  // DTs still to run
+  int64_t count = static_cast<int64_t>(c->CycleCounter) - taken;  // the branch, taken
+  if (count < 0) {
+    c->CycleCounter = static_cast<int32_t>(count);
+    c->Pc = pcAtDt;
+    return;
   }
-  uint32_t k = count >= 0 ? static_cast<uint32_t>(count / cost) + 1 : 1;
-  if (k >= r) {  // cannot happen with the test above; kept for safety
-    k = r;
+  // Pairs of DT and a taken branch, each started while the count is 0 or more.
+  const uint64_t pairs = left - 1;
+  const int64_t pairCost = 1 + taken;
+  const uint64_t started = static_cast<uint64_t>(count / pairCost) + 1;
+  if (started <= pairs) {
+    const int64_t before = count - pairCost * static_cast<int64_t>(started - 1);  // 0 .. pairCost-1
+    c->R[n] -= static_cast<uint32_t>(started);
+    c->SrT = 0;
+    if (before == 0) {  // the slice ends after that DT
+      c->CycleCounter = -1;
+      c->Pc = pcAtBranch;
+    } else {
+      c->CycleCounter = static_cast<int32_t>(before - pairCost);
+      c->Pc = pcAtDt;
+    }
+    return;
   }
-  c->CycleCounter = static_cast<int32_t>(count - static_cast<int64_t>(k) * cost);
-  c->R[n] = r - k;
-  return false;
+  count -= pairCost * static_cast<int64_t>(pairs) + 1;  // ... and the last DT
+  c->R[n] = 0;
+  c->SrT = 1;
+  if (count < 0) {
+    c->CycleCounter = static_cast<int32_t>(count);
+    c->Pc = pcAtBranch;
+    return;
+  }
+  c->CycleCounter = static_cast<int32_t>(count - 1);  // the branch, not taken
+  c->Pc = pcAtBranch + 2;
+}
+
+// An endless loop of `turn` cycles a pass, entered on its branch: a pass
+// starts at the branch target (written PC targetPc) and reaches the branch
+// (written PC branchPc) after `split` cycles; the branch and its slot take
+// the rest of the pass.
+inline void RunEndlessLoop(Sh2Context* c, int64_t turn, int64_t split, uint32_t branchPc, uint32_t targetPc) {
+  // From the branch: the branch and its slot run first (turn - split cycles),
+  // then whole passes that each start with the count at 0 or more.
+  int64_t count = static_cast<int64_t>(c->CycleCounter) - (turn - split);
+  c->BranchTarget = targetPc;
+  c->BranchRegion = -1;
+  if (count >= 0) {
+    const int64_t before = count % turn;  // the count at the start of the last pass begun
+    if (split > 0 && before < split) {
+      // The slice ends inside that pass, before the branch.
+      c->CycleCounter = static_cast<int32_t>(before - split);
+      c->Pc = branchPc;
+      return;
+    }
+    count = before - turn;
+  }
+  c->CycleCounter = static_cast<int32_t>(count);
+  c->Pc = targetPc;
 }
 
 // BF back to a DT Rn just before it.
@@ -645,8 +696,9 @@ template <bool S> void Sh2OpBfDtIdle(Sh2Context* c, uint32_t op) {
     return;
   }
   uint32_t a = c->Pc - 4, prev;
-  if (a - c->FetchBase >= 2 && PeekRegionWord(c, a - 2, &prev) && (prev & 0xF0FF) == 0x4010) {
-    if (CollapseLoop(c, (prev >> 8) & 15, 4)) c->Pc += 2;
+  if (Sh2Shortcuts.SkipDtLoops && a - c->FetchBase >= 2 && PeekRegionWord(c, a - 2, &prev) &&
+      (prev & 0xF0FF) == 0x4010) {
+    RunDtLoop(c, (prev >> 8) & 15, 4);
     return;
   }
   BranchTaken(c, op);
@@ -659,33 +711,32 @@ template <bool S> void Sh2OpBfsDtIdle(Sh2Context* c, uint32_t op) {
     return;
   }
   uint32_t a = c->Pc - 4, prev, slot;
-  if (a - c->FetchBase >= 2 && PeekRegionWord(c, a - 2, &prev) && (prev & 0xF0FF) == 0x4010 &&
-      PeekRegionWord(c, a + 2, &slot) && slot == 0x0009) {
-    if (CollapseLoop(c, (prev >> 8) & 15, 5)) c->Pc += 2;
+  if (Sh2Shortcuts.SkipDtLoops && a - c->FetchBase >= 2 && PeekRegionWord(c, a - 2, &prev) &&
+      (prev & 0xF0FF) == 0x4010 && PeekRegionWord(c, a + 2, &slot) && slot == 0x0009) {
+    c->BranchTarget = c->Pc - 2;  // as the taken BF/S leaves it
+    c->BranchRegion = -1;
+    RunDtLoop(c, (prev >> 8) & 15, 4);  // BF/S 3 + NOP 1
     return;
   }
   DelayedBranch(c, c->Pc + Disp8(op), -1, 3);
 }
 
-// BRA to itself with NOP in its slot: sleep on the BRA.
+// BRA to itself with NOP in its slot: 4 cycles a pass.
 template <bool S> void Sh2OpBraSelfIdle(Sh2Context* c, uint32_t op) {
   uint32_t a = c->Pc - 4, slot;
-  if (PeekRegionWord(c, a + 2, &slot) && slot == 0x0009) {
-    c->Status |= kSh2Sleeping;
-    Stop(c);
+  if (Sh2Shortcuts.SkipIdleLoops && PeekRegionWord(c, a + 2, &slot) && slot == 0x0009) {
+    RunEndlessLoop(c, 4, 0, c->Pc, c->Pc);
     return;
   }
   OpBra<S>(c, op);
 }
 
-// NOP, BRA back to it, NOP: sleep on the first NOP.
+// NOP, BRA back to it, NOP: 5 cycles a pass, the BRA 1 cycle into it.
 template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   uint32_t a = c->Pc - 4, prev, slot;
-  if (a - c->FetchBase >= 2 && PeekRegionWord(c, a - 2, &prev) && prev == 0x0009 &&
+  if (Sh2Shortcuts.SkipIdleLoops && a - c->FetchBase >= 2 && PeekRegionWord(c, a - 2, &prev) && prev == 0x0009 &&
       PeekRegionWord(c, a + 2, &slot) && slot == 0x0009) {
-    c->Pc -= 2;
-    c->Status |= kSh2Sleeping;
-    Stop(c);
+    RunEndlessLoop(c, 5, 1, c->Pc, c->Pc - 2);
     return;
   }
   OpBra<S>(c, op);

@@ -1,6 +1,8 @@
 // SH2 branches, delay slots and the idle-loop shortcuts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "sh2_fixture.h"
@@ -141,7 +143,8 @@ TEST(Sh2Branch, DtLoopWithBfIsCollapsed) {
   m->c.R[1] = 100;  // as left by the DT
   m->c.SrT = 0;
   m->Start(kCode + 2);
-  EXPECT_EQ(m->Step(400), 400u);
+  // 5 cycles a turn (the branch back 4, DT 1), and the last branch 1.
+  EXPECT_EQ(m->Step(501), 501u);
   EXPECT_EQ(m->c.R[1], 0u);
   EXPECT_EQ(m->c.SrT, 1);
   EXPECT_EQ(m->Pc(), kCode + 4);
@@ -153,11 +156,14 @@ TEST(Sh2Branch, DtLoopLongerThanTheSliceGoesOnInTheNextSlices) {
   m->Code({0x4110, 0x8BFD, 0xE301});
   m->c.R[1] = 1000;
   m->Start(kCode + 2);
-  EXPECT_EQ(m->Step(100), 100u);  // 25 turns of 4 cycles
-  EXPECT_EQ(m->c.R[1], 975u);
+  EXPECT_EQ(m->Step(100), 100u);  // 20 turns of 5 cycles, ending after a DT
+  EXPECT_EQ(m->c.R[1], 980u);
   EXPECT_EQ(m->c.SrT, 0);
   EXPECT_EQ(m->Pc(), kCode + 2);
-  EXPECT_EQ(m->Step(3900), 3900u);
+  EXPECT_EQ(m->Step(102), 104u);  // 20 more, ending after the branch back
+  EXPECT_EQ(m->c.R[1], 960u);
+  EXPECT_EQ(m->Pc(), kCode);
+  EXPECT_EQ(m->Step(4797), 4797u);  // DT, then 959 turns and the last branch
   EXPECT_EQ(m->c.R[1], 0u);
   EXPECT_EQ(m->c.SrT, 1);
   EXPECT_EQ(m->Pc(), kCode + 4);
@@ -166,7 +172,7 @@ TEST(Sh2Branch, DtLoopLongerThanTheSliceGoesOnInTheNextSlices) {
   m->c.SrT = 0;
   m->Start(kCode + 2);
   EXPECT_EQ(m->Step(1000), 1000u);
-  EXPECT_EQ(m->c.R[1], 0xFFFFFFFFu - 250);
+  EXPECT_EQ(m->c.R[1], 0xFFFFFFFFu - 200);
 }
 
 TEST(Sh2Branch, DtLoopWithBfsAndNopIsCollapsed) {
@@ -174,7 +180,7 @@ TEST(Sh2Branch, DtLoopWithBfsAndNopIsCollapsed) {
   m->Code({0x4210, 0x8FFD, 0x0009, 0xE301});
   m->c.R[2] = 10;
   m->Start(kCode + 2);
-  EXPECT_EQ(m->Step(50), 50u);
+  EXPECT_EQ(m->Step(51), 51u);
   EXPECT_EQ(m->c.R[2], 0u);
   EXPECT_EQ(m->c.SrT, 1);
   EXPECT_EQ(m->Pc(), kCode + 4);  // the NOP runs next as an ordinary instruction
@@ -184,23 +190,26 @@ struct IdleCase {
   const char* name;
   std::vector<uint16_t> code;  // at kCode; the branch is at kCode + 2
   uint8_t t;
-  bool sleeps;
-  uint32_t cycles;  // when it does not sleep
+  uint32_t slice;
+  uint32_t cycles;
   uint32_t pc;
 };
 
 TEST(Sh2Branch, IdleOpcodesFallBackToTheirBranch) {
   const uint32_t k = kCode;
   const IdleCase cases[] = {
-      {"BF back, not DT before", {0x0009, 0x8BFD}, 0, false, 4, k},
-      {"BF back, T set", {0x4110, 0x8BFD}, 1, false, 1, k + 4},
-      {"BF/S back, slot not NOP", {0x4110, 0x8FFD, 0xE301}, 0, false, 4, k},
-      {"BF/S back, T set", {0x4110, 0x8FFD, 0x0009}, 1, false, 1, k + 4},
-      {"BRA self, NOP slot", {0x0009, 0xAFFE, 0x0009}, 0, true, 0, k + 2},
-      {"BRA self, other slot", {0x0009, 0xAFFE, 0xE301}, 0, false, 4, k + 2},
-      {"BRA back, NOP before and in slot", {0x0009, 0xAFFD, 0x0009}, 0, true, 0, k},
-      {"BRA back, no NOP before", {0xE301, 0xAFFD, 0x0009}, 0, false, 4, k},
-      {"BRA back, other slot", {0x0009, 0xAFFD, 0xE301}, 0, false, 4, k},
+      {"BF back, not DT before", {0x0009, 0x8BFD}, 0, 1, 4, k},
+      {"BF back, T set", {0x4110, 0x8BFD}, 1, 1, 1, k + 4},
+      {"BF/S back, slot not NOP", {0x4110, 0x8FFD, 0xE301}, 0, 1, 4, k},
+      {"BF/S back, T set", {0x4110, 0x8FFD, 0x0009}, 1, 1, 1, k + 4},
+      // The idle loops turn until the count test ends the slice: 4 cycles a
+      // pass on the BRA, 5 a pass from the NOP before it.
+      {"BRA self, NOP slot", {0x0009, 0xAFFE, 0x0009}, 0, 77, 80, k + 2},
+      {"BRA self, other slot", {0x0009, 0xAFFE, 0xE301}, 0, 1, 4, k + 2},
+      {"BRA back, NOP before and in slot", {0x0009, 0xAFFD, 0x0009}, 0, 77, 79, k},
+      {"BRA back, NOP before and in slot, ends on the BRA", {0x0009, 0xAFFD, 0x0009}, 0, 75, 75, k + 2},
+      {"BRA back, no NOP before", {0xE301, 0xAFFD, 0x0009}, 0, 1, 4, k},
+      {"BRA back, other slot", {0x0009, 0xAFFD, 0xE301}, 0, 1, 4, k},
   };
   for (const IdleCase& c : cases) {
     auto m = MakeMachine();
@@ -208,14 +217,87 @@ TEST(Sh2Branch, IdleOpcodesFallBackToTheirBranch) {
     m->c.R[1] = 5;
     m->c.SrT = c.t;
     m->Start(kCode + 2);
-    uint32_t used = m->Step(c.sleeps ? 77 : 1);
-    EXPECT_EQ(bool(m->c.Status & kSh2Sleeping), c.sleeps) << c.name;
-    EXPECT_EQ(used, c.sleeps ? 77u : c.cycles) << c.name;
+    uint32_t used = m->Step(c.slice);
+    EXPECT_FALSE(m->c.Status & kSh2Sleeping) << c.name;
+    EXPECT_EQ(used, c.cycles) << c.name;
     EXPECT_EQ(m->Pc(), c.pc) << c.name;
-    if (!c.sleeps) {
-      EXPECT_EQ(m->c.R[1], 5u) << c.name;
+    EXPECT_EQ(m->c.R[1], 5u) << c.name;
+  }
+}
+
+// The shortcuts are exact: a machine with them and one without, given the
+// same slices and the same interrupt requests, agree at every slice end on
+// registers, SR, PC, count, odometer, run state and memory (so on where each
+// interrupt was taken and what it pushed).
+struct LoopProgram {
+  const char* name;
+  std::vector<uint16_t> code;  // at kCode
+  uint32_t start;              // offset of the first instruction
+  uint8_t t;
+  uint32_t r1, r2;
+};
+
+TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
+  const LoopProgram programs[] = {
+      {"DT and BF, then BRA to itself",
+       {0x4110, 0x8BFD, 0xE301, 0xAFFE, 0x0009}, 0, 0, 300, 0},
+      {"DT and BF/S with NOP, then NOP and BRA back",
+       {0x4210, 0x8FFD, 0x0009, 0xE301, 0x0009, 0xAFFD, 0x0009}, 0, 0, 0, 300},
+      {"DT and BF entered with 0 left",
+       {0x4110, 0x8BFD, 0xE301, 0xAFFE, 0x0009}, 2, 0, 0, 0},
+      {"DT and BF/S entered with 0 left",
+       {0x4210, 0x8FFD, 0x0009, 0xE301, 0x0009, 0xAFFD, 0x0009}, 2, 0, 0, 0},
+      {"two DT loops in a row, then BRA to itself",
+       {0x4110, 0x8BFD, 0x4210, 0x8FFD, 0x0009, 0xAFFE, 0x0009}, 0, 0, 77, 91},
+  };
+  // The handler counts in R5 and returns; level 12 with mask 0.
+  constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
+  const uint32_t slices[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 17, 23, 50, 101, 499, 1000, 3};
+  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  for (const LoopProgram& p : programs) {
+    for (int which = 0; which < 2; ++which) {
+      const Sh2ShortcutsRecord on{which == 0, which == 1};
+      auto a = MakeMachine(), b = MakeMachine();
+      for (Machine* m : {a.get(), b.get()}) {
+        Sh2SetVbr(&m->c, kVbr);
+        for (uint32_t v = 0; v < 128; ++v) m->PutLong(kVbr + 4 * v, kHandler);
+        m->Code(kHandler, {0x7501, 0x002B, 0x0009});  // ADD #1,R5; RTE; NOP
+        for (size_t i = 0; i < p.code.size(); ++i) m->PutWord(kCode + 2 * i, p.code[i]);
+        m->c.SrT = p.t;
+        m->c.R[1] = p.r1;
+        m->c.R[2] = p.r2;
+        Sh2SetSr(&m->c, p.t);
+        m->Start(kCode + p.start);
+      }
+      uint32_t target = 0;
+      int n = 0;
+      for (int round = 0; round < 12; ++round) {
+        for (uint32_t slice : slices) {
+          target += slice;
+          ++n;
+          if (n % 7 == 0) {
+            Sh2RequestInterrupt(&a->c, 12);
+            Sh2RequestInterrupt(&b->c, 12);
+          }
+          Sh2Shortcuts = Sh2ShortcutsRecord{false, false};
+          Sh2Exec(&a->c, target);
+          Sh2Shortcuts = on;
+          Sh2Exec(&b->c, target);
+          const std::string where = std::string(p.name) + (which == 0 ? ", DT loops" : ", idle loops") +
+                                    ", slice " + std::to_string(n);
+          ASSERT_EQ(Sh2GetOdometer(&a->c), Sh2GetOdometer(&b->c)) << where;
+          ASSERT_EQ(a->c.CycleCounter, b->c.CycleCounter) << where;
+          ASSERT_EQ(Sh2GetPc(&a->c), Sh2GetPc(&b->c)) << where;
+          ASSERT_EQ(Sh2GetSr(&a->c), Sh2GetSr(&b->c)) << where;
+          ASSERT_EQ(a->c.Status, b->c.Status) << where;
+          for (int r = 0; r < 16; ++r) ASSERT_EQ(a->c.R[r], b->c.R[r]) << where << ", R" << r;
+          ASSERT_EQ(0, std::memcmp(a->ram, b->ram, sizeof a->ram)) << where;
+        }
+      }
+      EXPECT_GT(a->c.R[5], 10u) << p.name << ": interrupts were taken";
     }
   }
+  Sh2Shortcuts = saved;
 }
 
 TEST(Sh2Branch, ShortcutAtTheStartOfARegionLooksBackAtNothing) {

@@ -350,11 +350,11 @@ TEST(Sh2Irq, RequestDuringAnAccessIsTakenAfterTheInstruction) {
 
 TEST(Sh2Irq, SleepingCpuWakesOnAnUnmaskedRequest) {
   auto m = WithVectors();
-  m->Code({0xAFFE, 0x0009});  // BRA self; NOP: sleeps
+  m->Code({0x001B});  // SLEEP
   m->Start();
   m->Step(50);
   ASSERT_TRUE(m->c.Status & kSh2Sleeping);
-  EXPECT_EQ(Sh2GetPc(&m->c), kCode + 4);
+  EXPECT_EQ(Sh2GetPc(&m->c), kCode + 6);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(m->Step(40), 40u);
   Sh2SetSr(&m->c, 0xF0);
   Sh2RequestInterrupt(&m->c, 12);  // masked: keeps sleeping
@@ -363,7 +363,7 @@ TEST(Sh2Irq, SleepingCpuWakesOnAnUnmaskedRequest) {
   Sh2SetSr(&m->c, 0);
   m->Step(40);
   EXPECT_EQ(m->c.R[1], 5u);
-  EXPECT_EQ(m->GetLong(kStack - 8), kCode);  // the BRA
+  EXPECT_EQ(m->GetLong(kStack - 8), kCode + 2);  // after the SLEEP
 }
 
 TEST(Sh2Irq, AcceptanceToAVectorOutsideEveryRegionStops) {
