@@ -1,0 +1,140 @@
+// The SH2 shortcuts change nothing: the 240p suite (walked through its
+// menus with the pad) and the 32X test cartridge run with each shortcut on
+// and with both off, and every frame's picture, sound, SDRAM, 32X frame
+// buffers and state block must match.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/controller.h"
+#include "mars_fixture.h"
+#include "rerecord/state_block.h"
+#include "sound/sound.h"
+
+namespace {
+
+uint64_t Hash(const void* data, size_t size, uint64_t h = 0x9E3779B97F4A7C15ull) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h;
+}
+
+struct FrameHashes {
+  uint64_t picture, sound, sdram, frameBuffers, state;
+  bool operator==(const FrameHashes&) const = default;
+};
+
+// A pad walk through the suite: (frame, button) presses, each held for 20
+// frames. Into the test patterns and out, through the video tests and into
+// the sound test.
+struct Press {
+  int frame;
+  uint32_t ControllerPort::*button;
+};
+const Press kWalk[] = {
+    {300, &ControllerPort::A},    {420, &ControllerPort::A},     {600, &ControllerPort::Start},
+    {760, &ControllerPort::Down}, {840, &ControllerPort::A},     {1000, &ControllerPort::Start},
+    {1160, &ControllerPort::B},   {1300, &ControllerPort::Down}, {1380, &ControllerPort::A},
+    {1540, &ControllerPort::A},   {1800, &ControllerPort::Start}, {1960, &ControllerPort::B},
+    {2100, &ControllerPort::Down}, {2180, &ControllerPort::A},   {2340, &ControllerPort::A},
+};
+
+void ReleaseAll() {
+  ControllerPort& p = ControllerPortBlock.Port1;
+  p.Up = p.Down = p.Left = p.Right = p.Start = p.Mode = p.A = p.B = p.C = p.X = p.Y = p.Z = 1;
+}
+
+std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool walk,
+                                   const Sh2ShortcutsRecord& shortcuts, std::string& error) {
+  std::vector<FrameHashes> out;
+  Sh2Shortcuts = Sh2ShortcutsRecord{false, false};
+  ReleaseAll();
+  if (!mars_test::Start(rom)) {
+    error = "cannot start " + rom.string() + ": " + RomLoadError;
+    return out;
+  }
+  // Whatever a start keeps from the game before (pad counters and the like)
+  // is made the same: every run starts from the state the first one had.
+  static std::string startedRom;
+  static std::vector<uint8_t> startBlock;
+  if (startedRom != rom.string()) {
+    startedRom = rom.string();
+    startBlock.assign(StateBlockSize(), 0);
+    startBlock.resize(StateBuild(startBlock.data(), startBlock.size()));
+  } else if (StateImport(startBlock.data(), startBlock.size()) == 0) {
+    error = "cannot restore the start of " + rom.string() + ": " + StateImportError;
+    return out;
+  }
+  std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
+  Sh2Shortcuts = shortcuts;
+  std::vector<uint8_t> block(StateBlockSize() + 16);
+  for (int f = 0; f < frames; ++f) {
+    if (walk) {
+      for (const Press& p : kWalk) {
+        if (f == p.frame) ControllerPortBlock.Port1.*p.button = 0;
+        if (f == p.frame + 20) ControllerPortBlock.Port1.*p.button = 1;
+      }
+    }
+    FrameRender();
+    FrameHashes h{};
+    h.picture = Hash(FrameBuffer32, sizeof FrameBuffer32);
+    h.sound = Hash(SoundLeftBuffer(), sizeof(int32_t) * SamplesPerFrame,
+                   Hash(SoundRightBuffer(), sizeof(int32_t) * SamplesPerFrame));
+    h.sdram = Hash(MarsSdram, sizeof MarsSdram);
+    h.frameBuffers = Hash(MarsFrameBuffers, sizeof MarsFrameBuffers);
+    const size_t n = StateBuild(block.data(), block.size());
+    h.state = Hash(block.data(), n, n);
+    out.push_back(h);
+  }
+  Sh2Shortcuts = Sh2ShortcutsRecord{};
+  ReleaseAll();
+  CloseRom();
+  return out;
+}
+
+struct Game {
+  const char* name;
+  std::filesystem::path rom;
+  int frames;
+  bool walk;
+};
+
+TEST(Sh2ShortcutsSlow, ChangeNoFrame) {
+  KIVO_REQUIRE_MARS_IMAGES();
+  mars_test::UseTestBootRoms();
+  ColorDepth32 = 1;
+  Country = 1;
+  std::vector<Game> games = {{"the 32X test cartridge", mars_test::Image("cart.32x"), 900, false}};
+  const auto suite = kivo_test::DataDir() / "32x" / "240p-test-suite" / "240pMars-v1.0.32x";
+  if (std::filesystem::exists(suite)) games.push_back({"the 240p suite", suite, 2600, true});
+  const struct {
+    const char* name;
+    Sh2ShortcutsRecord shortcuts;
+  } cases[] = {
+      {"DT loops", {true, false}},
+      {"idle loops", {false, true}},
+      {"both", {true, true}},
+  };
+  for (const Game& g : games) {
+    std::string error;
+    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false}, error);
+    ASSERT_TRUE(error.empty()) << error;
+    for (const auto& c : cases) {
+      const std::vector<FrameHashes> fast = RunFrames(g.rom, g.frames, g.walk, c.shortcuts, error);
+      ASSERT_TRUE(error.empty()) << error;
+      ASSERT_EQ(fast.size(), plain.size());
+      for (size_t f = 0; f < plain.size(); ++f) {
+        const FrameHashes& a = plain[f];
+        const FrameHashes& b = fast[f];
+        if (a == b) continue;
+        ADD_FAILURE() << g.name << ", " << c.name << ": frame " << f << " differs:"
+                      << (a.picture != b.picture ? " picture" : "") << (a.sound != b.sound ? " sound" : "")
+                      << (a.sdram != b.sdram ? " SDRAM" : "") << (a.frameBuffers != b.frameBuffers ? " frame buffers" : "")
+                      << (a.state != b.state ? " state" : "");
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
