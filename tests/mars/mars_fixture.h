@@ -14,6 +14,7 @@
 #include "core/system.h"
 #include "mars/mars.h"
 #include "support/data.h"
+#include "video/png_writer.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 
@@ -61,6 +62,35 @@ inline uint32_t Crc32(const void* data, size_t n) {
 // The picture as presented: the visible lines of the 32-bit frame buffer.
 inline uint32_t FrameCrc() {
   return Crc32(FrameBuffer32, sizeof(uint32_t) * kLineBufferWidth * Vdp.Lines_Visible);
+}
+
+// Where the tests put the pictures they checked (the docs' screenshots are
+// taken from there).
+inline std::filesystem::path PictureDir() {
+  const auto dir = std::filesystem::path(KIVO_TEST_OUTPUT_DIR) / "32x-240p-suite";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The 320 x 224 picture of the composed frame.
+inline std::vector<uint32_t> Picture() {
+  std::vector<uint32_t> v(320 * 224);
+  for (size_t y = 0; y < 224; ++y)
+    for (size_t x = 0; x < 320; ++x) v[y * 320 + x] = FrameBuffer32[y * kLineBufferWidth + 8 + x];
+  return v;
+}
+
+// Pictures at half size, `columns` to a row, as one PNG file.
+inline std::string WriteMosaic(const std::filesystem::path& path, const std::vector<std::vector<uint32_t>>& pictures,
+                               size_t columns) {
+  const size_t rows = (pictures.size() + columns - 1) / columns, width = 160 * columns;
+  std::vector<uint32_t> out(width * 112 * rows, 0);
+  for (size_t t = 0; t < pictures.size(); ++t)
+    for (size_t y = 0; y < 112; ++y)
+      for (size_t x = 0; x < 160; ++x)
+        out[((t / columns) * 112 + y) * width + (t % columns) * 160 + x] = pictures[t][2 * y * 320 + 2 * x];
+  return WritePngRgb32(path.string(), out.data(), static_cast<int>(width), static_cast<int>(112 * rows),
+                       static_cast<int>(width));
 }
 
 }  // namespace mars_test

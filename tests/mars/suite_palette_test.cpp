@@ -225,9 +225,11 @@ class SuitePalette : public ::testing::Test {
 };
 
 TEST_F(SuitePalette, EachScreenHoldsTheColoursItsSourceLoads) {
+  std::vector<std::vector<uint32_t>> pictures;
   for (const Screen& s : Screens()) {
     SCOPED_TRACE(s.name);
     Reach(s, true);
+    pictures.push_back(mars_test::Picture());
     std::set<uint32_t> allowed;
     for (const auto& [entry, colour] : s.palette) allowed.insert(MarsColorTable32[colour]);
     std::set<uint32_t> first;
@@ -249,6 +251,7 @@ TEST_F(SuitePalette, EachScreenHoldsTheColoursItsSourceLoads) {
       if (wrong || colours != first) break;
     }
   }
+  EXPECT_EQ(mars_test::WriteMosaic(mars_test::PictureDir() / "32x-240p-suite-restored.png", pictures, 3), "");
 }
 
 // The build as it is: at every V-blank the handler copies 256 colours from
@@ -258,9 +261,11 @@ TEST_F(SuitePalette, ThisBuildCopiesThePaletteFromTheBootRomAtEveryVBlank) {
     const uint8_t* b = MarsBootRoms.Master + 3 * entry;
     return HandlerColor(b[0], b[1], b[2]);
   };
+  std::vector<std::vector<uint32_t>> pictures;
   for (const Screen& s : Screens()) {
     SCOPED_TRACE(s.name);
     Reach(s, false);
+    pictures.push_back(mars_test::Picture());
     for (int f = 0; f < 3; ++f) {
       MarsPaletteWrite(100, 0x1234);  // gone by the end of the next V-blank
       RunFrames(2);
@@ -280,6 +285,7 @@ TEST_F(SuitePalette, ThisBuildCopiesThePaletteFromTheBootRomAtEveryVBlank) {
       EXPECT_GT(differs, 0);
     }
   }
+  EXPECT_EQ(mars_test::WriteMosaic(mars_test::PictureDir() / "32x-240p-suite-screens.png", pictures, 3), "");
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TEST_F(SuiteTest, MenuHelpAndPadMovement) {
   EXPECT_FALSE(SlaveSh2.Status & (kSh2Halted | kSh2OutsideFetch));
   const uint32_t menu = mars_test::FrameCrc();
   EXPECT_EQ(menu, 0x55B63FAAu) << std::hex << menu;
+  EXPECT_EQ(WritePngRgb32((mars_test::PictureDir() / "32x-240p-suite-menu.png").string(), FrameBuffer32 + 8, 320, 224,
+                          kLineBufferWidth),
+            "");
 
   Press(&ControllerPort::Down);
   const uint32_t second = mars_test::FrameCrc();
@@ -66,6 +69,9 @@ TEST_F(SuiteTest, MenuHelpAndPadMovement) {
   RunFrames(120);
   const uint32_t help = mars_test::FrameCrc();
   EXPECT_EQ(help, 0x3EAFBEF2u) << std::hex << help;
+  EXPECT_EQ(WritePngRgb32((mars_test::PictureDir() / "32x-240p-suite-help.png").string(), FrameBuffer32 + 8, 320, 224,
+                          kLineBufferWidth),
+            "");
 }
 
 }  // namespace
