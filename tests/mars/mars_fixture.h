@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/controller.h"
 #include "core/rom.h"
 #include "core/settings.h"
 #include "core/start.h"
@@ -64,6 +65,26 @@ inline uint32_t FrameCrc() {
   return Crc32(FrameBuffer32, sizeof(uint32_t) * kLineBufferWidth * Vdp.Lines_Visible);
 }
 
+// ---- The 240p test suite ----
+inline std::filesystem::path SuiteRom() {
+  return kivo_test::DataDir() / "32x" / "240p-test-suite" / "240pMars-v1.0.32x";
+}
+inline void ReleasePad() {
+  ControllerPort& p = ControllerPortBlock.Port1;
+  p.Up = p.Down = p.Left = p.Right = p.Start = p.Mode = p.A = p.B = p.C = p.X = p.Y = p.Z = 1;
+}
+inline void RunFrames(int n) {
+  for (int i = 0; i < n; ++i) FrameRender();
+}
+// Holds a button, then lets it go, each for long enough that one pass of the
+// suite's menu loop (which redraws the whole screen) sees it.
+inline void Press(uint32_t ControllerPort::*button) {
+  ControllerPortBlock.Port1.*button = 0;
+  RunFrames(60);
+  ControllerPortBlock.Port1.*button = 1;
+  RunFrames(60);
+}
+
 // Where the tests put the pictures they checked (the docs' screenshots are
 // taken from there).
 inline std::filesystem::path PictureDir() {
@@ -101,3 +122,26 @@ inline std::string WriteMosaic(const std::filesystem::path& path, const std::vec
       GTEST_SKIP() << "the 32X test images were not assembled (install the m68k and "   \
                       "sh4 binutils: scripts/install-deps.sh)";                         \
   } while (0)
+
+namespace mars_test {
+
+// The suite's tests: the suite and the test images present, the test boot
+// ROMs, 32-bit pixels, a European machine, the pad released.
+class SuiteFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KIVO_REQUIRE_MARS_IMAGES();
+    KIVO_REQUIRE_DATA("32x");
+    if (!std::filesystem::exists(SuiteRom())) GTEST_SKIP() << SuiteRom() << " not found";
+    UseTestBootRoms();
+    ColorDepth32 = 1;
+    Country = 1;
+    ReleasePad();
+  }
+  void TearDown() override {
+    ReleasePad();
+    CloseRom();
+  }
+};
+
+}  // namespace mars_test

@@ -10,6 +10,7 @@
 #include "mars_fixture.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "support/shell/same_start.h"
 
 namespace {
 
@@ -39,32 +40,18 @@ const Press kWalk[] = {
     {2100, &ControllerPort::Down}, {2180, &ControllerPort::A},   {2340, &ControllerPort::A},
 };
 
-void ReleaseAll() {
-  ControllerPort& p = ControllerPortBlock.Port1;
-  p.Up = p.Down = p.Left = p.Right = p.Start = p.Mode = p.A = p.B = p.C = p.X = p.Y = p.Z = 1;
-}
-
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool walk,
                                    const Sh2ShortcutsRecord& shortcuts, std::string& error) {
   std::vector<FrameHashes> out;
   Sh2Shortcuts = Sh2ShortcutsRecord{false, false};
-  ReleaseAll();
+  mars_test::ReleasePad();
   if (!mars_test::Start(rom)) {
     error = "cannot start " + rom.string() + ": " + RomLoadError;
     return out;
   }
   // Whatever a start keeps from the game before (pad counters and the like)
   // is made the same: every run starts from the state the first one had.
-  static std::string startedRom;
-  static std::vector<uint8_t> startBlock;
-  if (startedRom != rom.string()) {
-    startedRom = rom.string();
-    startBlock.assign(StateBlockSize(), 0);
-    startBlock.resize(StateBuild(startBlock.data(), startBlock.size()));
-  } else if (StateImport(startBlock.data(), startBlock.size()) == 0) {
-    error = "cannot restore the start of " + rom.string() + ": " + StateImportError;
-    return out;
-  }
+  if (!kivo_test::SameStartAsFirst(rom.string(), error)) return out;
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   Sh2Shortcuts = shortcuts;
   std::vector<uint8_t> block(StateBlockSize() + 16);
@@ -87,7 +74,7 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
     out.push_back(h);
   }
   Sh2Shortcuts = Sh2ShortcutsRecord{};
-  ReleaseAll();
+  mars_test::ReleasePad();
   CloseRom();
   return out;
 }
@@ -105,7 +92,7 @@ TEST(Sh2ShortcutsSlow, ChangeNoFrame) {
   ColorDepth32 = 1;
   Country = 1;
   std::vector<Game> games = {{"the 32X test cartridge", mars_test::Image("cart.32x"), 900, false}};
-  const auto suite = kivo_test::DataDir() / "32x" / "240p-test-suite" / "240pMars-v1.0.32x";
+  const auto suite = mars_test::SuiteRom();
   if (std::filesystem::exists(suite)) games.push_back({"the 240p suite", suite, 2600, true});
   const struct {
     const char* name;

@@ -154,10 +154,6 @@ std::vector<Screen> Screens() {
   };
 }
 
-std::filesystem::path SuiteRom() {
-  return kivo_test::DataDir() / "32x" / "240p-test-suite" / "240pMars-v1.0.32x";
-}
-
 // The suite's SDRAM block starts at this cartridge offset (its 32X header).
 constexpr uint32_t kSdramImage = 0x1C30C0;
 uint32_t RomOffset(uint32_t sdram) { return kSdramImage + (sdram - 0x06000000); }
@@ -178,41 +174,18 @@ bool RestoreHandlerTest() {
   return true;
 }
 
-class SuitePalette : public ::testing::Test {
+using mars_test::RunFrames;
+
+class SuitePalette : public mars_test::SuiteFixture {
  protected:
-  void SetUp() override {
-    KIVO_REQUIRE_MARS_IMAGES();
-    KIVO_REQUIRE_DATA("32x");
-    if (!std::filesystem::exists(SuiteRom())) GTEST_SKIP() << SuiteRom() << " not found";
-    mars_test::UseTestBootRoms();
-    ColorDepth32 = 1;
-    Country = 1;
-    Release();
-  }
-  void TearDown() override {
-    Release();
-    CloseRom();
-  }
-  static void Release() {
-    ControllerPort& p = ControllerPortBlock.Port1;
-    p.Up = p.Down = p.Left = p.Right = p.Start = p.Mode = p.A = p.B = p.C = p.X = p.Y = p.Z = 1;
-  }
-  static void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) FrameRender();
-  }
   // Starts the suite and walks from its menu to the screen.
   static void Reach(const Screen& s, bool restoreTest) {
-    ASSERT_TRUE(mars_test::Start(SuiteRom())) << RomLoadError;
+    ASSERT_TRUE(mars_test::Start(mars_test::SuiteRom())) << RomLoadError;
     if (restoreTest) {
       ASSERT_TRUE(RestoreHandlerTest()) << "not the build these tests know";
     }
     RunFrames(301);
-    for (uint32_t ControllerPort::*button : s.presses) {
-      ControllerPortBlock.Port1.*button = 0;
-      RunFrames(60);
-      ControllerPortBlock.Port1.*button = 1;
-      RunFrames(60);
-    }
+    for (uint32_t ControllerPort::*button : s.presses) mars_test::Press(button);
     RunFrames(60);
   }
   // The colours of the 32X picture area of the composed frame.

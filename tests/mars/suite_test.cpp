@@ -8,42 +8,17 @@
 
 namespace {
 
-std::filesystem::path SuiteRom() {
-  return kivo_test::DataDir() / "32x" / "240p-test-suite" / "240pMars-v1.0.32x";
-}
-
-class SuiteTest : public ::testing::Test {
+class SuiteTest : public mars_test::SuiteFixture {
  protected:
   void SetUp() override {
-    KIVO_REQUIRE_MARS_IMAGES();
-    KIVO_REQUIRE_DATA("32x");
-    if (!std::filesystem::exists(SuiteRom())) GTEST_SKIP() << SuiteRom() << " not found";
-    mars_test::UseTestBootRoms();
-    ColorDepth32 = 1;
-    Country = 1;
-    Release();
-    ASSERT_TRUE(mars_test::Start(SuiteRom())) << RomLoadError;
-  }
-  void TearDown() override {
-    Release();
-    CloseRom();
-  }
-  static void Release() {
-    ControllerPort& p = ControllerPortBlock.Port1;
-    p.Up = p.Down = p.Left = p.Right = p.Start = p.Mode = p.A = p.B = p.C = p.X = p.Y = p.Z = 1;
-  }
-  static void RunFrames(int n) {
-    for (int i = 0; i < n; ++i) FrameRender();
-  }
-  // Holds a button, then lets it go, each for long enough that one pass of
-  // the suite's menu loop (which redraws the whole screen) sees it.
-  static void Press(uint32_t ControllerPort::*button) {
-    ControllerPortBlock.Port1.*button = 0;
-    RunFrames(60);
-    ControllerPortBlock.Port1.*button = 1;
-    RunFrames(60);
+    SuiteFixture::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(mars_test::Start(mars_test::SuiteRom())) << RomLoadError;
   }
 };
+
+using mars_test::Press;
+using mars_test::RunFrames;
 
 TEST_F(SuiteTest, MenuHelpAndPadMovement) {
   // The menu loop redraws the screen once every 60 frames; the frames below

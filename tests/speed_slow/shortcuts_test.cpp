@@ -21,6 +21,7 @@
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
 #include "support/data.h"
+#include "support/shell/same_start.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -104,16 +105,7 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   // Whatever a start leaves over from the previous game (pad counters and
   // the like) is made the same: every run of a game starts from the state
   // its first start had.
-  static std::string startedRom;
-  static std::vector<uint8_t> startBlock;
-  if (startedRom != rom.string()) {
-    startedRom = rom.string();
-    startBlock.assign(StateBlockSize(), 0);
-    startBlock.resize(StateBuild(startBlock.data(), startBlock.size()));
-  } else if (StateImport(startBlock.data(), startBlock.size()) == 0) {
-    error = "cannot restore the start of " + rom.string() + ": " + StateImportError;
-    return out;
-  }
+  if (!kivo_test::SameStartAsFirst(rom.string(), error)) return out;
   // The frame buffers hold the previous run's last picture where a frame
   // does not draw: both runs start from the same.
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
