@@ -10,8 +10,8 @@
 //   060040AA  bt/s   return      ; T was never set from the pointer
 //   060040AC  mov.l  @r0,r1      ; new_palette
 // and it is reached from the suite's common interrupt entry (pri_irq,
-// 0x060002E4), which does "mov.w #0xF0,r2; ldc r2,sr" before it calls the
-// level's handler. So T is 0 in the handler whatever the interrupted code
+// 0x060002E4), which loads 0x00F0 into SR ("mov.w @(pc),r2; ldc r2,sr")
+// before it calls the level's handler. So T is 0 in the handler whatever the interrupted code
 // held, on any SH2: the branch is never taken and, while the SH2s own the
 // VDP, all 256 colours are copied from new_palette, which is NULL except
 // in the V-blank right after Hw32xSetPalette. The palette then comes from
