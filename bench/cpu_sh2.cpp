@@ -134,4 +134,38 @@ void BM_Sh2PairFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Sh2PairFrame)->Unit(benchmark::kMillisecond);
 
+// The loops the shortcuts take (argument 1: Sh2Shortcuts on, 0: off): the
+// master counts "mov #100,r1; dt r1; bf back; add #1,r2; bra to the start"
+// over and over, the slave waits in "bra to itself; nop".
+void BM_Sh2LoopShortcuts(benchmark::State& state) {
+  static Sh2Context master, slave;
+  static Board mb, sb;
+  Setup(&master, &mb, 0);
+  Setup(&slave, &sb, 1);
+  const uint16_t count[] = {0xE164, 0x4110, 0x8BFD, 0x7201, 0xAFFA, 0x0009};
+  const uint16_t idle[] = {0xAFFE, 0x0009};
+  for (size_t i = 0; i < 6; ++i) WrW(kSdram + 0x0100 + 2 * i, count[i], &master);
+  for (size_t i = 0; i < 2; ++i) WrW(kSdram + 0x1000 + 2 * i, idle[i], &slave);
+  master.R[2] = 0;
+  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  Sh2Shortcuts = Sh2ShortcutsRecord{state.range(0) != 0, state.range(0) != 0};
+  uint64_t cycles = 0;
+  constexpr uint32_t kFrame = kCyclesPerLine * kLines;
+  for (auto _ : state) {
+    Sh2ClearOdometer(&master);
+    Sh2ClearOdometer(&slave);
+    for (uint32_t t = kSlice; t < kFrame + kSlice; t += kSlice) {
+      Sh2Exec(&master, t);
+      Sh2Exec(&slave, t);
+    }
+    cycles += Sh2GetOdometer(&master) + Sh2GetOdometer(&slave);
+  }
+  Sh2Shortcuts = saved;
+  if ((master.Status | slave.Status) & (kSh2Sleeping | kSh2Halted | kSh2OutsideFetch) || master.R[2] == 0)
+    state.SkipWithError("a CPU left the benchmark loop");
+  state.counters["realtime_multiple"] =
+      benchmark::Counter(static_cast<double>(cycles) / kRealTime, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sh2LoopShortcuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
