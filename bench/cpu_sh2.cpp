@@ -108,6 +108,18 @@ void Setup(Sh2Context* c, Board* b, int slave) {
   c->R[15] = kSdram + (slave ? 0x3E000 : 0x3F000);
 }
 
+// One frame of the two CPUs as the 32X frame loop runs them; the cycles run.
+uint64_t RunFrame(Sh2Context* master, Sh2Context* slave) {
+  constexpr uint32_t kFrame = kCyclesPerLine * kLines;
+  Sh2ClearOdometer(master);
+  Sh2ClearOdometer(slave);
+  for (uint32_t t = kSlice; t < kFrame + kSlice; t += kSlice) {
+    Sh2Exec(master, t);
+    Sh2Exec(slave, t);
+  }
+  return static_cast<uint64_t>(Sh2GetOdometer(master)) + Sh2GetOdometer(slave);
+}
+
 // The two CPUs as the 32X frame loop runs them.
 void BM_Sh2PairFrame(benchmark::State& state) {
   static Sh2Context master, slave;
@@ -115,16 +127,7 @@ void BM_Sh2PairFrame(benchmark::State& state) {
   Setup(&master, &mb, 0);
   Setup(&slave, &sb, 1);
   uint64_t cycles = 0;
-  constexpr uint32_t kFrame = kCyclesPerLine * kLines;
-  for (auto _ : state) {
-    Sh2ClearOdometer(&master);
-    Sh2ClearOdometer(&slave);
-    for (uint32_t t = kSlice; t < kFrame + kSlice; t += kSlice) {
-      Sh2Exec(&master, t);
-      Sh2Exec(&slave, t);
-    }
-    cycles += Sh2GetOdometer(&master) + Sh2GetOdometer(&slave);
-  }
+  for (auto _ : state) cycles += RunFrame(&master, &slave);
   const uint8_t stopped = kSh2Sleeping | kSh2Halted | kSh2OutsideFetch;
   if ((master.Status | slave.Status) & stopped || master.R[11] == 0 || slave.R[11] == 0)
     state.SkipWithError("a CPU left the benchmark loop");
@@ -150,16 +153,7 @@ void BM_Sh2LoopShortcuts(benchmark::State& state) {
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   Sh2Shortcuts = Sh2ShortcutsRecord{state.range(0) != 0, state.range(0) != 0};
   uint64_t cycles = 0;
-  constexpr uint32_t kFrame = kCyclesPerLine * kLines;
-  for (auto _ : state) {
-    Sh2ClearOdometer(&master);
-    Sh2ClearOdometer(&slave);
-    for (uint32_t t = kSlice; t < kFrame + kSlice; t += kSlice) {
-      Sh2Exec(&master, t);
-      Sh2Exec(&slave, t);
-    }
-    cycles += Sh2GetOdometer(&master) + Sh2GetOdometer(&slave);
-  }
+  for (auto _ : state) cycles += RunFrame(&master, &slave);
   Sh2Shortcuts = saved;
   if ((master.Status | slave.Status) & (kSh2Sleeping | kSh2Halted | kSh2OutsideFetch) || master.R[2] == 0)
     state.SkipWithError("a CPU left the benchmark loop");
