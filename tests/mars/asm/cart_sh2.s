@@ -89,6 +89,14 @@ master:
         bf      5b
         mov.w   m_ack,r0
         mov.w   r0,@(14,r13)
+        ! two count-downs, then the wait for good
+        mov.w   m_delay,r5
+7:      dt      r5
+        bf      7b
+        mov.w   m_delay,r6
+8:      dt      r6
+        bf/s    8b
+        nop
 6:      bra     6b
         nop
         .align  2
@@ -108,6 +116,7 @@ m_width: .word   160
 m_ping:  .word   0x1234
 m_pong:  .word   0x5678
 m_ack:   .word   0x1ABC
+m_delay: .word   30000
 
         .org    0x800
 slave:
