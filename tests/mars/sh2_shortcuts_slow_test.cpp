@@ -1,7 +1,10 @@
 // The SH2 shortcuts change nothing: the 240p suite (walked through its
 // menus with the pad) and the 32X test cartridge run with each shortcut on
 // and with both off, and every frame's picture, sound, SDRAM, 32X frame
-// buffers and state block must match.
+// buffers and state block must match. The cartridge's master runs a DT loop
+// of each form over many slices and then waits in a BRA to itself; the
+// suite's code holds none of the four loops, so there the comparison shows
+// that the shortcuts leave everything else alone.
 #include <cstring>
 #include <string>
 #include <vector>
