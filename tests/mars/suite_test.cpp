@@ -21,7 +21,8 @@ using mars_test::Press;
 using mars_test::RunFrames;
 
 TEST_F(SuiteTest, MenuHelpAndPadMovement) {
-  // The menu loop redraws the screen once every 60 frames; the frames below
+  // A pass of the menu loop, which redraws the whole screen, takes three
+  // frames here; the frames below
   // fall where the cursor line is drawn.
   RunFrames(301);
   EXPECT_EQ(MarsRegisters.Fm, 0x80) << "the SH2s own the 32X VDP";
