@@ -22,8 +22,7 @@ using mars_test::RunFrames;
 
 TEST_F(SuiteTest, MenuHelpAndPadMovement) {
   // A pass of the menu loop, which redraws the whole screen, takes three
-  // frames here; the frames below
-  // fall where the cursor line is drawn.
+  // frames here; the frames below fall where the cursor line is drawn.
   RunFrames(301);
   EXPECT_EQ(MarsRegisters.Fm, 0x80) << "the SH2s own the 32X VDP";
   EXPECT_EQ(Vdp32xRegisters.Mode & 3, 1) << "packed-pixel picture";
