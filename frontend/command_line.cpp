@@ -1,6 +1,6 @@
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "frontend/app.h"
-#include "frontend/command_line.h"
+#include "host/command_line.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +15,7 @@
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/file_dialog_rom.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "frontend/movie_dialogs.h"
 #include "rerecord/files.h"
 #include "host/host_platform.h"

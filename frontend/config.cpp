@@ -1,4 +1,4 @@
-#include "frontend/menu.h"
+#include "host/menu.h"
 #include "frontend/config.h"
 
 #include <charconv>
@@ -21,11 +21,11 @@
 #include "video/vdp/color_tables.h"
 #include "host/command_ids.h"
 #include "frontend/config_settings.h"
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "host/ini_file.h"
 #include "frontend/language.h"
-#include "frontend/main_loop.h"
-#include "frontend/window_proc.h"
+#include "host/main_loop.h"
+#include "host/window_proc.h"
 #include "host/hotkeys.h"
 #include "host/osd.h"
 #include "host/pacing.h"

@@ -1,5 +1,5 @@
-#include "frontend/menu.h"
-#include "frontend/archive.h"
+#include "host/menu.h"
+#include "host/archive.h"
 #include "frontend/app.h"
 #include "frontend/file_dialog_rom.h"
 

@@ -1,5 +1,5 @@
-#include "frontend/menu.h"
-#include "frontend/main_loop.h"
+#include "host/menu.h"
+#include "host/main_loop.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 #include "host/run_state.h"
-#include "frontend/menu.h"
+#include "host/menu.h"
 
 #include <algorithm>
 #include <cstdio>

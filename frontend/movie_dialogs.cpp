@@ -19,7 +19,7 @@
 #include "core/system.h"
 #include "frontend/actions.h"
 #include "frontend/config.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/host_platform.h"
 #include "host/ini_file.h"

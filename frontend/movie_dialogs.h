@@ -63,8 +63,6 @@ extern void (*RecordMovieDialogHook)();
 extern bool (*FramePromptHook)(const std::string& title, const std::string& text1, const std::string& text2,
                                std::string& answer);
 
-// PlayMovieFile: "" on success, "user cancelled", or the loader's message.
-std::string PlayMovieFile(const std::string& path, bool skipChecks);
 void WatchMovieFromBeginning();
 // The movie commands; kNotAnAction-like -1000000 for other ids.
 int MovieCommand(int id);

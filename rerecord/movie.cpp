@@ -11,7 +11,7 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "host/capture.h"
 #include "host/host_platform.h"
 #include "host/osd.h"

@@ -102,3 +102,7 @@ void InstallMovieStateLink();
 extern int (*MovieMessageBox)(const std::string& text, const std::string& caption, int type);
 // Restarts the game for a movie that starts from reset (tests replace it).
 extern void (*MovieRestartGame)();
+
+// Opens a movie for playback (the Play Movie dialog first unless
+// skipChecks): "" on success, "user cancelled", or the loader's message.
+std::string PlayMovieFile(const std::string& path, bool skipChecks);

@@ -9,7 +9,7 @@
 
 #include "core/controller.h"
 #include "core/system.h"
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "frontend/archive_obtain.h"
-#include "frontend/file_dialog.h"
-#include "frontend/menu.h"
-#include "frontend/window_proc.h"
+#include "host/file_dialog.h"
+#include "host/menu.h"
+#include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/present.h"
 #include "host/run_state.h"

@@ -19,9 +19,9 @@
 #include <functional>
 #include <string>
 
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "frontend/movie_dialogs.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
 #include "core/rom.h"

@@ -14,7 +14,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/app.h"
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "frontend/file_dialog_rom.h"
 #include "frontend/glob.h"
 #include "frontend/language.h"
