@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "core/rom.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "frontend/actions.h"
 #include "frontend/movie_dialogs.h"

@@ -20,6 +20,7 @@
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "debug/hooks.h"
+#include "host/window_title.h"
 #include "host/archive.h"
 #include "frontend/app.h"
 #include "frontend/actions.h"
@@ -61,13 +62,6 @@ void StopOpenMovie() {
 // SH2 cycles per line: nearest integer, exact halves downwards.
 int32_t Sh2Cycles(double perLine, int speed) {
   return static_cast<int32_t>(std::ceil(perLine * speed / 100.0 - 0.5));
-}
-
-std::string ReduceBlanks(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  return out;
 }
 
 const char* RegionMessage() {
@@ -276,20 +270,15 @@ int SetCountry(int region) {
   if (SoundEnabled && !ReinitSoundKeepingRegisters()) return 0;
   ShowTranslated(RegionMessage());
   if (SystemFlags.LoadedGame) {
-    std::string title;
-    if (SystemFlags.Started32x)
-      title = std::string(SystemFlags.Pal ? "Kivo Quenrath mod - 32X (PAL) : "
-                              : "Kivo Quenrath mod - 32X (NTSC) : ") +
-              SystemFlags.LoadedGame->OverseasName;
-    else if (SystemFlags.CdStarted)
-      title = std::string(SystemFlags.Overseas && !SystemFlags.Pal ? "Kivo Quenrath mod - SegaCD : "
-                                           : "Kivo Quenrath mod - MegaCD : ") +
-              RomName;
-    else
-      title = std::string(SystemFlags.Overseas && !SystemFlags.Pal ? "Kivo Quenrath mod - Genesis : "
-                                           : "Kivo Quenrath mod - Megadrive : ") +
-              SystemFlags.LoadedGame->OverseasName;
-    SetMainWindowTitle(ReduceBlanks(title));
+    // The region's words in the title; here a disc's name is reduced too.
+    MachineTitle title;
+    title.Subject = SystemFlags.Started32x ? TitleSubject::k32x
+                    : SystemFlags.CdStarted ? TitleSubject::kSegaCd
+                                            : TitleSubject::kGenesis;
+    title.Overseas = SystemFlags.Overseas;
+    title.Pal = SystemFlags.Pal;
+    title.Game = SystemFlags.CdStarted && !SystemFlags.Started32x ? RomName : SystemFlags.LoadedGame->OverseasName;
+    SetMainWindowTitle(ReduceBlanks(WindowTitleText(title)));
   }
   BuildMainMenu();
   return 1;

@@ -23,6 +23,8 @@
 #include "frontend/menu_commands.h"
 #include "host/window_proc.h"
 #include "host/hotkeys.h"
+#include "host/shell_settings.h"
+#include "host/window_title.h"
 #include "host/ini_file.h"
 #include "host/input.h"
 #include "host/osd.h"
@@ -50,8 +52,26 @@ int ThreadPriority = 1;
 
 void InstallShellServices() {
   ShellServices& s = Shell;
-  s.BuildMainMenu = BuildMainMenu;
-  s.SetMainWindowTitle = SetMainWindowTitle;
+  // What the machine tells: the shell words the title, rebuilds its menu,
+  // keeps its history, and tells scripts, RAM search and the patch codes.
+  s.TitleChanged = [](const MachineTitle& title) { SetMainWindowTitle(WindowTitleText(title)); };
+  s.GameLoaded = [] {
+    PatchLoadFile();
+    BuildMainMenu();
+  };
+  s.GameStarted = [] {
+    RamSearchReset();
+    LuaRestartPendingScripts();
+  };
+  s.GameClosing = [] {
+    LuaStopAllScripts();
+    if (SystemFlags.CdStarted) Shell.BramSave();
+    Shell.SramSave();
+    PatchSaveFile();
+  };
+  s.GameClosed = ShowIdleMachineIfChosen;
+  s.GameFileOpened = KeepOpenedGameFile;
+  s.SystemChanged = BuildMainMenu;
   s.ObtainFile = ObtainFile;
   s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   s.ArchiveFormatIndex = ArchiveFormatIndex;
@@ -69,14 +89,9 @@ void InstallShellServices() {
   s.SramSave = SramSave;
   s.BramSave = BramSave;
   s.BramLoad = BramLoad;
-  s.LuaRestartPendingScripts = LuaRestartPendingScripts;
-  s.LuaStopAllScripts = LuaStopAllScripts;
   s.PatchApplyFrame = PatchApplyFrame;
   s.PatchFilterRamWrite = PatchFilterRamWrite;
-  s.PatchLoadFile = PatchLoadFile;
-  s.PatchSaveFile = PatchSaveFile;
   s.UpdateRamTools = UpdateRamTools;
-  s.RamSearchReset = RamSearchReset;
   s.PickDiscImage = [](std::string& path) {
     if (MovieStatus == kMoviePlaying) return false;
     FileDialogRequest request;

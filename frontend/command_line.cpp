@@ -10,6 +10,7 @@
 #include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/config.h"

@@ -7,6 +7,7 @@
 
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "frontend/actions.h"
 #include "frontend/config_settings.h"

@@ -9,6 +9,7 @@
 #include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "debug/hooks.h"
 #include "host/command_ids.h"

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/rom.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "host/archive.h"

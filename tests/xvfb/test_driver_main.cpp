@@ -67,6 +67,7 @@
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "segacd/cd_memory.h"

@@ -6,7 +6,10 @@
 #include "core/main_bus.h"
 #include "core/settings.h"
 #include "fakes/trace.h"
+#include "core/system.h"
 #include "host/capture.h"
+#include "host/shell_settings.h"
+#include "host/window_title.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_main_map.h"
@@ -20,6 +23,7 @@ void SetMainWindowTitle(const std::string& title) {
   fake::Title = title;
   Log("title " + title);
 }
+void ShowTitle(const MachineTitle& title) { SetMainWindowTitle(WindowTitleText(title)); }
 bool ObtainFile(const char*, std::string& displayName, const std::string& path,
                 std::string& fileName, const char* const*, int) {
   std::string plain = path.substr(0, path.find('|'));
@@ -90,8 +94,25 @@ void SoundRestart() {}
 // The core's requests go to the recording fakes.
 const bool gInstalled = [] {
   ShellServices& s = Shell;
-  s.BuildMainMenu = BuildMainMenu;
-  s.SetMainWindowTitle = SetMainWindowTitle;
+  // The events, acted on as the shell does, in the fakes' words.
+  s.TitleChanged = ShowTitle;
+  s.GameLoaded = [] {
+    PatchLoadFile();
+    BuildMainMenu();
+  };
+  s.GameStarted = [] {
+    RamSearchReset();
+    LuaRestartPendingScripts();
+  };
+  s.GameClosing = [] {
+    LuaStopAllScripts();
+    if (SystemFlags.CdStarted) Shell.BramSave();
+    Shell.SramSave();
+    PatchSaveFile();
+  };
+  s.GameClosed = ShowIdleMachineIfChosen;
+  s.GameFileOpened = KeepOpenedGameFile;
+  s.SystemChanged = BuildMainMenu;
   s.ObtainFile = ObtainFile;
   s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   s.ArchiveFormatIndex = ArchiveFormatIndex;
@@ -103,14 +124,9 @@ const bool gInstalled = [] {
   s.SramLoad = SramLoad;
   s.SramSave = SramSave;
   s.BramSave = BramSave;
-  s.LuaRestartPendingScripts = LuaRestartPendingScripts;
-  s.LuaStopAllScripts = LuaStopAllScripts;
   s.PatchApplyFrame = PatchApplyFrame;
   s.PatchFilterRamWrite = PatchFilterRamWrite;
-  s.PatchLoadFile = PatchLoadFile;
-  s.PatchSaveFile = PatchSaveFile;
   s.UpdateRamTools = UpdateRamTools;
-  s.RamSearchReset = RamSearchReset;
   return true;
 }();
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "frontend/app.h"
 #include "host/command_line.h"

@@ -16,6 +16,7 @@
 #include "core/controller.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "frontend/app.h"
 #include "frontend/config.h"

@@ -12,6 +12,7 @@
 
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/dialogs.h"

@@ -14,6 +14,7 @@
 #include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "debug/hooks.h"
 #include "frontend/app.h"

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/app.h"
