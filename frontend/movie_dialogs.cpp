@@ -203,6 +203,7 @@ void PlayMovieDialogMovieChanged(PlayMovieDialogModel& d) {
   d.SavestateNote = m.StartsFromState ? "Savestate required !" : "";
   d.PlayersNote = m.ThreePlayers ? "3 players movie.  Configure controllers with Teamplay and 3 buttons setting" : "";
   d.Fps = !m.Valid ? "0" : m.Pal ? "50" : "60";
+  d.LengthNote = m.Valid && m.CutShort ? "Warning: " + MovieCutShortText(m.Length) + "." : "";
   if (!d.StateFile.empty()) PlayMovieDialogStateChanged(d);
   UpdatePlayEnabled(d);
   if (m.Valid && MovieDefaultReadOnly && MovieProbe.ReadOnly == 0) MovieProbe.ReadOnly = 1;
@@ -223,6 +224,10 @@ void PlayMovieDialogStateChanged(PlayMovieDialogModel& d) {
   }
   // Any touch of the state box chooses the savestate start.
   PlayMovieDialogChooseStart(d, true);
+}
+
+void PlayMovieDialogStateFocused(PlayMovieDialogModel& d) {
+  if (!d.StateFile.empty() || MovieProbe.StartsFromState) PlayMovieDialogStateChanged(d);
 }
 
 void PlayMovieDialogChooseStart(PlayMovieDialogModel& d, bool fromSavestate) {
@@ -503,8 +508,10 @@ int RecordNewMovie() {
   MovieResumePending = 0;
   MovieStatus = Movie.Status;
   MovieFileName = Movie.Name;
+  // A movie keeps the pause it started in: the message says so.
+  const std::string paused = EmulationPaused ? "; Paused" : "";
   if (fromNow) {
-    ShowTranslated("Recording from now");
+    ShowMessage(ActionText("Recording from now", "Recording from now") + paused);
   } else {
     {
       LuaKeepScriptsAcrossGameChange keep;
@@ -513,7 +520,7 @@ int RecordNewMovie() {
     std::memset(Sram, 0, kSramSize);
     if (SystemFlags.CdStarted) BramFormat();
     CounterReset();
-    ShowTranslated("Recording from start");
+    ShowMessage(ActionText("Recording from start", "Recording from start") + paused);
   }
   BuildMainMenu();
   LuaCallRegistered(CALL_ONSTART);

@@ -31,11 +31,17 @@ struct PlayMovieDialogModel {
   // Shown fields.
   std::string Length, Rerecords, Minutes, Seconds, Signature, Notes, Pad1, Pad2, ControllerNote, SavestateNote,
       PlayersNote, Fps, StateFrame, StateNote;
+  // A file cut short: which frames play.
+  std::string LengthNote;
   bool PlayEnabled = false, ResumeEnabled = false, ClearSramEnabled = true, ShowWarningPicture = false;
 };
 void PlayMovieDialogInit(PlayMovieDialogModel& d);
 void PlayMovieDialogMovieChanged(PlayMovieDialogModel& d);
 void PlayMovieDialogStateChanged(PlayMovieDialogModel& d);
+// The state box taking the focus: it chooses the savestate start only when
+// it names a state or the movie needs one (a movie from power-on stays on
+// its start).
+void PlayMovieDialogStateFocused(PlayMovieDialogModel& d);
 // A file dropped on the dialog: its name becomes the movie file, parsed at once.
 void PlayMovieDialogDropped(PlayMovieDialogModel& d, const std::string& path);
 void PlayMovieDialogChooseStart(PlayMovieDialogModel& d, bool fromSavestate);

@@ -93,6 +93,11 @@ void WriteFrame(uint32_t n, const uint8_t b[3]) {
   std::fwrite(b, 1, 3, Movie.File);
 }
 
+// "Movie finished", and why it ended early when its file was cut short.
+std::string MovieFinishedText() {
+  return Movie.CutShort ? "Movie finished: " + MovieCutShortText(Movie.Length) : std::string("Movie finished");
+}
+
 uint32_t LargestMark() {
   uint32_t m = std::max(MovieTrackMarks[0], MovieTrackMarks[1]);
   if (Movie.ThreePlayers) m = std::max(m, MovieTrackMarks[2]);
@@ -246,6 +251,11 @@ std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecord
   return text;
 }
 
+std::string MovieCutShortText(uint32_t length) {
+  return "the file ends inside frame " + std::to_string(uint64_t{length} + 1) +
+         ": the movie is shorter than it was recorded, and its " + std::to_string(length) + " whole frames play";
+}
+
 std::string MovieBackupName(const std::string& name, const char* letters) {
   std::string base = name;
   for (char& c : base)
@@ -329,10 +339,13 @@ void StartMoviePlayback() {
     ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
   }
   SyncStatus();
-  if (status == kMoviePlaying)
-    ShowMessage(MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal));
-  else
-    ShowMessage("Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".");
+  std::string message = status == kMoviePlaying
+                            ? MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal)
+                            : "Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".";
+  if (status == kMoviePlaying && Movie.CutShort) message += " Warning: " + MovieCutShortText(Movie.Length) + ".";
+  // A movie keeps the pause it started in: the message says so.
+  if (EmulationPaused) message += "; Paused";
+  ShowMessage(message);
   BuildMainMenu();
   LuaCallRegistered(CALL_ONSTART);
 }
@@ -361,7 +374,7 @@ void MoviePlayFrame() {
   if (uint64_t{FrameCount} + 1 >= Movie.Length) {
     if (MovieAutoClose) {
       Movie.Status = kMovieFinished;
-      ShowMessage("Movie finished");
+      ShowMessage(MovieFinishedText());
       MenuDirty = 1;
       MovieStop();
     } else {
@@ -380,7 +393,7 @@ void MoviePlayFrame() {
         MovieResumePending = 1;
       } else {
         Movie.Status = kMovieFinished;
-        ShowMessage("Movie finished");
+        ShowMessage(MovieFinishedText());
         MenuDirty = 1;
       }
       SyncStatus();

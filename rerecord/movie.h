@@ -43,6 +43,9 @@ struct MovieRecordData {
   bool Pal = false, StartsFromState = false, ThreePlayers = false;
   bool ClearSram = true;
   bool RecordedSinceOpen = false;
+  // The file ends inside a frame: it was cut short after Length whole frames
+  // (the recorder writes whole frames only).
+  bool CutShort = false;
   std::string Path;  // the file actually opened
   uint8_t OptionFlags[kMovieOptionFlagCount] = {};
 };
@@ -94,6 +97,9 @@ uint64_t MovieFileFrames();
 bool MovieReadFrame(uint32_t n, uint8_t out[3]);
 // The message "... %d min %2.2f s" of a movie start.
 std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecords, bool pal);
+// What a movie whose file was cut short says of it: the whole frames that
+// play and the frame the file ends in.
+std::string MovieCutShortText(uint32_t length);
 // Counted players: 3 in a three-player movie, else 2; the mask of them.
 int MovieCountedMask();
 // Installs the movie's part of loading and saving states.

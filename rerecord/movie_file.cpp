@@ -84,6 +84,7 @@ int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize)
   m.Version = head[15] - '0';
   m.Rerecords = Le32(head + 16);
   m.Length = static_cast<uint32_t>(frames);
+  m.CutShort = (fileSize - kMovieHeaderSize) % 3 != 0;
   if (m.Version < 9) {
     std::snprintf(m.Description, sizeof m.Description, "%s", "None.  Movie version earlier than TEST9.");
     m.Pad1Type = m.Pad2Type = 0;

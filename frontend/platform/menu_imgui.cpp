@@ -81,7 +81,7 @@ void DrawTopLevel() {
 // so (it is drawn over the picture only: screenshots and AVI frames do not
 // carry it).
 void DrawPausedMark() {
-  if (!EmulationPaused || !SystemFlags.GenesisStarted) return;
+  if (!EmulationPaused || !(SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x)) return;
   const char* text = "Paused";
   ImVec2 size = ImGui::CalcTextSize(text);
   ImGuiViewport* v = ImGui::GetMainViewport();
