@@ -56,7 +56,7 @@ namespace {
 constexpr int kCallOnStart = 6;
 
 void StopOpenMovie() {
-  if (Movie.File || Movie.Status != kMovieNone) MovieStop();
+  if (MovieActive()) MovieStop();
 }
 
 // SH2 cycles per line: nearest integer, exact halves downwards.
@@ -181,14 +181,7 @@ int SetCdRamCart(int code) {
 
 int HardReset() {
   if (!SystemFlags.LoadedGame) return 0;
-  if (Movie.File && MovieAutoClose) {
-    MovieStop();
-    Movie.Status = kMovieNone;
-    MovieStatus = kMovieNone;
-  } else if (Movie.Status == kMovieRecording && Movie.ReadOnly) {
-    Movie.Status = kMoviePlaying;
-    MovieStatus = kMoviePlaying;
-  }
+  MovieAtHardReset(MovieAutoClose);
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
   // The 32X and CD systems reset with their add-ons; a Genesis game here.

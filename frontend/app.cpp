@@ -21,6 +21,7 @@
 #include "frontend/config.h"
 #include "host/main_loop.h"
 #include "frontend/menu_commands.h"
+#include "frontend/movie_dialogs.h"
 #include "host/window_proc.h"
 #include "host/hotkeys.h"
 #include "host/shell_settings.h"
@@ -32,6 +33,7 @@
 #include "host/capture.h"
 #include "host/pacing.h"
 #include "host/run_state.h"
+#include "lua/host.h"
 #include "lua/lua.h"
 #include "host/menu.h"
 #include "rerecord/rerecord.h"
@@ -114,8 +116,10 @@ void InstallShellServices() {
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
   InstallMovieStateLink();
-  MenuLink.MovieFileOpen = [] { return Movie.File != nullptr; };
-  MenuLink.MovieThreePlayers = [] { return Movie.ThreePlayers; };
+  MenuLink.MovieFileOpen = MovieFileOpen;
+  MenuLink.MovieThreePlayers = MovieThreePlayers;
+  // Scripts play movies as the command line does.
+  LuaMovie.Play = [](const std::string& name) { return PlayMovieFile(name, true); };
   MenuLink.MovieTrackFlags = [] { return MovieTrackFlags; };
   InstallScriptHost();
 }

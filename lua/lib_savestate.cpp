@@ -303,20 +303,12 @@ namespace {
 // The movie library's link to the player, unless something else set it.
 void LinkMoviePlayer() {
   if (LuaMovie.Rerecords) return;
-  LuaMovie.Rerecords = [] { return Movie.Rerecords; };
-  LuaMovie.SetRerecords = [](uint32_t n) { Movie.Rerecords = n; };
-  LuaMovie.ReadOnlyMode = [] { return Movie.ReadOnly; };
-  LuaMovie.SetReadOnlyMode = [](int mode) { Movie.ReadOnly = mode; };
-  LuaMovie.Play = [](const std::string& name) {
-    const std::string error = PlayMovieFile(name, true);
-    return error;
-  };
-  LuaMovie.Replay = [] {
-    MovieCloseFile(Movie);
-    Movie.Status = kMoviePlaying;
-    StartMoviePlayback();
-  };
-  LuaMovie.Stop = [] { MovieStop(); };
+  LuaMovie.Rerecords = MovieRerecordCount;
+  LuaMovie.SetRerecords = MovieSetRerecordCount;
+  LuaMovie.ReadOnlyMode = MovieReadOnlyMode;
+  LuaMovie.SetReadOnlyMode = MovieSetReadOnlyMode;
+  LuaMovie.Replay = MovieReplayFromStart;
+  LuaMovie.Stop = MovieStop;
 }
 }  // namespace
 

@@ -80,17 +80,8 @@ void SyncStatus() {
 }
 
 void WriteFrame(uint32_t n, const uint8_t b[3]) {
-  if (!Movie.File || Movie.ReadOnly == 2) return;
-  // A frame beyond the end of the file: the gap is filled with released
-  // frames so that every frame before it stays readable.
-  uint64_t have = MovieFileFrames();
-  if (have < n) {
-    std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize + 3 * have), SEEK_SET);
-    static const uint8_t released[3] = {0xFF, 0xFF, 0xFF};
-    for (; have < n; ++have) std::fwrite(released, 1, 3, Movie.File);
-  }
-  std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize + 3ull * n), SEEK_SET);
-  std::fwrite(b, 1, 3, Movie.File);
+  if (Movie.ReadOnly == 2) return;
+  Movie.File.WriteFrame(n, b);
 }
 
 // "Movie finished", and why it ended early when its file was cut short.
@@ -130,10 +121,8 @@ bool StateReadFrames(uint32_t count, uint8_t* out) {
 }
 
 void StateWriteFrames(uint32_t count, const uint8_t* in) {
-  if (!Movie.File || Movie.ReadOnly == 2) return;
-  std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize), SEEK_SET);
-  std::fwrite(in, 1, 3ull * count, Movie.File);
-  std::fflush(Movie.File);
+  if (Movie.ReadOnly == 2) return;
+  Movie.File.WriteFrames(count, in);
 }
 
 void StateBeforeLoad() {
@@ -279,12 +268,8 @@ void MovieTruncateToFrame() {
   MovieWriteHeader(Movie);
   // The cut movie is written beside the old one and replaces it whole.
   if (!MovieWriteCopy(Movie.Path)) return;
-  std::fclose(Movie.File);
-  Movie.File = std::fopen(Movie.Path.c_str(), "r+b");
-  if (!Movie.File) {
-    Movie.File = std::fopen(Movie.Path.c_str(), "rb");
-    if (Movie.File) Movie.ReadOnly = 2;
-  }
+  bool writable = false;
+  if (Movie.File.Open(Movie.Path, writable) && !writable) Movie.ReadOnly = 2;
   SyncStatus();
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "rerecord/movie_file.h"
+
 constexpr size_t kMovieHeaderSize = 64;
 constexpr int kMovieOptionFlagCount = 104;
 // A movie longer than this (about 77 hours at 60 frames) is refused as damaged.
@@ -25,7 +27,7 @@ constexpr uint64_t kMovieMaxFrames = 1u << 24;
 
 struct MovieRecordData {
   int Status = 0;          // kMovieNone .. kMovieFinished
-  std::FILE* File = nullptr;
+  MovieFile File;
   int ReadOnly = 0;        // 0 editable, 1 read-only, 2 forced (the file cannot be written)
   uint32_t Length = 0;     // frames
   std::string Name;        // as opened (an archive member: "archive|member")
@@ -109,6 +111,83 @@ extern int (*MovieMessageBox)(const std::string& text, const std::string& captio
 // Restarts the game for a movie that starts from reset (tests replace it).
 extern void (*MovieRestartGame)();
 
-// Opens a movie for playback (the Play Movie dialog first unless
-// skipChecks): "" on success, "user cancelled", or the loader's message.
-std::string PlayMovieFile(const std::string& path, bool skipChecks);
+// A new movie file holding m's header alone, written atomically under m's
+// name; false when it cannot be written.
+bool MovieCreateFile(const MovieRecordData& m);
+
+// ---- What the dialogs, the command line, scripts and commands ask ----------
+// (They call these and never reach into the record or its file.)
+
+// The probe: a second record that only inspects a file for the dialogs.
+extern MovieRecordData MovieProbe;
+void MovieProbeReset();
+// Makes a relative path absolute against the program folder and reads the
+// header into the probe; the header status (0, -1, -2, -3, -4).
+int MovieProbeForDialog(std::string& path);
+// The message for a probe that cannot be played (first16: the file's first
+// bytes), and the same with the bytes read from path.
+std::string FormatMovieLoadError(int status, const std::string& path, const std::string& first16);
+std::string MovieProbeError(int status, const std::string& path);
+// The probe's start state: read from a state file and checked against the
+// movie's length.
+enum class MovieStateCheck { kValid, kAfterEnd, kInvalid };
+MovieStateCheck MovieProbeReadState(const std::string& stateName);
+void MovieProbeChooseStart(bool fromSavestate);
+void MovieProbeToggleReadOnly();
+void MovieProbeToggleClearSram();
+// "Movie Default Read Only" makes a valid editable probe read-only.
+void MovieProbeDefaultReadOnly();
+// name in the "Movie path" folder (taken against the program folder), the
+// folder written plainly: no "./" or ".." parts, one separator before name.
+std::string MovieFolderFile(const std::string& name);
+
+// The probe becomes the movie, playing (the pads follow its header); false
+// when the probe is not valid. MovieAcceptProbe first takes the start state
+// the dialog chose; ...ForResume makes it record from its state.
+bool MovieAcceptForPlayback();
+bool MovieAcceptProbe();
+bool MovieAcceptProbeForResume();
+// The movie at path, checked and taken for playback (a movie from a state
+// needs its "[KMV].kst" state): "" or the loader's message.
+std::string MovieTakeFileForPlayback(const std::string& path);
+// A recording movie writes its header before another one is chosen.
+void MovieKeepRecordingHeader();
+// A start given up (cancelled): no movie status.
+void MovieCancelStart();
+// Record New Movie: the record set up from the dialog's answers, then its
+// file made and the recording started (from now with a start state, or from
+// a restart). counterReset clears the frame counters.
+void MovieSetUpRecording(const std::string& name, const std::string& author, bool threePlayers, bool fromNow);
+enum class MovieRecordStart { kRefused, kFileError, kFromNow, kFromStart };
+MovieRecordStart MovieBeginRecording(void (*counterReset)());
+// After the start's message: the menu and the scripts' start callbacks.
+void MovieRecordingStarted();
+
+// The open movie.
+bool MovieFileOpen();
+bool MovieActive();  // a file open or a status other than none
+bool MovieThreePlayers();
+uint32_t MovieRerecordCount();
+void MovieSetRerecordCount(uint32_t n);
+int MovieReadOnlyMode();
+void MovieSetReadOnlyMode(int mode);
+// The command line's "-readwrite".
+void MovieMakeEditable();
+// The read-only switch, with its message.
+void MovieToggleReadOnly();
+enum class MovieResume { kNotPlaying, kReadOnly, kResumed };
+MovieResume MovieResumeRecording();
+// Stops the movie and leaves no status.
+void MovieStopAndForget();
+// A hard reset: "Movie Auto Close" stops the movie, a read-only recording
+// movie plays on.
+void MovieAtHardReset(int autoClose);
+// The movie again from its start (Watch From Beginning needs a game).
+void WatchMovieFromBeginning();
+void MovieReplayFromStart();
+// The track commands (all, one player, previous, next).
+int MovieTrackCommand(int id);
+// The input splice: the tail from frame F kept aside (false when no
+// temporary file can be made), then put back after the rerecorded part.
+bool SpliceStart(uint32_t frame);
+void SpliceFinish();
