@@ -245,15 +245,6 @@ std::string MovieCutShortText(uint32_t length) {
          ": the movie is shorter than it was recorded, and its " + std::to_string(length) + " whole frames play";
 }
 
-std::string MovieBackupName(const std::string& name, const char* letters) {
-  std::string base = name;
-  for (char& c : base)
-    if (c == '|') c = '_';
-  if (base.size() > 3) base = base.substr(0, base.size() - 3);
-  else base += ".";
-  return base + letters + ".kmv";
-}
-
 void MovieBackup() {
   if (!Movie.File) return;
   const std::string name = MovieBackupName(Movie.Name);

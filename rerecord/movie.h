@@ -1,31 +1,17 @@
-// Input movies (.kmv): the file layout, the movie record, recording and
-// playback frame by frame, rerecords, track marks per player, backups and
-// the movie side of loading states.
-//
-// File layout (little-endian):
-//   0   15  "Kivo Movie TEST" (readers check "Kivo Movie" only)
-//   15   1  version character, version = character - '0' ('A' = 17)
-//   16   4  rerecord count
-//   20   2  pad types of players 1 and 2, '3' or '6' (version 9 on)
-//   22   1  flags (version 17 on): bit 7 PAL, bit 6 from a state, bit 5 three
-//           players; bits 0-4 are kept as found
-//   23   1  reserved
-//   24  40  description, NUL, then up to 13 option bytes
-//   64  3n  frames (a set bit is a released button)
+// Input movies: the movie record (what its .kmv header says, from
+// rerecord/movie_file.h, and the run of it), recording and playback frame by
+// frame, rerecords, track marks per player, and the movie side of loading
+// states.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "rerecord/movie_file.h"
 
-constexpr size_t kMovieHeaderSize = 64;
-constexpr int kMovieOptionFlagCount = 104;
-// A movie longer than this (about 77 hours at 60 frames) is refused as damaged.
-constexpr uint64_t kMovieMaxFrames = 1u << 24;
-
-struct MovieRecordData {
+// The movie: its header, and its run (status, read-only mode, length, the
+// file it was opened under and the start state the dialogs chose).
+struct MovieRecordData : MovieHeader {
   int Status = 0;          // kMovieNone .. kMovieFinished
   MovieFile File;
   int ReadOnly = 0;        // 0 editable, 1 read-only, 2 forced (the file cannot be written)
@@ -35,21 +21,14 @@ struct MovieRecordData {
   std::string StateName;
   uint32_t StateFrame = 0;
   int LastStatus = 0;
-  char Signature[17] = {};
-  uint32_t Rerecords = 0;
-  char Description[41] = {};
-  int Pad1Type = 6, Pad2Type = 3;
-  int Version = 17;
   bool Valid = false;
   bool HasState = false;
-  bool Pal = false, StartsFromState = false, ThreePlayers = false;
   bool ClearSram = true;
   bool RecordedSinceOpen = false;
   // The file ends inside a frame: it was cut short after Length whole frames
   // (the recorder writes whole frames only).
   bool CutShort = false;
   std::string Path;  // the file actually opened
-  uint8_t OptionFlags[kMovieOptionFlagCount] = {};
 };
 
 extern MovieRecordData Movie;
@@ -63,19 +42,17 @@ extern std::string MovieError;
 
 void MovieInit(MovieRecordData& m);
 // 0 read, -1 cannot be opened, -2 shorter than 64 bytes, -3 wrong signature,
-// -4 damaged (the frames do not fit the file, or an impossible length).
+// -4 damaged (the frames do not fit the file, or an impossible length); the
+// header, the length and the cut mark go into m.
 int MovieReadHeader(MovieRecordData& m, const std::string& name);
 // Parses a header from bytes (the file's size given): the same results.
 int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize);
-// The 64 header bytes of m over header (bytes 0-15 and 23 left as they are
-// unless the signature is set).
-void MovieBuildHeader(const MovieRecordData& m, uint8_t header[64]);
+// The header of m, with the pads as the ports stand and its options, over
+// the open file's header.
 void MovieWriteHeader(MovieRecordData& m);
 bool MovieOpenFile(MovieRecordData& m);
 int MovieCloseFile(MovieRecordData& m);
 void MovieCopy(const MovieRecordData& from, MovieRecordData& to, bool global);
-void MoviePackOptions(const uint8_t flags[kMovieOptionFlagCount], uint8_t out[13]);
-void MovieUnpackOptions(const uint8_t* in, int bytes, uint8_t flags[kMovieOptionFlagCount]);
 void MovieStoreOptions(MovieRecordData& m);
 void MovieApplyOptions(MovieRecordData& m);
 void MovieReadStateFrame(MovieRecordData& m, const std::string& stateName);
@@ -90,9 +67,6 @@ void MovieTruncateToFrame();
 // Writes the open movie (header and Length frames) to name, atomically.
 bool MovieWriteCopy(const std::string& name);
 void MovieBackup();
-// "run.kmv" -> "run.bak.kmv"; names of three characters or fewer get
-// ".bak.kmv" appended.
-std::string MovieBackupName(const std::string& name, const char* letters = "bak");
 // Frames actually in the open movie's file.
 uint64_t MovieFileFrames();
 // Reads frame n (false beyond the file).

@@ -228,7 +228,7 @@ int MovieReadHeader(MovieRecordData& m, const std::string& name) {
   return r;
 }
 
-void MovieBuildHeader(const MovieRecordData& m, uint8_t header[64]) {
+void MovieBuildHeader(const MovieHeader& m, uint8_t header[64]) {
   PutLe32(header + 16, m.Rerecords);
   if (m.Version >= 9) {
     header[20] = m.Pad1Type == 3 ? '3' : '6';
@@ -257,6 +257,15 @@ void MovieWriteHeader(MovieRecordData& m) {
   if (!m.File.ReadHeader(header)) std::memcpy(header, m.Signature[0] ? m.Signature : "Kivo Movie TESTA", 16);
   MovieBuildHeader(m, header);
   m.File.WriteHeader(header);
+}
+
+std::string MovieBackupName(const std::string& name, const char* letters) {
+  std::string base = name;
+  for (char& c : base)
+    if (c == '|') c = '_';
+  if (base.size() > 3) base = base.substr(0, base.size() - 3);
+  else base += ".";
+  return base + letters + ".kmv";
 }
 
 void MoviePackOptions(const uint8_t flags[kMovieOptionFlagCount], uint8_t out[13]) {
