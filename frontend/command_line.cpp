@@ -238,12 +238,11 @@ FileKind SniffFileType(const std::string& extension, const std::string& path) {
   unsigned char head[10] = {};
   long long size = 0;
   if (std::FILE* f = std::fopen(ResolveProgramPath(path).c_str(), "rb")) {
-    size_t got = std::fread(head, 1, sizeof head, f);
-    (void)got;
+    const size_t got = std::fread(head, 1, sizeof head, f);
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::fclose(f);
     if (head[1] == 0x53 && head[2] == 0x54 && head[3] == 0x40 && head[4] == 0xE0) return kFileState;
-    if (std::memcmp(head, "Kivo Movie", 10) == 0) return kFileMovie;
+    if (MovieSignatureMatches(head, got)) return kFileMovie;
     if (head[0] == 0x1B && head[1] == 'L' && head[2] == 'u' && head[3] == 'a') return kFileScript;
   }
   std::string e = Lower(extension);

@@ -165,3 +165,10 @@ int MovieTrackCommand(int id);
 // temporary file can be made), then put back after the rerecorded part.
 bool SpliceStart(uint32_t frame);
 void SpliceFinish();
+// A splice session given up: the movie is put back from its ".spl.kmv"
+// backup. The backup must be a movie file and the target a ".kmv" name, so
+// that the file cannot steer other files.
+bool MovieRestoreSpliceBackup(const std::string& movie);
+// Only the splice's own temporary file may be deleted: a "KMtmp" file
+// directly in the program folder, whatever a configuration file names.
+void MovieDeleteSpliceTempFile(const std::string& name);

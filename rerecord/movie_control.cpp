@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/controller.h"
 #include "core/memory.h"
 #include "core/rom.h"
+#include "core/services.h"
 #include "core/settings.h"
 #include "core/system.h"
 #include "host/command_ids.h"
@@ -67,6 +70,22 @@ void SaveSpliceKeys() {
   ini.SetInt("Splice", "SpliceFrame", SpliceFrame);
   ini.SetString("Splice", "TempFile", SpliceTempName);
   ini.Save(cfg);
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char a = s[s.size() - n + i], b = suffix[i];
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::string FilePart(const std::string& p) {
+  size_t s = p.find_last_of("/\\");
+  return s == std::string::npos ? p : p.substr(s + 1);
 }
 
 void NoMovieStatus() {
@@ -444,4 +463,43 @@ void SpliceFinish() {
   SpliceTempName.clear();
   SaveSpliceKeys();
   MenuDirty = 1;
+}
+
+void MovieDeleteSpliceTempFile(const std::string& name) {
+  if (name.empty()) return;
+  std::string file = FilePart(name);
+  if (file.rfind("KMtmp", 0) != 0) return;
+  std::string folder = name.substr(0, name.size() - file.size());
+  std::string resolvedFolder = ResolveProgramPath(folder.empty() ? std::string(".") : folder);
+  char a[4096], b[4096];
+  if (!realpath(resolvedFolder.c_str(), a) || !realpath(ProgramFolder.empty() ? "." : ProgramFolder.c_str(), b)) return;
+  if (std::strcmp(a, b) != 0) return;
+  std::string path = std::string(b) + "/" + file;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+}
+
+bool MovieRestoreSpliceBackup(const std::string& movie) {
+  if (!EndsWithNoCase(movie, ".kmv")) return false;
+  std::string backup = movie.substr(0, movie.size() - 3) + "spl.kmv";
+  std::string backupPath = ResolveProgramPath(backup);
+  std::ifstream in(backupPath, std::ios::binary);
+  if (!in) return false;
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  if (!MovieSignatureMatches(reinterpret_cast<const uint8_t*>(data.data()), data.size())) return false;
+  std::string target = ResolveProgramPath(movie);
+  std::string tmp = target + ".restore";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out) return false;
+  }
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  ::unlink(backupPath.c_str());
+  return true;
 }

@@ -167,9 +167,13 @@ void MovieInit(MovieRecordData& m) {
   m.Pal = SystemFlags.Pal != 0;
 }
 
+bool MovieSignatureMatches(const uint8_t* head, size_t size) {
+  return size >= 10 && std::memcmp(head, "Kivo Movie", 10) == 0;
+}
+
 int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize) {
   if (fileSize < kMovieHeaderSize) return -2;
-  if (std::memcmp(head, "Kivo Movie", 10) != 0) return -3;
+  if (!MovieSignatureMatches(head, kMovieHeaderSize)) return -3;
   const uint64_t frames = (fileSize - kMovieHeaderSize) / 3;
   if (frames > kMovieMaxFrames) return -4;
   std::memcpy(m.Signature, head, 16);

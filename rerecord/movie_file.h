@@ -34,6 +34,8 @@ struct MovieHeader {
   uint8_t OptionFlags[kMovieOptionFlagCount] = {};
 };
 
+// Whether the first bytes of a file (size of them) are a movie's signature.
+bool MovieSignatureMatches(const uint8_t* head, size_t size);
 // The 64 header bytes of h over header (bytes 0-15 and 23 left as they are
 // unless the signature is set).
 void MovieBuildHeader(const MovieHeader& h, uint8_t header[64]);
