@@ -24,6 +24,7 @@
 #include "frontend/movie_dialogs.h"
 #include "host/window_proc.h"
 #include "host/hotkeys.h"
+#include "host/machine_events.h"
 #include "host/shell_settings.h"
 #include "host/window_title.h"
 #include "host/ini_file.h"
@@ -56,24 +57,7 @@ void InstallShellServices() {
   ShellServices& s = Shell;
   // What the machine tells: the shell words the title, rebuilds its menu,
   // keeps its history, and tells scripts, RAM search and the patch codes.
-  s.TitleChanged = [](const MachineTitle& title) { SetMainWindowTitle(WindowTitleText(title)); };
-  s.GameLoaded = [] {
-    PatchLoadFile();
-    BuildMainMenu();
-  };
-  s.GameStarted = [] {
-    RamSearchReset();
-    LuaRestartPendingScripts();
-  };
-  s.GameClosing = [] {
-    LuaStopAllScripts();
-    if (SystemFlags.CdStarted) Shell.BramSave();
-    Shell.SramSave();
-    PatchSaveFile();
-  };
-  s.GameClosed = ShowIdleMachineIfChosen;
-  s.GameFileOpened = KeepOpenedGameFile;
-  s.SystemChanged = BuildMainMenu;
+  InstallMachineEvents(s);
   s.ObtainFile = ObtainFile;
   s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   s.ArchiveFormatIndex = ArchiveFormatIndex;

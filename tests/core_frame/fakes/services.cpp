@@ -8,8 +8,7 @@
 #include "fakes/trace.h"
 #include "core/system.h"
 #include "host/capture.h"
-#include "host/shell_settings.h"
-#include "host/window_title.h"
+#include "host/machine_events.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_main_map.h"
@@ -23,7 +22,6 @@ void SetMainWindowTitle(const std::string& title) {
   fake::Title = title;
   Log("title " + title);
 }
-void ShowTitle(const MachineTitle& title) { SetMainWindowTitle(WindowTitleText(title)); }
 bool ObtainFile(const char*, std::string& displayName, const std::string& path,
                 std::string& fileName, const char* const*, int) {
   std::string plain = path.substr(0, path.find('|'));
@@ -94,25 +92,8 @@ void SoundRestart() {}
 // The core's requests go to the recording fakes.
 const bool gInstalled = [] {
   ShellServices& s = Shell;
-  // The events, acted on as the shell does, in the fakes' words.
-  s.TitleChanged = ShowTitle;
-  s.GameLoaded = [] {
-    PatchLoadFile();
-    BuildMainMenu();
-  };
-  s.GameStarted = [] {
-    RamSearchReset();
-    LuaRestartPendingScripts();
-  };
-  s.GameClosing = [] {
-    LuaStopAllScripts();
-    if (SystemFlags.CdStarted) Shell.BramSave();
-    Shell.SramSave();
-    PatchSaveFile();
-  };
-  s.GameClosed = ShowIdleMachineIfChosen;
-  s.GameFileOpened = KeepOpenedGameFile;
-  s.SystemChanged = BuildMainMenu;
+  // The events, acted on by the shell's own handlers over the fakes.
+  InstallMachineEvents(s);
   s.ObtainFile = ObtainFile;
   s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   s.ArchiveFormatIndex = ArchiveFormatIndex;
