@@ -92,8 +92,9 @@ bool MovieCreateFile(const MovieRecordData& m);
 // ---- What the dialogs, the command line, scripts and commands ask ----------
 // (They call these and never reach into the record or its file.)
 
-// The probe: a second record that only inspects a file for the dialogs.
-extern MovieRecordData MovieProbe;
+// The probe: a second record that only inspects a file for the dialogs,
+// which read it and change it through the calls below.
+extern const MovieRecordData& MovieProbe;
 void MovieProbeReset();
 // Makes a relative path absolute against the program folder and reads the
 // header into the probe; the header status (0, -1, -2, -3, -4).

@@ -35,7 +35,10 @@
 extern int AutoBackupEnabled;
 extern int MenuDirty;
 
-MovieRecordData MovieProbe;
+namespace {
+MovieRecordData Probe;
+}  // namespace
+const MovieRecordData& MovieProbe = Probe;
 
 namespace {
 
@@ -44,9 +47,9 @@ int PortPadType(const ControllerPort& p) { return (p.PadType & 1) ? 6 : 3; }
 bool WriteProtected(const std::string& path) { return !path.empty() && ::access(path.c_str(), W_OK) != 0; }
 
 void ClearProbe() {
-  const bool clearSram = MovieProbe.ClearSram;
-  MovieInit(MovieProbe);
-  MovieProbe.ClearSram = clearSram;
+  const bool clearSram = Probe.ClearSram;
+  MovieInit(Probe);
+  Probe.ClearSram = clearSram;
 }
 
 // The first bytes of a file that is no movie, for its error message.
@@ -97,7 +100,7 @@ void NoMovieStatus() {
 
 // ---- The probe ------------------------------------------------------------------
 
-void MovieProbeReset() { MovieInit(MovieProbe); }
+void MovieProbeReset() { MovieInit(Probe); }
 
 int MovieProbeForDialog(std::string& path) {
   if (!path.empty() && !(path.size() >= 2 && path[1] == ':')) {
@@ -107,14 +110,14 @@ int MovieProbeForDialog(std::string& path) {
     if (p.empty() || p[0] != '/') p = ResolveProgramPath(p);
     path = p.substr(0, 1024);
   }
-  const int status = MovieReadHeader(MovieProbe, path);
-  if (status < 0 || !MovieProbe.Valid) ClearProbe();
+  const int status = MovieReadHeader(Probe, path);
+  if (status < 0 || !Probe.Valid) ClearProbe();
   return status;
 }
 
 std::string FormatMovieLoadError(int status, const std::string& path, const std::string& first16) {
   char text[2048];
-  if (MovieProbe.Valid) return "ERROR: Problem loading savestate.";
+  if (Probe.Valid) return "ERROR: Problem loading savestate.";
   if (status == -3)
     std::snprintf(text, sizeof text,
                   "ERROR: File \"%s\" starts with \"%s\" instead of \"Kivo Movie\" and thus cannot be a KMV.",
@@ -136,20 +139,20 @@ std::string MovieProbeError(int status, const std::string& path) {
 }
 
 MovieStateCheck MovieProbeReadState(const std::string& stateName) {
-  MovieReadStateFrame(MovieProbe, stateName);
-  if (!MovieProbe.HasState) return MovieStateCheck::kInvalid;
-  if (MovieProbe.StateFrame > MovieProbe.Length) {
-    MovieProbe.HasState = false;
+  MovieReadStateFrame(Probe, stateName);
+  if (!Probe.HasState) return MovieStateCheck::kInvalid;
+  if (Probe.StateFrame > Probe.Length) {
+    Probe.HasState = false;
     return MovieStateCheck::kAfterEnd;
   }
   return MovieStateCheck::kValid;
 }
 
-void MovieProbeChooseStart(bool fromSavestate) { MovieProbe.FromState = fromSavestate; }
-void MovieProbeToggleReadOnly() { MovieProbe.ReadOnly = MovieProbe.ReadOnly == 0 ? 1 : 0; }
-void MovieProbeToggleClearSram() { MovieProbe.ClearSram = !MovieProbe.ClearSram; }
+void MovieProbeChooseStart(bool fromSavestate) { Probe.FromState = fromSavestate; }
+void MovieProbeToggleReadOnly() { Probe.ReadOnly = Probe.ReadOnly == 0 ? 1 : 0; }
+void MovieProbeToggleClearSram() { Probe.ClearSram = !Probe.ClearSram; }
 void MovieProbeDefaultReadOnly() {
-  if (MovieProbe.Valid && MovieDefaultReadOnly && MovieProbe.ReadOnly == 0) MovieProbe.ReadOnly = 1;
+  if (Probe.Valid && MovieDefaultReadOnly && Probe.ReadOnly == 0) Probe.ReadOnly = 1;
 }
 
 std::string MovieFolderFile(const std::string& name) {
@@ -170,9 +173,9 @@ std::string MovieFolderFile(const std::string& name) {
 // ---- Taking a movie ------------------------------------------------------------------
 
 bool MovieAcceptForPlayback() {
-  if (!MovieProbe.Valid) return false;
+  if (!Probe.Valid) return false;
   if (Movie.Status != kMovieNone || Movie.File) MovieStop();
-  MovieCopy(MovieProbe, Movie, true);
+  MovieCopy(Probe, Movie, true);
   if (WriteProtected(Movie.Name)) Movie.ReadOnly = 2;
   ControllerPortBlockRecord& c = ControllerPortBlock;
   if (Movie.ThreePlayers) {
@@ -195,15 +198,15 @@ bool MovieAcceptForPlayback() {
 
 bool MovieAcceptProbe() {
   // A movie that starts from a state plays from the state the dialog chose.
-  if (MovieProbe.FromState && MovieProbe.HasState) MovieProbe.StartsFromState = true;
+  if (Probe.FromState && Probe.HasState) Probe.StartsFromState = true;
   return MovieAcceptForPlayback();
 }
 
 bool MovieAcceptProbeForResume() {
-  if (!MovieProbe.Valid) return false;
+  if (!Probe.Valid) return false;
   if (Movie.Status != kMovieNone || Movie.File) MovieStop();
-  MovieProbe.StartsFromState = true;
-  MovieCopy(MovieProbe, Movie, true);
+  Probe.StartsFromState = true;
+  MovieCopy(Probe, Movie, true);
   for (uint32_t& m : MovieTrackMarks) m = Movie.Length;
   Movie.Status = kMovieRecording;
   return true;
@@ -211,16 +214,16 @@ bool MovieAcceptProbeForResume() {
 
 std::string MovieTakeFileForPlayback(const std::string& path) {
   std::string p = path;
-  MovieInit(MovieProbe);
+  MovieInit(Probe);
   const int status = MovieProbeForDialog(p);
   if (status != 0) return MovieProbeError(status, p);
-  if (MovieProbe.StartsFromState) {
+  if (Probe.StartsFromState) {
     // The start state recorded beside the movie by Record New Movie.
-    MovieReadStateFrame(MovieProbe, MovieFolderFile(RomName + "[KMV].kst"));
-    if (!MovieProbe.HasState || MovieProbe.StateFrame > MovieProbe.Length) return FormatMovieLoadError(0, p, "");
-    MovieProbe.FromState = true;
+    MovieReadStateFrame(Probe, MovieFolderFile(RomName + "[KMV].kst"));
+    if (!Probe.HasState || Probe.StateFrame > Probe.Length) return FormatMovieLoadError(0, p, "");
+    Probe.FromState = true;
   }
-  if (MovieDefaultReadOnly && MovieProbe.ReadOnly == 0) MovieProbe.ReadOnly = 1;
+  if (MovieDefaultReadOnly && Probe.ReadOnly == 0) Probe.ReadOnly = 1;
   MovieAcceptForPlayback();
   return "";
 }
