@@ -221,6 +221,9 @@ void ParseCommandLine(const std::string& commandLine) {
   }
   if (!o.Play.empty()) {
     const std::string why = PlayMovieFile(o.Play, true);
+    if (why.empty() && MovieCutShort())
+      std::fprintf(stderr, "kivo: the movie \"%s\" is cut short: %s\n", o.Play.c_str(),
+                   MovieCutShortText(MovieLengthFrames()).c_str());
     if (!why.empty()) Tell("cannot play the movie \"" + o.Play + "\": " + why);
   }
   if (!o.ReadWrite.empty()) MovieMakeEditable();

@@ -241,7 +241,7 @@ int RecordNewMovie() {
     return 0;
   }
   // A movie keeps the pause it started in: the message says so.
-  const std::string paused = EmulationPaused ? "; Paused" : "";
+  const std::string paused = EmulationPaused ? "Paused. " : "";
   switch (MovieBeginRecording(CounterReset)) {
     case MovieRecordStart::kRefused:
       return 0;
@@ -249,10 +249,10 @@ int RecordNewMovie() {
       ShowTranslated("File error");
       return 0;
     case MovieRecordStart::kFromNow:
-      ShowMessage(ActionText("Recording from now", "Recording from now") + paused);
+      ShowMessage(paused + ActionText("Recording from now", "Recording from now"));
       break;
     case MovieRecordStart::kFromStart:
-      ShowMessage(ActionText("Recording from start", "Recording from start") + paused);
+      ShowMessage(paused + ActionText("Recording from start", "Recording from start"));
       break;
   }
   MovieRecordingStarted();

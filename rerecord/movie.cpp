@@ -86,7 +86,8 @@ void WriteFrame(uint32_t n, const uint8_t b[3]) {
 
 // "Movie finished", and why it ended early when its file was cut short.
 std::string MovieFinishedText() {
-  return Movie.CutShort ? "Movie finished: " + MovieCutShortText(Movie.Length) : std::string("Movie finished");
+  return Movie.CutShort ? "Movie finished (cut short inside frame " + std::to_string(uint64_t{Movie.Length} + 1) + ")"
+                        : std::string("Movie finished");
 }
 
 uint32_t LargestMark() {
@@ -318,9 +319,10 @@ void StartMoviePlayback() {
   std::string message = status == kMoviePlaying
                             ? MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal)
                             : "Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".";
-  if (status == kMoviePlaying && Movie.CutShort) message += " Warning: " + MovieCutShortText(Movie.Length) + ".";
+  // What the user must know comes first, where a short line shows it.
+  if (status == kMoviePlaying && Movie.CutShort) message = "Movie cut short! " + message;
   // A movie keeps the pause it started in: the message says so.
-  if (EmulationPaused) message += "; Paused";
+  if (EmulationPaused) message = "Paused. " + message;
   ShowMessage(message);
   BuildMainMenu();
   LuaCallRegistered(CALL_ONSTART);

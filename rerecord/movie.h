@@ -142,6 +142,8 @@ void MovieRecordingStarted();
 bool MovieFileOpen();
 bool MovieActive();  // a file open or a status other than none
 bool MovieThreePlayers();
+// The open movie's file ends inside a frame (MovieCutShortText says what).
+bool MovieCutShort();
 uint32_t MovieRerecordCount();
 void MovieSetRerecordCount(uint32_t n);
 int MovieReadOnlyMode();

@@ -305,6 +305,7 @@ void MovieRecordingStarted() {
 bool MovieFileOpen() { return Movie.File.IsOpen(); }
 bool MovieActive() { return Movie.File || Movie.Status != kMovieNone; }
 bool MovieThreePlayers() { return Movie.ThreePlayers; }
+bool MovieCutShort() { return Movie.File && Movie.CutShort; }
 uint32_t MovieRerecordCount() { return Movie.Rerecords; }
 void MovieSetRerecordCount(uint32_t n) { Movie.Rerecords = n; }
 int MovieReadOnlyMode() { return Movie.ReadOnly; }

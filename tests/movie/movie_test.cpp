@@ -864,11 +864,12 @@ TEST_F(MovieTest, AMovieCutShortSaysSoAndPlaysItsWholeFrames) {
     // The command line's way: the start says so, the whole frames replay.
     ASSERT_EQ(PlayMovieFile(path, true), "");
     const std::string start = OsdCurrentMessage();
-    EXPECT_EQ(start.find(note) != std::string::npos, c.cut) << start;
-    EXPECT_EQ(start.rfind("Playing from reset. 45 frames.", 0), 0u) << start;
+    EXPECT_EQ(start.rfind(c.cut ? "Movie cut short! Playing from reset. 45 frames." : "Playing from reset. 45 frames.", 0),
+              0u)
+        << start;
     for (uint32_t i = 0; i < 45; ++i) ASSERT_EQ(Frame(), recorded[i]) << "frame " << i;
     EXPECT_EQ(MovieStatus, kMovieFinished);
-    EXPECT_EQ(OsdCurrentMessage(), c.cut ? "Movie finished: " + note : std::string("Movie finished"));
+    EXPECT_EQ(OsdCurrentMessage(), c.cut ? "Movie finished (cut short inside frame 46)" : "Movie finished");
   }
 }
 
@@ -882,14 +883,14 @@ TEST_F(MovieTest, AMovieStartedWhilePausedStaysPausedAndSaysSo) {
     ASSERT_EQ(PlayMovieFile(path, true), "");
     EXPECT_EQ(EmulationPaused, paused) << "a movie start keeps the pause";
     const std::string played = OsdCurrentMessage();
-    EXPECT_EQ(played.rfind("Playing from reset. 20 frames.", 0), 0u) << played;
-    EXPECT_EQ(played.size() > 8 && played.substr(played.size() - 8) == "; Paused", paused == 1) << played;
+    EXPECT_EQ(played.rfind(paused ? "Paused. Playing from reset. 20 frames." : "Playing from reset. 20 frames.", 0), 0u)
+        << played;
     MovieStop();
 
     EmulationPaused = paused;
     ASSERT_TRUE(RecordNew(Path("paused_record.kmv"), false));
     EXPECT_EQ(EmulationPaused, paused);
-    EXPECT_EQ(OsdCurrentMessage(), paused ? "Recording from start; Paused" : "Recording from start");
+    EXPECT_EQ(OsdCurrentMessage(), paused ? "Paused. Recording from start" : "Recording from start");
     Stop();
     EmulationPaused = 0;
   }
