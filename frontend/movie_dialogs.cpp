@@ -1,15 +1,8 @@
 // The movie dialogs' rules and the movie commands.
 #include "frontend/movie_dialogs.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <vector>
+#include <cstdlib>
 
 #include "core/controller.h"
 #include "core/memory.h"
@@ -22,7 +15,6 @@
 #include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/host_platform.h"
-#include "host/ini_file.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/run_state.h"
