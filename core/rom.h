@@ -54,12 +54,6 @@ int DetectRomType(const std::string& path);
 // null when nothing was loaded.
 RomInfo* LoadRomFile(const std::string& path, int interleaved);
 void DeinterleaveSmd();
-// Puts a game at the top of the history in its canonical spelling.
-void AddRecentRom(const std::string& path);
-// The history's one spelling of a path: absolute and normalised (an archive
-// member after "|" kept as it is; a drive-letter path kept as text).
-std::string CanonicalRomPath(const std::string& path);
-void RememberRomFolder(const std::string& path);
 
 // Applies the IPS patch named "IPS Patch path" + RomName + ".ips", then fills
 // the current record from the image (file byte order). A damaged patch is

@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "core/settings.h"
+#include "core/system.h"
 
 std::string ProgramFolder;
 int NetplaySession;
@@ -32,8 +33,17 @@ bool ObtainPlainFile(const char*, std::string& displayName, const std::string& p
 
 constexpr ShellServices MakeDefaultShellServices() {
   ShellServices s{};
-  s.BuildMainMenu = [] {};
-  s.SetMainWindowTitle = [](const std::string&) {};
+  s.TitleChanged = [](const MachineTitle&) {};
+  s.GameLoaded = [] {};
+  s.GameStarted = [] {};
+  // The save RAMs go to the shell's files (none without a shell).
+  s.GameClosing = [] {
+    if (SystemFlags.CdStarted) Shell.BramSave();
+    Shell.SramSave();
+  };
+  s.GameClosed = [] {};
+  s.GameFileOpened = [](const std::string&) {};
+  s.SystemChanged = [] {};
   s.ObtainFile = ObtainPlainFile;
   s.DeleteTempFilesOfPurpose = [](const char*, const std::string&) {};
   s.ArchiveFormatIndex = [](const std::string&) { return -1; };
@@ -47,14 +57,9 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.SramSave = [] {};
   s.BramSave = [] {};
   s.BramLoad = [] {};
-  s.LuaRestartPendingScripts = [] {};
-  s.LuaStopAllScripts = [] {};
   s.PatchApplyFrame = [] {};
   s.PatchFilterRamWrite = [](uint32_t, int) {};
-  s.PatchLoadFile = [] {};
-  s.PatchSaveFile = [] {};
   s.UpdateRamTools = [] {};
-  s.RamSearchReset = [] {};
   s.PickDiscImage = [](std::string&) { return false; };
   s.ClearSoundOutput = [] {};
   s.TempFolder = [] { return std::string(); };

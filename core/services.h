@@ -1,16 +1,54 @@
-// What the machine asks of the program around it. The machine library links
-// alone: every request goes through the table below, whose entries start as
-// the quiet behaviour of a machine with no program around it (no menu, no
-// window, no files kept, no tools). The shell fills the entries it provides
-// when it starts (InstallShellServices in frontend/app.cpp).
+// What the machine asks of the program around it, and what it tells it. The
+// machine library links alone: every request and every event goes through
+// the table below, whose entries start as the quiet behaviour of a machine
+// with no program around it (no menu, no window, no files kept, no tools).
+// The shell fills the entries it provides when it starts
+// (InstallShellServices in frontend/app.cpp). The machine never decides the
+// shell's policy: it tells what happened (a game set up, started, closing,
+// closed; what the window's title names) and the shell acts on it.
 #pragma once
 #include <cstdint>
 #include <string>
 
+// What the main window's title names; the shell words it.
+enum class TitleSubject {
+  kIdle,          // no game
+  kGenesis,       // a cartridge on the Genesis (Game: the header's overseas name)
+  kSegaCd,        // a disc on the CD add-on (Game: the disc's name)
+  kSegaCdStart,   // the CD add-on starting
+  kSegaCdReload,  // the CD add-on taking a new disc
+  k32x,           // a 32X cartridge (Game: the header's overseas name)
+};
+struct MachineTitle {
+  TitleSubject Subject = TitleSubject::kIdle;
+  int Overseas = 0, Pal = 0;  // the region as the system flags hold it
+  std::string Game;
+};
+
 struct ShellServices {
+  // ---- what the machine tells ----
+  // The subject of the window's title changed.
+  void (*TitleChanged)(const MachineTitle& title);
+  // A start has set up its game and is about to hand over (the system flags
+  // do not name the system yet): the shell loads the game's patch codes and
+  // rebuilds its menu.
+  void (*GameLoaded)();
+  // A start is over and the system flags name the running system: RAM search
+  // starts over, scripts waiting for a game start.
+  void (*GameStarted)();
+  // A game is about to close: scripts stop, then the game's files are kept
+  // (the backup RAM of a CD game, the save RAM, the patch codes).
+  void (*GameClosing)();
+  // No game is loaded any more (a close, or a load that started nothing):
+  // the shell may show its idle machine (StartIdleBios).
+  void (*GameClosed)();
+  // A load has taken a file as a game (display: the path as the user named
+  // it, an archive member behind '|'): the shell keeps it in its recent list
+  // and its folder as the ROM folder.
+  void (*GameFileOpened)(const std::string& display);
+  // A load has ended, started or not: what the menu shows follows.
+  void (*SystemChanged)();
   // ---- the program shell ----
-  void (*BuildMainMenu)();
-  void (*SetMainWindowTitle)(const std::string& title);
   // Follows archives in path (members behind '|') and yields the plain file
   // to open (fileName) and the display path (displayName); false when the
   // final file cannot be opened or nothing was chosen. The default opens
@@ -41,17 +79,11 @@ struct ShellServices {
   void (*SramSave)();
   void (*BramSave)();
   void (*BramLoad)();  // formats the backup RAMs, then reads the .brm file over them
-  // ---- scripts ----
-  void (*LuaRestartPendingScripts)();
-  void (*LuaStopAllScripts)();
   // ---- memory tools ----
   void (*PatchApplyFrame)();
   void (*PatchFilterRamWrite)(uint32_t address, int size);
-  void (*PatchLoadFile)();
-  void (*PatchSaveFile)();
   // Once per rendered frame.
   void (*UpdateRamTools)();
-  void (*RamSearchReset)();
   // ---- the CD add-on ----
   // Asks the user for a disc image (the tray closing); false when cancelled
   // or no one can be asked (tests, headless runs, movie playback).

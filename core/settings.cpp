@@ -23,11 +23,7 @@ int BlueMax = 255;
 int Greyscale = 0;
 int Invert = 0;
 int PinkBackground = 0;
-std::string RomPath = "./";
 std::string IpsPatchPath = "./";
-std::string RecentRoms[kRecentRomCount];
-int FileTypeIndex = 1;
-int IntroStyle = 0;
 
 std::string ResolveProgramPath(const std::string& path) {
   std::string p = path;

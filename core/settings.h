@@ -33,14 +33,8 @@ extern int BlueMax;
 extern int Greyscale;
 extern int Invert;
 extern int PinkBackground;
-// Section General: "Rom path" (the ROM folder), "IPS Patch path", "Rom %d"
-// (1-20, RecentRoms[0] the most recent), "File type index", "Intro Style".
-extern std::string RomPath;
+// Section General: "IPS Patch path".
 extern std::string IpsPatchPath;
-constexpr int kRecentRomCount = 20;
-extern std::string RecentRoms[kRecentRomCount];
-extern int FileTypeIndex;
-extern int IntroStyle;
 
 // A path from the settings or the user as a host path: '\' is taken as a
 // separator, and a relative path resolves against the program folder.

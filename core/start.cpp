@@ -106,17 +106,8 @@ void ChecksumFix() {
 }
 
 void ClosingBlock() {
-  Shell.PatchLoadFile();
-  Shell.BuildMainMenu();
+  Shell.GameLoaded();
   Shell.ResetFramePacing();
-}
-
-// The title with every run of blanks reduced to one blank.
-std::string ReduceBlanks(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  return out;
 }
 
 }  // namespace
@@ -126,7 +117,15 @@ void StartRegionSwitch() { RegionSwitch(); }
 void StartRegionTiming() { RegionTiming(); }
 void StartChecksumFix() { ChecksumFix(); }
 void StartClosingBlock() { ClosingBlock(); }
-std::string StartTitle(const std::string& title) { return ReduceBlanks(title); }
+
+void TellTitle(TitleSubject subject, const std::string& game) {
+  MachineTitle title;
+  title.Subject = subject;
+  title.Overseas = SystemFlags.Overseas;
+  title.Pal = SystemFlags.Pal;
+  title.Game = game;
+  Shell.TitleChanged(title);
+}
 
 void InitCoreAtProgramStart() {
   InitMasterSh2Map();
@@ -174,10 +173,7 @@ int StartGenesisSystem() {
   ClearPortControls();
   SetSramBounds();
   RegionSwitch();
-  std::string name = SystemFlags.LoadedGame ? SystemFlags.LoadedGame->OverseasName : "";
-  Shell.SetMainWindowTitle(ReduceBlanks((SystemFlags.Overseas == 1 && SystemFlags.Pal == 0 ? "Kivo Quenrath mod - Genesis : "
-                                                             : "Kivo Quenrath mod - Megadrive : ") +
-                                  name));
+  TellTitle(TitleSubject::kGenesis, SystemFlags.LoadedGame ? SystemFlags.LoadedGame->OverseasName : "");
   Vdp.Lines_Visible = 224;
   VersionRegBits = 0x20;
   SwapBytes16(RomBuffer, RomSize);
@@ -195,8 +191,7 @@ int StartGenesisSystem() {
   SystemFlags.GenesisStarted = 1;
   SystemFlags.CdStarted = 0;
   SystemFlags.Started32x = 0;
-  Shell.RamSearchReset();
-  Shell.LuaRestartPendingScripts();
+  Shell.GameStarted();
   return 1;
 }
 
@@ -250,10 +245,7 @@ void StartIdleBios() {
 
 void CloseRom() {
   if (!SystemFlags.LoadedGame || SystemFlags.InFrame) return;
-  Shell.LuaStopAllScripts();
-  if (SystemFlags.CdStarted) Shell.BramSave();
-  Shell.SramSave();
-  Shell.PatchSaveFile();
+  Shell.GameClosing();
   if (WavDumping) WavStopDump();
   if (GymDumping) GymStopDump();
   if (SystemFlags.CdStarted) {
@@ -269,8 +261,8 @@ void CloseRom() {
   SystemFlags.Started32x = 0;
   SystemFlags.CdStarted = 0;
   SystemFlags.LoadedGame = nullptr;
-  if (IntroStyle == 3) StartIdleBios();
-  Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
+  Shell.GameClosed();
+  TellTitle(TitleSubject::kIdle, "");
 }
 
 RomInfo* LoadBiosAsRom(const std::string& path) {
@@ -326,8 +318,7 @@ int LoadAndStart(const std::string& path, int system) {
   // A system chosen by the caller replaces the detected one; the interleave
   // (or raw-sector) bit stays as detected.
   if (system) type = system | (type & 1);
-  AddRecentRom(display);
-  RememberRomFolder(display);
+  Shell.GameFileOpened(display);
   SetRomNameFromPath(display);
   if (type >= kRomTypeGenesis && type <= kRomType32xInterleaved) {
     SystemFlags.LoadedGame = LoadRomFile(file, type & 1);
@@ -358,9 +349,9 @@ int LoadAndStart(const std::string& path, int system) {
     // Nothing half-loaded: no ROM region is left to fetch from, and the idle
     // machine is back when it is the intro.
     SetRomFetchRegion();
-    if (IntroStyle == 3) StartIdleBios();
+    Shell.GameClosed();
   }
-  Shell.BuildMainMenu();
+  Shell.SystemChanged();
   return started ? 1 : -1;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // System start, reset and closing for the Genesis, the idle BIOS machine,
 // and the way into a game (LoadAndStartRom).
 #pragma once
+#include "core/services.h"
 #include <string>
 
 struct RomInfo;
@@ -37,11 +38,11 @@ int LoadAndStartRomAs(const std::string& path, int system);
 
 // Steps of a start shared by the add-on starts: the save RAM bounds from the
 // header, the region by "Country", the region's line timing and chip clocks,
-// the checksum fix, the closing block (patches, menu, pacing), and a window
-// title with its runs of blanks reduced to one.
+// the checksum fix, the closing block (the game set up, pacing), and what
+// the window's title names.
 void StartSramBounds();
 void StartRegionSwitch();
 void StartRegionTiming();
 void StartChecksumFix();
 void StartClosingBlock();
-std::string StartTitle(const std::string& title);
+void TellTitle(TitleSubject subject, const std::string& game);

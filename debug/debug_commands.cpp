@@ -2,8 +2,8 @@
 
 #include "debug/debugger.h"
 #include "debug/trace_log.h"
-#include "frontend/menu.h"
-#include "frontend/window_proc.h"
+#include "host/menu.h"
+#include "host/window_proc.h"
 #include "host/command_ids.h"
 
 DebugToolWindowsRecord DebugToolWindows;

@@ -18,7 +18,7 @@
 #include "debug/disasm_m68k.h"
 #include "debug/disasm_z80.h"
 #include "debug/hooks.h"
-#include "frontend/menu.h"
+#include "host/menu.h"
 #include "host/osd.h"
 #include "host/redraw.h"
 #include "mars/mars.h"

@@ -6,7 +6,7 @@
 #include "core/rom.h"
 #include "core/system.h"
 #include "debug/debugger.h"
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "host/osd.h"
 #include "host/present.h"
 #include "video/vdp/color_tables.h"

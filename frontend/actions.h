@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/command_line.h"  // OpenRom, ResolveRomPath
 #include "frontend/config_settings.h"  // StateSlot, the add-ons' chip switches, the RAM cartridge, SoftwareBlit
 #include "frontend/file_dialog_rom.h"  // ShowOpenRomDialog
-#include "frontend/menu.h"             // MenuBarWidth
+#include "host/command_line.h"         // OpenRom, ResolveRomPath
+#include "host/host_platform.h"        // OpenManualPage
+#include "host/menu.h"                 // MenuBarWidth
+#include "rerecord/files.h"            // SelectStateSlot, SlotFileName
 
 // ---- Shared by every action ------------------------------------------------
 // The text shown for a translated message: the value of key in the current
@@ -73,15 +75,7 @@ int SetCountryOrder(int entry);
 int TogglePerfectCdSync();
 int TogglePause();
 int SeekToFrameCommand();
-void SelectStateSlot(int slot, bool showOccupied, bool showEmpty);
-// The state file of a slot (0-10) for the running game. StateSlot ("State
-// Number") is 10 after Save Backup State.
-std::string SlotFileName(int slot);
 
-// Help: the manual program ("Kivo manual path") started with one page of
-// the manual as its argument; nothing when the program cannot be read.
-// Returns the started process's id, 0 when none was started.
-int OpenManualPage(const std::string& page);
 int GetHelp();
 
 // Frame search (its states come with the state layer).

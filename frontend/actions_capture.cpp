@@ -3,7 +3,7 @@
 #include "frontend/actions.h"
 #include "core/services.h"
 #include "host/command_ids.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "host/avi.h"
 #include "host/screenshot.h"
 #include "host/sound_output.h"

@@ -20,7 +20,8 @@
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "debug/hooks.h"
-#include "frontend/archive.h"
+#include "host/window_title.h"
+#include "host/archive.h"
 #include "frontend/app.h"
 #include "frontend/actions.h"
 #include "mars/mars.h"
@@ -28,8 +29,8 @@
 #include "debug/debugger.h"
 #include "rerecord/files.h"
 #include "host/command_ids.h"
-#include "frontend/main_loop.h"
-#include "frontend/window_proc.h"
+#include "host/main_loop.h"
+#include "host/window_proc.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "core/controller.h"
@@ -55,19 +56,12 @@ namespace {
 constexpr int kCallOnStart = 6;
 
 void StopOpenMovie() {
-  if (Movie.File || Movie.Status != kMovieNone) MovieStop();
+  if (MovieActive()) MovieStop();
 }
 
 // SH2 cycles per line: nearest integer, exact halves downwards.
 int32_t Sh2Cycles(double perLine, int speed) {
   return static_cast<int32_t>(std::ceil(perLine * speed / 100.0 - 0.5));
-}
-
-std::string ReduceBlanks(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  return out;
 }
 
 const char* RegionMessage() {
@@ -187,14 +181,7 @@ int SetCdRamCart(int code) {
 
 int HardReset() {
   if (!SystemFlags.LoadedGame) return 0;
-  if (Movie.File && MovieAutoClose) {
-    MovieStop();
-    Movie.Status = kMovieNone;
-    MovieStatus = kMovieNone;
-  } else if (Movie.Status == kMovieRecording && Movie.ReadOnly) {
-    Movie.Status = kMoviePlaying;
-    MovieStatus = kMoviePlaying;
-  }
+  MovieAtHardReset(MovieAutoClose);
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
   // The 32X and CD systems reset with their add-ons; a Genesis game here.
@@ -276,20 +263,15 @@ int SetCountry(int region) {
   if (SoundEnabled && !ReinitSoundKeepingRegisters()) return 0;
   ShowTranslated(RegionMessage());
   if (SystemFlags.LoadedGame) {
-    std::string title;
-    if (SystemFlags.Started32x)
-      title = std::string(SystemFlags.Pal ? "Kivo Quenrath mod - 32X (PAL) : "
-                              : "Kivo Quenrath mod - 32X (NTSC) : ") +
-              SystemFlags.LoadedGame->OverseasName;
-    else if (SystemFlags.CdStarted)
-      title = std::string(SystemFlags.Overseas && !SystemFlags.Pal ? "Kivo Quenrath mod - SegaCD : "
-                                           : "Kivo Quenrath mod - MegaCD : ") +
-              RomName;
-    else
-      title = std::string(SystemFlags.Overseas && !SystemFlags.Pal ? "Kivo Quenrath mod - Genesis : "
-                                           : "Kivo Quenrath mod - Megadrive : ") +
-              SystemFlags.LoadedGame->OverseasName;
-    SetMainWindowTitle(ReduceBlanks(title));
+    // The region's words in the title; here a disc's name is reduced too.
+    MachineTitle title;
+    title.Subject = SystemFlags.Started32x ? TitleSubject::k32x
+                    : SystemFlags.CdStarted ? TitleSubject::kSegaCd
+                                            : TitleSubject::kGenesis;
+    title.Overseas = SystemFlags.Overseas;
+    title.Pal = SystemFlags.Pal;
+    title.Game = SystemFlags.CdStarted && !SystemFlags.Started32x ? RomName : SystemFlags.LoadedGame->OverseasName;
+    SetMainWindowTitle(ReduceBlanks(WindowTitleText(title)));
   }
   BuildMainMenu();
   return 1;

@@ -11,7 +11,7 @@
 #include "video/vdp/color_tables.h"
 #include "frontend/actions.h"
 #include "host/command_ids.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "core/controller.h"

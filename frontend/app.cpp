@@ -10,19 +10,23 @@
 #include "host/host_cpu.h"
 #include "core/z80_map.h"
 #include "frontend/actions.h"
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "frontend/temp_files.h"
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "host/avi.h"
 #include "host/host_platform.h"
 #include "mars/mars.h"
 #include "frontend/config.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "frontend/menu_commands.h"
-#include "frontend/window_proc.h"
+#include "frontend/movie_dialogs.h"
+#include "host/window_proc.h"
 #include "host/hotkeys.h"
+#include "host/machine_events.h"
+#include "host/shell_settings.h"
+#include "host/window_title.h"
 #include "host/ini_file.h"
 #include "host/input.h"
 #include "host/osd.h"
@@ -30,8 +34,9 @@
 #include "host/capture.h"
 #include "host/pacing.h"
 #include "host/run_state.h"
+#include "lua/host.h"
 #include "lua/lua.h"
-#include "frontend/menu.h"
+#include "host/menu.h"
 #include "rerecord/rerecord.h"
 #include "tools/tools.h"
 #include "host/present.h"
@@ -50,8 +55,9 @@ int ThreadPriority = 1;
 
 void InstallShellServices() {
   ShellServices& s = Shell;
-  s.BuildMainMenu = BuildMainMenu;
-  s.SetMainWindowTitle = SetMainWindowTitle;
+  // What the machine tells: the shell words the title, rebuilds its menu,
+  // keeps its history, and tells scripts, RAM search and the patch codes.
+  InstallMachineEvents(s);
   s.ObtainFile = ObtainFile;
   s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   s.ArchiveFormatIndex = ArchiveFormatIndex;
@@ -69,14 +75,9 @@ void InstallShellServices() {
   s.SramSave = SramSave;
   s.BramSave = BramSave;
   s.BramLoad = BramLoad;
-  s.LuaRestartPendingScripts = LuaRestartPendingScripts;
-  s.LuaStopAllScripts = LuaStopAllScripts;
   s.PatchApplyFrame = PatchApplyFrame;
   s.PatchFilterRamWrite = PatchFilterRamWrite;
-  s.PatchLoadFile = PatchLoadFile;
-  s.PatchSaveFile = PatchSaveFile;
   s.UpdateRamTools = UpdateRamTools;
-  s.RamSearchReset = RamSearchReset;
   s.PickDiscImage = [](std::string& path) {
     if (MovieStatus == kMoviePlaying) return false;
     FileDialogRequest request;
@@ -99,8 +100,10 @@ void InstallShellServices() {
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
   InstallMovieStateLink();
-  MenuLink.MovieFileOpen = [] { return Movie.File != nullptr; };
-  MenuLink.MovieThreePlayers = [] { return Movie.ThreePlayers; };
+  MenuLink.MovieFileOpen = MovieFileOpen;
+  MenuLink.MovieThreePlayers = MovieThreePlayers;
+  // Scripts play movies as the command line does.
+  LuaMovie.Play = [](const std::string& name) { return PlayMovieFile(name, true); };
   MenuLink.MovieTrackFlags = [] { return MovieTrackFlags; };
   InstallScriptHost();
 }

@@ -18,7 +18,6 @@ void SetProgramFolder(const std::string& folder);
 // program around it; the window's creation does it first.
 void InstallShellServices();
 // The main window's caption.
-void SetMainWindowTitle(const std::string& title);
 const std::string& GetProgramFolder();
 // Opens the ROM named on the command line; a failure is reported in a box.
 int OpenCommandLineRom(const std::string& path);

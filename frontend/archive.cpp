@@ -1,4 +1,4 @@
-#include "frontend/archive.h"
+#include "host/archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "frontend/temp_files.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/host_platform.h"
 
 ArchiveChooser ChooseFileHook = nullptr;

@@ -1,12 +1,12 @@
 // Turning a request ("outer file|member|member ...") into a local file: each
 // archive level is opened, the named member (or the one the user chooses)
 // is extracted into a temporary file, and the chain goes on while the result
-// is an archive again. ObtainFile itself is declared in frontend/archive.h.
+// is an archive again. ObtainFile itself is declared in host/archive.h.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "frontend/archive.h"
+#include "host/archive.h"
 
 // An archive item offered for loading.
 struct ArchiveCandidate {

@@ -1,6 +1,6 @@
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "frontend/app.h"
-#include "frontend/command_line.h"
+#include "host/command_line.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,12 +10,13 @@
 #include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/file_dialog_rom.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "frontend/movie_dialogs.h"
 #include "rerecord/files.h"
 #include "host/host_platform.h"
@@ -220,6 +221,9 @@ void ParseCommandLine(const std::string& commandLine) {
   }
   if (!o.Play.empty()) {
     const std::string why = PlayMovieFile(o.Play, true);
+    if (why.empty() && MovieCutShort())
+      std::fprintf(stderr, "kivo: the movie \"%s\" is cut short: %s\n", o.Play.c_str(),
+                   MovieCutShortText(MovieLengthFrames()).c_str());
     if (!why.empty()) Tell("cannot play the movie \"" + o.Play + "\": " + why);
   }
   if (!o.ReadWrite.empty()) MovieMakeEditable();
@@ -237,12 +241,11 @@ FileKind SniffFileType(const std::string& extension, const std::string& path) {
   unsigned char head[10] = {};
   long long size = 0;
   if (std::FILE* f = std::fopen(ResolveProgramPath(path).c_str(), "rb")) {
-    size_t got = std::fread(head, 1, sizeof head, f);
-    (void)got;
+    const size_t got = std::fread(head, 1, sizeof head, f);
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::fclose(f);
     if (head[1] == 0x53 && head[2] == 0x54 && head[3] == 0x40 && head[4] == 0xE0) return kFileState;
-    if (std::memcmp(head, "Kivo Movie", 10) == 0) return kFileMovie;
+    if (MovieSignatureMatches(head, got)) return kFileMovie;
     if (head[0] == 0x1B && head[1] == 'L' && head[2] == 'u' && head[3] == 'a') return kFileScript;
   }
   std::string e = Lower(extension);

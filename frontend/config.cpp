@@ -1,4 +1,4 @@
-#include "frontend/menu.h"
+#include "host/menu.h"
 #include "frontend/config.h"
 
 #include <charconv>
@@ -16,22 +16,24 @@
 #include "core/controller.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "core/region.h"
 #include "video/vdp/color_tables.h"
 #include "host/command_ids.h"
 #include "frontend/config_settings.h"
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "host/ini_file.h"
 #include "frontend/language.h"
-#include "frontend/main_loop.h"
-#include "frontend/window_proc.h"
+#include "host/main_loop.h"
+#include "host/window_proc.h"
 #include "host/hotkeys.h"
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/present.h"
 #include "host/sound_output.h"
 #include "host/update.h"
+#include "rerecord/movie.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
@@ -625,69 +627,6 @@ int SaveConfig(const std::string& path) {
 // ---------------------------------------------------------------------------
 // The splice restore.
 
-namespace {
-
-bool EndsWithNoCase(const std::string& s, const char* suffix) {
-  size_t n = std::strlen(suffix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char a = s[s.size() - n + i], b = suffix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
-std::string FilePart(const std::string& p) {
-  size_t s = p.find_last_of("/\\");
-  return s == std::string::npos ? p : p.substr(s + 1);
-}
-
-// Only the splice's own temporary file may be deleted: a "KMtmp" file
-// directly in the program folder, whatever a configuration file names.
-void DeleteSpliceTempFile(const std::string& name) {
-  if (name.empty()) return;
-  std::string file = FilePart(name);
-  if (file.rfind("KMtmp", 0) != 0) return;
-  std::string folder = name.substr(0, name.size() - file.size());
-  std::string resolvedFolder = ResolveProgramPath(folder.empty() ? std::string(".") : folder);
-  char a[4096], b[4096];
-  if (!realpath(resolvedFolder.c_str(), a) || !realpath(ProgramFolder.empty() ? "." : ProgramFolder.c_str(), b)) return;
-  if (std::strcmp(a, b) != 0) return;
-  std::string path = std::string(b) + "/" + file;
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-}
-
-// Puts the movie back from its backup: the backup must be a movie file and
-// the target a ".kmv" name, so that the file cannot steer other files.
-bool RestoreMovieBackup(const std::string& movie) {
-  if (!EndsWithNoCase(movie, ".kmv")) return false;
-  std::string backup = movie.substr(0, movie.size() - 3) + "spl.kmv";
-  std::string backupPath = ResolveProgramPath(backup);
-  std::ifstream in(backupPath, std::ios::binary);
-  if (!in) return false;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  if (data.compare(0, 10, "Kivo Movie") != 0) return false;
-  std::string target = ResolveProgramPath(movie);
-  std::string tmp = target + ".restore";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) return false;
-  }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  ::unlink(backupPath.c_str());
-  return true;
-}
-
-}  // namespace
-
 void SpliceRestore() {
   if (SoundOutput.Initialised) SoundClearBuffer();
   ++ModalDialogDepth;
@@ -706,13 +645,13 @@ void SpliceRestore() {
     return;
   }
   if (HostMessageBox("Restore kmv from backup?", "PROMPT", kMbYesNo | kMbIconQuestion) == kIdYes) {
-    if (!RestoreMovieBackup(SpliceMovie)) {
+    if (!MovieRestoreSpliceBackup(SpliceMovie)) {
       ++ModalDialogDepth;
       HostMessageBox("Error opening movie backup.", "ERROR", kMbOk | kMbIconWarning);
       --ModalDialogDepth;
     }
   }
-  DeleteSpliceTempFile(SpliceTempName);
+  MovieDeleteSpliceTempFile(SpliceTempName);
   SpliceTempName.clear();
   --ModalDialogDepth;
   SpliceFrame = 0;

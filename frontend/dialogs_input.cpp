@@ -1,9 +1,9 @@
 // The input settings dialog and the key dialog of one pad.
 #include "core/controller.h"
 #include "frontend/dialogs.h"
-#include "frontend/main_loop.h"
-#include "frontend/menu.h"
-#include "frontend/window_proc.h"
+#include "host/main_loop.h"
+#include "host/menu.h"
+#include "host/window_proc.h"
 #include "host/hotkeys.h"
 #include "host/input.h"
 #include "host/pads.h"

@@ -2,8 +2,8 @@
 // and About; and the registration of every dialog command.
 #include "core/services.h"
 #include "frontend/dialogs.h"
-#include "frontend/menu.h"
-#include "frontend/window_proc.h"
+#include "host/menu.h"
+#include "host/window_proc.h"
 #include "host/capture.h"
 #include "host/command_ids.h"
 #include "host/host_platform.h"

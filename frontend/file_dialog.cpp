@@ -1,4 +1,4 @@
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "frontend/glob.h"
 #include "frontend/language.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/present.h"
 
 FileDialogRunner FileDialogHost;

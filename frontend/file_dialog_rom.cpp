@@ -1,5 +1,5 @@
-#include "frontend/menu.h"
-#include "frontend/archive.h"
+#include "host/menu.h"
+#include "host/archive.h"
 #include "frontend/app.h"
 #include "frontend/file_dialog_rom.h"
 
@@ -7,6 +7,7 @@
 #include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/start.h"
 #include "core/system.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 
 // The eight filters; archiveExtensions is ";*.zip;*.7z..." (one entry per
 // extension of every archive format), empty without archive support.

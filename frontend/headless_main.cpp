@@ -20,7 +20,7 @@
 
 #include "core/services.h"
 #include "core/z80_map.h"
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "frontend/archive_obtain.h"
 #include "frontend/temp_files.h"
 #include "video/vdp/vdp.h"

@@ -1,5 +1,5 @@
-#include "frontend/menu.h"
-#include "frontend/main_loop.h"
+#include "host/menu.h"
+#include "host/main_loop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "host/pacing.h"
 #include "core/controller.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "debug/debug_screen.h"
 #include "debug/hooks.h"
 #include "host/capture.h"

@@ -1,5 +1,5 @@
 #include "host/run_state.h"
-#include "frontend/menu.h"
+#include "host/menu.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "core/rom.h"
 #include "core/services.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/system.h"
 #include "debug/hooks.h"
 #include "host/command_ids.h"

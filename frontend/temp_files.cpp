@@ -1,6 +1,6 @@
 #include "frontend/temp_files.h"
 
-#include "frontend/archive.h"
+#include "host/archive.h"
 
 #include <cerrno>
 #include <chrono>

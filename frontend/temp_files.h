@@ -43,7 +43,7 @@ std::string CreateTempFile(const std::string& extension, const std::string& purp
 // list entry; a file that cannot be deleted stays listed.
 void DeleteTempFile(const std::string& path);
 // The same for every listed file of the purpose except keep (none when empty).
-// (DeleteTempFilesOfPurpose is declared in frontend/archive.h.)
+// (DeleteTempFilesOfPurpose is declared in host/archive.h.)
 void RecordTempFile(const std::string& path);
 void UnrecordTempFile(const std::string& path);
 // Deletes the files named in the record file (left by earlier runs); the

@@ -1,4 +1,4 @@
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 
 #include <algorithm>
 #include <deque>
@@ -6,8 +6,8 @@
 
 #include "frontend/actions.h"
 #include "host/command_ids.h"
-#include "frontend/main_loop.h"
-#include "frontend/menu.h"
+#include "host/main_loop.h"
+#include "host/menu.h"
 #include "host/osd.h"
 #include "core/controller.h"
 #include "core/settings.h"

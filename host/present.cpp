@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/services.h"
+#include "host/menu.h"
 #include "core/system.h"
 #include "host/host_cpu.h"
 #include "host/redraw.h"
@@ -117,7 +118,7 @@ int DdrawInit() {
     ColorDepth32 = want32;
   }
   ApplyScreenMode(false, FullScreen, -1);
-  Shell.BuildMainMenu();
+  BuildMainMenu();
   return 1;
 }
 
@@ -202,7 +203,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
       if (Platform) Platform->InvalidateWindow();
       RedrawScreen();
       PresentFrame();
-      Shell.BuildMainMenu();
+      BuildMainMenu();
       result = 1;
       break;
     }
@@ -217,7 +218,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
       // Leaving full screen gives the window back its frame and size.
       while (ShowCursorCount(true) < 0) {}
     }
-    Shell.BuildMainMenu();
+    BuildMainMenu();
     result = DdrawInit();
     if (result) {
       // The window takes back the size of its scale factor: a display that

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/system.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "host/present.h"
 #include "host/redraw.h"
 #include "host/run_state.h"

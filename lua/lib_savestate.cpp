@@ -8,7 +8,7 @@
 
 #include "core/start.h"
 #include "core/system.h"
-#include "frontend/actions.h"
+
 #include "host/run_state.h"
 #include "host/update.h"
 #include "lua/host.h"
@@ -17,11 +17,7 @@
 #include "rerecord/state_block.h"
 #include "segacd/cd_start.h"
 
-// The movie player, where the program has one.
-#if __has_include("frontend/movie_dialogs.h")
-#include "frontend/movie_dialogs.h"
-#define KIVO_MOVIE_PLAYER 1
-#endif
+#include "rerecord/movie.h"
 
 void LuaSetHelp(lua_CFunction f, const char* text);
 void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg);
@@ -303,34 +299,22 @@ const luaL_Reg kMovieLib[] = {{"active", Active},
 
 }  // namespace
 
-#ifdef KIVO_MOVIE_PLAYER
 namespace {
 // The movie library's link to the player, unless something else set it.
 void LinkMoviePlayer() {
   if (LuaMovie.Rerecords) return;
-  LuaMovie.Rerecords = [] { return Movie.Rerecords; };
-  LuaMovie.SetRerecords = [](uint32_t n) { Movie.Rerecords = n; };
-  LuaMovie.ReadOnlyMode = [] { return Movie.ReadOnly; };
-  LuaMovie.SetReadOnlyMode = [](int mode) { Movie.ReadOnly = mode; };
-  LuaMovie.Play = [](const std::string& name) {
-    const std::string error = PlayMovieFile(name, true);
-    return error;
-  };
-  LuaMovie.Replay = [] {
-    MovieCloseFile(Movie);
-    Movie.Status = kMoviePlaying;
-    StartMoviePlayback();
-  };
-  LuaMovie.Stop = [] { MovieStop(); };
+  LuaMovie.Rerecords = MovieRerecordCount;
+  LuaMovie.SetRerecords = MovieSetRerecordCount;
+  LuaMovie.ReadOnlyMode = MovieReadOnlyMode;
+  LuaMovie.SetReadOnlyMode = MovieSetReadOnlyMode;
+  LuaMovie.Replay = MovieReplayFromStart;
+  LuaMovie.Stop = MovieStop;
 }
 }  // namespace
-#endif
 
 void LuaOpenStateLibraries(lua_State* L) {
   static bool helpDone = false;
-#ifdef KIVO_MOVIE_PLAYER
   LinkMoviePlayer();
-#endif
   if (!helpDone) {
     helpDone = true;
     LuaSetHelp(Create, "[location]");

@@ -16,11 +16,11 @@
 #include <mutex>
 #include <thread>
 
-#include "frontend/archive.h"
-#include "frontend/command_line.h"
-#include "frontend/file_dialog.h"
-#include "frontend/menu.h"
-#include "frontend/window_proc.h"
+#include "host/archive.h"
+#include "host/command_line.h"
+#include "host/file_dialog.h"
+#include "host/menu.h"
+#include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/host_platform.h"
 #include "host/run_state.h"

@@ -103,9 +103,7 @@ int Start32xSystem() {
   ControllerPortBlock.Port2.Control = 0;
   StartSramBounds();
   StartRegionSwitch();
-  const std::string name = SystemFlags.LoadedGame ? SystemFlags.LoadedGame->OverseasName : "";
-  Shell.SetMainWindowTitle(StartTitle(
-      (SystemFlags.Pal == 1 ? "Kivo Quenrath mod - 32X (PAL) : " : "Kivo Quenrath mod - 32X (NTSC) : ") + name));
+  TellTitle(TitleSubject::k32x, SystemFlags.LoadedGame ? SystemFlags.LoadedGame->OverseasName : "");
   std::memcpy(MarsRomImage, RomBuffer, kMarsRomImageSize);
   Vdp.Lines_Visible = 224;
   VersionRegBits = 0x20;
@@ -148,8 +146,7 @@ int Start32xSystem() {
   SystemFlags.Started32x = 1;
   SystemFlags.CdStarted = 0;
   SystemFlags.GenesisStarted = 0;
-  Shell.RamSearchReset();
-  Shell.LuaRestartPendingScripts();
+  Shell.GameStarted();
   return 1;
 }
 

@@ -16,7 +16,7 @@
 #include "core/rom.h"
 #include "core/settings.h"
 #include "core/system.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "host/osd.h"
 #include "host/present.h"
 #include "host/redraw.h"

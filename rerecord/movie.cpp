@@ -9,9 +9,10 @@
 #include "core/memory.h"
 #include "core/rom.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "host/capture.h"
 #include "host/host_platform.h"
 #include "host/osd.h"
@@ -79,17 +80,14 @@ void SyncStatus() {
 }
 
 void WriteFrame(uint32_t n, const uint8_t b[3]) {
-  if (!Movie.File || Movie.ReadOnly == 2) return;
-  // A frame beyond the end of the file: the gap is filled with released
-  // frames so that every frame before it stays readable.
-  uint64_t have = MovieFileFrames();
-  if (have < n) {
-    std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize + 3 * have), SEEK_SET);
-    static const uint8_t released[3] = {0xFF, 0xFF, 0xFF};
-    for (; have < n; ++have) std::fwrite(released, 1, 3, Movie.File);
-  }
-  std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize + 3ull * n), SEEK_SET);
-  std::fwrite(b, 1, 3, Movie.File);
+  if (Movie.ReadOnly == 2) return;
+  Movie.File.WriteFrame(n, b);
+}
+
+// "Movie finished", and why it ended early when its file was cut short.
+std::string MovieFinishedText() {
+  return Movie.CutShort ? "Movie finished (cut short inside frame " + std::to_string(uint64_t{Movie.Length} + 1) + ")"
+                        : std::string("Movie finished");
 }
 
 uint32_t LargestMark() {
@@ -124,10 +122,8 @@ bool StateReadFrames(uint32_t count, uint8_t* out) {
 }
 
 void StateWriteFrames(uint32_t count, const uint8_t* in) {
-  if (!Movie.File || Movie.ReadOnly == 2) return;
-  std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize), SEEK_SET);
-  std::fwrite(in, 1, 3ull * count, Movie.File);
-  std::fflush(Movie.File);
+  if (Movie.ReadOnly == 2) return;
+  Movie.File.WriteFrames(count, in);
 }
 
 void StateBeforeLoad() {
@@ -245,13 +241,9 @@ std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecord
   return text;
 }
 
-std::string MovieBackupName(const std::string& name, const char* letters) {
-  std::string base = name;
-  for (char& c : base)
-    if (c == '|') c = '_';
-  if (base.size() > 3) base = base.substr(0, base.size() - 3);
-  else base += ".";
-  return base + letters + ".kmv";
+std::string MovieCutShortText(uint32_t length) {
+  return "the file ends inside frame " + std::to_string(uint64_t{length} + 1) +
+         ": the movie is shorter than it was recorded, and its " + std::to_string(length) + " whole frames play";
 }
 
 void MovieBackup() {
@@ -268,12 +260,8 @@ void MovieTruncateToFrame() {
   MovieWriteHeader(Movie);
   // The cut movie is written beside the old one and replaces it whole.
   if (!MovieWriteCopy(Movie.Path)) return;
-  std::fclose(Movie.File);
-  Movie.File = std::fopen(Movie.Path.c_str(), "r+b");
-  if (!Movie.File) {
-    Movie.File = std::fopen(Movie.Path.c_str(), "rb");
-    if (Movie.File) Movie.ReadOnly = 2;
-  }
+  bool writable = false;
+  if (Movie.File.Open(Movie.Path, writable) && !writable) Movie.ReadOnly = 2;
   SyncStatus();
 }
 
@@ -328,10 +316,14 @@ void StartMoviePlayback() {
     ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
   }
   SyncStatus();
-  if (status == kMoviePlaying)
-    ShowMessage(MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal));
-  else
-    ShowMessage("Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".");
+  std::string message = status == kMoviePlaying
+                            ? MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal)
+                            : "Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".";
+  // What the user must know comes first, where a short line shows it.
+  if (status == kMoviePlaying && Movie.CutShort) message = "Movie cut short! " + message;
+  // A movie keeps the pause it started in: the message says so.
+  if (EmulationPaused) message = "Paused. " + message;
+  ShowMessage(message);
   BuildMainMenu();
   LuaCallRegistered(CALL_ONSTART);
 }
@@ -360,7 +352,7 @@ void MoviePlayFrame() {
   if (uint64_t{FrameCount} + 1 >= Movie.Length) {
     if (MovieAutoClose) {
       Movie.Status = kMovieFinished;
-      ShowMessage("Movie finished");
+      ShowMessage(MovieFinishedText());
       MenuDirty = 1;
       MovieStop();
     } else {
@@ -379,7 +371,7 @@ void MoviePlayFrame() {
         MovieResumePending = 1;
       } else {
         Movie.Status = kMovieFinished;
-        ShowMessage("Movie finished");
+        ShowMessage(MovieFinishedText());
         MenuDirty = 1;
       }
       SyncStatus();

@@ -1,31 +1,19 @@
-// Input movies (.kmv): the file layout, the movie record, recording and
-// playback frame by frame, rerecords, track marks per player, backups and
-// the movie side of loading states.
-//
-// File layout (little-endian):
-//   0   15  "Kivo Movie TEST" (readers check "Kivo Movie" only)
-//   15   1  version character, version = character - '0' ('A' = 17)
-//   16   4  rerecord count
-//   20   2  pad types of players 1 and 2, '3' or '6' (version 9 on)
-//   22   1  flags (version 17 on): bit 7 PAL, bit 6 from a state, bit 5 three
-//           players; bits 0-4 are kept as found
-//   23   1  reserved
-//   24  40  description, NUL, then up to 13 option bytes
-//   64  3n  frames (a set bit is a released button)
+// Input movies: the movie record (what its .kmv header says, from
+// rerecord/movie_file.h, and the run of it), recording and playback frame by
+// frame, rerecords, track marks per player, and the movie side of loading
+// states.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-constexpr size_t kMovieHeaderSize = 64;
-constexpr int kMovieOptionFlagCount = 104;
-// A movie longer than this (about 77 hours at 60 frames) is refused as damaged.
-constexpr uint64_t kMovieMaxFrames = 1u << 24;
+#include "rerecord/movie_file.h"
 
-struct MovieRecordData {
+// The movie: its header, and its run (status, read-only mode, length, the
+// file it was opened under and the start state the dialogs chose).
+struct MovieRecordData : MovieHeader {
   int Status = 0;          // kMovieNone .. kMovieFinished
-  std::FILE* File = nullptr;
+  MovieFile File;
   int ReadOnly = 0;        // 0 editable, 1 read-only, 2 forced (the file cannot be written)
   uint32_t Length = 0;     // frames
   std::string Name;        // as opened (an archive member: "archive|member")
@@ -33,18 +21,14 @@ struct MovieRecordData {
   std::string StateName;
   uint32_t StateFrame = 0;
   int LastStatus = 0;
-  char Signature[17] = {};
-  uint32_t Rerecords = 0;
-  char Description[41] = {};
-  int Pad1Type = 6, Pad2Type = 3;
-  int Version = 17;
   bool Valid = false;
   bool HasState = false;
-  bool Pal = false, StartsFromState = false, ThreePlayers = false;
   bool ClearSram = true;
   bool RecordedSinceOpen = false;
+  // The file ends inside a frame: it was cut short after Length whole frames
+  // (the recorder writes whole frames only).
+  bool CutShort = false;
   std::string Path;  // the file actually opened
-  uint8_t OptionFlags[kMovieOptionFlagCount] = {};
 };
 
 extern MovieRecordData Movie;
@@ -58,19 +42,17 @@ extern std::string MovieError;
 
 void MovieInit(MovieRecordData& m);
 // 0 read, -1 cannot be opened, -2 shorter than 64 bytes, -3 wrong signature,
-// -4 damaged (the frames do not fit the file, or an impossible length).
+// -4 damaged (the frames do not fit the file, or an impossible length); the
+// header, the length and the cut mark go into m.
 int MovieReadHeader(MovieRecordData& m, const std::string& name);
 // Parses a header from bytes (the file's size given): the same results.
 int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize);
-// The 64 header bytes of m over header (bytes 0-15 and 23 left as they are
-// unless the signature is set).
-void MovieBuildHeader(const MovieRecordData& m, uint8_t header[64]);
+// The header of m, with the pads as the ports stand and its options, over
+// the open file's header.
 void MovieWriteHeader(MovieRecordData& m);
 bool MovieOpenFile(MovieRecordData& m);
 int MovieCloseFile(MovieRecordData& m);
 void MovieCopy(const MovieRecordData& from, MovieRecordData& to, bool global);
-void MoviePackOptions(const uint8_t flags[kMovieOptionFlagCount], uint8_t out[13]);
-void MovieUnpackOptions(const uint8_t* in, int bytes, uint8_t flags[kMovieOptionFlagCount]);
 void MovieStoreOptions(MovieRecordData& m);
 void MovieApplyOptions(MovieRecordData& m);
 void MovieReadStateFrame(MovieRecordData& m, const std::string& stateName);
@@ -85,15 +67,15 @@ void MovieTruncateToFrame();
 // Writes the open movie (header and Length frames) to name, atomically.
 bool MovieWriteCopy(const std::string& name);
 void MovieBackup();
-// "run.kmv" -> "run.bak.kmv"; names of three characters or fewer get
-// ".bak.kmv" appended.
-std::string MovieBackupName(const std::string& name, const char* letters = "bak");
 // Frames actually in the open movie's file.
 uint64_t MovieFileFrames();
 // Reads frame n (false beyond the file).
 bool MovieReadFrame(uint32_t n, uint8_t out[3]);
 // The message "... %d min %2.2f s" of a movie start.
 std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecords, bool pal);
+// What a movie whose file was cut short says of it: the whole frames that
+// play and the frame the file ends in.
+std::string MovieCutShortText(uint32_t length);
 // Counted players: 3 in a three-player movie, else 2; the mask of them.
 int MovieCountedMask();
 // Installs the movie's part of loading and saving states.
@@ -102,3 +84,94 @@ void InstallMovieStateLink();
 extern int (*MovieMessageBox)(const std::string& text, const std::string& caption, int type);
 // Restarts the game for a movie that starts from reset (tests replace it).
 extern void (*MovieRestartGame)();
+
+// A new movie file holding m's header alone, written atomically under m's
+// name; false when it cannot be written.
+bool MovieCreateFile(const MovieRecordData& m);
+
+// ---- What the dialogs, the command line, scripts and commands ask ----------
+// (They call these and never reach into the record or its file.)
+
+// The probe: a second record that only inspects a file for the dialogs,
+// which read it and change it through the calls below.
+extern const MovieRecordData& MovieProbe;
+void MovieProbeReset();
+// Makes a relative path absolute against the program folder and reads the
+// header into the probe; the header status (0, -1, -2, -3, -4).
+int MovieProbeForDialog(std::string& path);
+// The message for a probe that cannot be played (first16: the file's first
+// bytes), and the same with the bytes read from path.
+std::string FormatMovieLoadError(int status, const std::string& path, const std::string& first16);
+std::string MovieProbeError(int status, const std::string& path);
+// The probe's start state: read from a state file and checked against the
+// movie's length.
+enum class MovieStateCheck { kValid, kAfterEnd, kInvalid };
+MovieStateCheck MovieProbeReadState(const std::string& stateName);
+void MovieProbeChooseStart(bool fromSavestate);
+void MovieProbeToggleReadOnly();
+void MovieProbeToggleClearSram();
+// "Movie Default Read Only" makes a valid editable probe read-only.
+void MovieProbeDefaultReadOnly();
+// name in the "Movie path" folder (taken against the program folder), the
+// folder written plainly: no "./" or ".." parts, one separator before name.
+std::string MovieFolderFile(const std::string& name);
+
+// The probe becomes the movie, playing (the pads follow its header); false
+// when the probe is not valid. MovieAcceptProbe first takes the start state
+// the dialog chose; ...ForResume makes it record from its state.
+bool MovieAcceptForPlayback();
+bool MovieAcceptProbe();
+bool MovieAcceptProbeForResume();
+// The movie at path, checked and taken for playback (a movie from a state
+// needs its "[KMV].kst" state): "" or the loader's message.
+std::string MovieTakeFileForPlayback(const std::string& path);
+// A recording movie writes its header before another one is chosen.
+void MovieKeepRecordingHeader();
+// A start given up (cancelled): no movie status.
+void MovieCancelStart();
+// Record New Movie: the record set up from the dialog's answers, then its
+// file made and the recording started (from now with a start state, or from
+// a restart). counterReset clears the frame counters.
+void MovieSetUpRecording(const std::string& name, const std::string& author, bool threePlayers, bool fromNow);
+enum class MovieRecordStart { kRefused, kFileError, kFromNow, kFromStart };
+MovieRecordStart MovieBeginRecording(void (*counterReset)());
+// After the start's message: the menu and the scripts' start callbacks.
+void MovieRecordingStarted();
+
+// The open movie.
+bool MovieFileOpen();
+bool MovieActive();  // a file open or a status other than none
+bool MovieThreePlayers();
+// The open movie's file ends inside a frame (MovieCutShortText says what).
+bool MovieCutShort();
+uint32_t MovieRerecordCount();
+void MovieSetRerecordCount(uint32_t n);
+int MovieReadOnlyMode();
+void MovieSetReadOnlyMode(int mode);
+// The command line's "-readwrite".
+void MovieMakeEditable();
+// The read-only switch, with its message.
+void MovieToggleReadOnly();
+enum class MovieResume { kNotPlaying, kReadOnly, kResumed };
+MovieResume MovieResumeRecording();
+// Stops the movie and leaves no status.
+void MovieStopAndForget();
+// A hard reset: "Movie Auto Close" stops the movie, a read-only recording
+// movie plays on.
+void MovieAtHardReset(int autoClose);
+// The movie again from its start (Watch From Beginning needs a game).
+void WatchMovieFromBeginning();
+void MovieReplayFromStart();
+// The track commands (all, one player, previous, next).
+int MovieTrackCommand(int id);
+// The input splice: the tail from frame F kept aside (false when no
+// temporary file can be made), then put back after the rerecorded part.
+bool SpliceStart(uint32_t frame);
+void SpliceFinish();
+// A splice session given up: the movie is put back from its ".spl.kmv"
+// backup. The backup must be a movie file and the target a ".kmv" name, so
+// that the file cannot steer other files.
+bool MovieRestoreSpliceBackup(const std::string& movie);
+// Only the splice's own temporary file may be deleted: a "KMtmp" file
+// directly in the program folder, whatever a configuration file names.
+void MovieDeleteSpliceTempFile(const std::string& name);

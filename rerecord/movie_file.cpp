@@ -9,9 +9,10 @@
 
 #include "core/controller.h"
 #include "core/system.h"
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
+#include "rerecord/movie_file.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_audio.h"
 #include "segacd/cd_memory.h"
@@ -38,6 +39,8 @@ uint64_t FileSize(std::FILE* f) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+constexpr uint8_t kReleased[3] = {0xFF, 0xFF, 0xFF};
+
 // The pad types as the ports stand, saved by a header read and restored by a
 // stop.
 struct SavedPads {
@@ -53,6 +56,96 @@ size_t DescriptionEnd(const char* d) {
 }
 
 }  // namespace
+
+// ---- The open file ------------------------------------------------------------
+
+bool MovieFile::Open(const std::string& path, bool& writable) {
+  Close();
+  file_ = std::fopen(path.c_str(), "r+b");
+  writable = file_ != nullptr;
+  if (!file_) file_ = std::fopen(path.c_str(), "rb");
+  return file_ != nullptr;
+}
+
+void MovieFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+uint64_t MovieFile::Size() const { return file_ ? FileSize(file_) : 0; }
+
+uint64_t MovieFile::Frames() const {
+  const uint64_t size = Size();
+  return size < kMovieHeaderSize ? 0 : (size - kMovieHeaderSize) / 3;
+}
+
+bool MovieFile::ReadFrame(uint32_t n, uint8_t out[3]) const {
+  if (!file_) return false;
+  if (std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3ull * n), SEEK_SET) != 0) return false;
+  return std::fread(out, 1, 3, file_) == 3;
+}
+
+void MovieFile::WriteFrame(uint32_t n, const uint8_t b[3]) {
+  if (!file_) return;
+  uint64_t have = Frames();
+  if (have < n) {
+    std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3 * have), SEEK_SET);
+    for (; have < n; ++have) std::fwrite(kReleased, 1, 3, file_);
+  }
+  std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3ull * n), SEEK_SET);
+  std::fwrite(b, 1, 3, file_);
+}
+
+void MovieFile::WriteFrames(uint32_t count, const uint8_t* in) {
+  if (!file_) return;
+  std::fseek(file_, static_cast<long>(kMovieHeaderSize), SEEK_SET);
+  std::fwrite(in, 1, 3ull * count, file_);
+  std::fflush(file_);
+}
+
+bool MovieFile::ReadBytes(uint64_t frames, std::vector<uint8_t>& out) const {
+  out.assign(kMovieHeaderSize + 3 * frames, 0);
+  if (!file_) return false;
+  std::fflush(file_);
+  std::fseek(file_, 0, SEEK_SET);
+  const size_t got = std::fread(out.data(), 1, out.size(), file_);
+  return got == out.size();
+}
+
+std::vector<uint8_t> MovieFile::ReadFrom(uint32_t frame) const {
+  std::vector<uint8_t> tail;
+  if (!file_) return tail;
+  std::fflush(file_);
+  std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3ull * frame), SEEK_SET);
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0) tail.insert(tail.end(), chunk, chunk + n);
+  return tail;
+}
+
+bool MovieFile::ReadHeader(uint8_t header[64]) const {
+  if (!file_) return false;
+  const long keep = std::ftell(file_);
+  std::fseek(file_, 0, SEEK_SET);
+  const bool ok = std::fread(header, 1, kMovieHeaderSize, file_) == kMovieHeaderSize;
+  std::fseek(file_, keep, SEEK_SET);
+  return ok;
+}
+
+void MovieFile::WriteHeader(const uint8_t header[64]) {
+  if (!file_) return;
+  const long keep = std::ftell(file_);
+  std::fseek(file_, 0, SEEK_SET);
+  std::fwrite(header, 1, kMovieHeaderSize, file_);
+  std::fflush(file_);
+  std::fseek(file_, keep, SEEK_SET);
+}
+
+void MovieFile::Flush() {
+  if (file_) std::fflush(file_);
+}
+
+// ---- The header -------------------------------------------------------------------
 
 void MovieRememberPads() {
   savedPads = {ControllerPortBlock.Port1.PadType, ControllerPortBlock.Port2.PadType,
@@ -74,9 +167,13 @@ void MovieInit(MovieRecordData& m) {
   m.Pal = SystemFlags.Pal != 0;
 }
 
+bool MovieSignatureMatches(const uint8_t* head, size_t size) {
+  return size >= 10 && std::memcmp(head, "Kivo Movie", 10) == 0;
+}
+
 int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize) {
   if (fileSize < kMovieHeaderSize) return -2;
-  if (std::memcmp(head, "Kivo Movie", 10) != 0) return -3;
+  if (!MovieSignatureMatches(head, kMovieHeaderSize)) return -3;
   const uint64_t frames = (fileSize - kMovieHeaderSize) / 3;
   if (frames > kMovieMaxFrames) return -4;
   std::memcpy(m.Signature, head, 16);
@@ -84,6 +181,7 @@ int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize)
   m.Version = head[15] - '0';
   m.Rerecords = Le32(head + 16);
   m.Length = static_cast<uint32_t>(frames);
+  m.CutShort = (fileSize - kMovieHeaderSize) % 3 != 0;
   if (m.Version < 9) {
     std::snprintf(m.Description, sizeof m.Description, "%s", "None.  Movie version earlier than TEST9.");
     m.Pad1Type = m.Pad2Type = 0;
@@ -134,7 +232,7 @@ int MovieReadHeader(MovieRecordData& m, const std::string& name) {
   return r;
 }
 
-void MovieBuildHeader(const MovieRecordData& m, uint8_t header[64]) {
+void MovieBuildHeader(const MovieHeader& m, uint8_t header[64]) {
   PutLe32(header + 16, m.Rerecords);
   if (m.Version >= 9) {
     header[20] = m.Pad1Type == 3 ? '3' : '6';
@@ -146,22 +244,32 @@ void MovieBuildHeader(const MovieRecordData& m, uint8_t header[64]) {
   std::memcpy(header + 24, m.Description, 40);
 }
 
+bool MovieCreateFile(const MovieRecordData& m) {
+  uint8_t header[kMovieHeaderSize] = {};
+  std::memcpy(header, m.Signature, 16);
+  std::memcpy(header + 24, m.Description, 40);
+  MovieBuildHeader(m, header);
+  return WriteFileAtomically(m.Name, header, sizeof header);
+}
+
 void MovieWriteHeader(MovieRecordData& m) {
   if (!m.File) return;
   m.Pad1Type = (ControllerPortBlock.Port1.PadType & 1) ? 6 : 3;
   m.Pad2Type = (ControllerPortBlock.Port2.PadType & 1) ? 6 : 3;
   MovieStoreOptions(m);
   uint8_t header[kMovieHeaderSize] = {};
-  const long keep = std::ftell(m.File);
-  std::fseek(m.File, 0, SEEK_SET);
-  if (std::fread(header, 1, sizeof header, m.File) != sizeof header) {
-    std::memcpy(header, m.Signature[0] ? m.Signature : "Kivo Movie TESTA", 16);
-  }
+  if (!m.File.ReadHeader(header)) std::memcpy(header, m.Signature[0] ? m.Signature : "Kivo Movie TESTA", 16);
   MovieBuildHeader(m, header);
-  std::fseek(m.File, 0, SEEK_SET);
-  std::fwrite(header, 1, sizeof header, m.File);
-  std::fflush(m.File);
-  std::fseek(m.File, keep, SEEK_SET);
+  m.File.WriteHeader(header);
+}
+
+std::string MovieBackupName(const std::string& name, const char* letters) {
+  std::string base = name;
+  for (char& c : base)
+    if (c == '|') c = '_';
+  if (base.size() > 3) base = base.substr(0, base.size() - 3);
+  else base += ".";
+  return base + letters + ".kmv";
 }
 
 void MoviePackOptions(const uint8_t flags[kMovieOptionFlagCount], uint8_t out[13]) {
@@ -214,7 +322,7 @@ void MovieApplyOptions(MovieRecordData& m) {
 }
 
 void MovieCopy(const MovieRecordData& from, MovieRecordData& to, bool global) {
-  std::FILE* keep = to.File;
+  const MovieFile keep = to.File;
   to = from;
   to.File = keep;
   if (global) MovieApplyOptions(to);
@@ -224,36 +332,18 @@ bool MovieOpenFile(MovieRecordData& m) {
   if (!m.Valid) return false;
   std::string display, local;
   if (!ObtainFile("mov", display, m.Name, local, nullptr, 0)) return false;
-  m.File = std::fopen(local.c_str(), "r+b");
-  if (!m.File) {
-    m.File = std::fopen(local.c_str(), "rb");
-    if (m.File) m.ReadOnly = 2;
-  }
+  bool writable = false;
+  if (m.File.Open(local, writable) && !writable) m.ReadOnly = 2;
   m.Path = local;
-  return m.File != nullptr;
+  return m.File.IsOpen();
 }
 
-uint64_t MovieFileFrames() {
-  if (!Movie.File) return 0;
-  const uint64_t size = FileSize(Movie.File);
-  return size < kMovieHeaderSize ? 0 : (size - kMovieHeaderSize) / 3;
-}
+uint64_t MovieFileFrames() { return Movie.File.Frames(); }
 
-bool MovieReadFrame(uint32_t n, uint8_t out[3]) {
-  if (!Movie.File) return false;
-  if (std::fseek(Movie.File, static_cast<long>(kMovieHeaderSize + 3ull * n), SEEK_SET) != 0) return false;
-  return std::fread(out, 1, 3, Movie.File) == 3;
-}
+bool MovieReadFrame(uint32_t n, uint8_t out[3]) { return Movie.File.ReadFrame(n, out); }
 
 // The header and the first frames of the open movie, as they are on disk.
-bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out) {
-  out.assign(kMovieHeaderSize + 3 * frames, 0);
-  if (!Movie.File) return false;
-  std::fflush(Movie.File);
-  std::fseek(Movie.File, 0, SEEK_SET);
-  const size_t got = std::fread(out.data(), 1, out.size(), Movie.File);
-  return got == out.size();
-}
+bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out) { return Movie.File.ReadBytes(frames, out); }
 
 bool MovieWriteCopy(const std::string& name) {
   if (!Movie.File) return false;
@@ -271,16 +361,13 @@ int MovieCloseFile(MovieRecordData& m) {
   if (m.ReadOnly == 0 || m.Status == 2) {
     if (m.ReadOnly != 2) {
       MovieWriteHeader(m);
-      std::fflush(m.File);
-      struct stat st {};
-      const bool longer = fstat(fileno(m.File), &st) == 0 &&
-                          static_cast<uint64_t>(st.st_size) > kMovieHeaderSize + 3ull * m.Length;
+      m.File.Flush();
+      const bool longer = m.File.Size() > kMovieHeaderSize + 3ull * m.Length;
       // The kept part goes to a new file that replaces the old one whole.
       if (longer && &m == &Movie) MovieWriteCopy(m.Path);
     }
   }
-  std::fclose(m.File);
-  m.File = nullptr;
+  m.File.Close();
   return 1;
 }
 

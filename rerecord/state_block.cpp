@@ -7,7 +7,7 @@
 #include "core/controller.h"
 #include "core/system.h"
 #include "host/update.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_legacy.h"
 #include "mars/mars.h"

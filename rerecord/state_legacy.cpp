@@ -19,7 +19,7 @@
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "host/update.h"
 #include "rerecord/state_block.h"
 #include "sound/psg.h"

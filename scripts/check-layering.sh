@@ -1,16 +1,35 @@
 #!/bin/sh
-# Fails when the machine includes the program around it, or a CPU includes
-# the rest of the machine.
+# Fails when an include crosses the layers the other way:
+# - the machine (core, cpu, video, sound, segacd, mars) includes nothing of
+#   the shell, and a CPU nothing of the rest of the machine;
+# - inside the shell, frontend/ is the top: host/, rerecord/, lua/, tools/
+#   and debug/ never include a frontend/ header (what they share with it
+#   lives in host/);
+# - code for SDL2 and Dear ImGui lives in a folder's platform/ subfolder and
+#   goes into the program, never into a library: only platform code includes
+#   a platform header, and platform code obeys the rules of the folder it
+#   sits in (host/platform/ is host/, frontend/platform/ is frontend/).
 cd "${1:-$(dirname "$0")/..}" || exit 2
 bad=0
-up=$(grep -rnE '#include[[:space:]]*"(host|frontend|rerecord|lua|tools|debug)/' \
-       core cpu video sound segacd mars 2>/dev/null | grep -v '/platform/')
+inc='#include[[:space:]]*"'
+src='--include=*.cpp --include=*.h --include=*.inc --include=*.c'
+
+up=$(grep -rnE $src "$inc(host|frontend|rerecord|lua|tools|debug)/" core cpu video sound segacd mars 2>/dev/null)
 if [ -n "$up" ]; then
   echo "The machine includes the shell:"; echo "$up"; bad=1
 fi
-side=$(grep -rnE '#include[[:space:]]*"(core|video|sound|segacd|mars)/' cpu 2>/dev/null)
+side=$(grep -rnE $src "$inc(core|video|sound|segacd|mars)/" cpu 2>/dev/null)
 if [ -n "$side" ]; then
   echo "A CPU includes the rest of the machine:"; echo "$side"; bad=1
+fi
+top=$(grep -rnE $src "${inc}frontend/" host rerecord lua tools debug 2>/dev/null)
+if [ -n "$top" ]; then
+  echo "A lower part of the shell includes the front end:"; echo "$top"; bad=1
+fi
+plat=$(grep -rnE $src "$inc[a-z_]+/platform/" core cpu video sound segacd mars host frontend rerecord lua tools debug \
+         2>/dev/null | grep -vE '^[a-z_]+/platform/')
+if [ -n "$plat" ]; then
+  echo "A library file includes platform code:"; echo "$plat"; bad=1
 fi
 [ $bad = 0 ] && echo "layering holds"
 exit $bad

@@ -105,7 +105,7 @@ bool OpenedImageUsable(const std::string& path, std::string& why) {
 int FailStart(const std::string& why) {
   CdStartError = why;
   CloseCdTracks();
-  Shell.SetMainWindowTitle("Kivo Quenrath mod - Idle");
+  TellTitle(TitleSubject::kIdle, "");
   return 0;
 }
 
@@ -152,15 +152,13 @@ void ResetCdDevices() {
   CdAudioResetIndexes();
 }
 
-std::string CdTitle() {
-  return (SystemFlags.Pal != 1 && SystemFlags.Overseas == 1 ? "Kivo Quenrath mod - SegaCD : " : "Kivo Quenrath mod - MegaCD : ") + RomName;
-}
+void TellCdTitle() { TellTitle(TitleSubject::kSegaCd, RomName); }
 
 }  // namespace
 
 int ReloadCdDisc(const std::string& path) {
   Shell.BramSave();
-  Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : re-initializing, please wait ...");
+  TellTitle(TitleSubject::kSegaCdReload, "");
   CdStartError.clear();
   // A cue sheet that leads to no disc image says why, as at a start.
   if (!path.empty() && path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".cue") == 0) {
@@ -185,12 +183,12 @@ int ReloadCdDisc(const std::string& path) {
     // No disc in the drive; the game runs on and sees the tray open.
     CloseCdTracks();
     CddState.DiscPresent = 0;
-    Shell.SetMainWindowTitle(CdTitle());
+    TellCdTitle();
     return 0;
   }
   std::memcpy(DiscHeader, header, sizeof header);
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
-  Shell.SetMainWindowTitle(CdTitle());
+  TellCdTitle();
   Shell.SramLoad();
   if (Shell.BramLoad) Shell.BramLoad();
   return 1;
@@ -202,7 +200,7 @@ int StartCdSystem(const std::string& path) {
     return 0;
   }
   CdStartError.clear();
-  Shell.SetMainWindowTitle("Kivo Quenrath mod - Sega CD : initializing, please wait ...");
+  TellTitle(TitleSubject::kSegaCdStart, "");
   const int opened = OpenCdImage(path, DiscHeader);
   if (opened < 0)
     return FailStart(opened == -2 ? "\"" + path + "\" is not a CD image" : "the disc \"" + path + "\" cannot be opened");
@@ -241,7 +239,7 @@ int StartCdSystem(const std::string& path) {
   }
   ResetEmulationState();
   SetRomNameFromHeader(&DiscHeader[kDiscNameOffset]);
-  Shell.SetMainWindowTitle(CdTitle());
+  TellCdTitle();
   RamCartFromSettings();
   BackupRam.CartEnable &= 0x100;
   Shell.FrontEndReset();
@@ -267,9 +265,8 @@ int StartCdSystem(const std::string& path) {
   PsgInit(SystemFlags.Pal ? 3546894 : 3579545);
   PcmInit();
   Shell.RestartSound();
-  Shell.PatchLoadFile();
   if (Shell.BramLoad) Shell.BramLoad();
-  Shell.BuildMainMenu();
+  Shell.GameLoaded();
   Shell.ResetFramePacing();
   FrameRender = PerfectSynchro ? RunCdFrameSyncedRender : RunCdFrameRender;
   FrameNoRender = PerfectSynchro ? RunCdFrameSyncedNoRender : RunCdFrameNoRender;
@@ -279,8 +276,7 @@ int StartCdSystem(const std::string& path) {
   SystemFlags.GenesisStarted = 0;
   SystemFlags.CdStarted = 1;
   SystemFlags.Started32x = 0;
-  Shell.RamSearchReset();
-  Shell.LuaRestartPendingScripts();
+  Shell.GameStarted();
   return 1;
 }
 

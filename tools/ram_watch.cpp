@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "tools/tools.h"
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "host/host_platform.h"
 #include "tools/address_map.h"
 #include "tools/file_output.h"

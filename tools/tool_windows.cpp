@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/host_platform.h"
 #include "host/sound_output.h"
-#include "frontend/actions.h"
+
 #include "tools/memory_actions.h"
 #include "tools/ram_search.h"
 #include "tools/ram_watch.h"

@@ -16,7 +16,7 @@
 #include "debug/debug_commands.h"
 #include "debug/debugger.h"
 #include "debug/vdp_viewer.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 
 namespace {

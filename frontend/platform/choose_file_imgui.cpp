@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "frontend/archive_obtain.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "frontend/archive_obtain.h"
-#include "frontend/file_dialog.h"
-#include "frontend/menu.h"
-#include "frontend/window_proc.h"
+#include "host/file_dialog.h"
+#include "host/menu.h"
+#include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/present.h"
 #include "host/run_state.h"
@@ -81,7 +81,7 @@ void DrawTopLevel() {
 // so (it is drawn over the picture only: screenshots and AVI frames do not
 // carry it).
 void DrawPausedMark() {
-  if (!EmulationPaused || !SystemFlags.GenesisStarted) return;
+  if (!EmulationPaused || !(SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x)) return;
   const char* text = "Paused";
   ImVec2 size = ImGui::CalcTextSize(text);
   ImGuiViewport* v = ImGui::GetMainViewport();

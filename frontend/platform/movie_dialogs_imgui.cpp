@@ -19,9 +19,9 @@
 #include <functional>
 #include <string>
 
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "frontend/movie_dialogs.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
 #include "core/rom.h"
@@ -144,6 +144,7 @@ void PlayMovieDialog() {
       if (!d.ControllerNote.empty()) ImGui::TextColored(ImVec4(1, d.ShowWarningPicture ? 0.4f : 1, 0.3f, 1), "%s", d.ControllerNote.c_str());
       if (!d.SavestateNote.empty()) ImGui::TextUnformatted(d.SavestateNote.c_str());
       if (!d.PlayersNote.empty()) ImGui::TextUnformatted(d.PlayersNote.c_str());
+      if (!d.LengthNote.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.3f, 1), "%s", d.LengthNote.c_str());
       ImGui::TextUnformatted("Notes:");
       ImGui::TextWrapped("%s", d.Notes.c_str());
       ImGui::Separator();
@@ -151,7 +152,7 @@ void PlayMovieDialog() {
       ImGui::SameLine();
       if (ImGui::RadioButton("Play from savestate", d.FromSavestate)) PlayMovieDialogChooseStart(d, true);
       if (Field("##state", d.StateFile, 512)) PlayMovieDialogStateChanged(d);
-      if (ImGui::IsItemActivated()) PlayMovieDialogStateChanged(d);
+      if (ImGui::IsItemActivated()) PlayMovieDialogStateFocused(d);
       ImGui::SameLine();
       if (ImGui::Button("...##s")) browseState = true;
       if (!d.StateFrame.empty()) ImGui::Text("Frame: %s", d.StateFrame.c_str());

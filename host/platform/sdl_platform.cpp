@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/main_loop.h"
-#include "frontend/window_proc.h"
+#include "host/main_loop.h"
+#include "host/window_proc.h"
 #include "video/png_writer.h"
 #include "imgui.h"
 #include "imgui_internal.h"

@@ -7,7 +7,7 @@
 #include "archive_maker.h"
 #include "core/rom.h"
 #include "core/services.h"
-#include "frontend/archive.h"
+#include "host/archive.h"
 #include "frontend/archive_obtain.h"
 #include "frontend/temp_files.h"
 #include "host/host_fixture.h"

@@ -100,7 +100,6 @@ class RomFuzz : public ::testing::Test {
     core_test::InitOnce();
     dir = core_test::TempDir();
     IpsPatchPath = dir.string() + "/";
-    IntroStyle = 0;
   }
   // Loads the file (and the patch named after it) and checks the outcome.
   void LoadAndCheck(const std::filesystem::path& rom) {

@@ -31,8 +31,6 @@ class RomLoading : public ::testing::Test {
   void SetUp() override {
     core_test::InitOnce();
     IpsPatchPath = ".\\";
-    IntroStyle = 0;
-    for (auto& r : RecentRoms) r.clear();
   }
 };
 
@@ -317,43 +315,6 @@ TEST_F(RomLoading, ChecksumCoversTheWordsFrom0x200) {
   AutoFixChecksum = 0;
   EXPECT_EQ(SystemFlags.LoadedGame->Checksum, 0u) << "the record keeps the header as loaded";
   EXPECT_EQ(Main68kReadWord(0x18E), 0xAB00u) << "the fixed checksum is what the 68000 reads";
-}
-
-// ---- Recent list and ROM folder ---------------------------------------------------
-
-TEST_F(RomLoading, RecentRomsAndFolder) {
-  for (int i = 0; i < 25; ++i) AddRecentRom("/r/" + std::to_string(i));
-  EXPECT_EQ(RecentRoms[0], "/r/24");
-  EXPECT_EQ(RecentRoms[19], "/r/5") << "the list keeps 20 entries";
-  AddRecentRom("/r/21");  // entry 3
-  EXPECT_EQ(RecentRoms[0], "/r/21");
-  EXPECT_EQ(RecentRoms[1], "/r/24");
-  EXPECT_EQ(RecentRoms[3], "/r/22");
-  EXPECT_EQ(RecentRoms[4], "/r/20");
-  AddRecentRom("/r/21");
-  EXPECT_EQ(RecentRoms[1], "/r/24") << "the first entry again changes nothing";
-  struct Case {
-    const char* path;
-    const char* folder;
-  };
-  for (const Case& c :
-       {Case{"/games/a.bin", "/games/"}, Case{"a.bin", ""}, Case{"C:\\roms\\a.bin", "C:\\roms\\"},
-        Case{"/x/arch.zip|dir\\m.bin", "/x/"}, Case{"/x/arch.zip|m.bin", "/x/"},
-        Case{"D:\\y\\arch.7z|inner.zip|sub/m.bin", "D:\\y\\"}, Case{"arch.zip|dir/m.bin", ""},
-        Case{"/a.bin", ""}}) {
-    RememberRomFolder(c.path);
-    EXPECT_EQ(RomPath, c.folder) << c.path;
-  }
-  RomPath = ".\\";
-}
-
-TEST_F(RomLoading, OpeningRecordsTheGame) {
-  auto path = WriteTemp("Record Me.v2.bin", MakeCartridge(0x1000));
-  ASSERT_EQ(LoadAndStartRom(path.string()), 1);
-  EXPECT_EQ(RecentRoms[0], path.string());
-  EXPECT_EQ(RomPath, path.parent_path().string() + "/");
-  EXPECT_EQ(RomName, "Record Me");
-  RomPath = ".\\";
 }
 
 }  // namespace

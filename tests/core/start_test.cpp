@@ -1,5 +1,6 @@
 // Starting, resetting and closing a Genesis cartridge: save RAM bounds,
 // region and timing, the fetch list, what a reset keeps, the idle machine.
+#include "core/services.h"
 #include "core/start.h"
 
 #include <gtest/gtest.h>
@@ -186,16 +187,18 @@ TEST(Start, CloseRomAndTheIdleMachine) {
   EXPECT_EQ(SystemFlags.GenesisStarted, 0);
   EXPECT_EQ(FrameRender, &RunGenesisFrameRender) << "the frame pointers keep their last value";
   CloseRom();  // nothing to close
-  // With "Intro Style" 3 the idle machine starts from the BIOS file.
+  // A shell that shows the idle machine after a close (as "Intro Style" 3
+  // does) starts it from the BIOS file.
   std::vector<uint8_t> bios(2048, 0);
   bios[0] = 0x11, bios[1] = 0x22, bios[2047] = 0x77;
   auto path = core_test::WriteTemp("bios.bin", bios);
   GenesisBiosPath = path.string();
-  IntroStyle = 3;
   core_test::StartCartridge(core_test::MakeCartridge(0x1000));
   SystemFlags.Pal = 1;
+  const auto keep = Shell.GameClosed;
+  Shell.GameClosed = StartIdleBios;
   CloseRom();
-  IntroStyle = 0;
+  Shell.GameClosed = keep;
   EXPECT_EQ(RomSize, 2048u);
   EXPECT_EQ(Main68kReadWord(0), 0x1122u);
   EXPECT_EQ(SystemFlags.Overseas, 0);

@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
+#include "host/shell_settings.h"
 #include "core/tables.h"
 #include "core/z80_map.h"
 #include "fakes/trace.h"

@@ -11,7 +11,7 @@
 #include "core/system.h"
 #include "debug/debugger.h"
 #include "debug/vdp_viewer.h"
-#include "frontend/file_dialog.h"
+#include "host/file_dialog.h"
 #include "host/osd.h"
 #include "machine.h"
 #include "video/vdp/vdp.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/system.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "host/clock.h"
 #include "host/host_platform.h"
 #include "host/osd.h"

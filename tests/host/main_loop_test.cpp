@@ -1,6 +1,7 @@
 // The main loop's frame advance, the reduced pass for scripts, the idle
 // screens by "Intro Style" and the cursor count.
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
+#include "host/shell_settings.h"
 #include "tests/host/host_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The window handlers and the command dispatch.
 #include "frontend/app.h"
 #include "host/command_ids.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "tests/host/host_fixture.h"
 
 namespace {

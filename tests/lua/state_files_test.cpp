@@ -14,7 +14,7 @@
 #include "core/memory.h"
 #include "core/system.h"
 #include "frontend/actions.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/osd.h"
 #include "host/update.h"

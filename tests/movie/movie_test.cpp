@@ -826,3 +826,74 @@ TEST_F(MovieTest, AStateOfAnImpossibleFrameEndsTheMovieInsteadOfGrowingIt) {
   MovieStop();
   EXPECT_LE(fs::file_size(path), 64 + 3 * 20u);
 }
+
+namespace {
+
+TEST_F(MovieTest, AMovieCutShortSaysSoAndPlaysItsWholeFrames) {
+  const std::string path = Path("cut.kmv");
+  const std::vector<uint64_t> recorded = Record(path, 100);
+  Stop();
+  const std::vector<uint8_t> whole = ReadAll(path);
+  ASSERT_EQ(whole.size(), 64 + 3 * 100u);
+  ASSERT_EQ(whole[22] & 0x40, 0) << "recorded from power-on";
+  struct Case {
+    size_t extraBytes;  // past the 45th whole frame
+    bool cut;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+    SCOPED_TRACE(c.extraBytes);
+    MovieStop();
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + 64 + 3 * 45 + c.extraBytes);
+    WriteAll(path, bytes);
+    const std::string note = "the file ends inside frame 46: the movie is shorter than it was recorded, and its 45 "
+                             "whole frames play";
+
+    // The dialog shows what plays, and keeps the power-on start when the
+    // state box only takes the focus.
+    PlayMovieDialogModel d;
+    PlayMovieDialogInit(d);
+    d.MovieFile = path;
+    PlayMovieDialogMovieChanged(d);
+    EXPECT_EQ(d.Length, "45");
+    EXPECT_EQ(d.LengthNote, c.cut ? "Warning: " + note + "." : "");
+    PlayMovieDialogStateFocused(d);
+    EXPECT_FALSE(d.FromSavestate);
+    EXPECT_EQ(d.StateNote, "");
+    EXPECT_TRUE(d.PlayEnabled) << d.Notes;
+
+    // The command line's way: the start says so, the whole frames replay.
+    ASSERT_EQ(PlayMovieFile(path, true), "");
+    const std::string start = OsdCurrentMessage();
+    EXPECT_EQ(start.rfind(c.cut ? "Movie cut short! Playing from reset. 45 frames." : "Playing from reset. 45 frames.", 0),
+              0u)
+        << start;
+    for (uint32_t i = 0; i < 45; ++i) ASSERT_EQ(Frame(), recorded[i]) << "frame " << i;
+    EXPECT_EQ(MovieStatus, kMovieFinished);
+    EXPECT_EQ(OsdCurrentMessage(), c.cut ? "Movie finished (cut short inside frame 46)" : "Movie finished");
+  }
+}
+
+TEST_F(MovieTest, AMovieStartedWhilePausedStaysPausedAndSaysSo) {
+  const std::string path = Path("paused.kmv");
+  Record(path, 20);
+  Stop();
+  for (int paused : {0, 1}) {
+    SCOPED_TRACE(paused);
+    EmulationPaused = paused;
+    ASSERT_EQ(PlayMovieFile(path, true), "");
+    EXPECT_EQ(EmulationPaused, paused) << "a movie start keeps the pause";
+    const std::string played = OsdCurrentMessage();
+    EXPECT_EQ(played.rfind(paused ? "Paused. Playing from reset. 20 frames." : "Playing from reset. 20 frames.", 0), 0u)
+        << played;
+    MovieStop();
+
+    EmulationPaused = paused;
+    ASSERT_TRUE(RecordNew(Path("paused_record.kmv"), false));
+    EXPECT_EQ(EmulationPaused, paused);
+    EXPECT_EQ(OsdCurrentMessage(), paused ? "Paused. Recording from start" : "Recording from start");
+    Stop();
+    EmulationPaused = 0;
+  }
+}
+
+}  // namespace

@@ -18,7 +18,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "core/temp_dir.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/sound_output.h"
 #include "rerecord/rerecord.h"

@@ -15,7 +15,7 @@
 #include "debug/debugger.h"
 #include "frontend/actions.h"
 
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "game.h"
 #include "tools/address_map.h"
 #include "tools/memory_actions.h"

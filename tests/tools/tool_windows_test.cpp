@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/memory.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "game.h"
 #include "host/command_ids.h"
 #include "tools/ram_search.h"
@@ -184,7 +184,7 @@ TEST_F(ToolWindows, AnOpenedGameLoadsTheLastWatchListWhenAsked) {
 
 }  // namespace
 
-#include "frontend/command_line.h"
+#include "host/command_line.h"
 
 namespace {
 

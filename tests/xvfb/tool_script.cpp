@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/platform/sdl_platform.h"
 #include "tools/address_map.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/file_dialog.h"
-#include "frontend/window_proc.h"
+#include "host/file_dialog.h"
+#include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"
 #include "debug/debugger.h"

@@ -6,7 +6,9 @@
 #include "core/main_bus.h"
 #include "core/settings.h"
 #include "fakes/trace.h"
+#include "core/system.h"
 #include "host/capture.h"
+#include "host/machine_events.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_main_map.h"
@@ -90,8 +92,8 @@ void SoundRestart() {}
 // The core's requests go to the recording fakes.
 const bool gInstalled = [] {
   ShellServices& s = Shell;
-  s.BuildMainMenu = BuildMainMenu;
-  s.SetMainWindowTitle = SetMainWindowTitle;
+  // The events, acted on by the shell's own handlers over the fakes.
+  InstallMachineEvents(s);
   s.ObtainFile = ObtainFile;
   s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   s.ArchiveFormatIndex = ArchiveFormatIndex;
@@ -103,14 +105,9 @@ const bool gInstalled = [] {
   s.SramLoad = SramLoad;
   s.SramSave = SramSave;
   s.BramSave = BramSave;
-  s.LuaRestartPendingScripts = LuaRestartPendingScripts;
-  s.LuaStopAllScripts = LuaStopAllScripts;
   s.PatchApplyFrame = PatchApplyFrame;
   s.PatchFilterRamWrite = PatchFilterRamWrite;
-  s.PatchLoadFile = PatchLoadFile;
-  s.PatchSaveFile = PatchSaveFile;
   s.UpdateRamTools = UpdateRamTools;
-  s.RamSearchReset = RamSearchReset;
   return true;
 }();
 }  // namespace

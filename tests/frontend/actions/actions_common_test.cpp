@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "frontend/language.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "host/hotkeys.h"
 #include "host/osd.h"
 #include "tests/frontend/actions/actions_fixture.h"

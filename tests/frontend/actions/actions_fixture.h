@@ -12,7 +12,7 @@
 #include "core/start.h"
 #include "frontend/actions.h"
 #include "host/command_ids.h"
-#include "frontend/window_proc.h"
+#include "host/window_proc.h"
 #include "support/data.h"
 #include "tests/host/host_fixture.h"
 

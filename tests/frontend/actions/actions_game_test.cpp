@@ -1,6 +1,7 @@
 // Game and machine commands against a running homebrew game: command in,
 // settings, counters, messages and the window title out.
 #include "segacd/cd_drive.h"
+#include "host/shell_settings.h"
 #include <fstream>
 
 #include "cpu/m68k/m68k.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "core/memory.h"
-#include "frontend/file_dialog.h"
-#include "frontend/menu.h"
+#include "host/file_dialog.h"
+#include "host/menu.h"
 #include "debug/hooks.h"
 #include "host/pacing.h"
 #include "sound/gym.h"

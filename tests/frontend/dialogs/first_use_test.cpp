@@ -11,6 +11,7 @@
 
 #include "core/rom.h"
 #include "core/settings.h"
+#include "host/shell_settings.h"
 #include "frontend/app.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/controller.h"
-#include "frontend/main_loop.h"
+#include "host/main_loop.h"
 #include "host/hotkeys.h"
 #include "host/input.h"
 #include "host/pads.h"

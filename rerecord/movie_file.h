@@ -1,0 +1,81 @@
+// The movie file format (.kmv): its header and the one object that reads
+// and writes a movie's bytes. The run of a movie (rerecord/movie.h) keeps
+// its header here and goes through MovieFile for every byte.
+//
+// File layout (little-endian):
+//   0   15  "Kivo Movie TEST" (readers check "Kivo Movie" only)
+//   15   1  version character, version = character - '0' ('A' = 17)
+//   16   4  rerecord count
+//   20   2  pad types of players 1 and 2, '3' or '6' (version 9 on)
+//   22   1  flags (version 17 on): bit 7 PAL, bit 6 from a state, bit 5 three
+//           players; bits 0-4 are kept as found
+//   23   1  reserved
+//   24  40  description, NUL, then up to 13 option bytes
+//   64  3n  frames (a set bit is a released button); n = (size - 64) / 3
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr size_t kMovieHeaderSize = 64;
+constexpr int kMovieOptionFlagCount = 104;
+// A movie longer than this (about 77 hours at 60 frames) is refused as damaged.
+constexpr uint64_t kMovieMaxFrames = 1u << 24;
+
+// What a header says.
+struct MovieHeader {
+  char Signature[17] = {};
+  int Version = 17;
+  uint32_t Rerecords = 0;
+  int Pad1Type = 6, Pad2Type = 3;
+  bool Pal = false, StartsFromState = false, ThreePlayers = false;
+  char Description[41] = {};
+  uint8_t OptionFlags[kMovieOptionFlagCount] = {};
+};
+
+// Whether the first bytes of a file (size of them) are a movie's signature.
+bool MovieSignatureMatches(const uint8_t* head, size_t size);
+// The 64 header bytes of h over header (bytes 0-15 and 23 left as they are
+// unless the signature is set).
+void MovieBuildHeader(const MovieHeader& h, uint8_t header[64]);
+// The option flags packed behind the description, and back.
+void MoviePackOptions(const uint8_t flags[kMovieOptionFlagCount], uint8_t out[13]);
+void MovieUnpackOptions(const uint8_t* in, int bytes, uint8_t flags[kMovieOptionFlagCount]);
+// "run.kmv" -> "run.bak.kmv"; names of three characters or fewer get
+// ".bak.kmv" appended.
+std::string MovieBackupName(const std::string& name, const char* letters = "bak");
+
+// An open .kmv file. A handle, copied as the movie record is copied:
+// Close() ends it for every copy.
+class MovieFile {
+ public:
+  bool IsOpen() const { return file_ != nullptr; }
+  explicit operator bool() const { return IsOpen(); }
+  // Opens path for reading and writing, else for reading only (writable is
+  // then false); false when it cannot be opened at all.
+  bool Open(const std::string& path, bool& writable);
+  void Close();
+  // Bytes and whole frames in the file.
+  uint64_t Size() const;
+  uint64_t Frames() const;
+  // Frame n (false beyond the file).
+  bool ReadFrame(uint32_t n, uint8_t out[3]) const;
+  // Frame n; a gap before it is filled with released frames so that every
+  // frame before it stays readable.
+  void WriteFrame(uint32_t n, const uint8_t b[3]);
+  // count frames from frame 0 (a state's input trailer), flushed.
+  void WriteFrames(uint32_t count, const uint8_t* in);
+  // The header and the first frames as they are on disk; false when the
+  // file holds fewer (out is then zero-filled past what was read).
+  bool ReadBytes(uint64_t frames, std::vector<uint8_t>& out) const;
+  // The bytes from frame n's record to the end of the file.
+  std::vector<uint8_t> ReadFrom(uint32_t frame) const;
+  // The 64 header bytes (false when the file is shorter) and their rewrite.
+  bool ReadHeader(uint8_t header[64]) const;
+  void WriteHeader(const uint8_t header[64]);
+  void Flush();
+
+ private:
+  std::FILE* file_ = nullptr;
+};

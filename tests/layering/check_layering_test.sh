@@ -1,0 +1,35 @@
+#!/bin/sh
+# The layering check against small trees: each row is a file, an include
+# line and whether the check must refuse it.
+script="$1"
+[ -x "$script" ] || { echo "no check script: $script"; exit 2; }
+work=$(mktemp -d) || exit 2
+trap 'rm -rf "$work"' EXIT
+fail=0
+while IFS='|' read -r file line want; do
+  [ -z "$file" ] && continue
+  rm -rf "$work/tree"; mkdir -p "$work/tree/$(dirname "$file")"
+  echo "$line" > "$work/tree/$file"
+  if sh "$script" "$work/tree" > "$work/out" 2>&1; then got=pass; else got=refuse; fi
+  if [ "$got" != "$want" ]; then
+    echo "$file with '$line': expected $want, got $got"; cat "$work/out"; fail=1
+  fi
+done <<'ROWS'
+core/a.cpp|#include "host/osd.h"|refuse
+core/a.cpp|#include "host/platform/sdl_platform.h"|refuse
+mars/platform/a.cpp|#include "frontend/app.h"|refuse
+cpu/a.cpp|#include "core/memory.h"|refuse
+cpu/a.cpp|#include "cpu/m68k/m68k.h"|pass
+core/a.cpp|#include "video/vdp/vdp.h"|pass
+host/a.cpp|#include "frontend/actions.h"|refuse
+rerecord/a.h|#include "frontend/movie_dialogs.h"|refuse
+lua/platform/a.cpp|#include "frontend/window_proc.h"|refuse
+debug/a.cpp|#include "host/window_proc.h"|pass
+host/a.cpp|#include "host/platform/sdl_platform.h"|refuse
+frontend/a.cpp|#include "lua/platform/script_window_imgui.h"|refuse
+frontend/platform/a.cpp|#include "lua/platform/script_window_imgui.h"|pass
+tools/platform/a.cpp|#include "host/platform/sdl_platform.h"|pass
+frontend/a.cpp|#include "tools/ram_search.h"|pass
+ROWS
+[ $fail = 0 ] && echo "every row as expected"
+exit $fail
