@@ -348,7 +348,10 @@ int SeekToFrameCommand() {
     ShowTranslated("Seek Cancelled");
     return 0;
   }
-  return MovieCommand(ID_SEEK_TO_FRAME);
+  int r = MovieCommand(ID_SEEK_TO_FRAME);
+  // A seek set while paused runs at once: it pauses again on its target.
+  if (SeekTargetFrame != 0) EmulationPaused = 0;
+  return r;
 }
 
 // ---- State slots -----------------------------------------------------------
