@@ -35,9 +35,6 @@
 #include "host/update.h"
 #include "video/vdp/vdp.h"
 
-int FrameSearchSteps = -1;
-bool FrameSearchResultValid;
-
 std::string ActionText(const std::string& key, const std::string& defaultText) {
   return LookupText(key, defaultText);
 }
@@ -103,8 +100,7 @@ int NetplayBlockNotice() {
 
 void CounterReset() {
   FrameCount = LagCount = LagCountTotal = 0;
-  FrameSearchSteps = -1;
-  FrameSearchResultValid = false;
+  FrameSearchForget();
 }
 
 namespace {
@@ -242,9 +238,11 @@ int GameCommand(int id) {
       if (MachineBusy()) return 0;
       return MovieCommand(id);
     case ID_FRAME_SEARCH:
+      return FrameSearchNext();
     case ID_FRAME_SEARCH_PREV:
+      return FrameSearchPrev();
     case ID_FRAME_SEARCH_RESULT:
-      return Unavailable("Frame search");
+      return FrameSearchResult();
     default:
       return kNotAnAction;
   }

@@ -16,6 +16,7 @@
 #include "core/rom.h"
 #include "core/settings.h"
 #include "core/system.h"
+#include "frontend/frame_search.h"
 #include "frontend/main_loop.h"
 #include "host/osd.h"
 #include "host/present.h"
@@ -173,6 +174,9 @@ int StateLoadFile(const std::string& name) {
     SkipLagPending = 0;
     EmulationPaused = 1;
   }
+  // A running frame search starts over from the loaded state (its trial
+  // frame stays available to the result command).
+  FrameSearchSteps = -1;
   if (MovieStates.BeforeLoad) MovieStates.BeforeLoad();
   const size_t used = StateImport(file.data(), file.size());
   if (used == 0) {

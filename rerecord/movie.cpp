@@ -12,6 +12,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/archive.h"
+#include "frontend/frame_search.h"
 #include "host/capture.h"
 #include "host/host_platform.h"
 #include "host/osd.h"
@@ -300,6 +301,7 @@ void StartMoviePlayback() {
   Movie.RecordedSinceOpen = false;
   MovieResumePending = 0;
   FrameCount = LagCount = LagCountTotal = 0;
+  FrameSearchForget();
   const int status = Movie.Status;
   SyncStatus();
   if (Movie.StartsFromState) {
