@@ -73,6 +73,16 @@ class FrameSearchTest : public ActionsTest {
     b.resize(StateBuild(b.data(), b.size()));
     return b;
   }
+  // The state block as it would be without the sprite collision and
+  // overflow bits of the VDP status: those come from drawing the sprites
+  // lines, which an undrawn frame may leave out.
+  static std::vector<uint8_t> BlockWithoutSpriteBits() {
+    const uint32_t keep = Vdp.Status;
+    Vdp.Status &= ~(kVdpStatusCollision | kVdpStatusOverflow);
+    std::vector<uint8_t> b = Block();
+    Vdp.Status = keep;
+    return b;
+  }
   static std::vector<uint8_t> Ram() { return {Main68kRam, Main68kRam + kMain68kRamSize}; }
   static std::vector<uint32_t> Picture() { return {FrameBuffer32, FrameBuffer32 + kLineBufferWidth * kLineBufferLines}; }
   // The game running on between two search keys, with other pads.
@@ -131,20 +141,24 @@ class FrameSearchTest : public ActionsTest {
 TEST_F(FrameSearchTest, ResultIsTheMachineOfTheSameFramesRunByHand) {
   REQUIRE_GAME(*this);
   const std::vector<uint8_t> start = Search();
-  const std::vector<uint8_t> searched = Block(), searchedRam = Ram();
+  const std::vector<uint8_t> searched = Block(), searchedRam = Ram(), searchedBare = BlockWithoutSpriteBits();
   const std::vector<uint32_t> searchedPicture = Picture();
   EXPECT_EQ(FrameSearchResultInput & 0x10, 0u) << "the trial frame had A held";
   EXPECT_EQ(FrameSearchOriginInput & 0xFF, 0xFFu) << "the stretch has no pad";
+  // The search's silent frames run undrawn: by hand the same way, the whole
+  // machine is the same. By hand drawn, the same but for the sprite status
+  // bits, which only drawing sets while undrawn frames leave them out.
   for (bool undrawn : {true, false}) {
     SCOPED_TRACE(undrawn ? "silent frames undrawn by hand" : "every frame drawn by hand");
     ByHand(start, undrawn);
     EXPECT_EQ(Ram(), searchedRam);
     EXPECT_EQ(Picture(), searchedPicture);
-    const std::vector<uint8_t> hand = Block();
-    ASSERT_EQ(hand.size(), searched.size());
+    const std::vector<uint8_t> hand = undrawn ? Block() : BlockWithoutSpriteBits();
+    const std::vector<uint8_t>& want = undrawn ? searched : searchedBare;
+    ASSERT_EQ(hand.size(), want.size());
     std::vector<size_t> differ;
     for (size_t i = 0; i < hand.size(); ++i)
-      if (hand[i] != searched[i]) differ.push_back(i);
+      if (hand[i] != want[i]) differ.push_back(i);
     EXPECT_TRUE(differ.empty()) << differ.size() << " bytes of the state block differ, the first at "
                                 << (differ.empty() ? 0 : differ.front());
   }
