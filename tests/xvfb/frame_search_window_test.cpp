@@ -5,9 +5,9 @@
 // (no pad is held, so a frame's machine depends on its number alone).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,28 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Trace {
-  std::vector<std::pair<unsigned, std::string>> frames;  // in the order seen
-  std::vector<std::string> messages;
-  std::vector<size_t> messageAt;  // frames seen before each message
-};
-
-Trace ReadTrace(const std::string& path) {
-  Trace t;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("frame=", 0) == 0) {
-      const size_t space = line.find(' ');
-      t.frames.emplace_back(std::stoul(line.substr(6, space - 6)), line.substr(space + 6));
-    } else if (line.rfind("message=", 0) == 0) {
-      t.messages.push_back(line.substr(8));
-      t.messageAt.push_back(t.frames.size());
-    }
-  }
-  return t;
-}
 
 TEST(FrameSearchWindow, TheSearchKeysStepBackAndTakeTheResult) {
   REQUIRE_PROGRAM();
@@ -59,7 +37,7 @@ TEST(FrameSearchWindow, TheSearchKeysStepBackAndTakeTheResult) {
                               {}, folder.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
 
-  const Trace t = ReadTrace(trace);
+  const HashTrace t = ReadHashTrace(trace);
   const std::vector<std::string> want = {"0 frame search", "1 frame search", "2 frame search", "1 frame search",
                                          "Frame search result"};
   std::vector<size_t> at;
@@ -79,15 +57,10 @@ TEST(FrameSearchWindow, TheSearchKeysStepBackAndTakeTheResult) {
   for (size_t i = 0; i + 1 < at[4]; ++i) furthest = std::max(furthest, t.frames[i].first);
   EXPECT_GT(furthest, result) << "the steps went back to the search's frames";
 
-  std::map<unsigned, std::string> first;
-  int repeated = 0;
-  for (const auto& [frame, hash] : t.frames) {
-    auto [it, added] = first.emplace(frame, hash);
-    if (added) continue;
-    ++repeated;
-    EXPECT_EQ(hash, it->second) << "frame " << frame;
-  }
-  EXPECT_GE(repeated, 3);
+  const HashTrace::Repeats again = t.RepeatedFrames();
+  EXPECT_TRUE(again.differing.empty()) << again.differing.size() << " frames seen again with another machine, the first "
+                                       << (again.differing.empty() ? 0 : again.differing.front());
+  EXPECT_GE(again.count, 3);
   EXPECT_EQ(run.Number("frames"), 300) << "the game ran on after the result's pause";
 }
 
