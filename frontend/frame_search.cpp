@@ -58,13 +58,18 @@ void CountRerecord() {
 }
 
 // The trial frame: the state before it is kept, it runs with the live pads,
-// and its pads are remembered for the result.
-void RunTrialFrame() {
-  Build(StepState());
+// and its pads are remembered for the result. A state that cannot be kept
+// ends the search before the frame.
+bool RunTrialFrame() {
+  if (!Build(StepState())) {
+    FrameSearchForget();
+    return false;
+  }
   RunOneUpdate();
   FrameSearchResultInput = LastPackedInput;
   SoundRingSilenced = 0;
   EmulationPaused = 0;
+  return true;
 }
 
 }  // namespace
@@ -89,8 +94,7 @@ int FrameSearchNext() {
     ForcePads(FrameSearchOriginInput);
     RunOneUpdate();
   }
-  RunTrialFrame();
-  FrameSearchResultValid = true;
+  if (RunTrialFrame()) FrameSearchResultValid = true;
   return 0;
 }
 
