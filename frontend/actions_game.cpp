@@ -349,8 +349,10 @@ int SeekToFrameCommand() {
     return 0;
   }
   int r = MovieCommand(ID_SEEK_TO_FRAME);
-  // A seek set while paused runs at once: it pauses again on its target.
-  if (SeekTargetFrame != 0) EmulationPaused = 0;
+  // A seek set while paused runs at once and pauses again on its target; a
+  // frame already passed cannot be reached by running, so it leaves the
+  // pause as it is.
+  if (SeekTargetFrame != 0 && SeekTargetFrame >= FrameCount) EmulationPaused = 0;
   return r;
 }
 

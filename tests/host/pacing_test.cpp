@@ -317,6 +317,23 @@ TEST_F(MainLoopTest, SeekCommandLandsOnTheTypedFramePausedOrNot) {
     EXPECT_EQ(FrameCount, target) << "the seek's pause holds";
     EmulationPaused = 0;
   }
+  // A frame already passed: paused, nothing runs until the seek is cancelled.
+  FramePromptHook = [](const std::string&, const std::string&, const std::string&, std::string& answer) {
+    answer = std::to_string(FrameCount - 5);
+    return true;
+  };
+  EmulationPaused = 1;
+  const uint32_t at = FrameCount;
+  SeekToFrameCommand();
+  ASSERT_EQ(SeekTargetFrame, at - 5);
+  for (int pass = 0; pass < 20; ++pass) {
+    clock.Now += 17;
+    MainLoopOnePass();
+  }
+  EXPECT_EQ(FrameCount, at);
+  EXPECT_EQ(EmulationPaused, 1);
+  SeekToFrameCommand();
+  EXPECT_EQ(SeekTargetFrame, 0u) << "the command cancels the seek";
   FramePromptHook = nullptr;
 }
 
