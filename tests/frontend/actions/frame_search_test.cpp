@@ -27,11 +27,7 @@ class FrameSearchTest : public ActionsTest {
   FakeInput devices;
   void SetUp() override {
     ActionsTest::SetUp();
-    InputEnd();
-    InputHost = &devices;
-    HotkeyResetTable();
-    PadSetDefaultKeys();
-    PadResetState();
+    UseFakeDevices(devices);
     MainWindowFocused = 1;
     BackgroundInput = 0;
     ASSERT_EQ(InputInit(), 1);
