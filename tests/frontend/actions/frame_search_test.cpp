@@ -136,31 +136,40 @@ class FrameSearchTest : public ActionsTest {
 
 TEST_F(FrameSearchTest, ResultIsTheMachineOfTheSameFramesRunByHand) {
   REQUIRE_GAME(*this);
-  const std::vector<uint8_t> start = Search();
-  const std::vector<uint8_t> searched = Block(), searchedRam = Ram(), searchedBare = BlockWithoutSpriteBits();
-  const std::vector<uint32_t> searchedPicture = Picture();
-  EXPECT_EQ(FrameSearchResultInput & 0x10, 0u) << "the trial frame had A held";
-  EXPECT_EQ(FrameSearchOriginInput & 0xFF, 0xFFu) << "the stretch has no pad";
-  // The search's silent frames run undrawn: by hand the same way, the whole
-  // machine is the same. By hand drawn, the same but for the sprite status
-  // bits, which only drawing sets while undrawn frames leave them out.
-  for (bool undrawn : {true, false}) {
-    SCOPED_TRACE(undrawn ? "silent frames undrawn by hand" : "every frame drawn by hand");
-    ByHand(start, undrawn);
-    EXPECT_EQ(Ram(), searchedRam);
-    EXPECT_EQ(Picture(), searchedPicture);
-    const std::vector<uint8_t> hand = undrawn ? Block() : BlockWithoutSpriteBits();
-    const std::vector<uint8_t>& want = undrawn ? searched : searchedBare;
-    ASSERT_EQ(hand.size(), want.size());
-    std::vector<size_t> differ;
-    for (size_t i = 0; i < hand.size(); ++i)
-      if (hand[i] != want[i]) differ.push_back(i);
-    EXPECT_TRUE(differ.empty()) << differ.size() << " bytes of the state block differ, the first at "
-                                << (differ.empty() ? 0 : differ.front());
+  // Without and with the video-latency run-ahead (its look-ahead frames run
+  // on states of their own).
+  for (int latency : {0, 2}) {
+    SCOPED_TRACE("run-ahead " + std::to_string(latency));
+    VideoLatencyCompensation = latency;
+    const std::vector<uint8_t> start = Search();
+    const std::vector<uint8_t> searched = Block(), searchedRam = Ram(), searchedBare = BlockWithoutSpriteBits();
+    const std::vector<uint32_t> searchedPicture = Picture();
+    EXPECT_EQ(FrameSearchResultInput & 0x10, 0u) << "the trial frame had A held";
+    EXPECT_EQ(FrameSearchOriginInput & 0xFF, 0xFFu) << "the stretch has no pad";
+    // The search's silent frames run undrawn: by hand the same way, the
+    // whole machine is the same. By hand drawn, the same but for the sprite
+    // status bits, which only drawing sets while undrawn frames leave them
+    // out.
+    for (bool undrawn : {true, false}) {
+      SCOPED_TRACE(undrawn ? "silent frames undrawn by hand" : "every frame drawn by hand");
+      ByHand(start, undrawn);
+      EXPECT_EQ(Ram(), searchedRam);
+      EXPECT_EQ(Picture(), searchedPicture);
+      const std::vector<uint8_t> hand = undrawn ? Block() : BlockWithoutSpriteBits();
+      const std::vector<uint8_t>& want = undrawn ? searched : searchedBare;
+      ASSERT_EQ(hand.size(), want.size());
+      std::vector<size_t> differ;
+      for (size_t i = 0; i < hand.size(); ++i)
+        if (hand[i] != want[i]) differ.push_back(i);
+      EXPECT_TRUE(differ.empty()) << differ.size() << " bytes of the state block differ, the first at "
+                                  << (differ.empty() ? 0 : differ.front());
+    }
+    // The game reads its pads there: the trial frame without A ends elsewhere.
+    ByHand(start, true, 0);
+    EXPECT_NE(Block(), searched);
+    EmulationPaused = 0;
   }
-  // The game reads its pads there: the trial frame without A ends elsewhere.
-  ByHand(start, true, 0);
-  EXPECT_NE(Block(), searched);
+  VideoLatencyCompensation = 0;
 }
 
 TEST_F(FrameSearchTest, WhileRecordingCountsRerecordsAndTheMoviePlaysBackInSync) {
