@@ -40,7 +40,7 @@ int NetplayBlockNotice();
 // stop): commands that change the machine or re-initialise its chips are
 // refused then.
 bool MachineBusy();
-// FrameCount, LagCount, LagCountTotal := 0; no frame search.
+// FrameCount, LagCount, LagCountTotal := 0; no frame search runs or is kept.
 void CounterReset();
 // The command actions: the result of the command, or kNotAnAction when the
 // identifier is not one of them.
@@ -78,9 +78,8 @@ int SeekToFrameCommand();
 
 int GetHelp();
 
-// Frame search (its states come with the state layer).
-extern int FrameSearchSteps;
-extern bool FrameSearchResultValid;
+// Frame search (FrameSearchSteps, FrameSearchResultValid and its commands).
+#include "frontend/frame_search.h"
 
 // ---- Sound -----------------------------------------------------------------
 // Rebuilds the sound output for the current "Rate", "Stereo" and region with

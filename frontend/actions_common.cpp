@@ -36,9 +36,6 @@
 #include "host/update.h"
 #include "video/vdp/vdp.h"
 
-int FrameSearchSteps = -1;
-bool FrameSearchResultValid;
-
 std::string ActionText(const std::string& key, const std::string& defaultText) {
   return LookupText(key, defaultText);
 }
@@ -104,8 +101,7 @@ int NetplayBlockNotice() {
 
 void CounterReset() {
   FrameCount = LagCount = LagCountTotal = 0;
-  FrameSearchSteps = -1;
-  FrameSearchResultValid = false;
+  FrameSearchForget();
 }
 
 namespace {
@@ -243,9 +239,11 @@ int GameCommand(int id) {
       if (MachineBusy()) return 0;
       return MovieCommand(id);
     case ID_FRAME_SEARCH:
+      return FrameSearchNext();
     case ID_FRAME_SEARCH_PREV:
+      return FrameSearchPrev();
     case ID_FRAME_SEARCH_RESULT:
-      return Unavailable("Frame search");
+      return FrameSearchResult();
     default:
       return kNotAnAction;
   }

@@ -330,7 +330,12 @@ int SeekToFrameCommand() {
     ShowTranslated("Seek Cancelled");
     return 0;
   }
-  return MovieCommand(ID_SEEK_TO_FRAME);
+  int r = MovieCommand(ID_SEEK_TO_FRAME);
+  // A seek set while paused runs at once and pauses again on its target; a
+  // frame already passed cannot be reached by running, so it leaves the
+  // pause as it is.
+  if (SeekTargetFrame != 0 && SeekTargetFrame >= FrameCount) EmulationPaused = 0;
+  return r;
 }
 
 // ---- State slots -----------------------------------------------------------

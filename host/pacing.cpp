@@ -158,24 +158,34 @@ int ChooseFrameSkip() {
       s = -1;
       seekEnding = true;
     }
-    if (t - f == 1u) {
-      EmulationPaused = 1;
-      SeekTargetFrame = 0;
-      ShowMessage("Seek complete. Paused");
-      SoundClearBuffer();
-      MenuDirty = 1;
-    }
   }
   if (s != -1 && AviForcesEveryFrame()) s = 0;
   return s;
 }
 
+namespace {
+// A seek ends once the machine stands on its target frame (FrameCount is
+// the target), however many passes ran no frame on the way: a seek runs at
+// most one frame per pass, so the target is never stepped over.
+bool SeekLanded() {
+  if (SeekTargetFrame == 0 || FrameCount != SeekTargetFrame) return false;
+  EmulationPaused = 1;
+  SeekTargetFrame = 0;
+  ShowMessage("Seek complete. Paused");
+  SoundClearBuffer();
+  MenuDirty = 1;
+  return true;
+}
+}  // namespace
+
 int RunEmulationStep() {
+  if (SeekLanded()) return 0;
   uint32_t start = FrameCount;
   int s = ChooseFrameSkip();
   if (s >= 0) FixedSkipStep(s);
   else if (SoundEnabled && SoundOutput.Initialised) SoundPacedStep();
   else TickPacedStep();
   if (ForceRenderCount > 0) --ForceRenderCount;
+  SeekLanded();
   return FrameCount != start ? 1 : 0;
 }

@@ -22,6 +22,6 @@ extern int SlowModeCounter;
 int RunEmulationStep();
 // Every system start: pacing reference := now, remainder := 0.
 void ResetFramePacing();
-// The skip chosen for this pass (exposed for tests; applies the seek rules
-// and their side effects).
+// The skip chosen for this pass (exposed for tests; applies the seek
+// distance rules). The seek ends in RunEmulationStep, paused on its target.
 int ChooseFrameSkip();

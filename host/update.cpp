@@ -133,3 +133,9 @@ void FinishLagFrame() {
   if (CleanAvi && AviCaptureRunning) AviCaptureFrame();
   PresentFrame();
 }
+
+void RunUndrawnFrame() {
+  UpdateInputForFrame();
+  RunFrame(FrameNoRender);
+  FinishLagFrame();
+}

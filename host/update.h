@@ -35,6 +35,9 @@ void RunRenderedTail();
 void RunDroppedFrame();
 // The tail of a lag-skipping frame advance after its own silent frame.
 void FinishLagFrame();
+// A frame that is run but not drawn, as the silent frames of a frame search
+// run: the input step, the frame without rendering, then FinishLagFrame.
+void RunUndrawnFrame();
 
 // Parts of the input step shared with the pacing: the sound segment of the
 // single-frame pattern, and the pads with movie recording.

@@ -17,6 +17,7 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "host/main_loop.h"
+#include "rerecord/frame_search.h"
 #include "host/osd.h"
 #include "host/present.h"
 #include "host/redraw.h"
@@ -64,7 +65,15 @@ bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) 
   return true;
 }
 
-std::string SlotText() { return std::to_string(StateSlot); }
+// What a state's messages call it: the slot number for a slot file (the
+// slot passed on by StateFileName), else the name of the file without its
+// folder, so that a state saved or loaded under a name of its own says which
+// file it was.
+std::string StateLabel(int slot, const std::string& name) {
+  if (slot >= 0) return std::to_string(StateSlot);
+  const size_t cut = name.find_last_of("/\\");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
 
 // Longest movie trailer a state file may carry (about 3 hours at 60 frames).
 constexpr uint64_t kMaxTrailerFrames = 1u << 20;
@@ -140,7 +149,7 @@ int StateSaveFile(const std::string& name) {
   const bool quiet = StateQuietOnce != 0;
   StateQuietOnce = 0;
   if (!WriteFileAtomically(name, file.data(), file.size())) return 0;
-  if (!quiet) ShowMessage("STATE " + SlotText() + " SAVED", 2000);
+  if (!quiet) ShowMessage("STATE " + StateLabel(slot, name) + " SAVED", 2000);
   return 1;
 }
 
@@ -164,7 +173,7 @@ int StateLoadFile(const std::string& name) {
   // taken leaves the game, the movie and the counters as they were.
   const std::string why = StateCheck(file.data(), file.size());
   if (!why.empty()) {
-    ShowMessage("STATE " + SlotText() + " NOT LOADED: " + why, 3000);
+    ShowMessage("STATE " + StateLabel(slot, name) + " NOT LOADED: " + why, 3000);
     StateQuietOnce = 0;
     return 0;
   }
@@ -173,6 +182,9 @@ int StateLoadFile(const std::string& name) {
     SkipLagPending = 0;
     EmulationPaused = 1;
   }
+  // A running frame search starts over from the loaded state (its trial
+  // frame stays available to the result command).
+  FrameSearchSteps = -1;
   if (MovieStates.BeforeLoad) MovieStates.BeforeLoad();
   const size_t used = StateImport(file.data(), file.size());
   if (used == 0) {
@@ -191,7 +203,7 @@ int StateLoadFile(const std::string& name) {
                                  static_cast<uint32_t>(std::min<uint64_t>(available, FrameCount)), hasTrailer);
   static const char* const kMessages[4] = {"LOADED", "LOADED : SWITCHED TO PLAYBACK", "LOADED : MOVIE FINISHED",
                                            "LOADED : RECORDING RESUMED"};
-  if (!StateQuietOnce) ShowMessage("STATE " + SlotText() + " " + kMessages[kind & 3], 2000);
+  if (!StateQuietOnce) ShowMessage("STATE " + StateLabel(slot, name) + " " + kMessages[kind & 3], 2000);
   if (StateSkipRerecordOnce) StateSkipRerecordOnce = 0;
   StateQuietOnce = 0;
   if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");

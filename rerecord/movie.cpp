@@ -13,6 +13,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "host/archive.h"
+#include "rerecord/frame_search.h"
 #include "host/capture.h"
 #include "host/host_platform.h"
 #include "host/osd.h"
@@ -288,6 +289,7 @@ void StartMoviePlayback() {
   Movie.RecordedSinceOpen = false;
   MovieResumePending = 0;
   FrameCount = LagCount = LagCountTotal = 0;
+  FrameSearchForget();
   const int status = Movie.Status;
   SyncStatus();
   if (Movie.StartsFromState) {

@@ -1,5 +1,9 @@
 // Pacing with a manual clock and a fake play cursor: frames per pass, the
 // frames frame skip drops, seeking and the 125 ms silence rule, as tables.
+#include <vector>
+
+#include "frontend/actions.h"
+#include "frontend/movie_dialogs.h"
 #include "tests/host/host_fixture.h"
 
 namespace {
@@ -177,6 +181,59 @@ TEST_F(PacingTest, SeekToFrame3000PausesOnTheTarget) {
   EXPECT_EQ(OsdCurrentMessage(), "Seek complete. Paused");
 }
 
+// A seek lands on its target frame whatever the passes do on the way:
+// passes that run no frame (the clock or the play cursor not far enough on),
+// passes due several frames, seeks started far from or near their target.
+TEST_F(PacingTest, SeekLandsOnItsTargetThroughPassesThatRunNoFrame) {
+  struct Row {
+    const char* name;
+    bool sound;
+    std::vector<int> passes;  // per pass: ms the clock moves, or segments the play cursor is ahead
+    uint32_t from, target;
+  } rows[] = {
+      {"tick pacing, passes shorter than a frame", false, {5, 5, 5, 5}, 0, 600},
+      {"tick pacing, mixed passes", false, {3, 40, 1, 17, 0}, 1300, 1429},
+      {"tick pacing, passes of three frames", false, {50}, 1400, 1429},
+      {"sound pacing, cursor still or far on", true, {0, 1, 0, 3}, 0, 600},
+      {"sound pacing, cursor mostly still", true, {0, 0, 2}, 1420, 1429},
+      {"far seek", false, {5, 33}, 0, 5200},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    SoundEnd();
+    SoundEnabled = r.sound ? 1 : 0;
+    if (r.sound) StartSound();
+    NeverSkipFrame = 0;
+    EmulationPaused = 0;
+    FrameCount = r.from;
+    SeekTargetFrame = r.target;
+    OsdMessage = OsdMessageRecord{};
+    for (int pass = 0; !EmulationPaused && pass < 40000; ++pass) {
+      const int step = r.passes[pass % r.passes.size()];
+      if (r.sound) ring.Position = static_cast<uint32_t>((SoundOutput.WriteSegment + step) & 7) * 2940 + 7;
+      else clock.Now += static_cast<uint32_t>(step);
+      RunPass();
+      ASSERT_LE(FrameCount, r.target) << "the seek ran past its target";
+    }
+    EXPECT_EQ(EmulationPaused, 1);
+    EXPECT_EQ(FrameCount, r.target);
+    EXPECT_EQ(SeekTargetFrame, 0u);
+    EXPECT_EQ(OsdCurrentMessage(), "Seek complete. Paused");
+  }
+}
+
+// A seek to the frame the machine stands on ends at once, without a frame.
+TEST_F(PacingTest, SeekToTheCurrentFrameEndsAtOnce) {
+  SoundEnabled = 0;
+  FrameCount = 700;
+  SeekTargetFrame = 700;
+  Pass p = RunPass();
+  EXPECT_EQ(p.rendered + p.skipped, 0);
+  EXPECT_EQ(FrameCount, 700u);
+  EXPECT_EQ(EmulationPaused, 1);
+  EXPECT_EQ(SeekTargetFrame, 0u);
+}
+
 TEST_F(PacingTest, ForceRenderCountsDownOncePerPass) {
   SoundEnabled = 0;
   FrameSkip = 3;
@@ -230,6 +287,54 @@ TEST_F(MainLoopTest, NoFrameRunsWhileTheInterfaceHoldsEmulation) {
   UiHoldsEmulation = 0;
   MainLoopOnePass();
   EXPECT_EQ(FrameCount, 1u);
+}
+
+// Seek to Frame answered while paused: the game runs to the typed frame and
+// pauses there; with the game running the same.
+TEST_F(MainLoopTest, SeekCommandLandsOnTheTypedFramePausedOrNot) {
+  SoundEnabled = 0;
+  FramePromptHook = [](const std::string&, const std::string&, const std::string&, std::string& answer) {
+    answer = std::to_string(FrameCount + 590);
+    return true;
+  };
+  for (int paused : {1, 0}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    for (int i = 0; i < 10; ++i) RunOneUpdate();
+    const uint32_t target = FrameCount + 590;
+    EmulationPaused = paused;
+    SeekToFrameCommand();
+    ASSERT_EQ(SeekTargetFrame, target);
+    for (int pass = 0; SeekTargetFrame != 0 && pass < 20000; ++pass) {
+      clock.Now += 5;
+      MainLoopOnePass();
+    }
+    EXPECT_EQ(FrameCount, target);
+    EXPECT_EQ(EmulationPaused, 1);
+    for (int pass = 0; pass < 20; ++pass) {
+      clock.Now += 17;
+      MainLoopOnePass();
+    }
+    EXPECT_EQ(FrameCount, target) << "the seek's pause holds";
+    EmulationPaused = 0;
+  }
+  // A frame already passed: paused, nothing runs until the seek is cancelled.
+  FramePromptHook = [](const std::string&, const std::string&, const std::string&, std::string& answer) {
+    answer = std::to_string(FrameCount - 5);
+    return true;
+  };
+  EmulationPaused = 1;
+  const uint32_t at = FrameCount;
+  SeekToFrameCommand();
+  ASSERT_EQ(SeekTargetFrame, at - 5);
+  for (int pass = 0; pass < 20; ++pass) {
+    clock.Now += 17;
+    MainLoopOnePass();
+  }
+  EXPECT_EQ(FrameCount, at);
+  EXPECT_EQ(EmulationPaused, 1);
+  SeekToFrameCommand();
+  EXPECT_EQ(SeekTargetFrame, 0u) << "the command cancels the seek";
+  FramePromptHook = nullptr;
 }
 
 }  // namespace

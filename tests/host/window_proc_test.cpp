@@ -1,4 +1,9 @@
 // The window handlers and the command dispatch.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/services.h"
 #include "frontend/app.h"
 #include "host/command_ids.h"
 #include "host/window_proc.h"
@@ -105,6 +110,13 @@ TEST_F(WindowProcTest, AutoPauseOnDeactivation) {
 
 TEST_F(WindowProcTest, StartUpShowsTheMessageAndTurnsTheScreenSaverOff) {
   SoundDevice = &ring;
+  // The start reads and the shut-down writes Kivo.cfg in the program
+  // folder: a temporary one, not the folder the tests run in.
+  const std::string keepFolder = ProgramFolder;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kivo_window_proc_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ProgramFolder = folder.string() + "/";
   EXPECT_EQ(CreateMainWindow(), 1);
   EXPECT_EQ(platform.title, "Kivo Quenrath mod - Idle");
   EXPECT_EQ(OsdCurrentMessage(), "   Kivo Initialized");
@@ -115,6 +127,9 @@ TEST_F(WindowProcTest, StartUpShowsTheMessageAndTurnsTheScreenSaverOff) {
   EXPECT_TRUE(platform.screenSaver);
   EXPECT_FALSE(SoundOutput.Initialised);
   MainLoopRunning = 0;
+  ProgramFolder = keepFolder;
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -30,20 +30,14 @@ struct Trace {
 };
 
 Trace ReadTrace(const std::string& path) {
+  const HashTrace h = ReadHashTrace(path);
   Trace t;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("frame=", 0) == 0) {
-      const size_t space = line.find(' ');
-      const unsigned frame = static_cast<unsigned>(std::stoul(line.substr(6, space - 6)));
-      t.first.emplace(frame, line.substr(space + 6));
-      t.last[frame] = line.substr(space + 6);
-      t.order.push_back(frame);
-    } else if (line.rfind("message=", 0) == 0) {
-      t.messages.push_back(line.substr(8));
-    }
+  for (const auto& [frame, hash] : h.frames) {
+    t.first.emplace(frame, hash);
+    t.last[frame] = hash;
+    t.order.push_back(frame);
   }
+  t.messages = h.messages;
   return t;
 }
 

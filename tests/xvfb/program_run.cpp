@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using kivo_test::OnPath;
@@ -137,4 +139,32 @@ std::string TempPath(const std::string& name) {
   auto p = dir / name;
   std::filesystem::remove(p);
   return p.string();
+}
+
+HashTrace ReadHashTrace(const std::string& path) {
+  HashTrace t;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("frame=", 0) == 0) {
+      const size_t space = line.find(' ');
+      t.frames.emplace_back(static_cast<unsigned>(std::stoul(line.substr(6, space - 6))), line.substr(space + 6));
+    } else if (line.rfind("message=", 0) == 0) {
+      t.messages.push_back(line.substr(8));
+      t.messageAt.push_back(t.frames.size());
+    }
+  }
+  return t;
+}
+
+HashTrace::Repeats HashTrace::RepeatedFrames() const {
+  Repeats r;
+  std::map<unsigned, std::string> first;
+  for (const auto& [frame, hash] : frames) {
+    auto [it, added] = first.emplace(frame, hash);
+    if (added) continue;
+    ++r.count;
+    if (hash != it->second) r.differing.push_back(frame);
+  }
+  return r;
 }

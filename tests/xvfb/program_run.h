@@ -40,3 +40,20 @@ struct Image {
 
 // A fresh file name in the test's temporary folder.
 std::string TempPath(const std::string& name);
+
+// What --test-hash-trace wrote: the frames with their hashes in the order
+// seen, the on-screen messages, and for each message how many frames were
+// seen before it.
+struct HashTrace {
+  std::vector<std::pair<unsigned, std::string>> frames;
+  std::vector<std::string> messages;
+  std::vector<size_t> messageAt;
+  // The frames seen again: how many sightings repeat a frame, and the frames
+  // whose hash then differed from their first sighting.
+  struct Repeats {
+    int count = 0;
+    std::vector<unsigned> differing;
+  };
+  Repeats RepeatedFrames() const;
+};
+HashTrace ReadHashTrace(const std::string& path);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -16,28 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Trace {
-  std::vector<std::pair<unsigned, std::string>> frames;  // in the order seen
-  std::vector<std::string> messages;
-  std::vector<size_t> messageAt;  // frames seen before each message
-};
-
-Trace ReadTrace(const std::string& path) {
-  Trace t;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("frame=", 0) == 0) {
-      const size_t space = line.find(' ');
-      t.frames.emplace_back(std::stoul(line.substr(6, space - 6)), line.substr(space + 6));
-    } else if (line.rfind("message=", 0) == 0) {
-      t.messages.push_back(line.substr(8));
-      t.messageAt.push_back(t.frames.size());
-    }
-  }
-  return t;
-}
 
 // True when the box holds pixels that are not black (text drawn there).
 bool HasText(const Image& img, int x0, int y0, int x1, int y1) {
@@ -71,7 +47,7 @@ TEST(StateSlotWindow, SlotKeysSaveAndLoadWithTheirMessages) {
   ASSERT_TRUE(fs::exists(slotFile)) << slotFile;
   EXPECT_EQ(fs::file_size(slotFile), 213888u + 1);
 
-  const Trace t = ReadTrace(trace);
+  const HashTrace t = ReadHashTrace(trace);
   const std::vector<std::string> want = {"SLOT 3 [EMPTY]", "STATE 3 SAVED", "STATE 3 LOADED"};
   size_t next = 0, savedAt = 0, loadedAt = 0;
   for (size_t i = 0; i < t.messages.size() && next < want.size(); ++i) {
@@ -94,15 +70,10 @@ TEST(StateSlotWindow, SlotKeysSaveAndLoadWithTheirMessages) {
   EXPECT_GT(frameBeforeLoad, frameAtSave + 5) << "the game ran on between the save and the load";
   EXPECT_LE(frameAfterLoad, frameAtSave + 1);
   EXPECT_GE(frameAfterLoad + 1, frameAtSave);
-  std::map<unsigned, std::string> first;
-  int repeated = 0;
-  for (const auto& [frame, hash] : t.frames) {
-    auto [it, added] = first.emplace(frame, hash);
-    if (added) continue;
-    ++repeated;
-    EXPECT_EQ(hash, it->second) << "frame " << frame;
-  }
-  EXPECT_GE(repeated, 5);
+  const HashTrace::Repeats again = t.RepeatedFrames();
+  EXPECT_TRUE(again.differing.empty()) << again.differing.size() << " frames seen again with another machine, the first "
+                                       << (again.differing.empty() ? 0 : again.differing.front());
+  EXPECT_GE(again.count, 5);
 
   // The save and load messages in the window's picture (bottom left).
   for (const std::string& shot : {saved, loaded}) {

@@ -6,6 +6,7 @@
 
 #include "cpu/m68k/m68k.h"
 #include "debug/hooks.h"
+#include "host/file_dialog.h"
 #include "tests/frontend/actions/actions_fixture.h"
 
 namespace {
@@ -219,6 +220,41 @@ TEST_F(ActionsGameTest, CommandTable) {
     }
     if (r.check) r.check();
   }
+}
+
+// A state saved or loaded under a name of its own says which file it was;
+// the slot files keep their number.
+TEST_F(ActionsGameTest, NamedStatesAreNamedInTheirMessages) {
+  REQUIRE_GAME(*this);
+  static std::string chosen;
+  const FileDialogRunner keep = FileDialogHost;
+  FileDialogHost = [](FileDialogKind, std::string& name, FileDialogRequest&) {
+    name = chosen;
+    return true;
+  };
+  const std::string named = (folder / "before the gate.ks4").string();
+  const std::string broken = (folder / "broken.ks1").string();
+  std::ofstream(broken, std::ios::binary) << "not a state";
+  StateSlot = 2;
+  struct Row {
+    const char* what;
+    int id;
+    std::string file;
+    std::string message;  // the message starts with this
+  } rows[] = {
+      {"save as", ID_SAVE_STATE_AS, named, "STATE before the gate.ks4 SAVED"},
+      {"load", ID_LOAD_STATE_AS, named, "STATE before the gate.ks4 LOADED"},
+      {"a damaged file", ID_LOAD_STATE_AS, broken, "STATE broken.ks1 NOT LOADED: "},
+      {"the slot after a named one", ID_QUICK_SAVE, "", "STATE 2 SAVED"},
+      {"the slot loaded", ID_QUICK_LOAD, "", "STATE 2 LOADED"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    chosen = r.file;
+    const std::string shown = Run(r.id);
+    EXPECT_EQ(shown.substr(0, r.message.size()), r.message) << shown;
+  }
+  FileDialogHost = keep;
 }
 
 TEST_F(ActionsGameTest, AutomaticRegionFollowsTheHeaderAndTheOrder) {

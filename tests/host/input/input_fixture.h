@@ -64,6 +64,17 @@ inline JoystickState RestingJoystick() {
   return s;
 }
 
+// The input layer on fake devices: the default keys, a clean pad state,
+// the hotkey table as built in.
+inline void UseFakeDevices(FakeInput& fake) {
+  InputEnd();
+  InputHost = &fake;
+  HotkeyResetTable();
+  PadSetDefaultKeys();
+  PadResetState();
+  LeftRightEnabled = 0;
+}
+
 inline std::vector<int>& SentCommands() {
   static std::vector<int> sent;
   return sent;
@@ -74,12 +85,7 @@ class InputTest : public ::testing::Test {
   FakeInput fake;
   void SetUp() override {
     for (auto& j : fake.joy) j = RestingJoystick();
-    InputEnd();
-    InputHost = &fake;
-    HotkeyResetTable();
-    PadSetDefaultKeys();
-    PadResetState();
-    LeftRightEnabled = 0;
+    UseFakeDevices(fake);
     StateSelectType = 5;
     FrameAdvanceDelayFactor = 5;
     MainWindowFocused = 1;
