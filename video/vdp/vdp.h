@@ -192,6 +192,12 @@ uint32_t VdpPeekHVCounterWord();
 
 // Line renderer and frame composition.
 void VdpRenderLine();
+// The current line of a frame that is not drawn: what drawing it would
+// leave in the machine (the sprite list upkeep and SpriteDirty, the sprite
+// overflow and collision bits of Status), by the drawing's own steps, with
+// no pixel written. interlaceAllowed: false for the 32X line, which draws
+// without the interlace geometry.
+void VdpRenderLineUnseen(bool interlaceAllowed = true);
 void VdpConvertLineColors(uint16_t* line);
 void VdpComposeFrame16();
 void VdpComposeFrame32();

@@ -2202,6 +2202,45 @@ void VdpDrawLine(uint16_t* line) {
   }
 }
 
+namespace {
+// The row an undrawn line's sprites are drawn into: only their marks and
+// collisions count. All words 0 until a line draws into it.
+alignas(64) uint16_t unseenRow[kLineBufferWidth];
+bool unseenRowUsed = false;
+
+// Whether a chosen sprite of the line is an operator (palette 3) under the
+// low-priority rule, whose pixels leave the sprite bit only over a
+// high-priority plane pixel (shadow/highlight mode).
+bool LowOperatorChosen() {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  const uint32_t swap = On(o.SwapSprites) ? 1 : 0, always = o.AlwaysShowSprites != 0 ? 1 : 0;
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t tile = spriteDraws[SpriteSlot(VdpLineSprites.Index[n])].tile;
+    if ((tile & 0x6000) == 0x6000 && ((((tile >> 15) ^ swap) | always) == 0)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void VdpRenderLineUnseen(bool interlaceAllowed) {
+  const uint32_t L = Vdp.Line_Num;
+  if (L >= static_cast<uint32_t>(kLineBufferLines) || !(Vdp.Set2 & 0x40)) return;
+  const bool interlace = interlaceAllowed && (Vdp.Set4 & 4) != 0;
+  const bool shadowHighlight = (Vdp.Set4 & 8) != 0;
+  VdpSpriteListUpkeep(interlace);
+  VdpSelectLineSprites(L);
+  if (VdpLineSprites.Count == 0) return;
+  if (unseenRowUsed) std::memset(unseenRow, 0, sizeof unseenRow);
+  unseenRowUsed = true;
+  // The sprites leave their marks whatever lies below them, but for the
+  // low-priority operators of shadow/highlight mode, which need the planes.
+  if (shadowHighlight && LowOperatorChosen())
+    VdpDrawLineLayersChosen(unseenRow, L, shadowHighlight, interlace);
+  else
+    DrawLineChosenSprites(unseenRow, L, shadowHighlight, interlace);
+}
+
 void VdpRenderLine() {
   const uint32_t L = Vdp.Line_Num;
   if (L >= static_cast<uint32_t>(kLineBufferLines)) return;

@@ -39,6 +39,7 @@ uint32_t VdpChargeDma() {
 void VdpUpdateIrq() { Log("vdp irq " + Hex(Vdp.Int_Pending)); }
 uint32_t VdpAckInterrupt() { return 0; }
 void VdpRenderLine() { Log("vdp render " + std::to_string(Vdp.Line_Num)); }
+void VdpRenderLineUnseen(bool) { Log("vdp unseen " + std::to_string(Vdp.Line_Num)); }
 void VdpComposeFrame16() { Log("vdp compose16"); }
 // The frame's lines go straight into the frame buffer; the fakes record them
 // as a line render and, at the end, a composition in that depth.
