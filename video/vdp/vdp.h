@@ -165,6 +165,11 @@ extern VdpCdSourcesRecord VdpCdSources;
 // ---------------------------------------------------------------------------
 // Operations.
 void VdpReset();
+// At a system start (power-on), before VdpReset: what a reset leaves as it
+// was (register 23 and the high bits of the DMA source, VSRAM words 40-63,
+// the colour block's reserved words, the line counters) as the program
+// starts with them, so that no game inherits them from the one before.
+void VdpPowerOn();
 void VdpSetRegister(uint32_t reg, uint32_t value);
 
 // Ports.

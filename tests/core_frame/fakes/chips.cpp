@@ -18,6 +18,7 @@ uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
 uint8_t ColorDepth32 = 1;
 
+void VdpPowerOn() {}
 void VdpReset() {
   Log("vdp reset");
   Vdp.Status = 0x200;
