@@ -94,10 +94,13 @@ enum class Way {
   kRunAhead,   // through the run-ahead (latency `ahead`)
 };
 
+// One frame the given way, its lag counted as the update counts it.
 void RunOne(Way way, int f, int ahead) {
   ControllerPortBlock.LagFlag = 1;
+  if (way == Way::kMixed) way = f % 3 == 0 ? Way::kDrawn : Way::kDropped;
   switch (way) {
     case Way::kDrawn:
+    case Way::kMixed:
       FrameRender();
       break;
     case Way::kUndrawn:
@@ -111,14 +114,8 @@ void RunOne(Way way, int f, int ahead) {
       break;
     }
     case Way::kDropped:
-      RunDroppedFrame();
-      break;
-    case Way::kMixed:
-      if (f % 3 == 0)
-        FrameRender();
-      else
-        RunDroppedFrame();
-      break;
+      RunDroppedFrame();  // (which counts the lag itself)
+      return;
     case Way::kRunAhead:
       LatencyHoldCount = 0;
       VideoLatencyCompensation = ahead;
@@ -126,6 +123,7 @@ void RunOne(Way way, int f, int ahead) {
       VideoLatencyCompensation = 0;
       break;
   }
+  CountLagFrame();
 }
 
 // From the state block `start` (of the loaded game): `frames` frames of
