@@ -142,11 +142,18 @@ std::vector<FrameHashes> RunFrom(const std::vector<uint8_t>& start, int frames, 
   return out;
 }
 
+// Starts the game as the program opens one: its counters from 0.
+int StartGame(const std::filesystem::path& rom) {
+  const int started = movie_test::Start(rom);
+  FrameCount = LagCount = LagCountTotal = 0;
+  return started;
+}
+
 // Starts the game and runs it drawn for `frames` frames of input `seed`;
 // the state block then.
 std::vector<uint8_t> StartAndRun(const std::filesystem::path& rom, int frames, uint32_t seed) {
   std::vector<uint8_t> block;
-  if (movie_test::Start(rom) != 1) {
+  if (StartGame(rom) != 1) {
     ADD_FAILURE() << "cannot start " << rom;
     return block;
   }
@@ -234,7 +241,7 @@ TEST_P(Unseen, StateLoadedAfterAnotherGameRunsAsBefore) {
   ASSERT_FALSE(start.empty());
   const std::vector<FrameHashes> before = RunFrom(start, 600, 4, Way::kDrawn);
   RunAnotherGame(other, 2500);
-  ASSERT_EQ(movie_test::Start(GetParam()), 1);
+  ASSERT_EQ(StartGame(GetParam()), 1);
   // The game's own frames first, then the state: as a user loads it.
   for (int f = 0; f < 30; ++f) RunOne(Way::kDrawn, f, 0);
   EXPECT_EQ(FirstDifference(before, RunFrom(start, 600, 4, Way::kDrawn)), "") << "after " << other.filename();
@@ -255,7 +262,7 @@ TEST_P(Unseen, SecondStartRunsAsTheFirst) {
     CloseRom();
     for (const auto& e : std::filesystem::directory_iterator(movie_test::TempFolder() / "sram"))
       std::filesystem::remove_all(e.path());
-    EXPECT_EQ(movie_test::Start(GetParam()), 1);
+    EXPECT_EQ(StartGame(GetParam()), 1);
     for (int f = 0; f < 300; ++f) {
       Pads(static_cast<uint32_t>(f), 6);
       RunOne(Way::kDrawn, f, 0);
@@ -270,7 +277,7 @@ TEST_P(Unseen, SecondStartRunsAsTheFirst) {
 }
 
 TEST_P(Unseen, MovieRecordedAheadAndSkippingPlaysBackPlainly) {
-  ASSERT_EQ(movie_test::Start(GetParam()), 1);
+  ASSERT_EQ(StartGame(GetParam()), 1);
   for (int f = 0; f < 60; ++f) {
     Pads(static_cast<uint32_t>(f), 7);
     RunOne(Way::kDrawn, f, 0);
@@ -310,7 +317,7 @@ TEST(UnseenCartridges, ShowTheirBitOnSomeFrames) {
   for (const auto& c : carts) {
     for (const Way way : {Way::kDrawn, Way::kUndrawn}) {
       SCOPED_TRACE(c.filename().string() + (way == Way::kDrawn ? " drawn" : " undrawn"));
-      ASSERT_EQ(movie_test::Start(c), 1);
+      ASSERT_EQ(StartGame(c), 1);
       int framesWithBit = 0;
       uint32_t last = 0;
       for (int f = 0; f < 400; ++f) {
