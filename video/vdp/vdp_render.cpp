@@ -1423,9 +1423,10 @@ namespace {
 // - its chosen sprites are the same and their records did not change since,
 // - no VRAM block that its name-table rows and pattern rows lie in changed
 //   since (the VRAM watch's block clock),
-// - and the columns of the line-buffer row that plane B does not cover (left
-//   of it and right of it, which the other layers draw over and which keep
-//   what the row held before) hold what they held when it was drawn.
+// - and the columns of the line-buffer row that no layer writes (right of
+//   what plane B, plane A and the sprites reach, which keep what the row
+//   held before; the drawing clears the others) hold what they held when it
+//   was drawn.
 // It also holds its frame pixels, made again from its words (the
 // colour-table entry of each colour code, as the drawing wrote them) when the
 // colour tables were rebuilt since.
@@ -1738,7 +1739,11 @@ inline Words8 RowEdges(const uint16_t* row, uint32_t lo, uint32_t base) {
   const Words8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
   const uint16_t l = static_cast<uint16_t>(lo);
   const Words8 isLeft = reinterpret_cast<Words8>(lane < Words8{l, l, l, l, l, l, l, l});
-  return (isLeft & left) | (~isLeft & right);
+  // The drawing clears every edge column that a sprite or plane A reaches
+  // (all lanes but the last) before it reads any: only the last one keeps
+  // what the row held.
+  const Words8 kept = {0, 0, 0, 0, 0, 0, 0, 0xFFFF};
+  return ((isLeft & left) | (~isLeft & right)) & kept;
 }
 
 // Whether the row's columns that plane B leaves hold the kept ones.
