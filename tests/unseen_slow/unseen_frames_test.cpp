@@ -7,6 +7,7 @@
 // movie recorded with run-ahead and frame skip plays back with both off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/controller.h"
 #include "core/main_bus.h"
 #include "core/memory.h"
+#include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/movie_dialogs.h"
@@ -142,8 +144,20 @@ std::vector<FrameHashes> RunFrom(const std::vector<uint8_t>& start, int frames, 
   return out;
 }
 
+// The 32X boot ROMs that the tests assemble, or an empty path.
+std::filesystem::path MarsBoot() {
+  const std::filesystem::path boot = KIVO_MARS_IMAGES;
+  return std::filesystem::exists(boot / "boot_master.bin") ? boot : std::filesystem::path{};
+}
+
 // Starts the game as the program opens one: its counters from 0.
 int StartGame(const std::filesystem::path& rom) {
+  if (rom.extension() == ".32x") {
+    const std::filesystem::path boot = MarsBoot();
+    Mars68kBiosPath = (boot / "boot_68k.bin").string();
+    MarsMasterBiosPath = (boot / "boot_master.bin").string();
+    MarsSlaveBiosPath = (boot / "boot_slave.bin").string();
+  }
   const int started = movie_test::Start(rom);
   FrameCount = LagCount = LagCountTotal = 0;
   return started;
@@ -177,6 +191,16 @@ std::vector<std::filesystem::path> Cartridges() {
 
 std::vector<std::filesystem::path> Subjects() {
   auto games = kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"});
+  const std::filesystem::path mars = kivo_test::DataSubdir("32x");
+  if (!MarsBoot().empty() && !mars.empty()) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(mars, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->path().extension() == ".32x") found.push_back(it->path());
+    std::sort(found.begin(), found.end());
+    games.insert(games.end(), found.begin(), found.end());
+  }
   for (const auto& c : Cartridges()) games.push_back(c);
   if (games.empty()) games.push_back({});  // one case that reports the skip
   return games;
