@@ -41,7 +41,7 @@ TEST_F(VdpUnseenLines, BorderWordsFromEarlierDrawingsMeetNoSprite) {
       Vdp.SpriteDirty = 1;
       Render(0);
       EXPECT_EQ(Vdp.Status & kVdpStatusCollision, 0u) << "row filled with " << fill;
-      rows[fill != 0].assign(row, row + 8 * Vdp.H_Cells + 15);
+      rows[fill != 0].assign(row, row + 8 * Vdp.H_Cells + 16);
     }
     EXPECT_EQ(rows[0], rows[1]);
   }
