@@ -20,6 +20,7 @@
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "support/case_name.h"
 #include "support/data.h"
 #include "support/frame_hash.h"
 #include "video/vdp/vdp.h"
@@ -209,11 +210,8 @@ std::vector<std::filesystem::path> Games() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, Shortcut, ::testing::ValuesIn(Games()),
-                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
-                           std::string name = info.param.stem().string();
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name.empty() ? std::string("NoGames") : name;
-                         });
+                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
+                           return rom.empty() ? std::string("NoGames") : rom.stem().string();
+                         }));
 
 }  // namespace

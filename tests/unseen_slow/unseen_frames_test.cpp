@@ -24,6 +24,7 @@
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
+#include "support/case_name.h"
 #include "support/data.h"
 #include "support/frame_hash.h"
 #include "support/shell/movie_machine.h"
@@ -350,11 +351,8 @@ TEST(UnseenCartridges, ShowTheirBitOnSomeFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, Unseen, ::testing::ValuesIn(Subjects()),
-                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
-                           std::string name = info.param.stem().string();
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name.empty() ? std::string("NoGames") : name;
-                         });
+                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
+                           return rom.empty() ? std::string("NoGames") : rom.stem().string();
+                         }));
 
 }  // namespace
