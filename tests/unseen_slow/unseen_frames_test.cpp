@@ -27,6 +27,7 @@
 #include "support/case_name.h"
 #include "support/data.h"
 #include "support/frame_hash.h"
+#include "support/shell/cd_machine.h"
 #include "support/shell/movie_machine.h"
 #include "video/vdp/vdp.h"
 
@@ -226,9 +227,9 @@ class Unseen : public ::testing::TestWithParam<std::filesystem::path> {
   }
 };
 
-TEST_P(Unseen, FramesRunTheSameDrawnUndrawnAndAhead) {
-  const std::vector<uint8_t> start = StartAndRun(GetParam(), 120, 1);
-  ASSERT_FALSE(start.empty());
+// From the state block `start` of the running game: its frames drawn, run
+// every undrawn way and run ahead by 1 to 5 leave the same machine.
+void ExpectEveryWayAlike(const std::vector<uint8_t>& start) {
   constexpr int kFrames = 600, kAheadFrames = 200;
   const std::vector<FrameHashes> drawn = RunFrom(start, kFrames, 2, Way::kDrawn);
   ASSERT_EQ(drawn.size(), static_cast<size_t>(kFrames));
@@ -247,6 +248,49 @@ TEST_P(Unseen, FramesRunTheSameDrawnUndrawnAndAhead) {
     EXPECT_EQ(FirstDifference(shorter, RunFrom(start, kAheadFrames, 2, Way::kRunAhead, ahead)), "")
         << "run-ahead " << ahead;
   }
+}
+
+TEST_P(Unseen, FramesRunTheSameDrawnUndrawnAndAhead) {
+  const std::vector<uint8_t> start = StartAndRun(GetParam(), 120, 1);
+  ASSERT_FALSE(start.empty());
+  ExpectEveryWayAlike(start);
+}
+
+// The CD system on the tests' busy boot ROM and disc: the same, and a second
+// start after another game as the first.
+TEST(UnseenCd, FramesRunTheSameDrawnUndrawnAndAhead) {
+  movie_test::InitOnce();
+  const std::filesystem::path folder = movie_test::TempFolder() / "cd";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(cd_machine::Start(folder), 1);
+  for (int f = 0; f < 120; ++f) {
+    Pads(static_cast<uint32_t>(f), 1);
+    RunOne(Way::kDrawn, f, 0);
+  }
+  std::vector<uint8_t> start(StateBlockSize());
+  start.resize(StateBuild(start.data(), start.size()));
+  ExpectEveryWayAlike(start);
+}
+
+TEST(UnseenCd, SecondStartRunsAsTheFirst) {
+  movie_test::InitOnce();
+  const std::filesystem::path folder = movie_test::TempFolder() / "cd";
+  std::filesystem::create_directories(folder);
+  auto run = [&] {
+    std::vector<FrameHashes> out;
+    EXPECT_EQ(cd_machine::Start(folder), 1);
+    FrameCount = LagCount = LagCountTotal = 0;
+    for (int f = 0; f < 300; ++f) {
+      Pads(static_cast<uint32_t>(f), 6);
+      RunOne(Way::kDrawn, f, 0);
+      out.push_back(TakeHashes());
+    }
+    return out;
+  };
+  const std::vector<FrameHashes> first = run();
+  const std::filesystem::path other = OtherGame({});
+  if (!other.empty()) RunAnotherGame(other, 1000);
+  EXPECT_EQ(FirstDifference(first, run()), "") << "after " << other.filename();
 }
 
 TEST_P(Unseen, StateLoadedAfterAnotherGameRunsAsBefore) {
