@@ -41,12 +41,14 @@ struct FrameHashes {
 };
 
 FrameHashes TakeHashes() {
-  static std::vector<uint8_t> block(StateBlockSize() + 16);
+  // (Room for the largest block: the CD's and the 32X's are larger.)
+  static std::vector<uint8_t> block(kStateBufferSize);
   FrameHashes h{};
   h.workRam = Hash(Main68kRam, sizeof Main68kRam);
   h.z80Ram = Hash(Z80Ram, sizeof Z80Ram);
   h.video = Hash(&CramVsram, sizeof CramVsram, Hash(Vram, sizeof Vram));
   const size_t n = StateBuild(block.data(), block.size());
+  EXPECT_EQ(n, StateBlockSize()) << "the state block was not built";
   h.state = Hash(block.data(), n, n);
   return h;
 }
