@@ -17,11 +17,7 @@
 #include "rerecord/state_block.h"
 #include "segacd/cd_start.h"
 
-// The movie player, where the program has one.
-#if __has_include("frontend/movie_dialogs.h")
 #include "frontend/movie_dialogs.h"
-#define KIVO_MOVIE_PLAYER 1
-#endif
 
 void LuaSetHelp(lua_CFunction f, const char* text);
 void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg);
@@ -303,7 +299,6 @@ const luaL_Reg kMovieLib[] = {{"active", Active},
 
 }  // namespace
 
-#ifdef KIVO_MOVIE_PLAYER
 namespace {
 // The movie library's link to the player, unless something else set it.
 void LinkMoviePlayer() {
@@ -324,13 +319,10 @@ void LinkMoviePlayer() {
   LuaMovie.Stop = [] { MovieStop(); };
 }
 }  // namespace
-#endif
 
 void LuaOpenStateLibraries(lua_State* L) {
   static bool helpDone = false;
-#ifdef KIVO_MOVIE_PLAYER
   LinkMoviePlayer();
-#endif
   if (!helpDone) {
     helpDone = true;
     LuaSetHelp(Create, "[location]");

@@ -557,7 +557,7 @@ void DrawPatchDialog() {
   GroupTitle("Informations about GG/Patch codes");
   ImGui::TextUnformatted("Both Game Genie code and Patch code are supported.");
   ImGui::TextUnformatted("Highlight a code to activate it.");
-  ImGui::TextUnformatted("yntax for Game Genie code :  XXXX-XXXX");
+  ImGui::TextUnformatted("Syntax for Game Genie code :  XXXX-XXXX");
   ImGui::TextUnformatted("Syntax for Patch code :  XXXXXX:YYYY    (address:data)");
   auto upper = [](std::string& t) {
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
