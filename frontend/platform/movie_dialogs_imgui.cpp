@@ -53,7 +53,7 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
   const bool cancel = std::getenv("KIVO_TEST_DIALOG_CANCEL") != nullptr;
   const char* drop = std::getenv("KIVO_TEST_DIALOG_DROP");
   int frame = 0;
-  p->UiDrawers.push_back([&] {
+  p->Modals.push_back([&] {
     if (!done) done = draw();
   });
   while (!done && !quit) {
@@ -80,7 +80,7 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
     if (between && !done) between();
     SDL_Delay(10);
   }
-  p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   --ModalDialogDepth;
   if (quit) {
     SDL_Event q{};
@@ -183,6 +183,7 @@ void PlayMovieDialog() {
         closed = true;
       }
       if (closed) ImGui::CloseCurrentPopup();
+      SdlMain->DrawInnerModals();
       ImGui::EndPopup();
     } else {
       PlayMovieCancelled = 1;
@@ -243,6 +244,7 @@ void RecordMovieDialog() {
         closed = true;
       }
       if (closed) ImGui::CloseCurrentPopup();
+      SdlMain->DrawInnerModals();
       ImGui::EndPopup();
     } else {
       RecordMovieCancelled = 1;
@@ -277,6 +279,7 @@ bool FramePrompt(const std::string& title, const std::string& text1, const std::
       ImGui::SameLine();
       if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) closed = true;
       if (closed) ImGui::CloseCurrentPopup();
+      SdlMain->DrawInnerModals();
       ImGui::EndPopup();
     } else {
       closed = true;

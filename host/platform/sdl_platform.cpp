@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "frontend/main_loop.h"
@@ -245,8 +246,17 @@ void SdlPlatform::PumpEvents() {
   if (framePending_ || any || now - lastUiFrame_ >= 50 || CapturePending()) RenderUiFrame();
 }
 
-void SdlPlatform::DrawMessageBoxes() {
-  for (Box* b : boxes_) {
+void SdlPlatform::DrawModalAt(size_t level) {
+  if (level >= Modals.size()) return;
+  const size_t outer = modalLevel_;
+  modalLevel_ = level;
+  Modals[level]();
+  modalLevel_ = outer;
+}
+
+void SdlPlatform::DrawMessageBox(Box& box) {
+  {
+    Box* b = &box;
     char id[64];
     std::snprintf(id, sizeof id, "%s###box%d", b->caption.c_str(), b->id);
     if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
@@ -258,6 +268,7 @@ void SdlPlatform::DrawMessageBoxes() {
       int buttons = b->type & 0xF;
       auto button = [&](const char* label, int result) {
         if (ImGui::Button(label, ImVec2(80, 0))) b->result = result;
+        UiMark(std::string("box-") + label);
         ImGui::SameLine();
       };
       switch (buttons) {
@@ -273,10 +284,58 @@ void SdlPlatform::DrawMessageBoxes() {
       if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
         b->result = buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : kIdOk;
       if (b->result) ImGui::CloseCurrentPopup();
+      DrawInnerModals();
       ImGui::EndPopup();
     }
     ++b->frames;
   }
+}
+
+namespace {
+
+// The controls marked in the frame being drawn, those written last, and
+// those of the frame before (written once they hold).
+struct UiMarks {
+  bool on = false;
+  std::string file;
+  std::string frame, written, before;
+};
+UiMarks& Marks() {
+  static UiMarks m = [] {
+    UiMarks m;
+    if (const char* f = std::getenv("KIVO_TEST_UI_MARKS"); f && *f) {
+      m.on = true;
+      m.file = f;
+    }
+    return m;
+  }();
+  return m;
+}
+
+void WriteUiMarks() {
+  UiMarks& m = Marks();
+  if (m.frame != m.written && m.frame == m.before) {
+    const std::string tmp = m.file + ".tmp";
+    if (std::FILE* f = std::fopen(tmp.c_str(), "w")) {
+      std::fputs(m.frame.c_str(), f);
+      std::fclose(f);
+      std::rename(tmp.c_str(), m.file.c_str());
+    }
+    m.written = m.frame;
+  }
+  m.before = m.frame;
+  m.frame.clear();
+}
+
+}  // namespace
+
+void UiMark(const std::string& name) {
+  UiMarks& m = Marks();
+  if (!m.on) return;
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  char line[64];
+  std::snprintf(line, sizeof line, " %d %d\n", static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2));
+  m.frame += name + line;
 }
 
 void SdlPlatform::RenderUiFrame() {
@@ -302,7 +361,8 @@ void SdlPlatform::RenderUiFrame() {
   MenuBarHeight = 0;
   KeysTaken = false;
   for (auto& draw : UiDrawers) draw();
-  DrawMessageBoxes();
+  DrawModalAt(0);
+  if (Marks().on) WriteUiMarks();
   if (MenuBarHeight != menuHeight_) {
     // Keep the client area's size when the menu bar appears, goes or changes.
     int ww = 0, wh = 0;
@@ -345,6 +405,7 @@ int SdlPlatform::MessageBox(const std::string& text, const std::string& caption,
   }
   Box box{text, caption, type, 0, 0, ++boxCounter_};
   boxes_.push_back(&box);
+  Modals.push_back([this, &box] { DrawMessageBox(box); });
   while (box.result == 0) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -356,6 +417,7 @@ int SdlPlatform::MessageBox(const std::string& text, const std::string& caption,
     if (AutoAnswer && box.frames >= 3) box.result = AutoAnswer;
     SDL_Delay(10);
   }
+  Modals.pop_back();
   boxes_.pop_back();
   std::string oneLine = text;
   for (char& c : oneLine)

@@ -56,6 +56,13 @@ class SdlPlatform : public HostPlatform {
 
   // Drawn inside every interface frame (menus, tool windows, dialogs).
   std::vector<std::function<void()>> UiDrawers;
+  // The modal pop-ups open now (dialogs, choosers, message boxes), outermost
+  // first, drawn after UiDrawers. Each is drawn inside the one before it: a
+  // pop-up opened at the top level while another is open there would close
+  // that one, and neither would show. So a modal drawer calls
+  // DrawInnerModals() inside its pop-up, just before EndPopup.
+  std::vector<std::function<void()>> Modals;
+  void DrawInnerModals() { DrawModalAt(modalLevel_ + 1); }
   // Height of the menu bar the drawers put at the top of the window, set by
   // the menu drawer every interface frame (0: no menu bar). As with a native
   // menu, the bar lies outside the client area: the window grows by its
@@ -73,7 +80,9 @@ class SdlPlatform : public HostPlatform {
 
  private:
   void HandleEvent(const SDL_Event& e);
-  void DrawMessageBoxes();
+  struct Box;
+  void DrawMessageBox(Box& b);
+  void DrawModalAt(size_t level);
   bool WritePng(const std::string& path, bool wholeWindow);
 
   SDL_Window* window_ = nullptr;
@@ -95,6 +104,7 @@ class SdlPlatform : public HostPlatform {
   std::string capturePath_;
   bool captureWholeWindow_ = false;
   int menuHeight_ = 0;  // the menu bar height the window's size accounts for
+  size_t modalLevel_ = 0;  // the entry of Modals being drawn
   struct Box {
     std::string text, caption;
     int type, result, frames, id;
@@ -104,3 +114,10 @@ class SdlPlatform : public HostPlatform {
 };
 
 extern SdlPlatform* SdlMain;
+
+// Test runs: names the control just drawn (the last ImGui item), so that a
+// test can find and click it. With KIVO_TEST_UI_MARKS naming a file, the
+// controls marked in an interface frame are written there ("name x y" a
+// line, the centre in window coordinates) whenever they change and hold for
+// a second frame. Without it a mark costs one test.
+void UiMark(const std::string& name);

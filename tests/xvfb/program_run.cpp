@@ -67,14 +67,19 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
   return Parse(std::move(run));
 }
 
-ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions) {
+std::string ActionsFolder() { return std::filesystem::path(TempPath("actions.sh")).parent_path().string(); }
+
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions,
+                                 const std::vector<std::string>& env) {
   const std::string script = TempPath("actions.sh");
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
     if (!f) return {};
     // The program runs in the temporary folder (its SRAM and other game
     // files land there), with the files of its arguments made absolute.
-    std::string line = Quote(std::filesystem::absolute(KIVO_PROGRAM).string());
+    std::string line = "env";
+    for (const auto& e : env) line += " " + Quote(e);
+    line += " " + Quote(std::filesystem::absolute(KIVO_PROGRAM).string());
     for (const auto& a : args) {
       std::error_code ec;
       line += " " + Quote(!a.empty() && a[0] != '-' && std::filesystem::exists(a, ec)

@@ -15,8 +15,12 @@ struct ProgramRun {
 };
 
 // Runs the program under xvfb-run next to a shell script of actions (for
-// xdotool); $wid is the program's window and $pid its process.
-ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions);
+// xdotool); $wid is the program's window and $pid its process. env is a list
+// of NAME=value for the program.
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions,
+                                 const std::vector<std::string>& env = {});
+// The folder RunProgramWithActions runs the program in.
+std::string ActionsFolder();
 
 // Empty when the program can be run here, else why not (for GTEST_SKIP).
 std::string WhyProgramCannotRun();

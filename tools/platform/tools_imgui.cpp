@@ -506,7 +506,7 @@ bool AskName(std::string& name) {
   static char buf[80];
   buf[0] = 0;
   int result = 0;
-  p->UiDrawers.push_back([&] {
+  p->Modals.push_back([&] {
     ImGui::OpenPopup("Input Prompt");
     if (ImGui::BeginPopupModal("Input Prompt", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
       ImGui::TextUnformatted("Enter a name for this RAM address.");
@@ -515,6 +515,7 @@ bool AskName(std::string& name) {
       if (ImGui::Button("OK", ImVec2(80, 0)) || enter) result = 1;
       ImGui::SameLine();
       if (ImGui::Button("Cancel", ImVec2(80, 0))) result = -1;
+      p->DrawInnerModals();
       ImGui::EndPopup();
     }
   });
@@ -528,7 +529,7 @@ bool AskName(std::string& name) {
     p->RenderUiFrame();
     SDL_Delay(10);
   }
-  p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   --ModalDialogDepth;
   if (quit) {
     SDL_Event q{};

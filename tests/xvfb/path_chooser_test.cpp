@@ -1,0 +1,104 @@
+// The "Change" buttons of Options -> Directories and Options -> Bios/Misc
+// Files in the real window: the chooser opens over the options dialog, is
+// drawn, and answers clicks and Escape; the options dialog then takes the
+// choice (or keeps its field) and closes with its own buttons. The test
+// clicks where the program says its controls are drawn (KIVO_TEST_UI_MARKS):
+// a control only gets a place by being drawn.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/command_ids.h"
+#include "program_run.h"
+#include "support/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Waits (up to 20 s) until the marks file names the control, then clicks
+// its centre.
+std::string Click(const std::string& marks, const std::string& name) {
+  const std::string q = kivo_test::Quote(marks), n = kivo_test::Quote(name);
+  return "i=0; while [ $i -lt 200 ] && ! awk -v n=" + n + " '$1==n{f=1} END{exit !f}' " + q +
+         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n"
+         "set -- $(awk -v n=" + n + " '$1==n{print $2, $3}' " + q + ")\n"
+         "xdotool windowfocus --sync \"$wid\"\n"
+         "xdotool mousemove --window \"$wid\" \"$1\" \"$2\"\nsleep 0.3\nxdotool click 1\nsleep 0.5\n";
+}
+
+// Waits until the marks file names the control (the chooser is drawn).
+std::string WaitFor(const std::string& marks, const std::string& name) {
+  return "i=0; while [ $i -lt 200 ] && ! awk -v n=" + kivo_test::Quote(name) + " '$1==n{f=1} END{exit !f}' " +
+         kivo_test::Quote(marks) + " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+struct ChooserCase {
+  const char* what;
+  int command;
+  int row;                    // the field whose Change button is clicked
+  std::vector<const char*> steps;  // marks clicked in the chooser; "Escape" presses the key
+  const char* close;          // the options dialog's button then clicked
+  const char* expected;       // the Kivo.cfg line written at exit (names relative to the folder);
+                              // "": the chosen folder and file appear nowhere
+};
+
+TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
+  const std::string why = WhyProgramCannotRun();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (!kivo_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path folder = ActionsFolder();
+  fs::create_directories(folder / "chosen");
+  std::ofstream(folder / "bios.bin") << "boot";
+  const std::string dir = folder.string() + "/";
+  const ChooserCase cases[] = {
+      {"a folder for WAV dumps", ID_DIRECTORIES, 3, {"file-folder-chosen", "file-accept"}, "paths-ok",
+       "Dump path=chosen/"},
+      {"a CD boot ROM", ID_BIOS_MISC_FILES, 4, {"file-entry-bios.bin", "file-accept"}, "paths-ok",
+       "USA CD Bios=bios.bin"},
+      {"the chooser cancelled with Escape", ID_DIRECTORIES, 3, {"Escape"}, "paths-ok", ""},
+      {"the chooser cancelled with its button", ID_BIOS_MISC_FILES, 4, {"file-cancel"}, "paths-ok", ""},
+  };
+  for (const ChooserCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder / "Kivo.cfg");
+    const std::string marks = (folder / "marks.txt").string(), shot = (folder / "chooser.png").string();
+    fs::remove(marks);
+    fs::remove(shot);
+    std::string actions = Click(marks, "paths-change-" + std::to_string(c.row)) + WaitFor(marks, "file-cancel");
+    for (const char* step : c.steps)
+      actions += std::string(step) == "Escape" ? "xdotool key Escape\nsleep 0.5\n" : Click(marks, step);
+    // Once the chooser has closed, the options dialog's button; should a
+    // click go astray the program is ended: it then reports nothing.
+    actions += "i=0; while [ $i -lt 100 ] && grep -q '^file-cancel ' " + kivo_test::Quote(marks) +
+               "; do sleep 0.1; i=$((i+1)); done\n" + Click(marks, c.close) +
+               "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+               "kill $pid 2>/dev/null\n";
+    const ProgramRun run =
+        RunProgramWithActions({"--test-frames", "20", "--test-no-sound", "--test-command", std::to_string(c.command)},
+                              actions,
+                              {"KIVO_TEST_UI_MARKS=" + marks, "KIVO_TEST_DIALOG_CAPTURE=" + shot,
+                               "KIVO_TEST_SAVE_CONFIG=1"});
+    // The program went on after the dialogs and ended by itself.
+    EXPECT_NE(run.output.find("kivo-test: frames="), std::string::npos) << run.output;
+    // The chooser was drawn (and read back while it showed).
+    EXPECT_TRUE(fs::exists(shot));
+    std::ifstream in(folder / "Kivo.cfg", std::ios::binary);
+    const std::string cfg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(cfg.empty());
+    std::string expected = c.expected;
+    if (!expected.empty()) {
+      expected.insert(expected.find('=') + 1, dir);
+      EXPECT_NE(cfg.find(expected + "\n"), std::string::npos) << cfg;
+    } else {
+      EXPECT_EQ(cfg.find(dir + "chosen"), std::string::npos) << cfg;
+      EXPECT_EQ(cfg.find(dir + "bios.bin"), std::string::npos) << cfg;
+    }
+  }
+}
+
+}  // namespace
