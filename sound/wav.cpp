@@ -185,7 +185,9 @@ int WavCopyExtraChunks(const WavChunk& riff, WavChunk& chunk, std::FILE* in, Wav
 }
 
 int WavStartDump() {
-  if ((SoundHost.OutputPlaying && !SoundHost.OutputPlaying()) || !SystemFlags.LoadedGame) return 0;
+  // The chips run with every game frame, so a dump needs a game but no sound
+  // device: its frames are taken from the mix, not from the output ring.
+  if (!SystemFlags.LoadedGame) return 0;
   if (WavDumping) {
     SoundShowMessage("WAV sound is already dumping");
     return 0;

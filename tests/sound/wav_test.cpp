@@ -166,16 +166,13 @@ TEST_F(DumpTest, WavDumpNamingLimitsAndMessages) {
   }
   EXPECT_EQ(WavCreateFile(WavOutputFormat(), prefix, f), WavErrorNameTooLong);
 
-  // A missing folder is an error with its message; no game or no playing
-  // output is a silent refusal.
+  // A missing folder is an error with its message; no game is a silent
+  // refusal.
   DumpPath = Path("missing");
   EXPECT_EQ(WavStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "Error in WAV dumping");
   DumpPath = dir_.string();
   SoundLastMessage.clear();
-  SoundHost.OutputPlaying = [] { return 0; };
-  EXPECT_EQ(WavStartDump(), 0);
-  SoundHost.OutputPlaying = nullptr;
   SystemFlags.LoadedGame = nullptr;
   EXPECT_EQ(WavStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "");

@@ -3,6 +3,7 @@
 // on disk, a flag flipped) and says on screen what happened or why not.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/memory.h"
 #include "frontend/file_dialog.h"
@@ -52,6 +53,67 @@ TEST_F(ActionsToolsTest, WavDumpOfARunningGameWritesAWavFile) {
   char head[4];
   in.read(head, 4);
   EXPECT_EQ(std::string(head, 4), "RIFF");
+}
+
+// A little-endian number of the bytes at p.
+uint32_t Le(const std::string& s, size_t p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[p + static_cast<size_t>(i)]);
+  return v;
+}
+
+// Reads a RIFF WAVE file as a player would: the RIFF size, a PCM "fmt "
+// chunk and the "data" chunk, each within the file. The data's bytes, or
+// why the file cannot be played.
+std::string WavData(const fs::path& file, int& channels, uint32_t& rate, std::string& why) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (s.size() < 12 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 4, "WAVE") != 0) return why = "no RIFF WAVE", "";
+  if (Le(s, 4, 4) != s.size() - 8) return why = "RIFF size " + std::to_string(Le(s, 4, 4)), "";
+  bool format = false;
+  for (size_t at = 12; at + 8 <= s.size();) {
+    const std::string id = s.substr(at, 4);
+    const uint32_t size = Le(s, at + 4, 4);
+    if (size > s.size() - at - 8) return why = id + " chunk runs past the end", "";
+    if (id == "fmt ") {
+      if (size < 16 || Le(s, at + 8, 2) != 1 || Le(s, at + 22, 2) != 16) return why = "not 16-bit PCM", "";
+      channels = static_cast<int>(Le(s, at + 10, 2));
+      rate = Le(s, at + 12, 4);
+      if (Le(s, at + 20, 2) != 2u * static_cast<uint32_t>(channels) || Le(s, at + 16, 4) != rate * 2 * channels)
+        return why = "inconsistent block size or byte rate", "";
+      format = true;
+    } else if (id == "data") {
+      if (!format) return why = "data before fmt", "";
+      return s.substr(at + 8, size);
+    }
+    at += 8 + size + (size & 1);
+  }
+  return why = "no data chunk", "";
+}
+
+// The chips run with the game whether a sound device plays or not: the dump
+// takes their frames either way.
+TEST_F(ActionsToolsTest, WavDumpWithoutASoundDeviceWritesAPlayableFile) {
+  REQUIRE_GAME(*this);
+  SoundEnd();
+  ASSERT_FALSE(SoundOutput.Initialised);
+  DumpPath = folder.string() + "/";
+  EXPECT_EQ(Run(ID_WAV_DUMP), "Starting to dump WAV sound");
+  for (int i = 0; i < 60; ++i) RunOneUpdate();
+  EXPECT_EQ(Run(ID_WAV_DUMP), "WAV dump stopped");
+  auto files = FilesWithExtension(folder, ".wav");
+  ASSERT_EQ(files.size(), 1u);
+  int channels = 0;
+  uint32_t rate = 0;
+  std::string why;
+  const std::string data = WavData(files[0], channels, rate, why);
+  ASSERT_TRUE(why.empty()) << why;
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(rate, 44100u);
+  // 60 frames of 735 stereo samples (give or take the frame of the command).
+  EXPECT_GE(data.size(), 60u * 735u * 4u);
+  EXPECT_LE(data.size(), 62u * 735u * 4u);
+  EXPECT_EQ(data.size() % 4, 0u);
 }
 
 TEST_F(ActionsToolsTest, GymDumpOfARunningGameWritesRegisterRecords) {
