@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/controller.h"
 #include "core/cpu_install.h"
@@ -326,6 +329,10 @@ int LoadAndStart(const std::string& path, int system) {
   // A system chosen by the caller replaces the detected one; the interleave
   // (or raw-sector) bit stays as detected.
   if (system) type = system | (type & 1);
+  // A refused start (a boot ROM missing, say) changes no setting: the
+  // recent list and the game folder are put back as they were.
+  std::vector<std::string> recentBefore(RecentRoms, RecentRoms + kRecentRomCount);
+  const std::string folderBefore = RomPath;
   AddRecentRom(display);
   RememberRomFolder(display);
   SetRomNameFromPath(display);
@@ -353,6 +360,10 @@ int LoadAndStart(const std::string& path, int system) {
     // start reads it, and loads the CD BIOS as the ROM.
     started = SystemFlags.CdStarted = StartCdSystem(file);
     if (!started) RomLoadError = CdStartError;
+  }
+  if (!started) {
+    std::copy(recentBefore.begin(), recentBefore.end(), RecentRoms);
+    RomPath = folderBefore;
   }
   if (!started && !SystemFlags.LoadedGame) {
     // Nothing half-loaded: no ROM region is left to fetch from, and the idle

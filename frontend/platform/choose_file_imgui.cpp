@@ -74,7 +74,7 @@ int ImGuiChooseFile(const std::string& title, const std::vector<ArchiveCandidate
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
     }
     ++frame;

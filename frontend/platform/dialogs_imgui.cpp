@@ -430,7 +430,7 @@ void RunImGuiDialog(DialogModel& m) {
   while (!m.Closed && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
     }
     ++frame;

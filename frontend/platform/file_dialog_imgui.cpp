@@ -120,7 +120,7 @@ bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& 
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
     }
     ++frame;

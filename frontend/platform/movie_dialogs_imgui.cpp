@@ -59,7 +59,7 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
   while (!done && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
       if (e.type == SDL_DROPFILE && e.drop.file) {
         const std::string name = std::string(e.drop.file).substr(0, 1024);

@@ -168,6 +168,11 @@ void SdlPlatform::SetScreenSaverEnabled(bool enabled) {
 
 bool SdlPlatform::ScreenSaverEnabled() { return SDL_IsScreenSaverEnabled(); }
 
+void SdlPlatform::ModalEvent(const SDL_Event& e) {
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) HandleEvent(e);
+}
+
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
   ImGuiIO& io = ImGui::GetIO();
   switch (e.type) {
@@ -409,7 +414,7 @@ int SdlPlatform::MessageBox(const std::string& text, const std::string& caption,
   while (box.result == 0) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
         quitPending_ = true;
     }

@@ -38,6 +38,12 @@ class SdlPlatform : public HostPlatform {
   int MessageBox(const std::string& text, const std::string& caption, int type) override;
   void PumpEvents() override;
 
+  // An event taken by a modal loop (a dialog's or a message box's): the
+  // interface sees it, and the window's own events (moved, resized, focus,
+  // shown) are handled as the main loop handles them, so that the window's
+  // place and size settings follow it meanwhile. Closing is the loop's to
+  // answer.
+  void ModalEvent(const SDL_Event& e);
   // Draws one interface frame now: the picture, the interface, any open
   // message box; then runs the queued commands (outside nested loops).
   void RenderUiFrame();

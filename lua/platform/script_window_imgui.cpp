@@ -168,7 +168,7 @@ bool Prompt(int, const std::string& message, const std::string& initial, int max
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT) quit = true;
     }
     p->RenderUiFrame();

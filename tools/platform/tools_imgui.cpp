@@ -523,7 +523,7 @@ bool AskName(std::string& name) {
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT) quit = true;
     }
     p->RenderUiFrame();
