@@ -172,7 +172,8 @@ void DrawGeneralOptions(GeneralOptionsDialog& d) {
   ImGui::EndGroup();
 
   ImGui::Separator();
-  if (Button("Help")) DialogHelp("helpmisc.html");
+  if (Button("Help")) Later([] { DialogHelp("helpmisc.html"); });
+  UiMark("dialog-help");
   ImGui::SameLine();
   if (Button(T("OK", "&OK"))) d.Ok();
   ImGui::SameLine();
@@ -206,7 +207,8 @@ void DrawPaths(PathsDialog& d, const char* helpPage, bool files) {
     ImGui::PopID();
   }
   ImGui::Separator();
-  if (Button("Help")) DialogHelp(helpPage);
+  if (Button("Help")) Later([helpPage] { DialogHelp(helpPage); });
+  UiMark("dialog-help");
   ImGui::SameLine();
   if (Button(T("OK", "&OK"))) d.Ok();
   UiMark("paths-ok");
@@ -316,7 +318,8 @@ void DrawInputSettings(InputSettingsDialog& d) {
   }
   ImGui::TextUnformatted(d.Status.c_str());
   ImGui::Separator();
-  if (Button("Help")) DialogHelp("helpjoypads.html");
+  if (Button("Help")) Later([] { DialogHelp("helpjoypads.html"); });
+  UiMark("dialog-help");
   ImGui::SameLine();
   if (Button("OK")) d.Ok();
 }

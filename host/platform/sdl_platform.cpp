@@ -398,15 +398,25 @@ void SdlPlatform::RenderUiFrame() {
   if (held && !heldBefore_) OnEnterModalLoop();
   heldBefore_ = held;
   UiHoldsEmulation = held ? 1 : 0;
+  if (!laterBoxes_.empty()) {
+    std::vector<Box> later;
+    later.swap(laterBoxes_);
+    for (const Box& b : later) MessageBox(b.text, b.caption, b.type);
+  }
   if (boxes_.empty()) DispatchQueuedCommands();
 }
 
 int SdlPlatform::MessageBox(const std::string& text, const std::string& caption, int type) {
   if (!window_) return kIdOk;
   if (uiDepth_ > 0) {
-    // Never opened from inside an interface frame: the caller queues a command.
+    // Never opened from inside an interface frame (its loop could draw no
+    // frame there): a notice shows once the frame has ended; a question is
+    // answered No, and the caller should have queued a command instead.
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return (type & 0xF) == kMbYesNo || (type & 0xF) == kMbYesNoCancel ? kIdNo : kIdOk;
+    const int buttons = type & 0xF;
+    if (buttons == kMbYesNo || buttons == kMbYesNoCancel) return kIdNo;
+    if (buttons == kMbOk) laterBoxes_.push_back({text, caption, type, 0, 0, 0});
+    return kIdOk;
   }
   Box box{text, caption, type, 0, 0, ++boxCounter_};
   boxes_.push_back(&box);

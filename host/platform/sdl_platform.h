@@ -116,6 +116,7 @@ class SdlPlatform : public HostPlatform {
     int type, result, frames, id;
   };
   std::vector<Box*> boxes_;
+  std::vector<Box> laterBoxes_;  // notices asked for inside a frame
   int boxCounter_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // The "Change" buttons of Options -> Directories and Options -> Bios/Misc
 // Files in the real window: the chooser opens over the options dialog, is
 // drawn, and answers clicks and Escape; the options dialog then takes the
-// choice (or keeps its field) and closes with its own buttons. The test
+// choice (or keeps its field) and closes with its own buttons. Its Help
+// button's box shows over it the same way. The test
 // clicks where the program says its controls are drawn (KIVO_TEST_UI_MARKS):
 // a control only gets a place by being drawn.
 #include <gtest/gtest.h>
@@ -99,6 +100,28 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
       EXPECT_EQ(cfg.find(dir + "bios.bin"), std::string::npos) << cfg;
     }
   }
+}
+
+// The dialogs' Help button without a manual program: the box that says so
+// shows in the window (and is answered there), not only on the terminal.
+TEST(PathChooser, HelpWithoutAManualShowsItsBox) {
+  const std::string why = WhyProgramCannotRun();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (!kivo_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const fs::path folder = ActionsFolder();
+  const std::string marks = (folder / "marks.txt").string();
+  fs::remove(marks);
+  const std::string actions = Click(marks, "dialog-help") + Click(marks, "box-OK") + Click(marks, "paths-cancel") +
+                              "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                              "kill $pid 2>/dev/null\n";
+  const ProgramRun run = RunProgramWithActions(
+      {"--test-frames", "20", "--test-no-sound", "--test-command", std::to_string(ID_DIRECTORIES)}, actions,
+      {"KIVO_TEST_UI_MARKS=" + marks});
+  EXPECT_NE(run.output.find("message box \"info\" text: You need to configure the Manual Path to have help"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("message box \"info\": 1"), std::string::npos) << run.output;  // OK clicked
+  EXPECT_NE(run.output.find("kivo-test: frames="), std::string::npos) << run.output;
 }
 
 }  // namespace
