@@ -54,8 +54,9 @@ int WavCreateFile(const WavFormat& format, const std::string& prefix, WavFile& o
     if (k > 99999) return WavErrorTooManyFiles;
     std::string name = prefix + DumpSuffix(k, ".wav");
     if (name.size() > static_cast<size_t>(kWavMaxName)) return WavErrorNameTooLong;
-    // Created only when no file of that name exists, so nothing is overwritten.
-    f = std::fopen(name.c_str(), "w+bx");
+    // Created only when no file of that name exists, so nothing is overwritten;
+    // a relative name is taken against the program's folder.
+    f = std::fopen(ResolveProgramPath(name).c_str(), "w+bx");
     if (f) {
       out.name = name;
       break;
@@ -204,7 +205,7 @@ int WavStartDump() {
     SoundShowMessage("Error in WAV dumping");
     return 0;
   }
-  SoundShowMessage("Starting to dump WAV sound");
+  SoundShowMessage(("Starting to dump WAV sound (" + DumpShownName(WavDump.file.name) + ")").c_str());
   WavDumping = true;
   return 1;
 }
@@ -240,12 +241,13 @@ int WavStopDump() {
     SoundShowMessage("Already stopped");
     return 0;
   }
+  const std::string name = WavDump.file.name;
   int err = WavCloseFile(WavDump.file, WavDump.samplesWritten);
   WavDumping = false;
   if (err != kWavOk) {
     SoundShowMessage("Error in WAV dumping");
     return 0;
   }
-  SoundShowMessage("WAV dump stopped");
+  SoundShowMessage(("WAV dump stopped (" + DumpShownName(name) + ")").c_str());
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "frontend/file_dialog.h"
 #include "frontend/menu.h"
 #include "debug/hooks.h"
+#include "host/capture.h"
 #include "host/pacing.h"
 #include "sound/gym.h"
 #include "tests/frontend/actions/actions_fixture.h"
@@ -35,11 +36,11 @@ std::vector<fs::path> FilesWithExtension(const fs::path& dir, const std::string&
 TEST_F(ActionsToolsTest, WavDumpOfARunningGameWritesAWavFile) {
   REQUIRE_GAME(*this);
   DumpPath = folder.string() + "/";
-  EXPECT_EQ(Run(ID_WAV_DUMP), "Starting to dump WAV sound");
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("Starting to dump WAV sound (" + DumpPath, 0), 0u);
   EXPECT_TRUE(WavDumping);
   EXPECT_EQ(MainMenu.Root.Find(ID_WAV_DUMP)->Label(), "Stop WAV Dump");
   for (int i = 0; i < 120; ++i) RunOneUpdate();
-  EXPECT_EQ(Run(ID_WAV_DUMP), "WAV dump stopped");
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("WAV dump stopped (" + DumpPath, 0), 0u);
   EXPECT_FALSE(WavDumping);
   EXPECT_EQ(MainMenu.Root.Find(ID_WAV_DUMP)->Label(), "Start WAV Dump");
   auto files = FilesWithExtension(folder, ".wav");
@@ -98,9 +99,9 @@ TEST_F(ActionsToolsTest, WavDumpWithoutASoundDeviceWritesAPlayableFile) {
   SoundEnd();
   ASSERT_FALSE(SoundOutput.Initialised);
   DumpPath = folder.string() + "/";
-  EXPECT_EQ(Run(ID_WAV_DUMP), "Starting to dump WAV sound");
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("Starting to dump WAV sound (", 0), 0u);
   for (int i = 0; i < 60; ++i) RunOneUpdate();
-  EXPECT_EQ(Run(ID_WAV_DUMP), "WAV dump stopped");
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("WAV dump stopped (", 0), 0u);
   auto files = FilesWithExtension(folder, ".wav");
   ASSERT_EQ(files.size(), 1u);
   int channels = 0;
@@ -119,16 +120,51 @@ TEST_F(ActionsToolsTest, WavDumpWithoutASoundDeviceWritesAPlayableFile) {
 TEST_F(ActionsToolsTest, GymDumpOfARunningGameWritesRegisterRecords) {
   REQUIRE_GAME(*this);
   DumpGymPath = folder.string() + "/";
-  EXPECT_EQ(Run(ID_GYM_DUMP), "Starting to dump GYM sound");
+  EXPECT_EQ(Run(ID_GYM_DUMP).rfind("Starting to dump GYM sound (" + DumpGymPath, 0), 0u);
   EXPECT_EQ(MainMenu.Root.Find(ID_GYM_DUMP)->Label(), "Stop GYM Dump");
   for (int i = 0; i < 120; ++i) RunOneUpdate();
-  EXPECT_EQ(Run(ID_GYM_DUMP), "GYM dump stopped");
+  EXPECT_EQ(Run(ID_GYM_DUMP).rfind("GYM dump stopped (" + DumpGymPath, 0), 0u);
   auto files = FilesWithExtension(folder, ".gym");
   ASSERT_EQ(files.size(), 1u);
   auto size = fs::file_size(files[0]);
   std::printf("GYM dump of 120 frames: %llu bytes\n", static_cast<unsigned long long>(size));
   // The register snapshot, then at least one end-of-frame byte per frame.
   EXPECT_GE(size, static_cast<uintmax_t>(kGymSnapshotBytes) + 120u);
+}
+
+// Each kind of output file goes to the folder Options -> Directories set for
+// it, given relative to the program's folder as a user may type it, and the
+// message names the file where it went.
+TEST_F(ActionsToolsTest, OutputFilesGoToTheirFoldersAndTheMessagesSayWhere) {
+  REQUIRE_GAME(*this);
+  struct Kind {
+    const char* what;
+    std::string* folderSetting;
+    std::vector<int> commands;  // with frames run between them
+    const char* extension;
+    const char* message;  // the start of the message that names the file
+  } kinds[] = {
+      {"WAV dump", &DumpPath, {ID_WAV_DUMP, ID_WAV_DUMP}, ".wav", "WAV dump stopped ("},
+      {"GYM dump", &DumpGymPath, {ID_GYM_DUMP, ID_GYM_DUMP}, ".gym", "GYM dump stopped ("},
+      {"screen shot", &ScreenShotPath, {ID_SCREEN_SHOT}, ScreenshotUsePng ? ".png" : ".bmp", "Screen shot 0 saved ("},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    const std::string sub = std::string("out-") + (k.extension + 1) + "/";
+    fs::create_directories(folder / sub);
+    const std::string saved = *k.folderSetting;
+    *k.folderSetting = sub;
+    std::string message;
+    for (int id : k.commands) {
+      message = Run(id);
+      for (int i = 0; i < 10; ++i) RunOneUpdate();
+    }
+    *k.folderSetting = saved;
+    const auto files = FilesWithExtension(folder / sub, k.extension);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(FilesWithExtension(folder, k.extension).empty()) << "a file in the program's folder";
+    EXPECT_EQ(message, k.message + files[0].string() + ")");
+  }
 }
 
 TEST_F(ActionsToolsTest, DumpsWithoutAGameSayWhy) {
