@@ -168,7 +168,22 @@ void SdlPlatform::SetScreenSaverEnabled(bool enabled) {
 
 bool SdlPlatform::ScreenSaverEnabled() { return SDL_IsScreenSaverEnabled(); }
 
+void SdlPlatform::TrackPointer(const SDL_Event& e) {
+  if (e.type == SDL_MOUSEMOTION) {
+    pointerIn_ = true;
+    pointerX_ = e.motion.x;
+    pointerY_ = e.motion.y;
+  } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    pointerIn_ = true;
+    pointerX_ = e.button.x;
+    pointerY_ = e.button.y;
+  } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+    pointerIn_ = false;
+  }
+}
+
 void SdlPlatform::ModalEvent(const SDL_Event& e) {
+  TrackPointer(e);
   ImGui_ImplSDL2_ProcessEvent(&e);
   if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) HandleEvent(e);
 }
@@ -244,6 +259,7 @@ void SdlPlatform::PumpEvents() {
   bool any = false;
   while (SDL_PollEvent(&e)) {
     any = true;
+    TrackPointer(e);
     ImGui_ImplSDL2_ProcessEvent(&e);
     HandleEvent(e);
   }
@@ -334,13 +350,18 @@ void WriteUiMarks() {
 
 }  // namespace
 
-void UiMark(const std::string& name) {
+void UiMarkAt(const std::string& name, float x, float y) {
   UiMarks& m = Marks();
   if (!m.on) return;
-  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   char line[64];
-  std::snprintf(line, sizeof line, " %d %d\n", static_cast<int>((a.x + b.x) / 2), static_cast<int>((a.y + b.y) / 2));
+  std::snprintf(line, sizeof line, " %d %d\n", static_cast<int>(x), static_cast<int>(y));
   m.frame += name + line;
+}
+
+void UiMark(const std::string& name) {
+  if (!Marks().on) return;
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  UiMarkAt(name, (a.x + b.x) / 2, (a.y + b.y) / 2);
 }
 
 void SdlPlatform::RenderUiFrame() {
@@ -349,6 +370,11 @@ void SdlPlatform::RenderUiFrame() {
   SDL_GL_MakeCurrent(window_, gl_);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  // The pointer where its last event put it: the back end asks the display
+  // server for the pointer's place, which some servers (a virtual display
+  // driven by synthetic moves) leave where the last click was, so that
+  // nothing under the moving pointer would be hovered.
+  if (pointerIn_ && ImGui::IsMousePosValid()) ImGui::GetIO().MousePos = ImVec2(static_cast<float>(pointerX_), static_cast<float>(pointerY_));
   ImGui::NewFrame();
   if (hasPicture_ && textureW_ > 0 && textureH_ > 0) {
     float tw = static_cast<float>(textureW_), th = static_cast<float>(textureH_);
@@ -367,7 +393,12 @@ void SdlPlatform::RenderUiFrame() {
   KeysTaken = false;
   for (auto& draw : UiDrawers) draw();
   DrawModalAt(0);
-  if (Marks().on) WriteUiMarks();
+  if (Marks().on) {
+    // Where the interface sees the pointer.
+    const ImVec2 at = ImGui::GetIO().MousePos;
+    if (ImGui::IsMousePosValid(&at)) UiMarkAt("pointer", at.x, at.y);
+    WriteUiMarks();
+  }
   if (MenuBarHeight != menuHeight_) {
     // Keep the client area's size when the menu bar appears, goes or changes.
     int ww = 0, wh = 0;

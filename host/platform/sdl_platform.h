@@ -86,6 +86,7 @@ class SdlPlatform : public HostPlatform {
 
  private:
   void HandleEvent(const SDL_Event& e);
+  void TrackPointer(const SDL_Event& e);
   struct Box;
   void DrawMessageBox(Box& b);
   void DrawModalAt(size_t level);
@@ -111,6 +112,8 @@ class SdlPlatform : public HostPlatform {
   bool captureWholeWindow_ = false;
   int menuHeight_ = 0;  // the menu bar height the window's size accounts for
   size_t modalLevel_ = 0;  // the entry of Modals being drawn
+  bool pointerIn_ = false;  // the pointer's last event placed it in the window
+  int pointerX_ = 0, pointerY_ = 0;
   struct Box {
     std::string text, caption;
     int type, result, frames, id;
@@ -128,3 +131,5 @@ extern SdlPlatform* SdlMain;
 // line, the centre in window coordinates) whenever they change and hold for
 // a second frame. Without it a mark costs one test.
 void UiMark(const std::string& name);
+// The same for something drawn at (x, y) that is no control.
+void UiMarkAt(const std::string& name, float x, float y);

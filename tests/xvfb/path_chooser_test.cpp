@@ -21,23 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Waits (up to 20 s) until the marks file names the control, then clicks
-// its centre.
-std::string Click(const std::string& marks, const std::string& name) {
-  const std::string q = kivo_test::Quote(marks), n = kivo_test::Quote(name);
-  return "i=0; while [ $i -lt 200 ] && ! awk -v n=" + n + " '$1==n{f=1} END{exit !f}' " + q +
-         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n"
-         "set -- $(awk -v n=" + n + " '$1==n{print $2, $3}' " + q + ")\n"
-         "xdotool windowfocus --sync \"$wid\"\n"
-         "xdotool mousemove --window \"$wid\" \"$1\" \"$2\"\nsleep 0.3\nxdotool click 1\nsleep 0.5\n";
-}
-
-// Waits until the marks file names the control (the chooser is drawn).
-std::string WaitFor(const std::string& marks, const std::string& name) {
-  return "i=0; while [ $i -lt 200 ] && ! awk -v n=" + kivo_test::Quote(name) + " '$1==n{f=1} END{exit !f}' " +
-         kivo_test::Quote(marks) + " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
-}
-
 struct ChooserCase {
   const char* what;
   int command;
@@ -70,13 +53,12 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     const std::string marks = (folder / "marks.txt").string(), shot = (folder / "chooser.png").string();
     fs::remove(marks);
     fs::remove(shot);
-    std::string actions = Click(marks, "paths-change-" + std::to_string(c.row)) + WaitFor(marks, "file-cancel");
+    std::string actions = ClickMark(marks, "paths-change-" + std::to_string(c.row)) + WaitForMark(marks, "file-cancel");
     for (const char* step : c.steps)
-      actions += std::string(step) == "Escape" ? "xdotool key Escape\nsleep 0.5\n" : Click(marks, step);
+      actions += std::string(step) == "Escape" ? "xdotool key Escape\nsleep 0.5\n" : ClickMark(marks, step);
     // Once the chooser has closed, the options dialog's button; should a
     // click go astray the program is ended: it then reports nothing.
-    actions += "i=0; while [ $i -lt 100 ] && grep -q '^file-cancel ' " + kivo_test::Quote(marks) +
-               "; do sleep 0.1; i=$((i+1)); done\n" + Click(marks, c.close) +
+    actions += WaitUntilUnmarked(marks, "file-cancel") + ClickMark(marks, c.close) +
                "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
                "kill $pid 2>/dev/null\n";
     const ProgramRun run =
@@ -111,7 +93,7 @@ TEST(PathChooser, HelpWithoutAManualShowsItsBox) {
   const fs::path folder = ActionsFolder();
   const std::string marks = (folder / "marks.txt").string();
   fs::remove(marks);
-  const std::string actions = Click(marks, "dialog-help") + Click(marks, "box-OK") + Click(marks, "paths-cancel") +
+  const std::string actions = ClickMark(marks, "dialog-help") + ClickMark(marks, "box-OK") + ClickMark(marks, "paths-cancel") +
                               "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
                               "kill $pid 2>/dev/null\n";
   const ProgramRun run = RunProgramWithActions(

@@ -98,6 +98,26 @@ ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std
   return Parse(std::move(run));
 }
 
+std::string WaitForMark(const std::string& marks, const std::string& name) {
+  return "i=0; while [ $i -lt 200 ] && ! awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
+         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+std::string WaitUntilUnmarked(const std::string& marks, const std::string& name) {
+  return "i=0; while [ $i -lt 200 ] && awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
+         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+std::string HoverMark(const std::string& marks, const std::string& name) {
+  return WaitForMark(marks, name) + "set -- $(awk -v n=" + Quote(name) + " '$1==n{print $2, $3}' " + Quote(marks) +
+         ")\nxdotool windowfocus --sync \"$wid\"\n"
+         "xdotool mousemove --window \"$wid\" \"$1\" \"$2\"\nsleep 0.3\n";
+}
+
+std::string ClickMark(const std::string& marks, const std::string& name) {
+  return HoverMark(marks, name) + "xdotool click 1\nsleep 0.5\n";
+}
+
 uint32_t Image::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
   const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];

@@ -21,6 +21,14 @@ ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std
                                  const std::vector<std::string>& env = {});
 // The folder RunProgramWithActions runs the program in.
 std::string ActionsFolder();
+// Action lines for the controls the program marks (KIVO_TEST_UI_MARKS names
+// the marks file): wait (up to 20 s) until the file names the control, then
+// click its centre, or move the pointer there without clicking; or wait
+// until the file no longer names it.
+std::string ClickMark(const std::string& marks, const std::string& name);
+std::string HoverMark(const std::string& marks, const std::string& name);
+std::string WaitForMark(const std::string& marks, const std::string& name);
+std::string WaitUntilUnmarked(const std::string& marks, const std::string& name);
 
 // Empty when the program can be run here, else why not (for GTEST_SKIP).
 std::string WhyProgramCannotRun();
