@@ -93,11 +93,12 @@ void DrawTopLevel() {
 
 // While the game is paused a mark in the picture's top-right corner says
 // so (it is drawn over the picture only: screenshots and AVI frames do not
-// carry it). A menu, pop-up or dialog that is open holds the game as well,
-// and the mark says so then too.
+// carry it). A menu, dialog or message box that is open holds the game as
+// well, and the mark says so then too.
 void DrawPausedMark() {
   const bool running = SystemFlags.GenesisStarted || SystemFlags.Started32x || SystemFlags.CdStarted;
-  const bool held = EmulationPaused || ModalDialogDepth > 0 || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
+  // Menus, dialogs and message boxes are all pop-ups.
+  const bool held = EmulationPaused || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
   if (!running || !held) return;
   const char* text = "Paused";
   ImVec2 size = ImGui::CalcTextSize(text);

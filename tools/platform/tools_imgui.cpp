@@ -21,6 +21,7 @@
 #include "frontend/file_dialog.h"
 #include "frontend/window_proc.h"
 #include "host/platform/sdl_platform.h"
+#include "host/platform/tool_window_imgui.h"
 #include "host/sound_output.h"
 #include "debug/debugger.h"
 #include "tools/hex_editor.h"
@@ -87,13 +88,15 @@ void DrawRamSearch() {
   const std::string title = RamSearchTitleText(RamSearchShownCount, RamSearchShownRegions,
                                                RamSearchShownProgress > 0 ? RamSearchShownProgress : 0) +
                             "###RamSearch";
-  ImGui::SetNextWindowSize(ImVec2(600, 440), ImGuiCond_FirstUseEver);
+  PlaceToolWindow("RamSearch", 600, 440);
   if (RamSearchRaise) {
     ImGui::SetNextWindowFocus();
     RamSearchRaise = false;
   }
   bool open = true;
-  if (!ImGui::Begin(title.c_str(), &open)) {
+  const bool visible = ImGui::Begin(title.c_str(), &open);
+  ToolWindowShown("RamSearch");
+  if (!visible) {
     ImGui::End();
     if (!open) CloseRamSearchWindow();
     return;
@@ -364,14 +367,16 @@ void DrawWatchEdit() {
 }
 
 void DrawRamWatch() {
-  ImGui::SetNextWindowSize(ImVec2(440, 480), ImGuiCond_FirstUseEver);
+  PlaceToolWindow("RamWatch", 440, 480);
   if (RamWatchSaveWindowPos) ImGui::SetNextWindowPos(ImVec2(static_cast<float>(RamWatchX), static_cast<float>(RamWatchY)), ImGuiCond_Appearing);
   if (RamWatchRaise) {
     ImGui::SetNextWindowFocus();
     RamWatchRaise = false;
   }
   bool open = true;
-  if (!ImGui::Begin(" RAM Watch###RamWatch", &open, ImGuiWindowFlags_MenuBar)) {
+  const bool visible = ImGui::Begin(" RAM Watch###RamWatch", &open, ImGuiWindowFlags_MenuBar);
+  ToolWindowShown("RamWatch");
+  if (!visible) {
     ImGui::End();
     if (!open) CloseRamWatchWindow();
     return;
@@ -544,13 +549,15 @@ bool AskName(std::string& name) {
 std::string g_patchCode, g_patchName;
 
 void DrawPatchDialog() {
-  ImGui::SetNextWindowSize(ImVec2(520, 420), ImGuiCond_FirstUseEver);
+  PlaceToolWindow("Patch", 520, 420);
   if (PatchDialogRaise) {
     ImGui::SetNextWindowFocus();
     PatchDialogRaise = false;
   }
   bool open = true;
-  if (!ImGui::Begin("Game Genie / Patch###Patch", &open)) {
+  const bool visible = ImGui::Begin("Game Genie / Patch###Patch", &open);
+  ToolWindowShown("Patch");
+  if (!visible) {
     ImGui::End();
     if (!open) PatchDialogCancel();
     return;
