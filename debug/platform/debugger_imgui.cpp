@@ -321,11 +321,38 @@ void DrawVdpSprites() {
   const bool visible = ImGui::Begin("VDP Sprites###VdpSprites", &t.VdpSpritesOpen);
   ToolWindowShown("VdpSprites");
   if (visible) {
-    ImGui::TextUnformatted("Num    Ypos       XPos             Size      Link   Pal         Tile       Flags*");
-    ImGui::BeginChild("list", ImVec2(0, -150), true);
-    for (int i = 0; i < 80; ++i)
-      if (ImGui::Selectable(VdpSpriteLineText(i).c_str(), selected == i)) selected = i;
-    ImGui::EndChild();
+    // A table, so that each heading stands over its column.
+    static const char* const kHeadings[] = {"Num", "Ypos", "Xpos", "Size", "Link", "Pal", "Tile", "Flags*"};
+    const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersOuter |
+                                  ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchSame;
+    if (ImGui::BeginTable("sprites", 8, flags, ImVec2(0, -150))) {
+      ImGui::TableSetupScrollFreeze(0, 1);
+      for (const char* h : kHeadings) ImGui::TableSetupColumn(h);
+      ImGui::TableHeadersRow();
+      for (int i = 0; i < 80; ++i) {
+        const VdpSpriteEntry e = VdpReadSpriteEntry(i);
+        char cells[8][16];
+        std::snprintf(cells[0], sizeof cells[0], "%02d", i);
+        std::snprintf(cells[1], sizeof cells[1], "%d", e.Y);
+        std::snprintf(cells[2], sizeof cells[2], "%d", e.X);
+        std::snprintf(cells[3], sizeof cells[3], "%.2ux%.2u", e.WidthCells * 8, e.HeightCells * 8);
+        std::snprintf(cells[4], sizeof cells[4], "%02u", e.Link);
+        std::snprintf(cells[5], sizeof cells[5], "%u", e.Palette);
+        std::snprintf(cells[6], sizeof cells[6], "%03X", e.Pattern);
+        std::snprintf(cells[7], sizeof cells[7], "%c%c%c", e.Priority ? 'P' : 'p', e.VFlip ? 'V' : 'v',
+                      e.HFlip ? 'H' : 'h');
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::PushID(i);
+        if (ImGui::Selectable(cells[0], selected == i, ImGuiSelectableFlags_SpanAllColumns)) selected = i;
+        ImGui::PopID();
+        for (int c = 1; c < 8; ++c) {
+          ImGui::TableSetColumnIndex(c);
+          ImGui::TextUnformatted(cells[c]);
+        }
+      }
+      ImGui::EndTable();
+    }
     ImGui::TextUnformatted("* Priority / VFlip / HFlip");
     if (selected >= 0) {
       // The small and the large preview of the same 32 x 32 picture.
