@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "program_run.h"
@@ -17,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(MenuHover, ASubmenuOpensUnderThePointerAndTheHeldGameShowsPaused) {
   const std::string why = WhyProgramCannotRun();
@@ -44,12 +38,12 @@ TEST(MenuHover, ASubmenuOpensUnderThePointerAndTheHeldGameShowsPaused) {
   fs::remove(marks + ".seen");
   const ProgramRun run = RunProgramWithActions({roms.front().string(), "--test-frames", "400", "--test-no-sound"},
                                                actions, {"KIVO_TEST_UI_MARKS=" + marks});
-  const std::string open = Read(marks + ".open");
+  const std::string open = ReadFileText(marks + ".open");
   // Hovering opened the submenu: its entries were drawn, with the mark.
   EXPECT_NE(open.find("menu-Quick_Save "), std::string::npos) << open;
   EXPECT_NE(open.find("paused-mark "), std::string::npos) << open;
   // Closed again: no mark, and the game ran its frames to the end.
-  const std::string after = Read(marks + ".seen");
+  const std::string after = ReadFileText(marks + ".seen");
   EXPECT_EQ(after.find("paused-mark "), std::string::npos) << after;
   EXPECT_EQ(run.Number("frames"), 400) << run.output;
 }

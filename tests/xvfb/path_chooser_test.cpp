@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,8 +69,7 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     EXPECT_NE(run.output.find("kivo-test: frames="), std::string::npos) << run.output;
     // The chooser was drawn (and read back while it showed).
     EXPECT_TRUE(fs::exists(shot));
-    std::ifstream in(folder / "Kivo.cfg", std::ios::binary);
-    const std::string cfg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cfg = ReadFileText((folder / "Kivo.cfg").string());
     ASSERT_FALSE(cfg.empty());
     std::string expected = c.expected;
     if (!expected.empty()) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 using kivo_test::OnPath;
@@ -96,6 +98,11 @@ ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std
   ProgramRun run;
   run.output = kivo_test::CommandOutput("xvfb-run -a -s '-screen 0 1600x1200x24' sh " + Quote(script), &run.exitCode);
   return Parse(std::move(run));
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string WaitForMark(const std::string& marks, const std::string& name) {

@@ -50,5 +50,8 @@ struct Image {
   bool Load(const std::string& path);
 };
 
+// A file's bytes (empty when it cannot be read).
+std::string ReadFileText(const std::string& path);
+
 // A fresh file name in the test's temporary folder.
 std::string TempPath(const std::string& name);

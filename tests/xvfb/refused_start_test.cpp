@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "program_run.h"
@@ -15,10 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(RefusedStart, ChangesNoSavedSetting) {
   REQUIRE_PROGRAM();
@@ -30,7 +24,7 @@ TEST(RefusedStart, ChangesNoSavedSetting) {
   // The settings of an ordinary run, saved at its exit.
   const std::vector<std::string> env = {"KIVO_TEST_SAVE_CONFIG=1", "KIVO_TEST_BOX_ANSWER=ok"};
   RunProgram({"--test-frames", "20", "--test-no-sound"}, env, folder.string());
-  const std::string before = Read(folder / "Kivo.cfg");
+  const std::string before = ReadFileText((folder / "Kivo.cfg").string());
   ASSERT_NE(before.find("Screen Scale Factor=2"), std::string::npos) << before;
   // The boot ROM settings name files that are not there.
   const ProgramRun run = RunProgram({cart.string(), "--test-frames", "20", "--test-no-sound"}, env, folder.string());
@@ -38,7 +32,7 @@ TEST(RefusedStart, ChangesNoSavedSetting) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.Value("title"), "Kivo Quenrath mod - Idle");
-  EXPECT_EQ(Read(folder / "Kivo.cfg"), before);
+  EXPECT_EQ(ReadFileText((folder / "Kivo.cfg").string()), before);
   fs::remove_all(folder);
 }
 

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -18,10 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Rect {
   int x = -1, y = -1, w = 0, h = 0;
@@ -67,7 +61,7 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenInsideAndApartAndADraggedOneIsRemembere
       "cp " + q + " " + q + ".moved\n";
   const ProgramRun first = RunProgramWithActions(args, drag, env);
   ASSERT_NE(first.output.find("kivo-test: frames="), std::string::npos) << first.output;
-  const Rect search = WindowOf(Read(marks + ".first"), "RamSearch"), watch = WindowOf(Read(marks + ".first"), "RamWatch");
+  const Rect search = WindowOf(ReadFileText(marks + ".first"), "RamSearch"), watch = WindowOf(ReadFileText(marks + ".first"), "RamWatch");
   ASSERT_EQ(first.Value("client"), "640x480");
   // Inside the window, below its menu bar (the first window opens right
   // under it).
@@ -81,10 +75,10 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenInsideAndApartAndADraggedOneIsRemembere
     EXPECT_LE(r.y + r.h, bar + 480);
   }
   EXPECT_FALSE(search.x == watch.x && search.y == watch.y) << "RAM Watch opened over RAM Search";
-  const Rect moved = WindowOf(Read(marks + ".moved"), "RamWatch");
+  const Rect moved = WindowOf(ReadFileText(marks + ".moved"), "RamWatch");
   EXPECT_EQ(moved.x, watch.x - 30);
   EXPECT_EQ(moved.y, watch.y - 30);
-  const std::string cfg = Read(folder / "Kivo.cfg");
+  const std::string cfg = ReadFileText((folder / "Kivo.cfg").string());
   const std::string line = "RamWatch Place=" + std::to_string(moved.x) + "," + std::to_string(moved.y) + "," +
                            std::to_string(moved.w) + "," + std::to_string(moved.h);
   EXPECT_NE(cfg.find(line), std::string::npos) << cfg;
@@ -93,7 +87,7 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenInsideAndApartAndADraggedOneIsRemembere
   fs::remove(marks);
   const ProgramRun second = RunProgramWithActions(
       args, WaitForMark(marks, "tool-RamWatch-corner") + "sleep 0.5\ncp " + q + " " + q + ".again\n", env);
-  const Rect again = WindowOf(Read(marks + ".again"), "RamWatch");
+  const Rect again = WindowOf(ReadFileText(marks + ".again"), "RamWatch");
   EXPECT_EQ(again.x, moved.x);
   EXPECT_EQ(again.y, bar);
   EXPECT_EQ(again.h, moved.h);
