@@ -329,8 +329,9 @@ int LoadAndStart(const std::string& path, int system) {
   // A system chosen by the caller replaces the detected one; the interleave
   // (or raw-sector) bit stays as detected.
   if (system) type = system | (type & 1);
-  // A refused start (a boot ROM missing, say) changes no setting: the
-  // recent list and the game folder are put back as they were.
+  // A start the add-on refuses (its boot ROM missing or unusable) changes
+  // no setting: the recent list and the game folder are put back as they
+  // were. A file that holds nothing to start stays recorded.
   std::vector<std::string> recentBefore(RecentRoms, RecentRoms + kRecentRomCount);
   const std::string folderBefore = RomPath;
   AddRecentRom(display);
@@ -341,6 +342,7 @@ int LoadAndStart(const std::string& path, int system) {
     Shell.DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
+  bool refusedByAddOn = false;
   if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
       type == kRomTypeUnknownMember) {
     if (SystemFlags.LoadedGame)
@@ -349,6 +351,7 @@ int LoadAndStart(const std::string& path, int system) {
       RomLoadError = "the archive member is of no known kind";
   } else if (SystemFlags.LoadedGame && (type == kRomType32x || type == kRomType32xInterleaved)) {
     started = Start32xSystem();
+    refusedByAddOn = !started;
     if (!started) {
       // A boot ROM file is missing (RomLoadError says which): nothing runs.
       SystemFlags.LoadedGame = nullptr;
@@ -359,9 +362,10 @@ int LoadAndStart(const std::string& path, int system) {
     // The disc stays where it is (a member's temporary copy too): the CD
     // start reads it, and loads the CD BIOS as the ROM.
     started = SystemFlags.CdStarted = StartCdSystem(file);
+    refusedByAddOn = !started;
     if (!started) RomLoadError = CdStartError;
   }
-  if (!started) {
+  if (refusedByAddOn) {
     std::copy(recentBefore.begin(), recentBefore.end(), RecentRoms);
     RomPath = folderBefore;
   }
