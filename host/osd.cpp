@@ -447,7 +447,8 @@ void OsdDrawOverlays() {
         static const int dx[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
         static const int dy[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
         int colour = (style >> kStyleColorShift) & 3;
-        int shadow = (style & (kStyleDouble | kStyleCut256)) | kStyleTransparent | ((colour == 1 ? 3 : 1) << kStyleColorShift);
+        int shadow = (style & (kStyleDouble | kStyleCut256)) | kStyleTransparent |
+                     ((colour == 1 ? 3 : 1) << kStyleColorShift);
         for (int k = 0; k < 8; ++k) {
           std::string copy = lines[i];
           DrawOsdText(copy, 10 + dx[k], y + dy[k], shadow);

@@ -20,8 +20,8 @@ bool ParseToolWindowPlace(const std::string& text, ToolWindowPlace& out) {
 
 std::string ToolWindowPlaceText(const ToolWindowPlace& p) {
   char text[64];
-  std::snprintf(text, sizeof text, "%d,%d,%d,%d", static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y)),
-                static_cast<int>(std::lround(p.Width)), static_cast<int>(std::lround(p.Height)));
+  std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", std::lround(p.X), std::lround(p.Y), std::lround(p.Width),
+                std::lround(p.Height));
   return text;
 }
 

@@ -288,7 +288,8 @@ void ResetCdSystem() {
   if (SystemFlags.InFrame || !SystemFlags.CdStarted) return;
   const std::string& path = SystemFlags.Pal == 1 ? EuropeCdBiosPath : SystemFlags.Overseas == 1 ? UsaCdBiosPath : JapanCdBiosPath;
   if (DetectRomType(path) == kRomTypeUnreadable) {
-    if (CdWarningBox) CdWarningBox("Some bios files are missing !\nConfigure them in Options -> Bios/Misc Files...\n", "Warning");
+    if (CdWarningBox)
+      CdWarningBox("Some bios files are missing !\nConfigure them in Options -> Bios/Misc Files...\n", "Warning");
     return;
   }
   RamCartFromSettings();

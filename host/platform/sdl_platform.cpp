@@ -276,40 +276,38 @@ void SdlPlatform::DrawModalAt(size_t level) {
 }
 
 void SdlPlatform::DrawMessageBox(Box& box) {
-  {
-    Box* b = &box;
-    char id[64];
-    std::snprintf(id, sizeof id, "%s###box%d", b->caption.c_str(), b->id);
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-    ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
-    ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-      ImGui::TextUnformatted(b->text.c_str());
-      ImGui::Separator();
-      int buttons = b->type & 0xF;
-      auto button = [&](const char* label, int result) {
-        if (ImGui::Button(label, ImVec2(80, 0))) b->result = result;
-        UiMark(std::string("box-") + label);
-        ImGui::SameLine();
-      };
-      switch (buttons) {
-        case kMbOkCancel: button("OK", kIdOk); button("Cancel", kIdCancel); break;
-        case kMbYesNoCancel: button("Yes", kIdYes); button("No", kIdNo); button("Cancel", kIdCancel); break;
-        case kMbYesNo: button("Yes", kIdYes); button("No", kIdNo); break;
-        default: button("OK", kIdOk); break;
-      }
-      ImGui::NewLine();
-      bool cancellable = buttons == kMbOkCancel || buttons == kMbYesNoCancel;
-      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && (cancellable || buttons == kMbOk))
-        b->result = buttons == kMbOk ? kIdOk : kIdCancel;
-      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
-        b->result = buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : kIdOk;
-      if (b->result) ImGui::CloseCurrentPopup();
-      DrawInnerModals();
-      ImGui::EndPopup();
+  Box* b = &box;
+  char id[64];
+  std::snprintf(id, sizeof id, "%s###box%d", b->caption.c_str(), b->id);
+  if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+  ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::TextUnformatted(b->text.c_str());
+    ImGui::Separator();
+    int buttons = b->type & 0xF;
+    auto button = [&](const char* label, int result) {
+      if (ImGui::Button(label, ImVec2(80, 0))) b->result = result;
+      UiMark(std::string("box-") + label);
+      ImGui::SameLine();
+    };
+    switch (buttons) {
+      case kMbOkCancel: button("OK", kIdOk); button("Cancel", kIdCancel); break;
+      case kMbYesNoCancel: button("Yes", kIdYes); button("No", kIdNo); button("Cancel", kIdCancel); break;
+      case kMbYesNo: button("Yes", kIdYes); button("No", kIdNo); break;
+      default: button("OK", kIdOk); break;
     }
-    ++b->frames;
+    ImGui::NewLine();
+    bool cancellable = buttons == kMbOkCancel || buttons == kMbYesNoCancel;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && (cancellable || buttons == kMbOk))
+      b->result = buttons == kMbOk ? kIdOk : kIdCancel;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
+      b->result = buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : kIdOk;
+    if (b->result) ImGui::CloseCurrentPopup();
+    DrawInnerModals();
+    ImGui::EndPopup();
   }
+  ++b->frames;
 }
 
 namespace {
@@ -374,7 +372,8 @@ void SdlPlatform::RenderUiFrame() {
   // server for the pointer's place, which some servers (a virtual display
   // driven by synthetic moves) leave where the last click was, so that
   // nothing under the moving pointer would be hovered.
-  if (pointerIn_ && ImGui::IsMousePosValid()) ImGui::GetIO().MousePos = ImVec2(static_cast<float>(pointerX_), static_cast<float>(pointerY_));
+  if (pointerIn_ && ImGui::IsMousePosValid())
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(pointerX_), static_cast<float>(pointerY_));
   ImGui::NewFrame();
   if (hasPicture_ && textureW_ > 0 && textureH_ > 0) {
     float tw = static_cast<float>(textureW_), th = static_cast<float>(textureH_);

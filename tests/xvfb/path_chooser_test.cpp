@@ -91,7 +91,8 @@ TEST(PathChooser, HelpWithoutAManualShowsItsBox) {
   const fs::path folder = ActionsFolder();
   const std::string marks = (folder / "marks.txt").string();
   fs::remove(marks);
-  const std::string actions = ClickMark(marks, "dialog-help") + ClickMark(marks, "box-OK") + ClickMark(marks, "paths-cancel") +
+  const std::string actions = ClickMark(marks, "dialog-help") + ClickMark(marks, "box-OK") +
+                              ClickMark(marks, "paths-cancel") +
                               "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
                               "kill $pid 2>/dev/null\n";
   const ProgramRun run = RunProgramWithActions(

@@ -61,7 +61,8 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenInsideAndApartAndADraggedOneIsRemembere
       "cp " + q + " " + q + ".moved\n";
   const ProgramRun first = RunProgramWithActions(args, drag, env);
   ASSERT_NE(first.output.find("kivo-test: frames="), std::string::npos) << first.output;
-  const Rect search = WindowOf(ReadFileText(marks + ".first"), "RamSearch"), watch = WindowOf(ReadFileText(marks + ".first"), "RamWatch");
+  const std::string opened = ReadFileText(marks + ".first");
+  const Rect search = WindowOf(opened, "RamSearch"), watch = WindowOf(opened, "RamWatch");
   ASSERT_EQ(first.Value("client"), "640x480");
   // Inside the window, below its menu bar (the first window opens right
   // under it).

@@ -726,12 +726,7 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
       }
       if (ImGui::MenuItem("Dump to file")) Later([e] {
           if (std::find(HexEditors.begin(), HexEditors.end(), e) == HexEditors.end()) return;
-          std::string name = e->DumpName();
-          FileDialogRequest r;
-          r.Title = "Save Full Dump As...";
-          r.Filter = {{"All Files", "*.*"}};
-          r.InitialFolder = ".";
-          if (SaveFileDialog(name, r)) e->Dump(name);
+          e->DumpCommand();
         });
       ImGui::EndMenu();
     }
