@@ -17,9 +17,7 @@ namespace {
 
 
 TEST(MenuHover, ASubmenuOpensUnderThePointerAndTheHeldGameShowsPaused) {
-  const std::string why = WhyProgramCannotRun();
-  if (!why.empty()) GTEST_SKIP() << why;
-  if (!kivo_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
   const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
   if (roms.empty()) GTEST_SKIP() << "no ROMs under " << kivo_test::DataDir() << " (set KIVO_DATA)";
   const std::string marks = (fs::path(ActionsFolder()) / "marks.txt").string();

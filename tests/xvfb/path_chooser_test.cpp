@@ -31,9 +31,7 @@ struct ChooserCase {
 };
 
 TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
-  const std::string why = WhyProgramCannotRun();
-  if (!why.empty()) GTEST_SKIP() << why;
-  if (!kivo_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
   const fs::path folder = ActionsFolder();
   fs::create_directories(folder / "chosen");
   std::ofstream(folder / "bios.bin") << "boot";
@@ -85,9 +83,7 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
 // The dialogs' Help button without a manual program: the box that says so
 // shows in the window (and is answered there), not only on the terminal.
 TEST(PathChooser, HelpWithoutAManualShowsItsBox) {
-  const std::string why = WhyProgramCannotRun();
-  if (!why.empty()) GTEST_SKIP() << why;
-  if (!kivo_test::OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
   const fs::path folder = ActionsFolder();
   const std::string marks = (folder / "marks.txt").string();
   fs::remove(marks);

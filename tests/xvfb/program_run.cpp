@@ -31,6 +31,12 @@ std::string WhyProgramCannotRun() {
   return "";
 }
 
+std::string WhyClicksCannotRun() {
+  std::string why = WhyProgramCannotRun();
+  if (why.empty() && !OnPath("xdotool")) why = "xdotool is not installed";
+  return why;
+}
+
 namespace {
 
 ProgramRun Parse(ProgramRun run) {

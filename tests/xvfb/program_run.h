@@ -32,6 +32,8 @@ std::string WaitUntilUnmarked(const std::string& marks, const std::string& name)
 
 // Empty when the program can be run here, else why not (for GTEST_SKIP).
 std::string WhyProgramCannotRun();
+// The same, with xdotool to press keys and click for the test.
+std::string WhyClicksCannotRun();
 // Skips the test when the program cannot run here (WhyProgramCannotRun).
 #define REQUIRE_PROGRAM()                    \
   do {                                       \
