@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/controller.h"
 #include "core/cpu_install.h"
@@ -326,13 +327,13 @@ int LoadAndStart(const std::string& path, int system) {
   // A system chosen by the caller replaces the detected one; the interleave
   // (or raw-sector) bit stays as detected.
   if (system) type = system | (type & 1);
-  Shell.GameFileOpened(display);
   SetRomNameFromPath(display);
   if (type >= kRomTypeGenesis && type <= kRomType32xInterleaved) {
     SystemFlags.LoadedGame = LoadRomFile(file, type & 1);
     Shell.DeleteTempFilesOfPurpose("rom", "");
   }
   int started = 0;
+  bool refusedByAddOn = false;
   if (type == kRomTypeGenesis || type == kRomTypeGenesisInterleaved ||
       type == kRomTypeUnknownMember) {
     if (SystemFlags.LoadedGame)
@@ -341,6 +342,7 @@ int LoadAndStart(const std::string& path, int system) {
       RomLoadError = "the archive member is of no known kind";
   } else if (SystemFlags.LoadedGame && (type == kRomType32x || type == kRomType32xInterleaved)) {
     started = Start32xSystem();
+    refusedByAddOn = !started;
     if (!started) {
       // A boot ROM file is missing (RomLoadError says which): nothing runs.
       SystemFlags.LoadedGame = nullptr;
@@ -351,8 +353,13 @@ int LoadAndStart(const std::string& path, int system) {
     // The disc stays where it is (a member's temporary copy too): the CD
     // start reads it, and loads the CD BIOS as the ROM.
     started = SystemFlags.CdStarted = StartCdSystem(file);
+    refusedByAddOn = !started;
     if (!started) RomLoadError = CdStartError;
   }
+  // A start the add-on refuses (its boot ROM missing or unusable) changes
+  // no setting, so the shell is not told of the file; a file that holds
+  // nothing to start is still told.
+  if (!refusedByAddOn) Shell.GameFileOpened(display);
   if (!started && !SystemFlags.LoadedGame) {
     // Nothing half-loaded: no ROM region is left to fetch from, and the idle
     // machine is back when it is the intro.

@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "core/rom.h"
+#include "core/settings.h"
 #include "core/system.h"
 #include "debug/debugger.h"
 #include "host/file_dialog.h"
+#include "host/capture.h"
 #include "host/osd.h"
 #include "host/present.h"
 #include "video/vdp/color_tables.h"
@@ -272,7 +274,7 @@ std::vector<uint8_t> VdpSpriteBitmap(int index) {
 bool VdpDumpSprite(int index, const std::string& path) {
   if (index < 0 || index >= 80) return false;
   if (!WriteFile(path, VdpSpriteBitmap(index))) return false;
-  DebugToolMessage("Sprite dumped");
+  DebugToolMessage("Sprite dumped (" + ResolveProgramPath(path) + ")");
   return true;
 }
 
@@ -283,6 +285,8 @@ bool VdpDumpSpriteCommand(int index) {
   r.Title = "Dump sprite";
   r.Filter = {{"16Colors Bitmap file (*.bmp)", "*.bmp"}};
   r.DefaultExtension = "bmp";
+  // A picture, so it starts where the screen shots go.
+  r.InitialFolder = ScreenShotPath;
   if (!SaveFileDialog(name, r)) return false;
   return VdpDumpSprite(index, name);
 }

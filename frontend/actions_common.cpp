@@ -106,8 +106,9 @@ void CounterReset() {
 
 namespace {
 
-// Commands of the state and movie layers, which are not part of this
-// program yet: they say so instead of doing nothing silently.
+// Commands this program does not carry out (an identifier no handler takes,
+// such as one from an older key map): they say so instead of doing nothing
+// silently.
 int Unavailable(const char* what) {
   ShowTranslated(std::string(what) + " not available yet");
   return 0;

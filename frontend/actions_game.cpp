@@ -52,9 +52,6 @@ int (*OpenRomDialogHook)() = ShowOpenRomDialog;
 
 namespace {
 
-// The scripts' start callbacks (the script host's callback kind 6).
-constexpr int kCallOnStart = 6;
-
 void StopOpenMovie() {
   if (MovieActive()) MovieStop();
 }
@@ -194,7 +191,7 @@ int HardReset() {
     ShowTranslated("SegaCD reseted", "SegaCD reset");
   else
     ShowTranslated("Genesis reseted", "Genesis reset");
-  LuaCallRegistered(kCallOnStart);
+  LuaCallRegistered(CALL_ONSTART);
   return 0;
 }
 

@@ -18,7 +18,6 @@
 int WavDumpCommand() {
   if (WavDumping) WavStopDump();
   else if (!SystemFlags.LoadedGame) ShowTranslated("Load a game first to dump its sound");
-  else if (!SoundOutput.Playing) ShowTranslated("Turn sound on first to dump it");
   else WavStartDump();
   BuildMainMenu();
   return 0;

@@ -32,6 +32,7 @@
 #include "host/pacing.h"
 #include "host/present.h"
 #include "host/sound_output.h"
+#include "host/tool_places.h"
 #include "host/update.h"
 #include "rerecord/movie.h"
 #include "sound/sound.h"
@@ -535,6 +536,22 @@ std::vector<Entry> BuildTable() {
   }
   for (int i = 0; i < kRecentWatchCount; ++i)
     t.Text(W, "Recent Watch " + std::to_string(i + 1), kWatches, &RecentWatches[i], &kEmpty);
+
+  // [Tool Windows]: where the user put each tool window; a window never
+  // moved has no key.
+  for (const std::string& name : kToolWindowNames)
+    t.Custom(
+        "Tool Windows", name + " Place", kWatches,
+        [name](const IniFile& ini, const Entry& e) {
+          ToolWindowPlace p;
+          if (ParseToolWindowPlace(ini.GetString(e.Section, e.Key, kEmpty), p)) ToolWindowPlaces[name] = p;
+          else ToolWindowPlaces.erase(name);
+        },
+        [name](IniFile& ini, const Entry& e) {
+          auto it = ToolWindowPlaces.find(name);
+          if (it == ToolWindowPlaces.end()) ini.Remove(e.Section, e.Key);
+          else Put(ini, e.Section, e.Key, ToolWindowPlaceText(it->second));
+        });
   return t.entries;
 }
 

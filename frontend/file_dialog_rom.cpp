@@ -11,8 +11,6 @@
 #include "core/start.h"
 #include "core/system.h"
 
-__attribute__((weak)) std::string ArchiveExtensionFilter() { return ""; }
-
 std::vector<FileFilter> OpenRomFilters(const std::string& a) {
   std::string a32;
   for (char c : a) a32 += c == '*' ? std::string("*32x*") : std::string(1, c);

@@ -9,7 +9,8 @@
 // The eight filters; archiveExtensions is ";*.zip;*.7z..." (one entry per
 // extension of every archive format), empty without archive support.
 std::vector<FileFilter> OpenRomFilters(const std::string& archiveExtensions);
-// The archive extensions the archive front end offers (none until it lands).
+// The archive extensions of every archive format the program reads
+// (defined with the archive front end).
 std::string ArchiveExtensionFilter();
 // Shows the dialog and opens the chosen file: 1 a system started, 0
 // cancelled or nothing obtained, -1 taken but not started.

@@ -12,6 +12,7 @@
 #include "host/menu.h"
 #include "host/window_proc.h"
 #include "host/capture_frame.h"
+#include "host/osd.h"
 #include "host/host_platform.h"
 #include "host/sound_output.h"
 #include "host/update.h"
@@ -377,8 +378,14 @@ int AviCaptureFrame() {
 
 int AviToggleCommand() {
   if (AviCaptureRunning) {
+    // A capture that reached a frame wrote a file (and maybe parts after it).
+    const bool written = AviFile != nullptr || AviSegment > 0;
+    const int parts = AviSegment + 1;
     AviCaptureRunning = 0;
     AviStop();
+    if (written)
+      ShowMessage("AVI capture stopped (" + ResolveProgramPath(AviFirstName) +
+                  (parts > 1 ? " and " + std::to_string(parts - 1) + " more parts" : std::string()) + ")");
   } else if (AviStart()) {
     AviCaptureRunning = 1;
   }

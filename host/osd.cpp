@@ -335,6 +335,38 @@ void DrawOsdText(std::string& text, int x, int y, int style) {
   }
 }
 
+std::vector<std::string> OsdMessageLines(const std::string& text, int x, int style, size_t maxLines) {
+  const int cell = (style & kStyleDouble) ? 8 : 4;
+  const int limit = ((style & kStyleCut256) && PictureWidth() == 256) ? 256 : 320;
+  // The characters that fit: x + cell * n stays left of the limit.
+  const size_t width = static_cast<size_t>(std::max(1, (limit - x - 1) / cell));
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at <= text.size() && lines.size() < maxLines + 1) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string rest = text.substr(at, end - at);
+    do {
+      size_t take = rest.size();
+      if (take > width) {
+        take = rest.rfind(' ', width);
+        if (take == std::string::npos || take == 0) take = width;
+      }
+      lines.push_back(rest.substr(0, take));
+      rest = rest.substr(take);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    } while (!rest.empty());
+    at = end + 1;
+  }
+  if (lines.size() > maxLines) {
+    lines.resize(maxLines);
+    std::string& last = lines.back();
+    if (last.size() + 2 > width) last.resize(width - 2);
+    last += "..";
+  }
+  return lines;
+}
+
 uint16_t BlendPixel16(uint16_t a, uint16_t b, int w) {
   uint32_t iw = static_cast<uint32_t>(std::clamp(w, 0, 256)), aw = 256 - iw;
   auto field = [&](uint32_t mask) { return ((((a & mask) * aw + (b & mask) * iw) >> 8) & mask); };
@@ -404,17 +436,26 @@ void OsdDrawOverlays() {
   }
   if (show) {
     int style = MessageStyle;
-    if (!(style & kStyleTransparent)) {
-      static const int dx[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
-      static const int dy[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
-      int colour = (style >> kStyleColorShift) & 3;
-      int shadow = (style & (kStyleDouble | kStyleCut256)) | kStyleTransparent | ((colour == 1 ? 3 : 1) << kStyleColorShift);
-      for (int k = 0; k < 8; ++k) {
-        std::string copy = message;
-        DrawOsdText(copy, 10 + dx[k], 210 + dy[k], shadow);
+    // A message too long for one line goes on in lines above it, the last
+    // line where a one-line message stands.
+    const bool twice = style & kStyleDouble;
+    const int step = twice ? 16 : 9;
+    std::vector<std::string> lines = OsdMessageLines(message, 10, style, twice ? 5 : 10);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const int y = 210 - step * static_cast<int>(lines.size() - 1 - i);
+      if (!(style & kStyleTransparent)) {
+        static const int dx[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+        static const int dy[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+        int colour = (style >> kStyleColorShift) & 3;
+        int shadow = (style & (kStyleDouble | kStyleCut256)) | kStyleTransparent |
+                     ((colour == 1 ? 3 : 1) << kStyleColorShift);
+        for (int k = 0; k < 8; ++k) {
+          std::string copy = lines[i];
+          DrawOsdText(copy, 10 + dx[k], y + dy[k], shadow);
+        }
       }
+      DrawOsdText(lines[i], 10, y, style);
     }
-    DrawOsdText(message, 10, 210, style);
   } else if (FpsEnabled) {
     UpdateFrameRate();
     std::string text = OsdFrameRateText;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Settings (section Options).
 extern int MessageEnabled;        // "Message"
@@ -45,6 +46,11 @@ void OsdDrawOverlays();
 // Draws text at (x, y) of the visible picture in a style; the text is cut
 // (and ends in "..") when it would reach the picture's right edge.
 void DrawOsdText(std::string& text, int x, int y, int style);
+// The on-screen message as the lines it is drawn in from column x: broken at
+// its line breaks, then between words (a word longer than a line is split)
+// so that every line fits; at most maxLines, the last one cut when the text
+// runs on.
+std::vector<std::string> OsdMessageLines(const std::string& text, int x, int style, size_t maxLines);
 
 uint16_t BlendPixel16(uint16_t a, uint16_t b, int w);
 uint32_t BlendPixel32(uint32_t a, uint32_t b, int w);

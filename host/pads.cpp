@@ -21,8 +21,6 @@ void (*PadUpdateTrace)(uint64_t packed);
 
 namespace {
 
-constexpr int kCallBeforeEmulation = 0;  // the scripts' before-emulation callbacks
-
 // The configuration key of each button word.
 constexpr int kWordKey[kPadButtons] = {kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyStart, kKeyMode,
                                        kKeyA,  kKeyB,    kKeyC,    kKeyX,     kKeyY,     kKeyZ};
@@ -183,7 +181,7 @@ uint64_t InputUpdatePads() {
       if (f != PadAutoFireState.Hold[a][b]) w ^= 1;
     }
   }
-  LuaCallRegistered(kCallBeforeEmulation);
+  LuaCallRegistered(CALL_BEFOREEMULATION);
   if (ScriptInputOverride.Pending) {
     uint64_t v = ScriptInputOverride.Value;
     if (ScriptInputOverride.Mask != ~0ull) {

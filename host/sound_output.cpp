@@ -263,7 +263,6 @@ namespace {
 void HostShowMessage(const char* text) { ShowMessage(text ? std::string(text) : std::string()); }
 const char* HostGameName() { return SystemFlags.LoadedGame ? RomName.c_str() : nullptr; }
 int HostOutputEnabled() { return SoundEnabled; }
-int HostOutputPlaying() { return SoundOutput.Playing ? 1 : 0; }
 int HostRestartOutput() {
   SoundEnd();
   if (!SoundInit() || !SoundPlay()) {
@@ -280,7 +279,6 @@ void SoundConnectHost() {
   SoundHost.ShowMessage = HostShowMessage;
   SoundHost.GameName = HostGameName;
   SoundHost.OutputEnabled = HostOutputEnabled;
-  SoundHost.OutputPlaying = HostOutputPlaying;
   SoundHost.RestartOutput = HostRestartOutput;
   SoundHost.ClearRing = HostClearRing;
   SoundHost.PlaySegment = SoundPlaySegment;

@@ -67,8 +67,8 @@ int RunFrameWithLatency() {
   int n = VideoLatencyCompensation;
   if (LatencyHoldCount != 0) --LatencyHoldCount;
   bool plain = (MovieStatus == kMoviePlaying && !MovieRecordedSinceOpen()) || LatencyHoldCount > 0 || n < 1;
-  // The look-ahead needs in-memory states; until they exist every frame runs
-  // plainly whatever the latency setting.
+  // The look-ahead needs the in-memory state hooks; a program linked without
+  // them runs every frame plainly whatever the latency setting.
   if (plain || !StatesAvailable()) return RunFrame(FrameRender);
   SystemFlags.SoundMuted = 1;
   int result = RunFrame(FrameNoRender);

@@ -486,7 +486,7 @@ bool GuiReplay(LuaScriptContext& c, lua_State* L, int id) {
 
 }  // namespace
 
-void LuaCallRegistered(int kind) {
+void LuaCallRegistered(LuaCallKind kind) {
   if (kind < 0 || kind >= CALL_COUNT) return;
   struct Depth {
     bool on;

@@ -8,16 +8,14 @@
 
 #include "core/start.h"
 #include "core/system.h"
-
 #include "host/run_state.h"
 #include "host/update.h"
 #include "lua/host.h"
 #include "rerecord/files.h"
+#include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "segacd/cd_start.h"
-
-#include "rerecord/movie.h"
 
 void LuaSetHelp(lua_CFunction f, const char* text);
 void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg);

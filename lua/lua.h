@@ -35,7 +35,7 @@ enum LuaMemHookKind : int {
 };
 
 // Runs the callbacks of one kind in every script.
-void LuaCallRegistered(int kind);
+void LuaCallRegistered(LuaCallKind kind);
 // At a start: the scripts that wait for a game start; at a close: all stop.
 void LuaRestartPendingScripts();
 void LuaStopAllScripts();

@@ -452,7 +452,7 @@ int ScriptCommand(int id) {
     return 0;
   }
   if (id >= ID_LUA_HOTKEY_1 && id < ID_LUA_HOTKEY_1 + 16) {
-    LuaCallRegistered(id - 1294);
+    LuaCallRegistered(static_cast<LuaCallKind>(CALL_HOTKEY_1 + (id - ID_LUA_HOTKEY_1)));
     return 0;
   }
   return 0;

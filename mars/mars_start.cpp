@@ -40,7 +40,7 @@ bool ReadBootFile(const std::string& setting, uint8_t* buffer, size_t size) {
 
 bool Fail(const char* which) {
   const std::string text = std::string("Your 32X bios files aren't correctly configured :\n") + which +
-                           " bios not found.\nGo to menu 'Option -> Bios/Misc Files' to set up them";
+                           " bios not found.\nGo to menu 'Options -> Bios/Misc Files...' to set up them";
   RomLoadError = text;
   if (MarsErrorBox) MarsErrorBox(text, "Error");
   return false;

@@ -37,7 +37,7 @@
 std::string CdStartError;
 void (*CdWarningBox)(const std::string& text, const std::string& caption);
 const char* const kCdBiosMessage =
-    "Your BIOS files aren't correctly configured, do it with 'Option -> Directories/Files...' menu.";
+    "Your BIOS files aren't correctly configured, do it with the 'Options -> Bios/Misc Files...' menu.";
 
 namespace {
 
@@ -284,7 +284,8 @@ void ResetCdSystem() {
   if (SystemFlags.InFrame || !SystemFlags.CdStarted) return;
   const std::string& path = SystemFlags.Pal == 1 ? EuropeCdBiosPath : SystemFlags.Overseas == 1 ? UsaCdBiosPath : JapanCdBiosPath;
   if (DetectRomType(path) == kRomTypeUnreadable) {
-    if (CdWarningBox) CdWarningBox("Some bios files are missing !\nConfigure them in the option menu.\n", "Warning");
+    if (CdWarningBox)
+      CdWarningBox("Some bios files are missing !\nConfigure them in Options -> Bios/Misc Files...\n", "Warning");
     return;
   }
   RamCartFromSettings();

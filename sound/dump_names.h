@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "core/settings.h"
+
 // "<folder><game>": the folder with '\' read as '/', joined to the game's name.
 inline std::string DumpBaseName(const std::string& folder, const char* game) {
   std::string base = folder;
@@ -10,6 +12,13 @@ inline std::string DumpBaseName(const std::string& folder, const char* game) {
   if (!base.empty() && base.back() != '/') base += '/';
   base += (game && *game) ? game : "no name";
   return base;
+}
+
+// Where a dump file is, for the user: its name taken against the program's
+// folder when relative.
+inline std::string DumpShownName(std::string name) {
+  while (name.rfind("./", 0) == 0) name.erase(0, 2);
+  return ResolveProgramPath(name);
 }
 
 // "_NNN" with at least three digits, then the extension.

@@ -12,6 +12,9 @@
 bool GymDumping;
 bool GymPlaying;
 std::FILE* GymFile;
+namespace {
+std::string gymDumpName;  // the file of the running dump
+}  // namespace
 
 namespace {
 
@@ -61,8 +64,11 @@ int GymStartDump() {
   for (int n = 0; n <= 99999; ++n) {
     std::string name = base + DumpSuffix(n, ".gym");
     if (name.size() > static_cast<size_t>(kGymMaxPath)) return 0;
-    f = std::fopen(name.c_str(), "wbx");
-    if (f) break;
+    f = std::fopen(ResolveProgramPath(name).c_str(), "wbx");  // relative: in the program's folder
+    if (f) {
+      gymDumpName = name;
+      break;
+    }
     if (errno != EEXIST) {
       // A missing or unwritable folder: no number will do.
       SoundShowMessage("Error in GYM dumping");
@@ -92,7 +98,7 @@ int GymStartDump() {
   GymFile = f;
   GymDumping = true;
   if (!AppendBytes(snapshot, k)) return 0;
-  SoundShowMessage("Starting to dump GYM sound");
+  SoundShowMessage(("Starting to dump GYM sound (" + DumpShownName(gymDumpName) + ")").c_str());
   return 1;
 }
 
@@ -111,7 +117,7 @@ int GymStopDump() {
     SoundShowMessage("Error in GYM dumping");
     return 0;
   }
-  SoundShowMessage("GYM dump stopped");
+  SoundShowMessage(("GYM dump stopped (" + DumpShownName(gymDumpName) + ")").c_str());
   return 1;
 }
 

@@ -134,7 +134,6 @@ struct SoundHostHooks {
   void (*ShowMessage)(const char* text);  // the on-screen message
   const char* (*GameName)();              // the ROM name of the running game
   int (*OutputEnabled)();                 // "State": sound output switched on
-  int (*OutputPlaying)();                 // the output ring plays
   int (*RestartOutput)();                 // end, init and play the output; 1 on success
   void (*ClearRing)();                    // silence the whole ring
   int (*PlaySegment)();                   // segment under the play cursor

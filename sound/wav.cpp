@@ -54,8 +54,9 @@ int WavCreateFile(const WavFormat& format, const std::string& prefix, WavFile& o
     if (k > 99999) return WavErrorTooManyFiles;
     std::string name = prefix + DumpSuffix(k, ".wav");
     if (name.size() > static_cast<size_t>(kWavMaxName)) return WavErrorNameTooLong;
-    // Created only when no file of that name exists, so nothing is overwritten.
-    f = std::fopen(name.c_str(), "w+bx");
+    // Created only when no file of that name exists, so nothing is overwritten;
+    // a relative name is taken against the program's folder.
+    f = std::fopen(ResolveProgramPath(name).c_str(), "w+bx");
     if (f) {
       out.name = name;
       break;
@@ -185,7 +186,9 @@ int WavCopyExtraChunks(const WavChunk& riff, WavChunk& chunk, std::FILE* in, Wav
 }
 
 int WavStartDump() {
-  if ((SoundHost.OutputPlaying && !SoundHost.OutputPlaying()) || !SystemFlags.LoadedGame) return 0;
+  // The chips run with every game frame, so a dump needs a game but no sound
+  // device: its frames are taken from the mix, not from the output ring.
+  if (!SystemFlags.LoadedGame) return 0;
   if (WavDumping) {
     SoundShowMessage("WAV sound is already dumping");
     return 0;
@@ -202,7 +205,7 @@ int WavStartDump() {
     SoundShowMessage("Error in WAV dumping");
     return 0;
   }
-  SoundShowMessage("Starting to dump WAV sound");
+  SoundShowMessage(("Starting to dump WAV sound (" + DumpShownName(WavDump.file.name) + ")").c_str());
   WavDumping = true;
   return 1;
 }
@@ -238,12 +241,13 @@ int WavStopDump() {
     SoundShowMessage("Already stopped");
     return 0;
   }
+  const std::string name = WavDump.file.name;
   int err = WavCloseFile(WavDump.file, WavDump.samplesWritten);
   WavDumping = false;
   if (err != kWavOk) {
     SoundShowMessage("Error in WAV dumping");
     return 0;
   }
-  SoundShowMessage("WAV dump stopped");
+  SoundShowMessage(("WAV dump stopped (" + DumpShownName(name) + ")").c_str());
   return 1;
 }

@@ -6,11 +6,15 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/settings.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "tools/tools.h"
+#include "host/file_dialog.h"
 #include "host/host_platform.h"
+#include "host/osd.h"
+#include "sound/sound.h"
 #include "tools/address_map.h"
 #include "tools/file_output.h"
 #include "video/vdp/vdp.h"
@@ -335,6 +339,22 @@ bool HexEditorInstance::Dump(const std::string& path) const {
   data.reserve(r.Size);
   for (uint32_t i = 0; i < r.Size; ++i) data += static_cast<char>(ReadByte(i));
   return WriteFileReplacing(path, data);
+}
+
+bool HexEditorInstance::DumpCommand() const {
+  std::string name = DumpName();
+  FileDialogRequest r;
+  r.Title = "Save Full Dump As...";
+  r.Filter = {{"All Files", "*.*"}};
+  r.InitialFolder = DumpPath;
+  if (!SaveFileDialog(name, r)) return false;
+  const std::string where = ResolveProgramPath(name);
+  if (!Dump(where)) {
+    ShowMessage("The dump could not be written (" + where + ")");
+    return false;
+  }
+  ShowMessage(std::string(Region().Name) + " dumped (" + where + ")");
+  return true;
 }
 
 uint32_t HexEditorInstance::ScrollRange() const { return (Region().Size + 15) / 16; }

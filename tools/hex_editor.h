@@ -79,6 +79,9 @@ class HexEditorInstance {
   // The whole region to a file; false when it cannot be written.
   bool Dump(const std::string& path) const;
   std::string DumpName() const;
+  // "Dump to file": the save dialog (starting in the dump folder, "Dump
+  // path"), the dump, and a message that names the file or says it failed.
+  bool DumpCommand() const;
 
   // View.
   bool TextArea() const { return textArea_; }

@@ -18,6 +18,7 @@
 #include "debug/vdp_viewer.h"
 #include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
+#include "host/platform/tool_window_imgui.h"
 
 namespace {
 
@@ -62,13 +63,6 @@ struct Texture {
   ImTextureID Handle() const { return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(Id)); }
 };
 
-// A tool window opens at the right edge of the main window, below the menu.
-void PlaceAtRight(float width, float height) {
-  const ImGuiViewport* v = ImGui::GetMainViewport();
-  const float x = std::max(v->WorkPos.x, v->WorkPos.x + v->WorkSize.x - width - 8);
-  ImGui::SetNextWindowPos(ImVec2(x, v->WorkPos.y + 24), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_FirstUseEver);
-}
 
 // ---- The 68000 and Z80 debuggers --------------------------------------------
 
@@ -170,10 +164,12 @@ void DrawDebugger(DebugWindow& w, const char* id) {
     ImGui::SetNextWindowFocus();
     w.RaiseRequested = false;
   }
-  PlaceAtRight(720, 560);
+  PlaceToolWindow(id, 720, 560);
   bool open = true;
   const std::string title = " " + w.Caption + "###" + id;
-  if (ImGui::Begin(title.c_str(), &open)) {
+  const bool visible = ImGui::Begin(title.c_str(), &open);
+  ToolWindowShown(id);
+  if (visible) {
     if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
       if (ImGui::IsKeyPressed(SDL_SCANCODE_F5, false)) w.Run();
       if (ImGui::IsKeyPressed(SDL_SCANCODE_F6, false)) w.StepOverCommand();
@@ -248,8 +244,10 @@ void DrawVdpRam() {
   if (!t.VdpRamOpen) return;
   if (t.VdpRamRaise) ImGui::SetNextWindowFocus(), t.VdpRamRaise = false;
   static int line = 0, scroll = 0, hovered = -1;
-  PlaceAtRight(400, 500);
-  if (ImGui::Begin("VDP Ram", &t.VdpRamOpen)) {
+  PlaceToolWindow("VdpRam", 400, 500);
+  const bool visible = ImGui::Begin("VDP Ram###VdpRam", &t.VdpRamOpen);
+  ToolWindowShown("VdpRam");
+  if (visible) {
     const std::vector<uint32_t> sheet = VdpRamSheetImage(line);
     gSheet.Upload(sheet.data(), 128, 1032);
     ImDrawList* d = ImGui::GetWindowDrawList();
@@ -319,13 +317,42 @@ void DrawVdpSprites() {
   if (!t.VdpSpritesOpen) return;
   if (t.VdpSpritesRaise) ImGui::SetNextWindowFocus(), t.VdpSpritesRaise = false;
   static int selected = -1;
-  PlaceAtRight(560, 460);
-  if (ImGui::Begin("VDP Sprites", &t.VdpSpritesOpen)) {
-    ImGui::TextUnformatted("Num    Ypos       XPos             Size      Link   Pal         Tile       Flags*");
-    ImGui::BeginChild("list", ImVec2(0, -150), true);
-    for (int i = 0; i < 80; ++i)
-      if (ImGui::Selectable(VdpSpriteLineText(i).c_str(), selected == i)) selected = i;
-    ImGui::EndChild();
+  PlaceToolWindow("VdpSprites", 560, 460);
+  const bool visible = ImGui::Begin("VDP Sprites###VdpSprites", &t.VdpSpritesOpen);
+  ToolWindowShown("VdpSprites");
+  if (visible) {
+    // A table, so that each heading stands over its column.
+    static const char* const kHeadings[] = {"Num", "Ypos", "Xpos", "Size", "Link", "Pal", "Tile", "Flags*"};
+    const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersOuter |
+                                  ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchSame;
+    if (ImGui::BeginTable("sprites", 8, flags, ImVec2(0, -150))) {
+      ImGui::TableSetupScrollFreeze(0, 1);
+      for (const char* h : kHeadings) ImGui::TableSetupColumn(h);
+      ImGui::TableHeadersRow();
+      for (int i = 0; i < 80; ++i) {
+        const VdpSpriteEntry e = VdpReadSpriteEntry(i);
+        char cells[8][16];
+        std::snprintf(cells[0], sizeof cells[0], "%02d", i);
+        std::snprintf(cells[1], sizeof cells[1], "%d", e.Y);
+        std::snprintf(cells[2], sizeof cells[2], "%d", e.X);
+        std::snprintf(cells[3], sizeof cells[3], "%.2ux%.2u", e.WidthCells * 8, e.HeightCells * 8);
+        std::snprintf(cells[4], sizeof cells[4], "%02u", e.Link);
+        std::snprintf(cells[5], sizeof cells[5], "%u", e.Palette);
+        std::snprintf(cells[6], sizeof cells[6], "%03X", e.Pattern);
+        std::snprintf(cells[7], sizeof cells[7], "%c%c%c", e.Priority ? 'P' : 'p', e.VFlip ? 'V' : 'v',
+                      e.HFlip ? 'H' : 'h');
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(0);
+        ImGui::PushID(i);
+        if (ImGui::Selectable(cells[0], selected == i, ImGuiSelectableFlags_SpanAllColumns)) selected = i;
+        ImGui::PopID();
+        for (int c = 1; c < 8; ++c) {
+          ImGui::TableSetColumnIndex(c);
+          ImGui::TextUnformatted(cells[c]);
+        }
+      }
+      ImGui::EndTable();
+    }
     ImGui::TextUnformatted("* Priority / VFlip / HFlip");
     if (selected >= 0) {
       // The small and the large preview of the same 32 x 32 picture.

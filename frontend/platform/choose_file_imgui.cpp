@@ -52,6 +52,7 @@ int DrawChooser(const std::string& title, const std::vector<ArchiveCandidate>& c
   if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     result = -2;
   if (result != 0) ImGui::CloseCurrentPopup();
+  SdlMain->DrawInnerModals();
   ImGui::EndPopup();
   return result;
 }
@@ -66,14 +67,14 @@ int ImGuiChooseFile(const std::string& title, const std::vector<ArchiveCandidate
   int result = 0, selected = 0, frame = 0;
   const char* capture = std::getenv("KIVO_TEST_CHOOSER_CAPTURE");
   const char* answer = std::getenv("KIVO_TEST_CHOOSER_ANSWER");
-  p->UiDrawers.push_back([&] {
+  p->Modals.push_back([&] {
     if (result == 0) result = DrawChooser(title, candidates, selected);
   });
   bool quit = false;
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
     }
     ++frame;
@@ -86,7 +87,7 @@ int ImGuiChooseFile(const std::string& title, const std::vector<ArchiveCandidate
     }
     SDL_Delay(10);
   }
-  p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   --ModalDialogDepth;
   if (quit) {
     SDL_Event q{};

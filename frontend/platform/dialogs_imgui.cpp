@@ -172,7 +172,8 @@ void DrawGeneralOptions(GeneralOptionsDialog& d) {
   ImGui::EndGroup();
 
   ImGui::Separator();
-  if (Button("Help")) DialogHelp("helpmisc.html");
+  if (Button("Help")) Later([] { DialogHelp("helpmisc.html"); });
+  UiMark("dialog-help");
   ImGui::SameLine();
   if (Button(T("OK", "&OK"))) d.Ok();
   ImGui::SameLine();
@@ -200,15 +201,20 @@ void DrawPaths(PathsDialog& d, const char* helpPage, bool files) {
     Edit("##path", f.Text, 1024, ImGui::GetContentRegionAvail().x - 100);
     ImGui::SameLine();
     // The Watches button keeps its own caption.
-    if (Button(!files && i == 9 ? std::string("Change") : change)) d.Change(i);
+    // The chooser runs its own interface loop: after this frame, not in it.
+    if (Button(!files && i == 9 ? std::string("Change") : change)) Later([&d, i] { d.Change(i); });
+    UiMark("paths-change-" + std::to_string(i));
     ImGui::PopID();
   }
   ImGui::Separator();
-  if (Button("Help")) DialogHelp(helpPage);
+  if (Button("Help")) Later([helpPage] { DialogHelp(helpPage); });
+  UiMark("dialog-help");
   ImGui::SameLine();
   if (Button(T("OK", "&OK"))) d.Ok();
+  UiMark("paths-ok");
   ImGui::SameLine();
   if (Button(T("Cancel", "&Cancel"))) d.Cancel();
+  UiMark("paths-cancel");
 }
 
 // ---- Color adjustment -----------------------------------------------------------
@@ -312,7 +318,8 @@ void DrawInputSettings(InputSettingsDialog& d) {
   }
   ImGui::TextUnformatted(d.Status.c_str());
   ImGui::Separator();
-  if (Button("Help")) DialogHelp("helpjoypads.html");
+  if (Button("Help")) Later([] { DialogHelp("helpjoypads.html"); });
+  UiMark("dialog-help");
   ImGui::SameLine();
   if (Button("OK")) d.Ok();
 }
@@ -385,15 +392,7 @@ ImVec2 SizeOf(DialogKind k) {
   }
 }
 
-// The modal dialogs open now, outermost first. A dialog opened from another
-// one is drawn inside its parent's pop-up: opened at the top level it would
-// close the parent, and neither would show.
-std::vector<std::function<void()>> modalDrawers;
-void DrawModalLevel(size_t level) {
-  if (level < modalDrawers.size()) modalDrawers[level]();
-}
-
-void DrawModal(DialogModel& m, const std::string& id, size_t level) {
+void DrawModal(DialogModel& m, const std::string& id) {
   if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
   ImVec2 size = SizeOf(m.Kind());
   ImVec2 area = ImGui::GetMainViewport()->Size;
@@ -410,7 +409,7 @@ void DrawModal(DialogModel& m, const std::string& id, size_t level) {
     return;
   }
   DrawContents(m);
-  DrawModalLevel(level + 1);
+  SdlMain->DrawInnerModals();
   if (!open && !m.Closed) m.CloseRequest();
   if (m.Closed) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
@@ -426,17 +425,15 @@ void RunImGuiDialog(DialogModel& m) {
   const char* answer = Env("KIVO_TEST_OPTIONS_ANSWER");
   const char* keyCapture = Env("KIVO_TEST_KEY_CAPTURE");
   InputCaptureRedraw = RedrawWhileCapturing;
-  const size_t level = modalDrawers.size();
-  modalDrawers.push_back([&m, &id, level] {
-    if (!m.Closed) DrawModal(m, id, level);
+  p->Modals.push_back([&m, &id] {
+    if (!m.Closed) DrawModal(m, id);
   });
-  if (level == 0) p->UiDrawers.push_back([] { DrawModalLevel(0); });
   bool quit = false;
   int frame = 0;
   while (!m.Closed && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
     }
     ++frame;
@@ -478,8 +475,7 @@ void RunImGuiDialog(DialogModel& m) {
     SDL_Delay(10);
   }
   if (!m.Closed) m.CloseRequest();
-  modalDrawers.pop_back();
-  if (level == 0) p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   if (quit) {
     SDL_Event q{};
     q.type = SDL_QUIT;

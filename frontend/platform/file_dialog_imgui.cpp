@@ -44,6 +44,7 @@ int DrawDialog(FileBrowser& browser, const std::string& title, char* nameBuffer,
         chosen = &e;
         open = ImGui::IsMouseDoubleClicked(0);
       }
+      UiMark((e.Folder ? "file-folder-" : "file-entry-") + e.Name);
       if (!e.Folder) {
         char sizeText[32];
         std::snprintf(sizeText, sizeof sizeText, "%llu", e.Size);
@@ -84,15 +85,18 @@ int DrawDialog(FileBrowser& browser, const std::string& title, char* nameBuffer,
     if (browser.Accept()) result = 1;
     else std::snprintf(nameBuffer, nameSize, "%s", browser.NameField().c_str());
   }
+  UiMark("file-accept");
   ImGui::SameLine();
   if (ImGui::Button("Cancel", ImVec2(90, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     result = -1;
+  UiMark("file-cancel");
   if (!browser.Error().empty()) {
     ImGui::SameLine();
     ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", browser.Error().c_str());
   }
   (void)frame;
   if (result != 0) ImGui::CloseCurrentPopup();
+  SdlMain->DrawInnerModals();
   ImGui::EndPopup();
   return result;
 }
@@ -109,14 +113,14 @@ bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& 
   std::string capture = std::getenv("KIVO_TEST_DIALOG_CAPTURE") ? std::getenv("KIVO_TEST_DIALOG_CAPTURE") : "";
   std::string answer = std::getenv("KIVO_TEST_DIALOG_ANSWER") ? std::getenv("KIVO_TEST_DIALOG_ANSWER") : "";
   int result = 0, frame = 0;
-  p->UiDrawers.push_back([&] {
+  p->Modals.push_back([&] {
     if (result == 0) result = DrawDialog(browser, request.Title, nameBuffer, sizeof nameBuffer, frame);
   });
   bool quit = false;
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
     }
     ++frame;
@@ -131,7 +135,7 @@ bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& 
     if (!answer.empty() && frame == 16 && result == 0) result = browser.Accept() ? 1 : -1;
     SDL_Delay(10);
   }
-  p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   if (quit) {
     SDL_Event q{};
     q.type = SDL_QUIT;

@@ -38,6 +38,15 @@ int MeasureWithFont(const std::string& text) {
   return static_cast<int>(ImGui::CalcTextSize(text.c_str()).x + 0.5f);
 }
 
+// Test runs: the place of an entry (a closed submenu or a command) by its
+// label, blanks as '_'. An open submenu's place is not known once it opened.
+void MarkEntry(const std::string& label) {
+  std::string name = "menu-" + label;
+  for (char& c : name)
+    if (c == ' ' || c == '\t') c = '_';
+  UiMark(name);
+}
+
 void DrawItems(const MenuItem& menu) {
   int index = 0;
   for (const MenuItem& item : menu.Items) {
@@ -49,6 +58,8 @@ void DrawItems(const MenuItem& menu) {
         if (ImGui::BeginMenu(item.Label().c_str(), !item.Greyed)) {
           DrawItems(item);
           ImGui::EndMenu();
+        } else {
+          MarkEntry(item.Label());
         }
         break;
       case MenuItem::kCommand: {
@@ -56,6 +67,7 @@ void DrawItems(const MenuItem& menu) {
         if (ImGui::MenuItem(item.Label().c_str(), shortcut.empty() ? nullptr : shortcut.c_str(), item.Checked,
                             !item.Greyed && item.Command != 0))
           PostCommand(item.Command);
+        MarkEntry(item.Label());
         break;
       }
     }
@@ -72,6 +84,8 @@ void DrawTopLevel() {
     if (ImGui::BeginMenu(label.c_str(), !top.Greyed)) {
       DrawItems(top);
       ImGui::EndMenu();
+    } else {
+      MarkEntry(label);
     }
     ImGui::PopID();
   }
@@ -79,9 +93,13 @@ void DrawTopLevel() {
 
 // While the game is paused a mark in the picture's top-right corner says
 // so (it is drawn over the picture only: screenshots and AVI frames do not
-// carry it).
+// carry it). A menu, dialog or message box that is open holds the game as
+// well, and the mark says so then too.
 void DrawPausedMark() {
-  if (!EmulationPaused || !(SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x)) return;
+  const bool running = SystemFlags.GenesisStarted || SystemFlags.Started32x || SystemFlags.CdStarted;
+  // Menus, dialogs and message boxes are all pop-ups.
+  const bool held = EmulationPaused || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);
+  if (!running || !held) return;
   const char* text = "Paused";
   ImVec2 size = ImGui::CalcTextSize(text);
   ImGuiViewport* v = ImGui::GetMainViewport();
@@ -90,6 +108,7 @@ void DrawPausedMark() {
   ImDrawList* d = ImGui::GetForegroundDrawList();
   d->AddRectFilled(ImVec2(at.x - 6, at.y - 3), ImVec2(at.x + size.x + 6, at.y + size.y + 3), IM_COL32(0, 0, 0, 170), 3);
   d->AddText(at, IM_COL32(255, 220, 80, 255), text);
+  UiMarkAt("paused-mark", at.x + size.x / 2, at.y + size.y / 2);
 }
 
 void DrawMainMenu() {

@@ -53,13 +53,13 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
   const bool cancel = std::getenv("KIVO_TEST_DIALOG_CANCEL") != nullptr;
   const char* drop = std::getenv("KIVO_TEST_DIALOG_DROP");
   int frame = 0;
-  p->UiDrawers.push_back([&] {
+  p->Modals.push_back([&] {
     if (!done) done = draw();
   });
   while (!done && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) quit = true;
       if (e.type == SDL_DROPFILE && e.drop.file) {
         const std::string name = std::string(e.drop.file).substr(0, 1024);
@@ -80,7 +80,7 @@ bool RunModal(const std::function<bool()>& draw, const std::function<void()>& be
     if (between && !done) between();
     SDL_Delay(10);
   }
-  p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   --ModalDialogDepth;
   if (quit) {
     SDL_Event q{};
@@ -184,6 +184,7 @@ void PlayMovieDialog() {
         closed = true;
       }
       if (closed) ImGui::CloseCurrentPopup();
+      SdlMain->DrawInnerModals();
       ImGui::EndPopup();
     } else {
       PlayMovieCancelled = 1;
@@ -244,6 +245,7 @@ void RecordMovieDialog() {
         closed = true;
       }
       if (closed) ImGui::CloseCurrentPopup();
+      SdlMain->DrawInnerModals();
       ImGui::EndPopup();
     } else {
       RecordMovieCancelled = 1;
@@ -278,6 +280,7 @@ bool FramePrompt(const std::string& title, const std::string& text1, const std::
       ImGui::SameLine();
       if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) closed = true;
       if (closed) ImGui::CloseCurrentPopup();
+      SdlMain->DrawInnerModals();
       ImGui::EndPopup();
     } else {
       closed = true;

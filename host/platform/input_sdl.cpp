@@ -98,8 +98,11 @@ class SdlInput : public InputBackend {
   int JoystickCount() override { return count_; }
   bool Pump() override {
     SDL_PumpEvents();
-    // A long wait must not fill the queue with pointer movements.
-    SDL_FlushEvent(SDL_MOUSEMOTION);
+    // A long wait must not fill the queue with pointer movements; the few of
+    // an ordinary pass stay, so that the menus and windows see the pointer
+    // move (hover opens a submenu).
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 512)
+      SDL_FlushEvent(SDL_MOUSEMOTION);
     SDL_Event e;
     return SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) <= 0;
   }

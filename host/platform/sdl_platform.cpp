@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/main_loop.h"
@@ -167,6 +168,26 @@ void SdlPlatform::SetScreenSaverEnabled(bool enabled) {
 
 bool SdlPlatform::ScreenSaverEnabled() { return SDL_IsScreenSaverEnabled(); }
 
+void SdlPlatform::TrackPointer(const SDL_Event& e) {
+  if (e.type == SDL_MOUSEMOTION) {
+    pointerIn_ = true;
+    pointerX_ = e.motion.x;
+    pointerY_ = e.motion.y;
+  } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    pointerIn_ = true;
+    pointerX_ = e.button.x;
+    pointerY_ = e.button.y;
+  } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_LEAVE) {
+    pointerIn_ = false;
+  }
+}
+
+void SdlPlatform::ModalEvent(const SDL_Event& e) {
+  TrackPointer(e);
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE) HandleEvent(e);
+}
+
 void SdlPlatform::HandleEvent(const SDL_Event& e) {
   ImGuiIO& io = ImGui::GetIO();
   switch (e.type) {
@@ -238,6 +259,7 @@ void SdlPlatform::PumpEvents() {
   bool any = false;
   while (SDL_PollEvent(&e)) {
     any = true;
+    TrackPointer(e);
     ImGui_ImplSDL2_ProcessEvent(&e);
     HandleEvent(e);
   }
@@ -245,38 +267,99 @@ void SdlPlatform::PumpEvents() {
   if (framePending_ || any || now - lastUiFrame_ >= 50 || CapturePending()) RenderUiFrame();
 }
 
-void SdlPlatform::DrawMessageBoxes() {
-  for (Box* b : boxes_) {
-    char id[64];
-    std::snprintf(id, sizeof id, "%s###box%d", b->caption.c_str(), b->id);
-    if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-    ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
-    ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
-      ImGui::TextUnformatted(b->text.c_str());
-      ImGui::Separator();
-      int buttons = b->type & 0xF;
-      auto button = [&](const char* label, int result) {
-        if (ImGui::Button(label, ImVec2(80, 0))) b->result = result;
-        ImGui::SameLine();
-      };
-      switch (buttons) {
-        case kMbOkCancel: button("OK", kIdOk); button("Cancel", kIdCancel); break;
-        case kMbYesNoCancel: button("Yes", kIdYes); button("No", kIdNo); button("Cancel", kIdCancel); break;
-        case kMbYesNo: button("Yes", kIdYes); button("No", kIdNo); break;
-        default: button("OK", kIdOk); break;
-      }
-      ImGui::NewLine();
-      bool cancellable = buttons == kMbOkCancel || buttons == kMbYesNoCancel;
-      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && (cancellable || buttons == kMbOk))
-        b->result = buttons == kMbOk ? kIdOk : kIdCancel;
-      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
-        b->result = buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : kIdOk;
-      if (b->result) ImGui::CloseCurrentPopup();
-      ImGui::EndPopup();
+void SdlPlatform::DrawModalAt(size_t level) {
+  if (level >= Modals.size()) return;
+  const size_t outer = modalLevel_;
+  modalLevel_ = level;
+  Modals[level]();
+  modalLevel_ = outer;
+}
+
+void SdlPlatform::DrawMessageBox(Box& box) {
+  Box* b = &box;
+  char id[64];
+  std::snprintf(id, sizeof id, "%s###box%d", b->caption.c_str(), b->id);
+  if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+  ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+  ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::TextUnformatted(b->text.c_str());
+    ImGui::Separator();
+    int buttons = b->type & 0xF;
+    auto button = [&](const char* label, int result) {
+      if (ImGui::Button(label, ImVec2(80, 0))) b->result = result;
+      UiMark(std::string("box-") + label);
+      ImGui::SameLine();
+    };
+    switch (buttons) {
+      case kMbOkCancel: button("OK", kIdOk); button("Cancel", kIdCancel); break;
+      case kMbYesNoCancel: button("Yes", kIdYes); button("No", kIdNo); button("Cancel", kIdCancel); break;
+      case kMbYesNo: button("Yes", kIdYes); button("No", kIdNo); break;
+      default: button("OK", kIdOk); break;
     }
-    ++b->frames;
+    ImGui::NewLine();
+    bool cancellable = buttons == kMbOkCancel || buttons == kMbYesNoCancel;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)) && (cancellable || buttons == kMbOk))
+      b->result = buttons == kMbOk ? kIdOk : kIdCancel;
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
+      b->result = buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdYes : kIdOk;
+    if (b->result) ImGui::CloseCurrentPopup();
+    DrawInnerModals();
+    ImGui::EndPopup();
   }
+  ++b->frames;
+}
+
+namespace {
+
+// The controls marked in the frame being drawn, those written last, and
+// those of the frame before (written once they hold).
+struct UiMarks {
+  bool on = false;
+  std::string file;
+  std::string frame, written, before;
+};
+UiMarks& Marks() {
+  static UiMarks m = [] {
+    UiMarks m;
+    if (const char* f = std::getenv("KIVO_TEST_UI_MARKS"); f && *f) {
+      m.on = true;
+      m.file = f;
+    }
+    return m;
+  }();
+  return m;
+}
+
+void WriteUiMarks() {
+  UiMarks& m = Marks();
+  if (m.frame != m.written && m.frame == m.before) {
+    const std::string tmp = m.file + ".tmp";
+    if (std::FILE* f = std::fopen(tmp.c_str(), "w")) {
+      std::fputs(m.frame.c_str(), f);
+      std::fclose(f);
+      std::rename(tmp.c_str(), m.file.c_str());
+    }
+    m.written = m.frame;
+  }
+  m.before = m.frame;
+  m.frame.clear();
+}
+
+}  // namespace
+
+void UiMarkAt(const std::string& name, float x, float y) {
+  UiMarks& m = Marks();
+  if (!m.on) return;
+  char line[64];
+  std::snprintf(line, sizeof line, " %d %d\n", static_cast<int>(x), static_cast<int>(y));
+  m.frame += name + line;
+}
+
+void UiMark(const std::string& name) {
+  if (!Marks().on) return;
+  const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+  UiMarkAt(name, (a.x + b.x) / 2, (a.y + b.y) / 2);
 }
 
 void SdlPlatform::RenderUiFrame() {
@@ -285,6 +368,12 @@ void SdlPlatform::RenderUiFrame() {
   SDL_GL_MakeCurrent(window_, gl_);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  // The pointer where its last event put it: the back end asks the display
+  // server for the pointer's place, which some servers (a virtual display
+  // driven by synthetic moves) leave where the last click was, so that
+  // nothing under the moving pointer would be hovered.
+  if (pointerIn_ && ImGui::IsMousePosValid())
+    ImGui::GetIO().MousePos = ImVec2(static_cast<float>(pointerX_), static_cast<float>(pointerY_));
   ImGui::NewFrame();
   if (hasPicture_ && textureW_ > 0 && textureH_ > 0) {
     float tw = static_cast<float>(textureW_), th = static_cast<float>(textureH_);
@@ -302,7 +391,13 @@ void SdlPlatform::RenderUiFrame() {
   MenuBarHeight = 0;
   KeysTaken = false;
   for (auto& draw : UiDrawers) draw();
-  DrawMessageBoxes();
+  DrawModalAt(0);
+  if (Marks().on) {
+    // Where the interface sees the pointer.
+    const ImVec2 at = ImGui::GetIO().MousePos;
+    if (ImGui::IsMousePosValid(&at)) UiMarkAt("pointer", at.x, at.y);
+    WriteUiMarks();
+  }
   if (MenuBarHeight != menuHeight_) {
     // Keep the client area's size when the menu bar appears, goes or changes.
     int ww = 0, wh = 0;
@@ -333,22 +428,33 @@ void SdlPlatform::RenderUiFrame() {
   if (held && !heldBefore_) OnEnterModalLoop();
   heldBefore_ = held;
   UiHoldsEmulation = held ? 1 : 0;
+  if (!laterBoxes_.empty()) {
+    std::vector<Box> later;
+    later.swap(laterBoxes_);
+    for (const Box& b : later) MessageBox(b.text, b.caption, b.type);
+  }
   if (boxes_.empty()) DispatchQueuedCommands();
 }
 
 int SdlPlatform::MessageBox(const std::string& text, const std::string& caption, int type) {
   if (!window_) return kIdOk;
   if (uiDepth_ > 0) {
-    // Never opened from inside an interface frame: the caller queues a command.
+    // Never opened from inside an interface frame (its loop could draw no
+    // frame there): a notice shows once the frame has ended; a question is
+    // answered No, and the caller should have queued a command instead.
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return (type & 0xF) == kMbYesNo || (type & 0xF) == kMbYesNoCancel ? kIdNo : kIdOk;
+    const int buttons = type & 0xF;
+    if (buttons == kMbYesNo || buttons == kMbYesNoCancel) return kIdNo;
+    if (buttons == kMbOk) laterBoxes_.push_back({text, caption, type, 0, 0, 0});
+    return kIdOk;
   }
   Box box{text, caption, type, 0, 0, ++boxCounter_};
   boxes_.push_back(&box);
+  Modals.push_back([this, &box] { DrawMessageBox(box); });
   while (box.result == 0) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      ModalEvent(e);
       if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
         quitPending_ = true;
     }
@@ -356,6 +462,7 @@ int SdlPlatform::MessageBox(const std::string& text, const std::string& caption,
     if (AutoAnswer && box.frames >= 3) box.result = AutoAnswer;
     SDL_Delay(10);
   }
+  Modals.pop_back();
   boxes_.pop_back();
   std::string oneLine = text;
   for (char& c : oneLine)

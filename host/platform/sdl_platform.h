@@ -38,6 +38,12 @@ class SdlPlatform : public HostPlatform {
   int MessageBox(const std::string& text, const std::string& caption, int type) override;
   void PumpEvents() override;
 
+  // An event taken by a modal loop (a dialog's or a message box's): the
+  // interface sees it, and the window's own events (moved, resized, focus,
+  // shown) are handled as the main loop handles them, so that the window's
+  // place and size settings follow it meanwhile. Closing is the loop's to
+  // answer.
+  void ModalEvent(const SDL_Event& e);
   // Draws one interface frame now: the picture, the interface, any open
   // message box; then runs the queued commands (outside nested loops).
   void RenderUiFrame();
@@ -56,6 +62,13 @@ class SdlPlatform : public HostPlatform {
 
   // Drawn inside every interface frame (menus, tool windows, dialogs).
   std::vector<std::function<void()>> UiDrawers;
+  // The modal pop-ups open now (dialogs, choosers, message boxes), outermost
+  // first, drawn after UiDrawers. Each is drawn inside the one before it: a
+  // pop-up opened at the top level while another is open there would close
+  // that one, and neither would show. So a modal drawer calls
+  // DrawInnerModals() inside its pop-up, just before EndPopup.
+  std::vector<std::function<void()>> Modals;
+  void DrawInnerModals() { DrawModalAt(modalLevel_ + 1); }
   // Height of the menu bar the drawers put at the top of the window, set by
   // the menu drawer every interface frame (0: no menu bar). As with a native
   // menu, the bar lies outside the client area: the window grows by its
@@ -73,7 +86,10 @@ class SdlPlatform : public HostPlatform {
 
  private:
   void HandleEvent(const SDL_Event& e);
-  void DrawMessageBoxes();
+  void TrackPointer(const SDL_Event& e);
+  struct Box;
+  void DrawMessageBox(Box& b);
+  void DrawModalAt(size_t level);
   bool WritePng(const std::string& path, bool wholeWindow);
 
   SDL_Window* window_ = nullptr;
@@ -95,12 +111,25 @@ class SdlPlatform : public HostPlatform {
   std::string capturePath_;
   bool captureWholeWindow_ = false;
   int menuHeight_ = 0;  // the menu bar height the window's size accounts for
+  size_t modalLevel_ = 0;  // the entry of Modals being drawn
+  bool pointerIn_ = false;  // the pointer's last event placed it in the window
+  int pointerX_ = 0, pointerY_ = 0;
   struct Box {
     std::string text, caption;
     int type, result, frames, id;
   };
   std::vector<Box*> boxes_;
+  std::vector<Box> laterBoxes_;  // notices asked for inside a frame
   int boxCounter_ = 0;
 };
 
 extern SdlPlatform* SdlMain;
+
+// Test runs: names the control just drawn (the last ImGui item), so that a
+// test can find and click it. With KIVO_TEST_UI_MARKS naming a file, the
+// controls marked in an interface frame are written there ("name x y" a
+// line, the centre in window coordinates) whenever they change and hold for
+// a second frame. Without it a mark costs one test.
+void UiMark(const std::string& name);
+// The same for something drawn at (x, y) that is no control.
+void UiMarkAt(const std::string& name, float x, float y);

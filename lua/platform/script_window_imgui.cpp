@@ -149,7 +149,7 @@ bool Prompt(int, const std::string& message, const std::string& initial, int max
   char limit[64];
   std::snprintf(limit, sizeof limit, "Maximum length is %i characters.", maxLength);
   int result = 0;
-  p->UiDrawers.push_back([&] {
+  p->Modals.push_back([&] {
     ImGui::OpenPopup("Input Prompt");
     if (ImGui::BeginPopupModal("Input Prompt", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
       ImGui::TextUnformatted(message.c_str());
@@ -160,6 +160,7 @@ bool Prompt(int, const std::string& message, const std::string& initial, int max
       if (ImGui::Button("Cancel", ImVec2(80, 0))) result = -1;
       ImGui::SameLine();
       if (ImGui::Button("OK", ImVec2(80, 0)) || enter) result = 1;
+      p->DrawInnerModals();
       ImGui::EndPopup();
     }
   });
@@ -167,13 +168,13 @@ bool Prompt(int, const std::string& message, const std::string& initial, int max
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT) quit = true;
     }
     p->RenderUiFrame();
     SDL_Delay(10);
   }
-  p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   --ModalDialogDepth;
   if (quit) {
     SDL_Event q{};

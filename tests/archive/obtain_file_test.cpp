@@ -72,12 +72,12 @@ TEST_F(ObtainFileTest, AnArchiveWithNoGameSaysSoAndOtherUsesOfferItsFiles) {
 }
 
 TEST_F(ObtainFileTest, NamedMembersAreFoundIgnoringCaseAndAMissingOneAsks) {
-  MakeArchive(dir / "pack.zip", "zip", {{"Sonic.bin", "sonic"}, {"Tails.bin", "tails"}});
+  MakeArchive(dir / "pack.zip", "zip", {{"Pebble.bin", "pebble"}, {"Fern.bin", "fern"}});
   std::string display, local;
-  ASSERT_TRUE(Obtain(P("pack.zip") + "|TAILS.BIN", display, local));
+  ASSERT_TRUE(Obtain(P("pack.zip") + "|FERN.BIN", display, local));
   EXPECT_TRUE(gChooserCalls.empty());
-  EXPECT_EQ(ReadFile(local), "tails");
-  EXPECT_EQ(display, P("pack.zip") + "|Tails.bin");
+  EXPECT_EQ(ReadFile(local), "fern");
+  EXPECT_EQ(display, P("pack.zip") + "|Fern.bin");
 
   MakeArchive(dir / "one.zip", "zip", {{"only.bin", "only"}});
   gChooserAnswer = [](const std::vector<ArchiveCandidate>&) { return -1; };

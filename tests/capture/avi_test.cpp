@@ -6,6 +6,7 @@
 #include "capture_fixture.h"
 #include "frontend/actions.h"
 #include "host/command_ids.h"
+#include "host/osd.h"
 #include "host/host_fixture.h"
 
 namespace {
@@ -318,6 +319,7 @@ TEST_F(AviTest, CommandsStartStopAndSwitch) {
   CaptureOne(0);
   EXPECT_EQ(ActionCommand(ID_AVI), 0);
   EXPECT_EQ(AviCaptureRunning, 0);
+  EXPECT_EQ(OsdCurrentMessage(), "AVI capture stopped (" + P("run.avi") + ")");  // where the file went
   EXPECT_EQ(WalkAvi(P("run.avi")).videoChunks, 1);
   FillFrame32(0);
   EXPECT_EQ(ActionCommand(ID_SCREEN_SHOT), 1);

@@ -261,7 +261,7 @@ TEST_F(RomLoading, RomNameFromPath) {
     const char* name;
   };
   for (const Case& c :
-       {Case{"/games/Sonic.bin", "Sonic"}, Case{"Game.Part.Two.bin", "Game"},
+       {Case{"/games/Pebble.bin", "Pebble"}, Case{"Game.Part.Two.bin", "Game"},
         Case{"C:\\roms\\Win.smd", "Win"}, Case{"/a/arch.zip|inner/Member.gen", "Member"},
         Case{"/a/.hidden", "hidden"}, Case{"/a/..two.bin", "two"}, Case{"/a/...", "no name"},
         Case{"/a/", "no name"}, Case{"noext", "noext"}}) {
@@ -280,7 +280,7 @@ TEST_F(RomLoading, RomNameFromHeader) {
   const Case cases[] = {
       {std::string(48, ' '), "no name"},
       {std::string(48, '!'), "no name"},
-      {"SONIC  THE HEDGEHOG" + std::string(29, ' '), "SONIC  THE HEDGEHOG"},
+      {"BRAMBLE  THE BADGER" + std::string(29, ' '), "BRAMBLE  THE BADGER"},
       {"CAF\xC9 GAME" + std::string(39, ' '), "CAF  GAME"},
       {"A-B" + std::string(45, '.'), "A B"},
   };

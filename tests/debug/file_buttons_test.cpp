@@ -12,6 +12,7 @@
 #include "debug/debugger.h"
 #include "debug/vdp_viewer.h"
 #include "host/file_dialog.h"
+#include "host/capture.h"
 #include "host/osd.h"
 #include "machine.h"
 #include "video/vdp/vdp.h"
@@ -187,7 +188,8 @@ TEST_F(FileButtons, SpriteDumpAsksForABitmapNamedAfterTheRom) {
   ASSERT_EQ(gDialog.Request.Filter.size(), 1u);
   EXPECT_EQ(gDialog.Request.Filter[0].Description, "16Colors Bitmap file (*.bmp)");
   EXPECT_EQ(gDialog.Request.Filter[0].Patterns, "*.bmp");
-  EXPECT_EQ(OsdCurrentMessage(), "Sprite dumped");
+  EXPECT_EQ(gDialog.Request.InitialFolder, ScreenShotPath);  // a picture: where the screen shots go
+  EXPECT_EQ(OsdCurrentMessage(), "Sprite dumped (" + Path("sprite.bmp") + ")");
   EXPECT_EQ(ReadText(dir_ / "sprite.bmp").substr(0, 2), "BM");
 }
 

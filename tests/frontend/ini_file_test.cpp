@@ -11,7 +11,7 @@ const char* kWindowsFile =
     "; Kivo settings\r\n"
     "[General]\r\n"
     "Rom path = C:\\Games\\Genesis\\ \r\n"
-    "rom 1=\"C:\\Games\\sonic.bin\"\r\n"
+    "rom 1=\"C:\\Games\\pebble.bin\"\r\n"
     "Mystery Key=kept\r\n"
     "\r\n"
     "[Graphics]\r\n"
@@ -28,7 +28,7 @@ TEST(IniFile, ReadsValuesTheWaySettingsCodeExpects) {
   } cases[] = {
       {"General", "Rom path", "C:\\Games\\Genesis\\"},    // trimmed both sides
       {"general", "ROM PATH", "C:\\Games\\Genesis\\"},    // names in any case
-      {"General", "Rom 1", "C:\\Games\\sonic.bin"},       // one pair of quotes removed
+      {"General", "Rom 1", "C:\\Games\\pebble.bin"},       // one pair of quotes removed
       {"Graphics", "Render Windowed", "7"},
       {"Graphics", "Rom path", "(default)"},              // keys belong to their section
       {"Sound", "Volume", "(default)"},
@@ -64,7 +64,7 @@ TEST(IniFile, WritingBackKeepsCommentsUnknownKeysOrderAndLineEnds) {
             "; Kivo settings\r\n"
             "[General]\r\n"
             "Rom path = C:\\Games\\Genesis\\ \r\n"
-            "rom 1=\"C:\\Games\\sonic.bin\"\r\n"
+            "rom 1=\"C:\\Games\\pebble.bin\"\r\n"
             "Mystery Key=kept\r\n"
             "Save path=states/\r\n"
             "\r\n"

@@ -1,5 +1,6 @@
 // On-screen text: the message's lifetime and cut rule, the counters, the
 // recording mark, the frame rate and the blend functions.
+#include <string>
 #include <vector>
 
 #include "core/controller.h"
@@ -71,6 +72,51 @@ TEST_F(OsdTest, LongTextIsCutAndEndsInDots) {
       EXPECT_EQ(text.substr(text.size() - 2), "..");
     }
   }
+}
+
+// A message longer than a line goes on in lines above the last one, broken
+// between words, so that its end (where a message names the setting to
+// change) shows.
+TEST_F(OsdTest, ALongMessageIsWrappedSoItsEndShows) {
+  const std::string cd =
+      "cannot open the game \"/home/user/games/a rather long folder name/disc.cue\": no CD BIOS file is set "
+      "for this disc's region (\"USA CD Bios\" in Options -> Bios/Misc Files...)";
+  struct {
+    std::string text;
+    int style;
+    size_t maxLines;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"short", 0, 10, {"short"}},
+      {"two\nlines", 0, 10, {"two", "lines"}},
+      {cd, 0, 10,
+       {"cannot open the game \"/home/user/games/a rather long folder name/disc.cue\":",
+        "no CD BIOS file is set for this disc's region (\"USA CD Bios\" in Options ->",
+        "Bios/Misc Files...)"}},
+      {std::string(100, 'x'), 0, 10, {std::string(77, 'x'), std::string(23, 'x')}},  // no space: split
+      {std::string(50, 'x'), kStyleDouble, 5, {std::string(38, 'x'), std::string(12, 'x')}},
+      {"a\nb\nc\nd", 0, 3, {"a", "b", "c.."}},  // too many lines: the last one says so
+  };
+  for (const auto& r : rows) {
+    const auto lines = OsdMessageLines(r.text, 10, r.style, r.maxLines);
+    EXPECT_EQ(lines, r.lines) << r.text;
+    for (std::string line : lines) {
+      const size_t before = line.size();
+      DrawOsdText(line, 10, 0, r.style);
+      EXPECT_EQ(line.size(), before) << "a line was cut: " << line;
+    }
+  }
+  // Drawn: the lines above the last one light the rows above it.
+  ShowMessage("one line");
+  OsdDrawOverlays();
+  EXPECT_EQ(LitIn(0, 190, 320, 208), 0);
+  EXPECT_GT(LitIn(0, 209, 320, 218), 0);
+  std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0u);
+  ShowMessage(cd);
+  OsdDrawOverlays();
+  EXPECT_GT(LitIn(0, 192, 320, 199), 0);
+  EXPECT_GT(LitIn(0, 201, 320, 208), 0);
+  EXPECT_GT(LitIn(0, 209, 320, 218), 0);
 }
 
 TEST_F(OsdTest, TextColoursAndTransparency) {

@@ -18,11 +18,8 @@
 #include "tools/vdp_access.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
-#if __has_include("frontend/movie_dialogs.h")
 #include "frontend/movie_dialogs.h"
 #include "host/command_ids.h"
-#define KIVO_MOVIE_PLAYER 1
-#endif
 
 namespace {
 
@@ -316,7 +313,6 @@ TEST_F(Libraries, MovieLibraryWithoutAMovie) {
   EXPECT_EQ(Console(), "false false false nil 0 \n0 true false true\nfalse\n" + std::string(kFinished));
 }
 
-#ifdef KIVO_MOVIE_PLAYER
 // The movies' start states go beside them, not into the current folder.
 struct KeepMoviePath {
   explicit KeepMoviePath(const std::filesystem::path& folder) { MoviePath = folder.string() + "/"; }
@@ -337,14 +333,10 @@ int RecordNewMovie(const std::string& movie, bool fromNow) {
   RecordMovieDialogHook = nullptr;
   return recorded;
 }
-#endif
 
 // A movie recorded from the current state takes the script's input, and
 // its playback gives the machine the same pads frame by frame.
 TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
-#ifndef KIVO_MOVIE_PLAYER
-  GTEST_SKIP() << "this program has no movie player";
-#else
   const auto folder = lua_test::TempDir();
   const std::string movie = (folder / "script.kmv").string();
   KeepMoviePath keep(folder);
@@ -377,16 +369,12 @@ TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
     movie.stop()
   )");
   EXPECT_EQ(Console(), "true\nfalse\ntrue playback\ntrue ...rA... .......s\n" + std::string(kFinished));
-#endif
 }
 
 // Starting a movie from reset reloads the game. The scripts go on across
 // that reload: the one that started the movie is neither stopped nor run
 // again from the top, and the others keep their states.
 TEST_F(Libraries, AMovieFromResetLeavesTheScriptsRunning) {
-#ifndef KIVO_MOVIE_PLAYER
-  GTEST_SKIP() << "this program has no movie player";
-#else
   const auto folder = lua_test::TempDir();
   const std::string movie = (folder / "reset.kmv").string();
   KeepMoviePath keep(folder);
@@ -431,7 +419,6 @@ TEST_F(Libraries, AMovieFromResetLeavesTheScriptsRunning) {
   ASSERT_EQ(LuaFindContext(other)->L, otherState);
   EXPECT_EQ(frames(), 39);
   EXPECT_EQ(LuaStopOnRomChange, 1);
-#endif
 }
 
 TEST_F(Libraries, TilesAndPalettesEditTheirBytes) {

@@ -102,7 +102,7 @@ TEST(MarsStart, AMissingBootRomStopsTheStartWithItsMessage) {
     EXPECT_EQ(SystemFlags.Started32x, 0);
     EXPECT_EQ(caption, "Error");
     EXPECT_EQ(shown, std::string("Your 32X bios files aren't correctly configured :\n") + c.name +
-                         " bios not found.\nGo to menu 'Option -> Bios/Misc Files' to set up them");
+                         " bios not found.\nGo to menu 'Options -> Bios/Misc Files...' to set up them");
     EXPECT_EQ(RomLoadError, shown);
     MarsErrorBox = nullptr;
   }

@@ -98,7 +98,7 @@ ChipPicture Picture() {
 TEST_F(DumpTest, GymDumpHoldsTheSnapshotAndOneEndRecordPerAudibleFrame) {
   SongSetup();
   ASSERT_EQ(GymStartDump(), 1);
-  EXPECT_EQ(SoundLastMessage, "Starting to dump GYM sound");
+  EXPECT_EQ(SoundLastMessage, "Starting to dump GYM sound (" + Path("Test Game_000.gym") + ")");
   const int frames = 12;
   RunFrames(frames, SongLine, [](int) { GymLogFrameEnd(); });
   // Muted frames log their writes but end no frame.
@@ -108,7 +108,7 @@ TEST_F(DumpTest, GymDumpHoldsTheSnapshotAndOneEndRecordPerAudibleFrame) {
   });
   SystemFlags.SoundMuted = 0;
   ASSERT_EQ(GymStopDump(), 1);
-  EXPECT_EQ(SoundLastMessage, "GYM dump stopped");
+  EXPECT_EQ(SoundLastMessage, "GYM dump stopped (" + Path("Test Game_000.gym") + ")");
 
   auto bytes = Read(Path("Test Game_000.gym"));
   ASSERT_GE(bytes.size(), size_t{kGymSnapshotBytes});

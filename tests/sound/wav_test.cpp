@@ -79,8 +79,11 @@ TEST_F(DumpTest, RecordedStreamBecomesAWavFileThatParsesBack) {
   for (Case c : {Case{44100, true}, Case{22050, false}, Case{11025, true}}) {
     ResetSound(c.rate);
     SoundStereo = c.stereo;
+    const std::string name = Path(c.rate == 44100   ? "Test Game_000.wav"
+                                  : c.rate == 22050 ? "Test Game_001.wav"
+                                                    : "Test Game_002.wav");
     ASSERT_EQ(WavStartDump(), 1);
-    EXPECT_EQ(SoundLastMessage, "Starting to dump WAV sound");
+    EXPECT_EQ(SoundLastMessage, "Starting to dump WAV sound (" + name + ")");  // where the file goes
     const int frames = 30;
     Play(RecordedStream(), frames);
     // Silent frames are not recorded.
@@ -88,11 +91,7 @@ TEST_F(DumpTest, RecordedStreamBecomesAWavFileThatParsesBack) {
     Play({}, 3);
     SystemFlags.SoundMuted = 0;
     ASSERT_EQ(WavStopDump(), 1);
-    EXPECT_EQ(SoundLastMessage, "WAV dump stopped");
-
-    const std::string name = Path(c.rate == 44100   ? "Test Game_000.wav"
-                                  : c.rate == 22050 ? "Test Game_001.wav"
-                                                    : "Test Game_002.wav");
+    EXPECT_EQ(SoundLastMessage, "WAV dump stopped (" + name + ")");
     auto b = Read(name);
     const uint16_t channels = c.stereo ? 2 : 1;
     const uint32_t dataBytes = uint32_t(SamplesPerFrame) * frames * 2 * channels;
@@ -166,16 +165,13 @@ TEST_F(DumpTest, WavDumpNamingLimitsAndMessages) {
   }
   EXPECT_EQ(WavCreateFile(WavOutputFormat(), prefix, f), WavErrorNameTooLong);
 
-  // A missing folder is an error with its message; no game or no playing
-  // output is a silent refusal.
+  // A missing folder is an error with its message; no game is a silent
+  // refusal.
   DumpPath = Path("missing");
   EXPECT_EQ(WavStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "Error in WAV dumping");
   DumpPath = dir_.string();
   SoundLastMessage.clear();
-  SoundHost.OutputPlaying = [] { return 0; };
-  EXPECT_EQ(WavStartDump(), 0);
-  SoundHost.OutputPlaying = nullptr;
   SystemFlags.LoadedGame = nullptr;
   EXPECT_EQ(WavStartDump(), 0);
   EXPECT_EQ(SoundLastMessage, "");
@@ -187,7 +183,7 @@ TEST_F(DumpTest, WavDumpEndsWhenTheOutputFormatChanges) {
   SoundStereo = false;  // the header says stereo
   Play({}, 1);
   EXPECT_FALSE(WavDumping);
-  EXPECT_EQ(SoundLastMessage, "WAV dump stopped");
+  EXPECT_EQ(SoundLastMessage, "WAV dump stopped (" + Path("Test Game_000.wav") + ")");
   auto b = Read(Path("Test Game_000.wav"));
   EXPECT_EQ(U32(b, 52), 2u * 735 * 4);
 }

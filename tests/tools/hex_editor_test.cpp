@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/memory.h"
 #include "core/system.h"
@@ -12,6 +13,9 @@
 #include "game.h"
 #include "tools/address_map.h"
 #include "tools/hex_editor.h"
+#include "host/file_dialog.h"
+#include "host/osd.h"
+#include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -211,6 +215,40 @@ TEST_F(HexEditor, CopiesAndPastesThroughText) {
   EXPECT_EQ(RamReadValue(0xFFFFFF, 1), 2u);  // overwrites the last byte
   HexEditorInstance none;
   EXPECT_EQ(none.CopyNumbers(), "");
+}
+
+// "Dump to file" starts in the dump folder and says where the file went.
+TEST_F(HexEditor, DumpToFileStartsInTheDumpFolderAndNamesTheFile) {
+  static FileDialogRequest asked;
+  static std::string answer;
+  const std::string keepPath = DumpPath;
+  DumpPath = (tools_test::TempDir() / "dumps").string() + "/";
+  std::filesystem::create_directories(DumpPath);
+  FileDialogHost = [](FileDialogKind, std::string& name, FileDialogRequest& r) {
+    asked = r;
+    name = answer;
+    return !answer.empty();
+  };
+  editor_->SetRegion(4);
+  struct {
+    std::string answer;
+    bool written;
+    std::string message;
+  } cases[] = {
+      {DumpPath + "CRAM Dump.bin", true, "CRAM dumped (" + DumpPath + "CRAM Dump.bin)"},
+      {DumpPath + "no/such/dir.bin", false, "The dump could not be written (" + DumpPath + "no/such/dir.bin)"},
+      {"", false, ""},  // cancelled
+  };
+  for (const auto& c : cases) {
+    answer = c.answer;
+    OsdMessage = OsdMessageRecord{};
+    EXPECT_EQ(editor_->DumpCommand(), c.written) << c.answer;
+    EXPECT_EQ(asked.InitialFolder, DumpPath);
+    EXPECT_EQ(OsdCurrentMessage(), c.message);
+  }
+  EXPECT_EQ(tools_test::ReadText(DumpPath + "CRAM Dump.bin").size(), 512u);
+  FileDialogHost = nullptr;
+  DumpPath = keepPath;
 }
 
 TEST_F(HexEditor, DumpsTheRegionInConsoleOrder) {

@@ -85,7 +85,6 @@ TEST_F(VdpCompose, BorderColumnFollowsTheFrameWidth) {
   EXPECT_NE(FrameBuffer32[10 * 336 + 327], 0u);
   EXPECT_NE(FrameBuffer32[10 * 336 + 264], 0u);
   uint32_t* copy = const_cast<uint32_t*>(VdpFrameStartSet4Copy());
-  if (copy == nullptr) GTEST_SKIP() << "the frame-start copy of register 12 is not linked yet";
   // Otherwise the copy taken at the frame start.
   SystemFlags.RenderPending = 0;
   *copy = 0x00;

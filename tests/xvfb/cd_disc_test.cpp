@@ -25,8 +25,8 @@ namespace {
 
 constexpr const char* kTitle = "Kivo Quenrath mod - SegaCD : KIVO CD BOOT TEST";
 constexpr const char* kBiosBox =
-    "message box \"Warning\" text: Your BIOS files aren't correctly configured, do it with 'Option -> "
-    "Directories/Files...' menu.";
+    "message box \"Warning\" text: Your BIOS files aren't correctly configured, do it with the 'Options -> "
+    "Bios/Misc Files...' menu.";
 
 // What the disc's programs leave when they end: the initial program's tags
 // in work RAM, the sub program's in program RAM (console 0x020000 on).

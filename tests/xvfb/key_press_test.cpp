@@ -35,16 +35,6 @@ std::string Run(const std::string& command) { return kivo_test::CommandOutput(co
 // The games of the data folder.
 std::vector<fs::path> Games() { return kivo_test::DataFiles("roms", {".bin", ".smd", ".gen"}); }
 
-// Lag frames of the first frames of a game, by the headless runner.
-long LagFrames(const fs::path& rom, int frames) {
-  std::string out = Run(Quote(KIVO_HEADLESS) + " " + Quote(rom.string()) + " --frames " + std::to_string(frames) +
-                        " 2>/dev/null");
-  auto at = out.find(" lag frames");
-  if (at == std::string::npos) return -1;
-  auto start = out.rfind(' ', at - 1);
-  return std::strtol(out.c_str() + start + 1, nullptr, 10);
-}
-
 // A small cartridge that reads pad 1 with TH low on every pass of its loop
 // and paints the backdrop red until Start is seen; then it paints it blue and
 // stops reading the pad (every later frame is a lag frame).
@@ -198,20 +188,11 @@ TEST(InputXvfb, AKeyPressedInTheDisplayReachesTheControllerPortOfARunningGame) {
 
 TEST(InputXvfb, StartChangesTheGamesPicture) {
   if (std::string why = WhyCannotRun(); !why.empty()) GTEST_SKIP() << why;
-  KIVO_REQUIRE_DATA("roms");
-  // A game that reads its controllers within its first five seconds.
-  fs::path game;
-  for (const fs::path& g : Games()) {
-    long lag = LagFrames(g, 300);
-    if (lag >= 0 && lag < 300) {
-      game = g;
-      break;
-    }
-  }
-  // Every game of the folder reads its pads early; when none does, the pads
-  // never reach the games (every frame counted as a lag frame).
-  ASSERT_FALSE(game.empty()) << "no game of the roms folder reads its controllers in its first 300 frames "
-                                "(every frame is a lag frame), so Start cannot change any picture";
+  // A game known to answer Start on its first screen: Cave Story leaves its
+  // title for the menu. (The project's pad test cartridge shows the same on
+  // any data folder: StartPressedInTheDisplayChangesTheCartridgesPicture.)
+  const fs::path game = kivo_test::DataDir() / "roms" / "cavestory.bin";
+  if (!fs::exists(game)) GTEST_SKIP() << "no " << game << " (set KIVO_DATA)";
   const int frames = 480;
   GameRun still = RunGame(game, frames, false, "still");
   GameRun stillAgain = RunGame(game, frames, false, "still_again");

@@ -76,7 +76,7 @@ class ProgramUnderXvfb : public ::testing::Test {
 };
 
 TEST_F(ProgramUnderXvfb, TheMenuBarWithTheFileMenuOpen) {
-  std::ofstream(dir_ / "Kivo.cfg") << "[General]\r\nRom 1=/nowhere/Sonic & Knuckles.bin\r\n";
+  std::ofstream(dir_ / "Kivo.cfg") << "[General]\r\nRom 1=/nowhere/Quill & Ember.bin\r\n";
   fs::path shot = fs::path(KIVO_SHOTS_DIR) / "menu-file.png";
   fs::remove(shot);
   std::string out = RunProgram(dir_, {"KIVO_TEST_MENU=File", "KIVO_TEST_MENU_CAPTURE=" + shot.string()},
@@ -90,7 +90,7 @@ TEST_F(ProgramUnderXvfb, TheMenuBarWithTheFileMenuOpen) {
   // Test runs leave the folder's configuration file as it was.
   std::ifstream in(dir_ / "Kivo.cfg", std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
-            "[General]\r\nRom 1=/nowhere/Sonic & Knuckles.bin\r\n");
+            "[General]\r\nRom 1=/nowhere/Quill & Ember.bin\r\n");
 }
 
 TEST_F(ProgramUnderXvfb, AGameOpenedThroughTheOpenRomDialog) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using kivo_test::OnPath;
@@ -29,6 +30,12 @@ std::string WhyProgramCannotRun() {
   if (std::string(KIVO_PROGRAM).empty()) return "the program is not built (no SDL2/ImGui)";
   if (!OnPath("xvfb-run") || !OnPath("Xvfb")) return "xvfb-run/Xvfb not installed";
   return "";
+}
+
+std::string WhyClicksCannotRun() {
+  std::string why = WhyProgramCannotRun();
+  if (why.empty() && !OnPath("xdotool")) why = "xdotool is not installed";
+  return why;
 }
 
 namespace {
@@ -69,14 +76,19 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
   return Parse(std::move(run));
 }
 
-ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions) {
+std::string ActionsFolder() { return std::filesystem::path(TempPath("actions.sh")).parent_path().string(); }
+
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions,
+                                 const std::vector<std::string>& env) {
   const std::string script = TempPath("actions.sh");
   {
     std::FILE* f = std::fopen(script.c_str(), "w");
     if (!f) return {};
     // The program runs in the temporary folder (its SRAM and other game
     // files land there), with the files of its arguments made absolute.
-    std::string line = Quote(std::filesystem::absolute(KIVO_PROGRAM).string());
+    std::string line = "env";
+    for (const auto& e : env) line += " " + Quote(e);
+    line += " " + Quote(std::filesystem::absolute(KIVO_PROGRAM).string());
     for (const auto& a : args) {
       std::error_code ec;
       line += " " + Quote(!a.empty() && a[0] != '-' && std::filesystem::exists(a, ec)
@@ -93,6 +105,31 @@ ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std
   ProgramRun run;
   run.output = kivo_test::CommandOutput("xvfb-run -a -s '-screen 0 1600x1200x24' sh " + Quote(script), &run.exitCode);
   return Parse(std::move(run));
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string WaitForMark(const std::string& marks, const std::string& name) {
+  return "i=0; while [ $i -lt 200 ] && ! awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
+         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+std::string WaitUntilUnmarked(const std::string& marks, const std::string& name) {
+  return "i=0; while [ $i -lt 200 ] && awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
+         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+std::string HoverMark(const std::string& marks, const std::string& name) {
+  return WaitForMark(marks, name) + "set -- $(awk -v n=" + Quote(name) + " '$1==n{print $2, $3}' " + Quote(marks) +
+         ")\nxdotool windowfocus --sync \"$wid\"\n"
+         "xdotool mousemove --window \"$wid\" \"$1\" \"$2\"\nsleep 0.3\n";
+}
+
+std::string ClickMark(const std::string& marks, const std::string& name) {
+  return HoverMark(marks, name) + "xdotool click 1\nsleep 0.5\n";
 }
 
 uint32_t Image::At(int x, int y) const {

@@ -15,11 +15,25 @@ struct ProgramRun {
 };
 
 // Runs the program under xvfb-run next to a shell script of actions (for
-// xdotool); $wid is the program's window and $pid its process.
-ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions);
+// xdotool); $wid is the program's window and $pid its process. env is a list
+// of NAME=value for the program.
+ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std::string& actions,
+                                 const std::vector<std::string>& env = {});
+// The folder RunProgramWithActions runs the program in.
+std::string ActionsFolder();
+// Action lines for the controls the program marks (KIVO_TEST_UI_MARKS names
+// the marks file): wait (up to 20 s) until the file names the control, then
+// click its centre, or move the pointer there without clicking; or wait
+// until the file no longer names it.
+std::string ClickMark(const std::string& marks, const std::string& name);
+std::string HoverMark(const std::string& marks, const std::string& name);
+std::string WaitForMark(const std::string& marks, const std::string& name);
+std::string WaitUntilUnmarked(const std::string& marks, const std::string& name);
 
 // Empty when the program can be run here, else why not (for GTEST_SKIP).
 std::string WhyProgramCannotRun();
+// The same, with xdotool to press keys and click for the test.
+std::string WhyClicksCannotRun();
 // Skips the test when the program cannot run here (WhyProgramCannotRun).
 #define REQUIRE_PROGRAM()                    \
   do {                                       \
@@ -37,6 +51,9 @@ struct Image {
   uint32_t At(int x, int y) const;  // 0xRRGGBB
   bool Load(const std::string& path);
 };
+
+// A file's bytes (empty when it cannot be read).
+std::string ReadFileText(const std::string& path);
 
 // A fresh file name in the test's temporary folder.
 std::string TempPath(const std::string& name);

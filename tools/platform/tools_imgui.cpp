@@ -21,6 +21,7 @@
 #include "host/file_dialog.h"
 #include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
+#include "host/platform/tool_window_imgui.h"
 #include "host/sound_output.h"
 #include "debug/debugger.h"
 #include "tools/hex_editor.h"
@@ -87,13 +88,15 @@ void DrawRamSearch() {
   const std::string title = RamSearchTitleText(RamSearchShownCount, RamSearchShownRegions,
                                                RamSearchShownProgress > 0 ? RamSearchShownProgress : 0) +
                             "###RamSearch";
-  ImGui::SetNextWindowSize(ImVec2(600, 440), ImGuiCond_FirstUseEver);
+  PlaceToolWindow("RamSearch", 600, 440);
   if (RamSearchRaise) {
     ImGui::SetNextWindowFocus();
     RamSearchRaise = false;
   }
   bool open = true;
-  if (!ImGui::Begin(title.c_str(), &open)) {
+  const bool visible = ImGui::Begin(title.c_str(), &open);
+  ToolWindowShown("RamSearch");
+  if (!visible) {
     ImGui::End();
     if (!open) CloseRamSearchWindow();
     return;
@@ -364,14 +367,16 @@ void DrawWatchEdit() {
 }
 
 void DrawRamWatch() {
-  ImGui::SetNextWindowSize(ImVec2(440, 480), ImGuiCond_FirstUseEver);
+  PlaceToolWindow("RamWatch", 440, 480);
   if (RamWatchSaveWindowPos) ImGui::SetNextWindowPos(ImVec2(static_cast<float>(RamWatchX), static_cast<float>(RamWatchY)), ImGuiCond_Appearing);
   if (RamWatchRaise) {
     ImGui::SetNextWindowFocus();
     RamWatchRaise = false;
   }
   bool open = true;
-  if (!ImGui::Begin(" RAM Watch###RamWatch", &open, ImGuiWindowFlags_MenuBar)) {
+  const bool visible = ImGui::Begin(" RAM Watch###RamWatch", &open, ImGuiWindowFlags_MenuBar);
+  ToolWindowShown("RamWatch");
+  if (!visible) {
     ImGui::End();
     if (!open) CloseRamWatchWindow();
     return;
@@ -506,7 +511,7 @@ bool AskName(std::string& name) {
   static char buf[80];
   buf[0] = 0;
   int result = 0;
-  p->UiDrawers.push_back([&] {
+  p->Modals.push_back([&] {
     ImGui::OpenPopup("Input Prompt");
     if (ImGui::BeginPopupModal("Input Prompt", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
       ImGui::TextUnformatted("Enter a name for this RAM address.");
@@ -515,6 +520,7 @@ bool AskName(std::string& name) {
       if (ImGui::Button("OK", ImVec2(80, 0)) || enter) result = 1;
       ImGui::SameLine();
       if (ImGui::Button("Cancel", ImVec2(80, 0))) result = -1;
+      p->DrawInnerModals();
       ImGui::EndPopup();
     }
   });
@@ -522,13 +528,13 @@ bool AskName(std::string& name) {
   while (result == 0 && !quit) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-      ImGui_ImplSDL2_ProcessEvent(&e);
+      p->ModalEvent(e);
       if (e.type == SDL_QUIT) quit = true;
     }
     p->RenderUiFrame();
     SDL_Delay(10);
   }
-  p->UiDrawers.pop_back();
+  p->Modals.pop_back();
   --ModalDialogDepth;
   if (quit) {
     SDL_Event q{};
@@ -543,13 +549,15 @@ bool AskName(std::string& name) {
 std::string g_patchCode, g_patchName;
 
 void DrawPatchDialog() {
-  ImGui::SetNextWindowSize(ImVec2(520, 420), ImGuiCond_FirstUseEver);
+  PlaceToolWindow("Patch", 520, 420);
   if (PatchDialogRaise) {
     ImGui::SetNextWindowFocus();
     PatchDialogRaise = false;
   }
   bool open = true;
-  if (!ImGui::Begin("Game Genie / Patch###Patch", &open)) {
+  const bool visible = ImGui::Begin("Game Genie / Patch###Patch", &open);
+  ToolWindowShown("Patch");
+  if (!visible) {
     ImGui::End();
     if (!open) PatchDialogCancel();
     return;
@@ -557,7 +565,7 @@ void DrawPatchDialog() {
   GroupTitle("Informations about GG/Patch codes");
   ImGui::TextUnformatted("Both Game Genie code and Patch code are supported.");
   ImGui::TextUnformatted("Highlight a code to activate it.");
-  ImGui::TextUnformatted("yntax for Game Genie code :  XXXX-XXXX");
+  ImGui::TextUnformatted("Syntax for Game Genie code :  XXXX-XXXX");
   ImGui::TextUnformatted("Syntax for Patch code :  XXXXXX:YYYY    (address:data)");
   auto upper = [](std::string& t) {
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -718,12 +726,7 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
       }
       if (ImGui::MenuItem("Dump to file")) Later([e] {
           if (std::find(HexEditors.begin(), HexEditors.end(), e) == HexEditors.end()) return;
-          std::string name = e->DumpName();
-          FileDialogRequest r;
-          r.Title = "Save Full Dump As...";
-          r.Filter = {{"All Files", "*.*"}};
-          r.InitialFolder = ".";
-          if (SaveFileDialog(name, r)) e->Dump(name);
+          e->DumpCommand();
         });
       ImGui::EndMenu();
     }

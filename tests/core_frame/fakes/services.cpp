@@ -55,7 +55,7 @@ void BramSave() { Log("bram save"); }
 int MovieStatus;
 void LuaRestartPendingScripts() { Log("lua restart"); }
 void LuaStopAllScripts() { Log("lua stop"); }
-void LuaCallRegistered(int kind) { Log("lua call " + std::to_string(kind)); }
+void LuaCallRegistered(LuaCallKind kind) { Log("lua call " + std::to_string(kind)); }
 void PatchApplyFrame() { Log("patch apply"); }
 void PatchFilterRamWrite(uint32_t address, int size) {
   Log("patch filter " + fake::Hex(address) + " " + std::to_string(size));

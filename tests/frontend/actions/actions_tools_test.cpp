@@ -3,11 +3,13 @@
 // on disk, a flag flipped) and says on screen what happened or why not.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "core/memory.h"
 #include "host/file_dialog.h"
 #include "host/menu.h"
 #include "debug/hooks.h"
+#include "host/capture.h"
 #include "host/pacing.h"
 #include "sound/gym.h"
 #include "tests/frontend/actions/actions_fixture.h"
@@ -34,11 +36,11 @@ std::vector<fs::path> FilesWithExtension(const fs::path& dir, const std::string&
 TEST_F(ActionsToolsTest, WavDumpOfARunningGameWritesAWavFile) {
   REQUIRE_GAME(*this);
   DumpPath = folder.string() + "/";
-  EXPECT_EQ(Run(ID_WAV_DUMP), "Starting to dump WAV sound");
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("Starting to dump WAV sound (" + DumpPath, 0), 0u);
   EXPECT_TRUE(WavDumping);
   EXPECT_EQ(MainMenu.Root.Find(ID_WAV_DUMP)->Label(), "Stop WAV Dump");
   for (int i = 0; i < 120; ++i) RunOneUpdate();
-  EXPECT_EQ(Run(ID_WAV_DUMP), "WAV dump stopped");
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("WAV dump stopped (" + DumpPath, 0), 0u);
   EXPECT_FALSE(WavDumping);
   EXPECT_EQ(MainMenu.Root.Find(ID_WAV_DUMP)->Label(), "Start WAV Dump");
   auto files = FilesWithExtension(folder, ".wav");
@@ -54,19 +56,115 @@ TEST_F(ActionsToolsTest, WavDumpOfARunningGameWritesAWavFile) {
   EXPECT_EQ(std::string(head, 4), "RIFF");
 }
 
+// A little-endian number of the bytes at p.
+uint32_t Le(const std::string& s, size_t p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[p + static_cast<size_t>(i)]);
+  return v;
+}
+
+// Reads a RIFF WAVE file as a player would: the RIFF size, a PCM "fmt "
+// chunk and the "data" chunk, each within the file. The data's bytes, or
+// why the file cannot be played.
+std::string WavData(const fs::path& file, int& channels, uint32_t& rate, std::string& why) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (s.size() < 12 || s.compare(0, 4, "RIFF") != 0 || s.compare(8, 4, "WAVE") != 0) return why = "no RIFF WAVE", "";
+  if (Le(s, 4, 4) != s.size() - 8) return why = "RIFF size " + std::to_string(Le(s, 4, 4)), "";
+  bool format = false;
+  for (size_t at = 12; at + 8 <= s.size();) {
+    const std::string id = s.substr(at, 4);
+    const uint32_t size = Le(s, at + 4, 4);
+    if (size > s.size() - at - 8) return why = id + " chunk runs past the end", "";
+    if (id == "fmt ") {
+      if (size < 16 || Le(s, at + 8, 2) != 1 || Le(s, at + 22, 2) != 16) return why = "not 16-bit PCM", "";
+      channels = static_cast<int>(Le(s, at + 10, 2));
+      rate = Le(s, at + 12, 4);
+      if (Le(s, at + 20, 2) != 2u * static_cast<uint32_t>(channels) || Le(s, at + 16, 4) != rate * 2 * channels)
+        return why = "inconsistent block size or byte rate", "";
+      format = true;
+    } else if (id == "data") {
+      if (!format) return why = "data before fmt", "";
+      return s.substr(at + 8, size);
+    }
+    at += 8 + size + (size & 1);
+  }
+  return why = "no data chunk", "";
+}
+
+// The chips run with the game whether a sound device plays or not: the dump
+// takes their frames either way.
+TEST_F(ActionsToolsTest, WavDumpWithoutASoundDeviceWritesAPlayableFile) {
+  REQUIRE_GAME(*this);
+  SoundEnd();
+  ASSERT_FALSE(SoundOutput.Initialised);
+  DumpPath = folder.string() + "/";
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("Starting to dump WAV sound (", 0), 0u);
+  for (int i = 0; i < 60; ++i) RunOneUpdate();
+  EXPECT_EQ(Run(ID_WAV_DUMP).rfind("WAV dump stopped (", 0), 0u);
+  auto files = FilesWithExtension(folder, ".wav");
+  ASSERT_EQ(files.size(), 1u);
+  int channels = 0;
+  uint32_t rate = 0;
+  std::string why;
+  const std::string data = WavData(files[0], channels, rate, why);
+  ASSERT_TRUE(why.empty()) << why;
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(rate, 44100u);
+  // 60 frames of 735 stereo samples (give or take the frame of the command).
+  EXPECT_GE(data.size(), 60u * 735u * 4u);
+  EXPECT_LE(data.size(), 62u * 735u * 4u);
+  EXPECT_EQ(data.size() % 4, 0u);
+}
+
 TEST_F(ActionsToolsTest, GymDumpOfARunningGameWritesRegisterRecords) {
   REQUIRE_GAME(*this);
   DumpGymPath = folder.string() + "/";
-  EXPECT_EQ(Run(ID_GYM_DUMP), "Starting to dump GYM sound");
+  EXPECT_EQ(Run(ID_GYM_DUMP).rfind("Starting to dump GYM sound (" + DumpGymPath, 0), 0u);
   EXPECT_EQ(MainMenu.Root.Find(ID_GYM_DUMP)->Label(), "Stop GYM Dump");
   for (int i = 0; i < 120; ++i) RunOneUpdate();
-  EXPECT_EQ(Run(ID_GYM_DUMP), "GYM dump stopped");
+  EXPECT_EQ(Run(ID_GYM_DUMP).rfind("GYM dump stopped (" + DumpGymPath, 0), 0u);
   auto files = FilesWithExtension(folder, ".gym");
   ASSERT_EQ(files.size(), 1u);
   auto size = fs::file_size(files[0]);
   std::printf("GYM dump of 120 frames: %llu bytes\n", static_cast<unsigned long long>(size));
   // The register snapshot, then at least one end-of-frame byte per frame.
   EXPECT_GE(size, static_cast<uintmax_t>(kGymSnapshotBytes) + 120u);
+}
+
+// Each kind of output file goes to the folder Options -> Directories set for
+// it, given relative to the program's folder as a user may type it, and the
+// message names the file where it went.
+TEST_F(ActionsToolsTest, OutputFilesGoToTheirFoldersAndTheMessagesSayWhere) {
+  REQUIRE_GAME(*this);
+  struct Kind {
+    const char* what;
+    std::string* folderSetting;
+    std::vector<int> commands;  // with frames run between them
+    const char* extension;
+    const char* message;  // the start of the message that names the file
+  } kinds[] = {
+      {"WAV dump", &DumpPath, {ID_WAV_DUMP, ID_WAV_DUMP}, ".wav", "WAV dump stopped ("},
+      {"GYM dump", &DumpGymPath, {ID_GYM_DUMP, ID_GYM_DUMP}, ".gym", "GYM dump stopped ("},
+      {"screen shot", &ScreenShotPath, {ID_SCREEN_SHOT}, ScreenshotUsePng ? ".png" : ".bmp", "Screen shot 0 saved ("},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    const std::string sub = std::string("out-") + (k.extension + 1) + "/";
+    fs::create_directories(folder / sub);
+    const std::string saved = *k.folderSetting;
+    *k.folderSetting = sub;
+    std::string message;
+    for (int id : k.commands) {
+      message = Run(id);
+      for (int i = 0; i < 10; ++i) RunOneUpdate();
+    }
+    *k.folderSetting = saved;
+    const auto files = FilesWithExtension(folder / sub, k.extension);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(FilesWithExtension(folder, k.extension).empty()) << "a file in the program's folder";
+    EXPECT_EQ(message, k.message + files[0].string() + ")");
+  }
 }
 
 TEST_F(ActionsToolsTest, DumpsWithoutAGameSayWhy) {

@@ -42,7 +42,7 @@ TEST(CommandLine, EachOptionForm) {
     const char* v[8];
   } cases[] = {
       {"game.bin", {"", "", "", "", "", "", "", "game.bin"}},
-      {"\"/home/u/my games/sonic 2.bin\"", {"", "", "", "", "", "", "", "/home/u/my games/sonic 2.bin"}},
+      {"\"/home/u/my games/bramble 2.bin\"", {"", "", "", "", "", "", "", "/home/u/my games/bramble 2.bin"}},
       {"\"/home/u/unclosed quote", {"", "", "", "", "", "", "", "\"/home/u/unclosed quote"}},
       {"-rom game.bin -pause -lua run.lua", {"", "game.bin", "", "", "", "1", "run.lua", ""}},
       {"-cfg other.cfg", {"other.cfg", "", "", "", "", "", "", ""}},

@@ -5,6 +5,7 @@
 // gives stays inside its bounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +19,7 @@
 #include "host/ini_file.h"
 #include "host/present.h"
 #include "host/sound_output.h"
+#include "host/tool_places.h"
 #include "tests/host/host_fixture.h"
 
 namespace fs = std::filesystem;
@@ -70,8 +72,10 @@ class ConfigFuzz : public HostTest {
 };
 
 TEST_F(ConfigFuzz, DamagedConfigurationFilesLoadSafely) {
-  // A full file as the program writes it, with every section and key.
+  // A full file as the program writes it, with every section and key (the
+  // tool windows' places too, written once the user has moved them).
   const fs::path cfg = dir / "Kivo.cfg";
+  for (const std::string& name : kToolWindowNames) ToolWindowPlaces[name] = {10, 20, 300, 200};
   ASSERT_EQ(SaveConfig(cfg.string()), 1);
   std::string base;
   {
@@ -97,10 +101,17 @@ TEST_F(ConfigFuzz, DamagedConfigurationFilesLoadSafely) {
       EXPECT_LE(FrameSkip, 8);
       EXPECT_GE(StateSlot, 0);
       EXPECT_LE(StateSlot, 10);
+      for (const auto& [name, place] : ToolWindowPlaces) {
+        EXPECT_GE(place.Width, 1) << name;
+        EXPECT_GE(place.Height, 1) << name;
+        EXPECT_LE(place.Width, 100000) << name;
+        EXPECT_LE(std::abs(place.X), 100000) << name;
+      }
     }
     ++tried;
   }
   std::printf("configuration files tried: %d\n", tried);
+  ToolWindowPlaces.clear();
 }
 
 TEST_F(ConfigFuzz, DamagedLanguageFilesReadSafely) {

@@ -272,7 +272,7 @@ TEST_F(ConfigTest, AHandWrittenFileKeepsWhatTheProgramDoesNotWrite) {
       "Rom path = C:\\Games\\Mega Drive\\\r\n"
       "Save path=D:\\states\\\r\n"
       "my own key = keep me\r\n"
-      "Rom 1=C:\\Games\\Mega Drive\\Sonic & Knuckles.bin\r\n"
+      "Rom 1=C:\\Games\\Mega Drive\\Quill & Ember.bin\r\n"
       "Priority=3\r\n"
       "   Intro Style   =   2   \r\n"
       "\r\n"
@@ -289,7 +289,7 @@ TEST_F(ConfigTest, AHandWrittenFileKeepsWhatTheProgramDoesNotWrite) {
   EXPECT_EQ(RomPath, "C:\\Games\\Mega Drive\\");
   EXPECT_EQ(SavePath, "D:\\states\\");
   EXPECT_EQ(SramPath, "C:\\Games\\Mega Drive\\");  // missing: the "Rom path" value
-  EXPECT_EQ(RecentRoms[0], "C:\\Games\\Mega Drive\\Sonic & Knuckles.bin");
+  EXPECT_EQ(RecentRoms[0], "C:\\Games\\Mega Drive\\Quill & Ember.bin");
   EXPECT_EQ(ThreadPriority, 3);
   EXPECT_EQ(IntroStyle, 2);
   EXPECT_EQ(FreeModeColor, 7);
@@ -303,7 +303,7 @@ TEST_F(ConfigTest, AHandWrittenFileKeepsWhatTheProgramDoesNotWrite) {
   size_t from = 0;
   for (const char* line : {"; my settings\r\n", "[General]\r\n", "Rom path = C:\\Games\\Mega Drive\\\r\n",
                            "Save path=D:\\states\\\r\n", "my own key = keep me\r\n",
-                           "Rom 1=C:\\Games\\Mega Drive\\Sonic & Knuckles.bin\r\n", "Priority=3\r\n",
+                           "Rom 1=C:\\Games\\Mega Drive\\Quill & Ember.bin\r\n", "Priority=3\r\n",
                            "   Intro Style   =   2   \r\n", "[Graphics]\r\n", "Red Max=200\r\n", "Force 555=1\r\n",
                            "Screen Scale Factor=2.00000000\r\n", "Stretch=1\r\n", "[Unknown Section]\r\n",
                            "anything=at all\r\n"}) {

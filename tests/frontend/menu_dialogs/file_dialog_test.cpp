@@ -36,7 +36,7 @@ TEST(Glob, PatternsOfTheFilters) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.bin", "Sonic.BIN", true},          {"*.bin", "sonic.bin.txt", false}, {"*.*", "README", true},
+      {"*.bin", "Pebble.BIN", true},          {"*.bin", "pebble.bin.txt", false}, {"*.*", "README", true},
       {"*.*", "a.b", true},                  {"*[!]*.bin", "Game (U) [!].bin", true},
       {"*[!]*.bin", "Game (U) [a1].bin", false}, {"*[!]*.bin", "Game (U) !.bin", false},
       {"*32x*.bin", "Star 32X.bin", true},   {"*32x*.bin", "Star.bin", false},  {"?.gen", "a.gen", true},
