@@ -28,8 +28,12 @@ class HostileLoad : public ActionsTest {
     CdWarningBox = savedBox;
     ActionsTest::TearDown();
   }
+  // The files go one folder down: the loader's look-ups of files named
+  // after the folder (track files by number) then search this test's folder,
+  // never the shared temporary folder.
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = (folder / name).string();
+    std::filesystem::create_directories(folder / "g");
+    const std::string path = (folder / "g" / name).string();
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
