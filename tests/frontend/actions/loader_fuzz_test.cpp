@@ -12,6 +12,7 @@
 #include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "segacd/segacd.h"
+#include "support/guided_fuzz.h"
 #include "tests/frontend/actions/actions_fixture.h"
 
 namespace {
@@ -181,6 +182,41 @@ TEST_F(HostileLoad, MutatedGameFilesLoadOrAreRefused) {
   // Both ends are reached: damage that is refused, and games that still start.
   EXPECT_GT(refused, 0);
   EXPECT_GT(started, 0);
+}
+
+// Cue sheets grown by coverage (in the clang sanitizer build; a fixed
+// mutation series elsewhere) through the whole load: detection, the sheet's
+// files, the image open. Beside the sheet lie a raw image, an ISO image and
+// a second sheet, so that the sheet's names can reach each kind.
+std::filesystem::path gGuidedFolder;
+std::string LoadOneSheet(const uint8_t* data, size_t size) {
+  const std::string cue = (gGuidedFolder / "t.cue").string();
+  std::ofstream(cue, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                 static_cast<std::streamsize>(size));
+  const int result = LoadAndStartRom(cue);
+  std::string broken;
+  if (result != 1 && result != -1 && result != 0) broken = "the load gave " + std::to_string(result);
+  if (result != 1 && RomLoadError.empty()) broken = "a refused sheet without a reason";
+  if (result != 1 && (SystemFlags.LoadedGame || SystemFlags.CdStarted)) broken = "a refused sheet left a game";
+  CloseRom();
+  return broken;
+}
+
+TEST_F(HostileLoad, GuidedCueSheetsLoadOrAreRefused) {
+  std::string raw(2352 * 20, '\0');
+  raw.replace(16, 14, "SEGADISCSYSTEM");
+  std::string iso(2048 * 20, '\0');
+  iso.replace(0, 14, "SEGADISCSYSTEM");
+  Write("d.bin", raw);
+  Write("d.iso", iso);
+  Write("o.cue", "FILE \"t.cue\" BINARY\n");
+  gGuidedFolder = folder / "g";
+  const std::vector<std::string> seeds = {
+      "FILE \"d.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n",
+      "FILE \"d.iso\" ISO\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n",
+      "FILE \"o.cue\" BINARY\nFILE \"t.cue|d.bin\" BINARY\n",
+  };
+  EXPECT_EQ(kivo_test::GuidedFuzz(seeds, kivo_test::FuzzIsGuided() ? 3000 : 600, 512, LoadOneSheet), "");
 }
 
 }  // namespace
