@@ -1,15 +1,17 @@
 #!/bin/sh
 # Compares the tests labelled "sanitizer" in two builds (the plain build and
-# the sanitizer build): both must list the same ones. Exit 77 (skipped) when
-# the other build does not exist or has no test list yet.
+# the sanitizer build): both must list the same ones (this comparison, a test
+# of the sanitizer build alone, left out). Exit 77 (skipped) when the first
+# build does not exist.
 this=$1
 other=$2
-if [ ! -f "$other/CTestTestfile.cmake" ]; then
-  echo "no build in $other to compare with"
+if [ ! -f "$this/CTestTestfile.cmake" ]; then
+  echo "no build in $this to compare with"
   exit 77
 fi
 list() {
-  ctest --test-dir "$1" -N -L sanitizer 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p' | sort
+  ctest --test-dir "$1" -N -L sanitizer 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p' |
+    grep -v '^SanitizerLabel\.SameTestsInBothBuilds$' | sort
 }
 a=$(mktemp) b=$(mktemp)
 trap 'rm -f "$a" "$b"' EXIT
