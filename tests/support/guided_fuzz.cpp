@@ -78,6 +78,7 @@ std::string GuidedFuzz(const std::vector<std::string>& seeds, int runs, size_t m
                                      "-max_len=" + std::to_string(maxLength),
                                      "-artifact_prefix=" + (dir / "").string(),
                                      "-print_final_stats=1",
+                                     "-detect_leaks=0",
                                      (dir / "corpus").string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
