@@ -18,6 +18,7 @@ namespace kivo_test {
 
 namespace {
 
+#if !defined(KIVO_LIBFUZZER)
 // The same mutations as the plain fuzz tests: insert, erase, replace bytes.
 std::string Mutate(std::string s, std::mt19937& rng, size_t maxLength) {
   const int edits = 1 + static_cast<int>(rng() % 8);
@@ -32,6 +33,7 @@ std::string Mutate(std::string s, std::mt19937& rng, size_t maxLength) {
   if (s.size() > maxLength) s.resize(maxLength);
   return s;
 }
+#endif
 
 #if defined(KIVO_LIBFUZZER)
 FuzzOne gOne = nullptr;
