@@ -350,11 +350,16 @@ void SpliceFinish() {
     bytes.resize(kMovieHeaderSize + 3 * keep);
     bytes.resize(std::fread(bytes.data(), 1, bytes.size(), Movie.File));
     bytes.insert(bytes.end(), tail.begin(), tail.end());
-    if (WriteFileAtomically(Movie.Path, bytes.data(), bytes.size())) {
-      std::fclose(Movie.File);
-      Movie.File = std::fopen(Movie.Path.c_str(), "r+b");
-      if (!Movie.File) Movie.File = std::fopen(Movie.Path.c_str(), "rb");
+    std::string why;
+    if (!WriteFileAtomically(Movie.Path, bytes.data(), bytes.size(), &why)) {
+      // Nothing is lost: the movie file stays, and so do the splice and its
+      // temporary file of the tail, to be finished again.
+      ShowMessage("Movie not spliced: cannot write " + Movie.Path + ": " + why, 4000);
+      return;
     }
+    std::fclose(Movie.File);
+    Movie.File = std::fopen(Movie.Path.c_str(), "r+b");
+    if (!Movie.File) Movie.File = std::fopen(Movie.Path.c_str(), "rb");
     ShowMessage(Movie.Status == kMovieRecording ? "Movie successfully spliced. Resuming playback from now."
                                                 : "Movie successfully spliced.");
     Movie.Status = kMoviePlaying;
