@@ -328,13 +328,16 @@ bool HexEditorInstance::GoTo(const std::string& input) {
 
 std::string HexEditorInstance::DumpName() const { return Format("%s Dump.bin", Region().Name); }
 
-bool HexEditorInstance::Dump(const std::string& path) const {
+bool HexEditorInstance::Dump(const std::string& path, std::string* why) const {
   const MemoryRegion r = Region();
-  if (!r.Active || !r.Host) return false;
+  if (!r.Active || !r.Host) {
+    if (why) *why = "the memory is not present in the running machine";
+    return false;
+  }
   std::string data;
   data.reserve(r.Size);
   for (uint32_t i = 0; i < r.Size; ++i) data += static_cast<char>(ReadByte(i));
-  return WriteFileReplacing(path, data);
+  return WriteFileReplacing(path, data, why);
 }
 
 uint32_t HexEditorInstance::ScrollRange() const { return (Region().Size + 15) / 16; }

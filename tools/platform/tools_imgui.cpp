@@ -723,7 +723,9 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
           r.Title = "Save Full Dump As...";
           r.Filter = {{"All Files", "*.*"}};
           r.InitialFolder = ".";
-          if (SaveFileDialog(name, r)) e->Dump(name);
+          std::string why;
+          if (SaveFileDialog(name, r) && !e->Dump(name, &why))
+            HostMessageBox("Error writing file.\n" + name + ": " + why, "ERROR", kMbOk | kMbIconError);
         });
       ImGui::EndMenu();
     }
