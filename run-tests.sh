@@ -1,7 +1,9 @@
 #!/bin/sh
 # Fresh machine: install what Kivo needs, build it and run the whole test suite,
 # then the tests of outside files (labelled "sanitizer") once more, built with
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# clang, AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ (where
+# the guided ones follow libFuzzer's coverage, and a test checks that both
+# builds label the same tests).
 set -e
 cd "$(dirname "$0")"
 scripts/install-deps.sh

@@ -26,7 +26,7 @@ void StartLine(uint32_t line) {
 // A line outside the V interrupt: the H-blank part, then the rest.
 void RunLineCpus() {
   Vdp.Status |= 0x4;
-  M68kRun(static_cast<uint32_t>(LineTiming.Target68k - 404));
+  M68kRun(CycleTarget(LineTiming.Target68k - 404));
   Vdp.Status &= ~0x4u;
 }
 
@@ -69,7 +69,7 @@ int RunGenesisFrame(int noRender) {
       VdpRenderFrameLine(ColorDepth32 != 0);
     else
       VdpRenderLineUnseen();
-    M68kRun(static_cast<uint32_t>(LineTiming.Target68k));
+    M68kRun(CycleTarget(LineTiming.Target68k));
     RunZ80To(LineTiming.TargetZ80);
   }
 
@@ -85,19 +85,19 @@ int RunGenesisFrame(int noRender) {
     VdpUpdateIrq();
   }
   Vdp.Status |= 0xC;
-  M68kRun(static_cast<uint32_t>(LineTiming.Target68k - 360));
+  M68kRun(CycleTarget(LineTiming.Target68k - 360));
   RunZ80To(LineTiming.TargetZ80 - 168);
   Vdp.Int_Pending |= 0x8;
   Vdp.Status = (Vdp.Status & 0xFF7B) | 0x80;
   VdpUpdateIrq();
   Z80Irq(&MainZ80, 0xFF);
-  M68kRun(static_cast<uint32_t>(LineTiming.Target68k));
+  M68kRun(CycleTarget(LineTiming.Target68k));
   RunZ80To(LineTiming.TargetZ80);
 
   for (uint32_t line = visible + 1; line < total; ++line) {
     StartLine(line);
     RunLineCpus();
-    M68kRun(static_cast<uint32_t>(LineTiming.Target68k));
+    M68kRun(CycleTarget(LineTiming.Target68k));
     RunZ80To(LineTiming.TargetZ80);
   }
   Vdp.Line_Num = total;
@@ -109,9 +109,9 @@ int RunGenesisFrame(int noRender) {
 
 void RunZ80To(int32_t target) {
   if (SystemFlags.Z80State == 3)
-    Z80Exec(&MainZ80, static_cast<uint32_t>(target));
+    Z80Exec(&MainZ80, CycleTarget(target));
   else
-    Z80SetOdometer(&MainZ80, static_cast<uint32_t>(target));
+    Z80SetOdometer(&MainZ80, CycleTarget(target));
 }
 
 void FrameEndOutputs(int noRender) {

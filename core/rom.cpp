@@ -99,13 +99,22 @@ void SetRomName(std::string name) {
 }  // namespace
 
 int DetectRomType(const std::string& path) {
-  // The whole path counts (a longer one is never cut to another file's name).
-  std::string copy = path.substr(0, path.find('|'));
+  // A cue sheet counts as the type of its data file. That file is a disc
+  // image, never another cue sheet: it is typed as a file of its own, so
+  // that a sheet naming itself (or a chain of sheets) cannot lead back here.
+  const std::string copy = path.substr(0, path.find('|'));
   if (copy.size() > 3 && EndsWithNoCase(copy, "CUE")) {
     std::string data;
     CueFindDataFile(data, copy);
-    if (!data.empty() && !EndsWithNoCase(data, "CUE")) return DetectRomType(data);
+    if (!data.empty() && data.find('|') == std::string::npos && !EndsWithNoCase(data, "CUE"))
+      return DetectFileType(data);
   }
+  return DetectFileType(path);
+}
+
+int DetectFileType(const std::string& path) {
+  // The whole path counts (a longer one is never cut to another file's name).
+  const std::string copy = path.substr(0, path.find('|'));
   if (!copy.empty()) {
     if (Shell.ArchiveFormatIndex(copy) >= 0) return TypeFromName(path);
   }

@@ -49,7 +49,12 @@ extern std::string RomLoadWarning;
 // The member extensions that the ROM chooser skips.
 extern const char* const kRomSkipList[24];
 
+// The type of a game file; a cue sheet counts as the type of the data file
+// it names.
 int DetectRomType(const std::string& path);
+// The type of the file itself: a cue sheet is not followed (a disc image
+// named by a sheet is typed with this).
+int DetectFileType(const std::string& path);
 // Reads a plain file into RomBuffer (file byte order); the header record, or
 // null when nothing was loaded.
 RomInfo* LoadRomFile(const std::string& path, int interleaved);

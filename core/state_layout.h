@@ -79,3 +79,9 @@ void ControllerStateFields(StateIo& io); // core/controller_save.cpp
 // The system core: Z80 bus and bank, Z80 RAM, work RAM, SRAM and its state,
 // the system words and the line timing (core/system_save.cpp).
 void SystemStateFields(StateIo& io);
+// Why a state's line timing (the 68000's and the Z80's cycles per line) is
+// not one this machine runs, or null when it is: a line of any other length
+// is refused at import, since the frame is built on these two alone.
+const char* LineTimingProblem(int32_t cyclesPerLine68k, int32_t cyclesPerLineZ80);
+// The same for a Genesis part image (null when it is too short to hold them).
+const char* SystemStateProblem(const uint8_t* image, size_t size);

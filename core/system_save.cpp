@@ -20,7 +20,26 @@ namespace {
 // the frame's cycle targets inside 32 bits.
 constexpr int32_t kMaxCyclesPerLine = 4096;
 
+int32_t Le32At(const uint8_t* p) {
+  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+}
+
 }  // namespace
+
+const char* LineTimingProblem(int32_t cyclesPerLine68k, int32_t cyclesPerLineZ80) {
+  // NTSC and PAL lines: 488 and 487 cycles of the 68000, 228 and 227 of the Z80.
+  if (cyclesPerLine68k != 488 && cyclesPerLine68k != 487)
+    return "the state's 68000 line length is not one of this machine (487 or 488 cycles)";
+  if (cyclesPerLineZ80 != 228 && cyclesPerLineZ80 != 227)
+    return "the state's Z80 line length is not one of this machine (227 or 228 cycles)";
+  return nullptr;
+}
+
+const char* SystemStateProblem(const uint8_t* image, size_t size) {
+  if (image == nullptr || size < sl::kLineTiming + 12) return nullptr;
+  const uint8_t* t = image + sl::kLineTiming;
+  return LineTimingProblem(Le32At(t), Le32At(t + 8));
+}
 
 void SystemStateFields(StateIo& io) {
   const bool saving = io.Saving();

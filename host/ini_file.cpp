@@ -1,5 +1,7 @@
 #include "host/ini_file.h"
 
+#include "host/file_write.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -123,45 +125,11 @@ void IniFile::InsertLine(size_t at, Line line) {
 }
 
 bool IniFile::Save(const std::string& path, std::string* errorText) const {
-  std::string tmp = path + ".tmp-XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  auto fail = [&](const char* what) {
-    if (errorText) *errorText = std::string(what) + " " + path + ": " + std::strerror(errno);
-    return false;
-  };
-  if (fd < 0) return fail("cannot write");
-  std::string text = ToText();
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(name.data());
-      errno = e;
-      return fail("cannot write");
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int e = errno;
-    ::unlink(name.data());
-    errno = e;
-    return fail("cannot write");
-  }
-  ::chmod(name.data(), 0644);
-  if (std::rename(name.data(), path.c_str()) != 0) {
-    int e = errno;
-    ::unlink(name.data());
-    errno = e;
-    return fail("cannot replace");
-  }
-  return true;
+  const std::string text = ToText();
+  std::string why;
+  if (WriteFileAtomically(path, text.data(), text.size(), &why)) return true;
+  if (errorText) *errorText = "cannot write " + path + ": " + why;
+  return false;
 }
 
 int IniFile::FindSection(const std::string& section) const {

@@ -16,7 +16,6 @@ namespace {
 
 // 32-bit pixels: four byte channels, the top one carried like the others.
 inline uint32_t Half32(uint32_t c) { return (c >> 1) & 0x7F7F7F7Fu; }
-inline uint32_t Quarter32(uint32_t c) { return (c >> 2) & 0x3F3F3F3Fu; }
 inline uint32_t ThreeQuarter32(uint32_t c) {
   uint32_t r = 0;
   for (int s = 0; s < 32; s += 8) r |= (((c >> s & 0xFF) * 3) >> 2) << s;

@@ -7,6 +7,7 @@
 
 #include "core/system.h"
 #include "host/main_loop.h"
+#include "host/osd.h"
 #include "host/present.h"
 #include "host/redraw.h"
 #include "host/run_state.h"
@@ -594,8 +595,12 @@ void LuaCallBeforeExit(int id) {
       LuaEncodeValue(L, -1, data);
       values.push_back({LuaCrc32(name), std::move(data)});
     }
-    LuaWriteSaveChunks(c->PersistedDefaults, LuaPersistFileName(*c, 'd'));
-    LuaWriteSaveChunks(values, LuaPersistFileName(*c, 'e'));
+    const std::pair<const LuaSaveChunkList*, char> files[] = {{&c->PersistedDefaults, 'd'}, {&values, 'e'}};
+    for (const auto& [chunks, letter] : files) {
+      const std::string name = LuaPersistFileName(*c, letter);
+      std::string why;
+      if (!LuaWriteSaveChunks(*chunks, name, &why)) ShowMessage("Script data not saved in " + name + ": " + why, 4000);
+    }
   }
   if (failed) {
     // The exit function's message, with the run's other protected calls

@@ -59,10 +59,13 @@ void LuaCallBeforeSave(int slot, LuaSaveChunkList& chunks);
 // and the values of its chunk (none when the list has no chunk of its key).
 void LuaCallAfterLoad(int slot, const LuaSaveChunkList& chunks);
 // The ".luasav" file of a chunk list: read (an unreadable or missing file
-// gives an empty list; a record cut short ends the list) and written (an
-// empty list deletes the file; written whole or not at all).
-LuaSaveChunkList LuaReadSaveChunks(const std::string& path);
-bool LuaWriteSaveChunks(const LuaSaveChunkList& chunks, const std::string& path);
+// gives an empty list; a record cut short ends the list; a file larger than
+// kMaxScriptDataBytes is not read: an empty list, with why set) and written
+// (an empty list deletes the file; written whole or not at all, false with
+// why set when it could not be).
+constexpr size_t kMaxScriptDataBytes = size_t{16} << 20;
+LuaSaveChunkList LuaReadSaveChunks(const std::string& path, std::string* why = nullptr);
+bool LuaWriteSaveChunks(const LuaSaveChunkList& chunks, const std::string& path, std::string* why = nullptr);
 
 // Installs the script host into the program: the state files' script data,
 // the memory library's write reports, the menu's script entries and the

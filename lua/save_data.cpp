@@ -1,5 +1,6 @@
 // The values that scripts keep with save states and across runs: their byte
 // encoding, chunk lists and the ".luasav" files.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -322,11 +323,23 @@ int LuaDecodeValues(const uint8_t* data, size_t size, int maxCount, lua_State* L
   return n;
 }
 
-LuaSaveChunkList LuaReadSaveChunks(const std::string& path) {
+LuaSaveChunkList LuaReadSaveChunks(const std::string& path, std::string* why) {
   LuaSaveChunkList list;
-  std::ifstream f(path, std::ios::binary);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return list;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  // Read in pieces up to one byte past the bound: a larger file is refused
+  // whole, never read into memory.
+  std::vector<uint8_t> bytes;
+  uint8_t piece[65536];
+  size_t n;
+  while (bytes.size() <= kMaxScriptDataBytes &&
+         (n = std::fread(piece, 1, std::min(sizeof piece, kMaxScriptDataBytes + 1 - bytes.size()), f)) > 0)
+    bytes.insert(bytes.end(), piece, piece + n);
+  std::fclose(f);
+  if (bytes.size() > kMaxScriptDataBytes) {
+    if (why) *why = "the script data file \"" + path + "\" is larger than 16 MB and is not read";
+    return list;
+  }
   size_t at = 0;
   while (bytes.size() - at >= 8) {
     uint32_t key = 0, size = 0;
@@ -341,7 +354,7 @@ LuaSaveChunkList LuaReadSaveChunks(const std::string& path) {
   return list;
 }
 
-bool LuaWriteSaveChunks(const LuaSaveChunkList& chunks, const std::string& path) {
+bool LuaWriteSaveChunks(const LuaSaveChunkList& chunks, const std::string& path, std::string* why) {
   if (path.empty()) return false;
   if (chunks.empty()) {
     std::error_code ec;
@@ -354,7 +367,7 @@ bool LuaWriteSaveChunks(const LuaSaveChunkList& chunks, const std::string& path)
     Put(out, c.Data.size(), 4);
     out.insert(out.end(), c.Data.begin(), c.Data.end());
   }
-  return WriteFileAtomically(path, out.data(), out.size());
+  return WriteFileAtomically(path, out.data(), out.size(), why);
 }
 
 std::string LuaPersistFileName(const LuaScriptContext& c, char letter) {

@@ -23,6 +23,7 @@
 #include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/host_platform.h"
+#include "host/osd.h"
 #include "host/run_state.h"
 #include "host/sound_output.h"
 #include "lua/host.h"
@@ -461,11 +462,15 @@ int ScriptCommand(int id) {
 void SaveScriptData(int slot, const std::string& dataFile) {
   LuaSaveChunkList chunks;
   LuaCallBeforeSave(slot, chunks);
-  LuaWriteSaveChunks(chunks, dataFile);
+  std::string why;
+  if (!LuaWriteSaveChunks(chunks, dataFile, &why)) ShowMessage("Script data not saved in " + dataFile + ": " + why, 4000);
 }
 
 void LoadScriptData(int slot, const std::string& dataFile) {
-  LuaCallAfterLoad(slot, LuaReadSaveChunks(dataFile));
+  std::string why;
+  const LuaSaveChunkList chunks = LuaReadSaveChunks(dataFile, &why);
+  if (!why.empty()) ShowMessage(why, 4000);
+  LuaCallAfterLoad(slot, chunks);
 }
 
 }  // namespace

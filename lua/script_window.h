@@ -12,6 +12,10 @@ constexpr int kMaxScriptWindows = 16;
 // A console holding this much loses its older half before more is added.
 constexpr size_t kScriptConsoleLimit = 250000;
 
+// Shown in every script window: scripts get the whole Lua standard library.
+constexpr const char* kScriptTrustNotice =
+    "A script can do anything you can (read, change and delete your files, run programs): run only scripts you trust.";
+
 struct ScriptFileWatcher;
 
 struct ScriptWindow {

@@ -31,9 +31,9 @@ struct Points {
 };
 
 void Slice(int32_t m68k, int32_t master, int32_t slave, uint32_t pwm) {
-  M68kRun(static_cast<uint32_t>(m68k));
-  Sh2Exec(&MasterSh2, static_cast<uint32_t>(master));
-  Sh2Exec(&SlaveSh2, static_cast<uint32_t>(slave));
+  M68kRun(CycleTarget(m68k));
+  Sh2Exec(&MasterSh2, CycleTarget(master));
+  Sh2Exec(&SlaveSh2, CycleTarget(slave));
   PwmStep(pwm);
 }
 
@@ -181,7 +181,7 @@ int Run32xFrame(int noRender) {
         static_cast<uint8_t>((Vdp32xRegisters.FbControlLow & ~1u) | (Vdp32xRegisters.PendingFs & 1));
     Update32xAccessMaps();
     SlicesTo(p, LineTiming.Target68k - 360);
-    M68kRun(static_cast<uint32_t>(LineTiming.Target68k - 360));
+    M68kRun(CycleTarget(LineTiming.Target68k - 360));
     RunZ80To(LineTiming.TargetZ80 - 168);
     Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~kHblk);
     Vdp.Int_Pending |= 0x8;

@@ -20,8 +20,9 @@ constexpr size_t kPalette = 534400;
 constexpr size_t kSrTable = 534912;
 constexpr size_t kPwmWords = 539008;
 constexpr size_t kRomHead = 539104;
-constexpr size_t kMasterBoot = 540128;
-constexpr size_t kSlaveBoot = 542176;
+// The boot ROM images of the two SH2s (the layout's last places).
+[[maybe_unused]] constexpr size_t kMasterBoot = 540128;
+[[maybe_unused]] constexpr size_t kSlaveBoot = 542176;
 constexpr size_t kPartEnd = 543200;
 
 void Sh2Fields(StateIo& io, Sh2Context& c, size_t base) {

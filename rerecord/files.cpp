@@ -80,30 +80,6 @@ constexpr uint64_t kMaxTrailerFrames = 1u << 20;
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const uint8_t* p = static_cast<const uint8_t*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
-}
-
 // ---- States -----------------------------------------------------------------
 
 std::string StateFileName() {
@@ -148,7 +124,12 @@ int StateSaveFile(const std::string& name) {
   // A script's quiet save shows nothing.
   const bool quiet = StateQuietOnce != 0;
   StateQuietOnce = 0;
-  if (!WriteFileAtomically(name, file.data(), file.size())) return 0;
+  // A failed write says so even for a quiet save: the old file stays.
+  std::string why;
+  if (!WriteFileAtomically(name, file.data(), file.size(), &why)) {
+    ShowMessage("STATE " + StateLabel(slot, name) + " NOT SAVED in " + name + ": " + why, 4000);
+    return 0;
+  }
   if (!quiet) ShowMessage("STATE " + StateLabel(slot, name) + " SAVED", 2000);
   return 1;
 }
@@ -238,7 +219,11 @@ int SramSaveFile() {
     if (::stat(name.c_str(), &st) != 0) return 0;
     size = 1;
   }
-  if (!WriteFileAtomically(name, Sram, size)) return 0;
+  std::string why;
+  if (!WriteFileAtomically(name, Sram, size, &why)) {
+    ShowMessage("SRAM not saved in " + name + ": " + why, 4000);
+    return 0;
+  }
   ShowMessage("SRAM saved in " + name, 2000);
   return 1;
 }
@@ -287,7 +272,11 @@ int BramSaveFile() {
   std::vector<uint8_t> bytes(BackupRam.Internal, BackupRam.Internal + kBackupRamSize);
   if (RamCartPlugged) bytes.insert(bytes.end(), BackupRam.Cart, BackupRam.Cart + CartBytes());
   const std::string name = BramFileName();
-  if (!WriteFileAtomically(name, bytes.data(), bytes.size())) return 0;
+  std::string why;
+  if (!WriteFileAtomically(name, bytes.data(), bytes.size(), &why)) {
+    ShowMessage("BRAM not saved in " + name + ": " + why, 4000);
+    return 0;
+  }
   ShowMessage("BRAM saved in " + name, 2000);
   return 1;
 }

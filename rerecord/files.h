@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// Writes bytes to a temporary file in the target's folder and renames it into
-// place, so that the old file stays whole until the new one is complete.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+#include "host/file_write.h"
 
 // ---- States -----------------------------------------------------------------
 // The slot file of StateSlot: "Save path" + RomName (+ " - " + the movie's
@@ -15,7 +13,7 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size)
 // the slot; makes the "Save path" folder. Sets the script slot.
 std::string StateFileName();
 // 1 when the state was written, 0 when nothing runs or the file cannot be
-// made.
+// made (which a message says, naming the file and the reason).
 int StateSaveFile(const std::string& name);
 // 1 when the state was loaded, 0 when nothing runs, the file cannot be read
 // or the state is refused (the machine is left as it was; the message says

@@ -451,10 +451,15 @@ void SpliceFinish() {
     const bool whole = Movie.File.ReadBytes(keep, bytes);
     if (!whole) bytes.resize(std::min<uint64_t>(bytes.size(), Movie.File.Size()));
     bytes.insert(bytes.end(), tail.begin(), tail.end());
-    if (WriteFileAtomically(Movie.Path, bytes.data(), bytes.size())) {
-      bool writable = false;
-      Movie.File.Open(Movie.Path, writable);
+    std::string why;
+    if (!WriteFileAtomically(Movie.Path, bytes.data(), bytes.size(), &why)) {
+      // Nothing is lost: the movie file stays, and so do the splice and its
+      // temporary file of the tail, to be finished again.
+      ShowMessage("Movie not spliced: cannot write " + Movie.Path + ": " + why, 4000);
+      return;
     }
+    bool writable = false;
+    Movie.File.Open(Movie.Path, writable);
     ShowMessage(Movie.Status == kMovieRecording ? "Movie successfully spliced. Resuming playback from now."
                                                 : "Movie successfully spliced.");
     Movie.Status = kMoviePlaying;

@@ -141,6 +141,11 @@ size_t StateImport(const uint8_t* block, size_t size) {
     WidenOldBlock(block, size, version, widened);
     image = widened.data();
   }
+  // A field the frame is built on is checked before anything is changed.
+  if (const char* why = SystemStateProblem(image, sl::kGenesisPartSize)) {
+    StateImportError = why;
+    return 0;
+  }
   SkipLagRingValid = 0;
   const uint8_t lagFlag = ControllerPortBlock.LagFlag;
   StateIo io = StateIo::Loader(image, sl::kGenesisPartSize);

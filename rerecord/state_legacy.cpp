@@ -249,6 +249,22 @@ size_t StateImportLegacy(const uint8_t* block, size_t size) {
   const int version = StateBlockVersion(block, size);
   const size_t used = LegacyStateSize(version);
   if (used == 0 || size < used) return 0;
+  if (version == 6) {
+    // The extension's line timing is checked before the head changes anything.
+    size_t from = kVersion6Extension;
+    for (const Run& run : kVersion6Words) {
+      if (run.to == To::Block && run.at == sl::kLineTiming) {
+        const char* why = LineTimingProblem(static_cast<int32_t>(Le32(block, from)),
+                                            static_cast<int32_t>(Le32(block, from + 8)));
+        if (why) {
+          StateImportError = why;
+          return 0;
+        }
+        break;
+      }
+      from += 4 * run.words;
+    }
+  }
   SkipLagRingValid = 0;
   ImportHead(block, version);
   if (version == 6) ImportVersion6Extension(block);

@@ -8,7 +8,8 @@ PACKAGES="build-essential cmake ninja-build pkg-config binutils-sh4-linux-gnu
   libmpg123-dev libarchive-dev libsdl2-dev libimgui-dev libgl-dev
   libgtest-dev libbenchmark-dev xvfb xauth xdotool libgl1-mesa-dri
   binutils-m68k-linux-gnu z80dasm z80asm
-  ffmpeg mingw-w64-common mpg123 lame sox xorriso libgd-dev zip xclip"
+  ffmpeg mingw-w64-common mpg123 lame sox xorriso libgd-dev zip xclip
+  clang-14 libclang-rt-14-dev"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -26,7 +26,7 @@ namespace {
 void SubRunTo(int32_t target) {
   if (target > 0) Sub68kRun(static_cast<uint32_t>(target));
 }
-void MainRunTo(int32_t target) { M68kRun(static_cast<uint32_t>(target)); }
+void MainRunTo(int32_t target) { M68kRun(CycleTarget(target)); }
 
 // The steps that open every line: sound (the PCM chip first), the CD data
 // controller's DMA, pad counters, targets, the VDP DMA charge.

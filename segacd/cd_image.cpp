@@ -234,6 +234,9 @@ std::string ResolveCuePath(const std::string& cuePath, const std::string& rawNam
   std::string name = rawName;
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty() || name[0] == '/' || (name.size() > 1 && name[1] == ':')) return "";
+  // A vertical bar names an archive member in a game path: a sheet's file is
+  // a plain file beside it, and such a name would be read as another path.
+  if (name.find('|') != std::string::npos) return "";
   int depth = 0;
   size_t start = 0;
   while (start <= name.size()) {
@@ -299,12 +302,16 @@ std::string CueSheetProblem(const std::string& cuePath) {
   }
   std::string data;
   CueFindDataFile(data, cuePath);
-  if (!data.empty()) {
-    const int type = DetectRomType(data);
+  if (!data.empty() && !EndsWithNoCase(data, ".cue")) {
+    const int type = DetectFileType(data);
     if (type == kRomTypeCd || type == kRomTypeCdRaw) return "";
   }
   const std::string sheet = "the cue sheet \"" + cuePath + "\"";
   if (name.empty()) return sheet + " names no data file (a FILE line of type BINARY)";
+  if (name.find('|') != std::string::npos)
+    return sheet + " names the data file \"" + name + "\", whose name holds a '|', which is not used";
+  if (EndsWithNoCase(name, ".cue"))
+    return sheet + " names the cue sheet \"" + name + "\" as its data file, which is not a CD image";
   if (ResolveCuePath(cuePath, name).empty())
     return sheet + " names the data file \"" + name + "\" outside its own folder, which is not used";
   std::FILE* f = OpenCaseInsensitive(data);
@@ -386,7 +393,7 @@ int LoadCueSheet(uint8_t* header, const std::string& cuePath) {
 int LoadIsoBinImage(uint8_t* header, const std::string& imagePath) {
   CloseCdTracks();
   CdTrackRecord& r0 = CdTrackTable[0];
-  const int type = imagePath.empty() ? kRomTypeUnreadable : DetectRomType(imagePath);
+  const int type = imagePath.empty() ? kRomTypeUnreadable : DetectFileType(imagePath);
   if (type == kRomTypeCdRaw)
     r0.Kind = kTrackRaw;
   else if (type == kRomTypeCd)

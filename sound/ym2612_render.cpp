@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/target_isa.h"
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -253,14 +254,13 @@ namespace base_isa {
 #include "sound/ym2612_blocks.h"
 }  // namespace base_isa
 #if defined(KIVO_FM_AVX2)
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2")
+KIVO_TARGET_AVX2_BEGIN
 namespace avx2_isa {
 #define KIVO_FM_VECTORS 1
 #include "sound/ym2612_blocks.h"
 #undef KIVO_FM_VECTORS
 }  // namespace avx2_isa
-#pragma GCC pop_options
+KIVO_TARGET_AVX2_END
 #endif
 
 // Sets up the block rendering of a channel; false when it is not heard at

@@ -1,5 +1,7 @@
 #include "tools/file_output.h"
 
+#include "host/file_write.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,36 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-bool WriteFileReplacing(const std::string& path, const std::string& content) {
-  if (path.empty()) return false;
-  std::string tmp = path + ".tmp-XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  const char* p = content.data();
-  size_t left = content.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(name.data());
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(name.data());
-    return false;
-  }
-  ::chmod(name.data(), 0644);
-  if (std::rename(name.data(), path.c_str()) != 0) {
-    ::unlink(name.data());
-    return false;
-  }
-  return true;
+bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* why) {
+  return WriteFileAtomically(path, content.data(), content.size(), why);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content, size_t limit) {

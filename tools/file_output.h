@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
-bool WriteFileReplacing(const std::string& path, const std::string& content);
+// False on failure, with why (when given) set to the reason.
+bool WriteFileReplacing(const std::string& path, const std::string& content, std::string* why = nullptr);
 // The whole content of a file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content, size_t limit = 64u << 20);

@@ -332,13 +332,16 @@ bool HexEditorInstance::GoTo(const std::string& input) {
 
 std::string HexEditorInstance::DumpName() const { return Format("%s Dump.bin", Region().Name); }
 
-bool HexEditorInstance::Dump(const std::string& path) const {
+bool HexEditorInstance::Dump(const std::string& path, std::string* why) const {
   const MemoryRegion r = Region();
-  if (!r.Active || !r.Host) return false;
+  if (!r.Active || !r.Host) {
+    if (why) *why = "the memory is not present in the running machine";
+    return false;
+  }
   std::string data;
   data.reserve(r.Size);
   for (uint32_t i = 0; i < r.Size; ++i) data += static_cast<char>(ReadByte(i));
-  return WriteFileReplacing(path, data);
+  return WriteFileReplacing(path, data, why);
 }
 
 bool HexEditorInstance::DumpCommand() const {
@@ -349,8 +352,9 @@ bool HexEditorInstance::DumpCommand() const {
   r.InitialFolder = DumpPath;
   if (!SaveFileDialog(name, r)) return false;
   const std::string where = ResolveProgramPath(name);
-  if (!Dump(where)) {
-    ShowMessage("The dump could not be written (" + where + ")");
+  std::string why;
+  if (!Dump(where, &why)) {
+    ShowMessage("The dump could not be written (" + where + "): " + why);
     return false;
   }
   ShowMessage(std::string(Region().Name) + " dumped (" + where + ")");

@@ -77,7 +77,8 @@ class HexEditorInstance {
   // GoTo: "FF" and a hexadecimal offset; false when the text does nothing.
   bool GoTo(const std::string& text);
   // The whole region to a file; false when it cannot be written.
-  bool Dump(const std::string& path) const;
+  // The region into a file; false with why (when given) set on failure.
+  bool Dump(const std::string& path, std::string* why = nullptr) const;
   std::string DumpName() const;
   // "Dump to file": the save dialog (starting in the dump folder, "Dump
   // path"), the dump, and a message that names the file or says it failed.

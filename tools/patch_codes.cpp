@@ -9,6 +9,7 @@
 #include "core/rom.h"
 #include "core/settings.h"
 #include "core/system.h"
+#include "host/osd.h"
 #include "tools/tools.h"
 #include "tools/file_output.h"
 #include "tools/memory_actions.h"
@@ -189,7 +190,9 @@ std::string PatchFileText() {
 
 void PatchSaveFile() {
   if (PatchCodes[0].Code.empty() || RomName.empty()) return;
-  WriteFileReplacing(PatchFileName(), PatchFileText());
+  const std::string name = PatchFileName();
+  std::string why;
+  if (!WriteFileReplacing(name, PatchFileText(), &why)) ShowMessage("Patch codes not saved in " + name + ": " + why, 4000);
 }
 
 std::vector<PatchListLine> PatchDialogOpen() {

@@ -252,15 +252,23 @@ bool RamWatchLoadRecent(int slot) {
   return LoadFile(name, false, true, top);
 }
 
-bool RamWatchWriteFile(const std::string& name) {
-  return WriteFileReplacing(ResolveProgramPath(name), RamWatchFileText());
+bool RamWatchWriteFile(const std::string& name, std::string* why) {
+  return WriteFileReplacing(ResolveProgramPath(name), RamWatchFileText(), why);
 }
+
+namespace {
+// The error box of a failed write names the file and the reason.
+void WatchWriteFailed(const std::string& name, const std::string& why) {
+  HostMessageBox("Error writing file.\n" + ResolveProgramPath(name) + ": " + why, "ERROR", kMbOk | kMbIconError);
+}
+}  // namespace
 
 bool RamWatchSave() {
   if (!RamWatchChanged) return true;
   if (RamWatchCurrentFile.empty()) return RamWatchSaveAs();
-  if (!RamWatchWriteFile(RamWatchCurrentFile)) {
-    HostMessageBox("Error writing file.", "ERROR", kMbOk | kMbIconError);
+  std::string why;
+  if (!RamWatchWriteFile(RamWatchCurrentFile, &why)) {
+    WatchWriteFailed(RamWatchCurrentFile, why);
     return false;
   }
   RamWatchChanged = false;
@@ -277,8 +285,9 @@ bool RamWatchSaveAs() {
   if (!SaveFileDialog(name, request)) return false;
   RamWatchCurrentFile = name;
   RamWatchAddRecent(name);
-  if (!RamWatchWriteFile(name)) {
-    HostMessageBox("Error writing file.", "ERROR", kMbOk | kMbIconError);
+  std::string why;
+  if (!RamWatchWriteFile(name, &why)) {
+    WatchWriteFailed(name, why);
     return false;
   }
   RamWatchChanged = false;

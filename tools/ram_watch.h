@@ -69,7 +69,7 @@ int RamWatchMoveDown(int mark);
 // appended through RamWatchAddEntry); false only when nothing could be read.
 std::string RamWatchFileText();
 void RamWatchReadText(const std::string& text);
-bool RamWatchWriteFile(const std::string& name);
+bool RamWatchWriteFile(const std::string& name, std::string* why = nullptr);
 
 // The "Value" column: by type and size (a separator reads as one byte).
 std::string RamWatchValueText(const RamWatchEntry& entry);

@@ -115,6 +115,9 @@ void DrawWindow(ScriptWindow& w, int index) {
   if (ImGui::Button((w.RunCaption + "###run").c_str(), ImVec2(72, 0))) Later([id] { ScriptWindowRun(id); });
   centre(place.RunX, place.RunY);
   g_places.push_back(place);
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  ImGui::TextWrapped("%s", kScriptTrustNotice);
+  ImGui::PopStyleColor();
   ImGui::TextUnformatted("Output Console");
   ImGui::BeginChild("##console", ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
   ImGui::TextUnformatted(w.Console.data(), w.Console.data() + w.Console.size());

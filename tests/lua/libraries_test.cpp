@@ -211,7 +211,7 @@ TEST_F(Libraries, InputGetReportsInjectedKeysAndTheMouseInPictureCoordinates) {
   FakeKeys keys;
   InputBackend* saved = InputHost;
   InputHost = &keys;
-  keys.Vks[1] = keys.Vks['A'] = keys.Vks[112] = keys.Vks[13] = keys.Vks[255] = 1;
+  keys.Vks[1] = keys.Vks[static_cast<size_t>('A')] = keys.Vks[112] = keys.Vks[13] = keys.Vks[255] = 1;
   LuaInput.CursorPosition = [](int& x, int& y) {
     x = cursorX, y = cursorY;
     return true;

@@ -313,10 +313,21 @@ TEST(OverlayGdFuzz, MutatedImagesNeverReadPastTheirEnd) {
     // Heap copies so that the sanitizer sees the exact end.
     std::vector<char> copy(s.begin(), s.end());
     const std::string image(copy.data(), copy.size());
-    OverlayDrawGdImage(static_cast<int>(next() % 400) - 40, static_cast<int>(next() % 300) - 40, image,
-                       static_cast<int>(next() % 600) - 100);
+    // An image is taken when its signature is there and the string holds
+    // the pixels its size names; a refused one leaves the picture alone.
+    const auto* u = reinterpret_cast<const uint8_t*>(image.data());
+    const bool whole = image.size() >= 11 && u[0] == 0xFF && u[1] == 0xFE &&
+                       image.size() >= 11 + 4 * static_cast<size_t>(u[2] << 8 | u[3]) * (u[4] << 8 | u[5]);
+    const bool look = !whole && round % 8 == 0;
+    const std::string before = look ? OverlayGdScreenshot() : std::string();
+    EXPECT_EQ(OverlayDrawGdImage(static_cast<int>(next() % 400) - 40, static_cast<int>(next() % 300) - 40, image,
+                                 static_cast<int>(next() % 600) - 100),
+              whole)
+        << round;
+    if (look) {
+      EXPECT_EQ(OverlayGdScreenshot(), before) << round;
+    }
   }
-  SUCCEED();
 }
 
 }  // namespace

@@ -130,6 +130,32 @@ TEST(SavedData, ChunkFilesRoundTripAndDropCutRecords) {
   EXPECT_TRUE(LuaReadSaveChunks(path).empty());
 }
 
+TEST(SavedData, AFileAboveTheBoundIsNotRead) {
+  auto dir = lua_test::TempDir();
+  const std::string path = (dir / "big.ks1.luasav").string();
+  // One chunk that fills the file: at the bound it reads, one byte more and
+  // the file is refused whole with a reason.
+  for (const size_t size : {kMaxScriptDataBytes, kMaxScriptDataBytes + 1, kMaxScriptDataBytes + 4096}) {
+    const uint32_t data = static_cast<uint32_t>(size - 8);
+    Bytes head{0x44, 0x33, 0x22, 0x11, static_cast<uint8_t>(data), static_cast<uint8_t>(data >> 8),
+               static_cast<uint8_t>(data >> 16), static_cast<uint8_t>(data >> 24)};
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(head.data()), 8);
+    std::filesystem::resize_file(path, size);
+    std::string why;
+    const LuaSaveChunkList list = LuaReadSaveChunks(path, &why);
+    if (size <= kMaxScriptDataBytes) {
+      ASSERT_EQ(list.size(), 1u);
+      EXPECT_EQ(list[0].Key, 0x11223344u);
+      EXPECT_EQ(list[0].Data.size(), data);
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_TRUE(list.empty()) << size;
+      EXPECT_NE(why.find(path), std::string::npos) << why;
+    }
+  }
+  std::filesystem::remove(path);
+}
+
 TEST(SavedData, TheDefaultKeyIsTheCrcOfTheFileName) {
   EXPECT_EQ(LuaCrc32("bot.lua"), 0x1D684F06u);
 }

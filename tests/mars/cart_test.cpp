@@ -55,14 +55,12 @@ TEST_F(CartTest, TheSlavePlaysA440HzTone) {
   RunFrames(20);
   // Count rising crossings of the left channel over 60 frames (one second).
   int crossings = 0;
-  int64_t total = 0;
   int32_t last = 0;
   bool primed = false;
   for (int f = 0; f < 60; ++f) {
     FrameRender();
     for (int32_t i = 0; i < SamplesPerFrame; ++i) {
       const int32_t s = MixBufferLeft[i];
-      total += SamplesPerFrame;
       if (primed && last < 0 && s >= 0) ++crossings;
       last = s;
       primed = true;

@@ -5,6 +5,7 @@
 #include "mars_fixture.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "support/shell/line_timing_check.h"
 
 namespace {
 
@@ -63,6 +64,20 @@ TEST(MarsState, AGenesisBlockIsRefusedWhileA32xGameRuns) {
   ASSERT_EQ(StateBuild(block.data(), block.size()), state_layout::kMarsBlockSize);
   EXPECT_EQ(StateImport(block.data(), state_layout::kGenesisBlockSize), 0u);
   EXPECT_FALSE(StateImportError.empty());
+  CloseRom();
+}
+
+TEST(MarsState, LineLengthsNoRegionGivesAreRefused) {
+  KIVO_REQUIRE_MARS_IMAGES();
+  mars_test::UseTestBootRoms();
+  ASSERT_TRUE(mars_test::Start(mars_test::Image("cart.32x"))) << RomLoadError;
+  for (int i = 0; i < 10; ++i) FrameRender();
+  const auto build = [] {
+    std::vector<uint8_t> block(state_layout::kStateBufferSize);
+    block.resize(StateBuild(block.data(), block.size()));
+    return block;
+  };
+  state_test::ExpectHostileLineTimingRefused(build, [] { FrameRender(); });
   CloseRom();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -15,6 +16,7 @@
 #include "frontend/config_settings.h"
 #include "frontend/movie_dialogs.h"
 #include "host/command_ids.h"
+#include "host/file_write.h"
 #include "host/osd.h"
 #include "host/run_state.h"
 #include "host/update.h"
@@ -551,6 +553,16 @@ TEST_F(MovieTest, SpliceCutsAndRestoresTheTail) {
   ASSERT_EQ(MovieCommand(ID_RESUME_RECORD), 0);
   Take = 1;
   for (int i = 40; i < 60; ++i) Frame();
+  Movie.Length = 60;
+  // A write that fails says so and keeps the splice and its tail.
+  FileWriteFault = [](const char* step) { return std::strcmp(step, "write") == 0 ? ENOSPC : 0; };
+  OsdMessage = OsdMessageRecord{};
+  SpliceFinish();
+  FileWriteFault = nullptr;
+  EXPECT_NE(OsdCurrentMessage().find("not spliced"), std::string::npos) << OsdCurrentMessage();
+  EXPECT_NE(OsdCurrentMessage().find(path), std::string::npos) << OsdCurrentMessage();
+  EXPECT_NE(SpliceFrame, 0);
+  EXPECT_TRUE(fs::exists(temp));
   Movie.Length = 60;
   SpliceFinish();
   EXPECT_EQ(SpliceFrame, 0);

@@ -10,6 +10,7 @@
 #include "core/system.h"
 #include "host/update.h"
 #include "rerecord/state_block.h"
+#include "support/shell/line_timing_check.h"
 #include "support/shell/state_machine.h"
 #include "video/vdp/vdp.h"
 
@@ -144,6 +145,10 @@ TEST_F(StateBlock, RefusedStatesChangeNothing) {
     EXPECT_FALSE(StateImportError.empty()) << c.what;
     EXPECT_EQ(Build(), good) << c.what;
   }
+}
+
+TEST_F(StateBlock, LineLengthsNoRegionGivesAreRefused) {
+  ExpectHostileLineTimingRefused(Build, [] { RunFrame(0); });
 }
 
 }  // namespace

@@ -345,6 +345,9 @@ TEST_F(LegacyState, TheMovieTrailerFollowsTheBlockAsItsVersionWroteIt) {
     } else {
       file = now;
       file[80] = static_cast<uint8_t>(c.version);
+      // The line timing as a version 8 block holds it, 22 bytes before its
+      // place of today (the import refuses line lengths no region gives).
+      if (c.version == 8) std::memcpy(&file[state_layout::kLineTiming - 22], &now[state_layout::kLineTiming], 12);
       if (c.version == 7) {  // the version 7 layout: the runs of zeros dropped
         std::vector<uint8_t> v7(now.begin(), now.begin() + 140412);
         v7.insert(v7.end(), now.begin() + 140416, now.begin() + 146026);

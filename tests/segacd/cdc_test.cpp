@@ -1,5 +1,7 @@
 // The data controller through the gate array's registers, as the sub CPU
 // programs it.
+#include <cstring>
+
 #include "cd_fixture.h"
 #include "segacd/cdc.h"
 #include "segacd/cdd.h"
@@ -99,11 +101,22 @@ TEST_F(Cdc, OutOfRangeAddressesStayInsideTheMemories) {
   for (uint32_t destination : {4u, 5u, 7u}) {
     CdcReset();
     PcmChip.Bank = 0xF000;
+    std::memset(PrgRam, 0, kPrgRamSize);
+    std::memset(WordRam.Image2M, 0, sizeof WordRam.Image2M);
     Start(destination, 0xFFFF, 0xFFFE, 0xFFFF);
     for (int i = 0; i < 200 && (CddState.DriveFlags & kCdcTransferActive); ++i) CdcDmaStep();
+    // The first bytes land at the top of the memory the address wraps in
+    // (eight bytes per DMA step of program and word RAM), from the top of
+    // the buffer's address range.
+    if (destination == 5) {
+      EXPECT_EQ(PrgRam[0x7FFF8 ^ 1], CdcBuffer[0x7FFE]);
+      EXPECT_EQ(PrgRam[0x7FFF9 ^ 1], CdcBuffer[0x7FFF]);
+    } else if (destination == 7) {
+      EXPECT_EQ(WordRam.Image2M[0x3FFF8 ^ 1], CdcBuffer[0x7FFE]);
+      EXPECT_EQ(WordRam.Image2M[0x3FFF9 ^ 1], CdcBuffer[0x7FFF]);
+    }
   }
   PcmChip.Bank = 0;
-  SUCCEED();
 }
 
 TEST_F(Cdc, StoppingThroughIfctrlEndsWithoutEdt) {

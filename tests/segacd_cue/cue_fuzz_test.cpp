@@ -47,10 +47,18 @@ class HostileCue : public ::testing::Test {
     const fs::path cue = dir_ / "t.cue";
     std::ofstream(cue, std::ios::binary) << text;
     uint8_t header[kDiscHeaderSize];
-    CueSheetProblem(cue.string());
-    OpenCdImage(cue.string(), header);
+    // A sheet the check passes opens; one it refuses is named in the reason.
+    const std::string problem = CueSheetProblem(cue.string());
+    const int opened = OpenCdImage(cue.string(), header);
+    if (problem.empty()) {
+      ASSERT_GE(opened, 0) << text;
+    } else {
+      ASSERT_NE(problem.find(cue.string()), std::string::npos) << problem;
+      ++refused_;
+    }
     ASSERT_LE(CdToc.FirstTrack, 99);
     ASSERT_LE(CdToc.LastTrack, 99);
+    ASSERT_LE(CdToc.FirstTrack, CdToc.LastTrack);
     CdcState.Ctrl[0] = 0x84;
     for (int t = CdToc.FirstTrack; t <= CdToc.LastTrack + 1; ++t) {
       CddState.CurrentTrack = t;
@@ -66,6 +74,7 @@ class HostileCue : public ::testing::Test {
     CloseCdTracks();
   }
   fs::path dir_;
+  int refused_ = 0;
 };
 
 TEST_F(HostileCue, BadSheetsStayInBounds) {
@@ -89,6 +98,7 @@ TEST_F(HostileCue, BadSheetsStayInBounds) {
       "FILE \"d.bin\" BINARY\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\nTRACK 02 AUDIO",  // no final line break
   };
   for (const std::string& c : cases) Exercise(c);
+  EXPECT_GT(refused_, 0);
 }
 
 TEST_F(HostileCue, MutatedSheetsStayInBounds) {
@@ -110,6 +120,9 @@ TEST_F(HostileCue, MutatedSheetsStayInBounds) {
     }
     Exercise(s);
   }
+  // The mutations reach both the refusals and sheets that still open.
+  EXPECT_GT(refused_, 0);
+  EXPECT_LT(refused_, 1500);
 }
 
 TEST(HostileMp3, HeadersWithoutRateOrBitrateEndTheScan) {

@@ -33,6 +33,7 @@
 #include "segacd/sub68k.h"
 #include "sound/sound.h"
 #include "support/shell/cd_machine.h"
+#include "support/shell/line_timing_check.h"
 #include "support/shell/state_machine.h"
 
 namespace fs = std::filesystem;
@@ -302,6 +303,11 @@ TEST_F(CdState, RefusedBlocksSayWhyAndChangeNothing) {
     EXPECT_NE(StateImportError.find(c.why), std::string::npos) << StateImportError;
     EXPECT_EQ(cd_machine::Build(), good);
   }
+}
+
+TEST_F(CdState, LineLengthsNoRegionGivesAreRefused) {
+  Run(0, 30);
+  state_test::ExpectHostileLineTimingRefused(cd_machine::Build, [] { cd_machine::RunFrame(0); });
 }
 
 TEST_F(CdState, LoadedValuesAreCutToWhatTheChipsKeep) {

@@ -236,7 +236,9 @@ TEST_F(HexEditor, DumpToFileStartsInTheDumpFolderAndNamesTheFile) {
     std::string message;
   } cases[] = {
       {DumpPath + "CRAM Dump.bin", true, "CRAM dumped (" + DumpPath + "CRAM Dump.bin)"},
-      {DumpPath + "no/such/dir.bin", false, "The dump could not be written (" + DumpPath + "no/such/dir.bin)"},
+      {DumpPath + "no/such/dir.bin", false,
+       "The dump could not be written (" + DumpPath + "no/such/dir.bin): cannot create a file in its folder: no such "
+       "file or directory"},
       {"", false, ""},  // cancelled
   };
   for (const auto& c : cases) {

@@ -3,12 +3,15 @@
 // run over the file reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "core/memory.h"
 #include "core/system.h"
+#include "host/file_write.h"
 #include "tools/tools.h"
 #include "game.h"
 #include "tools/ram_watch.h"
@@ -67,6 +70,24 @@ TEST_F(RamWatch, WritesTheExactFileText) {
   SystemFlags.CdStarted = 0;
   SystemFlags.Started32x = 1;
   EXPECT_EQ(RamWatchFileText()[0], '2');
+}
+
+TEST_F(RamWatch, AFailedSaveNamesTheFileAndTheReasonAndKeepsTheOldFile) {
+  Add(0xFF0010, 'w', 'u', "hp");
+  const auto path = WriteFile("kept.wch", "old watches");
+  RamWatchCurrentFile = path.string();
+  RamWatchChanged = true;
+  FileWriteFault = [](const char* step) { return std::strcmp(step, "write") == 0 ? ENOSPC : 0; };
+  EXPECT_FALSE(RamWatchSave());
+  FileWriteFault = nullptr;
+  ASSERT_EQ(display_.boxes.size(), 1u);
+  EXPECT_EQ(display_.boxes[0].text.rfind("Error writing file.", 0), 0u) << display_.boxes[0].text;
+  EXPECT_NE(display_.boxes[0].text.find(path.string()), std::string::npos) << display_.boxes[0].text;
+  EXPECT_NE(display_.boxes[0].text.find("no space left on device"), std::string::npos) << display_.boxes[0].text;
+  EXPECT_EQ(tools_test::ReadText(path), "old watches");
+  EXPECT_TRUE(RamWatchChanged);
+  EXPECT_TRUE(RamWatchSave());
+  EXPECT_NE(tools_test::ReadText(path), "old watches");
 }
 
 TEST_F(RamWatch, FilesRoundTripAndBecomeTheCurrentAndMostRecentFile) {

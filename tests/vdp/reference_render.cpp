@@ -84,8 +84,6 @@ inline uint32_t TileRow(uint32_t tile, uint32_t y) {
                               : ((tile & 0x7FF) << 5) + (y << 2));
 }
 
-inline uint32_t Palette(uint32_t tile) { return (tile >> 9) & 0x30; }
-
 // Vectors of values that tiles select at run time, read from memory rather
 // than broadcast for every cell: kPaletteSplat[tile >> 13 & 3], kMaskSplat[bit].
 constexpr V8 SplatConst(uint16_t h) { return V8{h, h, h, h, h, h, h, h}; }

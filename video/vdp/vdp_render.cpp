@@ -7,6 +7,8 @@
 // sprite hidden behind a high plane), 14 shadow carry, 15 highlight carry.
 #include "video/vdp/vdp_render.h"
 
+#include "core/target_isa.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr uint16_t kOpaque = 0x100;
+[[maybe_unused]] constexpr uint16_t kOpaque = 0x100;
 constexpr uint16_t kHighPlane = 0x200;
 constexpr uint16_t kSpriteBit = 0x2000;
 
@@ -279,8 +281,7 @@ namespace base_isa {
 }  // namespace base_isa
 }  // namespace
 #if defined(KIVO_VDP_SSSE3)
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2")
+KIVO_TARGET_AVX2_BEGIN
 namespace {
 namespace avx2_isa {
 #define KIVO_VDP_LAYERS_AVX2 1
@@ -289,7 +290,7 @@ namespace avx2_isa {
 #undef KIVO_VDP_LAYERS_AVX2
 }  // namespace avx2_isa
 }  // namespace
-#pragma GCC pop_options
+KIVO_TARGET_AVX2_END
 #endif
 
 namespace {
@@ -1071,7 +1072,9 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
 // as 0, of the transparent class).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 struct HostHalvesAvx512 {
   __m512i lo0, lo1, hi0, hi1;
 };

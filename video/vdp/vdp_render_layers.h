@@ -95,8 +95,8 @@ void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
   const W16 rowMask = W16{} + static_cast<uint16_t>(p.rowMask);
   const int shift = static_cast<int>(p.widthShift) + 1;
   // Words 2q and 2q + 1 hold column q of plane A and of plane B.
-  constexpr W16 kPlaneA = {0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14};
-  constexpr W16 kPlaneB = kPlaneA + 1;
+#define KIVO_PLANE_A(v) __builtin_shufflevector(v, v, 0, 0, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10, 12, 12, 14, 14)
+#define KIVO_PLANE_B(v) __builtin_shufflevector(v, v, 1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15)
   for (int g = 0; g < 48; g += 16) {
     W16 w;
     std::memcpy(&w, CramVsram.Vsram + g, sizeof w);
@@ -104,13 +104,15 @@ void ComputeVScrollRows(VScrollRows& v, const PlaneLine& p) {
     const W16 ls = line + w;
     const W16 offset = ((ls >> 3) & rowMask) << shift, fine = ls & 7;
     // Column q = g / 2 + l of the pairs at entries 2 + 2q and 3 + 2q.
-    const W16 offsetA = __builtin_shuffle(offset, kPlaneA), offsetB = __builtin_shuffle(offset, kPlaneB);
-    const W16 fineA = __builtin_shuffle(fine, kPlaneA), fineB = __builtin_shuffle(fine, kPlaneB);
+    const W16 offsetA = KIVO_PLANE_A(offset), offsetB = KIVO_PLANE_B(offset);
+    const W16 fineA = KIVO_PLANE_A(fine), fineB = KIVO_PLANE_B(fine);
     std::memcpy(v.offset[0] + 2 + g, &offsetA, sizeof offsetA);
     std::memcpy(v.offset[1] + 2 + g, &offsetB, sizeof offsetB);
     std::memcpy(v.fine[0] + 2 + g, &fineA, sizeof fineA);
     std::memcpy(v.fine[1] + 2 + g, &fineB, sizeof fineB);
   }
+#undef KIVO_PLANE_A
+#undef KIVO_PLANE_B
   // k = -2 and -1 read column 0 as well.
   for (int b = 0; b < 2; ++b) {
     v.offset[b][0] = v.offset[b][1] = v.offset[b][2];
@@ -748,7 +750,9 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // (GCC 12's AVX-512 headers warn of their own undefined starting vectors.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define KIVO_VDP_AVX512_FN __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
 #define KIVO_VDP_AVX512_INLINE \
   __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2"), always_inline)) inline

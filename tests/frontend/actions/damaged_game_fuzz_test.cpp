@@ -34,7 +34,12 @@ TEST_F(DamagedGame, DamagedCartridgesRunSafely) {
     std::ofstream(path, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
     int result = LoadAndStartRom(path.string());
     ASSERT_TRUE(result == 1 || result == -1) << result;
-    if (result != 1) continue;
+    if (result != 1) {
+      // A refusal says why and leaves nothing running.
+      EXPECT_FALSE(RomLoadError.empty());
+      EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
+      continue;
+    }
     ++games;
     for (int f = 0; f < 60; ++f, ++frames) RunOneUpdate();
     CloseRom();

@@ -44,6 +44,7 @@ TEST(MarsFuzz, AnyCartridgeAndBootRomsStayInside) {
   TempDir dir;
   std::mt19937 rng(32);
   const size_t sizes[] = {0, 1, 0x3F1, 0x800, 0x10000, 0x200001, 0x400000, 0x5A0000};
+  int started = 0, refused = 0;
   for (int round = 0; round < 48; ++round) {
     SCOPED_TRACE(round);
     const size_t size = sizes[round % 8];
@@ -53,7 +54,14 @@ TEST(MarsFuzz, AnyCartridgeAndBootRomsStayInside) {
     MarsMasterBiosPath = dir.Write("m.bin", RandomBytes(rng, rng() % 2100)).string();
     MarsSlaveBiosPath = dir.Write("s.bin", RandomBytes(rng, rng() % 1100)).string();
     const auto path = dir.Write("c.32x", rom);
-    if (!mars_test::Start(path)) continue;
+    if (!mars_test::Start(path)) {
+      // A refusal says why and leaves nothing running.
+      ++refused;
+      EXPECT_FALSE(RomLoadError.empty());
+      EXPECT_EQ(SystemFlags.Started32x, 0);
+      continue;
+    }
+    ++started;
     // Random register traffic from the 68000 side on top of the program's own.
     for (int i = 0; i < 200; ++i) {
       const uint32_t a = 0xA15100 + (rng() % 0x300);
@@ -79,8 +87,13 @@ TEST(MarsFuzz, AnyCartridgeAndBootRomsStayInside) {
       }
     }
     for (int f = 0; f < 3; ++f) FrameRender();
+    // The registers keep only the bits they have.
+    EXPECT_LE(MarsRegisters.HCount, 0xFFu);
     CloseRom();
   }
+  // Both ends are reached: files refused, and damaged games that run.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(started, 0);
 }
 
 TEST(MarsFuzz, DamagedStatesLoadInsideTheLimits) {
@@ -93,6 +106,7 @@ TEST(MarsFuzz, DamagedStatesLoadInsideTheLimits) {
   ASSERT_NE(size, 0u);
   std::mt19937 rng(7);
   std::vector<uint8_t> bad;
+  int refused = 0, taken = 0;
   for (int round = 0; round < 150; ++round) {
     bad = good;
     const size_t part = state_layout::kGenesisPartSize;
@@ -103,9 +117,28 @@ TEST(MarsFuzz, DamagedStatesLoadInsideTheLimits) {
       bad[at] = static_cast<uint8_t>(rng());
     }
     bad[part + 539008 + rng() % 96] = static_cast<uint8_t>(rng());
-    StateImport(bad.data(), round % 10 == 0 ? rng() % size : size);
+    // A refused block says why and changes nothing; a taken one is cut to
+    // what the machine keeps, so that it gives the same block again.
+    std::vector<uint8_t> before(state_layout::kStateBufferSize);
+    ASSERT_EQ(StateBuild(before.data(), before.size()), size);
+    if (StateImport(bad.data(), round % 10 == 0 ? rng() % size : size) == 0) {
+      ++refused;
+      EXPECT_FALSE(StateImportError.empty()) << round;
+      std::vector<uint8_t> after(state_layout::kStateBufferSize);
+      ASSERT_EQ(StateBuild(after.data(), after.size()), size);
+      EXPECT_TRUE(after == before) << round;
+    } else {
+      ++taken;
+      std::vector<uint8_t> once(state_layout::kStateBufferSize), twice(state_layout::kStateBufferSize);
+      ASSERT_EQ(StateBuild(once.data(), once.size()), size);
+      ASSERT_EQ(StateImport(once.data(), size), size) << StateImportError;
+      ASSERT_EQ(StateBuild(twice.data(), twice.size()), size);
+      EXPECT_TRUE(once == twice) << round;
+    }
     FrameRender();
   }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 0);
   CloseRom();
 }
 

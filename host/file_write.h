@@ -1,0 +1,26 @@
+// Every file Kivo writes for the user (Kivo.cfg, SRAM and backup RAM, states,
+// movies, watch and patch files, script data) is written through here: the
+// bytes go to a temporary file in the same folder, named
+// "<file>.tmp<process number>-XXXXXX", which is synced and then renamed over
+// the file. A full or read-only disk, or a kill half-way, leaves the old file
+// whole; a failure names its step and the system's reason.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// False on failure, with why (when given) set to the reason, such as
+// "no space left on device"; the old file is then unchanged and no
+// temporary file stays behind.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why = nullptr);
+
+// Removes the temporary files of earlier interrupted writes of path: names
+// of Kivo's own forms ("<file>.tmp<pid>-XXXXXX", "<file>.tmp<pid>" and
+// "<file>.tmp-XXXXXX") whose process is gone or is this one (whose writes of
+// the file have ended). Each write of a file does this first; the number
+// removed.
+int RemoveStaleTempFiles(const std::string& path);
+
+// For tests: when set, asked before each step of a write ("open", "write",
+// "sync", "rename"); a non-zero error number it returns makes that step fail
+// as the system would with it.
+extern int (*FileWriteFault)(const char* step);
