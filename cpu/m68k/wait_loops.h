@@ -16,10 +16,12 @@
 // change of those words (code in RAM rewritten, a bank switched) decides it
 // again.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 #include "cpu/m68k/core.h"
+#include "cpu/m68k/counter_polls.h"
 #include "cpu/m68k/run.h"
 
 namespace m68k {
@@ -405,6 +407,97 @@ M68K_INLINE void LoopProbeFailed(LoopSite& site) {
 template <class T>
 void ProbeWaitLoop(uint32_t head, uint32_t branchPc);
 
+// A branch decided as a counter poll or not, with the code words
+// [head, head + 16) it was decided on.
+struct CounterSite {
+  uint32_t branchPc = 0xFFFFFFFFu;
+  uint32_t head = 0;
+  uint64_t code[2] = {0, 0};
+  CounterForm form;      // op kCounterNone: not a counter poll
+  uint16_t rest = 0;     // not one: branches before its code is looked at again
+  int32_t cost = 0;      // the cycles of a pass that branches back (0: none seen yet)
+};
+template <class T>
+struct CounterSiteTable {
+  static constexpr uint32_t kSize = 64;
+  CounterSite sites[kSize];
+};
+template <class T>
+inline CounterSiteTable<T> gCounterSites{};
+
+template <class T>
+__attribute__((noinline)) void DecideCounterSite(CounterSite& cs, uint32_t head, uint32_t branchPc) {
+  cs.branchPc = branchPc;
+  cs.head = head;
+  cs.cost = 0;
+  cs.rest = kNotPollingRest;
+  if (LoopCode<T>(head, cs.code)) {
+    cs.form = DecideCounterPoll<T>(head, branchPc);
+  } else {
+    cs.form = CounterForm{};
+    cs.code[0] = cs.code[1] = 0;
+  }
+}
+
+// At head of a counter poll site (the branch back just taken): the passes
+// whose reads would not end the loop, and that end with cycles left in the
+// slice, are counted off in one step; the pass after them runs as usual.
+// The first time, one pass is run to learn its cycles. False when the site
+// is not crossed (its code changed, or the location read is no counter).
+template <class T>
+__attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
+  auto& s = gCore<T>;
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  if (o.CounterAt == nullptr) return false;
+  uint64_t code[2];
+  if (!LoopCode<T>(site.head, code)) return false;
+  if (code[0] != site.code[0] || code[1] != site.code[1]) {
+    DecideCounterSite<T>(site, site.head, site.branchPc);  // the code was rewritten
+    if (site.form.op == kCounterNone) return false;
+  }
+  const CounterForm& f = site.form;
+  const uint32_t address = CounterAddress<T>(f);
+  if (o.CounterAt(address, f.size, ReadOdometerImpl<T>(), nullptr) == kNotACounter) return false;
+  if (site.cost == 0) {
+    // One pass as the run makes it: its cycles, and whether it went as the
+    // form says it would.
+    const uint32_t v = o.CounterAt(address, f.size, ReadOdometerImpl<T>(), nullptr);
+    const bool loops = CounterPassLoops<T>(f, v);
+    const int32_t r0 = s.R;
+    gProbingWaitLoop<T> = true;
+    do {
+      StepOne<T>();
+    } while (!s.special && s.R > 0 && s.pc != site.head && s.pc > site.head && s.pc <= site.branchPc);
+    gProbingWaitLoop<T> = false;
+    const bool back = s.pc == site.head;
+    if (!back && s.pc > site.head && s.pc <= site.branchPc) return true;  // the slice ended inside
+    // Back at head, or out of the loop: as the form said, or never crossed.
+    if (back != loops || (back && r0 - s.R <= 0)) {
+      site.form.op = kCounterNone;
+      return true;
+    }
+    if (!back) return true;
+    site.cost = r0 - s.R;
+    if (s.special || s.R <= 0) return true;
+  }
+  // Passes k = 0, 1, ... read at t0 + k * cost; a value read with `steady`
+  // cycles to go is read by the passes after it within them too. At most
+  // the passes after which cycles are left are counted off.
+  const int64_t cost = site.cost;
+  const uint32_t t0 = ReadOdometerImpl<T>();
+  const int64_t most = (static_cast<int64_t>(s.R) - 1) / cost;
+  int64_t k = 0;
+  while (k < most) {
+    uint32_t steady = 1;
+    const uint32_t v = o.CounterAt(address, f.size, t0 + static_cast<uint32_t>(k * cost), &steady);
+    if (!CounterPassLoops<T>(f, v)) break;
+    k = std::min<int64_t>(most, k + (static_cast<int64_t>(steady) - 1) / cost + 1);
+  }
+  s.R -= static_cast<int32_t>(k * cost);
+  gLoopPassesSkipped<T> += static_cast<uint64_t>(k);
+  return true;
+}
+
 // Called by a short branch taken back from branchPc to head (the branch's
 // cycles charged). A site that rests, or a slice too short for the probe's
 // passes and some to skip, costs no more than this.
@@ -412,10 +505,18 @@ template <class T>
 M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
-    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
+    const M68kShortcutsRecord& o = M68kShortcuts;
+    if (!(o.SkipWaitLoops || o.SkipCounterPolls) || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
         T::Hooks().Active)
       return;
     if (branchPc - head > 12 || (head & 1)) return;
+    if (o.SkipCounterPolls) {
+      CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
+      if (cs.branchPc != branchPc || cs.head != head || (cs.form.op == kCounterNone && cs.rest-- == 0))
+        DecideCounterSite<T>(cs, head, branchPc);
+      if (cs.form.op != kCounterNone && CrossCounterPoll<T>(cs)) return;
+    }
+    if (!o.SkipWaitLoops) return;
     LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
     if (site.branchPc == branchPc && site.head == head) {
       if (site.rest) {

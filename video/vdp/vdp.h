@@ -73,6 +73,9 @@ extern VdpColorScrollBlock CramVsram;
 
 // {H32, H40} counter bytes by the 68000 cycles elapsed in the line (0-511).
 extern uint8_t HCounterTable[512][2];
+// Moved by every writer of HCounterTable (what is derived from it is made
+// again).
+extern uint32_t HCounterTableEpoch;
 
 // ---------------------------------------------------------------------------
 // Line buffer and frame buffers: 240 lines of 336 values, line l at l * 336,
@@ -183,6 +186,15 @@ void VdpUpdateIrq();
 uint32_t VdpAckInterrupt();
 uint32_t VdpReadHCounter();   // H counter in bits 0-7
 uint32_t VdpReadHVCounter();  // V counter in bits 0-7
+// The same counters as a read at the main 68000's odometer value odometer
+// (within the current line's slice) would give them: they change with time
+// alone while the line and the VDP's registers stay.
+uint32_t VdpHCounterAt(uint32_t odometer);
+uint32_t VdpVCounterAt(uint32_t odometer);
+// The cycles from odometer on (odometer itself counted, so at least 1)
+// through which the counter keeps the value it has at odometer.
+uint32_t VdpHCounterSteadyAt(uint32_t odometer);
+uint32_t VdpVCounterSteadyAt(uint32_t odometer);
 
 // Side-effect-free views for tools (debuggers, viewers, scripts): the word a
 // status read would return, and the HV counter word a bus read would compose,
