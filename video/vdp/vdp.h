@@ -233,11 +233,18 @@ void VdpComposeFrame32();
 // in the sprite list (the records' lines, widths, masks and where they
 // show, and the last record), nor the limit switch or the width, the line
 // takes them again instead of choosing.
+//
+// SharedDigitTables (with ComposeAtLine, below AVX-512): where the colour
+// tables make each byte of a frame pixel follow from one digit of the
+// colour, the line output's byte tables are made once from the colour
+// tables, for every palette, instead of from each line's palette whenever
+// it changed (a palette changed on every line then costs no table).
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
   bool KeptPlanes = true;
   bool KeptSpriteChoice = true;
+  bool SharedDigitTables = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something
