@@ -36,7 +36,7 @@ enum CounterOp : uint8_t {
 // After a MOVE to Dn: the instruction on Dn that sets the flags.
 enum CounterThen : uint8_t {
   kThenNone = 0,  // the MOVE's own flags
-  kThenCmp,       // CMP <Dx or #imm>,Dy with Dn one of them
+  kThenCmp,       // CMP <Dx or #imm>,Dy with Dn one of them, or CMPI #imm,Dn
   kThenBtst,      // BTST #b,Dn: Z from bit b & 31
   kThenAndi,      // ANDI #m,Dn (no wider than the MOVE): N Z of Dn & m
 };
@@ -253,6 +253,13 @@ CounterForm DecideCounterPoll(uint32_t head, uint32_t branchPc) {
         } else {
           return none;
         }
+      } else if ((op2 & 0xFF80) == 0x0C00 && ((op2 >> 3) & 7) == 0 && (op2 & 7) == f.reg) {
+        // CMPI.B/W #imm,Dn
+        if (!InFetchWindow<T>(a + 2)) return none;
+        f.then = kThenCmp, f.thenSize = static_cast<uint8_t>(1u << sz2);
+        f.thenImm = true, f.loadedIsDest = true;
+        f.imm = HostWordAt<T>(a + 2) & (f.thenSize == 1 ? 0xFFu : 0xFFFFu);
+        a += 4;
       } else if ((op2 & 0xFFF8) == 0x0800 && (op2 & 7) == f.reg) {
         // BTST #b,Dn
         if (!InFetchWindow<T>(a + 2)) return none;
