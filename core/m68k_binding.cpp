@@ -41,17 +41,13 @@ uint32_t MainCounterAt(uint32_t address, uint32_t size, uint32_t odometer, uint3
   if (Main68kBusMap.ReadByte[24] != Main68kVdpReadByte || Main68kBusMap.ReadWord[24] != Main68kVdpReadWord)
     return kNotACounter;
   address &= 0xFFFFFFu;
-  if (size == 1 && address == 0xC00008) {
-    if (steady) *steady = VdpVCounterSteadyAt(odometer);
-    return VdpVCounterAt(odometer) & 0xFF;
-  }
-  if (size == 1 && address == 0xC00009) {
-    if (steady) *steady = VdpHCounterSteadyAt(odometer);
-    return VdpHCounterAt(odometer) & 0xFF;
-  }
+  if (size == 1 && address == 0xC00008) return VdpVCounterAt(odometer, steady) & 0xFF;
+  if (size == 1 && address == 0xC00009) return VdpHCounterAt(odometer, steady) & 0xFF;
   if (size == 2 && address == 0xC00008) {
-    if (steady) *steady = std::min(VdpVCounterSteadyAt(odometer), VdpHCounterSteadyAt(odometer));
-    return (VdpVCounterAt(odometer) & 0xFF) << 8 | (VdpHCounterAt(odometer) & 0xFF);
+    uint32_t h = 1;
+    const uint32_t w = (VdpVCounterAt(odometer, steady) & 0xFF) << 8 | (VdpHCounterAt(odometer, &h) & 0xFF);
+    if (steady) *steady = std::min(*steady, h);
+    return w;
   }
   return kNotACounter;
 }

@@ -224,9 +224,13 @@ inline LoopSiteTable<T> gLoopSites{};
 template <class T>
 inline bool gProbingWaitLoop = false;
 
-// Passes taken in one step by the loop shortcuts (for the tests).
+// Passes taken in one step by the loop shortcuts (for the tests; a slice
+// in which they took some makes the next one a candidate for RepeatSlices),
+// and by the counter polls (whose slices never repeat: the counter moved).
 template <class T>
 inline uint64_t gLoopPassesSkipped = 0;
+template <class T>
+inline uint64_t gCounterPassesSkipped = 0;
 
 // The code words [head, head + 16), false when they are not all in the
 // fetch window.
@@ -457,12 +461,14 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   }
   const CounterForm& f = site.form;
   const uint32_t address = CounterAddress<T>(f);
-  if (o.CounterAt(address, f.size, ReadOdometerImpl<T>(), nullptr) == kNotACounter) return false;
+  uint32_t steady = 1;
+  const uint32_t t0 = ReadOdometerImpl<T>();
+  const uint32_t v0 = o.CounterAt(address, f.size, t0, &steady);
+  if (v0 == kNotACounter) return false;
   if (site.cost == 0) {
     // One pass as the run makes it: its cycles, and whether it went as the
     // form says it would.
-    const uint32_t v = o.CounterAt(address, f.size, ReadOdometerImpl<T>(), nullptr);
-    const bool loops = CounterPassLoops<T>(f, v);
+    const bool loops = CounterPassLoops<T>(f, v0);
     const int32_t r0 = s.R;
     gProbingWaitLoop<T> = true;
     do {
@@ -478,23 +484,21 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
     }
     if (!back) return true;
     site.cost = r0 - s.R;
-    if (s.special || s.R <= 0) return true;
+    return true;  // (crossed from the next pass on)
   }
   // Passes k = 0, 1, ... read at t0 + k * cost; a value read with `steady`
   // cycles to go is read by the passes after it within them too. At most
   // the passes after which cycles are left are counted off.
   const int64_t cost = site.cost;
-  const uint32_t t0 = ReadOdometerImpl<T>();
   const int64_t most = (static_cast<int64_t>(s.R) - 1) / cost;
   int64_t k = 0;
-  while (k < most) {
-    uint32_t steady = 1;
-    const uint32_t v = o.CounterAt(address, f.size, t0 + static_cast<uint32_t>(k * cost), &steady);
-    if (!CounterPassLoops<T>(f, v)) break;
+  uint32_t v = v0;
+  while (k < most && CounterPassLoops<T>(f, v)) {
     k = std::min<int64_t>(most, k + (static_cast<int64_t>(steady) - 1) / cost + 1);
+    if (k < most) v = o.CounterAt(address, f.size, t0 + static_cast<uint32_t>(k * cost), &steady);
   }
   s.R -= static_cast<int32_t>(k * cost);
-  gLoopPassesSkipped<T> += static_cast<uint64_t>(k);
+  gCounterPassesSkipped<T> += static_cast<uint64_t>(k);
   return true;
 }
 

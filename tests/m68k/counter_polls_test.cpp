@@ -112,7 +112,7 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
   m68k_test::RomPoke16(0x72, 0x0300);
   m68k::gCounterSites<m68k::MainTraits> = {};
   M68kShortcuts.SkipCounterPolls = shortcut;
-  const uint64_t before = m68k::gLoopPassesSkipped<m68k::MainTraits>;
+  const uint64_t before = m68k::gCounterPassesSkipped<m68k::MainTraits>;
   std::vector<SliceEnd> out;
   uint32_t target = 0;
   for (int i = 0; i < 120; ++i) {
@@ -131,7 +131,7 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
     std::memcpy(&e.ram, &Main68kRam[0x10], 4);
     out.push_back(e);
   }
-  skipped = m68k::gLoopPassesSkipped<m68k::MainTraits> - before;
+  skipped = m68k::gCounterPassesSkipped<m68k::MainTraits> - before;
   return out;
 }
 

@@ -189,12 +189,10 @@ uint32_t VdpReadHVCounter();  // V counter in bits 0-7
 // The same counters as a read at the main 68000's odometer value odometer
 // (within the current line's slice) would give them: they change with time
 // alone while the line and the VDP's registers stay.
-uint32_t VdpHCounterAt(uint32_t odometer);
-uint32_t VdpVCounterAt(uint32_t odometer);
-// The cycles from odometer on (odometer itself counted, so at least 1)
-// through which the counter keeps the value it has at odometer.
-uint32_t VdpHCounterSteadyAt(uint32_t odometer);
-uint32_t VdpVCounterSteadyAt(uint32_t odometer);
+// With steady not null also the cycles from odometer on (odometer itself
+// counted, so at least 1) through which the counter keeps that value.
+uint32_t VdpHCounterAt(uint32_t odometer, uint32_t* steady = nullptr);
+uint32_t VdpVCounterAt(uint32_t odometer, uint32_t* steady = nullptr);
 
 // Side-effect-free views for tools (debuggers, viewers, scripts): the word a
 // status read would return, and the HV counter word a bus read would compose,

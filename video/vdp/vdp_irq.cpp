@@ -35,23 +35,6 @@ uint32_t LineCycleAt(uint32_t odometer) {
 bool H40() { return (Vdp.Set4 & 0x81) != 0; }
 }  // namespace
 
-uint32_t VdpHCounterAt(uint32_t odometer) { return HCounterTable[LineCycleAt(odometer)][H40() ? 1 : 0]; }
-
-uint32_t VdpVCounterAt(uint32_t odometer) {
-  const bool h40 = H40();
-  const uint32_t h = HCounterTable[LineCycleAt(odometer)][h40 ? 1 : 0];
-  const uint32_t late = (h >= (h40 ? 0xA4u : 0x84u) && h <= 0xE0u) ? 1 : 0;
-  uint32_t v = Vdp.Line_Num + late;
-  if (Vdp.Status & kVdpStatusPal) {
-    if (v >= 0x103) v -= 0x38;
-  } else {
-    if (v >= 0xEB) v -= 6;
-  }
-  v &= 0xFF;
-  if (Vdp.Set4 & 2) v = ((v << 1) | (v >> 7)) & 0xFF;
-  return v;
-}
-
 namespace {
 // Per line cycle and width: the cycles from it on through which the H
 // counter, and the V counter's step within the line, stay as they are
@@ -85,8 +68,27 @@ const SteadyTables& Steady() {
 }
 }  // namespace
 
-uint32_t VdpHCounterSteadyAt(uint32_t odometer) { return Steady().h[H40() ? 1 : 0][LineCycleAt(odometer)]; }
-uint32_t VdpVCounterSteadyAt(uint32_t odometer) { return Steady().v[H40() ? 1 : 0][LineCycleAt(odometer)]; }
+uint32_t VdpHCounterAt(uint32_t odometer, uint32_t* steady) {
+  const uint32_t c = LineCycleAt(odometer), w = H40() ? 1 : 0;
+  if (steady) *steady = Steady().h[w][c];
+  return HCounterTable[c][w];
+}
+
+uint32_t VdpVCounterAt(uint32_t odometer, uint32_t* steady) {
+  const uint32_t c = LineCycleAt(odometer), w = H40() ? 1 : 0;
+  if (steady) *steady = Steady().v[w][c];
+  const uint32_t h = HCounterTable[c][w];
+  const uint32_t late = (h >= (w ? 0xA4u : 0x84u) && h <= 0xE0u) ? 1 : 0;
+  uint32_t v = Vdp.Line_Num + late;
+  if (Vdp.Status & kVdpStatusPal) {
+    if (v >= 0x103) v -= 0x38;
+  } else {
+    if (v >= 0xEB) v -= 6;
+  }
+  v &= 0xFF;
+  if (Vdp.Set4 & 2) v = ((v << 1) | (v >> 7)) & 0xFF;
+  return v;
+}
 
 uint32_t VdpReadHCounter() { return VdpHCounterAt(M68kReadOdometer()); }
 

@@ -67,12 +67,14 @@ frame:  addq.w  #1,%d7
         lea     0xFF0000,%a3
         bra     frame
 
-| Backdrop colour from the frame count and the H counter now; the counter
-| and the registers into work RAM.
+| Backdrop colour from the H counter now (the same every frame while the
+| waits end where they should); the frame count, the counter and the
+| registers into work RAM.
 colour: move.l  #0xC0000000,(%a2)
+        moveq   #0,%d6
         move.b  1(%a0),%d6
-        add.w   %d7,%d6
         move.w  %d6,(%a1)
+        move.w  %d7,(%a3)+
         move.w  %d6,(%a3)+
         move.l  %d1,(%a3)+
         move.l  %d4,(%a3)+

@@ -3,13 +3,11 @@
 | and then, for ever, plays 256 samples read through the bank window (the
 | cartridge's first 256 bytes) and 256 from its own RAM, each written to
 | the DAC data register with a delay between, polling the YM2612's status
-| before each RAM sample. The 68000 waits for V blank and changes the
-| backdrop colour every frame.
+| before each RAM sample. The 68000 waits in STOP, counting the V
+| interrupts.
         .include "header.inc"
 hint:   rte
 vint:   addq.w  #1,%d7
-        move.l  #0xC0000000,0xC00004
-        move.w  %d7,0xC00000
         rte
 start:  move.w  #0x2700,%sr
         move.w  #0x8174,0xC00004        | display, V interrupt
