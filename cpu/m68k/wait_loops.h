@@ -191,6 +191,9 @@ struct LoopSite {
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
   uint8_t failures = 0;     // probes in a row that found nothing to skip
   uint16_t rest = 0;        // branches to let pass before the next probe
+  // The code is one of the counter poll forms (those branches look at the
+  // counter sites; the others skip them).
+  bool counterShape = false;
   int32_t cost = 0;         // cycles of the last pass seen
   // The last proof that the loop repeats: from state a (at head) the passes
   // go a, b, a, ... (b == a when every pass is the same), `proofCost`
@@ -261,6 +264,7 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.proven = false;
   site.leads[0].valid = site.leads[1].valid = false;
   site.tails[0].steps = site.tails[1].steps = 0;
+  site.counterShape = DecideCounterPoll<T>(head, branchPc).op != kCounterNone;
   uint32_t readSize = 0, written = 0;
   site.readSize =
       PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
@@ -418,7 +422,7 @@ struct CounterSite {
   uint32_t head = 0;
   uint64_t code[2] = {0, 0};
   CounterForm form;      // op kCounterNone: not a counter poll
-  uint16_t rest = 0;     // not one: branches before its code is looked at again
+  uint16_t rest = 0;     // branches before it is looked at again (its code, when not one)
   int32_t cost = 0;      // the cycles of a pass that branches back (0: none seen yet)
 };
 template <class T>
@@ -434,13 +438,13 @@ __attribute__((noinline)) void DecideCounterSite(CounterSite& cs, uint32_t head,
   cs.branchPc = branchPc;
   cs.head = head;
   cs.cost = 0;
-  cs.rest = kNotPollingRest;
   if (LoopCode<T>(head, cs.code)) {
     cs.form = DecideCounterPoll<T>(head, branchPc);
   } else {
     cs.form = CounterForm{};
     cs.code[0] = cs.code[1] = 0;
   }
+  cs.rest = cs.form.op == kCounterNone ? kNotPollingRest : 0;
 }
 
 // At head of a counter poll site (the branch back just taken): the passes
@@ -464,7 +468,10 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   uint32_t steady = 1;
   const uint32_t t0 = ReadOdometerImpl<T>();
   const uint32_t v0 = o.CounterAt(address, f.size, t0, &steady);
-  if (v0 == kNotACounter) return false;
+  if (v0 == kNotACounter) {
+    site.rest = kNotPollingRest;  // (a poll of something else: looked at again now and then)
+    return false;
+  }
   if (site.cost == 0) {
     // One pass as the run makes it: its cycles, and whether it went as the
     // form says it would.
@@ -510,19 +517,28 @@ M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
+    if (branchPc - head > 12 || (head & 1)) return;
+    LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
+    const bool known = site.branchPc == branchPc && site.head == head;
+    if (known && site.rest && !site.counterShape) {
+      // A resting site that is no counter poll (the most frequent case).
+      if (o.SkipWaitLoops) --site.rest;
+      return;
+    }
     if (!(o.SkipWaitLoops || o.SkipCounterPolls) || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
         T::Hooks().Active)
       return;
-    if (branchPc - head > 12 || (head & 1)) return;
-    if (o.SkipCounterPolls) {
+    if (!(known && !site.counterShape) && o.SkipCounterPolls) {
       CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
-      if (cs.branchPc != branchPc || cs.head != head || (cs.form.op == kCounterNone && cs.rest-- == 0))
-        DecideCounterSite<T>(cs, head, branchPc);
-      if (cs.form.op != kCounterNone && CrossCounterPoll<T>(cs)) return;
+      if (cs.branchPc != branchPc || cs.head != head) DecideCounterSite<T>(cs, head, branchPc);
+      if (cs.rest) {
+        if (--cs.rest == 0 && cs.form.op == kCounterNone) DecideCounterSite<T>(cs, head, branchPc);
+      } else if (cs.form.op != kCounterNone && CrossCounterPoll<T>(cs)) {
+        return;
+      }
     }
     if (!o.SkipWaitLoops) return;
-    LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-    if (site.branchPc == branchPc && site.head == head) {
+    if (known) {
       if (site.rest) {
         --site.rest;
         return;
