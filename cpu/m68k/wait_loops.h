@@ -216,11 +216,14 @@ struct LoopSite {
 // looked at again.
 constexpr uint16_t kNotPollingRest = 1023;
 
-template <class T>
-struct LoopSiteTable {
-  static constexpr uint32_t kSize = 64;
-  LoopSite sites[kSize];
+// A table of decided branches, by their address.
+template <class Site, uint32_t N>
+struct SiteTable {
+  static constexpr uint32_t kSize = N;
+  Site sites[N];
 };
+template <class T>
+using LoopSiteTable = SiteTable<LoopSite, 64>;
 template <class T>
 inline LoopSiteTable<T> gLoopSites{};
 
@@ -426,10 +429,7 @@ struct CounterSite {
   int32_t cost = 0;      // the cycles of a pass that branches back (0: none seen yet)
 };
 template <class T>
-struct CounterSiteTable {
-  static constexpr uint32_t kSize = 64;
-  CounterSite sites[kSize];
-};
+using CounterSiteTable = SiteTable<CounterSite, 64>;
 template <class T>
 inline CounterSiteTable<T> gCounterSites{};
 

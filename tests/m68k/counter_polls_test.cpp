@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/wait_loops.h"
+#include "support/case_name.h"
 #include "tests/m68k/main_instance.h"
 
 namespace {
@@ -53,7 +54,8 @@ uint32_t FakeCounterAt(uint32_t a, uint32_t size, uint32_t odometer, uint32_t* s
 }
 
 struct SliceEnd {
-  uint32_t d[8], a[8], pc, sr, odometer, lastAccess, ram;
+  m68k_test::RunEnd cpu;
+  uint32_t ram;
   bool operator==(const SliceEnd&) const = default;
 };
 
@@ -119,15 +121,7 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped) {
     if (i == k.irqAt) M68kSetIrq(4, -1);
     target += static_cast<uint32_t>(k.slice);
     M68kRun(target);
-    M68kContext s;
-    M68kGetState(&s);
-    SliceEnd e{};
-    std::memcpy(e.d, s.D, sizeof e.d);
-    std::memcpy(e.a, s.A, sizeof e.a);
-    e.pc = s.Pc;
-    e.sr = s.Sr;
-    e.odometer = s.Odometer;
-    e.lastAccess = s.LastAccessAddress;
+    SliceEnd e{m68k_test::TakeRunEnd(), 0};
     std::memcpy(&e.ram, &Main68kRam[0x10], 4);
     out.push_back(e);
   }
@@ -169,11 +163,12 @@ TEST_P(CounterPolls, EndEverySliceAsRunningEveryPass) {
   else
     EXPECT_EQ(skippedOn, 0u);
   // The loops end now and then (the waits are counted).
-  EXPECT_GT(plain.back().d[6], 0u);
+  EXPECT_GT(plain.back().cpu.d[6], 0u);
   ASSERT_EQ(plain.size(), fast.size());
   for (size_t i = 0; i < plain.size(); ++i) {
-    const SliceEnd& a = plain[i];
-    const SliceEnd& b = fast[i];
+    const m68k_test::RunEnd& a = plain[i].cpu;
+    const m68k_test::RunEnd& b = fast[i].cpu;
+    ASSERT_EQ(plain[i].ram, fast[i].ram) << "slice " << i;
     ASSERT_TRUE(a == b) << "slice " << i << ": pc " << std::hex << a.pc << "/" << b.pc << " odometer "
                         << a.odometer << "/" << b.odometer << " sr " << a.sr << "/" << b.sr << " d1 " << a.d[1]
                         << "/" << b.d[1] << " d4 " << a.d[4] << "/" << b.d[4] << " d6 " << a.d[6] << "/" << b.d[6]
@@ -217,12 +212,6 @@ TEST_F(CounterPolls, CodeRewrittenAtASiteIsDecidedAgain) {
   EXPECT_EQ(run(false), run(true));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, CounterPolls, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Forms, CounterPolls, ::testing::ValuesIn(kCases), kivo_test::CaseName{});
 
 }  // namespace
