@@ -64,6 +64,7 @@ struct Shortcuts {
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
   bool z80ResumeLoops = false;
+  bool z80BankPolls = false;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
@@ -83,6 +84,7 @@ void Apply(const Shortcuts& s) {
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
   Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
+  Z80Shortcuts.PollBankWindow = s.z80BankPolls;
 }
 
 // With mixed set every fifth frame runs undrawn (its picture not compared)
@@ -185,6 +187,8 @@ const Case kCases[] = {
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
     {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
+    {"Z80 wait loops on the bank window", {.z80WaitLoops = true, .z80BankPolls = true}, true, 3000},
+    {"Z80 kept loop passes on the bank window", {.z80ResumeLoops = true, .z80BankPolls = true}, true, 3000},
     {"every shortcut",
      {.composeAtLine = true,
       .lineCache = true,
@@ -202,7 +206,8 @@ const Case kCases[] = {
       .fmSilentOperators = true,
       .z80WaitLoops = true,
       .z80NopRuns = true,
-      .z80ResumeLoops = true},
+      .z80ResumeLoops = true,
+      .z80BankPolls = true},
      true,
      3000},
 };
