@@ -509,6 +509,19 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   return true;
 }
 
+// The branch at branchPc back to head as a counter poll: its site decided
+// (again when it rests no more), then crossed; true when crossed.
+template <class T>
+__attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) {
+  CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
+  if (cs.branchPc != branchPc || cs.head != head) DecideCounterSite<T>(cs, head, branchPc);
+  if (cs.rest) {
+    if (--cs.rest == 0 && cs.form.op == kCounterNone) DecideCounterSite<T>(cs, head, branchPc);
+    return false;
+  }
+  return cs.form.op != kCounterNone && CrossCounterPoll<T>(cs);
+}
+
 // Called by a short branch taken back from branchPc to head (the branch's
 // cycles charged). A site that rests, or a slice too short for the probe's
 // passes and some to skip, costs no more than this.
@@ -517,28 +530,17 @@ M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
+    if (!o.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 || T::Hooks().Active) {
+      // The counter polls alone.
+      if (!o.SkipWaitLoops && o.SkipCounterPolls && !gProbingWaitLoop<T> && !s.special && s.R > 0 &&
+          !T::Hooks().Active && branchPc - head <= 12 && !(head & 1))
+        TryCounterPoll<T>(head, branchPc);
+      return;
+    }
     if (branchPc - head > 12 || (head & 1)) return;
     LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-    const bool known = site.branchPc == branchPc && site.head == head;
-    if (known && site.rest && !site.counterShape) {
-      // A resting site that is no counter poll (the most frequent case).
-      if (o.SkipWaitLoops) --site.rest;
-      return;
-    }
-    if (!(o.SkipWaitLoops || o.SkipCounterPolls) || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
-        T::Hooks().Active)
-      return;
-    if (!(known && !site.counterShape) && o.SkipCounterPolls) {
-      CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
-      if (cs.branchPc != branchPc || cs.head != head) DecideCounterSite<T>(cs, head, branchPc);
-      if (cs.rest) {
-        if (--cs.rest == 0 && cs.form.op == kCounterNone) DecideCounterSite<T>(cs, head, branchPc);
-      } else if (cs.form.op != kCounterNone && CrossCounterPoll<T>(cs)) {
-        return;
-      }
-    }
-    if (!o.SkipWaitLoops) return;
-    if (known) {
+    if (site.branchPc == branchPc && site.head == head) {
+      if (site.counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
       if (site.rest) {
         --site.rest;
         return;
@@ -560,6 +562,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     const M68kShortcutsRecord& o = M68kShortcuts;
     LoopSite* site = FindLoopSite<T>(head, branchPc);
     if (site == nullptr) return;
+    if (site->counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
     if (site->readSize == 0) {
       site->rest = kNotPollingRest;
       return;
