@@ -13,7 +13,11 @@ struct InFrameGuard {
   InFrameGuard(const InFrameGuard&) = delete;
   InFrameGuard& operator=(const InFrameGuard&) = delete;
 };
-// Runs the Z80 to target; a stopped Z80 (bus requested, held in reset or
+// A cycle target as the CPUs take it. A point before the frame's start (a
+// line shorter than the step back from its end) is nothing to run: it never
+// wraps to most of 2^32 cycles.
+inline uint32_t CycleTarget(int32_t target) { return target > 0 ? static_cast<uint32_t>(target) : 0u; }
+// Runs the Z80 to target (a point before the frame's start runs nothing); a stopped Z80 (bus requested, held in reset or
 // disabled) keeps pace.
 void RunZ80To(int32_t target);
 // After the frame's sound is complete: the dumps and the capture's sound
