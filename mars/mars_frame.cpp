@@ -134,18 +134,16 @@ struct MarsHooks : FrameHooks {
     SlicesTo(p, LineTiming.Target68k);
     FinalSlice();
   }
+  // The 32X layer drawn beside each line is laid over the Genesis picture
+  // when the frame is finished (unless it is hidden).
   void DrawLine() { VdpRenderLine32x(); }
   void FinishPicture() {
-    if (VdpRenderOptions.Plane32x) {
-      if (ColorDepth32)
-        VdpComposeFrameWith32x32();
-      else
-        VdpComposeFrameWith32x16();
-    } else if (ColorDepth32) {
-      VdpComposeFrame32();
-    } else {
-      VdpComposeFrame16();
-    }
+    if (!VdpRenderOptions.Plane32x)
+      FrameHooks::FinishPicture();
+    else if (ColorDepth32)
+      VdpComposeFrameWith32x32();
+    else
+      VdpComposeFrameWith32x16();
   }
 };
 

@@ -68,7 +68,8 @@ constexpr int32_t kVIntSub = 586;
 
 // The CD system on the Genesis frame: the sub 68000 beside the main one, the
 // PCM chip and the CD data controller's DMA each line, the CD timers after
-// each line and the CD audio into the frame's sound.
+// each line and the CD audio into the frame's sound. The picture is the
+// Genesis frame's: each line written into the frame buffer as it is drawn.
 template <class Runs>
 struct CdHooks : FrameHooks {
   Runs runs;
@@ -98,13 +99,6 @@ struct CdHooks : FrameHooks {
   void RunToVInt() { runs.To(LineTiming.Target68k - kVInt68k, LineTiming.TargetSub68k - kVIntSub); }
   void RunToLineEnd() { runs.To(LineTiming.Target68k, LineTiming.TargetSub68k); }
   void EndLine() { UpdateCdTimers(); }
-  void DrawLine() { VdpRenderLine(); }
-  void FinishPicture() {
-    if (ColorDepth32)
-      VdpComposeFrame32();
-    else
-      VdpComposeFrame16();
-  }
   void EndFrameSound() { MixCdAudio(SoundLeftBuffer(), SoundRightBuffer()); }
 };
 
