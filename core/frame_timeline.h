@@ -56,6 +56,8 @@ struct FrameHooks {
   // picture lines are all run.
   void DrawLine() { VdpRenderFrameLine(ColorDepth32 != 0); }
   void FinishPicture() { VdpFinishFrame(ColorDepth32 != 0); }
+  // A picture line of a frame that is not drawn.
+  void SkipLine() {}
   // After the chips' sound of the frame is complete.
   void EndFrameSound() {}
 };
@@ -129,7 +131,10 @@ int RunFrameTimeline(Hooks& hooks, int noRender) {
       VdpUpdateIrq();
     }
     hooks.HInterrupt(false);
-    if (!noRender) hooks.DrawLine();
+    if (!noRender)
+      hooks.DrawLine();
+    else
+      hooks.SkipLine();
     EndLine(hooks);
   }
 
