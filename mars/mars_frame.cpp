@@ -6,6 +6,7 @@
 
 #include "core/controller.h"
 #include "core/frame.h"
+#include "core/frame_timeline.h"
 #include "core/services.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
@@ -49,26 +50,6 @@ void FinalSlice() {
   Slice(LineTiming.Target68k, LineTiming.TargetMasterSh2, LineTiming.TargetSlaveSh2, PwmState.CycleTarget);
 }
 
-// Sound step of a line: the YM2612 DAC and timers and the pending counts,
-// then the PWM levels reached by the end of the previous line.
-void LineSound(uint32_t line) {
-  const uint32_t l = std::min<uint32_t>(line, kMaxLinesPerFrame - 1);
-  SoundLineBegin(static_cast<int32_t>(l));
-  const LineSamples& s = LineSampleTable[l];
-  MixPwmOutput(MixPositions{SoundLeftBuffer() + s.First, SoundRightBuffer() + s.First}, s.Count);
-}
-
-void AdvanceTargets(uint32_t pwmBudget) {
-  TickSixButtonCounters();
-  LineTiming.Target68k += LineTiming.CyclesPerLine68k;
-  LineTiming.TargetMasterSh2 += LineTiming.CyclesPerLineMasterSh2;
-  LineTiming.TargetSlaveSh2 += LineTiming.CyclesPerLineSlaveSh2;
-  LineTiming.TargetZ80 += LineTiming.CyclesPerLineZ80;
-  PwmState.CycleTarget += pwmBudget;
-  LineTiming.TargetPwm = static_cast<int32_t>(PwmState.CycleTarget);
-  if (Vdp.DMA_Left != 0) M68kAddCycles(static_cast<int32_t>(VdpChargeDma()));
-}
-
 Points PointsAhead(int slices, int32_t ms, int32_t ss) {
   return {LineTiming.Target68k + 84 * slices, LineTiming.TargetMasterSh2 + slices * ms, LineTiming.TargetSlaveSh2 + slices * ss,
           PwmState.CycleTarget + 252u * static_cast<uint32_t>(slices), ms, ss};
@@ -83,135 +64,95 @@ void MarsHInterrupt(int32_t& counter, bool needHen) {
   if ((MarsRegisters.SlaveMask & need) == need) Sh2RequestInterrupt(&SlaveSh2, 10);
 }
 
-// The H-blank slice of a line: HBLK and PEN set for it.
-void HBlankSlice(Points& p) {
-  Vdp.Status |= 0x4;
-  Vdp32xRegisters.FbControlHigh |= kHblk | kPen;
-  Slice(p.m68k - 84, p.master - p.masterSlice, p.slave - p.slaveSlice, p.pwm - 252);
-  Vdp.Status &= ~0x4u;
-  Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~(kHblk | kPen));
-}
+// The 32X on the Genesis frame: the 68000, both SH2s and the PWM in lockstep
+// slices, the SH2 interrupts and the 32X frame-buffer status bits.
+struct MarsHooks : FrameHooks {
+  uint32_t pwmBudget = 0;
+  int32_t hIntCounter32x = 0;
+  int32_t ms = 0, ss = 0;
+  Points p{};
 
-}  // namespace
-
-int Run32xFrame(int noRender) {
-  InFrameGuard guard;
-  const uint32_t visible = (SystemFlags.Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
-  Vdp.Lines_Visible = visible;
-  const uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
-  const uint32_t pwmBudget = 3u * static_cast<uint32_t>(LineTiming.CyclesPerLine68k);
-
-  SoundFrameBegin();
-  LineTiming.TargetZ80 = 0;
-  LineTiming.Target68k = 0;
-  LineTiming.TargetMasterSh2 = LineTiming.TargetSlaveSh2 = 0;
-  PwmState.CycleTarget = 0;
-  LineTiming.TargetPwm = 0;
-  LineTiming.BusRequestCycle = -1000;
-  M68kTakeOdometer();
-  Z80ClearOdometer(&MainZ80);
-  Sh2ClearOdometer(&MasterSh2);
-  Sh2ClearOdometer(&SlaveSh2);
-  PwmState.NextEvent = 0;
-  int32_t hIntCounter32x = MarsRegisters.HCount;
-  const int32_t line68k = LineTiming.CyclesPerLine68k > 0 ? LineTiming.CyclesPerLine68k : 1;
-  const int32_t ms = static_cast<int32_t>(static_cast<uint32_t>(LineTiming.CyclesPerLineMasterSh2) * 84u /
-                                          static_cast<uint32_t>(line68k));
-  const int32_t ss = static_cast<int32_t>(static_cast<uint32_t>(LineTiming.CyclesPerLineSlaveSh2) * 84u /
-                                          static_cast<uint32_t>(line68k));
-  Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~kVblk);
-  Shell.PatchApplyFrame();
-  Vdp.Status &= ~0x8u;
-  Vdp.SpriteDirty = 1;
-  if (Vdp.Set4 & 2) Vdp.Status ^= 0x10;
-  int32_t hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
-  FrameSet2 = Vdp.Set2;
-  FrameSet4 = Vdp.Set4;
-  if (noRender) SystemFlags.RenderPending = 1;
-
-  for (uint32_t line = 0; line < visible; ++line) {
-    Vdp.Line_Num = line;
-    LineSound(line);
-    Points p = PointsAhead(2, ms, ss);
-    AdvanceTargets(pwmBudget);
-    HBlankSlice(p);
-    if (--hIntCounter < 0) {
-      hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
-      Vdp.Int_Pending |= 0x4;
-      VdpUpdateIrq();
-    }
-    MarsHInterrupt(hIntCounter32x, false);
-    if (!noRender)
-      VdpRenderLine32x();
-    else
-      VdpRenderLineUnseen(false);
-    SlicesTo(p, LineTiming.Target68k);
-    FinalSlice();
-    RunZ80To(LineTiming.TargetZ80);
+  void BeginFrame() {
+    pwmBudget = 3u * static_cast<uint32_t>(LineTiming.CyclesPerLine68k);
+    LineTiming.TargetMasterSh2 = LineTiming.TargetSlaveSh2 = 0;
+    PwmState.CycleTarget = 0;
+    LineTiming.TargetPwm = 0;
+    Sh2ClearOdometer(&MasterSh2);
+    Sh2ClearOdometer(&SlaveSh2);
+    PwmState.NextEvent = 0;
+    hIntCounter32x = MarsRegisters.HCount;
+    const int32_t line68k = LineTiming.CyclesPerLine68k > 0 ? LineTiming.CyclesPerLine68k : 1;
+    ms = static_cast<int32_t>(static_cast<uint32_t>(LineTiming.CyclesPerLineMasterSh2) * 84u /
+                              static_cast<uint32_t>(line68k));
+    ss = static_cast<int32_t>(static_cast<uint32_t>(LineTiming.CyclesPerLineSlaveSh2) * 84u /
+                              static_cast<uint32_t>(line68k));
+    Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~kVblk);
   }
-
-  if (!noRender) {
-    SystemFlags.RenderPending = 0;
-    if (VdpRenderOptions.Plane32x) {
-      if (ColorDepth32)
-        VdpComposeFrameWith32x32();
-      else
-        VdpComposeFrameWith32x16();
-    } else if (ColorDepth32) {
-      VdpComposeFrame32();
-    } else {
-      VdpComposeFrame16();
-    }
+  // The Genesis sound, then the PWM levels reached by the end of the
+  // previous line.
+  void LineSound(uint32_t line) {
+    const uint32_t l = std::min<uint32_t>(line, kMaxLinesPerFrame - 1);
+    SoundLineBegin(static_cast<int32_t>(l));
+    const LineSamples& s = LineSampleTable[l];
+    MixPwmOutput(MixPositions{SoundLeftBuffer() + s.First, SoundRightBuffer() + s.First}, s.Count);
   }
-
-  // The first V-blank line: the swap, the V interrupts.
-  {
-    Vdp.Line_Num = visible;
-    LineSound(visible);
-    Points p = PointsAhead(1, ms, ss);
-    AdvanceTargets(pwmBudget);
-    if (--hIntCounter < 0) {
-      Vdp.Int_Pending |= 0x4;
-      VdpUpdateIrq();
-    }
-    MarsHInterrupt(hIntCounter32x, false);
-    Vdp.Status |= 0xC;
+  // The first V-blank line has one slice before its V interrupt point.
+  void BeginLine(bool vIntLine) { p = PointsAhead(vIntLine ? 1 : 2, ms, ss); }
+  void AdvanceTargets() {
+    LineTiming.TargetMasterSh2 += LineTiming.CyclesPerLineMasterSh2;
+    LineTiming.TargetSlaveSh2 += LineTiming.CyclesPerLineSlaveSh2;
+    PwmState.CycleTarget += pwmBudget;
+    LineTiming.TargetPwm = static_cast<int32_t>(PwmState.CycleTarget);
+  }
+  // The H-blank slice of a line: HBLK and PEN set for it.
+  void HBlank() {
+    Vdp32xRegisters.FbControlHigh |= kHblk | kPen;
+    Slice(p.m68k - 84, p.master - p.masterSlice, p.slave - p.slaveSlice, p.pwm - 252);
+    Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~(kHblk | kPen));
+  }
+  void HInterrupt(bool inVBlank) {
+    if (inVBlank) Vdp32xRegisters.FbControlHigh |= kVblk;
+    MarsHInterrupt(hIntCounter32x, inVBlank);
+  }
+  // V-blank: the frame-buffer swap.
+  void VBlankStart() {
     Vdp32xRegisters.FbControlHigh |= kVblk | kHblk | kPen;
     Vdp32xRegisters.FbControlLow =
         static_cast<uint8_t>((Vdp32xRegisters.FbControlLow & ~1u) | (Vdp32xRegisters.PendingFs & 1));
     Update32xAccessMaps();
-    SlicesTo(p, LineTiming.Target68k - 360);
-    M68kRun(CycleTarget(LineTiming.Target68k - 360));
-    RunZ80To(LineTiming.TargetZ80 - 168);
+  }
+  void RunToVInt() {
+    SlicesTo(p, LineTiming.Target68k - kVInt68k);
+    FrameHooks::RunToVInt();
+  }
+  void VInterrupt() {
     Vdp32xRegisters.FbControlHigh &= static_cast<uint8_t>(~kHblk);
-    Vdp.Int_Pending |= 0x8;
-    Vdp.Status = (Vdp.Status & 0xFF7B) | 0x80;
-    VdpUpdateIrq();
     if (MarsRegisters.MasterMask & 8) Sh2RequestInterrupt(&MasterSh2, 12);
     if (MarsRegisters.SlaveMask & 8) Sh2RequestInterrupt(&SlaveSh2, 12);
-    Z80Irq(&MainZ80, 0xFF);
+  }
+  void RunToLineEnd() {
     SlicesTo(p, LineTiming.Target68k);
     FinalSlice();
-    RunZ80To(LineTiming.TargetZ80);
   }
-
-  for (uint32_t line = visible + 1; line < total; ++line) {
-    Vdp.Line_Num = line;
-    LineSound(line);
-    Points p = PointsAhead(2, ms, ss);
-    AdvanceTargets(pwmBudget);
-    HBlankSlice(p);
-    Vdp32xRegisters.FbControlHigh |= kVblk;
-    MarsHInterrupt(hIntCounter32x, true);
-    SlicesTo(p, LineTiming.Target68k);
-    FinalSlice();
-    RunZ80To(LineTiming.TargetZ80);
+  // The 32X layer drawn beside each line is laid over the Genesis picture
+  // when the frame is finished (unless it is hidden).
+  void DrawLine() { VdpRenderLine32x(); }
+  void SkipLine() { VdpRenderLineUnseen(false); }
+  void FinishPicture() {
+    if (!VdpRenderOptions.Plane32x)
+      FrameHooks::FinishPicture();
+    else if (ColorDepth32)
+      VdpComposeFrameWith32x32();
+    else
+      VdpComposeFrameWith32x16();
   }
-  Vdp.Line_Num = total;
+};
 
-  SoundFrameEnd();
-  FrameEndOutputs(noRender);
-  return 1;
+}  // namespace
+
+int Run32xFrame(int noRender) {
+  MarsHooks mars;
+  return RunFrameTimeline(mars, noRender);
 }
 
 int Run32xFrameRender() { return Run32xFrame(0); }

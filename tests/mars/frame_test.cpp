@@ -1,6 +1,7 @@
 // The 32X frame: SH2 interrupts by mask, the frame-buffer status bits, the
 // redraw of a frame that ran without rendering, and the SH2 speed settings.
 #include <cstring>
+#include <vector>
 
 #include "core/settings.h"
 #include "host/redraw.h"
@@ -116,6 +117,34 @@ TEST_F(FrameTest, HInterruptEveryHcountPlusOneLines) {
     EXPECT_EQ(Sh2GetRegister(&MasterSh2, 1), c.perFrame);
   }
   MarsRegisters.MasterMask = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// With the 32X layer hidden the frame ends as the Genesis picture composed
+// from the line buffer, in either pixel depth.
+TEST_F(FrameTest, AHiddenLayerShowsTheGenesisPicture) {
+  VdpRenderOptions.Plane32x = 0;
+  for (const int depth32 : {1, 0}) {
+    SCOPED_TRACE(depth32 ? "32-bit" : "16-bit");
+    ColorDepth32 = depth32;
+    std::memset(FrameBuffer32, 0x5A, sizeof FrameBuffer32);
+    std::memset(FrameBuffer16, 0x5A, sizeof FrameBuffer16);
+    FrameRender();
+    std::vector<uint8_t> finished(depth32 ? sizeof FrameBuffer32 : sizeof FrameBuffer16);
+    std::memcpy(finished.data(), depth32 ? static_cast<const void*>(FrameBuffer32) : FrameBuffer16, finished.size());
+    if (depth32)
+      VdpComposeFrame32();
+    else
+      VdpComposeFrame16();
+    EXPECT_EQ(std::memcmp(finished.data(), depth32 ? static_cast<const void*>(FrameBuffer32) : FrameBuffer16,
+                          finished.size()),
+              0);
+  }
+  VdpRenderOptions = VdpRenderOptionsRecord{};
+  ColorDepth32 = 1;
 }
 
 }  // namespace
