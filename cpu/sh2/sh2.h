@@ -28,6 +28,13 @@ struct Sh2Context;
 using Sh2ReadHandler = uint32_t (*)(uint32_t address, Sh2Context* ctx);
 using Sh2WriteHandler = void (*)(uint32_t address, uint32_t data, Sh2Context* ctx);
 
+// Asked by the poll-loop shortcut about a read of `size` bytes at `address`
+// that the CPU is about to make: true promises that, until the running
+// Sh2Exec returns, every read of those bytes gives the same value, charges
+// the same wait cycles and changes nothing, as long as the CPU itself writes
+// nothing. False is always safe (the shortcut then leaves the loop alone).
+using Sh2StableReadQuery = bool (*)(uint32_t address, int size, Sh2Context* ctx);
+
 // An instruction handler: the context (whose Pc is the instruction's address
 // + 4) and the opcode.
 using Sh2OpHandler = void (*)(Sh2Context* ctx, uint32_t opcode);
@@ -98,6 +105,7 @@ struct Sh2Context {
   Sh2WriteHandler WriteLongHandlers[256];
   Sh2FetchRegion FetchRegions[kSh2FetchRegionCount];
   uint8_t IoRegisters[512];  // image of 0xFFFFFE00..0xFFFFFFFF, big-endian
+  Sh2StableReadQuery StableRead;  // set by the owner of the map; null: no read is stable
 
   // ---- On-chip peripherals ----
   uint32_t Dvcr, Dvsr, Dvdnth, Dvdntl;
@@ -146,9 +154,15 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // slot) counts down in one step as far as the slice reaches.
 // SkipIdleLoops: a BRA to itself with NOP in its slot, or a NOP, a BRA back
 // to it and a NOP, turns in one step until the slice ends.
+// SkipPollLoops: a loop of at most 8 instructions that only load, move,
+// test and compare, closed by a BT or BF back to its start, skips the passes
+// that repeat the one before exactly (the same registers and T, every load
+// from a place that ctx->StableRead calls stable), as far as the slice
+// reaches; the last passes run as usual.
 struct Sh2ShortcutsRecord {
   bool SkipDtLoops = true;
   bool SkipIdleLoops = true;
+  bool SkipPollLoops = true;
 };
 extern Sh2ShortcutsRecord Sh2Shortcuts;
 

@@ -22,6 +22,7 @@ uint32_t FormatSpan(uint32_t format) {
     case 1: case 2: return 0x0F00;
     case 3: return 0x0FF0;
     case 4: case 5: case 7: case 10: return 0x00FF;
+    case 12: return 0x007F;  // a displacement back from the branch
     case 6: case 8: case 9: case 11: return 0x0FFF;
     default: return 0xFFFFFFFF;  // skipped
   }

@@ -7,6 +7,7 @@
 // from the count and returns; the execution loop fetches and dispatches the
 // next instruction, so dispatch never nests deeper than a branch and its slot.
 #include <cstdint>
+#include <cstring>
 
 #include "cpu/sh2/sh2_internal.h"
 
@@ -742,6 +743,137 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   OpBra<S>(c, op);
 }
 
+// ---- Poll-loop shortcut ----
+//
+// A poll loop reads a place, tests what it read and branches back while the
+// answer is the same: a short body of loads and register operations closed
+// by BT or BF. When one pass leaves the registers and T as they were at its
+// start, and every load of it came from a place the map calls stable for the
+// run, each later pass of the slice repeats it exactly: same loads, same
+// values, same cycles. The shortcut runs one pass as the execution loop
+// would (the count test before every instruction), then drops as many whole
+// passes as the count leaves room for, so that the interpreter runs the last
+// ones and stops on the boundary it would stop on anyway. Nothing is kept
+// between dispatches.
+
+constexpr uint32_t kMaxPollBody = 8;
+
+// The bytes a load of the body reads: size 1, 2 or 4 and its address from
+// the registers now; 0 when the opcode is no load. Register-only opcodes
+// (no memory, no PC, no SR bit other than T) give -1; anything else -2.
+inline int PollOpKind(const Sh2Context* c, uint32_t op, uint32_t* address) {
+  const uint32_t n = N(op), m = M(op);
+  switch (op >> 12) {
+    case 0x0:
+      switch (op & 0xF) {
+        case 0xC: *address = c->R[m] + c->R[0]; return 1;
+        case 0xD: *address = c->R[m] + c->R[0]; return 2;
+        case 0xE: *address = c->R[m] + c->R[0]; return 4;
+        default: break;
+      }
+      if (op == 0x0009 || op == 0x0008 || op == 0x0018 || (op & 0xF0FF) == 0x0029) return -1;  // NOP CLRT SETT MOVT
+      return -2;
+    case 0x2:
+      switch (op & 0xF) {
+        case 0x8: case 0x9: case 0xA: case 0xB: case 0xC: case 0xD: return -1;  // TST AND XOR OR CMP/STR XTRCT
+        default: return -2;
+      }
+    case 0x3:
+      switch (op & 0xF) {
+        case 0x0: case 0x2: case 0x3: case 0x6: case 0x7: case 0x8: case 0xC: return -1;  // CMP/xx SUB ADD
+        default: return -2;
+      }
+    case 0x4:
+      switch (op & 0xFF) {
+        case 0x11: case 0x15: case 0x08: case 0x18: case 0x28: case 0x09: case 0x19: case 0x29: return -1;
+        default: return -2;  // CMP/PZ CMP/PL and the fixed shifts above
+      }
+    case 0x5: *address = c->R[m] + (op & 15) * 4; return 4;
+    case 0x6:
+      switch (op & 0xF) {
+        case 0x0: *address = c->R[m]; return 1;
+        case 0x1: *address = c->R[m]; return 2;
+        case 0x2: *address = c->R[m]; return 4;
+        case 0x3: case 0x7: case 0x8: case 0x9: case 0xB: case 0xC: case 0xD: case 0xE: case 0xF: return -1;
+        default: return -2;  // post-increment loads and NEGC
+      }
+    case 0x7: return -1;  // ADD #imm
+    case 0x8:
+      switch (n) {
+        case 0x4: *address = c->R[m] + (op & 15); return 1;
+        case 0x5: *address = c->R[m] + (op & 15) * 2; return 2;
+        case 0x8: return -1;  // CMP/EQ #imm
+        default: return -2;
+      }
+    case 0x9: *address = c->Pc + (op & 0xFF) * 2; return 2;
+    case 0xC:
+      switch (n) {
+        case 0x4: *address = c->Gbr + (op & 0xFF); return 1;
+        case 0x5: *address = c->Gbr + (op & 0xFF) * 2; return 2;
+        case 0x6: *address = c->Gbr + (op & 0xFF) * 4; return 4;
+        case 0x8: case 0x9: case 0xA: case 0xB: return -1;  // TST AND XOR OR #imm
+        default: return -2;
+      }
+    case 0xD: *address = (c->Pc & ~3u) + (op & 0xFF) * 4; return 4;
+    case 0xE: return -1;  // MOV #imm
+    default: return -2;
+  }
+}
+
+// Called on BT (OnT) or BF back over 0..8 instructions once it is taken.
+template <bool OnT>
+void TryPollLoop(Sh2Context* c, uint32_t op) {
+  const int32_t d = static_cast<int8_t>(op & 0xFF);
+  if (d < -2 - static_cast<int32_t>(kMaxPollBody) || c->StableRead == nullptr) return;
+  const uint32_t len = static_cast<uint32_t>(-2 - d);
+  if (c->CycleCounter < 0 || c->ParkedCycles != 0) return;
+  const uint32_t top = c->Pc - 4;
+  uint32_t body[kMaxPollBody];
+  uint32_t ignored;
+  for (uint32_t i = 0; i < len; ++i)
+    if (!PeekRegionWord(c, top + 2 * i, &body[i]) || PollOpKind(c, body[i], &ignored) == -2) return;
+  uint32_t regs[16];
+  std::memcpy(regs, c->R, sizeof regs);
+  const uint8_t t = c->SrT;
+  const int32_t start = c->CycleCounter;
+  bool stable = true;
+  for (uint32_t i = 0; i < len; ++i) {
+    if (c->CycleCounter < 0) return;
+    uint32_t a = 0;
+    const int size = PollOpKind(c, body[i], &a);
+    if (size > 0 && !c->StableRead(a, size, c)) stable = false;
+    Sh2OpcodeTable[0][body[i]](c, body[i]);
+  }
+  if (c->CycleCounter < 0) return;
+  if ((c->SrT != 0) != OnT) {
+    BranchNotTaken(c);
+    return;
+  }
+  BranchTaken(c, op);
+  if (!stable || c->ParkedCycles != 0 || c->SrT != t || std::memcmp(regs, c->R, sizeof regs) != 0) return;
+  const int32_t pass = start - c->CycleCounter;
+  if (c->CycleCounter < 0 || pass <= 0) return;
+  c->CycleCounter -= (c->CycleCounter / pass) * pass;
+}
+
+// BT and BF with a displacement back from the branch.
+template <bool S> void Sh2OpBtPoll(Sh2Context* c, uint32_t op) {
+  if (!c->SrT) {
+    BranchNotTaken(c);
+    return;
+  }
+  BranchTaken(c, op);
+  if (Sh2Shortcuts.SkipPollLoops) TryPollLoop<true>(c, op);
+}
+template <bool S> void Sh2OpBfPoll(Sh2Context* c, uint32_t op) {
+  if (c->SrT) {
+    BranchNotTaken(c);
+    return;
+  }
+  BranchTaken(c, op);
+  if (Sh2Shortcuts.SkipPollLoops) TryPollLoop<false>(c, op);
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -759,6 +891,7 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   X(10, 0xC900, OpAndI, 1)        \
   X(10, 0xCD00, OpAndB, 1)        \
   X(7, 0x8B00, OpBf, 0)           \
+  X(12, 0x8B80, Sh2OpBfPoll, 0)   \
   X(0, 0x8BFD, Sh2OpBfDtIdle, 0)     \
   X(7, 0x8F00, OpBfs, 0)          \
   X(0, 0x8FFD, Sh2OpBfsDtIdle, 0)    \
@@ -769,6 +902,7 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   X(8, 0xB000, OpBsr, 0)          \
   X(2, 0x0003, OpBsrf, 0)         \
   X(7, 0x8900, OpBt, 0)           \
+  X(12, 0x8980, Sh2OpBtPoll, 0)   \
   X(7, 0x8D00, OpBts, 0)          \
   X(0, 0x0028, OpClrmac, 1)       \
   X(0, 0x0008, OpClrt, 1)         \

@@ -255,8 +255,8 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   const uint32_t slices[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 17, 23, 50, 101, 499, 1000, 3};
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const LoopProgram& p : programs) {
-    for (int which = 0; which < 2; ++which) {
-      const Sh2ShortcutsRecord on{which == 0, which == 1};
+    for (int which = 0; which < 3; ++which) {
+      const Sh2ShortcutsRecord on{which == 0, which == 1, which == 2};
       auto a = MakeMachine(), b = MakeMachine();
       for (Machine* m : {a.get(), b.get()}) {
         Sh2SetVbr(&m->c, kVbr);
@@ -279,11 +279,11 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
             Sh2RequestInterrupt(&a->c, 12);
             Sh2RequestInterrupt(&b->c, 12);
           }
-          Sh2Shortcuts = Sh2ShortcutsRecord{false, false};
+          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false};
           Sh2Exec(&a->c, target);
           Sh2Shortcuts = on;
           Sh2Exec(&b->c, target);
-          const std::string where = std::string(p.name) + (which == 0 ? ", DT loops" : ", idle loops") +
+          const std::string where = std::string(p.name) + (which == 0 ? ", DT loops" : which == 1 ? ", idle loops" : ", poll loops") +
                                     ", slice " + std::to_string(n);
           ASSERT_EQ(Sh2GetOdometer(&a->c), Sh2GetOdometer(&b->c)) << where;
           ASSERT_EQ(a->c.CycleCounter, b->c.CycleCounter) << where;
