@@ -151,7 +151,7 @@ void BM_Sh2LoopShortcuts(benchmark::State& state) {
   for (size_t i = 0; i < 2; ++i) WrW(kSdram + 0x1000 + 2 * i, idle[i], &slave);
   master.R[2] = 0;
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
-  Sh2Shortcuts = Sh2ShortcutsRecord{state.range(0) != 0, state.range(0) != 0, state.range(0) != 0};
+  Sh2Shortcuts = Sh2ShortcutsRecord{state.range(0) != 0, state.range(0) != 0, state.range(0) != 0, state.range(0) != 0};
   uint64_t cycles = 0;
   for (auto _ : state) cycles += RunFrame(&master, &slave);
   Sh2Shortcuts = saved;

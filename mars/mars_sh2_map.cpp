@@ -263,6 +263,9 @@ void InstallMap(Sh2Context* c) {
   Sh2MapWriteByte(c, 6, 6, SdramWriteByte);
   Sh2MapWriteWord(c, 6, 6, SdramWriteWord);
   Sh2MapWriteLong(c, 6, 6, SdramWriteLong);
+  // The same reads as RomRead* and SdramRead*, made by the core itself.
+  Sh2MapDirectRead(c, 2, MarsRomImage, 0x3FFFFF, 6, 8, 8);
+  Sh2MapDirectRead(c, 6, MarsSdram, 0x3FFFF, 0, 0, 0);
   Sh2MirrorCacheThrough(c);
   Sh2Reset(c, 0);
 }

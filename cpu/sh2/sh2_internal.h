@@ -6,9 +6,32 @@
 namespace sh2_detail {
 
 // ---- Memory access through the handler tables ----
-inline uint32_t ReadB(Sh2Context* c, uint32_t a) { return c->ReadByteHandlers[a >> 24](a, c); }
-inline uint32_t ReadW(Sh2Context* c, uint32_t a) { return c->ReadWordHandlers[a >> 24](a, c); }
-inline uint32_t ReadL(Sh2Context* c, uint32_t a) { return c->ReadLongHandlers[a >> 24](a, c); }
+inline uint32_t ReadB(Sh2Context* c, uint32_t a) {
+  const Sh2DirectRead& d = c->DirectReads[a >> 24];
+  if (d.Host && Sh2Shortcuts.DirectReads) {
+    c->CycleCounter -= d.Wait[0];
+    return d.Host[a & d.Mask];
+  }
+  return c->ReadByteHandlers[a >> 24](a, c);
+}
+inline uint32_t ReadW(Sh2Context* c, uint32_t a) {
+  const Sh2DirectRead& d = c->DirectReads[a >> 24];
+  if (d.Host && Sh2Shortcuts.DirectReads) {
+    c->CycleCounter -= d.Wait[1];
+    const uint8_t* p = d.Host + (a & d.Mask & ~1u);
+    return static_cast<uint32_t>(p[0]) << 8 | p[1];
+  }
+  return c->ReadWordHandlers[a >> 24](a, c);
+}
+inline uint32_t ReadL(Sh2Context* c, uint32_t a) {
+  const Sh2DirectRead& d = c->DirectReads[a >> 24];
+  if (d.Host && Sh2Shortcuts.DirectReads) {
+    c->CycleCounter -= d.Wait[2];
+    const uint8_t* p = d.Host + (a & d.Mask & ~3u);
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+  }
+  return c->ReadLongHandlers[a >> 24](a, c);
+}
 inline void WriteB(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteByteHandlers[a >> 24](a, d, c); }
 inline void WriteW(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteWordHandlers[a >> 24](a, d, c); }
 inline void WriteL(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteLongHandlers[a >> 24](a, d, c); }

@@ -5,7 +5,8 @@
 // The cartridge's master runs a DT loop of each form over many slices and
 // then waits in a BRA to itself; the suite's code holds none of the four
 // idle and DT loops, but its slave polls a communication port and its
-// master an SDRAM counter most of the time (the poll-loop shortcut).
+// master an SDRAM counter most of the time (the poll-loop shortcut), and
+// its master copies from the cartridge (the direct reads).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ constexpr int kSaveAt = 250, kLoadAt = 330;
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool walk,
                                    const Sh2ShortcutsRecord& shortcuts, std::string& error) {
   std::vector<FrameHashes> out;
-  Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false};
+  Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
   mars_test::ReleasePad();
   if (!mars_test::Start(rom)) {
     error = "cannot start " + rom.string() + ": " + RomLoadError;
@@ -115,14 +116,15 @@ TEST(Sh2ShortcutsSlow, ChangeNoFrame) {
     const char* name;
     Sh2ShortcutsRecord shortcuts;
   } cases[] = {
-      {"DT loops", {true, false, false}},
-      {"idle loops", {false, true, false}},
-      {"poll loops", {false, false, true}},
-      {"all", {true, true, true}},
+      {"DT loops", {true, false, false, false}},
+      {"idle loops", {false, true, false, false}},
+      {"poll loops", {false, false, true, false}},
+      {"direct reads", {false, false, false, true}},
+      {"all", {true, true, true, true}},
   };
   for (const Game& g : games) {
     std::string error;
-    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false, false}, error);
+    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false, false, false}, error);
     ASSERT_TRUE(error.empty()) << error;
     for (const auto& c : cases) {
       const std::vector<FrameHashes> fast = RunFrames(g.rom, g.frames, g.walk, c.shortcuts, error);

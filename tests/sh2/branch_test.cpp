@@ -256,7 +256,7 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const LoopProgram& p : programs) {
     for (int which = 0; which < 3; ++which) {
-      const Sh2ShortcutsRecord on{which == 0, which == 1, which == 2};
+      const Sh2ShortcutsRecord on{which == 0, which == 1, which == 2, false};
       auto a = MakeMachine(), b = MakeMachine();
       for (Machine* m : {a.get(), b.get()}) {
         Sh2SetVbr(&m->c, kVbr);
@@ -279,7 +279,7 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
             Sh2RequestInterrupt(&a->c, 12);
             Sh2RequestInterrupt(&b->c, 12);
           }
-          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false};
+          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
           Sh2Exec(&a->c, target);
           Sh2Shortcuts = on;
           Sh2Exec(&b->c, target);
@@ -365,9 +365,9 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
           Sh2RequestInterrupt(&a->c, 12);
           Sh2RequestInterrupt(&b->c, 12);
         }
-        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false};
+        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
         Sh2Exec(&a->c, target);
-        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, true};
+        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, true, false};
         Sh2Exec(&b->c, target);
         const std::string where = std::string(p.name) + ", slice " + std::to_string(n);
         ASSERT_EQ(Sh2GetOdometer(&a->c), Sh2GetOdometer(&b->c)) << where;
@@ -400,7 +400,7 @@ TEST(Sh2Branch, PollLoopShortcutTrustsTheStabilityAnswer) {
       if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
     };
     m->Start(kCode);
-    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, on == 1};
+    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, on == 1, false};
     m->Step(1000);
     moved[on] = m->GetByte(kMoving);
   }
