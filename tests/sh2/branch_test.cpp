@@ -237,6 +237,17 @@ struct LoopProgram {
   uint32_t r1, r2;
 };
 
+// The two machines agree at a slice end.
+void SameAtSliceEnd(const Machine& a, const Machine& b, const std::string& where) {
+  ASSERT_EQ(Sh2GetOdometer(&a.c), Sh2GetOdometer(&b.c)) << where;
+  ASSERT_EQ(a.c.CycleCounter, b.c.CycleCounter) << where;
+  ASSERT_EQ(Sh2GetPc(&a.c), Sh2GetPc(&b.c)) << where;
+  ASSERT_EQ(Sh2GetSr(&a.c), Sh2GetSr(&b.c)) << where;
+  ASSERT_EQ(a.c.Status, b.c.Status) << where;
+  for (int r = 0; r < 16; ++r) ASSERT_EQ(a.c.R[r], b.c.R[r]) << where << ", R" << r;
+  ASSERT_EQ(0, std::memcmp(a.ram, b.ram, sizeof a.ram)) << where;
+}
+
 TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   const LoopProgram programs[] = {
       {"DT and BF, then BRA to itself",
@@ -285,13 +296,8 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
           Sh2Exec(&b->c, target);
           const std::string where = std::string(p.name) + (which == 0 ? ", DT loops" : which == 1 ? ", idle loops" : ", poll loops") +
                                     ", slice " + std::to_string(n);
-          ASSERT_EQ(Sh2GetOdometer(&a->c), Sh2GetOdometer(&b->c)) << where;
-          ASSERT_EQ(a->c.CycleCounter, b->c.CycleCounter) << where;
-          ASSERT_EQ(Sh2GetPc(&a->c), Sh2GetPc(&b->c)) << where;
-          ASSERT_EQ(Sh2GetSr(&a->c), Sh2GetSr(&b->c)) << where;
-          ASSERT_EQ(a->c.Status, b->c.Status) << where;
-          for (int r = 0; r < 16; ++r) ASSERT_EQ(a->c.R[r], b->c.R[r]) << where << ", R" << r;
-          ASSERT_EQ(0, std::memcmp(a->ram, b->ram, sizeof a->ram)) << where;
+          SameAtSliceEnd(*a, *b, where);
+          if (HasFatalFailure()) return;
         }
       }
       EXPECT_GT(a->c.R[5], 10u) << p.name << ": interrupts were taken";
@@ -369,13 +375,8 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
         Sh2Exec(&a->c, target);
         Sh2Shortcuts = Sh2ShortcutsRecord{false, false, true, false};
         Sh2Exec(&b->c, target);
-        const std::string where = std::string(p.name) + ", slice " + std::to_string(n);
-        ASSERT_EQ(Sh2GetOdometer(&a->c), Sh2GetOdometer(&b->c)) << where;
-        ASSERT_EQ(a->c.CycleCounter, b->c.CycleCounter) << where;
-        ASSERT_EQ(Sh2GetPc(&a->c), Sh2GetPc(&b->c)) << where;
-        ASSERT_EQ(Sh2GetSr(&a->c), Sh2GetSr(&b->c)) << where;
-        for (int r = 0; r < 16; ++r) ASSERT_EQ(a->c.R[r], b->c.R[r]) << where << ", R" << r;
-        ASSERT_EQ(0, std::memcmp(a->ram, b->ram, sizeof a->ram)) << where;
+        SameAtSliceEnd(*a, *b, std::string(p.name) + ", slice " + std::to_string(n));
+        if (HasFatalFailure()) return;
       }
     }
     EXPECT_GT(a->c.R[5], 5u) << p.name << ": interrupts were taken";
