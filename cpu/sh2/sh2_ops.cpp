@@ -751,10 +751,12 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
 // start, and every load of it came from a place the map calls stable for the
 // run, each later pass of the slice repeats it exactly: same loads, same
 // values, same cycles. The shortcut runs one pass as the execution loop
-// would (the count test before every instruction), then drops as many whole
-// passes as the count leaves room for, so that the interpreter runs the last
-// ones and stops on the boundary it would stop on anyway. Nothing is kept
-// between dispatches.
+// would (the count test before every instruction), noting the registers, T
+// and the count after each instruction, then drops as many whole passes as
+// the count leaves room for and ends the last one on the boundary where the
+// count test would end the slice, with what it noted there. The loads it
+// leaves out change nothing, as the map promised. Nothing is kept between
+// dispatches.
 
 constexpr uint32_t kMaxPollBody = 8;
 
@@ -829,20 +831,36 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
   if (c->CycleCounter < 0 || c->ParkedCycles != 0) return;
   const uint32_t top = c->Pc - 4;
   uint32_t body[kMaxPollBody];
+  int kinds[kMaxPollBody];
   uint32_t ignored;
-  for (uint32_t i = 0; i < len; ++i)
-    if (!PeekRegionWord(c, top + 2 * i, &body[i]) || PollOpKind(c, body[i], &ignored) == -2) return;
-  uint32_t regs[16];
-  std::memcpy(regs, c->R, sizeof regs);
+  for (uint32_t i = 0; i < len; ++i) {
+    if (!PeekRegionWord(c, top + 2 * i, &body[i])) return;
+    kinds[i] = PollOpKind(c, body[i], &ignored);
+    if (kinds[i] == -2) return;
+  }
+  // One pass as the execution loop runs it, with the registers, T and the
+  // count after each instruction of the body.
+  struct After {
+    uint32_t r[16];
+    uint8_t t;
+    int32_t count;
+  } after[kMaxPollBody];
+  uint32_t start[16];
+  std::memcpy(start, c->R, sizeof start);
   const uint8_t t = c->SrT;
-  const int32_t start = c->CycleCounter;
+  const int32_t begin = c->CycleCounter;
   bool stable = true;
   for (uint32_t i = 0; i < len; ++i) {
     if (c->CycleCounter < 0) return;
-    uint32_t a = 0;
-    const int size = PollOpKind(c, body[i], &a);
-    if (size > 0 && !c->StableRead(a, size, c)) stable = false;
+    if (kinds[i] > 0) {
+      uint32_t a = 0;
+      const int size = PollOpKind(c, body[i], &a);
+      if (!c->StableRead(a, size, c)) stable = false;
+    }
     Sh2OpcodeTable[0][body[i]](c, body[i]);
+    std::memcpy(after[i].r, c->R, sizeof after[i].r);
+    after[i].t = c->SrT;
+    after[i].count = c->CycleCounter;
   }
   if (c->CycleCounter < 0) return;
   if ((c->SrT != 0) != OnT) {
@@ -850,10 +868,23 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
     return;
   }
   BranchTaken(c, op);
-  if (!stable || c->ParkedCycles != 0 || c->SrT != t || std::memcmp(regs, c->R, sizeof regs) != 0) return;
-  const int32_t pass = start - c->CycleCounter;
+  if (!stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t || std::memcmp(start, c->R, sizeof start) != 0) return;
+  const int32_t pass = begin - c->CycleCounter;
   if (c->CycleCounter < 0 || pass <= 0) return;
-  c->CycleCounter -= (c->CycleCounter / pass) * pass;
+  // Every later pass repeats this one: whole passes while the count allows,
+  // then the last one up to the instruction after which the count test
+  // ends the slice, with the registers and T of that boundary.
+  const int32_t left = c->CycleCounter % pass;  // the count at the top of the last pass begun
+  uint32_t k = 0;
+  while (k < len && left - (begin - after[k].count) >= 0) ++k;
+  if (k == len) {
+    c->CycleCounter = left - pass;  // the branch, taken, ends it
+    return;
+  }
+  std::memcpy(c->R, after[k].r, sizeof c->R);
+  c->SrT = after[k].t;
+  c->CycleCounter = left - (begin - after[k].count);
+  c->Pc = top + 2 * (k + 1) + 4;
 }
 
 // BT and BF with a displacement back from the branch.
