@@ -822,6 +822,21 @@ inline int PollOpKind(const Sh2Context* c, uint32_t op, uint32_t* address) {
   }
 }
 
+// The register an opcode that PollOpKind lets through writes, or -1 (T only,
+// or nothing). Each writes one at the most.
+inline int PollOpTarget(uint32_t op) {
+  const int n = static_cast<int>(N(op));
+  switch (op >> 12) {
+    case 0x0: return (op & 0xF) >= 0xC || (op & 0xF0FF) == 0x0029 ? n : -1;
+    case 0x2: return (op & 0xF) == 0x8 || (op & 0xF) == 0xC ? -1 : n;
+    case 0x3: return (op & 0xF) == 0x8 || (op & 0xF) == 0xC ? n : -1;
+    case 0x4: return (op & 0xFF) == 0x11 || (op & 0xFF) == 0x15 ? -1 : n;
+    case 0x8: return n == 0x8 ? -1 : 0;
+    case 0xC: return n == 0x8 ? -1 : 0;
+    default: return n;
+  }
+}
+
 // Called on BT (OnT) or BF back over 0..8 instructions once it is taken.
 template <bool OnT>
 void TryPollLoop(Sh2Context* c, uint32_t op) {
@@ -838,10 +853,11 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
     kinds[i] = PollOpKind(c, body[i], &ignored);
     if (kinds[i] == -2) return;
   }
-  // One pass as the execution loop runs it, with the registers, T and the
-  // count after each instruction of the body.
+  // One pass as the execution loop runs it, with the register written, T and
+  // the count after each instruction of the body.
   struct After {
-    uint32_t r[16];
+    int target;
+    uint32_t value;
     uint8_t t;
     int32_t count;
   } after[kMaxPollBody];
@@ -858,7 +874,8 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
       if (!c->StableRead(a, size, c)) stable = false;
     }
     Sh2OpcodeTable[0][body[i]](c, body[i]);
-    std::memcpy(after[i].r, c->R, sizeof after[i].r);
+    after[i].target = PollOpTarget(body[i]);
+    after[i].value = after[i].target >= 0 ? c->R[after[i].target] : 0;
     after[i].t = c->SrT;
     after[i].count = c->CycleCounter;
   }
@@ -881,7 +898,11 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
     c->CycleCounter = left - pass;  // the branch, taken, ends it
     return;
   }
-  std::memcpy(c->R, after[k].r, sizeof c->R);
+  // The registers as they stood there: a register written later in the pass
+  // held then what it holds now at the top (the pass repeats), unless an
+  // instruction up to k wrote it first.
+  for (uint32_t i = 0; i <= k; ++i)
+    if (after[i].target >= 0) c->R[after[i].target] = after[i].value;
   c->SrT = after[k].t;
   c->CycleCounter = left - (begin - after[k].count);
   c->Pc = top + 2 * (k + 1) + 4;

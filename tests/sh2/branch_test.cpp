@@ -329,8 +329,9 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
       {"word at a displacement, BT", {0x8581, 0xC804, 0x89FC, 0xAFFE, 0x0009}, 0},
       // MOV.L @R8,R3; CMP/HS R4,R3; BF back (R4 = 3)
       {"long, CMP/HS, BF", {0x6382, 0x3342, 0x8BFC, 0xAFFE, 0x0009}, 3},
-      // MOV #2,R0; MOV.B @(R0,R8),R1; EXTU.B R1,R1; MOV.B @(3,GBR),R0; AND #1,R0; CMP/EQ #1,R0; BF back
-      {"indexed byte and GBR byte, BF", {0xE002, 0x018C, 0x611C, 0xC403, 0xC901, 0x8801, 0x8BF9, 0xAFFE, 0x0009}, 1},
+      // MOV #2,R0; MOV.B @(R0,R8),R1; EXTU.B R1,R1; MOV.B @(3,GBR),R0; AND #4,R0; CMP/EQ #4,R0; BF back:
+      // R0 takes three values in a pass
+      {"indexed byte and GBR byte, BF", {0xE002, 0x018C, 0x611C, 0xC403, 0xC904, 0x8804, 0x8BF9, 0xAFFE, 0x0009}, 1},
       // MOV.L @R8,R3; TST R3,R3; CMP/HS R4,R3; BF back: T changes inside a pass
       {"T set and cleared inside a pass", {0x6382, 0x2338, 0x3342, 0x8BFC, 0xAFFE, 0x0009}, 1},
       // ADD #1,R1; MOV.L @R8,R3; TST R3,R3; BT back: R1 moves, no pass repeats
