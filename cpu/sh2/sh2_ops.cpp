@@ -7,7 +7,6 @@
 // from the count and returns; the execution loop fetches and dispatches the
 // next instruction, so dispatch never nests deeper than a branch and its slot.
 #include <cstdint>
-#include <cstring>
 
 #include "cpu/sh2/sh2_internal.h"
 
@@ -760,17 +759,17 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
 
 constexpr uint32_t kMaxPollBody = 8;
 
-// The bytes a load of the body reads: size 1, 2 or 4 and its address from
-// the registers now; 0 when the opcode is no load. Register-only opcodes
-// (no memory, no PC, no SR bit other than T) give -1; anything else -2.
-inline int PollOpKind(const Sh2Context* c, uint32_t op, uint32_t* address) {
-  const uint32_t n = N(op), m = M(op);
+// What an opcode is to a poll loop: the size of the load it makes (1, 2, 4),
+// -1 for register-only opcodes (no memory, no PC, no SR bit other than T),
+// -2 for anything else.
+int PollOpSize(uint32_t op) {
+  const uint32_t n = N(op);
   switch (op >> 12) {
     case 0x0:
       switch (op & 0xF) {
-        case 0xC: *address = c->R[m] + c->R[0]; return 1;
-        case 0xD: *address = c->R[m] + c->R[0]; return 2;
-        case 0xE: *address = c->R[m] + c->R[0]; return 4;
+        case 0xC: return 1;
+        case 0xD: return 2;
+        case 0xE: return 4;
         default: break;
       }
       if (op == 0x0009 || op == 0x0008 || op == 0x0018 || (op & 0xF0FF) == 0x0029) return -1;  // NOP CLRT SETT MOVT
@@ -790,39 +789,62 @@ inline int PollOpKind(const Sh2Context* c, uint32_t op, uint32_t* address) {
         case 0x11: case 0x15: case 0x08: case 0x18: case 0x28: case 0x09: case 0x19: case 0x29: return -1;
         default: return -2;  // CMP/PZ CMP/PL and the fixed shifts above
       }
-    case 0x5: *address = c->R[m] + (op & 15) * 4; return 4;
+    case 0x5: return 4;
     case 0x6:
       switch (op & 0xF) {
-        case 0x0: *address = c->R[m]; return 1;
-        case 0x1: *address = c->R[m]; return 2;
-        case 0x2: *address = c->R[m]; return 4;
+        case 0x0: return 1;
+        case 0x1: return 2;
+        case 0x2: return 4;
         case 0x3: case 0x7: case 0x8: case 0x9: case 0xB: case 0xC: case 0xD: case 0xE: case 0xF: return -1;
         default: return -2;  // post-increment loads and NEGC
       }
     case 0x7: return -1;  // ADD #imm
     case 0x8:
       switch (n) {
-        case 0x4: *address = c->R[m] + (op & 15); return 1;
-        case 0x5: *address = c->R[m] + (op & 15) * 2; return 2;
+        case 0x4: return 1;
+        case 0x5: return 2;
         case 0x8: return -1;  // CMP/EQ #imm
         default: return -2;
       }
-    case 0x9: *address = c->Pc + (op & 0xFF) * 2; return 2;
+    case 0x9: return 2;
     case 0xC:
       switch (n) {
-        case 0x4: *address = c->Gbr + (op & 0xFF); return 1;
-        case 0x5: *address = c->Gbr + (op & 0xFF) * 2; return 2;
-        case 0x6: *address = c->Gbr + (op & 0xFF) * 4; return 4;
+        case 0x4: return 1;
+        case 0x5: return 2;
+        case 0x6: return 4;
         case 0x8: case 0x9: case 0xA: case 0xB: return -1;  // TST AND XOR OR #imm
         default: return -2;
       }
-    case 0xD: *address = (c->Pc & ~3u) + (op & 0xFF) * 4; return 4;
+    case 0xD: return 4;
     case 0xE: return -1;  // MOV #imm
     default: return -2;
   }
 }
 
-// The register an opcode that PollOpKind lets through writes, or -1 (T only,
+// PollOpSize of every opcode.
+const struct PollSizeTable {
+  int8_t size[65536];
+  PollSizeTable() {
+    for (uint32_t op = 0; op < 65536; ++op) size[op] = static_cast<int8_t>(PollOpSize(op));
+  }
+} kPollSizes;
+
+// The address a load that PollOpSize lets through reads, from the registers
+// and PC now.
+inline uint32_t PollLoadAddress(const Sh2Context* c, uint32_t op) {
+  const uint32_t m = M(op);
+  switch (op >> 12) {
+    case 0x0: return c->R[m] + c->R[0];
+    case 0x5: return c->R[m] + (op & 15) * 4;
+    case 0x6: return c->R[m];
+    case 0x8: return c->R[m] + (op & 15) * (N(op) == 0x5 ? 2 : 1);
+    case 0x9: return c->Pc + (op & 0xFF) * 2;
+    case 0xC: return c->Gbr + (op & 0xFF) * (N(op) == 0x4 ? 1 : N(op) == 0x5 ? 2 : 4);
+    default: return (c->Pc & ~3u) + (op & 0xFF) * 4;  // 0xD
+  }
+}
+
+// The register an opcode that PollOpSize lets through writes, or -1 (T only,
 // or nothing). Each writes one at the most.
 inline int PollOpTarget(uint32_t op) {
   const int n = static_cast<int>(N(op));
@@ -847,34 +869,31 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
   const uint32_t top = c->Pc - 4;
   uint32_t body[kMaxPollBody];
   int kinds[kMaxPollBody];
-  uint32_t ignored;
   for (uint32_t i = 0; i < len; ++i) {
     if (!PeekRegionWord(c, top + 2 * i, &body[i])) return;
-    kinds[i] = PollOpKind(c, body[i], &ignored);
+    kinds[i] = kPollSizes.size[body[i]];
     if (kinds[i] == -2) return;
   }
-  // One pass as the execution loop runs it, with the register written, T and
-  // the count after each instruction of the body.
+  // One pass as the execution loop runs it, with the register written (and
+  // what it held before the pass), T and the count after each instruction
+  // of the body.
   struct After {
     int target;
-    uint32_t value;
+    uint32_t before, value;
     uint8_t t;
     int32_t count;
   } after[kMaxPollBody];
-  uint32_t start[16];
-  std::memcpy(start, c->R, sizeof start);
+  for (uint32_t i = 0; i < len; ++i) {
+    after[i].target = PollOpTarget(body[i]);
+    after[i].before = after[i].target >= 0 ? c->R[after[i].target] : 0;
+  }
   const uint8_t t = c->SrT;
   const int32_t begin = c->CycleCounter;
   bool stable = true;
   for (uint32_t i = 0; i < len; ++i) {
     if (c->CycleCounter < 0) return;
-    if (kinds[i] > 0) {
-      uint32_t a = 0;
-      const int size = PollOpKind(c, body[i], &a);
-      if (!c->StableRead(a, size, c)) stable = false;
-    }
+    if (kinds[i] > 0 && !c->StableRead(PollLoadAddress(c, body[i]), kinds[i], c)) stable = false;
     Sh2OpcodeTable[0][body[i]](c, body[i]);
-    after[i].target = PollOpTarget(body[i]);
     after[i].value = after[i].target >= 0 ? c->R[after[i].target] : 0;
     after[i].t = c->SrT;
     after[i].count = c->CycleCounter;
@@ -885,7 +904,10 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
     return;
   }
   BranchTaken(c, op);
-  if (!stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t || std::memcmp(start, c->R, sizeof start) != 0) return;
+  if (!stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t) return;
+  // Only the registers the body writes can have moved.
+  for (uint32_t i = 0; i < len; ++i)
+    if (after[i].target >= 0 && c->R[after[i].target] != after[i].before) return;
   const int32_t pass = begin - c->CycleCounter;
   if (c->CycleCounter < 0 || pass <= 0) return;
   // Every later pass repeats this one: whole passes while the count allows,
