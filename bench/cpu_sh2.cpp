@@ -151,7 +151,7 @@ void BM_Sh2LoopShortcuts(benchmark::State& state) {
   for (size_t i = 0; i < 2; ++i) WrW(kSdram + 0x1000 + 2 * i, idle[i], &slave);
   master.R[2] = 0;
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
-  Sh2Shortcuts = Sh2ShortcutsRecord{state.range(0) != 0, state.range(0) != 0};
+  Sh2Shortcuts = Sh2ShortcutsRecord{state.range(0) != 0, state.range(0) != 0, state.range(0) != 0, state.range(0) != 0};
   uint64_t cycles = 0;
   for (auto _ : state) cycles += RunFrame(&master, &slave);
   Sh2Shortcuts = saved;
@@ -161,5 +161,38 @@ void BM_Sh2LoopShortcuts(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(cycles) / kRealTime, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Sh2LoopShortcuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Poll loops (argument 1: the poll-loop shortcut on, 0: off): the master
+// waits on a word, "mov.w @r8,r4; extu.w r4,r4; tst r4,r4; bt back", the
+// slave on a long, "mov.l @(4,r8),r3; cmp/hs r4,r3; bf back", neither ever
+// written; SDRAM reads count as stable.
+bool SdramIsStable(uint32_t a, int, Sh2Context*) { return (a >> 24) == (kSdram >> 24); }
+void BM_Sh2PollLoops(benchmark::State& state) {
+  static Sh2Context master, slave;
+  static Board mb, sb;
+  Setup(&master, &mb, 0);
+  Setup(&slave, &sb, 1);
+  const uint16_t word[] = {0x6481, 0x644D, 0x2448, 0x89FB};
+  const uint16_t longs[] = {0x5381, 0x3342, 0x8BFC};
+  for (size_t i = 0; i < 4; ++i) WrW(kSdram + 0x0100 + 2 * i, word[i], &master);
+  for (size_t i = 0; i < 3; ++i) WrW(kSdram + 0x1000 + 2 * i, longs[i], &slave);
+  for (Sh2Context* c : {&master, &slave}) {
+    c->R[8] = kSdram + 0x8000;
+    c->R[4] = 1;
+    c->StableRead = SdramIsStable;
+  }
+  WrL(kSdram + 0x8000, 0, &master);
+  WrL(kSdram + 0x8004, 0, &slave);
+  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  Sh2Shortcuts.SkipPollLoops = state.range(0) != 0;
+  uint64_t cycles = 0;
+  for (auto _ : state) cycles += RunFrame(&master, &slave);
+  Sh2Shortcuts = saved;
+  if ((master.Status | slave.Status) & (kSh2Sleeping | kSh2Halted | kSh2OutsideFetch))
+    state.SkipWithError("a CPU left the benchmark loop");
+  state.counters["realtime_multiple"] =
+      benchmark::Counter(static_cast<double>(cycles) / kRealTime, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sh2PollLoops)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

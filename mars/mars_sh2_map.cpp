@@ -215,9 +215,29 @@ void MapNull(Sh2Context* c, uint8_t slot) {
   Sh2MapWriteLong(c, slot, slot, Sh2NullWriteLong);
 }
 
+// Reads that nothing changes while one SH2 runs its slice: the other CPUs,
+// the PWM and the VDP run between slices, and these handlers have no side
+// effects and charge fixed waits. The cartridge, SDRAM, the frame buffers
+// (or the null handlers when the 68000 owns them), the cache array, the boot
+// ROM and the communication ports; not the other registers (the frame-buffer
+// control word changes on each read, the FIFO moves on).
+bool StableRead(uint32_t a, int size, Sh2Context*) {
+  switch (a >> 24) {
+    case 0x02: case 0x22: case 0x04: case 0x24: case 0x06: case 0x26: case 0xC0: return true;
+    case 0x00: case 0x20: {
+      const uint32_t first = a & 0xFFFFFF, last = first + static_cast<uint32_t>(size) - 1;
+      if ((first & 0xFFC000) == 0 && (last & 0xFFC000) == 0) return true;
+      auto comm = [](uint32_t x) { return (x & 0xFFFF00) == 0x4000 && (x & 0x30) == 0x20; };
+      return comm(first) && comm(last);
+    }
+    default: return false;
+  }
+}
+
 template <bool Slave>
 void InstallMap(Sh2Context* c) {
   Sh2Init(c, Slave ? 1 : 0);
+  c->StableRead = StableRead;
   uint8_t* boot = Slave ? MarsBootRoms.Slave : MarsBootRoms.Master;
   Sh2SetFetchRegion(c, 0, 0x06000000, 0x0603FFFF, MarsSdram);
   Sh2SetFetchRegion(c, 1, 0x26000000, 0x2603FFFF, MarsSdram);
@@ -243,6 +263,9 @@ void InstallMap(Sh2Context* c) {
   Sh2MapWriteByte(c, 6, 6, SdramWriteByte);
   Sh2MapWriteWord(c, 6, 6, SdramWriteWord);
   Sh2MapWriteLong(c, 6, 6, SdramWriteLong);
+  // The same reads as RomRead* and SdramRead*, made by the core itself.
+  Sh2MapDirectRead(c, 2, MarsRomImage, 0x3FFFFF, 6, 8, 8);
+  Sh2MapDirectRead(c, 6, MarsSdram, 0x3FFFF, 0, 0, 0);
   Sh2MirrorCacheThrough(c);
   Sh2Reset(c, 0);
 }

@@ -28,6 +28,23 @@ struct Sh2Context;
 using Sh2ReadHandler = uint32_t (*)(uint32_t address, Sh2Context* ctx);
 using Sh2WriteHandler = void (*)(uint32_t address, uint32_t data, Sh2Context* ctx);
 
+// Asked by the poll-loop shortcut about a read of `size` bytes at `address`
+// that the CPU is about to make: true promises that, until the running
+// Sh2Exec returns, every read of those bytes gives the same value, charges
+// the same wait cycles and changes nothing, as long as the CPU itself writes
+// nothing. False is always safe (the shortcut then leaves the loop alone).
+using Sh2StableReadQuery = bool (*)(uint32_t address, int size, Sh2Context* ctx);
+
+// A slot whose three read handlers only read host memory and charge fixed
+// waits: the core may read it straight, as the handlers would (byte order of
+// the SH2, the address masked with Mask and then aligned to the size, Wait[0]
+// Wait[1] Wait[2] cycles for a byte, word, long). Host null: the handlers.
+struct Sh2DirectRead {
+  const uint8_t* Host;
+  uint32_t Mask;
+  int32_t Wait[3];
+};
+
 // An instruction handler: the context (whose Pc is the instruction's address
 // + 4) and the opcode.
 using Sh2OpHandler = void (*)(Sh2Context* ctx, uint32_t opcode);
@@ -98,6 +115,8 @@ struct Sh2Context {
   Sh2WriteHandler WriteLongHandlers[256];
   Sh2FetchRegion FetchRegions[kSh2FetchRegionCount];
   uint8_t IoRegisters[512];  // image of 0xFFFFFE00..0xFFFFFFFF, big-endian
+  Sh2StableReadQuery StableRead;  // set by the owner of the map; null: no read is stable
+  Sh2DirectRead DirectReads[256];  // per slot; cleared when its read handlers are mapped
 
   // ---- On-chip peripherals ----
   uint32_t Dvcr, Dvsr, Dvdnth, Dvdntl;
@@ -146,9 +165,18 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // slot) counts down in one step as far as the slice reaches.
 // SkipIdleLoops: a BRA to itself with NOP in its slot, or a NOP, a BRA back
 // to it and a NOP, turns in one step until the slice ends.
+// SkipPollLoops: a loop of at most 8 instructions that only load, move,
+// test and compare, closed by a BT or BF back to its start, skips the passes
+// that repeat the one before exactly (the same registers and T, every load
+// from a place that ctx->StableRead calls stable), as far as the slice
+// reaches; the last passes run as usual.
+// DirectReads: reads of a slot given by Sh2MapDirectRead take its host
+// memory straight instead of calling the slot's handler.
 struct Sh2ShortcutsRecord {
   bool SkipDtLoops = true;
   bool SkipIdleLoops = true;
+  bool SkipPollLoops = true;
+  bool DirectReads = true;
 };
 extern Sh2ShortcutsRecord Sh2Shortcuts;
 
@@ -207,7 +235,12 @@ void Sh2MapReadLong(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2ReadHandler
 void Sh2MapWriteByte(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2WriteHandler handler);
 void Sh2MapWriteWord(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2WriteHandler handler);
 void Sh2MapWriteLong(Sh2Context* ctx, uint8_t first, uint8_t last, Sh2WriteHandler handler);
-// Slots 0x20-0x2F of all six tables := slots 0x00-0x0F.
+// Reads of the slot may be made from host memory, as its three read handlers
+// (which stay mapped) make them; promised by the caller. Mapping a read
+// handler to the slot withdraws it.
+void Sh2MapDirectRead(Sh2Context* ctx, uint8_t slot, const uint8_t* host, uint32_t mask, int32_t waitByte,
+                      int32_t waitWord, int32_t waitLong);
+// Slots 0x20-0x2F of all six tables (and of the direct reads) := slots 0x00-0x0F.
 void Sh2MirrorCacheThrough(Sh2Context* ctx);
 // Entry index := {first, last, host}; host is the host byte of address
 // (first & ~1) and must hold last - (first & ~1) + 1 bytes. A null host makes

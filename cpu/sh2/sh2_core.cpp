@@ -22,6 +22,7 @@ uint32_t FormatSpan(uint32_t format) {
     case 1: case 2: return 0x0F00;
     case 3: return 0x0FF0;
     case 4: case 5: case 7: case 10: return 0x00FF;
+    case 12: return 0x007F;  // a displacement back from the branch
     case 6: case 8: case 9: case 11: return 0x0FFF;
     default: return 0xFFFFFFFF;  // skipped
   }
@@ -311,9 +312,27 @@ void MapSlots(H* table, uint8_t first, uint8_t last, H handler) {
 }
 }  // namespace
 
-void Sh2MapReadByte(Sh2Context* c, uint8_t f, uint8_t l, Sh2ReadHandler h) { MapSlots(c->ReadByteHandlers, f, l, h); }
-void Sh2MapReadWord(Sh2Context* c, uint8_t f, uint8_t l, Sh2ReadHandler h) { MapSlots(c->ReadWordHandlers, f, l, h); }
-void Sh2MapReadLong(Sh2Context* c, uint8_t f, uint8_t l, Sh2ReadHandler h) { MapSlots(c->ReadLongHandlers, f, l, h); }
+namespace {
+void WithdrawDirectReads(Sh2Context* c, uint8_t f, uint8_t l) {
+  for (uint32_t i = f; i <= l; ++i) c->DirectReads[i] = Sh2DirectRead{};
+}
+}  // namespace
+void Sh2MapReadByte(Sh2Context* c, uint8_t f, uint8_t l, Sh2ReadHandler h) {
+  MapSlots(c->ReadByteHandlers, f, l, h);
+  WithdrawDirectReads(c, f, l);
+}
+void Sh2MapReadWord(Sh2Context* c, uint8_t f, uint8_t l, Sh2ReadHandler h) {
+  MapSlots(c->ReadWordHandlers, f, l, h);
+  WithdrawDirectReads(c, f, l);
+}
+void Sh2MapReadLong(Sh2Context* c, uint8_t f, uint8_t l, Sh2ReadHandler h) {
+  MapSlots(c->ReadLongHandlers, f, l, h);
+  WithdrawDirectReads(c, f, l);
+}
+void Sh2MapDirectRead(Sh2Context* c, uint8_t slot, const uint8_t* host, uint32_t mask, int32_t waitByte,
+                      int32_t waitWord, int32_t waitLong) {
+  c->DirectReads[slot] = Sh2DirectRead{host, mask, {waitByte, waitWord, waitLong}};
+}
 void Sh2MapWriteByte(Sh2Context* c, uint8_t f, uint8_t l, Sh2WriteHandler h) { MapSlots(c->WriteByteHandlers, f, l, h); }
 void Sh2MapWriteWord(Sh2Context* c, uint8_t f, uint8_t l, Sh2WriteHandler h) { MapSlots(c->WriteWordHandlers, f, l, h); }
 void Sh2MapWriteLong(Sh2Context* c, uint8_t f, uint8_t l, Sh2WriteHandler h) { MapSlots(c->WriteLongHandlers, f, l, h); }
@@ -326,6 +345,7 @@ void Sh2MirrorCacheThrough(Sh2Context* c) {
     c->WriteByteHandlers[0x20 + i] = c->WriteByteHandlers[i];
     c->WriteWordHandlers[0x20 + i] = c->WriteWordHandlers[i];
     c->WriteLongHandlers[0x20 + i] = c->WriteLongHandlers[i];
+    c->DirectReads[0x20 + i] = c->DirectReads[i];
   }
 }
 

@@ -6,9 +6,23 @@
 namespace sh2_detail {
 
 // ---- Memory access through the handler tables ----
-inline uint32_t ReadB(Sh2Context* c, uint32_t a) { return c->ReadByteHandlers[a >> 24](a, c); }
-inline uint32_t ReadW(Sh2Context* c, uint32_t a) { return c->ReadWordHandlers[a >> 24](a, c); }
-inline uint32_t ReadL(Sh2Context* c, uint32_t a) { return c->ReadLongHandlers[a >> 24](a, c); }
+// A read of Size bytes: straight from host memory where the slot allows it,
+// else through its handler.
+template <int Size>
+inline uint32_t Read(Sh2Context* c, uint32_t a, const Sh2ReadHandler* handlers) {
+  const Sh2DirectRead& d = c->DirectReads[a >> 24];
+  if (d.Host && Sh2Shortcuts.DirectReads) {
+    c->CycleCounter -= d.Wait[Size / 2];
+    const uint8_t* p = d.Host + (a & d.Mask & ~static_cast<uint32_t>(Size - 1));
+    uint32_t v = 0;
+    for (int i = 0; i < Size; ++i) v = v << 8 | p[i];
+    return v;
+  }
+  return handlers[a >> 24](a, c);
+}
+inline uint32_t ReadB(Sh2Context* c, uint32_t a) { return Read<1>(c, a, c->ReadByteHandlers); }
+inline uint32_t ReadW(Sh2Context* c, uint32_t a) { return Read<2>(c, a, c->ReadWordHandlers); }
+inline uint32_t ReadL(Sh2Context* c, uint32_t a) { return Read<4>(c, a, c->ReadLongHandlers); }
 inline void WriteB(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteByteHandlers[a >> 24](a, d, c); }
 inline void WriteW(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteWordHandlers[a >> 24](a, d, c); }
 inline void WriteL(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteLongHandlers[a >> 24](a, d, c); }

@@ -742,6 +742,212 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   OpBra<S>(c, op);
 }
 
+// ---- Poll-loop shortcut ----
+//
+// A poll loop reads a place, tests what it read and branches back while the
+// answer is the same: a short body of loads and register operations closed
+// by BT or BF. When one pass leaves the registers and T as they were at its
+// start, and every load of it came from a place the map calls stable for the
+// run, each later pass of the slice repeats it exactly: same loads, same
+// values, same cycles. The shortcut runs one pass as the execution loop
+// would (the count test before every instruction), noting the registers, T
+// and the count after each instruction, then drops as many whole passes as
+// the count leaves room for and ends the last one on the boundary where the
+// count test would end the slice, with what it noted there. The loads it
+// leaves out change nothing, as the map promised. Nothing is kept between
+// dispatches.
+
+constexpr uint32_t kMaxPollBody = 8;
+
+// What an opcode is to a poll loop: the size of the load it makes (1, 2, 4),
+// -1 for register-only opcodes (no memory, no PC, no SR bit other than T),
+// -2 for anything else.
+int PollOpSize(uint32_t op) {
+  const uint32_t n = N(op);
+  switch (op >> 12) {
+    case 0x0:
+      switch (op & 0xF) {
+        case 0xC: return 1;
+        case 0xD: return 2;
+        case 0xE: return 4;
+        default: break;
+      }
+      if (op == 0x0009 || op == 0x0008 || op == 0x0018 || (op & 0xF0FF) == 0x0029) return -1;  // NOP CLRT SETT MOVT
+      return -2;
+    case 0x2:
+      switch (op & 0xF) {
+        case 0x8: case 0x9: case 0xA: case 0xB: case 0xC: case 0xD: return -1;  // TST AND XOR OR CMP/STR XTRCT
+        default: return -2;
+      }
+    case 0x3:
+      switch (op & 0xF) {
+        case 0x0: case 0x2: case 0x3: case 0x6: case 0x7: case 0x8: case 0xC: return -1;  // CMP/xx SUB ADD
+        default: return -2;
+      }
+    case 0x4:
+      switch (op & 0xFF) {
+        case 0x11: case 0x15: case 0x08: case 0x18: case 0x28: case 0x09: case 0x19: case 0x29: return -1;
+        default: return -2;  // CMP/PZ CMP/PL and the fixed shifts above
+      }
+    case 0x5: return 4;
+    case 0x6:
+      switch (op & 0xF) {
+        case 0x0: return 1;
+        case 0x1: return 2;
+        case 0x2: return 4;
+        case 0x3: case 0x7: case 0x8: case 0x9: case 0xB: case 0xC: case 0xD: case 0xE: case 0xF: return -1;
+        default: return -2;  // post-increment loads and NEGC
+      }
+    case 0x7: return -1;  // ADD #imm
+    case 0x8:
+      switch (n) {
+        case 0x4: return 1;
+        case 0x5: return 2;
+        case 0x8: return -1;  // CMP/EQ #imm
+        default: return -2;
+      }
+    case 0x9: return 2;
+    case 0xC:
+      switch (n) {
+        case 0x4: return 1;
+        case 0x5: return 2;
+        case 0x6: return 4;
+        case 0x8: case 0x9: case 0xA: case 0xB: return -1;  // TST AND XOR OR #imm
+        default: return -2;
+      }
+    case 0xD: return 4;
+    case 0xE: return -1;  // MOV #imm
+    default: return -2;
+  }
+}
+
+// PollOpSize of every opcode.
+const struct PollSizeTable {
+  int8_t size[65536];
+  PollSizeTable() {
+    for (uint32_t op = 0; op < 65536; ++op) size[op] = static_cast<int8_t>(PollOpSize(op));
+  }
+} kPollSizes;
+
+// The address a load that PollOpSize lets through reads, from the registers
+// and PC now.
+inline uint32_t PollLoadAddress(const Sh2Context* c, uint32_t op) {
+  const uint32_t m = M(op);
+  switch (op >> 12) {
+    case 0x0: return c->R[m] + c->R[0];
+    case 0x5: return c->R[m] + (op & 15) * 4;
+    case 0x6: return c->R[m];
+    case 0x8: return c->R[m] + (op & 15) * (N(op) == 0x5 ? 2 : 1);
+    case 0x9: return c->Pc + (op & 0xFF) * 2;
+    case 0xC: return c->Gbr + (op & 0xFF) * (N(op) == 0x4 ? 1 : N(op) == 0x5 ? 2 : 4);
+    default: return (c->Pc & ~3u) + (op & 0xFF) * 4;  // 0xD
+  }
+}
+
+// The register an opcode that PollOpSize lets through writes, or -1 (T only,
+// or nothing). Each writes one at the most.
+inline int PollOpTarget(uint32_t op) {
+  const int n = static_cast<int>(N(op));
+  switch (op >> 12) {
+    case 0x0: return (op & 0xF) >= 0xC || (op & 0xF0FF) == 0x0029 ? n : -1;
+    case 0x2: return (op & 0xF) == 0x8 || (op & 0xF) == 0xC ? -1 : n;
+    case 0x3: return (op & 0xF) == 0x8 || (op & 0xF) == 0xC ? n : -1;
+    case 0x4: return (op & 0xFF) == 0x11 || (op & 0xFF) == 0x15 ? -1 : n;
+    case 0x8: return n == 0x8 ? -1 : 0;
+    case 0xC: return n == 0x8 ? -1 : 0;
+    default: return n;
+  }
+}
+
+// Called on BT (OnT) or BF back over 0..8 instructions once it is taken.
+template <bool OnT>
+void TryPollLoop(Sh2Context* c, uint32_t op) {
+  const int32_t d = static_cast<int8_t>(op & 0xFF);
+  if (d < -2 - static_cast<int32_t>(kMaxPollBody) || c->StableRead == nullptr) return;
+  const uint32_t len = static_cast<uint32_t>(-2 - d);
+  if (c->CycleCounter < 0 || c->ParkedCycles != 0) return;
+  const uint32_t top = c->Pc - 4;
+  uint32_t body[kMaxPollBody];
+  int kinds[kMaxPollBody];
+  for (uint32_t i = 0; i < len; ++i) {
+    if (!PeekRegionWord(c, top + 2 * i, &body[i])) return;
+    kinds[i] = kPollSizes.size[body[i]];
+    if (kinds[i] == -2) return;
+  }
+  // One pass as the execution loop runs it, with the register written (and
+  // what it held before the pass), T and the count after each instruction
+  // of the body.
+  struct After {
+    int target;
+    uint32_t before, value;
+    uint8_t t;
+    int32_t count;
+  } after[kMaxPollBody];
+  for (uint32_t i = 0; i < len; ++i) {
+    after[i].target = PollOpTarget(body[i]);
+    after[i].before = after[i].target >= 0 ? c->R[after[i].target] : 0;
+  }
+  const uint8_t t = c->SrT;
+  const int32_t begin = c->CycleCounter;
+  bool stable = true;
+  for (uint32_t i = 0; i < len; ++i) {
+    if (c->CycleCounter < 0) return;
+    if (kinds[i] > 0 && !c->StableRead(PollLoadAddress(c, body[i]), kinds[i], c)) stable = false;
+    Sh2OpcodeTable[0][body[i]](c, body[i]);
+    after[i].value = after[i].target >= 0 ? c->R[after[i].target] : 0;
+    after[i].t = c->SrT;
+    after[i].count = c->CycleCounter;
+  }
+  if (c->CycleCounter < 0) return;
+  if ((c->SrT != 0) != OnT) {
+    BranchNotTaken(c);
+    return;
+  }
+  BranchTaken(c, op);
+  if (!stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t) return;
+  // Only the registers the body writes can have moved.
+  for (uint32_t i = 0; i < len; ++i)
+    if (after[i].target >= 0 && c->R[after[i].target] != after[i].before) return;
+  const int32_t pass = begin - c->CycleCounter;
+  if (c->CycleCounter < 0 || pass <= 0) return;
+  // Every later pass repeats this one: whole passes while the count allows,
+  // then the last one up to the instruction after which the count test
+  // ends the slice, with the registers and T of that boundary.
+  const int32_t left = c->CycleCounter % pass;  // the count at the top of the last pass begun
+  uint32_t k = 0;
+  while (k < len && left - (begin - after[k].count) >= 0) ++k;
+  if (k == len) {
+    c->CycleCounter = left - pass;  // the branch, taken, ends it
+    return;
+  }
+  // The registers as they stood there: a register written later in the pass
+  // held then what it holds now at the top (the pass repeats), unless an
+  // instruction up to k wrote it first.
+  for (uint32_t i = 0; i <= k; ++i)
+    if (after[i].target >= 0) c->R[after[i].target] = after[i].value;
+  c->SrT = after[k].t;
+  c->CycleCounter = left - (begin - after[k].count);
+  c->Pc = top + 2 * (k + 1) + 4;
+}
+
+// BT and BF with a displacement back from the branch.
+template <bool S> void Sh2OpBtPoll(Sh2Context* c, uint32_t op) {
+  if (!c->SrT) {
+    BranchNotTaken(c);
+    return;
+  }
+  BranchTaken(c, op);
+  if (Sh2Shortcuts.SkipPollLoops) TryPollLoop<true>(c, op);
+}
+template <bool S> void Sh2OpBfPoll(Sh2Context* c, uint32_t op) {
+  if (c->SrT) {
+    BranchNotTaken(c);
+    return;
+  }
+  BranchTaken(c, op);
+  if (Sh2Shortcuts.SkipPollLoops) TryPollLoop<false>(c, op);
+}
+
 }  // namespace
 
 // ===========================================================================
@@ -759,6 +965,7 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   X(10, 0xC900, OpAndI, 1)        \
   X(10, 0xCD00, OpAndB, 1)        \
   X(7, 0x8B00, OpBf, 0)           \
+  X(12, 0x8B80, Sh2OpBfPoll, 0)   \
   X(0, 0x8BFD, Sh2OpBfDtIdle, 0)     \
   X(7, 0x8F00, OpBfs, 0)          \
   X(0, 0x8FFD, Sh2OpBfsDtIdle, 0)    \
@@ -769,6 +976,7 @@ template <bool S> void Sh2OpBraPrevIdle(Sh2Context* c, uint32_t op) {
   X(8, 0xB000, OpBsr, 0)          \
   X(2, 0x0003, OpBsrf, 0)         \
   X(7, 0x8900, OpBt, 0)           \
+  X(12, 0x8980, Sh2OpBtPoll, 0)   \
   X(7, 0x8D00, OpBts, 0)          \
   X(0, 0x0028, OpClrmac, 1)       \
   X(0, 0x0008, OpClrt, 1)         \

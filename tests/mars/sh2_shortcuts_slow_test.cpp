@@ -1,10 +1,12 @@
 // The SH2 shortcuts change nothing: the 240p suite (walked through its
 // menus with the pad) and the 32X test cartridge run with each shortcut on
-// and with both off, and every frame's picture, sound, SDRAM, 32X frame
-// buffers and state block must match. The cartridge's master runs a DT loop
-// of each form over many slices and then waits in a BRA to itself; the
-// suite's code holds none of the four loops, so there the comparison shows
-// that the shortcuts leave everything else alone.
+// and with all off, and every frame's picture, sound, SDRAM, 32X frame
+// buffers and state block must match, over undrawn frames and a state load.
+// The cartridge's master runs a DT loop of each form over many slices and
+// then waits in a BRA to itself; the suite's code holds none of the four
+// idle and DT loops, but its slave polls a communication port and its
+// master an SDRAM counter most of the time (the poll-loop shortcut), and
+// its master copies from the cartridge (the direct reads).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,10 +45,12 @@ const Press kWalk[] = {
     {2100, &ControllerPort::Down}, {2180, &ControllerPort::A},   {2340, &ControllerPort::A},
 };
 
+constexpr int kSaveAt = 250, kLoadAt = 330;
+
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool walk,
                                    const Sh2ShortcutsRecord& shortcuts, std::string& error) {
   std::vector<FrameHashes> out;
-  Sh2Shortcuts = Sh2ShortcutsRecord{false, false};
+  Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
   mars_test::ReleasePad();
   if (!mars_test::Start(rom)) {
     error = "cannot start " + rom.string() + ": " + RomLoadError;
@@ -58,6 +62,7 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   Sh2Shortcuts = shortcuts;
   std::vector<uint8_t> block(StateBlockSize() + 16);
+  std::vector<uint8_t> saved(StateBlockSize() + 16);
   for (int f = 0; f < frames; ++f) {
     if (walk) {
       for (const Press& p : kWalk) {
@@ -65,7 +70,17 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
         if (f == p.frame + 20) ControllerPortBlock.Port1.*p.button = 1;
       }
     }
-    FrameRender();
+    // Some frames go undrawn, and once the run goes back to a state it
+    // saved earlier: neither may make a shortcut leave anything behind.
+    if (f % 7 == 3)
+      FrameNoRender();
+    else
+      FrameRender();
+    if (f == kSaveAt) saved.resize(StateBuild(saved.data(), saved.size()));
+    if (f == kLoadAt && StateImport(saved.data(), saved.size()) == 0) {
+      error = "the state saved at frame " + std::to_string(kSaveAt) + " does not load: " + StateImportError;
+      return out;
+    }
     FrameHashes h{};
     h.picture = Hash(FrameBuffer32, sizeof FrameBuffer32);
     h.sound = Hash(SoundLeftBuffer(), sizeof(int32_t) * SamplesPerFrame,
@@ -101,13 +116,15 @@ TEST(Sh2ShortcutsSlow, ChangeNoFrame) {
     const char* name;
     Sh2ShortcutsRecord shortcuts;
   } cases[] = {
-      {"DT loops", {true, false}},
-      {"idle loops", {false, true}},
-      {"both", {true, true}},
+      {"DT loops", {true, false, false, false}},
+      {"idle loops", {false, true, false, false}},
+      {"poll loops", {false, false, true, false}},
+      {"direct reads", {false, false, false, true}},
+      {"all", {true, true, true, true}},
   };
   for (const Game& g : games) {
     std::string error;
-    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false}, error);
+    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false, false, false}, error);
     ASSERT_TRUE(error.empty()) << error;
     for (const auto& c : cases) {
       const std::vector<FrameHashes> fast = RunFrames(g.rom, g.frames, g.walk, c.shortcuts, error);

@@ -237,6 +237,17 @@ struct LoopProgram {
   uint32_t r1, r2;
 };
 
+// The two machines agree at a slice end.
+void SameAtSliceEnd(const Machine& a, const Machine& b, const std::string& where) {
+  ASSERT_EQ(Sh2GetOdometer(&a.c), Sh2GetOdometer(&b.c)) << where;
+  ASSERT_EQ(a.c.CycleCounter, b.c.CycleCounter) << where;
+  ASSERT_EQ(Sh2GetPc(&a.c), Sh2GetPc(&b.c)) << where;
+  ASSERT_EQ(Sh2GetSr(&a.c), Sh2GetSr(&b.c)) << where;
+  ASSERT_EQ(a.c.Status, b.c.Status) << where;
+  for (int r = 0; r < 16; ++r) ASSERT_EQ(a.c.R[r], b.c.R[r]) << where << ", R" << r;
+  ASSERT_EQ(0, std::memcmp(a.ram, b.ram, sizeof a.ram)) << where;
+}
+
 TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   const LoopProgram programs[] = {
       {"DT and BF, then BRA to itself",
@@ -255,8 +266,8 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   const uint32_t slices[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 17, 23, 50, 101, 499, 1000, 3};
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const LoopProgram& p : programs) {
-    for (int which = 0; which < 2; ++which) {
-      const Sh2ShortcutsRecord on{which == 0, which == 1};
+    for (int which = 0; which < 3; ++which) {
+      const Sh2ShortcutsRecord on{which == 0, which == 1, which == 2, false};
       auto a = MakeMachine(), b = MakeMachine();
       for (Machine* m : {a.get(), b.get()}) {
         Sh2SetVbr(&m->c, kVbr);
@@ -279,25 +290,127 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
             Sh2RequestInterrupt(&a->c, 12);
             Sh2RequestInterrupt(&b->c, 12);
           }
-          Sh2Shortcuts = Sh2ShortcutsRecord{false, false};
+          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
           Sh2Exec(&a->c, target);
           Sh2Shortcuts = on;
           Sh2Exec(&b->c, target);
-          const std::string where = std::string(p.name) + (which == 0 ? ", DT loops" : ", idle loops") +
+          const std::string where = std::string(p.name) + (which == 0 ? ", DT loops" : which == 1 ? ", idle loops" : ", poll loops") +
                                     ", slice " + std::to_string(n);
-          ASSERT_EQ(Sh2GetOdometer(&a->c), Sh2GetOdometer(&b->c)) << where;
-          ASSERT_EQ(a->c.CycleCounter, b->c.CycleCounter) << where;
-          ASSERT_EQ(Sh2GetPc(&a->c), Sh2GetPc(&b->c)) << where;
-          ASSERT_EQ(Sh2GetSr(&a->c), Sh2GetSr(&b->c)) << where;
-          ASSERT_EQ(a->c.Status, b->c.Status) << where;
-          for (int r = 0; r < 16; ++r) ASSERT_EQ(a->c.R[r], b->c.R[r]) << where << ", R" << r;
-          ASSERT_EQ(0, std::memcmp(a->ram, b->ram, sizeof a->ram)) << where;
+          SameAtSliceEnd(*a, *b, where);
+          if (HasFatalFailure()) return;
         }
       }
       EXPECT_GT(a->c.R[5], 10u) << p.name << ": interrupts were taken";
     }
   }
   Sh2Shortcuts = saved;
+}
+
+// Poll loops against the interpreter: the interrupt handler adds 1 to the
+// long at kPolled, which the loops wait on in several forms. Reads of kPolled
+// and kMoving are stable for the shortcut only where the case says so; a read
+// of kMoving adds 1 to it, as a FIFO or a toggling status bit would move.
+constexpr uint32_t kPolled = kRam + 0x3000, kMoving = kRam + 0x3800;
+
+struct PollProgram {
+  const char* name;
+  std::vector<uint16_t> code;  // at kCode, started at its first word
+  int readWait;
+};
+
+bool PollStable(uint32_t a, int size, Sh2Context* c) {
+  const bool moving = a + static_cast<uint32_t>(size) > kMoving && a < kMoving + 4;
+  return (a >> 24) == 0x06 && (!moving || Machine::Of(c)->writeWait == 99);
+}
+
+TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
+  const PollProgram programs[] = {
+      // MOV.W @(2,R8),R0; TST #4,R0; BT back
+      {"word at a displacement, BT", {0x8581, 0xC804, 0x89FC, 0xAFFE, 0x0009}, 0},
+      // MOV.L @R8,R3; CMP/HS R4,R3; BF back (R4 = 3)
+      {"long, CMP/HS, BF", {0x6382, 0x3342, 0x8BFC, 0xAFFE, 0x0009}, 3},
+      // MOV #2,R0; MOV.B @(R0,R8),R1; EXTU.B R1,R1; MOV.B @(3,GBR),R0; AND #4,R0; CMP/EQ #4,R0; BF back:
+      // R0 takes three values in a pass
+      {"indexed byte and GBR byte, BF", {0xE002, 0x018C, 0x611C, 0xC403, 0xC904, 0x8804, 0x8BF9, 0xAFFE, 0x0009}, 1},
+      // MOV.L @R8,R3; TST R3,R3; CMP/HS R4,R3; BF back: T changes inside a pass
+      {"T set and cleared inside a pass", {0x6382, 0x2338, 0x3342, 0x8BFC, 0xAFFE, 0x0009}, 1},
+      // ADD #1,R1; MOV.L @R8,R3; TST R3,R3; BT back: R1 moves, no pass repeats
+      {"a register that counts", {0x7101, 0x6382, 0x2338, 0x89FB, 0xAFFE, 0x0009}, 0},
+      // MOV.B @R9,R0; MOV.L @R8,R0; CMP/HS R4,R0; BF back: R9 points at kMoving,
+      // whose read leaves no trace in the registers
+      {"a moving read", {0x6090, 0x6082, 0x3042, 0x8BFB, 0xAFFE, 0x0009}, 2},
+      // BT to itself with T set: one endless pass of the branch alone
+      {"BT to itself", {0x0018, 0x89FE}, 0},
+  };
+  constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
+  const uint32_t slices[] = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3};
+  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  for (const PollProgram& p : programs) {
+    auto a = MakeMachine(), b = MakeMachine();
+    for (Machine* m : {a.get(), b.get()}) {
+      Sh2SetVbr(&m->c, kVbr);
+      for (uint32_t v = 0; v < 128; ++v) m->PutLong(kVbr + 4 * v, kHandler);
+      // MOV.L @R8,R0; ADD #1,R0; MOV.L R0,@R8; ADD #1,R5; RTE; NOP
+      m->Code(kHandler, {0x6082, 0x7001, 0x2802, 0x7501, 0x002B, 0x0009});
+      for (size_t i = 0; i < p.code.size(); ++i) m->PutWord(kCode + 2 * i, p.code[i]);
+      m->c.R[4] = 3;
+      m->c.R[8] = kPolled;
+      m->c.R[9] = kMoving;
+      Sh2SetGbr(&m->c, kPolled);
+      m->readWait = p.readWait;
+      m->c.StableRead = PollStable;
+      m->onAccess = [](Machine* mm, const Access& acc) {
+        if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
+      };
+      m->Start(kCode);
+    }
+    uint32_t target = 0;
+    int n = 0;
+    for (int round = 0; round < 6; ++round) {
+      for (uint32_t slice : slices) {
+        target += slice;
+        ++n;
+        if (n % 11 == 0) {
+          Sh2RequestInterrupt(&a->c, 12);
+          Sh2RequestInterrupt(&b->c, 12);
+        }
+        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
+        Sh2Exec(&a->c, target);
+        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, true, false};
+        Sh2Exec(&b->c, target);
+        SameAtSliceEnd(*a, *b, std::string(p.name) + ", slice " + std::to_string(n));
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_GT(a->c.R[5], 5u) << p.name << ": interrupts were taken";
+  }
+  Sh2Shortcuts = saved;
+}
+
+// The comparison above sees a wrong stability answer: told that the moving
+// read is stable, the shortcut skips reads that move it.
+TEST(Sh2Branch, PollLoopShortcutTrustsTheStabilityAnswer) {
+  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  uint32_t moved[2] = {};
+  for (int on = 0; on < 2; ++on) {
+    auto m = MakeMachine();
+    m->Code({0x6090, 0x6082, 0x3042, 0x8BFB, 0xAFFE, 0x0009});
+    m->c.R[4] = 3;
+    m->c.R[8] = kPolled;
+    m->c.R[9] = kMoving;
+    m->writeWait = 99;  // PollStable: kMoving counts as stable
+    m->c.StableRead = PollStable;
+    m->onAccess = [](Machine* mm, const Access& acc) {
+      if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
+    };
+    m->Start(kCode);
+    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, on == 1, false};
+    m->Step(1000);
+    moved[on] = m->GetByte(kMoving);
+  }
+  Sh2Shortcuts = saved;
+  EXPECT_GT(moved[0], 50u);
+  EXPECT_LT(moved[1], moved[0]);
 }
 
 TEST(Sh2Branch, ShortcutAtTheStartOfARegionLooksBackAtNothing) {

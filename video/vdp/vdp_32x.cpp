@@ -18,13 +18,24 @@ using LineMode = void (*)(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t 
 
 void Blank(uint16_t* d, const uint16_t*, uint32_t, uint32_t, const uint16_t*) { d[-1] = 0; }
 
+// Words that run on from the first to past the buffer's end continue at its
+// start: the line in at most two plain runs.
+inline uint32_t WordsBeforeWrap(uint32_t s, uint32_t n) { return s + n <= 0x10000 ? n : 0x10000 - s; }
+
 template <uint16_t X>
-void Packed(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal) {
+void PackedRun(uint16_t* d, const uint16_t* f, uint32_t n, const uint16_t* pal) {
   for (uint32_t k = 0; k < n; ++k) {
-    const uint32_t w = fb[(s + k) & 0xFFFF];
+    const uint32_t w = f[k];
     d[2 * k] = static_cast<uint16_t>(pal[w >> 8] ^ X);
     d[2 * k + 1] = static_cast<uint16_t>(pal[w & 0xFF] ^ X);
   }
+}
+template <uint16_t X>
+void Packed(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal) {
+  s &= 0xFFFF;
+  const uint32_t first = WordsBeforeWrap(s, n);
+  PackedRun<X>(d, fb + s, first, pal);
+  PackedRun<X>(d + 2 * first, fb, n - first, pal);
 }
 template <uint16_t X>
 void PackedShifted(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal) {
@@ -34,8 +45,15 @@ void PackedShifted(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, cons
   }
 }
 template <uint16_t X>
+void DirectRun(uint16_t* d, const uint16_t* f, uint32_t n) {
+  for (uint32_t x = 0; x < n; ++x) d[x] = static_cast<uint16_t>(f[x] ^ X);
+}
+template <uint16_t X>
 void Direct(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t*) {
-  for (uint32_t x = 0; x < 2 * n; ++x) d[x] = static_cast<uint16_t>(fb[(s + x) & 0xFFFF] ^ X);
+  s &= 0xFFFF;
+  const uint32_t first = WordsBeforeWrap(s, 2 * n);
+  DirectRun<X>(d, fb + s, first);
+  DirectRun<X>(d + first, fb, 2 * n - first);
 }
 template <uint16_t X>
 void RunLength(uint16_t* d, const uint16_t* fb, uint32_t s, uint32_t n, const uint16_t* pal) {
