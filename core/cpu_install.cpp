@@ -77,5 +77,6 @@ void ResetMain68k(uint32_t system) {
     Main68kFetchList[2] = kEnd;
   }
   M68kReset();
+  M68kForgetShortcutRecords();
   SelectMainMemoryMap(system);
 }

@@ -65,7 +65,10 @@ int RunGenesisFrame(int noRender) {
       Vdp.Int_Pending |= 0x4;
       VdpUpdateIrq();
     }
-    if (!noRender) VdpRenderFrameLine(ColorDepth32 != 0);
+    if (!noRender)
+      VdpRenderFrameLine(ColorDepth32 != 0);
+    else
+      VdpRenderLineUnseen();
     M68kRun(static_cast<uint32_t>(LineTiming.Target68k));
     RunZ80To(LineTiming.TargetZ80);
   }

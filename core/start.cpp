@@ -1,5 +1,6 @@
 #include "core/start.h"
 
+#include <initializer_list>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -140,8 +141,15 @@ void InitCoreAtProgramStart() {
 
 void ResetEmulationState() {
   Z80ClearState(&MainZ80);
+  VdpPowerOn();
   ControllerPortBlock.Port1.IdleLines = 0;
   ControllerPortBlock.Port2.IdleLines = 0;
+  // The ports' latches and pad counters as the program starts with them: a
+  // game never inherits the handshake step the one before left.
+  for (ControllerPort* p : {&ControllerPortBlock.Port1, &ControllerPortBlock.Port2}) {
+    p->DataLatch = 0x40;
+    p->Counter = 0;
+  }
   ControllerPortBlock.LagFlag = 0;
   // The alternating low byte of 0xA11100 reads starts over with every start
   // and reset, so a game (and a movie of it) runs the same way whatever ran

@@ -153,6 +153,7 @@ int InitZ80Map() {
 
 void ResetZ80Bus() {
   std::memset(Z80Ram, 0, sizeof Z80Ram);
+  Z80ForgetShortcutRecords();
   SystemFlags.Z80State &= 1;
   Z80BankBase = 0xFF8000;
   LineTiming.BusRequestCycle = 0;

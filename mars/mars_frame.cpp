@@ -141,7 +141,10 @@ int Run32xFrame(int noRender) {
       VdpUpdateIrq();
     }
     MarsHInterrupt(hIntCounter32x, false);
-    if (!noRender) VdpRenderLine32x();
+    if (!noRender)
+      VdpRenderLine32x();
+    else
+      VdpRenderLineUnseen(false);
     SlicesTo(p, LineTiming.Target68k);
     FinalSlice();
     RunZ80To(LineTiming.TargetZ80);

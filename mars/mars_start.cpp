@@ -1,8 +1,10 @@
 // The 32X start and reset.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/byte_order.h"
 #include "core/controller.h"
@@ -124,6 +126,20 @@ int Start32xSystem() {
   // An SH2 stopped by a bad instruction in an earlier game runs again.
   Sh2Enable(&MasterSh2);
   Sh2Enable(&SlaveSh2);
+  // The on-chip modules as the program starts with them (the SH2 reset
+  // sets only some of them, and leaves the free-running timer counting):
+  // no game inherits what the one before left there. Their shift tables and
+  // the bus control word stay, as set once at program start.
+  for (Sh2Context* c : {&MasterSh2, &SlaveSh2}) {
+    uint8_t wdt[sizeof c->WdtShiftTable], frt[sizeof c->FrtShiftTable];
+    std::memcpy(wdt, c->WdtShiftTable, sizeof wdt);
+    std::memcpy(frt, c->FrtShiftTable, sizeof frt);
+    const uint32_t bcr1 = c->Bcr1;
+    std::memset(&c->Dvcr, 0, offsetof(Sh2Context, Bcr1) - offsetof(Sh2Context, Dvcr));
+    std::memcpy(c->WdtShiftTable, wdt, sizeof wdt);
+    std::memcpy(c->FrtShiftTable, frt, sizeof frt);
+    c->Bcr1 = bcr1;
+  }
   PowerResetMasterSh2();
   PowerResetSlaveSh2();
   InitMain68k();

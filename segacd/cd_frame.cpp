@@ -117,7 +117,10 @@ int CdFrame(int noRender) {
       Vdp.Int_Pending |= 0x4;
       VdpUpdateIrq();
     }
-    if (!noRender) VdpRenderLine();
+    if (!noRender)
+      VdpRenderLine();
+    else
+      VdpRenderLineUnseen();
     runs.To(LineTiming.Target68k, LineTiming.TargetSub68k);
     RunZ80To(LineTiming.TargetZ80);
     UpdateCdTimers();

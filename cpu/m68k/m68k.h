@@ -115,6 +115,10 @@ extern M68kShortcutsRecord M68kShortcuts;
 uint32_t M68kInit();
 uint32_t M68kRun(uint32_t target);
 uint32_t M68kReset();
+// Drops every loop, pass and slice record of the shortcuts (at a system start
+// or reset: each record is checked against the code, registers and reads it
+// was made from before it is used, and dropping them changes no result).
+void M68kForgetShortcutRecords();
 uint32_t M68kSetIrq(uint32_t level, int32_t vector);
 void M68kFlushIrq();
 uint32_t M68kStateSize();

@@ -15,6 +15,12 @@ uint32_t M68kInit() {
 }
 uint32_t M68kRun(uint32_t target) { return m68k::RunRepeatingSlices<Main>(target); }
 uint32_t M68kReset() { return m68k::ResetImpl<Main>(); }
+void M68kForgetShortcutRecords() {
+  m68k::gLoopSites<Main> = {};
+  m68k::gPollLoops<Main> = {};
+  for (auto& pair : m68k::gPollTails<Main>) pair[0] = pair[1] = m68k::PollTail{};
+  m68k::gSlices<Main> = {};
+}
 uint32_t M68kSetIrq(uint32_t level, int32_t vector) { return m68k::SetIrqImpl<Main>(level, vector); }
 void M68kFlushIrq() { m68k::FlushIrqImpl<Main>(); }
 uint32_t M68kStateSize() { return sizeof(M68kContext); }

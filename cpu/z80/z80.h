@@ -112,6 +112,10 @@ struct Z80ShortcutsRecord {
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
+// Drops the loop sites and kept passes of the shortcuts (at a system start
+// or reset: a kept pass is checked against its code, registers and memory
+// before it is used, and dropping them changes no result).
+void Z80ForgetShortcutRecords();
 
 // The one Z80 of the console.
 extern Z80Context MainZ80;

@@ -160,6 +160,13 @@ KeptEntry gKeptIndex[256];
 
 uint32_t KeptPcs[256];
 
+void ForgetWaitLoops() {
+  for (Site& s : gSites) s = Site{};
+  for (KeptPass& k : gKept) k.valid = false;
+  for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
+  for (uint32_t& p : KeptPcs) p = 0;
+}
+
 namespace {
 
 // What a recorded pass runs through, as the probe fills it.
@@ -496,3 +503,5 @@ void RunNops(Z80Context& z) {
 }
 
 }  // namespace z80
+
+void Z80ForgetShortcutRecords() { z80::ForgetWaitLoops(); }

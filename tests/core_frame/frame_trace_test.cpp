@@ -86,7 +86,8 @@ std::vector<std::string> Expected(const FrameConfig& c) {
       pending |= 4;
       out.push_back("vdp irq " + Hex(pending));
     }
-    if (!c.noRender) out.push_back("vdp render " + std::to_string(l));
+    // An undrawn line still gives the machine what drawing it would.
+    out.push_back((c.noRender ? "vdp unseen " : "vdp render ") + std::to_string(l));
     run(t68);
     z80(tz);
   }

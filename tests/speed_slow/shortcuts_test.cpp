@@ -20,24 +20,15 @@
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
+#include "support/case_name.h"
 #include "support/data.h"
 #include "support/shell/same_start.h"
+#include "support/frame_hash.h"
 #include "video/vdp/vdp.h"
 
 namespace {
 
-uint64_t Hash(const void* data, size_t size, uint64_t h = 0x9E3779B97F4A7C15ull) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001B3ull;
-    h ^= h >> 29;
-  }
-  for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
-  return h;
-}
+using kivo_test::Hash;
 
 struct FrameHashes {
   uint64_t picture, sound, ram, state;
@@ -211,11 +202,8 @@ std::vector<std::filesystem::path> Games() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGame, Shortcut, ::testing::ValuesIn(Games()),
-                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
-                           std::string name = info.param.stem().string();
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name.empty() ? std::string("NoGames") : name;
-                         });
+                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
+                           return rom.empty() ? std::string("NoGames") : rom.stem().string();
+                         }));
 
 }  // namespace

@@ -360,6 +360,13 @@ void DrawLayers(uint16_t* line, uint32_t L) {
                     &VdpRenderOptions};
   const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
 
+  // The border positions that plane B's cells do not cover, up to 8 * cells
+  // + 15 (past what sprites and plane A reach), start from word 0: nothing
+  // an earlier line left there takes part in this line.
+  const uint32_t f = VramWord(hscrollEntry + 2) & 7;
+  for (uint32_t x = 0; x < 8 * cells + 16; ++x)
+    if (x < f || x >= f + 8 * (cells + 1)) line[x] = 0;
+
   DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
 
   // Split of the line between plane A and the window.

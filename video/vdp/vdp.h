@@ -165,6 +165,11 @@ extern VdpCdSourcesRecord VdpCdSources;
 // ---------------------------------------------------------------------------
 // Operations.
 void VdpReset();
+// At a system start (power-on), before VdpReset: what a reset leaves as it
+// was (register 23 and the high bits of the DMA source, VSRAM words 40-63,
+// the colour block's reserved words, the line counters) as the program
+// starts with them, so that no game inherits them from the one before.
+void VdpPowerOn();
 void VdpSetRegister(uint32_t reg, uint32_t value);
 
 // Ports.
@@ -192,6 +197,12 @@ uint32_t VdpPeekHVCounterWord();
 
 // Line renderer and frame composition.
 void VdpRenderLine();
+// The current line of a frame that is not drawn: what drawing it would
+// leave in the machine (the sprite list upkeep and SpriteDirty, the sprite
+// overflow and collision bits of Status), by the drawing's own steps, with
+// no pixel written. interlaceAllowed: false for the 32X line, which draws
+// without the interlace geometry.
+void VdpRenderLineUnseen(bool interlaceAllowed = true);
 void VdpConvertLineColors(uint16_t* line);
 void VdpComposeFrame16();
 void VdpComposeFrame32();

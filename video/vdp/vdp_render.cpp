@@ -1423,9 +1423,10 @@ namespace {
 // - its chosen sprites are the same and their records did not change since,
 // - no VRAM block that its name-table rows and pattern rows lie in changed
 //   since (the VRAM watch's block clock),
-// - and the columns of the line-buffer row that plane B does not cover (left
-//   of it and right of it, which the other layers draw over and which keep
-//   what the row held before) hold what they held when it was drawn.
+// - and the columns of the line-buffer row that no layer writes (right of
+//   what plane B, plane A and the sprites reach, which keep what the row
+//   held before; the drawing clears the others) hold what they held when it
+//   was drawn.
 // It also holds its frame pixels, made again from its words (the
 // colour-table entry of each colour code, as the drawing wrote them) when the
 // colour tables were rebuilt since.
@@ -1633,9 +1634,6 @@ struct KeptWords {
   alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
 };
 struct KeptBulk {
-  // The row's columns that plane B leaves, before drawing: lane i < lo the
-  // column i, lane i >= lo the column base + i (see PlaneBEdges).
-  uint16_t edges[8];
   uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
   LineState state;         // the line state of stateSerial
   uint32_t index[80];
@@ -1662,7 +1660,6 @@ uint64_t rowDrawing[kLineBufferLines];
 struct KeptPlanes {
   uint64_t stamp, blocks, stateSerial, stateHash;
   uint32_t hscroll;
-  uint16_t edges[8];
   bool valid;
   uint8_t misses, rest, backoff;
 };
@@ -1720,46 +1717,18 @@ void WatchKeptBlocks() {
   SyncVramWatch(blocks);
 }
 
-// The row's columns that plane B writes whatever they held are
-// [lo, lo + base); the others are [0, lo) and [lo + base, 336): the eight
-// edge lanes hold [0, lo) and [base + lo, base + 8), and 32-cell lines have
-// [272, 336) besides.
-constexpr uint32_t kBase32 = 8 * 33, kMoreEdgesFrom = kBase32 + 8;
+// The drawing writes or clears every column of the row up to 8 * cells + 16
+// before it reads any; 32-cell lines keep the columns [272, 336) as they
+// were (the frame's right part shows them).
+constexpr uint32_t kMoreEdgesFrom = 8 * 33 + 8;
 static_assert(kLineBufferWidth - kMoreEdgesFrom == 64);
 
-void PlaneBEdges(uint32_t hscroll, uint32_t& lo, uint32_t& base) {
-  lo = (hscroll >> 16) & 7;
-  base = 8 * ((stateWatch.state.hCells >= 40 ? 40 : 32) + 1);
+// Whether the row's columns that the drawing leaves hold the kept ones.
+inline bool SameEdges(const uint16_t* moreEdges, const uint16_t* row) {
+  return stateWatch.state.hCells >= 40 || std::memcmp(row + kMoreEdgesFrom, moreEdges, 2 * 64) == 0;
 }
-inline Words8 RowEdges(const uint16_t* row, uint32_t lo, uint32_t base) {
-  Words8 left, right;
-  std::memcpy(&left, row, sizeof left);
-  std::memcpy(&right, row + base, sizeof right);
-  const Words8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
-  const uint16_t l = static_cast<uint16_t>(lo);
-  const Words8 isLeft = reinterpret_cast<Words8>(lane < Words8{l, l, l, l, l, l, l, l});
-  return (isLeft & left) | (~isLeft & right);
-}
-
-// Whether the row's columns that plane B leaves hold the kept ones.
-inline bool SameEdges(const uint16_t* keptEdges, const uint16_t* moreEdges, uint32_t hscroll,
-                      const uint16_t* row) {
-  uint32_t lo, base;
-  PlaneBEdges(hscroll, lo, base);
-  Words8 kept;
-  std::memcpy(&kept, keptEdges, sizeof kept);
-  uint64_t diff[2];
-  const Words8 d = RowEdges(row, lo, base) ^ kept;
-  std::memcpy(diff, &d, sizeof diff);
-  if ((diff[0] | diff[1]) != 0) return false;
-  return base != kBase32 || std::memcmp(row + kMoreEdgesFrom, moreEdges, 2 * 64) == 0;
-}
-inline void KeepEdges(uint16_t* keptEdges, uint16_t* moreEdges, uint32_t hscroll, const uint16_t* row) {
-  uint32_t lo, base;
-  PlaneBEdges(hscroll, lo, base);
-  const Words8 edges = RowEdges(row, lo, base);
-  std::memcpy(keptEdges, &edges, sizeof edges);
-  if (base == kBase32) std::memcpy(moreEdges, row + kMoreEdgesFrom, 2 * 64);
+inline void KeepEdges(uint16_t* moreEdges, const uint16_t* row) {
+  if (stateWatch.state.hCells < 40) std::memcpy(moreEdges, row + kMoreEdgesFrom, 2 * 64);
 }
 
 bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
@@ -1784,7 +1753,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
       if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
     m.stamp = VdpVramWatch.Clock;
   }
-  return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(b.edges, b.moreEdges, hscroll, row);
+  return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(b.moreEdges, row);
 }
 
 // N bytes (a multiple of 16) from src to dst, 32 at a time where the host
@@ -1889,7 +1858,7 @@ bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
       if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > k.stamp) return false;
     k.stamp = VdpVramWatch.Clock;
   }
-  return SameEdges(k.edges, keptPlanesBulk[L].moreEdges, hscroll, row);
+  return SameEdges(keptPlanesBulk[L].moreEdges, row);
 }
 
 // Line L's layers, its sprites chosen and its line state watched, with
@@ -1907,7 +1876,7 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
     ++VdpLineCacheCounts.PlanesReused;
   } else {
     KeptPlanesBulk& b = keptPlanesBulk[L];
-    KeepEdges(k.edges, b.moreEdges, hscroll, line);
+    KeepEdges(b.moreEdges, line);
     const uint64_t before = lineReads.blocks;
     lineReads.blocks = 0;
     // (No sprite drawn: the planes and window alone.)
@@ -2043,7 +2012,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptBulk& b = bulk[slot];
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
-  KeepEdges(b.edges, b.moreEdges, hscroll, line);
+  KeepEdges(b.moreEdges, line);
   planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
   DrawToFrame(L, depth32, line);
   if (planesDraw.line != kLineBufferLines) {
@@ -2076,7 +2045,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   }
   m.stamp = VdpVramWatch.Clock;
   m.collided = lineReads.collided;
-  m.keepsEdges = SameEdges(b.edges, b.moreEdges, hscroll, line);
+  m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
   return false;
@@ -2200,6 +2169,45 @@ void VdpDrawLine(uint16_t* line) {
   } else {
     DrawShownLine(line);
   }
+}
+
+namespace {
+// The row an undrawn line's sprites are drawn into: only their marks and
+// collisions count. All words 0 until a line draws into it.
+alignas(64) uint16_t unseenRow[kLineBufferWidth];
+bool unseenRowUsed = false;
+
+// Whether a chosen sprite of the line is an operator (palette 3) under the
+// low-priority rule, whose pixels leave the sprite bit only over a
+// high-priority plane pixel (shadow/highlight mode).
+bool LowOperatorChosen() {
+  const VdpRenderOptionsRecord& o = VdpRenderOptions;
+  const uint32_t swap = On(o.SwapSprites) ? 1 : 0, always = o.AlwaysShowSprites != 0 ? 1 : 0;
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t tile = spriteDraws[SpriteSlot(VdpLineSprites.Index[n])].tile;
+    if ((tile & 0x6000) == 0x6000 && ((((tile >> 15) ^ swap) | always) == 0)) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void VdpRenderLineUnseen(bool interlaceAllowed) {
+  const uint32_t L = Vdp.Line_Num;
+  if (L >= static_cast<uint32_t>(kLineBufferLines) || !(Vdp.Set2 & 0x40)) return;
+  const bool interlace = interlaceAllowed && (Vdp.Set4 & 4) != 0;
+  const bool shadowHighlight = (Vdp.Set4 & 8) != 0;
+  VdpSpriteListUpkeep(interlace);
+  VdpSelectLineSprites(L);
+  if (VdpLineSprites.Count == 0) return;
+  if (unseenRowUsed) std::memset(unseenRow, 0, sizeof unseenRow);
+  unseenRowUsed = true;
+  // The sprites leave their marks whatever lies below them, but for the
+  // low-priority operators of shadow/highlight mode, which need the planes.
+  if (shadowHighlight && LowOperatorChosen())
+    VdpDrawLineLayersChosen(unseenRow, L, shadowHighlight, interlace);
+  else
+    DrawLineChosenSprites(unseenRow, L, shadowHighlight, interlace);
 }
 
 void VdpRenderLine() {

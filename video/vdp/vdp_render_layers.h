@@ -1955,6 +1955,14 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
       ComputeVScrollRows<Interlace>(vs, p);
   }
   const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+  // The border words left of plane B's first cell and right of its last,
+  // which sprites and plane A reach, start from 0 (plane B then writes its
+  // own): what an earlier drawing left there (another frame's, another
+  // game's, or none when lines went undrawn) never meets this line's sprites,
+  // and the marks and collisions of a line follow from the machine alone.
+  // (Nothing of the picture.)
+  std::memset(line, 0, 16);
+  std::memset(line + 8 * cells + 8, 0, 16);
 
   // Split of the line between plane A and the window.
   const uint32_t R = L >> 3;

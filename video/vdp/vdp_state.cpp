@@ -161,6 +161,16 @@ void VdpSetRegister(uint32_t reg, uint32_t value) {
   }
 }
 
+void VdpPowerOn() {
+  Vdp.DMA_Src_Adr_H = 0;
+  Vdp.DMA_Address &= 0xFFFF;
+  Vdp.DMA_Mode = 0;
+  std::memset(CramVsram.Reserved1, 0, sizeof CramVsram.Reserved1);
+  std::memset(CramVsram.Vsram + 40, 0, 24 * sizeof(uint16_t));
+  std::memset(CramVsram.Reserved2, 0, sizeof CramVsram.Reserved2);
+  Vdp.Line_Num = Vdp.Lines_Total = Vdp.Lines_Visible = 0;
+}
+
 void VdpReset() {
   // The line buffer too: composition copies whole lines, so a previous run's
   // columns outside the picture would otherwise show in this one.

@@ -18,6 +18,7 @@ uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
 uint8_t ColorDepth32 = 1;
 
+void VdpPowerOn() {}
 void VdpReset() {
   Log("vdp reset");
   Vdp.Status = 0x200;
@@ -39,6 +40,7 @@ uint32_t VdpChargeDma() {
 void VdpUpdateIrq() { Log("vdp irq " + Hex(Vdp.Int_Pending)); }
 uint32_t VdpAckInterrupt() { return 0; }
 void VdpRenderLine() { Log("vdp render " + std::to_string(Vdp.Line_Num)); }
+void VdpRenderLineUnseen(bool) { Log("vdp unseen " + std::to_string(Vdp.Line_Num)); }
 void VdpComposeFrame16() { Log("vdp compose16"); }
 // The frame's lines go straight into the frame buffer; the fakes record them
 // as a line render and, at the end, a composition in that depth.

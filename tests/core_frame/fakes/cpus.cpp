@@ -25,6 +25,7 @@ uint32_t M68kRun(uint32_t target) {
   fake::Odometer68k = target + fake::Overshoot68k;
   return M68K_RUN_SLICE_OUT;
 }
+void M68kForgetShortcutRecords() {}
 uint32_t M68kReset() {
   Log("68k reset");
   return 0;
@@ -74,6 +75,7 @@ void Z80Init(Z80Context* z) {
   Log("z80 init");
 }
 void Z80Reset(Z80Context*) { Log("z80 reset"); }
+void Z80ForgetShortcutRecords() {}
 void Z80SetFastRam(Z80Context* z, uint8_t* buffer, uint32_t mask, uint32_t limit) {
   z->FastRam = buffer;
   z->FastRamMask = mask;
