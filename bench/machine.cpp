@@ -1,12 +1,19 @@
 // The whole machine: every game of the data folder run headless with
-// rendering and sound, frames per second per game.
+// rendering and sound, frames per second per game; the pattern cartridges
+// the shortcut tests assemble (an HV counter poll, colours changed on every
+// line, Z80 sample streaming); and the CD test disc on the test boot ROM
+// that the CD tests assemble, with its speed against real time.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "core/controller.h"
 #include "core/start.h"
 #include "core/settings.h"
 #include "core/system.h"
+#include "rerecord/rerecord.h"
+#include "segacd/segacd.h"
+#include "tests/segacd/test_disc.h"
 
 namespace {
 
@@ -43,7 +50,48 @@ void BM_Game32x(benchmark::State& state, std::filesystem::path rom) {
   BM_Game(state, rom);
 }
 
+// The CD test disc (an ISO image written with the assembled boot ROM into a
+// temporary folder, which also takes its backup RAM file): the programs
+// read the disc, move sectors by DMA, draw with the stamp unit and play PCM
+// and CD audio for their first few hundred frames, then idle.
+void BM_GameCd(benchmark::State& state) {
+  kivo_bench::InitMachine();
+  test_disc::Images images;
+  std::string why;
+  if (!test_disc::LoadImages(images, &why)) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kivo_bench_cd_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  test_disc::WriteFile(dir / "boot.bin", images.boot);
+  const std::string savedBios = UsaCdBiosPath, savedBram = BramPath;
+  const int savedCountry = Country;
+  UsaCdBiosPath = (dir / "boot.bin").string();
+  BramPath = dir.string();
+  Country = 1;
+  PcmEnabled = CddaEnabled = 1;
+  BM_Game(state, test_disc::WriteIso(test_disc::Build(images), dir));
+  state.counters["x real time"] = benchmark::Counter(3000.0 / 60.0 * static_cast<double>(state.iterations()),
+                                                     benchmark::Counter::kIsRate);
+  CloseRom();
+  UsaCdBiosPath = savedBios;
+  BramPath = savedBram;
+  Country = savedCountry;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
 const bool kRegistered = [] {
+  benchmark::RegisterBenchmark("GameCd/test_disc.iso", BM_GameCd)->Unit(benchmark::kMillisecond)->Iterations(1);
+  for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin"}) {
+    const std::filesystem::path rom = std::filesystem::path(KIVO_PATTERN_CARTS_DIR) / name;
+    if (std::filesystem::exists(rom))
+      benchmark::RegisterBenchmark(("Pattern/" + std::string(name)).c_str(), BM_Game, rom)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+  }
   for (const auto& rom : kivo_bench::MarsGames())
     benchmark::RegisterBenchmark(("Game32x/" + rom.filename().string()).c_str(), BM_Game32x, rom)
         ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,7 @@
 // The main 68000 on the Genesis: its bus, its work RAM and cartridge image
 // for the direct accesses, and the VDP's interrupt acknowledge.
+#include <algorithm>
+
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
@@ -33,7 +35,25 @@ bool PollableMainRead(uint32_t address, uint32_t size) {
 // bit).
 uint32_t MainPollKey(uint32_t, uint32_t) { return static_cast<uint32_t>(Vdp.Set2); }
 
+// The H and V counters: functions of the odometer while the line and the
+// VDP's registers stay (the poll that reads them writes nothing).
+uint32_t MainCounterAt(uint32_t address, uint32_t size, uint32_t odometer, uint32_t* steady) {
+  if (Main68kBusMap.ReadByte[24] != Main68kVdpReadByte || Main68kBusMap.ReadWord[24] != Main68kVdpReadWord)
+    return kNotACounter;
+  address &= 0xFFFFFFu;
+  if (size == 1 && address == 0xC00008) return VdpVCounterAt(odometer, steady) & 0xFF;
+  if (size == 1 && address == 0xC00009) return VdpHCounterAt(odometer, steady) & 0xFF;
+  if (size == 2 && address == 0xC00008) {
+    uint32_t h = 1;
+    const uint32_t w = (VdpVCounterAt(odometer, steady) & 0xFF) << 8 | (VdpHCounterAt(odometer, &h) & 0xFF);
+    if (steady) *steady = std::min(*steady, h);
+    return w;
+  }
+  return kNotACounter;
+}
+
 const bool kWaitLoopsBound = [] {
+  M68kShortcuts.CounterAt = MainCounterAt;
   M68kShortcuts.PollableRead = PollableMainRead;
   M68kShortcuts.PollKey = MainPollKey;
   M68kShortcuts.Watch = &Vdp.Status;

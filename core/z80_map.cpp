@@ -1,5 +1,6 @@
 #include "core/z80_map.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/main_bus.h"
@@ -186,9 +187,27 @@ namespace {
 // The sound chip's status: it changes only at line starts (the timers) and
 // by writes, so inside a slice of the Z80 its reads depend on nothing that a
 // pass of a loop without writes could change.
+// Through the bank window, the 68000's work RAM and its cartridge banks:
+// inside a slice of the Z80 only the Z80's own writes change them (the
+// 68000 does not run), and reading them changes nothing.
+bool PollableBankRead(uint32_t address, uint32_t size) {
+  for (uint32_t i = 0; i < size; ++i) {
+    const uint32_t m = (Z80BankBase + ((address + i) & 0x7FFF)) & 0xFFFFFF;
+    const Main68kReadHandler reader = Main68kBusMap.ReadByte[m >> 19];
+    if (reader != Main68kRamReadByte &&
+        std::find(Main68kRomByteReaders.begin(), Main68kRomByteReaders.end(), reader) == Main68kRomByteReaders.end())
+      return false;
+  }
+  return true;
+}
+
 bool PollableZ80Read(uint32_t address, uint32_t size) {
   const uint32_t page = (address >> 8) & 0xFF;
-  return size == 2 ? MainZ80.ReadWordPages[page] == Z80YmReadWord : MainZ80.ReadBytePages[page] == Z80YmReadByte;
+  if (size == 2 ? MainZ80.ReadWordPages[page] == Z80YmReadWord : MainZ80.ReadBytePages[page] == Z80YmReadByte)
+    return true;
+  const bool bank =
+      size == 2 ? MainZ80.ReadWordPages[page] == Z80BankReadWord : MainZ80.ReadBytePages[page] == Z80BankReadByte;
+  return bank && Z80Shortcuts.PollBankWindow && PollableBankRead(address, size);
 }
 
 const bool kZ80WaitLoopsBound = [] {

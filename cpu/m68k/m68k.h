@@ -100,11 +100,22 @@ constexpr uint32_t M68K_RUN_HALTED = 0xFFFFFFFFu;
 // pending interrupts, the last access, the Watch bytes, its cycles, its code
 // and the keys of the locations it read); a later slice that starts from
 // the same ends the same in one step.
+// SkipCounterPolls: a short loop that reads a counter moving with the cycle
+// count alone (CounterAt names it: the VDP's H and V counters), compares it
+// and branches back, is crossed to the pass whose read ends it (or in which
+// the slice ends); the passes before it change nothing but the cycles.
+// CounterAt gives what a read of size bytes at address would return at the
+// odometer value odometer, or kNotACounter for any other location; with
+// steady not null also the cycles from odometer on (at least 1) through
+// which that value stays.
+constexpr uint32_t kNotACounter = 0xFFFFFFFFu;
 struct M68kShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipDelayLoops = true;
   bool SkipPollingLoops = true;
   bool RepeatSlices = true;
+  bool SkipCounterPolls = true;
+  uint32_t (*CounterAt)(uint32_t address, uint32_t size, uint32_t odometer, uint32_t* steady) = nullptr;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   uint32_t (*PollKey)(uint32_t address, uint32_t size) = nullptr;
   void* Watch = nullptr;

@@ -16,10 +16,12 @@
 // change of those words (code in RAM rewritten, a bank switched) decides it
 // again.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
 #include "cpu/m68k/core.h"
+#include "cpu/m68k/counter_polls.h"
 #include "cpu/m68k/run.h"
 
 namespace m68k {
@@ -189,6 +191,9 @@ struct LoopSite {
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
   uint8_t failures = 0;     // probes in a row that found nothing to skip
   uint16_t rest = 0;        // branches to let pass before the next probe
+  // The code is one of the counter poll forms (those branches look at the
+  // counter sites; the others skip them).
+  bool counterShape = false;
   int32_t cost = 0;         // cycles of the last pass seen
   // The last proof that the loop repeats: from state a (at head) the passes
   // go a, b, a, ... (b == a when every pass is the same), `proofCost`
@@ -211,20 +216,27 @@ struct LoopSite {
 // looked at again.
 constexpr uint16_t kNotPollingRest = 1023;
 
-template <class T>
-struct LoopSiteTable {
-  static constexpr uint32_t kSize = 64;
-  LoopSite sites[kSize];
+// A table of decided branches, by their address.
+template <class Site, uint32_t N>
+struct SiteTable {
+  static constexpr uint32_t kSize = N;
+  Site sites[N];
 };
+template <class T>
+using LoopSiteTable = SiteTable<LoopSite, 64>;
 template <class T>
 inline LoopSiteTable<T> gLoopSites{};
 
 template <class T>
 inline bool gProbingWaitLoop = false;
 
-// Passes taken in one step by the loop shortcuts (for the tests).
+// Passes taken in one step by the loop shortcuts (for the tests; a slice
+// in which they took some makes the next one a candidate for RepeatSlices),
+// and by the counter polls (whose slices never repeat: the counter moved).
 template <class T>
 inline uint64_t gLoopPassesSkipped = 0;
+template <class T>
+inline uint64_t gCounterPassesSkipped = 0;
 
 // The code words [head, head + 16), false when they are not all in the
 // fetch window.
@@ -255,6 +267,7 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.proven = false;
   site.leads[0].valid = site.leads[1].valid = false;
   site.tails[0].steps = site.tails[1].steps = 0;
+  site.counterShape = DecideCounterPoll<T>(head, branchPc).op != kCounterNone;
   uint32_t readSize = 0, written = 0;
   site.readSize =
       PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
@@ -405,6 +418,97 @@ M68K_INLINE void LoopProbeFailed(LoopSite& site) {
 template <class T>
 void ProbeWaitLoop(uint32_t head, uint32_t branchPc);
 
+// A branch decided as a counter poll or not, with the code words
+// [head, head + 16) it was decided on.
+struct CounterSite {
+  uint32_t branchPc = 0xFFFFFFFFu;
+  uint32_t head = 0;
+  uint64_t code[2] = {0, 0};
+  CounterForm form;      // op kCounterNone: not a counter poll
+  uint16_t rest = 0;     // branches before it is looked at again (its code, when not one)
+  int32_t cost = 0;      // the cycles of a pass that branches back (0: none seen yet)
+};
+template <class T>
+using CounterSiteTable = SiteTable<CounterSite, 64>;
+template <class T>
+inline CounterSiteTable<T> gCounterSites{};
+
+template <class T>
+__attribute__((noinline)) void DecideCounterSite(CounterSite& cs, uint32_t head, uint32_t branchPc) {
+  cs.branchPc = branchPc;
+  cs.head = head;
+  cs.cost = 0;
+  if (LoopCode<T>(head, cs.code)) {
+    cs.form = DecideCounterPoll<T>(head, branchPc);
+  } else {
+    cs.form = CounterForm{};
+    cs.code[0] = cs.code[1] = 0;
+  }
+  cs.rest = cs.form.op == kCounterNone ? kNotPollingRest : 0;
+}
+
+// At head of a counter poll site (the branch back just taken): the passes
+// whose reads would not end the loop, and that end with cycles left in the
+// slice, are counted off in one step; the pass after them runs as usual.
+// The first time, one pass is run to learn its cycles. False when the site
+// is not crossed (its code changed, or the location read is no counter).
+template <class T>
+__attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
+  auto& s = gCore<T>;
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  if (o.CounterAt == nullptr) return false;
+  uint64_t code[2];
+  if (!LoopCode<T>(site.head, code)) return false;
+  if (code[0] != site.code[0] || code[1] != site.code[1]) {
+    DecideCounterSite<T>(site, site.head, site.branchPc);  // the code was rewritten
+    if (site.form.op == kCounterNone) return false;
+  }
+  const CounterForm& f = site.form;
+  const uint32_t address = CounterAddress<T>(f);
+  uint32_t steady = 1;
+  const uint32_t t0 = ReadOdometerImpl<T>();
+  const uint32_t v0 = o.CounterAt(address, f.size, t0, &steady);
+  if (v0 == kNotACounter) {
+    site.rest = kNotPollingRest;  // (a poll of something else: looked at again now and then)
+    return false;
+  }
+  if (site.cost == 0) {
+    // One pass as the run makes it: its cycles, and whether it went as the
+    // form says it would.
+    const bool loops = CounterPassLoops<T>(f, v0);
+    const int32_t r0 = s.R;
+    gProbingWaitLoop<T> = true;
+    do {
+      StepOne<T>();
+    } while (!s.special && s.R > 0 && s.pc != site.head && s.pc > site.head && s.pc <= site.branchPc);
+    gProbingWaitLoop<T> = false;
+    const bool back = s.pc == site.head;
+    if (!back && s.pc > site.head && s.pc <= site.branchPc) return true;  // the slice ended inside
+    // Back at head, or out of the loop: as the form said, or never crossed.
+    if (back != loops || (back && r0 - s.R <= 0)) {
+      site.form.op = kCounterNone;
+      return true;
+    }
+    if (!back) return true;
+    site.cost = r0 - s.R;
+    return true;  // (crossed from the next pass on)
+  }
+  // Passes k = 0, 1, ... read at t0 + k * cost; a value read with `steady`
+  // cycles to go is read by the passes after it within them too. At most
+  // the passes after which cycles are left are counted off.
+  const int64_t cost = site.cost;
+  const int64_t most = (static_cast<int64_t>(s.R) - 1) / cost;
+  int64_t k = 0;
+  uint32_t v = v0;
+  while (k < most && CounterPassLoops<T>(f, v)) {
+    k = std::min<int64_t>(most, k + (static_cast<int64_t>(steady) - 1) / cost + 1);
+    if (k < most) v = o.CounterAt(address, f.size, t0 + static_cast<uint32_t>(k * cost), &steady);
+  }
+  s.R -= static_cast<int32_t>(k * cost);
+  gCounterPassesSkipped<T> += static_cast<uint64_t>(k);
+  return true;
+}
+
 // Called by a short branch taken back from branchPc to head (the branch's
 // cycles charged). A site that rests, or a slice too short for the probe's
 // passes and some to skip, costs no more than this.
@@ -412,12 +516,29 @@ template <class T>
 M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
-    if (!M68kShortcuts.SkipWaitLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
-        T::Hooks().Active)
-      return;
+    const M68kShortcutsRecord& o = M68kShortcuts;
     if (branchPc - head > 12 || (head & 1)) return;
     LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-    if (site.branchPc == branchPc && site.head == head) {
+    const bool known = site.branchPc == branchPc && site.head == head;
+    if (known && site.rest && !site.counterShape) {
+      // A resting site that is no counter poll (the most frequent case).
+      if (o.SkipWaitLoops) --site.rest;
+      return;
+    }
+    if (!(o.SkipWaitLoops || o.SkipCounterPolls) || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
+        T::Hooks().Active)
+      return;
+    if (!(known && !site.counterShape) && o.SkipCounterPolls) {
+      CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
+      if (cs.branchPc != branchPc || cs.head != head) DecideCounterSite<T>(cs, head, branchPc);
+      if (cs.rest) {
+        if (--cs.rest == 0 && cs.form.op == kCounterNone) DecideCounterSite<T>(cs, head, branchPc);
+      } else if (cs.form.op != kCounterNone && CrossCounterPoll<T>(cs)) {
+        return;
+      }
+    }
+    if (!o.SkipWaitLoops) return;
+    if (known) {
       if (site.rest) {
         --site.rest;
         return;

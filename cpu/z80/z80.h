@@ -110,6 +110,9 @@ struct Z80ShortcutsRecord {
   // Reads named here must also leave everything as it was (they are read
   // again to check a kept pass).
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
+  // The machine's PollableRead names the 68000's work RAM and cartridge
+  // read through the bank window too (loops polling a flag the 68000 sets).
+  bool PollBankWindow = true;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
 // Drops the loop sites and kept passes of the shortcuts (at a system start

@@ -38,4 +38,23 @@ inline void StartMainInstance(M68kContext c) {
   M68kInit();
 }
 
+// The registers, program counter, SR, odometer and last access of the main
+// instance now (between runs).
+struct RunEnd {
+  uint32_t d[8], a[8], pc, sr, odometer, lastAccess;
+  bool operator==(const RunEnd&) const = default;
+};
+inline RunEnd TakeRunEnd() {
+  M68kContext s;
+  M68kGetState(&s);
+  RunEnd e{};
+  std::memcpy(e.d, s.D, sizeof e.d);
+  std::memcpy(e.a, s.A, sizeof e.a);
+  e.pc = s.Pc;
+  e.sr = s.Sr;
+  e.odometer = s.Odometer;
+  e.lastAccess = s.LastAccessAddress;
+  return e;
+}
+
 }  // namespace m68k_test

@@ -185,15 +185,11 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped,
     }
     target += static_cast<uint32_t>(k.slice);
     M68kRun(target);
-    M68kContext s;
-    M68kGetState(&s);
+    const m68k_test::RunEnd r = m68k_test::TakeRunEnd();
     SliceEnd e{};
-    std::memcpy(e.d, s.D, sizeof e.d);
-    std::memcpy(e.a, s.A, sizeof e.a);
-    e.pc = s.Pc;
-    e.sr = s.Sr;
-    e.odometer = s.Odometer;
-    e.lastAccess = s.LastAccessAddress;
+    std::memcpy(e.d, r.d, sizeof e.d);
+    std::memcpy(e.a, r.a, sizeof e.a);
+    e.pc = r.pc, e.sr = r.sr, e.odometer = r.odometer, e.lastAccess = r.lastAccess;
     e.status = gStatus.word;
     e.ram =
         Main68kRam[0x12] | Main68kRam[0x13] << 8 | Main68kRam[0x20] << 16 | Main68kRam[0x21] << 24;

@@ -1,6 +1,8 @@
-// The speed shortcuts change nothing: every game runs with each shortcut on
-// and with all of them off, and each frame's picture, sound, work RAM and
-// state block must match.
+// The speed shortcuts change nothing: every game (those of the data folder
+// and the pattern cartridges assembled for this test) runs with each
+// shortcut on and with all of them off, and each frame's picture, sound,
+// work RAM and state block must match; and so they must over a run with
+// undrawn frames and a state loaded back, every shortcut on against none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,10 +43,12 @@ struct Shortcuts {
   bool lineCache = false;
   bool keptPlanes = false;
   bool keptSpriteChoice = false;
+  bool sharedDigitTables = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
   bool m68kRepeatSlices = false;
+  bool m68kCounterPolls = false;
   bool fmSilentCarriers = false;
   bool fmUnusedLfo = false;
   bool fmBlocks = false;
@@ -52,16 +56,19 @@ struct Shortcuts {
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
   bool z80ResumeLoops = false;
+  bool z80BankPolls = false;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
   VdpShortcuts.LineCache = s.lineCache;
   VdpShortcuts.KeptPlanes = s.keptPlanes;
   VdpShortcuts.KeptSpriteChoice = s.keptSpriteChoice;
+  VdpShortcuts.SharedDigitTables = s.sharedDigitTables;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
   M68kShortcuts.RepeatSlices = s.m68kRepeatSlices;
+  M68kShortcuts.SkipCounterPolls = s.m68kCounterPolls;
   Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
   Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
   Ym2612Shortcuts.RenderBlocks = s.fmBlocks;
@@ -69,10 +76,14 @@ void Apply(const Shortcuts& s) {
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
   Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
+  Z80Shortcuts.PollBankWindow = s.z80BankPolls;
 }
 
+// With mixed set every fifth frame runs undrawn (its picture not compared)
+// and two thirds of the way the state of one third of the way is loaded
+// back: the frames after it are those from there again.
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool depth32,
-                             const Shortcuts& shortcuts, std::string& error) {
+                             const Shortcuts& shortcuts, std::string& error, bool mixed = false) {
   // The pads' counters outlive a game start: every run starts from the
   // counters the machine came up with.
   static const auto pads = [] {
@@ -103,11 +114,20 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
   Apply(shortcuts);
   std::vector<uint8_t> block(StateBlockSize() + 16);
+  std::vector<uint8_t> kept(StateBlockSize() + 16);
+  size_t keptSize = 0;
   for (int f = 0; f < frames; ++f) {
+    if (mixed && f == frames / 3) keptSize = StateBuild(kept.data(), kept.size());
+    if (mixed && f == 2 * frames / 3 && StateImport(kept.data(), keptSize) == 0) {
+      error = "cannot load the state back: " + StateImportError;
+      return out;
+    }
+    const bool drawn = !mixed || f % 5 != 3;
     ControllerPortBlock.LagFlag = 1;
-    FrameRender();
+    drawn ? FrameRender() : FrameNoRender();
     FrameHashes h{};
-    h.picture = depth32 ? Hash(FrameBuffer32, sizeof FrameBuffer32) : Hash(FrameBuffer16, sizeof FrameBuffer16);
+    if (drawn)
+      h.picture = depth32 ? Hash(FrameBuffer32, sizeof FrameBuffer32) : Hash(FrameBuffer16, sizeof FrameBuffer16);
     h.sound = Hash(SoundLeftBuffer(), sizeof(int32_t) * SamplesPerFrame,
                    Hash(SoundRightBuffer(), sizeof(int32_t) * SamplesPerFrame));
     h.ram = Hash(Main68kRam, sizeof Main68kRam, Hash(Z80Ram, sizeof Z80Ram));
@@ -134,10 +154,15 @@ const Case kCases[] = {
     {"kept planes, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, false, 600},
     {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
     {"kept sprite choice, line composition", {.composeAtLine = true, .keptSpriteChoice = true}, true, 600},
+    {"shared digit tables", {.composeAtLine = true, .sharedDigitTables = true}, true, 3000},
+    {"shared digit tables, 16-bit pixels", {.composeAtLine = true, .sharedDigitTables = true}, false, 600},
     {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
     {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
     {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
     {"68000 repeated slices", {.m68kWaitLoops = true, .m68kRepeatSlices = true}, true, 3000},
+    {"68000 counter polls", {.m68kCounterPolls = true}, true, 3000},
+    {"68000 counter polls and wait loops", {.m68kWaitLoops = true, .m68kRepeatSlices = true, .m68kCounterPolls = true},
+     true, 3000},
     {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
     {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
     {"FM blocks", {.fmBlocks = true}, true, 3000},
@@ -145,30 +170,50 @@ const Case kCases[] = {
     {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
     {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
     {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
+    {"Z80 wait loops on the bank window", {.z80WaitLoops = true, .z80BankPolls = true}, true, 3000},
+    {"Z80 kept loop passes on the bank window", {.z80ResumeLoops = true, .z80BankPolls = true}, true, 3000},
     {"every shortcut",
      {.composeAtLine = true,
       .lineCache = true,
       .keptPlanes = true,
       .keptSpriteChoice = true,
+      .sharedDigitTables = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,
       .m68kRepeatSlices = true,
+      .m68kCounterPolls = true,
       .fmSilentCarriers = true,
       .fmUnusedLfo = true,
       .fmBlocks = true,
       .fmSilentOperators = true,
       .z80WaitLoops = true,
       .z80NopRuns = true,
-      .z80ResumeLoops = true},
+      .z80ResumeLoops = true,
+      .z80BankPolls = true},
      true,
      3000},
 };
+const Shortcuts kEvery = kCases[std::size(kCases) - 1].shortcuts;
+
+// The pattern cartridges: built beside this test (empty when they were not
+// assembled).
+std::vector<std::filesystem::path> PatternCartridges() {
+  std::vector<std::filesystem::path> out;
+  for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin"}) {
+    const std::filesystem::path p = std::filesystem::path(KIVO_PATTERN_CARTS) / name;
+    if (std::filesystem::exists(p)) out.push_back(p);
+  }
+  return out;
+}
+bool IsPatternCartridge(const std::filesystem::path& p) {
+  return p.parent_path() == std::filesystem::path(KIVO_PATTERN_CARTS);
+}
 
 class Shortcut : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(Shortcut, ChangesNoFrame) {
-  KIVO_REQUIRE_DATA("roms");
+  if (!IsPatternCartridge(GetParam())) KIVO_REQUIRE_DATA("roms");
   if (GetParam().empty()) GTEST_SKIP() << "no games in the data folder's roms/";
   for (const bool depth32 : {true, false}) {
     int longest = 0;
@@ -195,9 +240,30 @@ TEST_P(Shortcut, ChangesNoFrame) {
   }
 }
 
+TEST_P(Shortcut, ChangesNothingOverUndrawnFramesAndALoadedState) {
+  if (!IsPatternCartridge(GetParam())) KIVO_REQUIRE_DATA("roms");
+  if (GetParam().empty()) GTEST_SKIP() << "no games in the data folder's roms/";
+  constexpr int kFrames = 900;
+  std::string error;
+  const std::vector<FrameHashes> plain = RunFrames(GetParam(), kFrames, true, Shortcuts{}, error, true);
+  ASSERT_TRUE(error.empty()) << error;
+  const std::vector<FrameHashes> fast = RunFrames(GetParam(), kFrames, true, kEvery, error, true);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(fast.size(), plain.size());
+  for (int f = 0; f < kFrames; ++f) {
+    const FrameHashes& a = plain[f];
+    const FrameHashes& b = fast[f];
+    ASSERT_TRUE(a == b) << "frame " << f << " differs:" << (a.picture != b.picture ? " picture" : "")
+                        << (a.sound != b.sound ? " sound" : "") << (a.ram != b.ram ? " RAM" : "")
+                        << (a.state != b.state ? " state" : "");
+  }
+}
+
 std::vector<std::filesystem::path> Games() {
   auto games = kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"});
-  if (games.empty()) games.push_back({});  // one case that reports the skip
+  const auto carts = PatternCartridges();
+  if (games.empty() && carts.empty()) games.push_back({});  // one case that reports the skip
+  games.insert(games.end(), carts.begin(), carts.end());
   return games;
 }
 

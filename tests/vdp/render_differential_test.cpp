@@ -712,6 +712,78 @@ TEST_F(VdpRenderDifferential, FramesAtLinesInARowMatchTheReference) {
   VdpShortcuts = saved;
 }
 
+// A palette changed on every line (raster colours: some entries and the
+// backdrop register written between lines), drawn at lines at every vector
+// level, in both depths, with the shared tables by digit on and off, over
+// colour tables of three kinds: the shell's, tables whose bytes follow
+// digits of the colour as the shell's do but by other functions for each
+// flag combination (some combinations alike), and tables whose bytes follow
+// no digit. Every frame against the reference's.
+TEST_F(VdpRenderDifferential, PalettesChangedOnEveryLineMatchTheReference) {
+  enum Table { kShell, kOtherDigits, kNoDigits };
+  auto colorTables = [](Table kind) {
+    if (kind == kShell) {
+      BuildColorTables();
+    } else {
+      for (uint32_t i = 0; i < 32768; ++i) {
+        const uint32_t d0 = (i >> 1) & 7, d1 = (i >> 5) & 7, d2 = (i >> 9) & 7, f = (i >> 12) & 7;
+        const uint32_t g = f == 4 ? 0 : f;  // flags 0 and 4 alike
+        ColorTable32[i] = kind == kNoDigits ? i * 0x9E3779B1u
+                                            : (d2 * 29 + g * 7) | (d1 * 31 + g * 5) << 8 |
+                                                  ((d0 * 17 + g) & 0xFF) << 16 | (255 - d0 * 3 - g) << 24;
+        ColorTable16[i] = static_cast<uint16_t>(i * 0x2545u + 7);
+      }
+    }
+    ++ColorTablesEpoch;
+  };
+  const VdpShortcutsRecord saved = VdpShortcuts;
+  VdpShortcuts.ComposeAtLine = true;
+  VdpShortcuts.LineCache = false;
+  auto start = std::make_unique<Snapshot>();
+  for (int scene = 0; scene < 48; ++scene) {
+    rng_.seed(0x9A1E7000u + static_cast<uint32_t>(scene));
+    colorTables(static_cast<Table>(scene % 3));
+    RandomScene();
+    Vdp.Set2 |= 0x40;  // the display on
+    VdpRenderOptions.LockPalette = 0;
+    start->Take();
+    const uint32_t seed = Any();
+    const bool depth32 = (scene / 3) % 2 == 0;
+    auto frame = [&](bool ours, Outcome& out) {
+      std::mt19937 events(seed);
+      for (uint32_t l = 0; l < Vdp.Lines_Visible; ++l) {
+        for (uint32_t k = 1 + events() % 6; k > 0; --k)
+          CramVsram.Cram[events() % 64] = static_cast<uint16_t>(events());
+        if (events() % 4 == 0) VdpSetRegister(7, events() & 0x3F);
+        Vdp.Line_Num = l;
+        ours ? VdpRenderFrameLine(depth32) : vdp_reference::RenderLine();
+      }
+      if (ours)
+        VdpFinishFrame(depth32);
+      else
+        depth32 ? vdp_reference::ComposeFrame32() : vdp_reference::ComposeFrame16();
+      out.end->Take();
+    };
+    Outcome want;
+    frame(false, want);
+    for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+      for (const bool shared : {false, true}) {
+        start->Restore();
+        VdpSimdLevel = level;
+        VdpShortcuts.SharedDigitTables = shared;
+        Outcome got;
+        frame(true, got);
+        ExpectSame(want, got, 100 * scene + 10 * level + shared);
+        if (HasFatalFailure()) break;
+      }
+      if (HasFatalFailure()) break;
+    }
+    VdpSimdLevel = VdpHostSimdLevel();
+    if (HasFatalFailure()) break;
+  }
+  VdpShortcuts = saved;
+}
+
 // A still picture (the same palette throughout, so the line output keeps its
 // table of frame pixels) drawn at lines again and again while the colour
 // tables change between the frames, as the shell's colour settings change

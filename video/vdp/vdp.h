@@ -73,6 +73,9 @@ extern VdpColorScrollBlock CramVsram;
 
 // {H32, H40} counter bytes by the 68000 cycles elapsed in the line (0-511).
 extern uint8_t HCounterTable[512][2];
+// Moved by every writer of HCounterTable (what is derived from it is made
+// again).
+extern uint32_t HCounterTableEpoch;
 
 // ---------------------------------------------------------------------------
 // Line buffer and frame buffers: 240 lines of 336 values, line l at l * 336,
@@ -188,6 +191,13 @@ void VdpUpdateIrq();
 uint32_t VdpAckInterrupt();
 uint32_t VdpReadHCounter();   // H counter in bits 0-7
 uint32_t VdpReadHVCounter();  // V counter in bits 0-7
+// The same counters as a read at the main 68000's odometer value odometer
+// (within the current line's slice) would give them: they change with time
+// alone while the line and the VDP's registers stay.
+// With steady not null also the cycles from odometer on (odometer itself
+// counted, so at least 1) through which the counter keeps that value.
+uint32_t VdpHCounterAt(uint32_t odometer, uint32_t* steady = nullptr);
+uint32_t VdpVCounterAt(uint32_t odometer, uint32_t* steady = nullptr);
 
 // Side-effect-free views for tools (debuggers, viewers, scripts): the word a
 // status read would return, and the HV counter word a bus read would compose,
@@ -232,11 +242,18 @@ void VdpComposeFrame32();
 // in the sprite list (the records' lines, widths, masks and where they
 // show, and the last record), nor the limit switch or the width, the line
 // takes them again instead of choosing.
+//
+// SharedDigitTables (with ComposeAtLine, below AVX-512): where the colour
+// tables make each byte of a frame pixel follow from one digit of the
+// colour, the line output's byte tables are made once from the colour
+// tables, for every palette, instead of from each line's palette whenever
+// it changed (a palette changed on every line then costs no table).
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
   bool KeptPlanes = true;
   bool KeptSpriteChoice = true;
+  bool SharedDigitTables = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

@@ -751,6 +751,11 @@ struct HostTable {
   uint32_t serial;
   uint32_t epoch;  // ColorTablesEpoch when built
   bool valid32, valid16, validClasses, validBytes;
+  // The palette each pixel table was made from (have: made with the colour
+  // tables of epoch): a new palette makes only the rows of its changed
+  // entries again.
+  bool have32, have16;
+  uint16_t pal32[64], pal16[64];
 };
 HostTable hostTable;
 
@@ -758,28 +763,31 @@ template <typename Pixel>
 const Pixel* HostPixels(const TailTable& t) {
   HostTable& h = hostTable;
   if (h.serial != t.serial || h.epoch != ColorTablesEpoch) {
+    if (h.epoch != ColorTablesEpoch) h.have32 = h.have16 = false;
     h.serial = t.serial;
     h.epoch = ColorTablesEpoch;
     h.valid32 = h.valid16 = h.validClasses = h.validBytes = false;
   }
+  // Entry i's rows (its code under each of the eight flag combinations)
+  // follow from palette entry i alone.
   if constexpr (sizeof(Pixel) == 4) {
     if (!h.valid32) {
-      // The byte tables stay while the pixels come out the same (the frames
-      // of a still palette).
-      uint32_t changed = 0;
-      for (int k = 0; k < 512; ++k) {
-        const uint32_t v = ColorTable32[t.code[k] & 0x7FFF];
-        changed |= h.px32[k] ^ v;
-        h.px32[k] = v;
+      for (int i = 0; i < 64; ++i) {
+        if (h.have32 && h.pal32[i] == t.palette[i]) continue;
+        for (int f = 0; f < 8; ++f) h.px32[64 * f + i] = ColorTable32[t.code[64 * f + i] & 0x7FFF];
+        h.pal32[i] = t.palette[i];
       }
-      if (changed != 0) h.validClasses = h.validBytes = false;
-      h.valid32 = true;
+      h.have32 = h.valid32 = true;
     }
     return h.px32;
   } else {
     if (!h.valid16) {
-      for (int k = 0; k < 512; ++k) h.px16[k] = ColorTable16[t.code[k] & 0x7FFF];
-      h.valid16 = true;
+      for (int i = 0; i < 64; ++i) {
+        if (h.have16 && h.pal16[i] == t.palette[i]) continue;
+        for (int f = 0; f < 8; ++f) h.px16[64 * f + i] = ColorTable16[t.code[64 * f + i] & 0x7FFF];
+        h.pal16[i] = t.palette[i];
+      }
+      h.have16 = h.valid16 = true;
     }
     return h.px16;
   }
@@ -856,10 +864,78 @@ const HostTable& HostClasses(const TailTable& t) {
   return h;
 }
 
+// The byte tables by digit made from the colour tables alone, for every
+// palette: where, for each flag combination, every byte of the frame pixel
+// of every colour follows from its digit, a line's tables are the same
+// whatever its palette (a digit value the palette lacks is never looked up),
+// and so are its classes when made from the whole colour space (flag
+// combinations whose pixels are equal for every colour are equal for every
+// palette). Made again when the colour tables change; null when some byte
+// does not follow its digit.
+struct DigitTableCache {
+  uint32_t epoch = ~0u;
+  bool usable = false;
+  HostTable table;
+};
+DigitTableCache digitTableCache;
+
+const HostTable* SharedDigitTable() {
+  DigitTableCache& d = digitTableCache;
+  if (d.epoch == ColorTablesEpoch) return d.usable ? &d.table : nullptr;
+  d.epoch = ColorTablesEpoch;
+  d.usable = false;
+  HostTable& h = d.table;
+  h.classes = 0;
+  std::memset(h.classOf, 0, sizeof h.classOf);
+  std::memset(h.firstOf, 0, sizeof h.firstOf);
+  // The colours a line's palette can hold (its digits even), per flag
+  // combination.
+  auto pixel = [](uint32_t colour, uint32_t f) { return ColorTable32[(colour | f << 12) & 0x7FFF]; };
+  auto colourOf = [](uint32_t k) { return (k & 7) << 1 | ((k >> 3) & 7) << 5 | ((k >> 6) & 7) << 9; };
+  for (uint32_t f = 0; f < 8; ++f) {
+    uint32_t c = 0;
+    for (; c < h.classes; ++c) {
+      bool same = true;
+      for (uint32_t k = 0; k < 512 && same; ++k) same = pixel(colourOf(k), f) == pixel(colourOf(k), h.firstOf[c]);
+      if (same) break;
+    }
+    h.classOf[f] = static_cast<uint8_t>(c);
+    if (c == h.classes) h.firstOf[h.classes++] = static_cast<uint8_t>(f);
+  }
+  for (int j = 0; j < 32; ++j) h.classOfBits[j] = h.classOf[j & 7];
+  h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
+  for (uint32_t c = 0; c < h.classes; ++c) {
+    for (uint32_t b = 0; b < 4; ++b) {
+      const uint32_t d = kDigitOfByte[b];
+      int16_t byDigit[16];
+      std::fill(std::begin(byDigit), std::end(byDigit), int16_t{-1});
+      for (uint32_t k = 0; k < 512; ++k) {
+        const uint32_t colour = colourOf(k);
+        const uint32_t digit = (colour >> (4 * d)) & 15;
+        const int16_t v = static_cast<int16_t>((pixel(colour, h.firstOf[c]) >> (8 * b)) & 0xFF);
+        if (byDigit[digit] < 0)
+          byDigit[digit] = v;
+        else if (byDigit[digit] != v)
+          return nullptr;
+      }
+      for (int k = 0; k < 16; ++k)
+        h.digitBytes[c][b][k] = h.digitBytes[c][b][16 + k] = static_cast<uint8_t>(std::max<int16_t>(byDigit[k], 0));
+    }
+  }
+  h.byDigits = true;
+  h.validClasses = h.validBytes = true;
+  h.valid32 = h.valid16 = false;  // (no pixels: the tables by digit alone)
+  d.usable = true;
+  return &h;
+}
+
 // The host table with its byte tables made: the classes, then the tables by
 // digit, and only where some byte does not follow its digit the tables by
 // group.
 const HostTable& HostBytes(const TailTable& t) {
+  if (VdpShortcuts.SharedDigitTables) {
+    if (const HostTable* shared = SharedDigitTable()) return *shared;
+  }
   HostTable& h = hostTable;
   const uint32_t* px = HostClasses(t).px32;
   if (h.validBytes) return h;

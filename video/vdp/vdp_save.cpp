@@ -127,6 +127,7 @@ void VdpStateFields(StateIo& io) {
   Vdp.SpriteDirty = c.SpriteDirty;
   CramVsram = block;
   std::copy_n(&hTable[0][0], 1024, &HCounterTable[0][0]);
+  ++HCounterTableEpoch;
   Vdp.CramDirty = 1;  // the palette is converted again from the loaded colours
   VdpLineCacheForget();
 }

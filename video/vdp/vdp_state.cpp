@@ -9,6 +9,7 @@ VdpState Vdp;
 alignas(16) uint8_t Vram[kVramSize];
 alignas(16) VdpColorScrollBlock CramVsram;
 uint8_t HCounterTable[512][2];
+uint32_t HCounterTableEpoch = 0;
 
 VdpVramWatchRecord VdpVramWatch;
 alignas(64) uint16_t VdpLineBuffer[kLineBufferWidth * kLineBufferLines];
@@ -196,4 +197,5 @@ void VdpReset() {
     HCounterTable[x][0] = static_cast<uint8_t>((170 * x / 488 - 24) & 0xFF);
     HCounterTable[x][1] = static_cast<uint8_t>((205 * x / 488 - 28) & 0xFF);
   }
+  ++HCounterTableEpoch;
 }

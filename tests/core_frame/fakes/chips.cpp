@@ -64,6 +64,14 @@ uint32_t VdpReadHCounter() {
   Log("vdp h");
   return fake::HCounter;
 }
+uint32_t VdpVCounterAt(uint32_t, uint32_t* steady) {
+  if (steady) *steady = 1;
+  return fake::HvCounter;
+}
+uint32_t VdpHCounterAt(uint32_t, uint32_t* steady) {
+  if (steady) *steady = 1;
+  return fake::HCounter;
+}
 uint32_t VdpReadData() {
   Log("vdp data read");
   return 0xD00D;
