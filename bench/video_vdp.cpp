@@ -153,7 +153,7 @@ void FrameByLevel(benchmark::State& state) {
     if (Compose) VdpComposeFrame32();
     benchmark::DoNotOptimize(Compose ? FrameBuffer32[8] : VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
@@ -162,12 +162,11 @@ BENCHMARK(BM_RenderAndComposeFrameByLevel)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
-    ->Arg(3)
     ->Unit(benchmark::kMicrosecond);
 
 // The lines alone (no composition) by vector instruction level.
 void BM_RenderFrameByLevel(benchmark::State& state) { FrameByLevel<false>(state); }
-BENCHMARK(BM_RenderFrameByLevel)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameByLevel)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The layers alone (planes, window and sprites; no line tail) of the 224
 // lines, by vector instruction level; the second argument 1 with every
@@ -188,12 +187,12 @@ void BM_LineLayersByLevel(benchmark::State& state) {
       VdpDrawLineLayers(VdpLineBuffer + LineOffsetTable[l], l, false, false);
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", no sprites" : "") +
                  (state.range(2) ? ", full V-scroll" : ""));
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2, 3}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // The layers of the busy scene's 224 lines by vector instruction level (the
 // host's level at most), the second argument 0 for the planes and window
@@ -226,14 +225,14 @@ void BM_LayersByLevel(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   static const char* const kSprites[5] = {", no sprites", ", sprites chosen", ", sprites drawn",
                                           ", sprites chosen afresh", ", sprites chosen, none kept"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + kSprites[sprites]);
   VdpSimdLevel = saved;
   VdpShortcuts = shortcuts;
 }
-BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 2, 3}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);
@@ -266,11 +265,11 @@ void BM_LineTails(benchmark::State& state) {
     for (uint32_t l = 0; l < 224; ++l) VdpConvertLineColors(VdpLineBuffer + LineOffsetTable[l]);
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -301,13 +300,13 @@ void BM_LinesToFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }
   for (uint32_t l = 0; l < 224; ++l) VdpTakeComposedLine(l);
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", shell colours" : ", all colours") +
                  (state.range(2) ? ", shadow/highlight" : ""));
   VdpSimdLevel = saved;
 }
 BENCHMARK(BM_LinesToFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,14 +12,15 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-// SSE2 for one step of the row expansion where the host has it; defining
-// KIVO_VDP_GENERIC_VECTORS builds the portable form instead (to test it).
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+// SSE2 for a few steps where the host has it (vector level 1; level 0 runs
+// their portable forms, the only ones a target without SSE2 builds).
+#if defined(__SSE2__)
 #include <emmintrin.h>
-// SSSE3 and AVX2 for the line tail, used where the host CPU has them.
+#define KIVO_VDP_SSE2 1
+// AVX2 for the layers and the line output, used where the host CPU has it.
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define KIVO_VDP_SSSE3 1
+#define KIVO_VDP_AVX2 1
 #endif
 #endif
 
@@ -278,7 +279,7 @@ namespace base_isa {
 #include "video/vdp/vdp_render_sprites.h"
 }  // namespace base_isa
 }  // namespace
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
 #pragma GCC push_options
 #pragma GCC target("avx2,bmi,bmi2")
 namespace {
@@ -410,7 +411,7 @@ void VdpSpriteListUpkeep(bool interlacedBuild) {
 }
 
 void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) {
     avx2_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, false);
     return;
@@ -421,7 +422,7 @@ void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, b
 
 void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighlight,
                              bool interlace) {
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) {
     avx2_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
     return;
@@ -432,7 +433,7 @@ void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighli
 
 namespace {
 void DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) {
     avx2_isa::DrawChosenSprites(line, lineNum, shadowHighlight, interlace);
     return;
@@ -443,7 +444,7 @@ void DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighligh
 }  // namespace
 
 void VdpSelectLineSprites(uint32_t lineNum) {
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) {
     avx2_isa::SelectLineSprites(lineNum);
     return;
@@ -476,7 +477,7 @@ void LinePalette(uint16_t* pal) {
   pal[0] = p[Vdp.BG_Color & 0x3F] & 0x0EEE;
 }
 
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
 // Whether colours 1-63 of p differ from the kept palette's (as the tail
 // uses them), sixteen per compare.
 __attribute__((target("avx2"))) bool ColorsDifferAvx2(const uint16_t* p, const uint16_t* kept) {
@@ -502,7 +503,7 @@ const TailTable& TailCodes() {
     // 0 (the backdrop) apart, the others eight at a time.
     const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
     bool differs;
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
     if (VdpSimdLevel >= 2) {
       differs = ColorsDifferAvx2(p, t.palette);
     } else
@@ -532,38 +533,7 @@ const TailTable& TailCodes() {
   return t;
 }
 
-#if defined(KIVO_VDP_SSSE3)
-// The tail with byte shuffles: the CRAM indices, packed into bytes, pick the
-// colour's low and high bytes from the palette held in registers, 16 entries
-// per shuffle (an index that the saturating add moves out of 0-15 has bit 7
-// set and picks 0); the flag bits are moved into place beside them.
-// Sixteen pixels per step with SSSE3.
-__attribute__((target("ssse3"))) void ConvertSsse3(uint16_t* px, uint32_t n, const TailTable& t) {
-  __m128i lo[4], hi[4];
-  for (int g = 0; g < 4; ++g) {
-    lo[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.low + 16 * g));
-    hi[g] = _mm_load_si128(reinterpret_cast<const __m128i*>(t.high + 16 * g));
-  }
-  const __m128i index = _mm_set1_epi16(0x3F), flags = _mm_set1_epi16(0x1C0);
-  const __m128i bias = _mm_set1_epi8(0x70), sixteen = _mm_set1_epi8(16);
-  for (uint32_t x = 0; x < n; x += 16) {
-    __m128i* at = reinterpret_cast<__m128i*>(px + x);
-    const __m128i w0 = _mm_loadu_si128(at), w1 = _mm_loadu_si128(at + 1);
-    __m128i k = _mm_packus_epi16(_mm_and_si128(w0, index), _mm_and_si128(w1, index));
-    __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
-    for (int g = 0; g < 4; ++g) {
-      const __m128i i = _mm_adds_epu8(k, bias);
-      low = _mm_or_si128(low, _mm_shuffle_epi8(lo[g], i));
-      high = _mm_or_si128(high, _mm_shuffle_epi8(hi[g], i));
-      k = _mm_sub_epi8(k, sixteen);
-    }
-    const __m128i f0 = _mm_slli_epi16(_mm_and_si128(w0, flags), 6);
-    const __m128i f1 = _mm_slli_epi16(_mm_and_si128(w1, flags), 6);
-    _mm_storeu_si128(at, _mm_or_si128(_mm_unpacklo_epi8(low, high), f0));
-    _mm_storeu_si128(at + 1, _mm_or_si128(_mm_unpackhi_epi8(low, high), f1));
-  }
-}
-
+#if defined(KIVO_VDP_AVX2)
 // The colour codes of the AVX2 tails: the palette group tables, and one
 // step over thirty-two pixel words (the shuffles work within each 128-bit
 // half, which holds the whole palette group; packing and unpacking per half
@@ -634,30 +604,20 @@ __attribute__((target("avx2"))) void ConvertAvx2(uint16_t* px, uint32_t n, const
   }
 }
 
-// Thirty-two pixels per step with AVX-512: the colours picked from the
-// 64-entry palette by one word permute (its indices the words' low six
-// bits), the flag bits moved beside them.
-__attribute__((target("avx512f,avx512bw"))) void ConvertAvx512(uint16_t* px, uint32_t n, const TailTable& t) {
-  const __m512i palA = _mm512_loadu_si512(t.palette), palB = _mm512_loadu_si512(t.palette + 32);
-  const __m512i flags = _mm512_set1_epi16(0x1C0);
-  for (uint32_t x = 0; x < n; x += 32) {
-    const __m512i w = _mm512_loadu_si512(px + x);
-    _mm512_storeu_si512(px + x, _mm512_or_si512(_mm512_permutex2var_epi16(palA, w, palB),
-                                                _mm512_slli_epi16(_mm512_and_si512(w, flags), 6)));
-  }
-}
 #endif
 
 }  // namespace
 
 int VdpHostSimdLevel() {
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   __builtin_cpu_init();  // also when called from a static initializer
-  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) return 3;
   if (__builtin_cpu_supports("avx2")) return 2;
-  if (__builtin_cpu_supports("ssse3")) return 1;
 #endif
+#if defined(KIVO_VDP_SSE2)
+  return 1;
+#else
   return 0;
+#endif
 }
 int VdpSimdLevel = VdpHostSimdLevel();
 
@@ -666,24 +626,16 @@ namespace {
 // The tail over the n words at px with the line's table.
 void ConvertWith(uint16_t* px, uint32_t n, const TailTable& t) {
   const uint16_t* code = t.code;
-#if defined(KIVO_VDP_SSSE3)
-  if (VdpSimdLevel >= 3 && n % 32 == 0) {
-    ConvertAvx512(px, n, t);
-    return;
-  }
+#if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2 && n % 32 == 0) {
     ConvertAvx2(px, n, t);
     return;
   }
-  if (VdpSimdLevel >= 1 && n % 16 == 0) {
-    ConvertSsse3(px, n, t);
-    return;
-  }
 #endif
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+#if defined(KIVO_VDP_SSE2)
   // Eight pixels per step: the table indices masked in one vector, the codes
   // gathered into another.
-  if (n % 8 == 0) {
+  if (VdpSimdLevel >= 1 && n % 8 == 0) {
     const __m128i mask = _mm_set1_epi16(0x1FF);
     for (uint32_t x = 0; x < n; x += 8) {
       const __m128i w =
@@ -726,9 +678,8 @@ namespace {
 //
 // For the vector forms the eight flag combinations (bits 6-8) fall into
 // classes of equal 64-pixel rows (with the usual colour tables the opaque
-// bit changes nothing, and neither a shadow nor a highlight nor both). The
-// AVX-512 form reads each class's row of 32-bit pixels as it is; for the
-// AVX2 forms the rows are also kept as byte tables, each class's row split
+// bit changes nothing, and neither a shadow nor a highlight nor both). For
+// the AVX2 forms the rows are also kept as byte tables, each class's row split
 // into its four bytes in groups of 16, each group twice (for both 128-bit
 // halves of an AVX2 register). Where each byte of a class's pixels follows
 // from one hexadecimal digit of the colour as in the shell's colour tables
@@ -741,8 +692,6 @@ struct HostTable {
   alignas(32) uint8_t bytes[8][4][4][32];  // class, byte, group, entry
   alignas(16) uint8_t classOf[16];         // the class of each flag combination
   uint8_t firstOf[8];                      // per class: its first flag combination (its row)
-  alignas(64) uint16_t classOfBits[32];    // the class of the flag bits in bits 0-2 of the index
-  alignas(64) uint16_t halves[8][2][64];   // per class: its pixels' low halves, then their high halves
   uint8_t sameByte[8];                     // per class: the bytes equal in all 64 pixels
   alignas(32) uint8_t digitBytes[8][4][32];  // class, byte, digit value (twice)
   bool byDigits;                             // true when every class has them
@@ -793,7 +742,7 @@ const Pixel* HostPixels(const TailTable& t) {
   }
 }
 
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
 // Whether byte b of the 64 pixels px follows from digit d of the line's
 // colours; if so its table by that digit into out (digit values no colour
 // has left 0).
@@ -852,13 +801,6 @@ const HostTable& HostClasses(const TailTable& t) {
     h.classOf[f] = static_cast<uint8_t>(c);
     if (c == h.classes) h.firstOf[h.classes++] = static_cast<uint8_t>(f);
   }
-  for (int j = 0; j < 32; ++j) h.classOfBits[j] = h.classOf[j & 7];
-  for (uint32_t c = 0; c < h.classes; ++c) {
-    for (int k = 0; k < 64; ++k) {
-      h.halves[c][0][k] = static_cast<uint16_t>(px[64 * h.firstOf[c] + k]);
-      h.halves[c][1][k] = static_cast<uint16_t>(px[64 * h.firstOf[c] + k] >> 16);
-    }
-  }
   h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
   h.validClasses = true;
   return h;
@@ -902,7 +844,6 @@ const HostTable* SharedDigitTable() {
     h.classOf[f] = static_cast<uint8_t>(c);
     if (c == h.classes) h.firstOf[h.classes++] = static_cast<uint8_t>(f);
   }
-  for (int j = 0; j < 32; ++j) h.classOfBits[j] = h.classOf[j & 7];
   h.plainClass = h.classOf[0] == h.classOf[4] ? h.classOf[0] : -1;
   for (uint32_t c = 0; c < h.classes; ++c) {
     for (uint32_t b = 0; b < 4; ++b) {
@@ -1133,152 +1074,6 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
     FrameAndTailAvx2<false>(dst, px, n, h, t);
 }
 
-// With AVX-512, for any colour table and any even n: per 32 words the
-// colours picked from the 64-entry palette by one word permute; the frame
-// pixels from the 64 host pixels of the words' class (the host table row of
-// their flag bits) kept as the pixels' low and high 16-bit halves, each in
-// two registers: one word permute each picks the halves of 32 pixels, two
-// more pair the halves into pixels. The words' classes come from one
-// word permute of their flag bits. The classes of the words without shadow
-// and highlight bits (transparent and opaque) stay in registers for the
-// whole line; a group with words of other classes takes each of those in
-// turn, blended in where its words are. The last group of a line whose
-// width is not a multiple of 32 goes through masks (its missing words read
-// as 0, of the transparent class).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-struct HostHalvesAvx512 {
-  __m512i lo0, lo1, hi0, hi1;
-};
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline HostHalvesAvx512 LoadHostHalvesAvx512(
-    const HostTable& h, uint32_t c) {
-  const __m512i* at = reinterpret_cast<const __m512i*>(h.halves[c]);
-  return {_mm512_load_si512(at), _mm512_load_si512(at + 1), _mm512_load_si512(at + 2), _mm512_load_si512(at + 3)};
-}
-// The low and high halves of the pixels of 32 words (bits 0-5 their index).
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void HalvesOfAvx512(const HostHalvesAvx512& r,
-                                                                                    __m512i w, __m512i& lo,
-                                                                                    __m512i& hi) {
-  lo = _mm512_permutex2var_epi16(r.lo0, w, r.lo1);
-  hi = _mm512_permutex2var_epi16(r.hi0, w, r.hi1);
-}
-// What a line's groups share: the palette, the class table, the halves of
-// the transparent (a) and opaque (b) words without shadow and highlight
-// bits, and the pairings of the halves into pixels 0-15 and 16-31.
-struct LineOutputAvx512 {
-  __m512i palA, palB, classTable, pairs0, pairs1;
-  HostHalvesAvx512 a, b;
-  uint32_t classA, classB;
-};
-// The halves of the words in rest (of classes other than a and b: with
-// shadow or highlight bits) blended into lo and hi, class by class.
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void OtherClassesAvx512(
-    const HostTable& h, __m512i w, __m512i classTable, uint32_t rest, __m512i& lo, __m512i& hi) {
-  const __m512i cls = _mm512_permutexvar_epi16(_mm512_srli_epi16(w, 6), classTable);
-  for (uint32_t c = 0; rest != 0; ++c) {
-    const uint32_t inC =
-        _cvtmask32_u32(_mm512_cmpeq_epi16_mask(cls, _mm512_set1_epi16(static_cast<short>(c)))) & rest;
-    if (inC == 0) continue;
-    rest &= ~inC;
-    __m512i l, u;
-    HalvesOfAvx512(LoadHostHalvesAvx512(h, c), w, l, u);
-    lo = _mm512_mask_mov_epi16(lo, _cvtu32_mask32(inC), l);
-    hi = _mm512_mask_mov_epi16(hi, _cvtu32_mask32(inC), u);
-  }
-}
-// How the words' classes are found: all words of one class; the words
-// without shadow and highlight bits all of one class; of two.
-enum class ClassesAvx512 { kOne, kPlainOne, kPlainTwo };
-// One group of 32 words at px (Partial: the first count of them, count < 32).
-template <ClassesAvx512 Kind, bool Partial, bool Codes>
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailGroupAvx512(
-    uint32_t* dst, uint16_t* px, uint32_t count, const HostTable& h, const LineOutputAvx512& o) {
-  const uint32_t k = Partial ? (1u << count) - 1 : ~0u;
-  const __m512i w = Partial ? _mm512_maskz_loadu_epi16(_cvtu32_mask32(k), px) : _mm512_loadu_si512(px);
-  __m512i lo, hi;
-  if constexpr (Kind == ClassesAvx512::kOne) {
-    HalvesOfAvx512(o.a, w, lo, hi);
-  } else if constexpr (Kind == ClassesAvx512::kPlainOne) {
-    HalvesOfAvx512(o.a, w, lo, hi);
-    // (words without shadow and highlight bits are all of class a)
-    const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(w, _mm512_set1_epi16(0xC0)));
-    if (rest != 0) OtherClassesAvx512(h, w, o.classTable, rest, lo, hi);
-  } else if (_cvtmask32_u32(_mm512_cmpneq_epi16_mask(_mm512_and_si512(w, _mm512_set1_epi16(0x1C0)),
-                                                      _mm512_set1_epi16(0x100))) == 0) {
-    // (all words opaque, without shadow and highlight bits: of class b)
-    HalvesOfAvx512(o.b, w, lo, hi);
-  } else {
-    // The words without shadow and highlight bits by their opaque bit (the
-    // flag combinations whose classes a and b are); words of those classes
-    // by other flag bits go with the rest, which takes the same halves.
-    const __m512i flags = _mm512_and_si512(w, _mm512_set1_epi16(0x1C0));
-    const __mmask32 inA = _mm512_testn_epi16_mask(flags, flags);
-    if (_cvtmask32_u32(inA) == ~0u) {
-      HalvesOfAvx512(o.a, w, lo, hi);
-    } else {
-      HalvesOfAvx512(o.b, w, lo, hi);
-      if (_cvtmask32_u32(inA) != 0) {
-        __m512i l, u;
-        HalvesOfAvx512(o.a, w, l, u);
-        lo = _mm512_mask_mov_epi16(lo, inA, l);
-        hi = _mm512_mask_mov_epi16(hi, inA, u);
-      }
-      // (the words of neither: those with shadow or highlight bits)
-      const uint32_t rest = _cvtmask32_u32(_mm512_test_epi16_mask(w, _mm512_set1_epi16(0xC0)));
-      if (rest != 0) OtherClassesAvx512(h, w, o.classTable, rest, lo, hi);
-    }
-  }
-  const __m512i p0 = _mm512_permutex2var_epi16(lo, o.pairs0, hi);
-  const __m512i p1 = _mm512_permutex2var_epi16(lo, o.pairs1, hi);
-  if (Partial) {
-    _mm512_mask_storeu_epi32(dst, _cvtu32_mask16(k), p0);
-    _mm512_mask_storeu_epi32(dst + 16, _cvtu32_mask16(k >> 16), p1);
-  } else {
-    _mm512_storeu_si512(dst, p0);
-    _mm512_storeu_si512(dst + 16, p1);
-  }
-  if (!Codes) return;
-  const __m512i codes = _mm512_or_si512(_mm512_permutex2var_epi16(o.palA, w, o.palB),
-                                        _mm512_slli_epi16(_mm512_and_si512(w, _mm512_set1_epi16(0x1C0)), 6));
-  if (Partial)
-    _mm512_mask_storeu_epi16(px, _cvtu32_mask32(k), codes);
-  else
-    _mm512_storeu_si512(px, codes);
-}
-// (palA and palB: the tail table's palette. Codes: the words converted too.)
-template <ClassesAvx512 Kind, bool Codes>
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailAnyAvx512(
-    uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, __m512i palA, __m512i palB) {
-  LineOutputAvx512 o;
-  o.palA = palA;
-  o.palB = palB;
-  o.classTable = _mm512_load_si512(h.classOfBits);
-  // Pixel k: the low half k (lo), then the high half k (hi: 32 + k).
-  o.pairs0 = _mm512_set_epi16(47, 15, 46, 14, 45, 13, 44, 12, 43, 11, 42, 10, 41, 9, 40, 8, 39, 7, 38, 6, 37, 5, 36,
-                              4, 35, 3, 34, 2, 33, 1, 32, 0);
-  o.pairs1 = _mm512_add_epi16(o.pairs0, _mm512_set1_epi16(16));
-  o.classA = h.classOf[0];
-  o.classB = h.classOf[4];
-  o.a = LoadHostHalvesAvx512(h, o.classA);
-  if (Kind == ClassesAvx512::kPlainTwo) o.b = LoadHostHalvesAvx512(h, o.classB);
-  uint32_t x = 0;
-  for (; x + 32 <= n; x += 32) FrameAndTailGroupAvx512<Kind, false, Codes>(dst + x, px + x, 32, h, o);
-  if (x < n) FrameAndTailGroupAvx512<Kind, true, Codes>(dst + x, px + x, n - x, h, o);
-}
-// FrameAndTailAnyAvx512 of the kind the host table's classes take.
-template <bool Codes>
-__attribute__((target("avx512f,avx512bw"), always_inline)) inline void FrameAndTailByClassesAvx512(
-    uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& h, __m512i palA, __m512i palB) {
-  if (h.classes == 1)
-    FrameAndTailAnyAvx512<ClassesAvx512::kOne, Codes>(dst, px, n, h, palA, palB);
-  else if (h.plainClass >= 0)
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainOne, Codes>(dst, px, n, h, palA, palB);
-  else
-    FrameAndTailAnyAvx512<ClassesAvx512::kPlainTwo, Codes>(dst, px, n, h, palA, palB);
-}
-#pragma GCC diagnostic pop
-
 #endif
 
 // Line l of the frame from its pixel words (before the tail converts them):
@@ -1290,7 +1085,7 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
                  const Pixel* colors, int end) {
   const Pixel* table = HostPixels<Pixel>(t);
   uint32_t x = 0;
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 2) {
       const uint32_t m = n & ~31u;
@@ -1307,8 +1102,8 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
 std::array<bool, kLineBufferLines> composedAtLine{};
 
 // Lines written into the frame whose first `count` words (from column 8)
-// still wait for their colour codes (0: none): the frame path with AVX-512
-// leaves the tail's conversion until something reads the words (the
+// still wait for their colour codes (0: none): a line output that leaves
+// the tail's conversion until something reads the words (the
 // composition, the line cache, a drawing that does not cover them again),
 // with the palette the line's tail took them from.
 struct DueCodes {
@@ -1351,74 +1146,17 @@ inline void BlackFromEnd(Pixel* dst, int end) {
 }
 
 // n words of value v from dst.
-#if defined(KIVO_VDP_SSSE3)
-__attribute__((target("avx512f,avx512bw"))) void FillWordsAvx512(uint16_t* dst, uint16_t v, uint32_t n) {
-  const __m512i w = _mm512_set1_epi16(static_cast<short>(v));
-  uint32_t x = 0;
-  for (; x + 32 <= n; x += 32) _mm512_storeu_si512(dst + x, w);
-  if (x < n) _mm512_mask_storeu_epi16(dst + x, _cvtu32_mask32((1u << (n - x)) - 1), w);
-}
-__attribute__((target("avx512f,avx512bw"))) void FillPixelsAvx512(uint32_t* dst, uint32_t v, uint32_t n) {
-  const __m512i p = _mm512_set1_epi32(static_cast<int>(v));
-  uint32_t x = 0;
-  for (; x + 16 <= n; x += 16) _mm512_storeu_si512(dst + x, p);
-  if (x < n) _mm512_mask_storeu_epi32(dst + x, _cvtu32_mask16(static_cast<uint16_t>((1u << (n - x)) - 1)), p);
-}
-#endif
 // n copies of v at dst (pixel words, 16-bit or 32-bit frame pixels).
 template <typename T>
 void FillRun(T* dst, T v, uint32_t n) {
-#if defined(KIVO_VDP_SSSE3)
-  if (VdpSimdLevel >= 3) {
-    if constexpr (sizeof(T) == 2)
-      FillWordsAvx512(dst, v, n);
-    else
-      FillPixelsAvx512(dst, v, n);
-    return;
-  }
-#endif
   std::fill_n(dst, n, v);
 }
 
-#if defined(KIVO_VDP_SSSE3)
-// LineOutput's 32-bit frame pixels with AVX-512 in one piece: the line's
-// palette compared with the tail table's in registers (the table rebuilt
-// only when they differ), then held there for the tail; the host table's
-// classes checked in place.
-// With due set, the words are left for MakeDueCodes, the palette kept there.
-__attribute__((target("avx512f,avx512bw"))) void LineOutputAvx512(uint32_t* dst, uint16_t* line, uint32_t n,
-                                                                  int end, DueCodes* due) {
-  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
-  const __m512i keep = _mm512_set1_epi16(0x0EEE);
-  const __m512i backdrop = _mm512_set1_epi16(static_cast<short>(p[Vdp.BG_Color & 0x3F]));
-  const __m512i palA = _mm512_and_si512(_mm512_mask_mov_epi16(_mm512_loadu_si512(p), 1, backdrop), keep);
-  const __m512i palB = _mm512_and_si512(_mm512_loadu_si512(p + 32), keep);
-  const TailTable& t = tailTable;
-  if (!t.valid || (_cvtmask32_u32(_mm512_cmpneq_epi16_mask(palA, _mm512_loadu_si512(t.palette))) |
-                   _cvtmask32_u32(_mm512_cmpneq_epi16_mask(palB, _mm512_loadu_si512(t.palette + 32)))) != 0)
-    TailCodes();  // (its palette then the line's: palA and palB)
-  const HostTable& h = ClassesCurrent(hostTable, t) ? hostTable : HostClasses(t);
-  // The columns right of the converted part first: the tail leaves their
-  // words as they are.
-  RightColumns(dst, line, 8 + static_cast<int>(n), end);
-  BlackFromEnd(dst, end);
-  if (due != nullptr) {
-    _mm512_store_si512(due->palette, palA);
-    _mm512_store_si512(due->palette + 32, palB);
-    due->count = n;
-    FrameAndTailByClassesAvx512<false>(dst + 8, line + 8, n, h, palA, palB);
-    return;
-  }
-  FrameAndTailByClassesAvx512<true>(dst + 8, line + 8, n, h, palA, palB);
-}
-#endif
-
-// LineOutput below AVX-512 (and into 16-bit pixels).
-// (n: the number of words the tail converts.)
-__attribute__((noinline)) void LineOutputBelowAvx512(uint32_t L, bool depth32, uint16_t* line, int end,
+// LineOutput's work (n: the number of words the tail converts).
+__attribute__((noinline)) void LineOutputWords(uint32_t L, bool depth32, uint16_t* line, int end,
                                                      uint32_t n) {
   const TailTable& t = TailCodes();
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
     // The columns right of the converted part first: the tail leaves their
@@ -1440,20 +1178,13 @@ __attribute__((noinline)) void LineOutputBelowAvx512(uint32_t L, bool depth32, u
 }
 
 // The frame pixels (columns 8 to end) and the tail of line L (CodesLater:
-// with AVX-512 the tail's conversion left due).
+// the tail's conversion may be left due; no line output does so now).
 template <bool CodesLater = false>
 inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
   composedAtLine[L] = true;
-#if defined(KIVO_VDP_SSSE3)
-  if (depth32 && VdpSimdLevel >= 3) {
-    dueCodes[L].count = 0;
-    LineOutputAvx512(FrameBuffer32 + LineOffsetTable[L], line, n, end, CodesLater ? &dueCodes[L] : nullptr);
-    return;
-  }
-#endif
-  LineOutputBelowAvx512(L, depth32, line, end, n);
+  LineOutputWords(L, depth32, line, end, n);
 }
 
 // Line L with the display off, as VdpDrawLine and LineOutput make it: all
@@ -1646,13 +1377,13 @@ __attribute__((always_inline)) inline bool SameLineStateIn(const StateWatchRecor
   return !AnyBits(halves[0] | halves[1] | d8) && (p[Vdp.BG_Color & 0x3F] & kKeep) == w.state.pal[0] &&
          w.state.depth32 == (depth32 ? 1u : 0u);
 }
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
 __attribute__((target("avx2"))) bool SameLineStateAvx2(const StateWatchRecord& w, bool depth32) {
   return SameLineStateIn(w, depth32);
 }
 #endif
 bool SameLineState(const StateWatchRecord& w, bool depth32) {
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) return SameLineStateAvx2(w, depth32);
 #endif
   return SameLineStateIn(w, depth32);
@@ -1834,7 +1565,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
 
 // N bytes (a multiple of 16) from src to dst, 32 at a time where the host
 // has AVX (these mid-size copies run at every reused line).
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
 template <uint32_t N>
 __attribute__((target("avx2"))) void CopyAvx2(void* dst, const void* src) {
   static_assert(N % 16 == 0);
@@ -1851,7 +1582,7 @@ __attribute__((target("avx2"))) void CopyAvx2(void* dst, const void* src) {
 #endif
 template <uint32_t N>
 inline void CopyKept(void* dst, const void* src) {
-#if defined(KIVO_VDP_SSSE3)
+#if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) {
     CopyAvx2<N>(dst, src);
     return;

@@ -1,13 +1,22 @@
 // The Genesis layers of one line (planes, window, sprites) and the vector
 // helpers they use. Included twice by vdp_render.cpp, each time inside a
-// namespace of its own: once for the baseline instruction set and once built
-// for AVX2 hosts, where the same code gets three-operand vector forms and
+// namespace of its own: once for the baseline instruction set (the portable
+// and SSE2 levels) and once built for AVX2 hosts, where the same code gets three-operand vector forms and
 // shifts that leave the flags alone. Not a header to include elsewhere.
 //
 // Expects, from the including file: kOpaque, kHighPlane, kSpriteBit, On(),
 // CellRun cellRun, SpriteRows spriteRows, SpriteDraw spriteDraws[80],
 // SpritePlainDraw spritePlains[80] and
 // LineReads lineReads.
+
+// Whether the SSE2 forms of the few steps written with SSE2 intrinsics run:
+// always in the AVX2 build, by vector level in the baseline build (level 0
+// keeps to the portable forms, which any target compiles).
+#if defined(KIVO_VDP_LAYERS_AVX2)
+constexpr bool Sse2Forms() { return true; }
+#elif defined(KIVO_VDP_SSE2)
+inline bool Sse2Forms() { return VdpSimdLevel >= 1; }
+#endif
 
 // Eight pixel words, or eight pixels of a pattern row, in one vector.
 typedef uint16_t V8 __attribute__((vector_size(16)));
@@ -241,15 +250,16 @@ inline V8 PixelsRot(uint32_t host, uint32_t rot) {
   const uint32_t h = std::rotl(host, static_cast<int>(rot));
   V8 m;
   std::memcpy(&m, reinterpret_cast<const char*>(kMultipliers) + rot, sizeof m);
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
-  __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
-  x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
-  x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
-  return (reinterpret_cast<V8>(x) * m) >> 12;
-#else
+#if defined(KIVO_VDP_SSE2)
+  if (Sse2Forms()) {
+    __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
+    x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
+    x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
+    return (reinterpret_cast<V8>(x) * m) >> 12;
+  }
+#endif
   const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
   return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * m) >> 12;
-#endif
 }
 
 #if defined(KIVO_VDP_LAYERS_AVX2)
@@ -737,495 +747,6 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   }
 }
 
-#if defined(KIVO_VDP_LAYERS_AVX2)
-// ---------------------------------------------------------------------------
-// Planes and window with AVX-512 (avx512f, avx512bw and avx512vbmi; vector
-// level 3): the line's stretches (plane B, plane A, window) have their
-// name-table words read first, then are decoded 32 cells per step, then
-// have their pattern rows read, then are drawn four cells (32 pixel words)
-// per vector, each pixel picked from its row by one multishift;
-// transparency, priority and the stretch's ends kept in mask registers.
-// (GCC 12's AVX-512 headers warn of their own undefined starting vectors.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define KIVO_VDP_AVX512_FN __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2")))
-#define KIVO_VDP_AVX512_INLINE \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,bmi2"), always_inline)) inline
-
-// Per 64-byte vector: for quarter q of sixteen rows (cells 4q to 4q + 3),
-// the 64-bit lanes that hold each output lane's row (two rows per lane);
-// the multishift's bit offsets that put pixel x of a row (pixels 0-3 in
-// bits 15-0 from the top nibble down, 4-7 in bits 31-16) into the low
-// nibble of word x; for cells 4q to 4q + 3 of 32, the bytes of each word's
-// cell value.
-struct Avx512PlaneConsts {
-  alignas(64) uint64_t rowLanes[4][8];
-  alignas(64) uint8_t shifts[64];
-  alignas(64) uint8_t valueBytes[8][64];
-  alignas(64) uint16_t lanes[32];
-};
-constexpr Avx512PlaneConsts MakeAvx512PlaneConsts() {
-  Avx512PlaneConsts c{};
-  for (uint32_t q = 0; q < 4; ++q) {
-    for (uint32_t k = 0; k < 8; ++k) c.rowLanes[q][k] = 2 * q + (k >> 2);
-  }
-  for (uint32_t b = 0; b < 64; ++b) {
-    const uint32_t k = b >> 3, w = (b >> 1) & 3;
-    c.shifts[b] = static_cast<uint8_t>(32 * ((k >> 1) & 1) + 16 * (k & 1) + 12 - 4 * w);
-  }
-  for (uint32_t q = 0; q < 8; ++q) {
-    for (uint32_t b = 0; b < 64; ++b)
-      c.valueBytes[q][b] = static_cast<uint8_t>(2 * (4 * q + (b >> 4)) + (b & 1));
-  }
-  for (uint32_t j = 0; j < 32; ++j) c.lanes[j] = static_cast<uint16_t>(j);
-  return c;
-}
-constexpr Avx512PlaneConsts kAvx512Plane = MakeAvx512PlaneConsts();
-
-// A vector of 32 words x, read from memory (where the step that uses it
-// takes it as an operand) rather than built in registers at every call.
-template <uint16_t X>
-struct WordSplat512 {
-  static constexpr std::array<uint16_t, 32> Make() {
-    std::array<uint16_t, 32> a{};
-    for (auto& e : a) e = X;
-    return a;
-  }
-  alignas(64) static constexpr std::array<uint16_t, 32> words = Make();
-};
-template <uint16_t X>
-KIVO_VDP_AVX512_INLINE __m512i Words512() {
-  return _mm512_load_si512(WordSplat512<X>::words.data());
-}
-
-// The first n lanes (of 32) set.
-inline uint32_t FirstLanes(uint32_t n) { return n >= 32 ? ~0u : (1u << n) - 1; }
-
-// The first words (a multiple of 8 below 32) of a vector stored at out.
-KIVO_VDP_AVX512_INLINE void StorePart(uint16_t* out, __m512i v, uint32_t words) {
-  __m256i low = _mm512_castsi512_si256(v);
-  if (words & 16) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
-    low = _mm512_extracti64x4_epi64(v, 1);
-    out += 16;
-  }
-  if (words & 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(low));
-}
-
-// A stretch of cells (their tiles at `tiles` and, when each has its own,
-// their fine rows at `ys`, 48 of each readable) as the AVX-512 drawer takes
-// it.
-struct RunAvx512 {
-  uint16_t* out;               // the first cell's words
-  uint32_t count;              // cells, at most 48
-  uint32_t take;               // words from out that the cells may draw (all but the
-                               // last cell's hidden pixels)
-  uint32_t y;                  // fine row, without rows by cell
-  uint32_t swap4;              // 4 with the priorities swapped
-  uint32_t keepLow, keepHigh;  // 0xFFFF where the priority shows, else 0
-  uint32_t low, high;          // the word a drawn pixel takes by priority
-};
-
-// The pattern rows at the first k (1-4) of four decoded addresses (the rest
-// zero).
-template <typename A>
-KIVO_VDP_AVX512_INLINE __m128i FourRows(const A* at, uint32_t k = 4) {
-  auto row = [at](uint32_t j) { return static_cast<int>(DecodedRow(static_cast<uint16_t>(at[j]))); };
-  __m128i x = _mm_cvtsi32_si128(row(0));
-  if (k > 1) x = _mm_insert_epi32(x, row(1), 1);
-  if (k > 2) x = _mm_insert_epi32(x, row(2), 2);
-  if (k > 3) x = _mm_insert_epi32(x, row(3), 3);
-  return x;
-}
-// The pattern rows at the first n decoded addresses (1-16; the rest zero).
-template <typename A>
-KIVO_VDP_AVX512_INLINE __m512i RowsUpTo16(const A* at, uint32_t n) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m256i low = _mm256_set_m128i(n > 4 ? FourRows(at + 4, n - 4) : zero,
-                                       FourRows(at, std::min(n, 4u)));
-  if (n <= 8) return _mm512_zextsi256_si512(low);
-  const __m256i high = _mm256_set_m128i(n > 12 ? FourRows(at + 12, n - 12) : zero,
-                                        FourRows(at + 8, std::min(n - 8, 4u)));
-  return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
-}
-
-// A stretch's cells decoded: each cell's pattern row in screen order (a
-// row of a hidden priority cleared, a flipped row's nibbles reversed) and
-// its word (the priority's word and the palette); on the way there, the
-// rows' addresses and which cells show and which are mirrored (by step of
-// 32 cells).
-struct DecodedRunAvx512 {
-  alignas(64) uint32_t rows[48];
-  alignas(64) uint16_t values[64];
-  alignas(64) uint16_t at[64];
-  uint32_t keep[2], hflip[2];
-};
-
-// Decodes the stretch's tiles into d: the rows' addresses, the words, the
-// cells that show and the mirrored ones; DecodeRowsAvx512 then reads the
-// rows (apart, so that the addresses are read back well after they were
-// stored). Below: plane B, whose hidden cells keep their priority's word;
-// otherwise a hidden plane A or window cell takes the low word, which with
-// its row cleared changes nothing.
-template <bool Interlace, bool PerCellY, bool Below>
-KIVO_VDP_AVX512_INLINE void DecodeRunAvx512(CellRun& r, DecodedRunAvx512& d, const uint16_t* tiles,
-                                            const uint16_t* ys, const RunAvx512& run) {
-  const __m512i ySplat = _mm512_set1_epi16(static_cast<int16_t>(run.y));
-  const __m512i vLow = _mm512_set1_epi16(static_cast<int16_t>(run.low));
-  const __m512i vHigh = _mm512_set1_epi16(static_cast<int16_t>(run.high));
-  const __mmask32 swap = run.swap4 ? ~0u : 0u;
-  const __mmask32 keepLow = run.keepLow ? ~0u : 0u;
-  const __mmask32 keepHigh = run.keepHigh ? ~0u : 0u;
-  // Thirty-two cells decoded per step, in 16-bit lanes.
-  for (uint32_t i = 0; i < run.count; i += 32) {
-    const __mmask32 cells = FirstLanes(run.count - i);
-    const __m512i t = _mm512_maskz_loadu_epi16(cells, tiles + i);
-    const __m512i yy = PerCellY ? _mm512_maskz_loadu_epi16(cells, ys + i) : ySplat;
-    // The row's address, the vertical flip applied (wrapping at 64 KB).
-    const __mmask32 vflip = _mm512_test_epi16_mask(t, Words512<0x1000>());
-    const __m512i fy = _mm512_xor_si512(yy, _mm512_maskz_mov_epi16(vflip, Words512<7>()));
-    const __m512i addr = _mm512_add_epi16(_mm512_slli_epi16(t, Interlace ? 6 : 5),
-                                          _mm512_slli_epi16(fy, Interlace ? 3 : 2));
-    if (lineReads.track) _mm512_mask_storeu_epi16(r.addr + i, cells, addr);
-    _mm512_store_si512(d.at + i, addr);
-    const __mmask32 high = _mm512_test_epi16_mask(t, Words512<0x8000>()) ^ swap;
-    const __mmask32 keep = (high & keepHigh) | (~high & keepLow);
-    d.keep[i / 32] = keep;
-    d.hflip[i / 32] = _mm512_test_epi16_mask(t, Words512<0x800>());
-    _mm512_store_si512(
-        d.values + i,
-        _mm512_or_si512(_mm512_mask_blend_epi16(Below ? high : high & keep, vLow, vHigh),
-                        _mm512_and_si512(_mm512_srli_epi16(t, 9), Words512<0x30>())));
-  }
-}
-
-// The decoded stretch's pattern rows read by plain loads (a vector gather
-// of them costs far more).
-KIVO_VDP_AVX512_INLINE void DecodeRowsAvx512(DecodedRunAvx512& d, const RunAvx512& run) {
-  const __m512i reverse =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12));
-  const __m512i lowNibbles = Words512<0x0F0F>();
-  for (uint32_t i16 = 0; i16 < run.count; i16 += 16) {
-    const uint32_t shift = i16 & 16;
-    __m512i rows = RowsUpTo16(d.at + i16, std::min(run.count - i16, 16u));
-    rows = _mm512_maskz_mov_epi32(static_cast<__mmask16>(d.keep[i16 / 32] >> shift), rows);
-    // Flipped rows with their nibbles in reverse order.
-    const __m512i b = _mm512_shuffle_epi8(rows, reverse);
-    rows = _mm512_mask_mov_epi32(
-        rows, static_cast<__mmask16>(d.hflip[i16 / 32] >> shift),
-        _mm512_ternarylogic_epi32(_mm512_srli_epi32(b, 4), _mm512_slli_epi32(b, 4), lowNibbles,
-                                  0xE4));
-    _mm512_store_si512(d.rows + i16, rows);
-  }
-}
-
-// Draws the decoded stretch. Below (plane B): every word of the cells
-// written, as a transparent pixel's word (0, or in shadow/highlight mode
-// 0x4040 under a low cell) or the pixel's. Otherwise (plane A, window): the
-// cells merged over the words below as DrawACell does.
-template <bool SH, bool Below>
-KIVO_VDP_AVX512_INLINE void DrawDecodedAvx512(const DecodedRunAvx512& d, const RunAvx512& run) {
-  const __m512i shifts = _mm512_load_si512(kAvx512Plane.shifts);
-  const __m512i nibble = Words512<0x000F>();
-  const __m512i highPlane = Words512<kHighPlane>();
-  const uint32_t words = 8 * run.count;
-  for (uint32_t i16 = 0; i16 < run.count; i16 += 16) {
-    const __m512i rows = _mm512_load_si512(d.rows + i16);
-    const __m512i values = _mm512_load_si512(d.values + (i16 & ~31u));
-    const uint32_t h = (i16 >> 4) & 1;
-    for (uint32_t q = 0; q < 4; ++q) {
-      const uint32_t first = i16 + 4 * q;
-      if (first >= run.count) break;
-      const uint32_t at = 8 * first;
-      uint16_t* out = run.out + at;
-      const __m512i raw = _mm512_multishift_epi64_epi8(
-          shifts, _mm512_permutexvar_epi64(_mm512_load_si512(kAvx512Plane.rowLanes[q]), rows));
-      const __m512i value =
-          _mm512_permutexvar_epi8(_mm512_load_si512(kAvx512Plane.valueBytes[4 * h + q]), values);
-      // (Plane A and the window: only the pixels that the stretch shows.)
-      const __mmask32 opaque = _mm512_mask_test_epi16_mask(
-          Below ? ~0u : run.take > at ? FirstLanes(run.take - at) : 0u, raw, nibble);
-      // (raw & 15) | value
-      const __m512i drawn = _mm512_ternarylogic_epi32(raw, nibble, value, 0xEA);
-      const bool whole = words - at >= 32;
-      const __mmask32 stored = FirstLanes(words - at);
-      __m512i result;
-      if constexpr (Below) {
-        if constexpr (SH) {
-          result =
-              _mm512_mask_mov_epi16(_mm512_and_si512(value, Words512<0x4040>()), opaque, drawn);
-        } else {
-          result = _mm512_maskz_mov_epi16(opaque, drawn);
-        }
-      } else {
-        const __mmask32 shown = opaque;
-        __m512i w = whole ? _mm512_loadu_si512(out) : _mm512_maskz_loadu_epi16(stored, out);
-        // (Kept in its register: the compiler would otherwise read the words
-        // a second time for the final blend.)
-        asm("" : "+v"(w));
-        __m512i n = drawn;
-        if constexpr (SH) {
-          // A high cell clears the shadow and highlight bits of its words;
-          // a low one carries the flags of the word below.
-          const __mmask32 highCell = _mm512_test_epi16_mask(value, highPlane);
-          w = _mm512_mask_mov_epi16(w, highCell, _mm512_andnot_si512(Words512<0x4040>(), w));
-          const __m512i shadowCarry = _mm512_srli_epi16(_mm512_and_si512(w, Words512<0x4000>()), 8);
-          // (w & 0xFF00) | shadowCarry
-          const __m512i carried =
-              _mm512_ternarylogic_epi32(w, shadowCarry, Words512<0xFF00>(), 0xEC);
-          n = _mm512_mask_blend_epi16(highCell, _mm512_or_si512(drawn, carried), drawn);
-        }
-        // A low cell is blocked by a high plane pixel below: w & ~value & 0x200.
-        const __m512i blocked = _mm512_ternarylogic_epi32(w, value, highPlane, 0x20);
-        const __mmask32 taken = _mm512_mask_testn_epi16_mask(shown, blocked, blocked);
-        result = _mm512_mask_mov_epi16(w, taken, n);
-      }
-      if (whole) {
-        _mm512_storeu_si512(out, result);
-      } else {
-        StorePart(out, result, words - at);
-      }
-    }
-  }
-}
-
-// The count words (at most 64) at VRAM address a (even) into out (64
-// words), wrapping at 64 KB.
-KIVO_VDP_AVX512_INLINE void WordsAvx512(uint16_t* out, uint32_t a, uint32_t count) {
-  if (a + 2 * count <= kVramSize) {
-    for (uint32_t i = 0; i < count; i += 32) {
-      _mm512_storeu_si512(out + i,
-                          _mm512_maskz_loadu_epi16(FirstLanes(count - i), Vram + a + 2 * i));
-    }
-  } else {
-    GatherWords(out, a, 0, 0xFFFF, count);
-  }
-}
-
-// Whether the plane's column V-scroll cells are read in pairs (below): the
-// plane 32, 64 or 128 cells wide, its column counter wrapping at that width,
-// its table at a multiple of 4.
-inline bool ColumnPairsAvx512(const PlaneLine& p, uint32_t table) {
-  return (p.colMask == 31 || p.colMask == 63 || p.colMask == 127) && (table & 2) == 0;
-}
-
-// The addresses of a plane's name-word pairs with column V-scroll, kept
-// from PlaneTilesAvx512 to PlaneWordsAvx512: the pairs (at most 32) and the
-// odd first counter.
-struct ColumnPairsPlan {
-  alignas(64) uint32_t at[32];
-  uint32_t cells;  // 0: the words are in the buffer already
-  uint32_t odd;
-};
-
-// GatherPlaneCells with AVX-512 where the plane is 32, 64 or 128 cells wide
-// and its column counter wraps at that width: a row's words taken from the
-// row loaded whole by one permutation. With column V-scroll (where
-// ColumnPairsAvx512) the two cells of a V-scroll column (counters 2j and
-// 2j + 1) lie side by side in one name-table row, their column even, so
-// that one 32-bit load reads both; each pair's row and fine row come
-// straight from VSRAM; with an odd first counter the words are moved down
-// by one cell. The words go to buffer (64), the fine rows to yBuffer (64);
-// sets ys to the fine rows. The pairs themselves are read by
-// PlaneWordsAvx512 from the addresses left in plan (apart, so that the
-// addresses are read back well after they were stored).
-template <bool Interlace, bool Column>
-KIVO_VDP_AVX512_INLINE void PlaneTilesAvx512(CellRun& r, ColumnPairsPlan& plan, uint16_t* buffer,
-                                             uint16_t* yBuffer, const uint16_t*& ys,
-                                             const PlaneLine& p, uint32_t table, uint32_t c, int k,
-                                             uint32_t planeB, uint32_t count) {
-  const uint32_t colMask = p.colMask;
-  const bool plainWidth = colMask == 31 || colMask == 63 || colMask == 127;
-  plan.cells = 0;
-  if constexpr (Column) {
-    if (!ColumnPairsAvx512(p, table)) {
-      GatherPlaneCells<Interlace, true>(r, p, table, c, k, planeB, count);
-      std::memcpy(buffer, r.tile, sizeof r.tile);
-      std::memcpy(yBuffer, r.y, sizeof r.y);
-      ys = yBuffer;
-      return;
-    }
-    const uint32_t odd = static_cast<uint32_t>(k) & 1;
-    // Pair j holds counters kEven + 2j and kEven + 2j + 1, which read
-    // V-scroll column max(kEven / 2 + j, 0): VSRAM words 2q (plane A) and
-    // 2q + 1 (plane B) of column q, as the 32-bit lane q of the words.
-    const int firstColumn = (k - static_cast<int>(odd)) / 2;
-    const uint32_t cells = count + odd;
-    const __m512i lanes = _mm512_cvtepu16_epi32(
-        _mm256_load_si256(reinterpret_cast<const __m256i*>(kAvx512Plane.lanes)));
-    const __m512i vsram0 = _mm512_loadu_si512(CramVsram.Vsram);
-    const __m512i vsram1 = _mm512_loadu_si512(CramVsram.Vsram + 32);
-    const __m512i line = _mm512_set1_epi32(static_cast<int>(p.L));
-    const __m512i rowMask = _mm512_set1_epi32(static_cast<int>(p.rowMask));
-    const __m128i rowShift = _mm_cvtsi32_si128(static_cast<int>(p.widthShift) + 1);
-    const __m512i mask = _mm512_set1_epi32(static_cast<int>(colMask));
-    const __m512i base = _mm512_set1_epi32(static_cast<int>(table));
-    __m512i fines[2];
-    for (uint32_t g = 0; g < 2; ++g) {
-      fines[g] = _mm512_setzero_si512();
-      if (32 * g >= cells) continue;
-      const __m512i column = _mm512_max_epi32(
-          _mm512_add_epi32(_mm512_set1_epi32(firstColumn + static_cast<int>(16 * g)), lanes),
-          _mm512_setzero_si512());
-      const __m512i both = _mm512_permutex2var_epi32(vsram0, column, vsram1);
-      __m512i v =
-          planeB ? _mm512_srli_epi32(both, 16) : _mm512_and_si512(both, _mm512_set1_epi32(0xFFFF));
-      if (Interlace) v = _mm512_srli_epi32(v, 1);
-      const __m512i ls = _mm512_add_epi32(line, v);
-      const __m512i offset =
-          _mm512_sll_epi32(_mm512_and_si512(_mm512_srli_epi32(ls, 3), rowMask), rowShift);
-      const __m512i fine = _mm512_and_si512(ls, _mm512_set1_epi32(7));
-      const __m512i col =
-          _mm512_and_si512(_mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(c - odd + 32 * g)),
-                                            _mm512_slli_epi32(lanes, 1)),
-                           mask);
-      const __m512i a = _mm512_and_si512(
-          _mm512_add_epi32(_mm512_add_epi32(base, offset), _mm512_slli_epi32(col, 1)),
-          _mm512_set1_epi32(0xFFFE));
-      _mm512_store_si512(plan.at + 16 * g, a);
-      fines[g] = _mm512_or_si512(fine, _mm512_slli_epi32(fine, 16));
-    }
-    // Fine row l + odd of the pairs at lane l (without a branch: odd is as
-    // likely as not from line to line).
-    const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes),
-                                          _mm512_set1_epi16(static_cast<int16_t>(odd)));
-    fines[0] = _mm512_permutex2var_epi16(fines[0], next, fines[1]);
-    if (cells > 32) fines[1] = _mm512_permutex2var_epi16(fines[1], next, _mm512_setzero_si512());
-    _mm512_store_si512(yBuffer, fines[0]);
-    _mm512_store_si512(yBuffer + 32, fines[1]);
-    plan.cells = cells;
-    plan.odd = odd;
-    ys = yBuffer;
-  } else {
-    (void)k;
-    const uint32_t rowBase = table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB));
-    const uint32_t a = rowBase & 0xFFFE;
-    const uint32_t width = colMask + 1;
-    ys = nullptr;
-    if (!plainWidth || a + 2 * width > kVramSize) {
-      GatherWords(buffer, rowBase, c, colMask, count);
-      return;
-    }
-    const uint8_t* row = Vram + a;
-    const __m512i row0 = _mm512_loadu_si512(row);
-    const __m512i row1 = width >= 64 ? _mm512_loadu_si512(row + 64) : row0;
-    const __m512i row2 = width >= 128 ? _mm512_loadu_si512(row + 128) : row0;
-    const __m512i row3 = width >= 128 ? _mm512_loadu_si512(row + 192) : row0;
-    const __m512i lanes = _mm512_load_si512(kAvx512Plane.lanes);
-    const __m512i mask = _mm512_set1_epi16(static_cast<int16_t>(colMask));
-    for (uint32_t i = 0; i < count; i += 32) {
-      const __m512i col = _mm512_and_si512(
-          _mm512_add_epi16(_mm512_set1_epi16(static_cast<int16_t>(c + i)), lanes), mask);
-      __m512i t;
-      if (width == 32) {
-        t = _mm512_permutexvar_epi16(col, row0);
-      } else if (width == 64) {
-        t = _mm512_permutex2var_epi16(row0, col, row1);
-      } else {
-        t = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(col, _mm512_set1_epi16(64)),
-                                    _mm512_permutex2var_epi16(row0, col, row1),
-                                    _mm512_permutex2var_epi16(row2, col, row3));
-      }
-      _mm512_storeu_si512(buffer + i, t);
-    }
-  }
-}
-
-// The name-word pairs that PlaneTilesAvx512 left in plan read into buffer,
-// word l + odd of the pairs at lane l.
-KIVO_VDP_AVX512_INLINE void PlaneWordsAvx512(const ColumnPairsPlan& plan, uint16_t* buffer) {
-  const uint32_t cells = plan.cells;
-  if (cells == 0) return;
-  // (Only the pairs that hold the stretch's cells.)
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i words0 = RowsUpTo16(plan.at, std::min((cells + 1) / 2, 16u));
-  const __m512i words1 =
-      cells > 32 ? RowsUpTo16(plan.at + 16, std::min((cells - 31) / 2, 16u)) : zero;
-  const __m512i next = _mm512_add_epi16(_mm512_load_si512(kAvx512Plane.lanes),
-                                        _mm512_set1_epi16(static_cast<int16_t>(plan.odd)));
-  _mm512_store_si512(buffer, _mm512_permutex2var_epi16(words0, next, words1));
-  _mm512_store_si512(buffer + 32,
-                     cells > 32 ? _mm512_permutex2var_epi16(words1, next, zero) : zero);
-}
-
-// The planes and the window of a line (DrawPlaneB, DrawPlaneA and
-// DrawWindow with AVX-512); a, n, g and m split the line as DrawLayers does.
-template <bool SH, bool Interlace, bool Column>
-KIVO_VDP_AVX512_FN void DrawPlanesAvx512(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry,
-                                         uint32_t cells, uint32_t a, uint32_t n, uint32_t g,
-                                         uint32_t m) {
-  const VdpRenderOptionsRecord& o = *p.o;
-  CellRun& r = cellRun;
-  // Every stretch's words read first, so that their loads overlap the
-  // drawing.
-  alignas(64) uint16_t tilesB[64], ysB[64], tilesA[64], ysA[64], tilesW[64];
-  const uint16_t *yB = nullptr, *yA = nullptr;
-  const uint32_t hsB = VramWord(hscrollEntry + 2) & 0x3FF, hsA = VramWord(hscrollEntry) & 0x3FF;
-  const uint32_t startB = (hsB ^ 0x3FF) >> 3, startA = (hsA ^ 0x3FF) >> 3;
-  ColumnPairsPlan planB, planA;
-  PlaneTilesAvx512<Interlace, Column>(r, planB, tilesB, ysB, yB, p, Vdp.ScrB_Table,
-                                      startB & p.colMask, static_cast<int>(startB & 1) - 2, 1,
-                                      cells + 1);
-  if (n) {
-    PlaneTilesAvx512<Interlace, Column>(r, planA, tilesA, ysA, yA, p, Vdp.ScrA_Table,
-                                        (startA + a) & p.colMask,
-                                        static_cast<int>(a + (startA & 1)) - 2, 0, n + 1);
-  }
-  const uint32_t rowBase = Vdp.Win_Table + (((p.L >> 3) << (Vdp.Win_Row_Shift & 7)) << 1);
-  if (m) WordsAvx512(tilesW, (rowBase + (g << 1)) & 0xFFFE, m);
-  PlaneWordsAvx512(planB, tilesB);
-  if (n) PlaneWordsAvx512(planA, tilesA);
-  // Then every stretch decoded, then its pattern rows read, then drawn.
-  const uint32_t fB = hsB & 7, fA = hsA & 7;
-  const bool onB = On(o.ScrollB), onA = On(o.ScrollA);
-  const uint32_t keepLow = onA && On(o.ScrollALow) ? 0xFFFFu : 0u;
-  const uint32_t keepHigh = onA && On(o.ScrollAHigh) ? 0xFFFFu : 0u;
-  const RunAvx512 runB{line + fB,
-                       cells + 1,
-                       8 * (cells + 1),
-                       (p.L + VScrollFull<Interlace>(1)) & 7,
-                       On(o.SwapScrollB) ? 4u : 0u,
-                       onB && On(o.ScrollBLow) ? 0xFFFFu : 0u,
-                       onB && On(o.ScrollBHigh) ? 0xFFFFu : 0u,
-                       SH ? 0x4140u : 0x100u,
-                       0x300u};
-  // The last plane A cell shows only its first 8 - f pixels.
-  const RunAvx512 runA{line + 8 * a + fA,
-                       n + 1,
-                       8 * n + 8 - fA,
-                       (p.L + VScrollFull<Interlace>(0)) & 7,
-                       On(o.SwapScrollA) ? 4u : 0u,
-                       keepLow,
-                       keepHigh,
-                       0x100u,
-                       0x300u};
-  const RunAvx512 runW{line + 8 + 8 * g, m, 8 * m, p.L & 7, 0, keepLow, keepHigh, 0x100u, 0x300u};
-  DecodedRunAvx512 dB, dA, dW;
-  DecodeRunAvx512<Interlace, Column, true>(r, dB, tilesB, yB, runB);
-  if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, runB.count);
-  if (n) {
-    DecodeRunAvx512<Interlace, Column, false>(r, dA, tilesA, yA, runA);
-    if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, runA.count);
-  }
-  if (m) {
-    DecodeRunAvx512<Interlace, false, false>(r, dW, tilesW, nullptr, runW);
-    if (lineReads.track) {
-      MarkRange(rowBase + (g << 1), m << 1);
-      MarkRows(r, m);
-    }
-  }
-  DecodeRowsAvx512(dB, runB);
-  if (n) DecodeRowsAvx512(dA, runA);
-  if (m) DecodeRowsAvx512(dW, runW);
-  DrawDecodedAvx512<SH, true>(dB, runB);
-  if (n) DrawDecodedAvx512<SH, false>(dA, runA);
-  if (m) DrawDecodedAvx512<SH, false>(dW, runW);
-}
-#undef KIVO_VDP_AVX512_FN
-#undef KIVO_VDP_AVX512_INLINE
-#pragma GCC diagnostic pop
-#endif
 
 // ---------------------------------------------------------------------------
 // Sprites.
@@ -1249,25 +770,30 @@ inline void RecordsOnLine(int32_t L, uint32_t last, uint64_t bits[2]) {
   };
   b[0] = mask(off(0), off(1)) | static_cast<uint64_t>(mask(off(2), off(3))) << 32;
   b[1] = mask(off(4), _mm256_setzero_si256()) & 0xFFFF;
-#elif defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
-  const __m128i line = _mm_set1_epi16(static_cast<int16_t>(L));
-  const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
-  const __m128i* e = reinterpret_cast<const __m128i*>(spriteRows.endY);
-  // Off the line: Y > L or L > end Y; 16 records per mask.
-  auto off = [&](int g) {
-    return _mm_or_si128(_mm_cmpgt_epi16(y[g], line), _mm_cmpgt_epi16(line, e[g]));
-  };
-  uint64_t m = 0;
-  for (int g = 0; g < 10; g += 2) {
-    const uint32_t packed =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(off(g), off(g + 1))));
-    m = static_cast<uint64_t>(~packed & 0xFFFF);
-    b[0] |= g < 8 ? m << (8 * g) : 0;
-    b[1] |= g == 8 ? m : 0;
-  }
 #else
-  for (uint32_t i = 0; i < 80; ++i) {
-    if (spriteRows.y[i] <= L && L <= spriteRows.endY[i]) b[i >> 6] |= 1ull << (i & 63);
+#if defined(KIVO_VDP_SSE2)
+  if (Sse2Forms()) {
+    const __m128i line = _mm_set1_epi16(static_cast<int16_t>(L));
+    const __m128i* y = reinterpret_cast<const __m128i*>(spriteRows.y);
+    const __m128i* e = reinterpret_cast<const __m128i*>(spriteRows.endY);
+    // Off the line: Y > L or L > end Y; 16 records per mask.
+    auto off = [&](int g) {
+      return _mm_or_si128(_mm_cmpgt_epi16(y[g], line), _mm_cmpgt_epi16(line, e[g]));
+    };
+    uint64_t m = 0;
+    for (int g = 0; g < 10; g += 2) {
+      const uint32_t packed =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(off(g), off(g + 1))));
+      m = static_cast<uint64_t>(~packed & 0xFFFF);
+      b[0] |= g < 8 ? m << (8 * g) : 0;
+      b[1] |= g == 8 ? m : 0;
+    }
+  } else
+#endif
+  {
+    for (uint32_t i = 0; i < 80; ++i) {
+      if (spriteRows.y[i] <= L && L <= spriteRows.endY[i]) b[i >> 6] |= 1ull << (i & 63);
+    }
   }
 #endif
   // Records 0 to last only.
@@ -1925,8 +1451,7 @@ inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int
 // ---------------------------------------------------------------------------
 // The line variants.
 
-// The planes and the window one after the other (below AVX-512), apart
-// from DrawLayers so that its AVX-512 path keeps few registers.
+// The planes and the window one after the other, apart from DrawLayers.
 template <bool SH, bool Interlace, bool Column>
 __attribute__((noinline)) void DrawPlanesInTurn(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry,
                                                 uint32_t cells, uint32_t a, uint32_t n, uint32_t g, uint32_t m) {
@@ -1947,12 +1472,7 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
                     &VdpRenderOptions,
                     &vs};
   if constexpr (Column) {
-#if defined(KIVO_VDP_LAYERS_AVX2)
-    // (The AVX-512 planes read the V-scroll words themselves.)
-    if (VdpSimdLevel < 3 || !ColumnPairsAvx512(p, Vdp.ScrA_Table) ||
-        !ColumnPairsAvx512(p, Vdp.ScrB_Table))
-#endif
-      ComputeVScrollRows<Interlace>(vs, p);
+    ComputeVScrollRows<Interlace>(vs, p);
   }
   const uint32_t hscrollEntry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
   // The border words left of plane B's first cell and right of its last,
@@ -1977,14 +1497,7 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
       g = 0, m = h, a = h, n = cells - h;
     }
   }
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  if (VdpSimdLevel >= 3) {
-    DrawPlanesAvx512<SH, Interlace, Column>(line, p, hscrollEntry, cells, a, n, g, m);
-  } else
-#endif
-  {
-    DrawPlanesInTurn<SH, Interlace, Column>(line, p, hscrollEntry, cells, a, n, g, m);
-  }
+  DrawPlanesInTurn<SH, Interlace, Column>(line, p, hscrollEntry, cells, a, n, g, m);
 
   ChooseAndDrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels,
                                       static_cast<int32_t>(cells), spritesChosen);
