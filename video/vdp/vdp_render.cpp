@@ -276,7 +276,6 @@ LineReads lineReads;
 namespace {
 namespace base_isa {
 #include "video/vdp/vdp_render_layers.h"
-#include "video/vdp/vdp_render_sprites.h"
 }  // namespace base_isa
 }  // namespace
 #if defined(KIVO_VDP_AVX2)
@@ -286,7 +285,6 @@ namespace {
 namespace avx2_isa {
 #define KIVO_VDP_LAYERS_AVX2 1
 #include "video/vdp/vdp_render_layers.h"
-#include "video/vdp/vdp_render_sprites.h"
 #undef KIVO_VDP_LAYERS_AVX2
 }  // namespace avx2_isa
 }  // namespace
