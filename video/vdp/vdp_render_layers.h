@@ -20,47 +20,7 @@ constexpr bool Sse2Forms() { return true; }
 inline bool Sse2Forms() { return VdpSimdLevel >= 1; }
 #endif
 
-// Eight pixel words, or eight pixels of a pattern row, in one vector.
-typedef uint16_t V8 __attribute__((vector_size(16)));
-
-// Loads, stores, splats, masks and selects for a vector of either width
-// (V8, or V16 with AVX2).
-template <typename V>
-inline V LoadV(const uint16_t* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <typename V>
-inline void StoreV(uint16_t* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
-template <typename V>
-inline V SplatV(uint32_t x) {
-  return V{} + static_cast<uint16_t>(x);
-}
-template <typename V, typename M>
-inline V MaskV(M m) {
-  return reinterpret_cast<V>(m);
-}
-template <typename V>
-inline V SelectV(V mask, V a, V b) {
-  return (mask & a) | (~mask & b);
-}
-inline V8 Load8(const uint16_t* p) { return LoadV<V8>(p); }
-inline void Store8(uint16_t* p, V8 v) { StoreV(p, v); }
-inline V8 Splat(uint32_t x) { return SplatV<V8>(x); }
-// A comparison result (all ones or zero per lane) as a mask.
-template <typename M>
-inline V8 Mask(M m) {
-  return MaskV<V8>(m);
-}
-inline V8 Select(V8 mask, V8 a, V8 b) { return SelectV(mask, a, b); }
-inline bool Any(V8 v) {
-  uint64_t h[2];
-  std::memcpy(h, &v, sizeof h);
-  return (h[0] | h[1]) != 0;
-}
+#include "video/vdp/vdp_render_vectors.h"
 
 // A pattern row is read as one 32-bit host value: its low half holds pixels
 // 0-3 (pixel 0 in bits 12-15), its high half pixels 4-7.
