@@ -1,6 +1,9 @@
-// The line renderer: sprite-list upkeep, the four line variants (normal,
-// interlace mode 2, shadow/highlight and both) and the line tail that turns
-// pixel words into colour codes.
+// The line renderer's layers: the sprite records and their list upkeep, and
+// the four line variants (normal, interlace mode 2, shadow/highlight and
+// both) built once for the baseline instruction set and once for AVX2, with
+// the choice between them by vector level. The line output is in
+// vdp_line_output.cpp, the line cache in vdp_line_cache.cpp
+// (docs/vdp-renderer.md has the whole).
 //
 // Pixel word while a line is drawn: bits 0-5 CRAM index (0 backdrop), 6
 // shadow, 7 highlight, 8 opaque, 9 high-priority plane, 13 sprite (or a
