@@ -6,13 +6,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KIVO_VDP_AVX2 1
-#endif
-#endif
 
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"

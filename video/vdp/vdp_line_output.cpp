@@ -7,14 +7,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define KIVO_VDP_SSE2 1
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KIVO_VDP_AVX2 1
-#endif
-#endif
 
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"

@@ -15,17 +15,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-// SSE2 for a few steps where the host has it (vector level 1; level 0 runs
-// their portable forms, the only ones a target without SSE2 builds).
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define KIVO_VDP_SSE2 1
-// AVX2 for the layers and the line output, used where the host CPU has it.
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KIVO_VDP_AVX2 1
-#endif
-#endif
 
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"

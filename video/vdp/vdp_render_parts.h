@@ -8,6 +8,19 @@
 
 #include "video/vdp/vdp.h"
 
+// SSE2 for a few steps where the host has it (vector level 1; level 0 runs
+// their portable forms, the only ones a target without SSE2 builds); AVX2
+// for the layers, the line output and the cache, used where the host CPU
+// has it (level 2).
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KIVO_VDP_SSE2 1
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KIVO_VDP_AVX2 1
+#endif
+#endif
+
 namespace vdp_parts {
 
 // A renderer switch (bit 0).
