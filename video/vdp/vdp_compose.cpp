@@ -80,7 +80,6 @@ inline void ClearRightBorder(Pixel* dst, int from) {
 
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
-  VdpMakeAllLineCodes();
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {
@@ -107,10 +106,7 @@ __attribute__((always_inline)) inline void FinishLines(Pixel* frame, const Pixel
   const bool* composed = VdpComposedLines();
   for (uint32_t l = 0; l < count; ++l) {
     Pixel* dst = frame + LineOffsetTable[l];
-    if (!composed[l]) {
-      VdpMakeLineCodes(l);
-      ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
-    }
+    if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
     clear(dst, border);
   }
 }

@@ -555,14 +555,13 @@ inline void DrawShownLine(uint16_t* line) {
 
 // Line L (the current line) drawn into the line buffer and at once into the
 // frame buffer (of a frame that the frame end finishes).
-template <bool CodesLater = false>
 inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
     BlankToFrame(L, depth32, line, kFrameEndKeeps);
     return;
   }
   DrawShownLine(line);
-  LineOutput<CodesLater>(L, depth32, line, kFrameEndKeeps);
+  LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
 // Line L (display enabled) through the cache; false when it was drawn.
@@ -694,15 +693,6 @@ void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
 void VdpLineRowWritten(uint32_t l) {
   if (l >= static_cast<uint32_t>(kLineBufferLines)) return;
   rowDrawing[l] = 0;
-  BeforeLineDrawn(l);
-}
-
-void VdpMakeLineCodes(uint32_t l) {
-  if (l < static_cast<uint32_t>(kLineBufferLines)) MakeDueCodes(l);
-}
-
-void VdpMakeAllLineCodes() {
-  for (uint32_t l = 0; l < static_cast<uint32_t>(kLineBufferLines); ++l) MakeDueCodes(l);
 }
 
 void VdpLineCacheForget() {
@@ -722,12 +712,9 @@ void VdpRenderFrameLine(bool depth32) {
   if (!VdpShortcuts.LineCache) {
     cacheLive = false;
     spriteListCompared = false;
-    BeforeLineDrawn(L);
-    DrawToFrame<true>(L, depth32, line);
+    DrawToFrame(L, depth32, line);
     return;
   }
-  // (The cache keeps and compares the line's converted words.)
-  MakeDueCodes(L);
   // A new pass over the picture (or the first use): VRAM written from
   // outside the VDP since shows now.
   if (!cacheLive) {

@@ -656,37 +656,9 @@ void LineToFrame(Pixel* dst, const uint16_t* line, uint32_t n, const TailTable& 
   for (int c = 8 + static_cast<int>(n); c < end; ++c) dst[c] = colors[line[c] & 0x7FFF];
 }
 
-
-// Lines written into the frame whose first `count` words (from column 8)
-// still wait for their colour codes (0: none): a line output that leaves
-// the tail's conversion until something reads the words (the
-// composition, the line cache, a drawing that does not cover them again),
-// with the palette the line's tail took them from.
-struct DueCodes {
-  alignas(64) uint16_t palette[64];
-  uint32_t count;
-};
-DueCodes dueCodes[kLineBufferLines];
-
 }  // namespace
 
 std::array<bool, kLineBufferLines> vdp_parts::composedAtLine{};
-
-void vdp_parts::MakeDueCodes(uint32_t L) {
-  DueCodes& d = dueCodes[L];
-  uint16_t* w = VdpLineBuffer + LineOffsetTable[L] + 8;
-  for (uint32_t x = 0; x < d.count; ++x)
-    w[x] = static_cast<uint16_t>(d.palette[w[x] & 0x3F] | (w[x] & 0x1C0) << 6);
-  d.count = 0;
-}
-
-void vdp_parts::BeforeLineDrawn(uint32_t L) {
-  const uint32_t covered = !(Vdp.Set2 & 0x40) ? 320u : Vdp.H_Cells >= 40 ? 320u : 256u;
-  if (dueCodes[L].count > covered)
-    MakeDueCodes(L);
-  else
-    dueCodes[L].count = 0;
-}
 
 namespace {
 

@@ -69,15 +69,6 @@ void LinePalette(uint16_t* pal);
 // Lines of this frame already written into the frame buffer.
 extern std::array<bool, kLineBufferLines> composedAtLine;
 
-// Line L's words still waiting for their colour codes converted as its tail
-// would have converted them.
-void MakeDueCodes(uint32_t L);
-// Line L about to be drawn again: the words still waiting for their codes
-// are dropped where the drawing writes every one of them before reading
-// any (a shown line's plane B covers its 8 * cells words, a blank line all
-// 320), and converted otherwise.
-void BeforeLineDrawn(uint32_t L);
-
 // The frame end blanks the columns from here on of every picture line
 // (whatever the frame's width), so the lines written as they are drawn
 // take black there at once in place of their frame pixels.
@@ -87,9 +78,7 @@ static_assert(kLineBufferWidth - kFrameEndKeeps == 8);
 // LineOutput's work (n: the number of words the tail converts).
 __attribute__((noinline)) void LineOutputWords(uint32_t L, bool depth32, uint16_t* line, int end, uint32_t n);
 
-// The frame pixels (columns 8 to end) and the tail of line L (CodesLater:
-// the tail's conversion may be left due; no line output does so now).
-template <bool CodesLater = false>
+// The frame pixels (columns 8 to end) and the tail of line L.
 inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
