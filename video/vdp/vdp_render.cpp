@@ -274,11 +274,6 @@ namespace avx2_isa {
 #endif
 
 namespace {
-using base_isa::Load8;
-using base_isa::V8;
-using base_isa::Splat;
-using base_isa::Store8;
-
 // Fills one sprite record from attribute table entry e; returns its link.
 uint32_t ReadSpriteEntry(uint32_t e, VdpSprite& s, bool interlaced) {
   const uint32_t address = Vdp.Spr_Att_Table + 8 * e;
