@@ -140,8 +140,8 @@ void BM_BlankFrameAtLines(benchmark::State& state) {
 }
 BENCHMARK(BM_BlankFrameAtLines)->Unit(benchmark::kMicrosecond);
 
-// The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
-// AVX2, 3 AVX-512; the host's level at most), its lines drawn and, when
+// The normal-mode frame by vector instruction level (0 portable, 1 SSE2,
+// 2 AVX2; the host's level at most), its lines drawn and, when
 // compose is set, composed.
 template <bool Compose>
 void FrameByLevel(benchmark::State& state) {
@@ -254,8 +254,7 @@ void BM_ComposeFrame32Only(benchmark::State& state) {
 BENCHMARK(BM_ComposeFrame32Only)->Unit(benchmark::kMicrosecond);
 
 // The line tail alone over the 224 lines of the busy scene, by vector
-// instruction level (0 SSE2, 1 SSSE3, 2 AVX2, 3 AVX-512; the host's level at
-// most).
+// instruction level (0 portable, 1 SSE2, 2 AVX2; the host's level at most).
 void BM_LineTails(benchmark::State& state) {
   BusyScene(false);
   RenderFrame();
@@ -276,7 +275,7 @@ BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 namespace {
 
 // The line output alone (the frame pixels and the tail) over the 224 drawn
-// lines of the busy scene, by vector instruction level (3 AVX-512); the second argument
+// lines of the busy scene, by vector instruction level; the second argument
 // 0 for the scene's colour table of all different entries, 1 for the
 // colour tables the shell builds, the third 1 in shadow/highlight mode.
 void BM_LinesToFrame(benchmark::State& state) {

@@ -238,7 +238,7 @@ void VdpComposeFrame32();
 // show, and the last record), nor the limit switch or the width, the line
 // takes them again instead of choosing.
 //
-// SharedDigitTables (with ComposeAtLine, below AVX-512): where the colour
+// SharedDigitTables (with ComposeAtLine): where the colour
 // tables make each byte of a frame pixel follow from one digit of the
 // colour, the line output's byte tables are made once from the colour
 // tables, for every palette, instead of from each line's palette whenever
