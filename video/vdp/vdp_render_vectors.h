@@ -1,6 +1,6 @@
-// The renderer's portable vectors: eight 16-bit lanes (V8) and, in the AVX2
-// build of the layers, sixteen (V16), with their loads, stores, splats,
-// masks and selects. GCC vector extensions: any target builds them. Included
+// The renderer's portable vectors: eight 16-bit lanes (V8), with the loads,
+// stores, splats, masks and selects that also serve the sixteen-lane V16 of
+// the AVX2 build of the layers (vdp_render_planes.h). GCC vector extensions: any target builds them. Included
 // inside the namespace of each file or instruction-set build that uses them
 // (no include guard). Not a header to include elsewhere.
 
