@@ -140,8 +140,8 @@ void BM_BlankFrameAtLines(benchmark::State& state) {
 }
 BENCHMARK(BM_BlankFrameAtLines)->Unit(benchmark::kMicrosecond);
 
-// The normal-mode frame by vector instruction level (0 SSE2, 1 SSSE3, 2
-// AVX2, 3 AVX-512; the host's level at most), its lines drawn and, when
+// The normal-mode frame by vector instruction level (0 portable, 1 SSE2,
+// 2 AVX2; the host's level at most), its lines drawn and, when
 // compose is set, composed.
 template <bool Compose>
 void FrameByLevel(benchmark::State& state) {
@@ -153,7 +153,7 @@ void FrameByLevel(benchmark::State& state) {
     if (Compose) VdpComposeFrame32();
     benchmark::DoNotOptimize(Compose ? FrameBuffer32[8] : VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
@@ -162,12 +162,11 @@ BENCHMARK(BM_RenderAndComposeFrameByLevel)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
-    ->Arg(3)
     ->Unit(benchmark::kMicrosecond);
 
 // The lines alone (no composition) by vector instruction level.
 void BM_RenderFrameByLevel(benchmark::State& state) { FrameByLevel<false>(state); }
-BENCHMARK(BM_RenderFrameByLevel)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrameByLevel)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The layers alone (planes, window and sprites; no line tail) of the 224
 // lines, by vector instruction level; the second argument 1 with every
@@ -188,12 +187,12 @@ void BM_LineLayersByLevel(benchmark::State& state) {
       VdpDrawLineLayers(VdpLineBuffer + LineOffsetTable[l], l, false, false);
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", no sprites" : "") +
                  (state.range(2) ? ", full V-scroll" : ""));
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2, 3}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2}, {0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // The layers of the busy scene's 224 lines by vector instruction level (the
 // host's level at most), the second argument 0 for the planes and window
@@ -226,14 +225,14 @@ void BM_LayersByLevel(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   static const char* const kSprites[5] = {", no sprites", ", sprites chosen", ", sprites drawn",
                                           ", sprites chosen afresh", ", sprites chosen, none kept"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + kSprites[sprites]);
   VdpSimdLevel = saved;
   VdpShortcuts = shortcuts;
 }
-BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 2, 3}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);
@@ -255,8 +254,7 @@ void BM_ComposeFrame32Only(benchmark::State& state) {
 BENCHMARK(BM_ComposeFrame32Only)->Unit(benchmark::kMicrosecond);
 
 // The line tail alone over the 224 lines of the busy scene, by vector
-// instruction level (0 SSE2, 1 SSSE3, 2 AVX2, 3 AVX-512; the host's level at
-// most).
+// instruction level (0 portable, 1 SSE2, 2 AVX2; the host's level at most).
 void BM_LineTails(benchmark::State& state) {
   BusyScene(false);
   RenderFrame();
@@ -266,18 +264,18 @@ void BM_LineTails(benchmark::State& state) {
     for (uint32_t l = 0; l < 224; ++l) VdpConvertLineColors(VdpLineBuffer + LineOffsetTable[l]);
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(kNames[VdpSimdLevel]);
   VdpSimdLevel = saved;
 }
-BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LineTails)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 namespace {
 
 // The line output alone (the frame pixels and the tail) over the 224 drawn
-// lines of the busy scene, by vector instruction level (3 AVX-512); the second argument
+// lines of the busy scene, by vector instruction level; the second argument
 // 0 for the scene's colour table of all different entries, 1 for the
 // colour tables the shell builds, the third 1 in shadow/highlight mode.
 void BM_LinesToFrame(benchmark::State& state) {
@@ -301,13 +299,13 @@ void BM_LinesToFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }
   for (uint32_t l = 0; l < 224; ++l) VdpTakeComposedLine(l);
-  static const char* const kNames[4] = {"sse2", "ssse3", "avx2", "avx512"};
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + (state.range(1) ? ", shell colours" : ", all colours") +
                  (state.range(2) ? ", shadow/highlight" : ""));
   VdpSimdLevel = saved;
 }
 BENCHMARK(BM_LinesToFrame)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

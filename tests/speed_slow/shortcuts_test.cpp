@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "support/shell/same_start.h"
 #include "support/frame_hash.h"
 #include "video/vdp/vdp.h"
+#include "video/vdp/vdp_render.h"
 
 namespace {
 
@@ -57,6 +59,9 @@ struct Shortcuts {
   bool z80NopRuns = false;
   bool z80ResumeLoops = false;
   bool z80BankPolls = false;
+  // The renderer's vector level (VdpSimdLevel), at most the host's; -1 the
+  // host's own.
+  int vectorLevel = -1;
 };
 void Apply(const Shortcuts& s) {
   VdpShortcuts.ComposeAtLine = s.composeAtLine;
@@ -77,6 +82,7 @@ void Apply(const Shortcuts& s) {
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
   Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
   Z80Shortcuts.PollBankWindow = s.z80BankPolls;
+  VdpSimdLevel = s.vectorLevel < 0 ? VdpHostSimdLevel() : std::min(s.vectorLevel, VdpHostSimdLevel());
 }
 
 // With mixed set every fifth frame runs undrawn (its picture not compared)
@@ -172,6 +178,17 @@ const Case kCases[] = {
     {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
     {"Z80 wait loops on the bank window", {.z80WaitLoops = true, .z80BankPolls = true}, true, 3000},
     {"Z80 kept loop passes on the bank window", {.z80ResumeLoops = true, .z80BankPolls = true}, true, 3000},
+    // The renderer's lower vector levels against the host's (the plain runs).
+    {"portable vectors, line cache",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .keptSpriteChoice = true, .vectorLevel = 0},
+     true,
+     600},
+    {"portable vectors, 16-bit pixels", {.composeAtLine = true, .vectorLevel = 0}, false, 600},
+    {"SSE2 vectors, line cache",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .keptSpriteChoice = true, .vectorLevel = 1},
+     true,
+     600},
+    {"portable vectors, no shortcut", {.vectorLevel = 0}, true, 600},
     {"every shortcut",
      {.composeAtLine = true,
       .lineCache = true,

@@ -198,7 +198,6 @@ Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<boo
       between(f, l);
       Vdp.Line_Num = l;
       VdpRenderFrameLine(depth32);
-      VdpMakeLineCodes(l);
       const uint16_t* row = VdpLineBuffer + LineOffsetTable[l];
       r.rows.insert(r.rows.end(), row, row + kLineBufferWidth);
       const uint32_t* px32 = FrameBuffer32 + LineOffsetTable[l];

@@ -40,7 +40,6 @@ struct Snapshot {
     lineSprites = VdpLineSprites;
     options = VdpRenderOptions;
     std::memcpy(lockedCram, LockedCram, sizeof lockedCram);
-    VdpMakeAllLineCodes();
     std::memcpy(lineBuffer, VdpLineBuffer, sizeof lineBuffer);
     std::memcpy(frame16, FrameBuffer16, sizeof frame16);
     std::memcpy(frame32, FrameBuffer32, sizeof frame32);
@@ -53,7 +52,6 @@ struct Snapshot {
     VdpLineSprites = lineSprites;
     VdpRenderOptions = options;
     std::memcpy(LockedCram, lockedCram, sizeof lockedCram);
-    VdpMakeAllLineCodes();
     std::memcpy(VdpLineBuffer, lineBuffer, sizeof lineBuffer);
     std::memcpy(FrameBuffer16, frame16, sizeof frame16);
     std::memcpy(FrameBuffer32, frame32, sizeof frame32);
@@ -139,7 +137,6 @@ class VdpRenderDifferential : public VdpScene {
     Vdp.Status = Any() & 0x9F;
     Vdp.SpriteDirty = Chance(90) ? 1 : Any() & 3;
     // Whatever an earlier frame left in the buffers.
-    VdpMakeAllLineCodes();
     for (auto& w : VdpLineBuffer) w = static_cast<uint16_t>(Any());
     for (auto& w : FrameBuffer16) w = static_cast<uint16_t>(Any());
     for (auto& w : FrameBuffer32) w = Any();

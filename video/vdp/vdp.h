@@ -83,11 +83,6 @@ extern uint32_t HCounterTableEpoch;
 constexpr int kLineBufferWidth = 336;
 constexpr int kLineBufferLines = 240;
 extern uint16_t VdpLineBuffer[kLineBufferWidth * kLineBufferLines];
-// The line-buffer words of line l (or of every line) as colour codes: the
-// frame path may leave a line's conversion until its words are read. Call
-// before reading or writing the line buffer outside the VDP's own code.
-void VdpMakeLineCodes(uint32_t l);
-void VdpMakeAllLineCodes();
 extern uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 extern uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
 // Element offset of each line: line l starts at l * 336.
@@ -243,7 +238,7 @@ void VdpComposeFrame32();
 // show, and the last record), nor the limit switch or the width, the line
 // takes them again instead of choosing.
 //
-// SharedDigitTables (with ComposeAtLine, below AVX-512): where the colour
+// SharedDigitTables (with ComposeAtLine): where the colour
 // tables make each byte of a frame pixel follow from one digit of the
 // colour, the line output's byte tables are made once from the colour
 // tables, for every palette, instead of from each line's palette whenever

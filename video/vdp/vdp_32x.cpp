@@ -92,7 +92,6 @@ inline bool ShowMars(uint16_t c, uint16_t m) {
 
 template <typename Pixel, Rule R>
 void ComposeMars(Pixel* frame, const Pixel* table, const Pixel* marsTable) {
-  VdpMakeAllLineCodes();
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {

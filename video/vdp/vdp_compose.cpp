@@ -8,30 +8,19 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
-#include <emmintrin.h>
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#define KIVO_VDP_FINISH_AVX512 1
 #include "video/vdp/vdp_render.h"
-#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
 
-// Columns 8 to 335 of one line through the table. Columns right of the
-// picture may hold unconverted pixel words with bit 15 set; the lookup keeps
-// to the table.
-template <typename Pixel>
-inline void ComposeLine(Pixel* dst, const uint16_t* src, const Pixel* table) {
-  for (int x = 8; x < kLineBufferWidth; ++x) dst[x] = table[src[x] & 0x7FFF];
-}
-
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
-// 32-bit pixels: eight codes per step, masked in one vector, looked up one
-// by one and stored as two vectors of four pixels.
-template <>
-inline void ComposeLine<uint32_t>(uint32_t* dst, const uint16_t* src, const uint32_t* table) {
+#if defined(__SSE2__)
+// 32-bit pixels with SSE2 (vector level 1 and up): eight codes per step,
+// masked in one vector, looked up one by one and stored as two vectors of
+// four pixels.
+inline void ComposeLineSse2(uint32_t* dst, const uint16_t* src, const uint32_t* table) {
   const __m128i mask = _mm_set1_epi16(0x7FFF);
   auto at = [table](int i) { return _mm_cvtsi32_si128(static_cast<int>(table[i])); };
   for (int x = 8; x < kLineBufferWidth; x += 8) {
@@ -51,6 +40,22 @@ inline void ComposeLine<uint32_t>(uint32_t* dst, const uint16_t* src, const uint
 }
 #endif
 static_assert((kLineBufferWidth - 8) % 8 == 0);
+
+// Columns 8 to 335 of one line through the table. Columns right of the
+// picture may hold unconverted pixel words with bit 15 set; the lookup keeps
+// to the table.
+template <typename Pixel>
+inline void ComposeLine(Pixel* dst, const uint16_t* src, const Pixel* table) {
+#if defined(__SSE2__)
+  if constexpr (sizeof(Pixel) == 4) {
+    if (VdpSimdLevel >= 1) {
+      ComposeLineSse2(dst, src, table);
+      return;
+    }
+  }
+#endif
+  for (int x = 8; x < kLineBufferWidth; ++x) dst[x] = table[src[x] & 0x7FFF];
+}
 
 // Black from column `from` (264 or 328) to the end of the row: eight pixels
 // at a time by plain stores of a fixed size, written out for each width
@@ -75,7 +80,6 @@ inline void ClearRightBorder(Pixel* dst, int from) {
 
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
-  VdpMakeAllLineCodes();
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {
@@ -102,35 +106,10 @@ __attribute__((always_inline)) inline void FinishLines(Pixel* frame, const Pixel
   const bool* composed = VdpComposedLines();
   for (uint32_t l = 0; l < count; ++l) {
     Pixel* dst = frame + LineOffsetTable[l];
-    if (!composed[l]) {
-      VdpMakeLineCodes(l);
-      ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
-    }
+    if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
     clear(dst, border);
   }
 }
-
-#if defined(KIVO_VDP_FINISH_AVX512)
-// The right border of a line of 32-bit pixels with AVX-512: from column 264
-// by four 64-byte stores and one of 32 bytes, from 328 by the last alone.
-struct ClearRightBorderAvx512 {
-  __attribute__((target("avx512f"))) void operator()(uint32_t* dst, int border) const {
-    const __m512i zero = _mm512_setzero_si512();
-    if (border < 328) {
-      _mm512_storeu_si512(dst + 264, zero);
-      _mm512_storeu_si512(dst + 280, zero);
-      _mm512_storeu_si512(dst + 296, zero);
-      _mm512_storeu_si512(dst + 312, zero);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 328), _mm256_setzero_si256());
-  }
-};
-// (Flattened: the border's stores inline in the loop.)
-__attribute__((target("avx512f"), flatten)) void FinishLinesAvx512(uint32_t* frame, const uint32_t* table,
-                                                                     uint32_t count, int border) {
-  FinishLines(frame, table, count, border, ClearRightBorderAvx512{});
-}
-#endif
 
 // The frame's end after VdpRenderFrameLine: the lines written as they were
 // drawn get only their right border; any other picture line (drawn with the
@@ -139,16 +118,7 @@ template <typename Pixel>
 void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
-  bool done = false;
-#if defined(KIVO_VDP_FINISH_AVX512)
-  if constexpr (sizeof(Pixel) == 4) {
-    if (VdpSimdLevel >= 3) {
-      FinishLinesAvx512(frame, table, count, border);
-      done = true;
-    }
-  }
-#endif
-  if (!done) FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
+  FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
   VdpClearComposedLines();
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];

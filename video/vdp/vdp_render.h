@@ -23,9 +23,9 @@ void VdpBuildSpriteList();
 void VdpBuildSpriteListInterlaced();
 void VdpUpdateSpriteListX();
 
-// The widest vector instructions that the line tail and the composition use:
-// 0 SSE2 (or portable code), 1 SSSE3, 2 AVX2, 3 AVX-512 with byte permutes
-// (the line output only; the rest as with AVX2). Set at start from the host CPU
+// The widest vector instructions that the renderer and the composition use:
+// 0 portable code (the only level of a target without SSE2), 1 SSE2 (the
+// x86-64 baseline), 2 AVX2. Set at start from the host CPU
 // (VdpHostSimdLevel); tests lower it to check every form against the others.
 extern int VdpSimdLevel;
 int VdpHostSimdLevel();

@@ -175,7 +175,6 @@ void VdpPowerOn() {
 void VdpReset() {
   // The line buffer too: composition copies whole lines, so a previous run's
   // columns outside the picture would otherwise show in this one.
-  VdpMakeAllLineCodes();  // (none left due)
   std::memset(VdpLineBuffer, 0, sizeof VdpLineBuffer);
   std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);

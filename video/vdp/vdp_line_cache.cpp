@@ -1,0 +1,762 @@
+// The line cache and the line entry points: each picture line is drawn (the
+// layers, then the line output) or taken again from what the cache kept of
+// it.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#include "video/vdp/color_tables.h"
+#include "video/vdp/vdp.h"
+#include "video/vdp/vdp_internal.h"
+#include "video/vdp/vdp_render.h"
+#include "video/vdp/vdp_render_parts.h"
+
+using namespace vdp_parts;
+
+namespace {
+
+// The line cache: each picture line drawn is kept with everything its
+// drawing read, and drawn again only when one of those changed. A kept line
+// holds its final line-buffer words, and is reused while
+// - the registers, V-scroll words, colours (as the tail uses them),
+//   renderer switches and frame depth it read (the line state) are the
+//   same, compared by value,
+// - its H-scroll words and its number of chosen sprites are the same,
+// - its chosen sprites are the same and their records did not change since,
+// - no VRAM block that its name-table rows and pattern rows lie in changed
+//   since (the VRAM watch's block clock),
+// - and the columns of the line-buffer row that no layer writes (right of
+//   what plane B, plane A and the sprites reach, which keep what the row
+//   held before; the drawing clears the others) hold what they held when it
+//   was drawn.
+// It also holds its frame pixels, made again from its words (the
+// colour-table entry of each colour code, as the drawing wrote them) when the
+// colour tables were rebuilt since.
+//
+// The lookup reads little. The line state is compared once per line with
+// the one seen last, which carries a serial number (a new one at every
+// change, never handed out twice); a kept line whose serial is the current
+// one has that state without a compare, one with an older serial compares
+// its copy once (only when the fingerprints of the two states agree) and
+// takes the current serial when equal. The sprite list's change count and
+// the VRAM clock are taken over the same way. What every lookup reads lies
+// in one 64-byte record per kept line, the words and the copies for those
+// compares apart; and a row that still holds the kept words (nothing else
+// wrote it since) is not copied again, nor are its edges compared when the
+// drawing left them as they were.
+//
+// Each line also keeps the row as its planes and window left it, before the
+// sprites (the kept planes), under the same conditions less the sprites: a
+// line drawn again whose planes are as they were (its sprites moved, or came
+// or went) takes those words and draws only its sprites over them. Lines
+// that rest take them too.
+struct LineState {
+  uint32_t set2, set3, set4, bgColor;
+  uint32_t scrA, scrB, win, hScr, hScrMask;
+  uint32_t hCells, hTrim, widthShift, colMask, rowMask;
+  uint32_t winRowShift, winHCells, winVCells, winHPos, winVPos;
+  uint32_t depth32;
+  VdpRenderOptionsRecord options;
+  uint16_t vsram[64];
+  uint16_t pal[64];
+};
+static_assert(sizeof(LineState) == 20 * 4 + sizeof(VdpRenderOptionsRecord) + 256);
+
+void BuildState(LineState& k, bool depth32) {
+  // (Every member is set: the record has no padding, see its size check.)
+  k.set2 = Vdp.Set2, k.set3 = Vdp.Set3, k.set4 = Vdp.Set4, k.bgColor = Vdp.BG_Color;
+  k.scrA = Vdp.ScrA_Table, k.scrB = Vdp.ScrB_Table, k.win = Vdp.Win_Table;
+  k.hScr = Vdp.H_Scr_Table, k.hScrMask = Vdp.H_Scr_Mask;
+  k.hCells = Vdp.H_Cells, k.hTrim = Vdp.H_Trim, k.widthShift = Vdp.Scr_Width_Shift;
+  k.colMask = Vdp.Scr_Col_Mask, k.rowMask = Vdp.Scr_Row_Mask;
+  k.winRowShift = Vdp.Win_Row_Shift, k.winHCells = Vdp.Win_H_Cells, k.winVCells = Vdp.Win_V_Cells;
+  k.winHPos = Vdp.Win_H_Pos, k.winVPos = Vdp.Win_V_Pos;
+  k.depth32 = depth32 ? 1 : 0;
+  k.options = VdpRenderOptions;
+  std::memcpy(k.vsram, CramVsram.Vsram, sizeof k.vsram);
+  LinePalette(k.pal);
+}
+
+typedef uint16_t Words8 __attribute__((vector_size(16)));
+inline Words8 LoadWords8(const void* p) {
+  Words8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline bool AnyBits(Words8 v) {
+  uint64_t h[2];
+  std::memcpy(h, &v, sizeof h);
+  return (h[0] | h[1]) != 0;
+}
+
+// The first words of the VDP record, and those of them that the line state
+// reads (registers and the fields made from them).
+constexpr uint32_t kStateRegWords = 48;
+static_assert(sizeof(VdpState) >= 4 * kStateRegWords);
+alignas(16) constexpr std::array<uint32_t, kStateRegWords> kStateRegMask = [] {
+  std::array<uint32_t, kStateRegWords> m{};
+  for (size_t at : {offsetof(VdpState, Set2), offsetof(VdpState, Set3), offsetof(VdpState, Set4),
+                    offsetof(VdpState, BG_Color), offsetof(VdpState, ScrA_Table),
+                    offsetof(VdpState, ScrB_Table), offsetof(VdpState, Win_Table),
+                    offsetof(VdpState, H_Scr_Table), offsetof(VdpState, H_Scr_Mask),
+                    offsetof(VdpState, H_Cells), offsetof(VdpState, H_Trim),
+                    offsetof(VdpState, Scr_Width_Shift), offsetof(VdpState, Scr_Col_Mask),
+                    offsetof(VdpState, Scr_Row_Mask), offsetof(VdpState, Win_Row_Shift),
+                    offsetof(VdpState, Win_H_Cells), offsetof(VdpState, Win_V_Cells),
+                    offsetof(VdpState, Win_H_Pos), offsetof(VdpState, Win_V_Pos)})
+    m[at / 4] = ~0u;
+  return m;
+}();
+
+// The line state seen last and its serial (0: none since the cache started),
+// with the VDP record's first words as they were then.
+struct StateWatchRecord {
+  alignas(16) uint32_t regs[kStateRegWords];
+  LineState state;
+  uint64_t serial;
+  uint64_t hash;  // StateHash(state)
+};
+StateWatchRecord stateWatch;
+uint64_t stateSerials = 0;  // the last serial handed out
+
+// Whether BuildState would make w.state now, compared in place, sixteen
+// words at a time (in two vectors without AVX). The vectors go by reference:
+// by value their calling convention would change with the instruction set.
+typedef uint16_t Words16 __attribute__((vector_size(32)));
+__attribute__((always_inline)) inline void OrDiff16(Words16& d, const void* a, const void* b,
+                                                    const void* mask = nullptr) {
+  Words16 x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  if (mask == nullptr) {
+    d |= x ^ y;
+  } else {
+    Words16 m;
+    std::memcpy(&m, mask, sizeof m);
+    d |= (x ^ y) & m;
+  }
+}
+__attribute__((always_inline)) inline bool SameLineStateIn(const StateWatchRecord& w, bool depth32) {
+  const auto* regs = reinterpret_cast<const uint8_t*>(&Vdp);
+  Words16 d = {};
+  static_assert(kStateRegWords % 8 == 0);
+#pragma GCC unroll 16
+  for (uint32_t k = 0; k < kStateRegWords; k += 8) OrDiff16(d, regs + 4 * k, w.regs + k, kStateRegMask.data() + k);
+  const auto* options = reinterpret_cast<const uint8_t*>(&VdpRenderOptions);
+  const auto* kept = reinterpret_cast<const uint8_t*>(&w.state.options);
+  constexpr uint32_t kOptionBytes = sizeof(VdpRenderOptionsRecord);
+  static_assert(kOptionBytes % 16 == 0);
+#pragma GCC unroll 16
+  for (uint32_t k = 0; k + 32 <= kOptionBytes; k += 32) OrDiff16(d, options + k, kept + k);
+  Words8 d8 = {};
+  if constexpr (kOptionBytes % 32 != 0)
+    d8 = LoadWords8(options + kOptionBytes - 16) ^ LoadWords8(kept + kOptionBytes - 16);
+#pragma GCC unroll 16
+  for (uint32_t k = 0; k < 64; k += 16) OrDiff16(d, CramVsram.Vsram + k, w.state.vsram + k);
+  // The palette as LinePalette makes it: entry 0 the backdrop.
+  const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
+  constexpr uint16_t kKeep = 0x0EEE;
+  alignas(32) static constexpr uint16_t kKeepFirst[16] = {0,     kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                          kKeep, kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                          kKeep, kKeep, kKeep, kKeep};
+  alignas(32) static constexpr uint16_t kKeepAll[16] = {kKeep, kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                        kKeep, kKeep, kKeep, kKeep, kKeep, kKeep,
+                                                        kKeep, kKeep, kKeep, kKeep};
+  // (The kept palette has those bits only: masking the difference is masking
+  // the colours.)
+  OrDiff16(d, p, w.state.pal, kKeepFirst);
+#pragma GCC unroll 16
+  for (uint32_t k = 16; k < 64; k += 16) OrDiff16(d, p + k, w.state.pal + k, kKeepAll);
+  Words8 halves[2];
+  std::memcpy(halves, &d, sizeof halves);
+  return !AnyBits(halves[0] | halves[1] | d8) && (p[Vdp.BG_Color & 0x3F] & kKeep) == w.state.pal[0] &&
+         w.state.depth32 == (depth32 ? 1u : 0u);
+}
+#if defined(KIVO_VDP_AVX2)
+__attribute__((target("avx2"))) bool SameLineStateAvx2(const StateWatchRecord& w, bool depth32) {
+  return SameLineStateIn(w, depth32);
+}
+#endif
+bool SameLineState(const StateWatchRecord& w, bool depth32) {
+#if defined(KIVO_VDP_AVX2)
+  if (VdpSimdLevel >= 2) return SameLineStateAvx2(w, depth32);
+#endif
+  return SameLineStateIn(w, depth32);
+}
+
+// A fingerprint of a line state: states of different fingerprints differ
+// (a kept line's copy is compared only when the fingerprints are equal).
+uint64_t StateHash(const LineState& k) {
+  uint64_t w[(sizeof k + 7) / 8] = {};
+  std::memcpy(w, &k, sizeof k);
+  uint64_t h = 0;
+  for (const uint64_t x : w) {
+    h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+  }
+  return h;
+}
+
+void WatchLineState(bool depth32) {
+  if (stateWatch.serial != 0 && SameLineState(stateWatch, depth32)) return;
+  BuildState(stateWatch.state, depth32);
+  std::memcpy(stateWatch.regs, &Vdp, sizeof stateWatch.regs);
+  stateWatch.serial = ++stateSerials;
+  stateWatch.hash = StateHash(stateWatch.state);
+}
+
+// What each lookup of a kept line reads.
+struct alignas(64) KeptLine {
+  uint64_t drawing;       // the number of the drawing it holds (0: none)
+  uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
+  uint64_t blocks;        // the VRAM blocks it read
+  uint64_t stateSerial;   // a serial of its line state
+  uint64_t stateHash;     // the fingerprint of its line state
+  uint64_t spriteSerial;  // a change count of the list its sprites were found in
+  uint64_t spriteClock;   // spriteRecordClock when drawn
+  uint32_t hscroll;       // the line's plane A word, plane B word above it
+  uint8_t spriteCount;
+  bool collided;  // its sprites set the collision bit
+  // Its words hold the row's columns that plane B leaves as they were before
+  // drawing (no sprite reached them): a row holding its words holds its
+  // edges.
+  bool keepsEdges;
+};
+static_assert(sizeof(KeptLine) == 64);
+
+// A kept line's frame pixels and words (what a reuse copies), and the rest.
+struct KeptPixels {
+  alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
+  union {  // frame columns 8-335, at the depth of its line state
+    alignas(32) uint32_t frame32[kLineBufferWidth - 8];
+    uint16_t frame16[kLineBufferWidth - 8];
+  };
+};
+struct KeptWords {
+  alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
+};
+struct KeptBulk {
+  uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
+  LineState state;         // the line state of stateSerial
+  uint32_t index[80];
+};
+
+// Two kept drawings per line: a line whose drawing changes the columns
+// that the next drawing reads again (sprites past the edges) alternates
+// between two.
+// The pixels and words lie by slot, line after line, as the lines are
+// looked up.
+alignas(64) KeptLine keptLines[kLineBufferLines][2];
+KeptPixels keptPixels[2][kLineBufferLines];
+KeptWords keptWords[2][kLineBufferLines];
+KeptBulk keptBulk[kLineBufferLines][2];
+uint64_t drawings = 0;  // the last drawing number handed out
+// The drawing whose words each line-buffer row holds (0: not known). Every
+// writer of a row other than the cache clears it (this file, and the 32X
+// line through VdpLineRowWritten); a reset or state load drops the cache.
+uint64_t rowDrawing[kLineBufferLines];
+
+// The kept planes of each line, as KeptLine and KeptBulk less the sprites.
+// Planes that keep changing rest as lines do (misses, rest and backoff as
+// in LineRest): they are drawn plainly, without being kept.
+struct KeptPlanes {
+  uint64_t stamp, blocks, stateSerial, stateHash;
+  uint32_t hscroll;
+  bool valid;
+  uint8_t misses, rest, backoff;
+};
+struct KeptPlanesBulk {
+  uint16_t moreEdges[64];
+  LineState state;
+};
+KeptPlanes keptPlanes[kLineBufferLines];
+KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
+alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
+
+// A line that keeps changing is drawn without the cache's bookkeeping for a
+// while: misses counts its draws since it was last reused, rest the frames
+// it still skips the cache, backoff the length of its next rest; slot the
+// kept drawing that the next draw replaces.
+struct LineRest {
+  uint8_t misses, rest, backoff, slot;
+};
+LineRest lineRests[kLineBufferLines];
+
+// False until the cache is first used, and after it was switched off or
+// dropped: the next use then starts from nothing.
+bool cacheLive = false;
+uint32_t lastCachedLine = 0;
+
+// Finds those of the VRAM blocks `which` that changed without passing
+// through the watch and advances their clocks.
+void SyncVramWatch(uint64_t which) {
+  for (; which; which &= which - 1) {
+    const uint32_t b = static_cast<uint32_t>(std::countr_zero(which));
+    uint8_t* copy = VdpVramWatch.Copy + 1024 * b;
+    const uint8_t* now = Vram + 1024 * b;
+    if (std::memcmp(copy, now, 1024) != 0) {
+      std::memcpy(copy, now, 1024);
+      VdpVramWatch.BlockStamp[b] = ++VdpVramWatch.Clock;
+    }
+  }
+}
+
+// The VRAM blocks that kept lines read. Only their copies are brought up to
+// date at a frame's start: a block that no kept line reads may differ from
+// its copy, and is brought up to date when a drawing first reads it again
+// (before the drawing takes the clock), so that the watched writes compare
+// with what the drawing read.
+uint64_t watchedBlocks = 0;
+
+void WatchKeptBlocks() {
+  uint64_t blocks = 0;
+  for (const auto& pair : keptLines)
+    for (const KeptLine& m : pair)
+      if (m.drawing != 0) blocks |= m.blocks;
+  for (const KeptPlanes& k : keptPlanes)
+    if (k.valid) blocks |= k.blocks;
+  watchedBlocks = blocks;
+  SyncVramWatch(blocks);
+}
+
+// The drawing writes or clears every column of the row up to 8 * cells + 16
+// before it reads any; 32-cell lines keep the columns [272, 336) as they
+// were (the frame's right part shows them).
+constexpr uint32_t kMoreEdgesFrom = 8 * 33 + 8;
+static_assert(kLineBufferWidth - kMoreEdgesFrom == 64);
+
+// Whether the row's columns that the drawing leaves hold the kept ones.
+inline bool SameEdges(const uint16_t* moreEdges, const uint16_t* row) {
+  return stateWatch.state.hCells >= 40 || std::memcmp(row + kMoreEdgesFrom, moreEdges, 2 * 64) == 0;
+}
+inline void KeepEdges(uint16_t* moreEdges, const uint16_t* row) {
+  if (stateWatch.state.hCells < 40) std::memcpy(moreEdges, row + kMoreEdgesFrom, 2 * 64);
+}
+
+bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
+              const uint16_t* row, uint64_t rowHolds) {
+  if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
+  if (m.stateSerial != stateWatch.serial) {
+    if (m.stateHash != stateWatch.hash || std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0)
+      return false;
+    m.stateSerial = stateWatch.serial;
+  }
+  // (The same list and line state choose the same sprites.)
+  if (m.spriteSerial != spriteListSerial) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t index = VdpLineSprites.Index[i];
+      if (b.index[i] != index || spriteRecordStamp[SpriteSlot(index)] > m.spriteClock)
+        return false;
+    }
+    m.spriteSerial = spriteListSerial;
+  }
+  if (VdpVramWatch.Clock != m.stamp) {
+    for (uint64_t k = m.blocks; k; k &= k - 1)
+      if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
+    m.stamp = VdpVramWatch.Clock;
+  }
+  return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(b.moreEdges, row);
+}
+
+// N bytes (a multiple of 16) from src to dst, 32 at a time where the host
+// has AVX (these mid-size copies run at every reused line).
+#if defined(KIVO_VDP_AVX2)
+template <uint32_t N>
+__attribute__((target("avx2"))) void CopyAvx2(void* dst, const void* src) {
+  static_assert(N % 16 == 0);
+  auto* d = static_cast<uint8_t*>(dst);
+  const auto* p = static_cast<const uint8_t*>(src);
+#pragma GCC unroll 64
+  for (uint32_t i = 0; i + 32 <= N; i += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i)));
+  if constexpr (N % 32 != 0)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + N - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + N - 16)));
+}
+#endif
+template <uint32_t N>
+inline void CopyKept(void* dst, const void* src) {
+#if defined(KIVO_VDP_AVX2)
+  if (VdpSimdLevel >= 2) {
+    CopyAvx2<N>(dst, src);
+    return;
+  }
+#endif
+  std::memcpy(dst, src, N);
+}
+
+// Draws after which a line that was not reused rests, and the longest rest
+// (in frames).
+constexpr uint8_t kMissesBeforeRest = 3;
+constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
+
+// The sprites each line chose last, with what the choice read besides the
+// line number: the list (by its change count), the limit switch and the
+// width; and whether the choice set the overflow bit.
+struct LineChoice {
+  uint64_t serial;  // 0: none
+  uint32_t limit, cells, count;
+  bool overflowed;
+  uint32_t index[80];
+};
+LineChoice lineChoices[kLineBufferLines];
+
+// VdpSelectLineSprites(L), or what it chose the last time from the same.
+__attribute__((always_inline)) inline void ChooseLineSprites(uint32_t L) {
+  LineChoice& c = lineChoices[L];
+  const uint32_t limit = VdpRenderOptions.SpriteLimit & 1, cells = Vdp.H_Cells >= 40 ? 40 : 32;
+  if (c.serial == spriteListSerial && c.limit == limit && c.cells == cells) {
+    VdpLineSprites.Count = c.count;
+    std::memcpy(VdpLineSprites.Index, c.index, sizeof(uint32_t) * c.count);
+    if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
+    return;
+  }
+  const uint32_t had = Vdp.Status & kVdpStatusOverflow;
+  Vdp.Status &= ~kVdpStatusOverflow;
+  VdpSelectLineSprites(L);
+  c.overflowed = (Vdp.Status & kVdpStatusOverflow) != 0;
+  Vdp.Status |= had;
+  c.serial = spriteListSerial;
+  c.limit = limit;
+  c.cells = cells;
+  c.count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  std::memcpy(c.index, VdpLineSprites.Index, sizeof(uint32_t) * c.count);
+}
+
+// Whether line L's planes go through its kept planes this time (else they
+// rest for one more frame).
+inline bool PlanesAwake(uint32_t L) {
+  if (!VdpShortcuts.KeptPlanes) return false;
+  KeptPlanes& k = keptPlanes[L];
+  if (k.rest == 0) return true;
+  --k.rest;
+  return false;
+}
+inline void NotePlanes(KeptPlanes& k, bool reused) {
+  if (reused) {
+    k.misses = 0;
+    k.backoff = kFirstRest;
+  } else if (++k.misses >= kMissesBeforeRest) {
+    k.rest = k.backoff;
+    k.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * k.backoff, kLongestRest));
+    k.misses = 0;
+  }
+}
+
+// Whether line L's kept planes are those it would draw now (the line state
+// watched, the line's sprites chosen).
+bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
+  KeptPlanes& k = keptPlanes[L];
+  if (!k.valid || k.hscroll != hscroll) return false;
+  if (k.stateSerial != stateWatch.serial) {
+    if (k.stateHash != stateWatch.hash ||
+        std::memcmp(&keptPlanesBulk[L].state, &stateWatch.state, sizeof stateWatch.state) != 0)
+      return false;
+    k.stateSerial = stateWatch.serial;
+  }
+  if (VdpVramWatch.Clock != k.stamp) {
+    for (uint64_t b = k.blocks; b; b &= b - 1)
+      if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > k.stamp) return false;
+    k.stamp = VdpVramWatch.Clock;
+  }
+  return SameEdges(keptPlanesBulk[L].moreEdges, row);
+}
+
+// Line L's layers, its sprites chosen and its line state watched, with
+// lineReads tracking: the planes and window from its kept planes where they
+// serve (else drawn and kept), then the sprites (their blocks tracked when
+// trackSprites is set).
+void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, bool interlace,
+                             uint32_t hscroll, bool trackSprites) {
+  KeptPlanes& k = keptPlanes[L];
+  const bool reused = PlanesReusable(L, hscroll, line);
+  NotePlanes(k, reused);
+  if (reused) {
+    CopyKept<sizeof keptPlaneWords[L]>(line, keptPlaneWords[L]);
+    lineReads.blocks |= k.blocks;
+    ++VdpLineCacheCounts.PlanesReused;
+  } else {
+    KeptPlanesBulk& b = keptPlanesBulk[L];
+    KeepEdges(b.moreEdges, line);
+    const uint64_t before = lineReads.blocks;
+    lineReads.blocks = 0;
+    // (No sprite drawn: the planes and window alone.)
+    const uint32_t count = VdpLineSprites.Count;
+    VdpLineSprites.Count = 0;
+    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
+    VdpLineSprites.Count = count;
+    k.blocks = lineReads.blocks;
+    lineReads.blocks |= before;
+    if (const uint64_t fresh = k.blocks & ~watchedBlocks) {
+      SyncVramWatch(fresh);
+      watchedBlocks |= fresh;
+    }
+    k.stamp = VdpVramWatch.Clock;
+    if (!k.valid || k.stateSerial != stateWatch.serial) {
+      b.state = stateWatch.state;
+      k.stateSerial = stateWatch.serial;
+      k.stateHash = stateWatch.hash;
+    }
+    k.hscroll = hscroll;
+    k.valid = true;
+    CopyKept<sizeof keptPlaneWords[L]>(keptPlaneWords[L], line);
+  }
+  lineReads.track = trackSprites;
+  DrawLineChosenSprites(line, L, shadowHighlight, interlace);
+}
+
+inline uint32_t HScrollWords(uint32_t L) {
+  const uint32_t entry = Vdp.H_Scr_Table + ((L & Vdp.H_Scr_Mask) << 2);
+  return VramWord(entry) | VramWord(entry + 2) << 16;
+}
+
+// The line whose layers DrawShownLine draws through
+// DrawLayersThroughPlanes (kLineBufferLines: none): a resting line, or one
+// that the cache draws and keeps (its sprites chosen, its line state watched
+// and its H-scroll words read before; its reads noted in lineReads).
+struct PlanesDraw {
+  uint32_t line = kLineBufferLines;
+  bool kept;
+  bool depth32;
+  uint32_t hscroll;
+  bool throughPlanes;  // false: the planes rest (or are switched off)
+};
+PlanesDraw planesDraw;
+
+void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
+  PlanesDraw& d = planesDraw;
+  const uint32_t L = d.line;
+  d.line = kLineBufferLines;  // taken
+  if (!d.kept) {
+    ChooseLineSprites(L);
+    WatchLineState(d.depth32);
+    d.hscroll = HScrollWords(L);
+  }
+  lineReads = {true, false, 0};
+  if (d.throughPlanes)
+    DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, d.hscroll, d.kept);
+  else
+    VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
+  lineReads.track = false;
+}
+
+// The layers of the current line with the display on (VdpDrawLine's steps).
+inline void DrawShownLine(uint16_t* line) {
+  const bool interlace = (Vdp.Set4 & 4) != 0;
+  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
+  if (planesDraw.line == Vdp.Line_Num)
+    PlanesDrawLayers(line, (Vdp.Set4 & 8) != 0, interlace);
+  else
+    VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
+}
+
+// Line L (the current line) drawn into the line buffer and at once into the
+// frame buffer (of a frame that the frame end finishes).
+inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  if (!(Vdp.Set2 & 0x40)) {
+    BlankToFrame(L, depth32, line, kFrameEndKeeps);
+    return;
+  }
+  DrawShownLine(line);
+  LineOutput(L, depth32, line, kFrameEndKeeps);
+}
+
+// Line L (display enabled) through the cache; false when it was drawn.
+bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
+  const bool interlace = (Vdp.Set4 & 4) != 0;
+  VdpSpriteListUpkeep(interlace);
+  ChooseLineSprites(L);
+  WatchLineState(depth32);
+  const uint32_t hscroll = HScrollWords(L);
+  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
+  LineRest& rest = lineRests[L];
+  KeptLine* kept = keptLines[L];
+  KeptBulk* bulk = keptBulk[L];
+  // The drawing reused last (the one the next draw does not replace) first.
+  const uint32_t last = (rest.slot & 1) ^ 1;
+  const uint64_t holds = rowDrawing[L];
+  const uint32_t hit = Reusable(kept[last], bulk[last], hscroll, count, line, holds)             ? last
+                       : Reusable(kept[last ^ 1], bulk[last ^ 1], hscroll, count, line, holds) ? last ^ 1
+                                                                                                : 2;
+  if (hit < 2) {
+    const KeptLine& m = kept[hit];
+    KeptPixels& b = keptPixels[hit][L];
+    rest.slot = static_cast<uint8_t>(hit ^ 1);
+    if (rowDrawing[L] != m.drawing) {
+      const KeptWords& w = keptWords[hit][L];
+      CopyKept<sizeof w.words>(line, w.words);
+      rowDrawing[L] = m.drawing;
+    }
+    if (b.colorEpoch != ColorTablesEpoch) {
+      for (int c = 8; c < kFrameEndKeeps; ++c) {  // (black beyond, as drawn)
+        if (depth32)
+          b.frame32[c - 8] = ColorTable32[line[c] & 0x7FFF];
+        else
+          b.frame16[c - 8] = ColorTable16[line[c] & 0x7FFF];
+      }
+      b.colorEpoch = ColorTablesEpoch;
+    }
+    if (depth32)
+      CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
+    else
+      CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
+    if (m.collided) Vdp.Status |= kVdpStatusCollision;
+    composedAtLine[L] = true;
+    ++VdpLineCacheCounts.Reused;
+    return true;
+  }
+  ++VdpLineCacheCounts.Drawn;
+  const uint32_t slot = rest.slot & 1;
+  rest.slot ^= 1;
+  KeptLine& m = kept[slot];
+  KeptBulk& b = bulk[slot];
+  KeptPixels& px = keptPixels[slot][L];
+  KeptWords& w = keptWords[slot][L];
+  KeepEdges(b.moreEdges, line);
+  planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
+  DrawToFrame(L, depth32, line);
+  if (planesDraw.line != kLineBufferLines) {
+    // (Drawn without noting its reads: nothing is kept.)
+    planesDraw.line = kLineBufferLines;
+    m.drawing = 0;
+    rowDrawing[L] = 0;
+    return false;
+  }
+  if (depth32)
+    CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
+  else
+    CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
+  px.colorEpoch = ColorTablesEpoch;
+  CopyKept<sizeof w.words>(w.words, line);
+  if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
+    b.state = stateWatch.state;
+    m.stateSerial = stateWatch.serial;
+    m.stateHash = stateWatch.hash;
+  }
+  std::memcpy(b.index, VdpLineSprites.Index, sizeof(uint32_t) * count);
+  m.spriteSerial = spriteListSerial;
+  m.spriteClock = spriteRecordClock;
+  m.spriteCount = static_cast<uint8_t>(count);
+  m.hscroll = hscroll;
+  m.blocks = lineReads.blocks;
+  if (const uint64_t fresh = m.blocks & ~watchedBlocks) {
+    SyncVramWatch(fresh);
+    watchedBlocks |= fresh;
+  }
+  m.stamp = VdpVramWatch.Clock;
+  m.collided = lineReads.collided;
+  m.keepsEdges = SameEdges(b.moreEdges, line);
+  m.drawing = ++drawings;
+  rowDrawing[L] = m.drawing;
+  return false;
+}
+
+// Line L through the cache while it does not rest; a kept line stays valid
+// through a rest (everything it depends on is checked when it is next
+// looked up).
+void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
+  LineRest& e = lineRests[L];
+  if (e.rest != 0) {
+    --e.rest;
+    ++VdpLineCacheCounts.Rested;
+    rowDrawing[L] = 0;
+    if (PlanesAwake(L)) planesDraw = {L, false, depth32, 0, true};
+    DrawToFrame(L, depth32, line);
+    planesDraw.line = kLineBufferLines;
+    return;
+  }
+  if (RenderCachedLine(L, depth32, line)) {
+    e.misses = 0;
+    e.backoff = kFirstRest;
+    return;
+  }
+  if (++e.misses >= kMissesBeforeRest) {
+    // After the rest the line gets as many draws to be reused again (its
+    // kept drawings are old by then: the first one misses); missing them
+    // all makes the next rest twice as long.
+    e.rest = e.backoff;
+    e.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * e.backoff, kLongestRest));
+    e.misses = 0;
+  }
+}
+}  // namespace
+
+VdpLineCacheCountsRecord VdpLineCacheCounts;
+
+void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
+  for (uint32_t i = 0; i < length && i < kVramSize; ++i) VdpWatchVramByte(hostOffset + i);
+}
+
+void VdpLineRowWritten(uint32_t l) {
+  if (l >= static_cast<uint32_t>(kLineBufferLines)) return;
+  rowDrawing[l] = 0;
+}
+
+void VdpLineCacheForget() {
+  cacheLive = false;
+  spriteListCompared = false;
+  ++spriteListSerial;
+}
+
+void VdpRenderFrameLine(bool depth32) {
+  const uint32_t L = Vdp.Line_Num;
+  if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
+      L >= static_cast<uint32_t>(kLineBufferLines)) {
+    VdpRenderLine();
+    return;
+  }
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+  if (!VdpShortcuts.LineCache) {
+    cacheLive = false;
+    spriteListCompared = false;
+    DrawToFrame(L, depth32, line);
+    return;
+  }
+  // A new pass over the picture (or the first use): VRAM written from
+  // outside the VDP since shows now.
+  if (!cacheLive) {
+    for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
+    for (KeptPlanes& k : keptPlanes) {
+      k.valid = false;
+      k.misses = k.rest = 0;
+      k.backoff = kFirstRest;
+    }
+    for (uint64_t& d : rowDrawing) d = 0;
+    stateWatch.serial = 0;
+    for (LineChoice& c : lineChoices) c.serial = 0;
+    spriteListCompared = true;
+    for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
+    cacheLive = true;
+    SyncVramWatch(~0ull);
+    watchedBlocks = 0;
+  } else if (L == 0 || L <= lastCachedLine) {
+    WatchKeptBlocks();
+  }
+  lastCachedLine = L;
+  if (Vdp.Set2 & 0x40) {
+    CachedOrRestingLine(L, depth32, line);
+    return;
+  }
+  rowDrawing[L] = 0;
+  DrawToFrame(L, depth32, line);
+}
+
+void VdpDrawLine(uint16_t* line) {
+  if (!(Vdp.Set2 & 0x40)) {
+    std::fill_n(line + 8, 320, static_cast<uint16_t>((Vdp.Set4 & 8) ? 0x4040 : 0));
+  } else {
+    DrawShownLine(line);
+  }
+}
+
+void VdpRenderLine() {
+  const uint32_t L = Vdp.Line_Num;
+  if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
+  VdpLineRowWritten(L);
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
+  VdpDrawLine(line);
+  VdpConvertLineColors(line);
+}
