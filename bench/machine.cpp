@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "bench/bench_support.h"
 #include "core/controller.h"
 #include "core/start.h"
@@ -17,6 +19,17 @@
 
 namespace {
 
+// Frames per iteration: 3000, or KIVO_BENCH_FRAMES (a fixed short count for
+// instruction-count profiles under callgrind).
+int BenchFrames() {
+  static const int frames = [] {
+    const char* v = std::getenv("KIVO_BENCH_FRAMES");
+    const int n = v != nullptr ? std::atoi(v) : 0;
+    return n > 0 ? n : 3000;
+  }();
+  return frames;
+}
+
 // Runs 3000 frames of the game per iteration, rendered and with sound.
 void BM_Game(benchmark::State& state, std::filesystem::path rom) {
   kivo_bench::InitMachine();
@@ -27,13 +40,13 @@ void BM_Game(benchmark::State& state, std::filesystem::path rom) {
       return;
     }
     state.ResumeTiming();
-    for (int f = 0; f < 3000; ++f) {
+    for (int f = 0; f < BenchFrames(); ++f) {
       ControllerPortBlock.LagFlag = 1;
       FrameRender();
     }
   }
   state.counters["frames/s"] =
-      benchmark::Counter(3000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(BenchFrames() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The same for a 32X image, on the boot ROMs that the tests assemble.
@@ -73,7 +86,7 @@ void BM_GameCd(benchmark::State& state) {
   Country = 1;
   PcmEnabled = CddaEnabled = 1;
   BM_Game(state, test_disc::WriteIso(test_disc::Build(images), dir));
-  state.counters["x real time"] = benchmark::Counter(3000.0 / 60.0 * static_cast<double>(state.iterations()),
+  state.counters["x real time"] = benchmark::Counter(BenchFrames() / 60.0 * static_cast<double>(state.iterations()),
                                                      benchmark::Counter::kIsRate);
   CloseRom();
   UsaCdBiosPath = savedBios;
