@@ -3,6 +3,7 @@
 // computed jumps and the exception entry. Everything is a template over the
 // instance's traits (cpu/m68k/traits.h); see cpu/m68k/HACKING.md.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -254,8 +255,19 @@ M68K_INLINE uint32_t Fetch16() {
   }
   return FetchSlow<T>();
 }
+// Both words inside the cached region: one check and one host load (the
+// region holds host-order words); otherwise word by word.
 template <class T>
 M68K_INLINE uint32_t Fetch32() {
+  auto& s = gCore<T>;
+  const uint32_t pc = s.pc;
+  if (M68K_LIKELY(static_cast<uint64_t>(pc - s.ctx.FetchLow) + 2u < s.fetchSpan)) {
+    s.pc = pc + 4;
+    uint32_t w;
+    std::memcpy(&w, reinterpret_cast<const void*>(s.fetchBase + pc), 4);
+    if constexpr (std::endian::native == std::endian::little) return w << 16 | w >> 16;
+    else return w;
+  }
   const uint32_t hi = Fetch16<T>();
   return hi << 16 | Fetch16<T>();
 }
