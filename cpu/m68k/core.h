@@ -335,6 +335,20 @@ M68K_INLINE void RamWriteWord(uint32_t i, uint32_t v) {
   const uint16_t w = static_cast<uint16_t>(v);
   std::memcpy(&T::WorkRam[i & 0xFFFEu], &w, 2);
 }
+// The long at RAM offset i (even, below 0xFFFE): two host-order words, one
+// host access.
+template <class T>
+M68K_INLINE uint32_t RamLong(uint32_t i) {
+  uint32_t w;
+  std::memcpy(&w, &T::WorkRam[i & 0xFFFEu], 4);
+  if constexpr (std::endian::native == std::endian::little) return w << 16 | w >> 16;
+  else return w;
+}
+template <class T>
+M68K_INLINE void RamWriteLong(uint32_t i, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) v = v << 16 | v >> 16;
+  std::memcpy(&T::WorkRam[i & 0xFFFEu], &v, 4);
+}
 template <class T>
 M68K_INLINE uint32_t RomWord0() {
   if constexpr (!T::kDirectWorkRam) {
@@ -380,8 +394,13 @@ M68K_INLINE uint32_t ReadLongImpl(uint32_t address) {
   uint32_t hi, lo;
   if (Direct<T>(a)) {
     // Work RAM: one access; the word after 0xFFFE is the cartridge's first word.
+    if (M68K_LIKELY((a & 0xFFFEu) != 0xFFFEu)) {
+      const uint32_t v = RamLong<T>(a);
+      Report<T>(CpuHookEvent::kReadLong, a, v);
+      return v;
+    }
     hi = RamWord<T>(a);
-    lo = ((a & 0xFFFEu) == 0xFFFEu) ? RomWord0<T>() : RamWord<T>((a & 0xFFFEu) + 2);
+    lo = RomWord0<T>();
   } else if (kLowFirst) {
     lo = T::BusReadWord(a2) & 0xFFFFu;
     hi = T::BusReadWord(a) & 0xFFFFu;
@@ -429,6 +448,11 @@ M68K_INLINE void WriteLongImpl(uint32_t address, uint32_t value) {
   const uint32_t a2 = (a + 2) & 0xFFFFFFu;
   ReportWriteBefore<T>(a, value);
   if (Direct<T>(a)) {
+    if (M68K_LIKELY((a & 0xFFFEu) != 0xFFFEu)) {
+      RamWriteLong<T>(a, value);
+      ReportWrite<T>(CpuHookEvent::kWriteLong, a, value);
+      return;
+    }
     RamWriteWord<T>(a, value >> 16);
     // The word after RAM offset 0xFFFE is the 24-bit address after it
     // (0x000000 at the top of the map: the bus drops a ROM write).

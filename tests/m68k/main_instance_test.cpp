@@ -63,6 +63,41 @@ TEST_F(MainInstance, LongAtTheTopOfWorkRam) {
   EXPECT_EQ(RomBuffer[1] << 8 | RomBuffer[0], 0xABCD);
 }
 
+// Longs inside work RAM and its mirrors: the high word at the lower address
+// both ways, the neighbouring words untouched, the hook's value the long read.
+TEST_F(MainInstance, LongsInsideWorkRamAndItsMirrors) {
+  const struct {
+    uint32_t address;
+  } cases[] = {{0xFF0000}, {0xFF1232}, {0xFFFFFC}, {0xE00000}, {0xE5FFFA}, {0xFE8002}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.address);
+    SetUp();
+    const uint32_t i = k.address & 0xFFFF;
+    const uint8_t bytes[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};  // host order
+    std::memcpy(&Main68kRam[i > 0 ? i - 2 : i], bytes, 8);
+    // MOVE.L (addr).L,D0 ; MOVE.L D1,(addr).L
+    Code({0x2039, k.address >> 16, k.address & 0xFFFF, 0x23C1, k.address >> 16, k.address & 0xFFFF});
+    M68kContext c = State();
+    c.D[1] = 0xA1B2C3D4;
+    M68kSetState(&c);
+    M68kRun(1);
+    const uint32_t b = i > 0 ? 2 : 0;  // where the long's bytes start in `bytes`
+    const uint32_t hi = bytes[b + 1] << 8 | bytes[b], lo = bytes[b + 3] << 8 | bytes[b + 2];
+    EXPECT_EQ(State().D[0], hi << 16 | lo);
+    EXPECT_EQ(Main68kHooks.Record.Value, hi << 16 | lo);
+    M68kRun(M68kReadOdometer() + 1);
+    EXPECT_EQ(Main68kRam[i] | Main68kRam[i + 1] << 8, 0xA1B2);
+    EXPECT_EQ(Main68kRam[i + 2] | Main68kRam[i + 3] << 8, 0xC3D4);
+    if (i > 0) {
+      EXPECT_EQ(Main68kRam[i - 2] | Main68kRam[i - 1] << 8, 0x2211);
+    }
+    if (i + 4 <= 0xFFFE) {
+      EXPECT_EQ(Main68kRam[i + 4] | Main68kRam[i + 5] << 8, 0x6655 + (i > 0 ? 0x2222 : 0));
+    }
+    EXPECT_EQ(Main68kHooks.Record.Value, 0xA1B2C3D4u);
+  }
+}
+
 TEST_F(MainInstance, OddWordAccessStaysInsideWorkRam) {
   Main68kRam[0xFFFE] = 0x22, Main68kRam[0xFFFF] = 0x11;
   Code({0x3039, 0x00FF, 0xFFFF,   // MOVE.W (0xFFFFFF).L,D0
