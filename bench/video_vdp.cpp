@@ -11,6 +11,8 @@
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
+#include "video/vdp/vdp_32x.h"
+#include "mars/mars.h"
 
 namespace {
 
@@ -252,6 +254,34 @@ void BM_ComposeFrame32Only(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeFrame32Only)->Unit(benchmark::kMicrosecond);
+
+// The 32X layer by vector instruction level (0 portable, 2 AVX2; the host's
+// level at most): the 224 lines of random frame-buffer words drawn in the
+// packed line mode, then the frame composed with the console's random line
+// words under the default rule.
+void BM_Mars32xLayerAndComposeByLevel(benchmark::State& state) {
+  BusyScene(false);
+  std::mt19937 rng(32);
+  for (uint32_t i = 0; i < 0x10000; ++i) MarsFrameBuffers[0][i] = static_cast<uint16_t>(rng());
+  for (uint32_t l = 0; l < 224; ++l) MarsFrameBuffers[0][l] = static_cast<uint16_t>(0x100 + 160 * l);
+  for (int i = 0; i < kLineBufferWidth * 224; ++i) VdpLineBuffer[i] = static_cast<uint16_t>(rng() & 0x7FFF);
+  Vdp32xRegisters.Mode = 1;
+  Vdp32xRegisters.Shift = 0;
+  Vdp.H_Trim = 0;
+  Vdp.Lines_Visible = 224;
+  Vdp.Set4 = 0x81;
+  const int saved = VdpSimdLevel;
+  VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
+  for (auto _ : state) {
+    for (uint32_t l = 0; l < 224; ++l) VdpRender32xLayerLine(l);
+    VdpComposeFrameWith32x32();
+    benchmark::DoNotOptimize(FrameBuffer32[8]);
+  }
+  static const char* const kNames[3] = {"portable", "sse2", "avx2"};
+  state.SetLabel(kNames[VdpSimdLevel]);
+  VdpSimdLevel = saved;
+}
+BENCHMARK(BM_Mars32xLayerAndComposeByLevel)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The line tail alone over the 224 lines of the busy scene, by vector
 // instruction level (0 portable, 1 SSE2, 2 AVX2; the host's level at most).

@@ -2,6 +2,11 @@
 // line modes and the composition with the console picture.
 #include "machine_fixture.h"
 #include "video/vdp/vdp_32x.h"
+#include "video/vdp/vdp_render.h"
+
+#include <algorithm>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -158,6 +163,38 @@ TEST_F(LineModeTest, LineDataNearTheBufferEndWraps) {
   EXPECT_EQ(Layer(1)[9], 0x0C0D);
 }
 
+// The line modes at every vector level the host has give the portable code's
+// words: random frame buffer and palette, each mode with and without
+// priority and shift, both widths, lines starting anywhere (near the end of
+// the buffer too, where the line wraps to its start after any word).
+TEST_F(LineModeTest, LineModesSameAtEveryVectorLevel) {
+  std::mt19937 rng(45);
+  uint16_t* fb = MarsFrameBuffers[0];
+  for (uint32_t i = 0; i < 0x10000; ++i) fb[i] = static_cast<uint16_t>(rng());
+  for (uint32_t i = 0; i < 256; ++i) MarsPalette.Raw[i] = static_cast<uint16_t>(rng());
+  const uint16_t starts[] = {0x1000, 0x1001, 0xFFFF, 0xFFF9, 0xFF70, 0xFF63};
+  for (int l = 0; l < 6; ++l) fb[l] = starts[l];
+  for (uint32_t trim : {0u, 32u}) {
+    for (uint32_t k = 0; k < 16; ++k) {
+      SCOPED_TRACE(testing::Message() << "trim " << trim << " mode index " << k);
+      Vdp.H_Trim = trim;
+      Vdp32xRegisters.Mode = static_cast<uint8_t>((k & 3) | ((k & 4) ? 0x80 : 0));
+      Vdp32xRegisters.Shift = static_cast<uint8_t>((k >> 3) & 1);
+      VdpSimdLevel = 0;
+      std::fill(MarsLayerBuffer, MarsLayerBuffer + 6 * kLineBufferWidth, 0x5A5A);
+      for (uint32_t l = 0; l < 6; ++l) VdpRender32xLayerLine(l);
+      const std::vector<uint16_t> portable(MarsLayerBuffer, MarsLayerBuffer + 6 * kLineBufferWidth);
+      for (int level = 1; level <= VdpHostSimdLevel(); ++level) {
+        VdpSimdLevel = level;
+        std::fill(MarsLayerBuffer, MarsLayerBuffer + 6 * kLineBufferWidth, 0x5A5A);
+        for (uint32_t l = 0; l < 6; ++l) VdpRender32xLayerLine(l);
+        EXPECT_TRUE(std::equal(portable.begin(), portable.end(), MarsLayerBuffer)) << "level " << level;
+      }
+    }
+  }
+  VdpSimdLevel = VdpHostSimdLevel();
+}
+
 // ---- Composition ---------------------------------------------------------------
 TEST_F(LineModeTest, CompositionRules) {
   // Four pixels: console opaque or backdrop, 32X priority set or clear.
@@ -199,6 +236,51 @@ TEST_F(LineModeTest, CompositionRules) {
     // A blank 32X line composes as the console line.
     EXPECT_EQ(FrameBuffer32[kLineBufferWidth + 8], ColorTable32[0]);
   }
+  VdpRenderOptions = VdpRenderOptionsRecord{};
+}
+
+// Every vector level the host has composes what the portable code does, for
+// every rule and both widths, over lines of random words (all four priority
+// pairs) with some 32X lines blank and fewer lines than the frame holds.
+TEST_F(LineModeTest, CompositionSameAtEveryVectorLevel) {
+  std::mt19937 rng(45);
+  ColorDepth32 = 1;
+  SystemFlags.RenderPending = 1;
+  for (int l = 0; l < kLineBufferLines; ++l) {
+    for (int x = 0; x < kLineBufferWidth; ++x) {
+      VdpLineBuffer[l * kLineBufferWidth + x] = static_cast<uint16_t>(rng() & 0x7FFF);
+      MarsLayerBuffer[l * kLineBufferWidth + x] = static_cast<uint16_t>(rng());
+    }
+    MarsLayerBuffer[l * kLineBufferWidth + kMarsLineFlag] = (l % 5) != 0;
+  }
+  struct Case {
+    int set4, lines;
+  };
+  for (const Case c : {Case{0x81, 224}, Case{0x00, 240}, Case{0x81, 200}}) {
+    for (int key = 0; key < 8; ++key) {
+      SCOPED_TRACE(testing::Message() << "set4 " << c.set4 << " lines " << c.lines << " rule " << key);
+      Vdp.Set4 = static_cast<uint8_t>(c.set4);
+      Vdp.Lines_Visible = c.lines;
+      VdpRenderOptions.Swap32x = (key & 4) != 0;
+      VdpRenderOptions.Plane32xHigh = (key & 2) != 0;
+      VdpRenderOptions.Plane32xLow = (key & 1) != 0;
+      VdpSimdLevel = 0;
+      std::fill(FrameBuffer32, FrameBuffer32 + kLineBufferWidth * 240, 0x12345678u);
+      VdpComposeFrameWith32x32();
+      const std::vector<uint32_t> portable(FrameBuffer32, FrameBuffer32 + kLineBufferWidth * 240);
+      for (int level = 1; level <= VdpHostSimdLevel(); ++level) {
+        VdpSimdLevel = level;
+        std::fill(FrameBuffer32, FrameBuffer32 + kLineBufferWidth * 240, 0x12345678u);
+        VdpComposeFrameWith32x32();
+        for (int i = 0; i < kLineBufferWidth * 240; ++i)
+          if (FrameBuffer32[i] != portable[i]) {
+            ADD_FAILURE() << "level " << level << " line " << i / kLineBufferWidth << " x " << i % kLineBufferWidth;
+            break;
+          }
+      }
+    }
+  }
+  VdpSimdLevel = VdpHostSimdLevel();
   VdpRenderOptions = VdpRenderOptionsRecord{};
 }
 

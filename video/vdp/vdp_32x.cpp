@@ -2,10 +2,17 @@
 // composition with the 32X layer.
 #include "video/vdp/vdp_32x.h"
 
+#include <type_traits>
+
 #include "mars/mars.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KIVO_MARS_AVX2 1
+#endif
 
 uint16_t MarsLayerBuffer[kLineBufferWidth * kLineBufferLines];
 
@@ -22,9 +29,39 @@ void Blank(uint16_t* d, const uint16_t*, uint32_t, uint32_t, const uint16_t*) { 
 // start: the line in at most two plain runs.
 inline uint32_t WordsBeforeWrap(uint32_t s, uint32_t n) { return s + n <= 0x10000 ? n : 0x10000 - s; }
 
+#if KIVO_MARS_AVX2
+// Eight words (sixteen pixels) a step: each byte's colour gathered as the
+// 32-bit word at its entry, of which the low half is kept. The palette is
+// copied with one entry of padding so that the last entry's gather stays
+// inside it. Returns the words done; the caller does the rest.
+template <uint16_t X>
+__attribute__((target("avx2"))) uint32_t PackedRunAvx2(uint16_t* d, const uint16_t* f, uint32_t n,
+                                                       const uint16_t* pal) {
+  alignas(32) uint16_t padded[256 + 16];
+  for (int i = 0; i < 256; i += 16)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(padded + i),
+                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pal + i)));
+  padded[256] = 0;
+  const int* t = reinterpret_cast<const int*>(padded);
+  const __m256i low8 = _mm256_set1_epi32(0xFF), low16 = _mm256_set1_epi32(0xFFFF), x = _mm256_set1_epi32(static_cast<int>(X * 0x10001u));
+  uint32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + k)));
+    const __m256i first = _mm256_and_si256(_mm256_i32gather_epi32(t, _mm256_srli_epi32(w, 8), 2), low16);
+    const __m256i second = _mm256_slli_epi32(_mm256_i32gather_epi32(t, _mm256_and_si256(w, low8), 2), 16);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * k), _mm256_xor_si256(_mm256_or_si256(first, second), x));
+  }
+  return k;
+}
+#endif
+
 template <uint16_t X>
 void PackedRun(uint16_t* d, const uint16_t* f, uint32_t n, const uint16_t* pal) {
-  for (uint32_t k = 0; k < n; ++k) {
+  uint32_t done = 0;
+#if KIVO_MARS_AVX2
+  if (VdpSimdLevel >= 2) done = PackedRunAvx2<X>(d, f, n, pal);
+#endif
+  for (uint32_t k = done; k < n; ++k) {
     const uint32_t w = f[k];
     d[2 * k] = static_cast<uint16_t>(pal[w >> 8] ^ X);
     d[2 * k + 1] = static_cast<uint16_t>(pal[w & 0xFF] ^ X);
@@ -90,6 +127,46 @@ inline bool ShowMars(uint16_t c, uint16_t m) {
   }
 }
 
+#if KIVO_MARS_AVX2
+// The 32-bit line with AVX2: eight pixels a step, both colours gathered and
+// one kept by the rule's mask (what ShowMars answers per pixel). The picture
+// is 256 or 320 pixels wide, a whole number of steps.
+template <Rule R>
+__attribute__((target("avx2"))) inline __m256i ShowMarsAvx2(__m256i d, __m256i p) {
+  const __m256i ones = _mm256_set1_epi32(-1);
+  switch (R) {
+    case kHighFrontLowBehind: return _mm256_xor_si256(_mm256_andnot_si256(p, d), ones);
+    case kHighOnly: return p;
+    case kLowBehindOnly: return _mm256_xor_si256(_mm256_or_si256(d, p), ones);
+    case kLowFrontHighBehind: return _mm256_xor_si256(_mm256_and_si256(d, p), ones);
+    case kHighBehindOnly: return _mm256_andnot_si256(d, p);
+    case kLowOnly: return _mm256_xor_si256(p, ones);
+    default: return _mm256_setzero_si256();
+  }
+}
+
+template <Rule R>
+__attribute__((target("avx2"))) void ComposeMarsLineAvx2(uint32_t* dst, const uint16_t* src, const uint16_t* mars,
+                                                        const uint32_t* table, const uint32_t* marsTable, int border) {
+  const __m256i low15 = _mm256_set1_epi32(0x7FFF), dBit = _mm256_set1_epi32(0x4000), pBit = _mm256_set1_epi32(0x8000);
+  const int* t = reinterpret_cast<const int*>(table);
+  const int* mt = reinterpret_cast<const int*>(marsTable);
+  for (int x = 8; x < border; x += 8) {
+    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)));
+    const __m256i g = _mm256_i32gather_epi32(t, _mm256_and_si256(c, low15), 4);
+    if (R == kNone) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), g);
+      continue;
+    }
+    const __m256i m = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mars + x)));
+    const __m256i v = _mm256_i32gather_epi32(mt, m, 4);
+    const __m256i d = _mm256_cmpeq_epi32(_mm256_and_si256(c, dBit), dBit);
+    const __m256i p = _mm256_cmpeq_epi32(_mm256_and_si256(m, pBit), pBit);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_blendv_epi8(g, v, ShowMarsAvx2<R>(d, p)));
+  }
+}
+#endif
+
 template <typename Pixel, Rule R>
 void ComposeMars(Pixel* frame, const Pixel* table, const Pixel* marsTable) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
@@ -98,6 +175,18 @@ void ComposeMars(Pixel* frame, const Pixel* table, const Pixel* marsTable) {
     const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
     const uint16_t* mars = MarsLayerBuffer + LineOffsetTable[l];
     Pixel* dst = frame + LineOffsetTable[l];
+#if KIVO_MARS_AVX2
+    if constexpr (std::is_same_v<Pixel, uint32_t>) {
+      if (VdpSimdLevel >= 2) {
+        if (mars[kMarsLineFlag] == 0 || R == kNone)
+          ComposeMarsLineAvx2<kNone>(dst, src, mars, table, marsTable, border);
+        else
+          ComposeMarsLineAvx2<R>(dst, src, mars, table, marsTable, border);
+        for (int x = border; x < kLineBufferWidth; ++x) dst[x] = 0;
+        continue;
+      }
+    }
+#endif
     if (mars[kMarsLineFlag] == 0 || R == kNone) {
       for (int x = 8; x < border; ++x) dst[x] = table[src[x] & 0x7FFF];
     } else {
