@@ -52,7 +52,10 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     fs::remove(shot);
     std::string actions = ClickMark(marks, "paths-change-" + std::to_string(c.row)) + WaitForMark(marks, "file-cancel");
     for (const char* step : c.steps)
-      actions += std::string(step) == "Escape" ? "xdotool key Escape\nsleep 0.5\n" : ClickMark(marks, step);
+      // The key is held across a drawn frame: a press and release that
+      // land in one frame's events would be seen as neither.
+      actions += std::string(step) == "Escape" ? "xdotool keydown Escape\nsleep 0.15\nxdotool keyup Escape\nsleep 0.5\n"
+                                               : ClickMark(marks, step);
     // Once the chooser has closed, the options dialog's button; should a
     // click go astray the program is ended: it then reports nothing.
     actions += WaitUntilUnmarked(marks, "file-cancel") + ClickMark(marks, c.close) +
