@@ -15,6 +15,7 @@
 #include "core/system.h"
 #include "rerecord/rerecord.h"
 #include "segacd/segacd.h"
+#include "video/vdp/vdp.h"
 #include "tests/segacd/test_disc.h"
 
 namespace {
@@ -96,12 +97,29 @@ void BM_GameCd(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 
+// A pattern cartridge with each line composed into the frame buffer at the
+// frame's end instead of through the line output's per-palette tables: the
+// per-line palette cartridge must not run slower with the tables than here.
+void BM_GameComposedAtEnd(benchmark::State& state, std::filesystem::path rom) {
+  const bool saved = VdpShortcuts.ComposeAtLine;
+  VdpShortcuts.ComposeAtLine = false;
+  BM_Game(state, rom);
+  VdpShortcuts.ComposeAtLine = saved;
+}
+
 const bool kRegistered = [] {
   benchmark::RegisterBenchmark("GameCd/test_disc.iso", BM_GameCd)->Unit(benchmark::kMillisecond)->Iterations(1);
   for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin"}) {
     const std::filesystem::path rom = std::filesystem::path(KIVO_PATTERN_CARTS_DIR) / name;
     if (std::filesystem::exists(rom))
       benchmark::RegisterBenchmark(("Pattern/" + std::string(name)).c_str(), BM_Game, rom)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+  }
+  {
+    const std::filesystem::path rom = std::filesystem::path(KIVO_PATTERN_CARTS_DIR) / "palette_lines.bin";
+    if (std::filesystem::exists(rom))
+      benchmark::RegisterBenchmark("PatternComposedAtEnd/palette_lines.bin", BM_GameComposedAtEnd, rom)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);
   }
