@@ -34,6 +34,7 @@ struct CoreState {
   uint32_t fetchSpan;     // FetchHigh - FetchLow of the cached region (0 when none)
   uint8_t n, z, v, c;     // condition codes N Z V C, 0 or 1 (X is ctx.XFlag)
   uint8_t special;        // kSpecial* requests
+  int32_t parked;         // of Leftover, what a request took from R (see RequestSpecial)
   uint32_t resetCode;     // result of the run's RESET exit
   bool running;           // a run is active (RunState bit 0 mirrors it; a loaded
                           // context's RunState cannot block or fake a run)
@@ -527,11 +528,23 @@ inline void WriteSr(uint32_t value) {
     s.ctx.CurrentMaps = (hi & 0x20u) ? s.ctx.SupervisorMaps : s.ctx.UserMaps;
   }
 }
+// A request to the run loop ends the instruction loop at once: the remaining
+// count moves to Leftover (where an interrupt request puts it too, so that
+// the odometer reads the same) and R becomes 0; the loop then tests R alone.
+// The run loop gives the parked part back before it acts on the request.
+template <class T>
+M68K_INLINE void RequestSpecial(uint8_t bits) {
+  auto& s = gCore<T>;
+  s.special |= bits;
+  s.ctx.Leftover += s.R;
+  s.parked += s.R;
+  s.R = 0;
+}
 // The run loop checks interrupts (and, with trace, the T bit) before the next
 // instruction instead of the plain epilogue.
 template <class T>
 M68K_INLINE void RequestIrqCheck() {
-  gCore<T>.special |= kSpecialIrqCheck;
+  RequestSpecial<T>(kSpecialIrqCheck);
 }
 
 // ---------------------------------------------------------------------------
@@ -604,7 +617,7 @@ void M68kRunResetExit() {
   auto& s = gCore<T>;
   s.pc -= 2;
   s.resetCode = s.pc & 0xFFFFFFu;
-  s.special |= kSpecialResetExit;
+  RequestSpecial<T>(kSpecialResetExit);
 }
 
 // RESET. With a callback: the callback runs (the run words are published
