@@ -115,14 +115,29 @@ M68K_INLINE uint32_t PackCcr() {
                         static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
   return static_cast<uint32_t>(s.ctx.XFlag << 4) | NzvcBits(nzvc);
 }
+// The bytes n z v c for each value of the CCR's low four bits.
+struct NzvcBytes {
+  uint8_t b[16][4];
+};
+constexpr NzvcBytes MakeNzvcBytes() {
+  NzvcBytes t{};
+  for (int i = 0; i < 16; ++i) {
+    t.b[i][0] = static_cast<uint8_t>((i >> 3) & 1);
+    t.b[i][1] = static_cast<uint8_t>((i >> 2) & 1);
+    t.b[i][2] = static_cast<uint8_t>((i >> 1) & 1);
+    t.b[i][3] = static_cast<uint8_t>(i & 1);
+  }
+  return t;
+}
+inline constexpr NzvcBytes kNzvcBytes = MakeNzvcBytes();
+static_assert(offsetof(CoreState, z) == offsetof(CoreState, n) + 1 && offsetof(CoreState, v) == offsetof(CoreState, n) + 2 &&
+                  offsetof(CoreState, c) == offsetof(CoreState, n) + 3,
+              "n z v c adjacent");
 template <class T>
 M68K_INLINE void UnpackCcr(uint32_t ccr) {
   auto& s = gCore<T>;
   s.ctx.XFlag = (ccr >> 4) & 1;
-  s.n = (ccr >> 3) & 1;
-  s.z = (ccr >> 2) & 1;
-  s.v = (ccr >> 1) & 1;
-  s.c = ccr & 1;
+  std::memcpy(&s.n, kNzvcBytes.b[ccr & 15], 4);  // one load and one store
 }
 // The whole SR as the program sees it now (high byte from Sr, CCR live).
 template <class T>
