@@ -21,10 +21,11 @@ M68K_INLINE uint32_t AcceptableLevel() {
   const uint32_t mask = (s.ctx.Sr >> 8) & 7;
   if constexpr (T::kIrqModel == IrqModel::kSingleLevel) {
     const uint32_t p = s.ctx.Interrupts[0] & 7u;
+    if (M68K_LIKELY(p == 0)) return 0;  // (mostly nothing is pending)
     return (p == 7 || p > mask) ? p : 0;
   } else {
     const uint32_t pending = s.ctx.Interrupts[0] & 0xFEu;
-    if (pending == 0) return 0;
+    if (M68K_LIKELY(pending == 0)) return 0;
     const uint32_t p = 31u - static_cast<uint32_t>(__builtin_clz(pending));
     return (p == 7 || p > mask) ? p : 0;
   }
