@@ -130,14 +130,15 @@ constexpr NzvcBytes MakeNzvcBytes() {
   return t;
 }
 inline constexpr NzvcBytes kNzvcBytes = MakeNzvcBytes();
-static_assert(offsetof(CoreState, z) == offsetof(CoreState, n) + 1 && offsetof(CoreState, v) == offsetof(CoreState, n) + 2 &&
-                  offsetof(CoreState, c) == offsetof(CoreState, n) + 3,
-              "n z v c adjacent");
 template <class T>
 M68K_INLINE void UnpackCcr(uint32_t ccr) {
   auto& s = gCore<T>;
   s.ctx.XFlag = (ccr >> 4) & 1;
-  std::memcpy(&s.n, kNzvcBytes.b[ccr & 15], 4);  // one load and one store
+  const uint8_t* b = kNzvcBytes.b[ccr & 15];  // (adjacent bytes: one load, one store)
+  s.n = b[0];
+  s.z = b[1];
+  s.v = b[2];
+  s.c = b[3];
 }
 // The whole SR as the program sees it now (high byte from Sr, CCR live).
 template <class T>
