@@ -34,6 +34,7 @@ struct CoreState {
   uint32_t fetchSpan;     // FetchHigh - FetchLow of the cached region (0 when none)
   uint8_t n, z, v, c;     // condition codes N Z V C, 0 or 1 (X is ctx.XFlag)
   uint8_t special;        // kSpecial* requests
+  int32_t parked;         // of Leftover, what a request took from R (see RequestSpecial)
   uint32_t resetCode;     // result of the run's RESET exit
   bool running;           // a run is active (RunState bit 0 mirrors it; a loaded
                           // context's RunState cannot block or fake a run)
@@ -114,14 +115,30 @@ M68K_INLINE uint32_t PackCcr() {
                         static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
   return static_cast<uint32_t>(s.ctx.XFlag << 4) | NzvcBits(nzvc);
 }
+// The bytes n z v c for each value of the CCR's low four bits.
+struct NzvcBytes {
+  uint8_t b[16][4];
+};
+constexpr NzvcBytes MakeNzvcBytes() {
+  NzvcBytes t{};
+  for (int i = 0; i < 16; ++i) {
+    t.b[i][0] = static_cast<uint8_t>((i >> 3) & 1);
+    t.b[i][1] = static_cast<uint8_t>((i >> 2) & 1);
+    t.b[i][2] = static_cast<uint8_t>((i >> 1) & 1);
+    t.b[i][3] = static_cast<uint8_t>(i & 1);
+  }
+  return t;
+}
+inline constexpr NzvcBytes kNzvcBytes = MakeNzvcBytes();
 template <class T>
 M68K_INLINE void UnpackCcr(uint32_t ccr) {
   auto& s = gCore<T>;
   s.ctx.XFlag = (ccr >> 4) & 1;
-  s.n = (ccr >> 3) & 1;
-  s.z = (ccr >> 2) & 1;
-  s.v = (ccr >> 1) & 1;
-  s.c = ccr & 1;
+  const uint8_t* b = kNzvcBytes.b[ccr & 15];  // (adjacent bytes: one load, one store)
+  s.n = b[0];
+  s.z = b[1];
+  s.v = b[2];
+  s.c = b[3];
 }
 // The whole SR as the program sees it now (high byte from Sr, CCR live).
 template <class T>
@@ -527,11 +544,23 @@ inline void WriteSr(uint32_t value) {
     s.ctx.CurrentMaps = (hi & 0x20u) ? s.ctx.SupervisorMaps : s.ctx.UserMaps;
   }
 }
+// A request to the run loop ends the instruction loop at once: the remaining
+// count moves to Leftover (where an interrupt request puts it too, so that
+// the odometer reads the same) and R becomes 0; the loop then tests R alone.
+// The run loop gives the parked part back before it acts on the request.
+template <class T>
+M68K_INLINE void RequestSpecial(uint8_t bits) {
+  auto& s = gCore<T>;
+  s.special |= bits;
+  s.ctx.Leftover += s.R;
+  s.parked += s.R;
+  s.R = 0;
+}
 // The run loop checks interrupts (and, with trace, the T bit) before the next
 // instruction instead of the plain epilogue.
 template <class T>
 M68K_INLINE void RequestIrqCheck() {
-  gCore<T>.special |= kSpecialIrqCheck;
+  RequestSpecial<T>(kSpecialIrqCheck);
 }
 
 // ---------------------------------------------------------------------------
@@ -604,7 +633,7 @@ void M68kRunResetExit() {
   auto& s = gCore<T>;
   s.pc -= 2;
   s.resetCode = s.pc & 0xFFFFFFu;
-  s.special |= kSpecialResetExit;
+  RequestSpecial<T>(kSpecialResetExit);
 }
 
 // RESET. With a callback: the callback runs (the run words are published

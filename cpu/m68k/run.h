@@ -21,10 +21,11 @@ M68K_INLINE uint32_t AcceptableLevel() {
   const uint32_t mask = (s.ctx.Sr >> 8) & 7;
   if constexpr (T::kIrqModel == IrqModel::kSingleLevel) {
     const uint32_t p = s.ctx.Interrupts[0] & 7u;
+    if (M68K_LIKELY(p == 0)) return 0;  // (mostly nothing is pending)
     return (p == 7 || p > mask) ? p : 0;
   } else {
     const uint32_t pending = s.ctx.Interrupts[0] & 0xFEu;
-    if (pending == 0) return 0;
+    if (M68K_LIKELY(pending == 0)) return 0;
     const uint32_t p = 31u - static_cast<uint32_t>(__builtin_clz(pending));
     return (p == 7 || p > mask) ? p : 0;
   }
@@ -63,7 +64,10 @@ M68K_INLINE bool CheckInterrupt() {
 // ---------------------------------------------------------------------------
 // The run loop.
 
-template <class T>
+// One instruction: fetch, exec hook (kHooked: while the hook point is
+// active), dispatch. A fetch fault or a handler's request (RequestSpecial)
+// leaves R at 0 or below, so a run of steps tests R alone.
+template <class T, bool kHooked = true>
 M68K_INLINE void StepOne() {
   auto& s = gCore<T>;
   const uint32_t pc = s.pc;
@@ -75,19 +79,39 @@ M68K_INLINE void StepOne() {
     op = FetchSlow<T>();
     if (s.ctx.RunState & 2) {
       s.pc = pc;  // the run stops at the unfetchable instruction
-      s.special |= kSpecialFault;
+      RequestSpecial<T>(kSpecialFault);
       return;
     }
   }
-  if (M68K_UNLIKELY(T::Hooks().Active)) {
-    // The listeners may read the context: its SR is the one in force at the
-    // instruction's start. Nothing else reads the context during a run (the
-    // run's exit packs the SR again).
-    RefreshSrLow<T>();
-    T::Hooks().Record.Pc = pc;
-    T::Hooks().Dispatch(CpuHookEvent::kExec);
+  if constexpr (kHooked) {
+    if (M68K_UNLIKELY(T::Hooks().Active)) {
+      // The listeners may read the context: its SR is the one in force at the
+      // instruction's start. Nothing else reads the context during a run (the
+      // run's exit packs the SR again).
+      RefreshSrLow<T>();
+      T::Hooks().Record.Pc = pc;
+      T::Hooks().Dispatch(CpuHookEvent::kExec);
+    }
   }
   gTable<T>[op](op);
+}
+
+// Instructions until R runs out (or a request ends the loop). The hook point
+// is looked at once: nothing inside a run turns it on (the tools register a
+// listener between runs or from inside a hook, which the hooked loop hears),
+// and the loop is entered again after every request and slice-end check.
+template <class T>
+M68K_INLINE void RunSteps() {
+  auto& s = gCore<T>;
+  if (M68K_UNLIKELY(T::Hooks().Active)) {
+    do {
+      StepOne<T, true>();
+    } while (M68K_LIKELY(s.R > 0));
+  } else {
+    do {
+      StepOne<T, false>();
+    } while (M68K_LIKELY(s.R > 0));
+  }
 }
 
 template <class T>
@@ -110,6 +134,7 @@ uint32_t RunImpl(uint32_t target) {
   s.running = true;
   c.Leftover = 0;
   s.special = 0;
+  s.parked = 0;
   uint32_t code = M68K_RUN_SLICE_OUT;
   enum { kCheckPoint, kDispatch, kSliceEnd } next = kCheckPoint;
 
@@ -141,10 +166,12 @@ uint32_t RunImpl(uint32_t target) {
         }
         [[fallthrough]];
       case kDispatch:
-        do {
-          StepOne<T>();
-        } while (M68K_LIKELY(s.R > 0 && !s.special));
+        RunSteps<T>();
         if (s.special) {
+          // What the request parked goes back to R.
+          s.R += s.parked;
+          c.Leftover -= s.parked;
+          s.parked = 0;
           const uint8_t sp = s.special;
           s.special = 0;
           if (sp & kSpecialResetExit) {
@@ -194,6 +221,7 @@ exit:
   c.CyclesAsked = 0;
   c.SavedCount = -1;
   s.special = 0;
+  s.parked = 0;
   return code;
 }
 
@@ -214,8 +242,10 @@ uint32_t SetIrqImpl(uint32_t level, int32_t vector) {
     c.Interrupts[level] = static_cast<uint8_t>(vector == -1 ? 24 + level : vector == -2 ? 24 : vector);
   }
   if (s.running) {
+    // (Leftover holds what a request parked already: all of it stays there.)
     c.Leftover += s.R;
     s.R = 0;
+    s.parked = 0;
   }
   return 0;
 }

@@ -7,8 +7,11 @@
 
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
+#include "core/main_bus.h"
 #include "cpu/hooks.h"
+#include "support/case_name.h"
 #include "tests/m68k/main_instance.h"
+#include "video/vdp/vdp.h"
 
 namespace {
 
@@ -149,5 +152,97 @@ TEST_F(MainInstance, ResetReadsTheVectorsFromTheCartridge) {
   EXPECT_EQ(c.Sr, 0x2700u);
   EXPECT_EQ(c.Interrupts[0], 0);
 }
+
+// The run loop's requests (an SR write, RESET without a callback, a fetch
+// fault) and an interrupt that an SR write lets in: the same ends, times and
+// run results with nothing listening as with an exec listener (which hears
+// every instruction), and the times expected.
+struct RequestCase {
+  const char* name;
+  uint32_t pc;                          // where the code starts
+  std::initializer_list<uint32_t> code;
+  uint32_t irq;                         // level requested before the run (0: none)
+  uint32_t target;                      // the run's target
+  uint32_t result;                      // its result
+  uint32_t odometer, endPc, execs;      // after it
+  uint32_t nextResult;                  // a second run's result (target + 100)
+};
+
+const RequestCase kRequestCases[] = {
+    // MOVE.W #$1234,D0 (8); MOVE.W D0,$FF0010 (16); MOVE.W $FF0010,D1 (16)
+    {"plain", 0x200, {0x303C, 0x1234, 0x33C0, 0x00FF, 0x0010, 0x3239, 0x00FF, 0x0010}, 0, 40,
+     M68K_RUN_SLICE_OUT, 40, 0x210, 3, M68K_RUN_SLICE_OUT},
+    // MOVE #$2000,SR (16) lets level 4 in (44); two NOPs at its handler.
+    {"sr_write_takes_the_pending_level", 0x200, {0x46FC, 0x2000, 0x4E71}, 4, 68, M68K_RUN_SLICE_OUT, 68,
+     0x304, 3, M68K_RUN_SLICE_OUT},
+    // MOVE #$2700,SR as the slice's last instruction, and with a cycle left.
+    {"sr_write_ends_the_slice", 0x200, {0x46FC, 0x2700, 0x4E71, 0x4E71}, 0, 16, M68K_RUN_SLICE_OUT, 16, 0x204,
+     1, M68K_RUN_SLICE_OUT},
+    {"sr_write_then_one_more", 0x200, {0x46FC, 0x2700, 0x4E71, 0x4E71}, 0, 17, M68K_RUN_SLICE_OUT, 20, 0x206, 2,
+     M68K_RUN_SLICE_OUT},
+    // NOP; RESET: the run ends at the RESET, its address the result.
+    {"reset_without_callback", 0x200, {0x4E71, 0x4E70, 0x4E71}, 0, 100, 0x202, 4, 0x202, 2, 0x202},
+    // Two NOPs at the end of the cartridge window, then no code to fetch.
+    {"fetch_fault_after_the_window", 0x3FFFFC, {0x4E71, 0x4E71}, 0, 100, M68K_RUN_SLICE_OUT, 8, 0x400000, 2,
+     M68K_RUN_FETCH_FAULT},
+};
+
+class MainRunRequests : public ::testing::TestWithParam<RequestCase> {
+ protected:
+  static inline uint32_t execs_ = 0;
+  struct Outcome {
+    uint32_t result, nextResult, execs;
+    m68k_test::RunEnd end;
+  };
+  static Outcome RunOnce(const RequestCase& k, bool listen) {
+    M68kContext c{};
+    c.Sr = 0x2700;
+    c.A[7] = 0xFFFF00;
+    c.Pc = k.pc;
+    m68k_test::StartMainInstance(c);
+    M68kForgetShortcutRecords();
+    Vdp.Int_Pending = 0;  // the acknowledge leaves nothing pending
+    m68k_test::RomCode(k.pc, k.code);
+    RomPoke16(0x70, 0x0000), RomPoke16(0x72, 0x0300);  // level 4
+    m68k_test::RomCode(0x300, {0x4E71, 0x4E71, 0x4E71});
+    execs_ = 0;
+    Main68kHooks = {};
+    if (listen)
+      Main68kHooks = {true, {}, [](CpuHookEvent e) {
+                        if (e == CpuHookEvent::kExec) ++execs_;
+                      }};
+    if (k.irq) M68kSetIrq(k.irq, -1);
+    // The vector is read through the bus: the first slot reads the image.
+    const Main68kReadHandler saved = Main68kBusMap.ReadWord[0];
+    Main68kBusMap.ReadWord[0] = [](uint32_t a) -> uint32_t {
+      return static_cast<uint32_t>(RomBuffer[(a & ~1u) + 1]) << 8 | RomBuffer[a & ~1u];
+    };
+    Outcome o{};
+    o.result = M68kRun(k.target);
+    o.execs = execs_;
+    o.end = m68k_test::TakeRunEnd();
+    o.nextResult = M68kRun(o.end.odometer + 100);
+    Main68kBusMap.ReadWord[0] = saved;
+    Main68kHooks = {};
+    return o;
+  }
+};
+
+TEST_P(MainRunRequests, EndTheSameWithAndWithoutAListener) {
+  const RequestCase& k = GetParam();
+  const Outcome heard = RunOnce(k, true);
+  const Outcome plain = RunOnce(k, false);
+  EXPECT_EQ(heard.result, k.result);
+  EXPECT_EQ(heard.end.odometer, k.odometer);
+  EXPECT_EQ(heard.end.pc, k.endPc);
+  EXPECT_EQ(heard.execs, k.execs);
+  EXPECT_EQ(heard.nextResult, k.nextResult);
+  EXPECT_EQ(plain.result, heard.result);
+  EXPECT_TRUE(plain.end == heard.end);
+  EXPECT_EQ(plain.nextResult, heard.nextResult);
+  EXPECT_EQ(plain.execs, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, MainRunRequests, ::testing::ValuesIn(kRequestCases), kivo_test::CaseName{});
 
 }  // namespace
