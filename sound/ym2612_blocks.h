@@ -300,28 +300,41 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
 }
 
 // The first operator with its feedback over n samples of K channels: K
-// independent chains of lookups side by side.
+// independent chains of lookups side by side. Each channel's phases,
+// attenuations and outputs are found from its buffers' one address, which
+// keeps the chains' state in registers; two samples a step spare the moves of
+// the feedback history.
 template <int K>
 void FeedbackGroup(BlockChannel* const* g, int n) {
-  const uint32_t* p[K];
-  const int32_t* a[K];
-  int32_t* o[K];
+  BlockBuffers* b[K];
   int32_t f0[K], f1[K], sh[K];
   for (int c = 0; c < K; ++c) {
-    p[c] = g[c]->b.phase[0];
-    a[c] = g[c]->b.atten[0];
-    o[c] = g[c]->o1;
+    b[c] = &g[c]->b;
     f0[c] = g[c]->fb0;
     f1[c] = g[c]->fb1;
     sh[c] = g[c]->fbShift;
   }
-  for (int j = 0; j < n; ++j) {
+  int j = 0;
+  for (; j + 2 <= n; j += 2) {
 #pragma GCC unroll 6
     for (int c = 0; c < K; ++c) {
-      const int32_t f = BlockOp(p[c][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), a[c][j]);
-      o[c][j] = f;
+      const int32_t x = BlockOp(b[c]->phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]),
+                                b[c]->atten[0][j]);
+      b[c]->out[0][j] = x;
+      const int32_t y = BlockOp(b[c]->phase[0][j + 1] + static_cast<uint32_t>((x + f0[c]) >> sh[c]),
+                                b[c]->atten[0][j + 1]);
+      b[c]->out[0][j + 1] = y;
+      f1[c] = x;
+      f0[c] = y;
+    }
+  }
+  if (j < n) {
+    for (int c = 0; c < K; ++c) {
+      const int32_t x = BlockOp(b[c]->phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]),
+                                b[c]->atten[0][j]);
+      b[c]->out[0][j] = x;
       f1[c] = f0[c];
-      f0[c] = f;
+      f0[c] = x;
     }
   }
   for (int c = 0; c < K; ++c) {
@@ -336,6 +349,8 @@ template <int Alg>
 void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
   BlockBuffers& b = c.b;
   bool summed = IsCarrier(Alg, 0) && c.needed[0];
+  // A first operator that is a carrier starts the sum.
+  if (summed) std::copy(b.out[0], b.out[0] + n, b.sum);
   for (int op = 1; op < 4; ++op) {
     if (!c.needed[op]) continue;
     const int32_t* m[2] = {nullptr, nullptr};

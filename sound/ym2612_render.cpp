@@ -218,7 +218,7 @@ static_assert(4095 + (127 << 5) + 511 <= kSilentAttenuationTop);
 struct BlockBuffers {
   alignas(64) uint32_t phase[4][kBlock];  // each operator's phase before the sample's advance
   alignas(64) int32_t atten[4][kBlock];
-  alignas(64) int32_t out[3][kBlock];  // outputs of operators 1-3 that modulate others
+  alignas(64) int32_t out[3][kBlock];  // outputs of operators 1-3 (the first's also when it is a carrier)
   alignas(64) int32_t sum[kBlock];
   alignas(64) int32_t fm[kBlock];  // the LFO's frequency factor
 };
@@ -246,7 +246,6 @@ struct BlockChannel {
   int32_t fbShift, fb0, fb1, out;
   int32_t alg;
   bool lfo;
-  int32_t* o1;  // where the first operator's outputs go
   BlockBuffers b;
 };
 
@@ -295,7 +294,6 @@ bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
   c.out = ch.out;
   c.alg = Alg;
   c.lfo = lfo;
-  c.o1 = IsCarrier(Alg, 0) ? c.b.sum : c.b.out[0];
   return true;
 }
 
