@@ -204,6 +204,37 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
 template <int Mods, bool Add>
 inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
                         const int32_t* m1, int n) {
+#if defined(KIVO_FM_VECTORS)
+  // The sine table's indices of the block (at most kBlock samples) eight at
+  // a time first, which leaves the lookups fewer steps each.
+  alignas(32) uint32_t index[kBlock];
+  const __m256i mask = _mm256_set1_epi32(0xFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i ph = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    if constexpr (Mods >= 1)
+      ph = _mm256_add_epi32(ph, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m0 + i)));
+    if constexpr (Mods >= 2)
+      ph = _mm256_add_epi32(ph, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m1 + i)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index + i),
+                       _mm256_and_si256(_mm256_srli_epi32(ph, 14), mask));
+  }
+  for (; i < n; ++i) {
+    uint32_t ph = p[i];
+    if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[i]);
+    if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[i]);
+    index[i] = (ph >> 14) & 0xFFF;
+  }
+#pragma GCC unroll 4
+  for (int j = 0; j < n; ++j) {
+    const int32_t o = Ym2612TlTable[Ym2612SineTable16[index[j]] + static_cast<uint32_t>(a[j])];
+    if constexpr (Add)
+      out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
+    else
+      out[j] = o;
+  }
+  return;
+#endif
 #pragma GCC unroll 4
   for (int j = 0; j < n; ++j) {
     uint32_t ph = p[j];
