@@ -22,14 +22,6 @@ void LogWrite(int kind, int32_t reg, int32_t value) {
   if (GymDumping && GymFile) GymWriteRecord(kind, reg & 0xFF, value & 0xFF);
 }
 
-// A timer's counter after one line's step. A period shorter than a line
-// leaves the counter below 0 after its reload, so it fires on every line and
-// sinks further with each; it rests at a floor instead of running out of
-// 32 bits, which would silence the timer for seconds.
-int32_t Ym2612TimerCountDown(int32_t count, int32_t step) {
-  return static_cast<int32_t>(std::max<int64_t>(int64_t{count} - step, kYm2612TimerFloor));
-}
-
 // First sample of the line after the current one, sample N after the
 // frame's last line.
 int32_t NextLineFirst() {
@@ -117,26 +109,6 @@ void Ym2612CatchUp() {
   int32_t first = NextLineFirst();
   Ym2612WritePos = {SoundLeftBuffer() + first, SoundRightBuffer() + first};
   Ym2612Pending = 0;
-}
-
-void Ym2612StepTimers(int32_t count) {
-  Ym2612Chip& c = Ym2612;
-  const int32_t step = c.timerBase * count;
-  if (c.mode & 1) {
-    c.timerACount = Ym2612TimerCountDown(c.timerACount, step);
-    if (c.timerACount <= 0) {
-      c.timerACount += c.timerALoad;
-      c.status |= (c.mode >> 2) & 1;
-      if (c.mode & 0x80) Ym2612CsmKeyOn();
-    }
-  }
-  if (c.mode & 2) {
-    c.timerBCount = Ym2612TimerCountDown(c.timerBCount, step);
-    if (c.timerBCount <= 0) {
-      c.status |= (c.mode >> 2) & 2;
-      c.timerBCount += c.timerBLoad;
-    }
-  }
 }
 
 void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {

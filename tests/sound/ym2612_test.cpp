@@ -3,7 +3,6 @@
 #include <array>
 #include <random>
 
-#include "sound/ym2612_line.h"
 #include "sound_fixture.h"
 
 using namespace sound_test;
@@ -870,38 +869,3 @@ TEST(Ym2612Lfo, RenderCallsStepTheCounterSampleBySample) {
   Ym2612Shortcuts.SkipUnusedLfo = true;
 }
 
-// A line's timer step as the line start takes it against the full step, from
-// counters that stay above 0, land on it, pass it, start below it or rest at
-// the floor, for each timer on alone, both and neither (with CSM key-on),
-// over lines of no sample to a whole frame's.
-TEST(Ym2612Timers, TheLineStepMatchesTheFullStep) {
-  ResetSound();
-  YmWrite(0, 0x24, 0x12);
-  YmWrite(0, 0x26, 0x34);
-  const int32_t step3 = Ym2612.timerBase * 3;
-  const int32_t counters[] = {1 << 24, step3 + 1, step3, step3 - 1, 1, 0, -7, kYm2612TimerFloor};
-  int fired = 0;
-  for (const int mode : {0x00, 0x01, 0x02, 0x03, 0x05, 0x0A, 0x0F, 0x85})
-    for (const int32_t count : {0, 1, 2, 3, 882})
-      for (const int32_t ca : counters)
-        for (const int32_t cb : {ca, step3 + 1, -1}) {
-          Ym2612.mode = mode;
-          Ym2612.status = 0;
-          Ym2612.timerACount = ca;
-          Ym2612.timerBCount = cb;
-          for (auto& s : Ym2612.channels[2].slots) s.envPhase = kEnvRelease;
-          const Ym2612Chip before = Ym2612;
-          Ym2612StepTimers(count);
-          const Ym2612Chip full = Ym2612;
-          Ym2612 = before;
-          Ym2612LineTimers(count);
-          fired += full.status != 0;
-          bool same = Ym2612.status == full.status && Ym2612.timerACount == full.timerACount &&
-                      Ym2612.timerBCount == full.timerBCount;
-          for (int n = 0; n < 4; ++n)
-            same = same && std::memcmp(&Ym2612.channels[2].slots[n], &full.channels[2].slots[n],
-                                       sizeof(Ym2612Slot)) == 0;
-          ASSERT_TRUE(same) << "mode " << mode << ", " << count << " samples, counters " << ca << " and " << cb;
-        }
-  EXPECT_GT(fired, 100);
-}
