@@ -118,9 +118,8 @@ inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int3
   int32_t lowest = INT32_MAX;
   int j = 0;
   while (j < n) {
-    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
-    const bool ends = before < n - j;
-    const int run = ends ? static_cast<int>(before) + 1 : n - j;
+    const bool ends = PhaseEndsWithin(env, step, cmp, n - j);
+    const int run = ends ? static_cast<int>(SamplesBeforePhaseEnd(env, step, cmp)) + 1 : n - j;
     lowest = EnvelopeRun(out + j, env, step, tl, run, lowest);
     env += run * step;
     j += run;
@@ -139,12 +138,11 @@ inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int3
 inline void AdvanceEnvelope(Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t& cmp, int n) {
   int j = 0;
   while (j < n) {
-    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
-    if (before >= n - j) {
+    if (!PhaseEndsWithin(env, step, cmp, n - j)) {
       env += (n - j) * step;
       return;
     }
-    const int run = static_cast<int>(before) + 1;
+    const int run = static_cast<int>(SamplesBeforePhaseEnd(env, step, cmp)) + 1;
     env += run * step;
     j += run;
     sl.envCounter = env;
@@ -200,8 +198,9 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
 }
 
 // One operator over n samples, from its phases plus the outputs of Mods
-// modulators; Add adds the outputs to out instead of storing them.
-template <int Mods, bool Add>
+// modulators; Add adds the outputs to out instead of storing them; Flat: the
+// attenuation is a[0] at every sample.
+template <int Mods, bool Add, bool Flat>
 inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
                         const int32_t* m1, int n) {
 #if defined(KIVO_FM_VECTORS)
@@ -225,6 +224,18 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
     if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[i]);
     index[i] = (ph >> 14) & 0xFFF;
   }
+  if constexpr (Flat) {
+    const int32_t* row = Ym2612TlTable + static_cast<uint32_t>(a[0]);
+#pragma GCC unroll 4
+    for (int j = 0; j < n; ++j) {
+      const int32_t o = row[Ym2612SineTable16[index[j]]];
+      if constexpr (Add)
+        out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
+      else
+        out[j] = o;
+    }
+    return;
+  }
 #pragma GCC unroll 4
   for (int j = 0; j < n; ++j) {
     const int32_t o = Ym2612TlTable[Ym2612SineTable16[index[j]] + static_cast<uint32_t>(a[j])];
@@ -240,7 +251,7 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
     uint32_t ph = p[j];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
     if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[j]);
-    const int32_t o = BlockOp(ph, a[j]);
+    const int32_t o = BlockOp(ph, a[Flat ? 0 : j]);
     if constexpr (Add)
       out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
     else
@@ -248,15 +259,24 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
   }
 }
 
-inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a,
+template <bool Flat>
+__attribute__((always_inline)) inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a,
                         const int32_t* m0, const int32_t* m1, int n) {
   if (m1) {
-    add ? OperatorRun<2, true>(out, p, a, m0, m1, n) : OperatorRun<2, false>(out, p, a, m0, m1, n);
+    add ? OperatorRun<2, true, Flat>(out, p, a, m0, m1, n)
+        : OperatorRun<2, false, Flat>(out, p, a, m0, m1, n);
   } else if (m0) {
-    add ? OperatorRun<1, true>(out, p, a, m0, m1, n) : OperatorRun<1, false>(out, p, a, m0, m1, n);
+    add ? OperatorRun<1, true, Flat>(out, p, a, m0, m1, n)
+        : OperatorRun<1, false, Flat>(out, p, a, m0, m1, n);
   } else {
-    add ? OperatorRun<0, true>(out, p, a, m0, m1, n) : OperatorRun<0, false>(out, p, a, m0, m1, n);
+    add ? OperatorRun<0, true, Flat>(out, p, a, m0, m1, n)
+        : OperatorRun<0, false, Flat>(out, p, a, m0, m1, n);
   }
+}
+
+__attribute__((always_inline)) inline void OperatorRun(int32_t* out, bool add, bool flat, const uint32_t* p, const int32_t* a,
+                        const int32_t* m0, const int32_t* m1, int n) {
+  flat ? OperatorRun<true>(out, add, p, a, m0, m1, n) : OperatorRun<false>(out, add, p, a, m0, m1, n);
 }
 
 // The channel's sums of n samples into the mix buffers; returns the last
@@ -315,11 +335,24 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
     }
     c.phase[op] = fm ? FillPhases<true>(b.phase[op], c.phase[op], c.step[op], b.fm, n)
                      : FillPhases<false>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
-    int32_t lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
-                                      c.tl[op], n);
-    if constexpr (Lfo)
-      if (c.amShift[op] < 9)
-        lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+    // Operators 2-4 whose attenuation holds over the block (its envelope at
+    // one table entry throughout, no amplitude modulation) keep it as one
+    // value; the first operator's feedback reads its attenuations sample by
+    // sample.
+    const int32_t e = c.env[op], st = c.envStep[op];
+    c.flat[op] = op != 0 && !(Lfo && c.amShift[op] < 9) && !PhaseEndsWithin(e, st, c.envCmp[op], n) &&
+                 e >> 16 == (e + (n - 1) * st) >> 16;
+    int32_t lowest;
+    if (c.flat[op]) {
+      lowest = b.atten[op][0] = Ym2612EnvTable[e >> 16] + c.tl[op];
+      c.env[op] = e + n * st;
+    } else {
+      lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
+                                c.tl[op], n);
+      if constexpr (Lfo)
+        if (c.amShift[op] < 9)
+          lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+    }
     c.live[op] = !c.mayBeSilent[op] || lowest < kSilentAttenuation;
   }
   for (int op = 3; op >= 0; --op) {
@@ -389,10 +422,10 @@ void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
     for (int src = 0; src < op; ++src)
       if ((ModulatorsOf(Alg, op) >> src & 1) && c.needed[src]) m[k++] = b.out[src];
     if (IsCarrier(Alg, op)) {
-      OperatorRun(b.sum, summed, b.phase[op], b.atten[op], m[0], m[1], n);
+      OperatorRun(b.sum, summed, c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
       summed = true;
     } else {
-      OperatorRun(b.out[op], false, b.phase[op], b.atten[op], m[0], m[1], n);
+      OperatorRun(b.out[op], false, c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
     }
   }
   const Ym2612Channel& ch = *c.ch;

@@ -233,6 +233,13 @@ inline int64_t SamplesBeforePhaseEnd(int32_t env, int32_t step, int32_t cmp) {
   return int64_t{env} + step >= cmp ? 0 : INT64_MAX;
 }
 
+// Whether the envelope's phase ends within the next m samples (m at least
+// 1), that is SamplesBeforePhaseEnd(env, step, cmp) < m, found without its
+// division.
+inline bool PhaseEndsWithin(int32_t env, int32_t step, int32_t cmp, int m) {
+  return int64_t{env} + (step > 0 ? int64_t{step} * m : int64_t{step}) >= cmp;
+}
+
 // A channel's state while its blocks are rendered.
 struct BlockChannel {
   Ym2612Channel* ch;
@@ -242,7 +249,8 @@ struct BlockChannel {
   // mayBeSilent: the operator's TL lets the silence test hold. unheard: its
   // output reaches nothing for the whole call. live: it sounds somewhere in
   // the block. needed: its output reaches the block's sum.
-  bool mayBeSilent[4], unheard[4], live[4], needed[4];
+  // flat: its attenuation holds over the block (at b.atten[n][0]).
+  bool mayBeSilent[4], unheard[4], live[4], needed[4], flat[4];
   int32_t fbShift, fb0, fb1, out;
   int32_t alg;
   bool lfo;
