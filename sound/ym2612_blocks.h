@@ -355,8 +355,10 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
     }
     c.live[op] = !c.mayBeSilent[op] || lowest < kSilentAttenuation;
   }
+#pragma GCC unroll 4
   for (int op = 3; op >= 0; --op) {
     bool reaches = IsCarrier(Alg, op);
+#pragma GCC unroll 4
     for (int t = op + 1; t < 4; ++t)
       if ((ModulatorsOf(Alg, t) >> op & 1) && c.needed[t]) reaches = true;
     c.needed[op] = c.live[op] && reaches;
@@ -415,10 +417,12 @@ void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
   bool summed = IsCarrier(Alg, 0) && c.needed[0];
   // A first operator that is a carrier starts the sum.
   if (summed) std::copy(b.out[0], b.out[0] + n, b.sum);
+#pragma GCC unroll 4
   for (int op = 1; op < 4; ++op) {
     if (!c.needed[op]) continue;
     const int32_t* m[2] = {nullptr, nullptr};
     int k = 0;
+#pragma GCC unroll 4
     for (int src = 0; src < op; ++src)
       if ((ModulatorsOf(Alg, op) >> src & 1) && c.needed[src]) m[k++] = b.out[src];
     if (IsCarrier(Alg, op)) {

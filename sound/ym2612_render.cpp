@@ -2,6 +2,7 @@
 // interpolation) generated from one template.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/target_isa.h"
 #include "sound/mix_bounds.h"
@@ -483,6 +484,19 @@ bool LfoHeard(const Ym2612Chip& c) {
   return false;
 }
 
+// Stores v into out[0] to out[run - 1], four at a time where the run is that
+// long (the last four ending at the run's end).
+inline void FillRun(int32_t* out, int32_t v, int32_t run) {
+  if (run < 4) {
+    for (int32_t k = 0; k < run; ++k) out[k] = v;
+    return;
+  }
+  const int32_t four[4] = {v, v, v, v};
+  int32_t k = 0;
+  for (; k + 4 <= run; k += 4) std::memcpy(out + k, four, sizeof four);
+  if (k < run) std::memcpy(out + run - 4, four, sizeof four);
+}
+
 // The LFO's values of count samples into the LFO buffers, advancing its
 // counter. Each sample's counter picks the table entry by bits 18-27, so the
 // samples go by in runs that share one entry.
@@ -497,11 +511,8 @@ void FillLfo(Ym2612Chip& c, int32_t count) {
     // The samples after this one whose counters stay below the entry's end.
     const uint32_t more = (kEntryMask - (counter & kEntryMask)) / step;
     const int32_t run = static_cast<int32_t>(std::min<uint32_t>(more, static_cast<uint32_t>(count - i - 1))) + 1;
-    const int32_t env = Ym2612LfoEnvTable[x], freq = Ym2612LfoFreqTable[x];
-    for (int32_t k = 0; k < run; ++k) {
-      Ym2612LfoEnvBuffer[i + k] = env;
-      Ym2612LfoFreqBuffer[i + k] = freq;
-    }
+    FillRun(Ym2612LfoEnvBuffer + i, Ym2612LfoEnvTable[x], run);
+    FillRun(Ym2612LfoFreqBuffer + i, Ym2612LfoFreqTable[x], run);
     counter += step * static_cast<uint32_t>(run - 1);
     i += run;
   }
