@@ -409,6 +409,45 @@ void FeedbackGroup(BlockChannel* const* g, int n) {
   }
 }
 
+// FeedbackGroup of the K channels from first on, side by side in one array:
+// each one's buffers lie at a fixed distance from the first's, which spares
+// a register per channel.
+template <int K>
+void FeedbackRow(BlockChannel* first, int n) {
+  int32_t f0[K], f1[K], sh[K];
+  for (int c = 0; c < K; ++c) {
+    f0[c] = first[c].fb0;
+    f1[c] = first[c].fb1;
+    sh[c] = first[c].fbShift;
+  }
+  int j = 0;
+  for (; j + 2 <= n; j += 2) {
+#pragma GCC unroll 6
+    for (int c = 0; c < K; ++c) {
+      BlockBuffers& b = first[c].b;
+      const int32_t x = BlockOp(b.phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), b.atten[0][j]);
+      b.out[0][j] = x;
+      const int32_t y = BlockOp(b.phase[0][j + 1] + static_cast<uint32_t>((x + f0[c]) >> sh[c]), b.atten[0][j + 1]);
+      b.out[0][j + 1] = y;
+      f1[c] = x;
+      f0[c] = y;
+    }
+  }
+  if (j < n) {
+    for (int c = 0; c < K; ++c) {
+      BlockBuffers& b = first[c].b;
+      const int32_t x = BlockOp(b.phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), b.atten[0][j]);
+      b.out[0][j] = x;
+      f1[c] = f0[c];
+      f0[c] = x;
+    }
+  }
+  for (int c = 0; c < K; ++c) {
+    first[c].fb0 = f0[c];
+    first[c].fb1 = f1[c];
+  }
+}
+
 // Operators 2-4 of the block from the outputs of their modulators, and the
 // sum into the mix buffers.
 template <int Alg>
@@ -474,6 +513,33 @@ inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderCont
         c.fb1 = n >= 2 ? 0 : c.fb0;
         c.fb0 = 0;
       }
+    }
+    // Where every channel's first operator sounds, the chains are the
+    // channels' array itself.
+    if (m == count) {
+      switch (m) {
+        case 1:
+          FeedbackRow<1>(chans, n);
+          break;
+        case 2:
+          FeedbackRow<2>(chans, n);
+          break;
+        case 3:
+          FeedbackRow<3>(chans, n);
+          break;
+        case 4:
+          FeedbackRow<4>(chans, n);
+          break;
+        case 5:
+          FeedbackRow<5>(chans, n);
+          break;
+        case 6:
+          FeedbackRow<6>(chans, n);
+          break;
+        default:
+          break;
+      }
+      m = 0;
     }
     switch (m) {
       case 1:
