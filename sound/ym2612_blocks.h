@@ -365,66 +365,25 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
   }
 }
 
-// The first operator with its feedback over n samples of K channels: K
-// independent chains of lookups side by side. Each channel's phases,
-// attenuations and outputs are found from its buffers' one address, which
-// keeps the chains' state in registers; two samples a step spare the moves of
-// the feedback history.
-template <int K>
-void FeedbackGroup(BlockChannel* const* g, int n) {
-  BlockBuffers* b[K];
+// The first operator with its feedback over n samples of K channels (at(c)
+// the c-th): K independent chains of lookups side by side. Each channel's
+// phases, attenuations and outputs are found from its buffers' one address,
+// which keeps the chains' state in registers (where the channels lie side by
+// side in one array, at a fixed distance from the first's); two samples a
+// step spare the moves of the feedback history.
+template <int K, typename At>
+void FeedbackChains(At at, int n) {
   int32_t f0[K], f1[K], sh[K];
   for (int c = 0; c < K; ++c) {
-    b[c] = &g[c]->b;
-    f0[c] = g[c]->fb0;
-    f1[c] = g[c]->fb1;
-    sh[c] = g[c]->fbShift;
+    f0[c] = at(c).fb0;
+    f1[c] = at(c).fb1;
+    sh[c] = at(c).fbShift;
   }
   int j = 0;
   for (; j + 2 <= n; j += 2) {
 #pragma GCC unroll 6
     for (int c = 0; c < K; ++c) {
-      const int32_t x = BlockOp(b[c]->phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]),
-                                b[c]->atten[0][j]);
-      b[c]->out[0][j] = x;
-      const int32_t y = BlockOp(b[c]->phase[0][j + 1] + static_cast<uint32_t>((x + f0[c]) >> sh[c]),
-                                b[c]->atten[0][j + 1]);
-      b[c]->out[0][j + 1] = y;
-      f1[c] = x;
-      f0[c] = y;
-    }
-  }
-  if (j < n) {
-    for (int c = 0; c < K; ++c) {
-      const int32_t x = BlockOp(b[c]->phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]),
-                                b[c]->atten[0][j]);
-      b[c]->out[0][j] = x;
-      f1[c] = f0[c];
-      f0[c] = x;
-    }
-  }
-  for (int c = 0; c < K; ++c) {
-    g[c]->fb0 = f0[c];
-    g[c]->fb1 = f1[c];
-  }
-}
-
-// FeedbackGroup of the K channels from first on, side by side in one array:
-// each one's buffers lie at a fixed distance from the first's, which spares
-// a register per channel.
-template <int K>
-void FeedbackRow(BlockChannel* first, int n) {
-  int32_t f0[K], f1[K], sh[K];
-  for (int c = 0; c < K; ++c) {
-    f0[c] = first[c].fb0;
-    f1[c] = first[c].fb1;
-    sh[c] = first[c].fbShift;
-  }
-  int j = 0;
-  for (; j + 2 <= n; j += 2) {
-#pragma GCC unroll 6
-    for (int c = 0; c < K; ++c) {
-      BlockBuffers& b = first[c].b;
+      BlockBuffers& b = at(c).b;
       const int32_t x = BlockOp(b.phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), b.atten[0][j]);
       b.out[0][j] = x;
       const int32_t y = BlockOp(b.phase[0][j + 1] + static_cast<uint32_t>((x + f0[c]) >> sh[c]), b.atten[0][j + 1]);
@@ -435,7 +394,7 @@ void FeedbackRow(BlockChannel* first, int n) {
   }
   if (j < n) {
     for (int c = 0; c < K; ++c) {
-      BlockBuffers& b = first[c].b;
+      BlockBuffers& b = at(c).b;
       const int32_t x = BlockOp(b.phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), b.atten[0][j]);
       b.out[0][j] = x;
       f1[c] = f0[c];
@@ -443,8 +402,29 @@ void FeedbackRow(BlockChannel* first, int n) {
     }
   }
   for (int c = 0; c < K; ++c) {
-    first[c].fb0 = f0[c];
-    first[c].fb1 = f1[c];
+    at(c).fb0 = f0[c];
+    at(c).fb1 = f1[c];
+  }
+}
+
+// FeedbackChains of m channels (0 to 6).
+template <typename At>
+void Feedback(int m, At at, int n) {
+  switch (m) {
+    case 1:
+      return FeedbackChains<1>(at, n);
+    case 2:
+      return FeedbackChains<2>(at, n);
+    case 3:
+      return FeedbackChains<3>(at, n);
+    case 4:
+      return FeedbackChains<4>(at, n);
+    case 5:
+      return FeedbackChains<5>(at, n);
+    case 6:
+      return FeedbackChains<6>(at, n);
+    default:
+      return;
   }
 }
 
@@ -516,53 +496,10 @@ inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderCont
     }
     // Where every channel's first operator sounds, the chains are the
     // channels' array itself.
-    if (m == count) {
-      switch (m) {
-        case 1:
-          FeedbackRow<1>(chans, n);
-          break;
-        case 2:
-          FeedbackRow<2>(chans, n);
-          break;
-        case 3:
-          FeedbackRow<3>(chans, n);
-          break;
-        case 4:
-          FeedbackRow<4>(chans, n);
-          break;
-        case 5:
-          FeedbackRow<5>(chans, n);
-          break;
-        case 6:
-          FeedbackRow<6>(chans, n);
-          break;
-        default:
-          break;
-      }
-      m = 0;
-    }
-    switch (m) {
-      case 1:
-        FeedbackGroup<1>(chains, n);
-        break;
-      case 2:
-        FeedbackGroup<2>(chains, n);
-        break;
-      case 3:
-        FeedbackGroup<3>(chains, n);
-        break;
-      case 4:
-        FeedbackGroup<4>(chains, n);
-        break;
-      case 5:
-        FeedbackGroup<5>(chains, n);
-        break;
-      case 6:
-        FeedbackGroup<6>(chains, n);
-        break;
-      default:
-        break;
-    }
+    if (m == count)
+      Feedback(m, [chans](int c) -> BlockChannel& { return chans[c]; }, n);
+    else
+      Feedback(m, [&chains](int c) -> BlockChannel& { return *chains[c]; }, n);
     for (int k = 0; k < count; ++k) kFinish[chans[k].alg](chans[k], rc, i0, n);
   }
 }
