@@ -868,4 +868,3 @@ TEST(Ym2612Lfo, RenderCallsStepTheCounterSampleBySample) {
   }
   Ym2612Shortcuts.SkipUnusedLfo = true;
 }
-
