@@ -35,13 +35,13 @@ std::string DumpPath = ".\\";
 std::string DumpGymPath = ".\\";
 
 SoundHostHooks SoundHost;
+std::string SoundLastMessage;
 
 namespace {
 // LineSampleTable as SoundLineBegin takes it: each line's run bounded to the
 // mix buffers once, when the table is built, instead of on every line.
 LineSamples LineRuns[kMaxLinesPerFrame];
 }  // namespace
-std::string SoundLastMessage;
 
 void SoundShowMessage(const char* text) {
   SoundLastMessage = text;
