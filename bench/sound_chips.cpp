@@ -1,5 +1,6 @@
 // One frame of sound: six FM channels and the PSG rendered through the
-// per-line protocol of the frame functions.
+// per-line protocol of the frame functions; and the per-line work alone (the
+// DAC and the timers with the channels keyed off).
 #include "sound/sound.h"
 
 #include <benchmark/benchmark.h>
@@ -81,5 +82,34 @@ BENCHMARK(BM_SoundFrame)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1});
+
+// The per-line work alone: every channel keyed off, the DAC playing a new
+// sample on every line and both timers running (one of them firing on every
+// line), as a game streaming samples does between its notes.
+void BM_SoundLines(benchmark::State& state) {
+  SetUpSixChannels(false, false);
+  for (int ch = 0; ch < 6; ++ch) YmWrite(0, 0x28, (ch % 3) | (ch >= 3 ? 4 : 0));
+  for (int t = 0; t < 4; ++t) PsgWrite(0x9F | (t << 5));
+  YmWrite(0, 0x24, 0xFF);
+  YmWrite(0, 0x25, 0x03);
+  YmWrite(0, 0x26, 0x80);
+  YmWrite(0, 0x27, 0x0F);
+  YmWrite(0, 0x2B, 0x80);
+  int frame = 0;
+  for (auto _ : state) {
+    SoundFrameBegin();
+    for (int l = 0; l < SoundLinesPerFrame; ++l) {
+      SoundLineBegin(l);
+      YmWrite(0, 0x2A, (frame + 3 * l) & 0xFF);
+    }
+    SoundFrameEnd();
+    SoundClearMixBuffers();
+    ++frame;
+    benchmark::DoNotOptimize(MixBufferLeft[0]);
+  }
+  state.counters["frames/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SoundLines);
 
 }  // namespace

@@ -37,6 +37,12 @@ std::string DumpGymPath = ".\\";
 SoundHostHooks SoundHost;
 std::string SoundLastMessage;
 
+namespace {
+// LineSampleTable as SoundLineBegin takes it: each line's run bounded to the
+// mix buffers once, when the table is built, instead of on every line.
+LineSamples LineRuns[kMaxLinesPerFrame];
+}  // namespace
+
 void SoundShowMessage(const char* text) {
   SoundLastMessage = text;
   if (SoundHost.ShowMessage) SoundHost.ShowMessage(text);
@@ -79,6 +85,8 @@ void SoundBuildLineTable(bool pal) {
     } else {
       LineSampleTable[l] = {n, 0};
     }
+    const int32_t first = std::clamp(LineSampleTable[l].First, 0, kMixBufferSamples);
+    LineRuns[l] = {first, std::clamp(LineSampleTable[l].Count, 0, kMixBufferSamples - first)};
   }
 }
 
@@ -106,13 +114,11 @@ void SoundFrameBegin() {
 void SoundLineBegin(int32_t line) {
   SoundCurrentLine = line;
   if (static_cast<uint32_t>(line) >= kMaxLinesPerFrame) return;
-  const LineSamples ls = LineSampleTable[line];
-  const int32_t first = std::clamp(ls.First, 0, kMixBufferSamples);
-  const int32_t count = std::clamp(ls.Count, 0, kMixBufferSamples - first);
-  // The run lies inside the buffer by the clamps above.
-  Ym2612LineDacAndTimers(SoundLeftBuffer() + first, SoundRightBuffer() + first, count);
-  Ym2612Pending += count;
-  PsgPending += count;
+  // The run lies inside the buffers (see LineRuns).
+  const LineSamples run = LineRuns[line];
+  Ym2612Pending += run.Count;
+  PsgPending += run.Count;
+  Ym2612LineDacAndTimers(run.First, run.Count);
 }
 
 void SoundFrameEnd() {

@@ -42,14 +42,38 @@ void RenderNoise(MixPositions p, int32_t count, int32_t vol) {
   int32_t v = (c.levels[3] * vol) >> 8;
   uint32_t counter = c.counters[3], step = static_cast<uint32_t>(c.steps[3]);
   uint32_t shift = c.noiseShift, fb = static_cast<uint32_t>(c.noiseFeedback);
+  int32_t i = 0;
   // The output bit is as good as random: masks instead of branches on it.
-  for (int32_t i = 0; i < count; ++i) {
+  const auto sample = [&] {
     counter += step;
     const uint32_t bit = 0u - (shift & 1);
     AddLevel(p, i, v & static_cast<int32_t>(bit));
     if (counter & 0x10000) {
       counter &= 0xFFFF;
       shift = (shift ^ (fb & bit)) >> 1;
+    }
+    ++i;
+  };
+  if (step == 0 || step >= 0x10000) {
+    while (i < count) sample();
+  } else {
+    // Sample by sample until the counter is below 0x10000, then from one
+    // carry into bit 16 to the next: the samples up to and including the
+    // carry's give the register's low bit, the register shifts after it.
+    while (i < count && counter >= 0x10000) sample();
+    while (i < count) {
+      const uint32_t more = (0xFFFFu - counter) / step;  // samples without a carry
+      const bool carries = more < static_cast<uint32_t>(count - i);
+      const int32_t run = carries ? static_cast<int32_t>(more) + 1 : count - i;
+      const uint32_t bit = 0u - (shift & 1);
+      if (bit)
+        for (int32_t k = i; k < i + run; ++k) AddLevel(p, k, v);
+      counter += step * static_cast<uint32_t>(run);
+      if (carries) {
+        counter &= 0xFFFF;
+        shift = (shift ^ (fb & bit)) >> 1;
+      }
+      i += run;
     }
   }
   c.counters[3] = counter;

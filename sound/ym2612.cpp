@@ -22,14 +22,6 @@ void LogWrite(int kind, int32_t reg, int32_t value) {
   if (GymDumping && GymFile) GymWriteRecord(kind, reg & 0xFF, value & 0xFF);
 }
 
-// A timer's counter after one line's step. A period shorter than a line
-// leaves the counter below 0 after its reload, so it fires on every line and
-// sinks further with each; it rests at a floor instead of running out of
-// 32 bits, which would silence the timer for seconds.
-int32_t Ym2612TimerCountDown(int32_t count, int32_t step) {
-  return static_cast<int32_t>(std::max<int64_t>(int64_t{count} - step, kYm2612TimerFloor));
-}
-
 // First sample of the line after the current one, sample N after the
 // frame's last line.
 int32_t NextLineFirst() {
@@ -117,26 +109,6 @@ void Ym2612CatchUp() {
   int32_t first = NextLineFirst();
   Ym2612WritePos = {SoundLeftBuffer() + first, SoundRightBuffer() + first};
   Ym2612Pending = 0;
-}
-
-void Ym2612StepTimers(int32_t count) {
-  Ym2612Chip& c = Ym2612;
-  const int32_t step = c.timerBase * count;
-  if (c.mode & 1) {
-    c.timerACount = Ym2612TimerCountDown(c.timerACount, step);
-    if (c.timerACount <= 0) {
-      c.timerACount += c.timerALoad;
-      c.status |= (c.mode >> 2) & 1;
-      if (c.mode & 0x80) Ym2612CsmKeyOn();
-    }
-  }
-  if (c.mode & 2) {
-    c.timerBCount = Ym2612TimerCountDown(c.timerBCount, step);
-    if (c.timerBCount <= 0) {
-      c.status |= (c.mode >> 2) & 2;
-      c.timerBCount += c.timerBLoad;
-    }
-  }
 }
 
 void Ym2612MixDacAndTimers(MixPositions positions, int32_t count) {
@@ -321,9 +293,46 @@ int Ym2612WriteSlotReg(int32_t r, int32_t v) {
   return 0;
 }
 
+namespace {
+
+// A data byte for a register of part 0 other than the DAC sample.
+__attribute__((noinline)) uint32_t Ym2612WritePart0(int32_t r, int32_t v) {
+  if (r < 0x30) {
+    Ym2612Regs[0][r] = v;
+    if (r == 0x22 || r == 0x27 || r == 0x28) LogWrite(kGymYm2612Part0, r, v);
+    Ym2612WriteModeReg(r, v);
+    return 0;
+  }
+  if (Ym2612Regs[0][r] == v) return 2;
+  Ym2612Regs[0][r] = v;
+  LogWrite(kGymYm2612Part0, r, v);
+  if (r >= 0xA0)
+    Ym2612WriteChannelReg(r, v);
+  else
+    Ym2612WriteSlotReg(r, v);
+  return 0;
+}
+
+// A data byte for a register of part 1.
+__attribute__((noinline)) uint32_t Ym2612WritePart1(int32_t r, int32_t v) {
+  if (r < 0x30) return 1;
+  if (Ym2612Regs[1][r] == v) return 2;
+  Ym2612Regs[1][r] = v;
+  LogWrite(kGymYm2612Part1, r, v);
+  if (r >= 0xA0)
+    Ym2612WriteChannelReg(0x100 + r, v);
+  else
+    Ym2612WriteSlotReg(0x100 + r, v);
+  return 0;
+}
+
+}  // namespace
+
+// The address latches and the DAC sample (a game streaming samples writes
+// little else) are taken here; the other registers out of line.
 uint32_t Ym2612Write(uint32_t port, uint32_t data) {
   Ym2612Chip& c = Ym2612;
-  int32_t v = static_cast<int32_t>(data & 0xFF);
+  const int32_t v = static_cast<int32_t>(data & 0xFF);
   switch (port & 3) {
     case 0:
       c.addrLatch0 = v;
@@ -332,38 +341,15 @@ uint32_t Ym2612Write(uint32_t port, uint32_t data) {
       c.addrLatch1 = v;
       return 0;
     case 1: {
-      int32_t r = c.addrLatch0 & 0xFF;
+      const int32_t r = c.addrLatch0 & 0xFF;
       if (r == 0x2A) {
         c.dacData = (v - 0x80) << 7;
         return 0;
       }
-      if (r < 0x30) {
-        Ym2612Regs[0][r] = v;
-        if (r == 0x22 || r == 0x27 || r == 0x28) LogWrite(kGymYm2612Part0, r, v);
-        Ym2612WriteModeReg(r, v);
-        return 0;
-      }
-      if (Ym2612Regs[0][r] == v) return 2;
-      Ym2612Regs[0][r] = v;
-      LogWrite(kGymYm2612Part0, r, v);
-      if (r >= 0xA0)
-        Ym2612WriteChannelReg(r, v);
-      else
-        Ym2612WriteSlotReg(r, v);
-      return 0;
+      return Ym2612WritePart0(r, v);
     }
-    default: {
-      int32_t r = c.addrLatch1 & 0xFF;
-      if (r < 0x30) return 1;
-      if (Ym2612Regs[1][r] == v) return 2;
-      Ym2612Regs[1][r] = v;
-      LogWrite(kGymYm2612Part1, r, v);
-      if (r >= 0xA0)
-        Ym2612WriteChannelReg(0x100 + r, v);
-      else
-        Ym2612WriteSlotReg(0x100 + r, v);
-      return 0;
-    }
+    default:
+      return Ym2612WritePart1(c.addrLatch1 & 0xFF, v);
   }
 }
 

@@ -118,9 +118,8 @@ inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int3
   int32_t lowest = INT32_MAX;
   int j = 0;
   while (j < n) {
-    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
-    const bool ends = before < n - j;
-    const int run = ends ? static_cast<int>(before) + 1 : n - j;
+    const bool ends = PhaseEndsWithin(env, step, cmp, n - j);
+    const int run = ends ? static_cast<int>(SamplesBeforePhaseEnd(env, step, cmp)) + 1 : n - j;
     lowest = EnvelopeRun(out + j, env, step, tl, run, lowest);
     env += run * step;
     j += run;
@@ -139,12 +138,11 @@ inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int3
 inline void AdvanceEnvelope(Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t& cmp, int n) {
   int j = 0;
   while (j < n) {
-    const int64_t before = SamplesBeforePhaseEnd(env, step, cmp);
-    if (before >= n - j) {
+    if (!PhaseEndsWithin(env, step, cmp, n - j)) {
       env += (n - j) * step;
       return;
     }
-    const int run = static_cast<int>(before) + 1;
+    const int run = static_cast<int>(SamplesBeforePhaseEnd(env, step, cmp)) + 1;
     env += run * step;
     j += run;
     sl.envCounter = env;
@@ -200,16 +198,60 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
 }
 
 // One operator over n samples, from its phases plus the outputs of Mods
-// modulators; Add adds the outputs to out instead of storing them.
-template <int Mods, bool Add>
+// modulators; Add adds the outputs to out instead of storing them; Flat: the
+// attenuation is a[0] at every sample.
+template <int Mods, bool Add, bool Flat>
 inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
                         const int32_t* m1, int n) {
+#if defined(KIVO_FM_VECTORS)
+  // The sine table's indices of the block (at most kBlock samples) eight at
+  // a time first, which leaves the lookups fewer steps each.
+  alignas(32) uint32_t index[kBlock];
+  const __m256i mask = _mm256_set1_epi32(0xFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i ph = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    if constexpr (Mods >= 1)
+      ph = _mm256_add_epi32(ph, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m0 + i)));
+    if constexpr (Mods >= 2)
+      ph = _mm256_add_epi32(ph, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m1 + i)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index + i),
+                       _mm256_and_si256(_mm256_srli_epi32(ph, 14), mask));
+  }
+  for (; i < n; ++i) {
+    uint32_t ph = p[i];
+    if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[i]);
+    if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[i]);
+    index[i] = (ph >> 14) & 0xFFF;
+  }
+  if constexpr (Flat) {
+    const int32_t* row = Ym2612TlTable + static_cast<uint32_t>(a[0]);
+#pragma GCC unroll 4
+    for (int j = 0; j < n; ++j) {
+      const int32_t o = row[Ym2612SineTable16[index[j]]];
+      if constexpr (Add)
+        out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
+      else
+        out[j] = o;
+    }
+    return;
+  }
+#pragma GCC unroll 4
+  for (int j = 0; j < n; ++j) {
+    const int32_t o = Ym2612TlTable[Ym2612SineTable16[index[j]] + static_cast<uint32_t>(a[j])];
+    if constexpr (Add)
+      out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
+    else
+      out[j] = o;
+  }
+  return;
+#endif
 #pragma GCC unroll 4
   for (int j = 0; j < n; ++j) {
     uint32_t ph = p[j];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
     if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[j]);
-    const int32_t o = BlockOp(ph, a[j]);
+    const int32_t o = BlockOp(ph, a[Flat ? 0 : j]);
     if constexpr (Add)
       out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
     else
@@ -217,15 +259,24 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
   }
 }
 
-inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a,
+template <bool Flat>
+__attribute__((always_inline)) inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a,
                         const int32_t* m0, const int32_t* m1, int n) {
   if (m1) {
-    add ? OperatorRun<2, true>(out, p, a, m0, m1, n) : OperatorRun<2, false>(out, p, a, m0, m1, n);
+    add ? OperatorRun<2, true, Flat>(out, p, a, m0, m1, n)
+        : OperatorRun<2, false, Flat>(out, p, a, m0, m1, n);
   } else if (m0) {
-    add ? OperatorRun<1, true>(out, p, a, m0, m1, n) : OperatorRun<1, false>(out, p, a, m0, m1, n);
+    add ? OperatorRun<1, true, Flat>(out, p, a, m0, m1, n)
+        : OperatorRun<1, false, Flat>(out, p, a, m0, m1, n);
   } else {
-    add ? OperatorRun<0, true>(out, p, a, m0, m1, n) : OperatorRun<0, false>(out, p, a, m0, m1, n);
+    add ? OperatorRun<0, true, Flat>(out, p, a, m0, m1, n)
+        : OperatorRun<0, false, Flat>(out, p, a, m0, m1, n);
   }
+}
+
+__attribute__((always_inline)) inline void OperatorRun(int32_t* out, bool add, bool flat, const uint32_t* p, const int32_t* a,
+                        const int32_t* m0, const int32_t* m1, int n) {
+  flat ? OperatorRun<true>(out, add, p, a, m0, m1, n) : OperatorRun<false>(out, add, p, a, m0, m1, n);
 }
 
 // The channel's sums of n samples into the mix buffers; returns the last
@@ -284,49 +335,96 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
     }
     c.phase[op] = fm ? FillPhases<true>(b.phase[op], c.phase[op], c.step[op], b.fm, n)
                      : FillPhases<false>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
-    int32_t lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
-                                      c.tl[op], n);
-    if constexpr (Lfo)
-      if (c.amShift[op] < 9)
-        lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+    // Operators 2-4 whose attenuation holds over the block (its envelope at
+    // one table entry throughout, no amplitude modulation) keep it as one
+    // value; the first operator's feedback reads its attenuations sample by
+    // sample.
+    const int32_t e = c.env[op], st = c.envStep[op];
+    c.flat[op] = op != 0 && !(Lfo && c.amShift[op] < 9) && !PhaseEndsWithin(e, st, c.envCmp[op], n) &&
+                 e >> 16 == (e + (n - 1) * st) >> 16;
+    int32_t lowest;
+    if (c.flat[op]) {
+      lowest = b.atten[op][0] = Ym2612EnvTable[e >> 16] + c.tl[op];
+      c.env[op] = e + n * st;
+    } else {
+      lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
+                                c.tl[op], n);
+      if constexpr (Lfo)
+        if (c.amShift[op] < 9)
+          lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+    }
     c.live[op] = !c.mayBeSilent[op] || lowest < kSilentAttenuation;
   }
+#pragma GCC unroll 4
   for (int op = 3; op >= 0; --op) {
     bool reaches = IsCarrier(Alg, op);
+#pragma GCC unroll 4
     for (int t = op + 1; t < 4; ++t)
       if ((ModulatorsOf(Alg, t) >> op & 1) && c.needed[t]) reaches = true;
     c.needed[op] = c.live[op] && reaches;
   }
 }
 
-// The first operator with its feedback over n samples of K channels: K
-// independent chains of lookups side by side.
-template <int K>
-void FeedbackGroup(BlockChannel* const* g, int n) {
-  const uint32_t* p[K];
-  const int32_t* a[K];
-  int32_t* o[K];
+// The first operator with its feedback over n samples of K channels (at(c)
+// the c-th): K independent chains of lookups side by side. Each channel's
+// phases, attenuations and outputs are found from its buffers' one address,
+// which keeps the chains' state in registers (where the channels lie side by
+// side in one array, at a fixed distance from the first's); two samples a
+// step spare the moves of the feedback history.
+template <int K, typename At>
+void FeedbackChains(At at, int n) {
   int32_t f0[K], f1[K], sh[K];
   for (int c = 0; c < K; ++c) {
-    p[c] = g[c]->b.phase[0];
-    a[c] = g[c]->b.atten[0];
-    o[c] = g[c]->o1;
-    f0[c] = g[c]->fb0;
-    f1[c] = g[c]->fb1;
-    sh[c] = g[c]->fbShift;
+    f0[c] = at(c).fb0;
+    f1[c] = at(c).fb1;
+    sh[c] = at(c).fbShift;
   }
-  for (int j = 0; j < n; ++j) {
+  int j = 0;
+  for (; j + 2 <= n; j += 2) {
 #pragma GCC unroll 6
     for (int c = 0; c < K; ++c) {
-      const int32_t f = BlockOp(p[c][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), a[c][j]);
-      o[c][j] = f;
+      BlockBuffers& b = at(c).b;
+      const int32_t x = BlockOp(b.phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), b.atten[0][j]);
+      b.out[0][j] = x;
+      const int32_t y = BlockOp(b.phase[0][j + 1] + static_cast<uint32_t>((x + f0[c]) >> sh[c]), b.atten[0][j + 1]);
+      b.out[0][j + 1] = y;
+      f1[c] = x;
+      f0[c] = y;
+    }
+  }
+  if (j < n) {
+    for (int c = 0; c < K; ++c) {
+      BlockBuffers& b = at(c).b;
+      const int32_t x = BlockOp(b.phase[0][j] + static_cast<uint32_t>((f0[c] + f1[c]) >> sh[c]), b.atten[0][j]);
+      b.out[0][j] = x;
       f1[c] = f0[c];
-      f0[c] = f;
+      f0[c] = x;
     }
   }
   for (int c = 0; c < K; ++c) {
-    g[c]->fb0 = f0[c];
-    g[c]->fb1 = f1[c];
+    at(c).fb0 = f0[c];
+    at(c).fb1 = f1[c];
+  }
+}
+
+// FeedbackChains of m channels (0 to 6).
+template <typename At>
+void Feedback(int m, At at, int n) {
+  switch (m) {
+    case 1:
+      return FeedbackChains<1>(at, n);
+    case 2:
+      return FeedbackChains<2>(at, n);
+    case 3:
+      return FeedbackChains<3>(at, n);
+    case 4:
+      return FeedbackChains<4>(at, n);
+    case 5:
+      return FeedbackChains<5>(at, n);
+    case 6:
+      return FeedbackChains<6>(at, n);
+    default:
+      return;
   }
 }
 
@@ -336,17 +434,21 @@ template <int Alg>
 void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
   BlockBuffers& b = c.b;
   bool summed = IsCarrier(Alg, 0) && c.needed[0];
+  // A first operator that is a carrier starts the sum.
+  if (summed) std::copy(b.out[0], b.out[0] + n, b.sum);
+#pragma GCC unroll 4
   for (int op = 1; op < 4; ++op) {
     if (!c.needed[op]) continue;
     const int32_t* m[2] = {nullptr, nullptr};
     int k = 0;
+#pragma GCC unroll 4
     for (int src = 0; src < op; ++src)
       if ((ModulatorsOf(Alg, op) >> src & 1) && c.needed[src]) m[k++] = b.out[src];
     if (IsCarrier(Alg, op)) {
-      OperatorRun(b.sum, summed, b.phase[op], b.atten[op], m[0], m[1], n);
+      OperatorRun(b.sum, summed, c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
       summed = true;
     } else {
-      OperatorRun(b.out[op], false, b.phase[op], b.atten[op], m[0], m[1], n);
+      OperatorRun(b.out[op], false, c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
     }
   }
   const Ym2612Channel& ch = *c.ch;
@@ -392,28 +494,12 @@ inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderCont
         c.fb0 = 0;
       }
     }
-    switch (m) {
-      case 1:
-        FeedbackGroup<1>(chains, n);
-        break;
-      case 2:
-        FeedbackGroup<2>(chains, n);
-        break;
-      case 3:
-        FeedbackGroup<3>(chains, n);
-        break;
-      case 4:
-        FeedbackGroup<4>(chains, n);
-        break;
-      case 5:
-        FeedbackGroup<5>(chains, n);
-        break;
-      case 6:
-        FeedbackGroup<6>(chains, n);
-        break;
-      default:
-        break;
-    }
+    // Where every channel's first operator sounds, the chains are the
+    // channels' array itself.
+    if (m == count)
+      Feedback(m, [chans](int c) -> BlockChannel& { return chans[c]; }, n);
+    else
+      Feedback(m, [&chains](int c) -> BlockChannel& { return *chains[c]; }, n);
     for (int k = 0; k < count; ++k) kFinish[chans[k].alg](chans[k], rc, i0, n);
   }
 }

@@ -2,6 +2,7 @@
 // interpolation) generated from one template.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/target_isa.h"
 #include "sound/mix_bounds.h"
@@ -218,7 +219,7 @@ static_assert(4095 + (127 << 5) + 511 <= kSilentAttenuationTop);
 struct BlockBuffers {
   alignas(64) uint32_t phase[4][kBlock];  // each operator's phase before the sample's advance
   alignas(64) int32_t atten[4][kBlock];
-  alignas(64) int32_t out[3][kBlock];  // outputs of operators 1-3 that modulate others
+  alignas(64) int32_t out[3][kBlock];  // outputs of operators 1-3 (the first's also when it is a carrier)
   alignas(64) int32_t sum[kBlock];
   alignas(64) int32_t fm[kBlock];  // the LFO's frequency factor
 };
@@ -233,6 +234,13 @@ inline int64_t SamplesBeforePhaseEnd(int32_t env, int32_t step, int32_t cmp) {
   return int64_t{env} + step >= cmp ? 0 : INT64_MAX;
 }
 
+// Whether the envelope's phase ends within the next m samples (m at least
+// 1), that is SamplesBeforePhaseEnd(env, step, cmp) < m, found without its
+// division.
+inline bool PhaseEndsWithin(int32_t env, int32_t step, int32_t cmp, int m) {
+  return int64_t{env} + (step > 0 ? int64_t{step} * m : int64_t{step}) >= cmp;
+}
+
 // A channel's state while its blocks are rendered.
 struct BlockChannel {
   Ym2612Channel* ch;
@@ -242,11 +250,11 @@ struct BlockChannel {
   // mayBeSilent: the operator's TL lets the silence test hold. unheard: its
   // output reaches nothing for the whole call. live: it sounds somewhere in
   // the block. needed: its output reaches the block's sum.
-  bool mayBeSilent[4], unheard[4], live[4], needed[4];
+  // flat: its attenuation holds over the block (at b.atten[n][0]).
+  bool mayBeSilent[4], unheard[4], live[4], needed[4], flat[4];
   int32_t fbShift, fb0, fb1, out;
   int32_t alg;
   bool lfo;
-  int32_t* o1;  // where the first operator's outputs go
   BlockBuffers b;
 };
 
@@ -295,7 +303,6 @@ bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
   c.out = ch.out;
   c.alg = Alg;
   c.lfo = lfo;
-  c.o1 = IsCarrier(Alg, 0) ? c.b.sum : c.b.out[0];
   return true;
 }
 
@@ -477,6 +484,19 @@ bool LfoHeard(const Ym2612Chip& c) {
   return false;
 }
 
+// Stores v into out[0] to out[run - 1], four at a time where the run is that
+// long (the last four ending at the run's end).
+inline void FillRun(int32_t* out, int32_t v, int32_t run) {
+  if (run < 4) {
+    for (int32_t k = 0; k < run; ++k) out[k] = v;
+    return;
+  }
+  const int32_t four[4] = {v, v, v, v};
+  int32_t k = 0;
+  for (; k + 4 <= run; k += 4) std::memcpy(out + k, four, sizeof four);
+  if (k < run) std::memcpy(out + run - 4, four, sizeof four);
+}
+
 // The LFO's values of count samples into the LFO buffers, advancing its
 // counter. Each sample's counter picks the table entry by bits 18-27, so the
 // samples go by in runs that share one entry.
@@ -491,11 +511,8 @@ void FillLfo(Ym2612Chip& c, int32_t count) {
     // The samples after this one whose counters stay below the entry's end.
     const uint32_t more = (kEntryMask - (counter & kEntryMask)) / step;
     const int32_t run = static_cast<int32_t>(std::min<uint32_t>(more, static_cast<uint32_t>(count - i - 1))) + 1;
-    const int32_t env = Ym2612LfoEnvTable[x], freq = Ym2612LfoFreqTable[x];
-    for (int32_t k = 0; k < run; ++k) {
-      Ym2612LfoEnvBuffer[i + k] = env;
-      Ym2612LfoFreqBuffer[i + k] = freq;
-    }
+    FillRun(Ym2612LfoEnvBuffer + i, Ym2612LfoEnvTable[x], run);
+    FillRun(Ym2612LfoFreqBuffer + i, Ym2612LfoFreqTable[x], run);
     counter += step * static_cast<uint32_t>(run - 1);
     i += run;
   }

@@ -212,7 +212,7 @@ TEST(PsgState, RecordRoundTripAndGarbageIsKeptInRange) {
 // while bit 16 of its stepped counter is set (a step of 0x10000 or more holds
 // the level), the noise sounds while the shift register's low bit is set and
 // shifts at every carry into bit 16. Counters just short of a carry, steps
-// that land on a carry exactly, steps of 0, 1 and the largest, and render
+// that land on a carry exactly (the noise's too), steps of 0, 1 and the largest, and render
 // lengths of one sample to a whole frame.
 TEST(PsgRender, MatchesTheSampleBySampleRule) {
   struct Case {
@@ -228,6 +228,9 @@ TEST(PsgRender, MatchesTheSampleBySampleRule) {
       {0x12345678, 324, 882, 0x2AAA, 0x12000}, {0xFFFFFF00, 0x7FFF, 1, 0x4000, 0x8000},
       {7, -5, 9, 0x4000, 0x12000},          {0xFFFF0000, 0x10000, 3, 0x0001, 0x8000},
       {0, 0x4000, 20, 0x4000, 0x8000},      {0xFFFF8000, 0x2000, 40, 0x4000, 0x12000},
+      // The noise counter lands on a carry exactly (0xA000 plus two steps of
+      // 0x3000), and its register runs through many shifts over a frame.
+      {0x1000, 0x1000, 300, 0x5555, 0x12000}, {0x0FFF, 0x1555, 882, 0x7FFF, 0x12000},
   };
   for (const Case& c : cases) {
     ResetSound();

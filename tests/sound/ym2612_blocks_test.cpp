@@ -2,7 +2,8 @@
 // from the same chip state, every algorithm with and without the LFO and
 // interpolation, over render calls of many lengths (inside a block, at its
 // edges, over several blocks) and with operators that fall silent, start
-// from silence or never sound, both must add the same samples and leave the
+// from silence or never sound (the first operators of some channels among
+// them), both must add the same samples and leave the
 // same chip behind, with the silent operators skipped and without, in the
 // baseline instruction set and with the host's vectors.
 #include <cstring>
@@ -102,6 +103,10 @@ TEST_P(Ym2612Blocks, MatchTheSampleBySampleRenderer) {
     Ym2612Init(kYm2612ClockNtsc);
     Ym2612Volume = 200 + static_cast<int>(rng() % 312);
     for (int ch = 0; ch < 6; ++ch) Patch(rng, ch, c.algorithm, c.lfo);
+    // Every other round the first operators of channels 2 and 4 never
+    // sound: the feedback chains then skip channels between those that run.
+    if (round % 2 == 1)
+      for (const int ch : {1, 3}) YmWrite(ch / 3, 0x40 + ch % 3, 127);
     YmWrite(0, 0x22, c.lfo ? 0x08 | static_cast<int>(rng() % 8) : 0);
     // Looping and alternating envelopes, and counters a whole number of steps
     // short of their phase's end, only come from a loaded state.
