@@ -530,7 +530,17 @@ template <unsigned OP, int M, class C>
     if constexpr (w == 0) {
       if constexpr (y == 0) {  // NOP
         if (M == 0 && Z80Shortcuts.SkipNopRuns && !Z80Hooks.Active) {
-          CallOut(z, RunNops);
+          // A short run in line: NOPs while the next byte is zero and the
+          // count after the last was not below zero (the slice's check
+          // after each); a run longer than eight goes on in RunNops.
+          uint32_t n = 1;
+          while (n < 8 && Fetch(z, (z.Pc + n) & 0xFFFF) == 0 && z.SavedCycles - static_cast<int32_t>(4 * n) >= 0) ++n;
+          if (n < 8) {
+            Adv(z, n);
+            Take(z, static_cast<int32_t>(4 * n));
+          } else {
+            CallOut(z, RunNops);
+          }
         } else {
           Adv(z, 1);
           Take(z, 4);
@@ -564,7 +574,8 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
         Take(z, 12);
-        if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
+        if (from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+          CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {  // JR cc,e
         if (Cond<y - 4>(z)) {
           const uint32_t from = z.Pc;
@@ -577,7 +588,7 @@ template <unsigned OP, int M, class C>
                 if (CountDown(z)) return;
               }
             }
-            CallOut(z, TrySkipWaitLoop, z.Pc, from);
+            if (!LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from)) CallOut(z, TrySkipWaitLoop, z.Pc, from);
           }
         } else {
           Adv(z, 2);
@@ -748,7 +759,8 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+          CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {
         Adv(z, 3);
         Take(z, 10);
@@ -758,7 +770,8 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+          CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else if constexpr (y == 1) {
         if constexpr (M == 0) PrefixCB(z);
         else PrefixIndexCB<M>(z);

@@ -1,6 +1,7 @@
 // Wait loops and NOP runs: passes of a loop that would only repeat, and runs
 // of NOPs, crossed in one step with the cycles and registers that running
 // them would give (see Z80ShortcutsRecord).
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -108,7 +109,6 @@ struct Site {
   uint32_t branchPc = 0xFFFFFFFFu, head = 0;
   uint8_t failures = 0;
   uint8_t passes = 1;  // the passes a probe of it makes (two for a loop that writes)
-  uint16_t rest = 0;
   int32_t cost = 0;  // cycles of its last pass
 };
 Site gSites[32];
@@ -129,6 +129,8 @@ struct KeptPass {
   int32_t cost = 0;
   uint16_t pc[kKeptSteps];
   int32_t cycles[kKeptSteps];
+  // The cycles of the instructions before each one, over two passes.
+  int32_t before[2 * kKeptSteps + 1];
   uint8_t regs[kKeptSteps][kRegisterBytes];
   // Its code as runs of bytes, each inside one fetch page.
   uint32_t spans = 0;
@@ -140,6 +142,9 @@ struct KeptPass {
   uint32_t cells = 0;
   uint16_t cellOffset[kKeptCells];
   uint8_t cellValue[kKeptSteps][kKeptCells];
+  // The cells that the pass writes (the others hold one value throughout).
+  uint32_t writtenCells = 0;
+  uint8_t writtenCell[kKeptCells];
   uint32_t polls = 0;
   uint16_t pollAddress[kKeptPolls];
   uint8_t pollSize[kKeptPolls];
@@ -159,9 +164,11 @@ KeptEntry gKeptIndex[256];
 }  // namespace
 
 uint32_t KeptPcs[256];
+LoopGate LoopGates[32];
 
 void ForgetWaitLoops() {
   for (Site& s : gSites) s = Site{};
+  for (LoopGate& g : LoopGates) g = LoopGate{};
   for (KeptPass& k : gKept) k.valid = false;
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
@@ -222,12 +229,18 @@ bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
 void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
   count -= (count / k.cost) * k.cost;
-  do {
-    count -= k.cycles[step];
-    step = step + 1 == k.steps ? 0 : step + 1;
-  } while (count >= 0);
+  // The first instruction from step after which the count is below zero
+  // (within one pass: the count is now below a pass's cost).
+  const int32_t base = k.before[step];
+  const int32_t* end = std::upper_bound(k.before + step + 1, k.before + step + k.steps, base + count);
+  count -= *end - base;
+  step = static_cast<uint32_t>(end - k.before);
+  if (step >= k.steps) step -= k.steps;
   std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
-  for (uint32_t i = 0; i < k.cells; ++i) z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
+  for (uint32_t i = 0; i < k.writtenCells; ++i) {
+    const uint32_t c = k.writtenCell[i];
+    z.FastRam[k.cellOffset[c]] = k.cellValue[step][c];
+  }
   z.SavedCycles = count;
 }
 
@@ -242,6 +255,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   // writes.
   KeptPass& k = gKept[index];
   k.valid = false;
+  LoopGates[index].kept = false;
   k.cells = 0;
   for (uint32_t a = 0; a < gProbe.accesses; ++a) {
     const uint32_t offset = gProbe.accessOffset[a];
@@ -277,6 +291,15 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
   if (k.cost <= 0) return false;
+  k.before[0] = 0;
+  for (uint32_t i = 0; i < 2 * r.steps; ++i) k.before[i + 1] = k.before[i] + r.cycles[i % r.steps];
+  k.writtenCells = 0;
+  for (uint32_t i = 0; i < k.cells; ++i) {
+    bool written = false;
+    for (uint32_t a = 0; a < gProbe.accesses && !written; ++a)
+      written = gProbe.accessWrite[a] && gProbe.accessOffset[a] == k.cellOffset[i];
+    if (written) k.writtenCell[k.writtenCells++] = static_cast<uint8_t>(i);
+  }
   // The code: the four bytes from each instruction, merged into runs that
   // stay inside a fetch page and 64 bytes.
   k.spans = 0;
@@ -319,6 +342,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     k.pollValue[j] = static_cast<uint16_t>(PollValue(z, k.pollAddress[j], k.pollSize[j]));
   }
   k.valid = true;
+  LoopGates[index].kept = true;
   for (uint32_t i = r.steps; i-- > 0;) {
     gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
     KeptPcs[r.pc[i] & 0xFF] = r.pc[i] | 0x10000u;
@@ -326,9 +350,9 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   return true;
 }
 
-void Failed(Site& site) {
+void Failed(Site& site, LoopGate& gate) {
   if (site.failures < 6) ++site.failures;
-  site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
+  gate.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
 }
 
 // One pass as the run would make it, from head back to head, every access
@@ -399,16 +423,18 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   const bool keep = Z80Shortcuts.ResumeWaitLoops && z.ParkedCycles == 0;
   const uint32_t index = (branchPc ^ (branchPc >> 5)) & 31;
   Site& site = gSites[index];
+  LoopGate& gate = LoopGates[index];
   if (site.branchPc != branchPc || site.head != head) {
     site = Site{branchPc, head};
+    gate = LoopGate{branchPc, head, 0, false};
     gKept[index].valid = false;
   }
   if (keep && gKept[index].valid && gKept[index].head == head && StillHolds(z, gKept[index], 0)) {
     RunKept(z, gKept[index], 0);
     return;
   }
-  if (site.rest) {
-    --site.rest;
+  if (gate.rest) {
+    --gate.rest;
     return;
   }
   // A slice too short for the probe's passes and one more to skip; a pass
@@ -465,7 +491,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   if (Z80Hooks.Dispatch == ProbeListen) Z80Hooks = saved;
   gProbe.running = false;
   if (!repeats) {
-    if (z.SavedCycles >= 0 && !z.Flow) Failed(site);
+    if (z.SavedCycles >= 0 && !z.Flow) Failed(site, gate);
     return;
   }
   const int32_t cost = start - z.SavedCycles;
