@@ -1278,7 +1278,7 @@ sliceEnd:
     op = FetchOp(z);
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
   } else {
-    Z80ServiceInterrupts(z);
+    if (z.ILine) Z80ServiceInterrupts(z);
     op = FetchOp(z);
   }
   if (!Hooked && Z80Hooks.Active) return op;
@@ -1305,7 +1305,7 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   z.InExec = 1;
   z.Flow = 0;
 
-  Z80ServiceInterrupts(z);
+  if (z.ILine) Z80ServiceInterrupts(z);  // the common case needs no call
   if (z.PendingReset) Z80ApplyPendingReset(z);
   if (z.Status & kZ80Halted) {
     z.Odometer += static_cast<uint32_t>(z.SavedCycles);
