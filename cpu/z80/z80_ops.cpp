@@ -9,6 +9,7 @@
 // instruction loop does the rest of the common epilogue, with the main
 // table's handlers inlined into it.
 #include <array>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -530,12 +531,20 @@ template <unsigned OP, int M, class C>
     if constexpr (w == 0) {
       if constexpr (y == 0) {  // NOP
         if (M == 0 && Z80Shortcuts.SkipNopRuns && !Z80Hooks.Active) {
-          // A short run in line: NOPs while the next byte is zero and the
-          // count after the last was not below zero (the slice's check
-          // after each); a run longer than eight goes on in RunNops.
-          uint32_t n = 1;
-          while (n < 8 && Fetch(z, (z.Pc + n) & 0xFFFF) == 0 && z.SavedCycles - static_cast<int32_t>(4 * n) >= 0) ++n;
-          if (n < 8) {
+          // A run shorter than eight inside the page in line: its NOPs
+          // while the count after the last was not below zero (the slice's
+          // check after each); a longer one, or one near the page's end,
+          // in RunNops.
+          const uint32_t at = z.Pc & 0xFF;
+          uint64_t next = 0;
+          if (at <= 0xF8) {
+            std::memcpy(&next, Ctx(z).FetchPages[z.Pc >> 8] + at, 8);
+            next >>= 8;  // the seven bytes after the NOP, the first lowest
+          }
+          if (next != 0) {
+            uint32_t n = 1 + static_cast<uint32_t>(__builtin_ctzll(next)) / 8;
+            const uint32_t most = z.SavedCycles < 0 ? 1 : static_cast<uint32_t>(z.SavedCycles) / 4 + 1;
+            if (n > most) n = most;
             Adv(z, n);
             Take(z, static_cast<int32_t>(4 * n));
           } else {
@@ -1321,8 +1330,16 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   if (Z80Hooks.Active) {
     Z80RunLoop<true>(z, op);
   } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z))) {
-    op = Z80RunLoop<false>(z, op);
-    if (op != kZ80LoopStopped) Z80RunLoop<true>(z, op);
+    // A slice that starts on a NOP (the Z80 in an empty RAM) crosses the
+    // run at once, as the NOP's handler would.
+    if (op == 0 && Z80Shortcuts.SkipNopRuns) {
+      RunNops(z);
+      op = FetchOp(z);
+    }
+    if (z.SavedCycles >= 0) {
+      op = Z80RunLoop<false>(z, op);
+      if (op != kZ80LoopStopped) Z80RunLoop<true>(z, op);
+    }
   }
   // Slice stop.
   if (z.PendingReset) Z80ApplyPendingReset(z);

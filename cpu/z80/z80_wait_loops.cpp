@@ -1,7 +1,6 @@
 // Wait loops and NOP runs: passes of a loop that would only repeat, and runs
 // of NOPs, crossed in one step with the cycles and registers that running
 // them would give (see Z80ShortcutsRecord).
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -129,8 +128,6 @@ struct KeptPass {
   int32_t cost = 0;
   uint16_t pc[kKeptSteps];
   int32_t cycles[kKeptSteps];
-  // The cycles of the instructions before each one, over two passes.
-  int32_t before[2 * kKeptSteps + 1];
   uint8_t regs[kKeptSteps][kRegisterBytes];
   // Its code as runs of bytes, each inside one fetch page.
   uint32_t spans = 0;
@@ -142,9 +139,6 @@ struct KeptPass {
   uint32_t cells = 0;
   uint16_t cellOffset[kKeptCells];
   uint8_t cellValue[kKeptSteps][kKeptCells];
-  // The cells that the pass writes (the others hold one value throughout).
-  uint32_t writtenCells = 0;
-  uint8_t writtenCell[kKeptCells];
   uint32_t polls = 0;
   uint16_t pollAddress[kKeptPolls];
   uint8_t pollSize[kKeptPolls];
@@ -229,18 +223,12 @@ bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
 void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
   count -= (count / k.cost) * k.cost;
-  // The first instruction from step after which the count is below zero
-  // (within one pass: the count is now below a pass's cost).
-  const int32_t base = k.before[step];
-  const int32_t* end = std::upper_bound(k.before + step + 1, k.before + step + k.steps, base + count);
-  count -= *end - base;
-  step = static_cast<uint32_t>(end - k.before);
-  if (step >= k.steps) step -= k.steps;
+  do {
+    count -= k.cycles[step];
+    step = step + 1 == k.steps ? 0 : step + 1;
+  } while (count >= 0);
   std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
-  for (uint32_t i = 0; i < k.writtenCells; ++i) {
-    const uint32_t c = k.writtenCell[i];
-    z.FastRam[k.cellOffset[c]] = k.cellValue[step][c];
-  }
+  for (uint32_t i = 0; i < k.cells; ++i) z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
   z.SavedCycles = count;
 }
 
@@ -291,15 +279,6 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
   if (k.cost <= 0) return false;
-  k.before[0] = 0;
-  for (uint32_t i = 0; i < 2 * r.steps; ++i) k.before[i + 1] = k.before[i] + r.cycles[i % r.steps];
-  k.writtenCells = 0;
-  for (uint32_t i = 0; i < k.cells; ++i) {
-    bool written = false;
-    for (uint32_t a = 0; a < gProbe.accesses && !written; ++a)
-      written = gProbe.accessWrite[a] && gProbe.accessOffset[a] == k.cellOffset[i];
-    if (written) k.writtenCell[k.writtenCells++] = static_cast<uint8_t>(i);
-  }
   // The code: the four bytes from each instruction, merged into runs that
   // stay inside a fetch page and 64 bytes.
   k.spans = 0;
