@@ -142,5 +142,8 @@ uint32_t Z80RunLoop(Z80Context& z, uint32_t op);
 
 // Interrupt check at slice start and at a slice-end resumption.
 void Z80ServiceInterrupts(Z80Context& z);
+// Whether Z80ServiceInterrupts would take one: an NMI, or a maskable
+// request with IFF2 set (both 4 when set).
+inline bool Z80InterruptDue(const Z80Context& z) { return (z.ILine & (kZ80LineNmi | z.IFF2)) != 0; }
 // Applies a reset requested while Z80Exec ran.
 void Z80ApplyPendingReset(Z80Context& z);

@@ -1287,7 +1287,7 @@ sliceEnd:
     op = FetchOp(z);
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
   } else {
-    if (z.ILine) Z80ServiceInterrupts(z);
+    if (Z80InterruptDue(z)) Z80ServiceInterrupts(z);
     op = FetchOp(z);
   }
   if (!Hooked && Z80Hooks.Active) return op;
@@ -1314,7 +1314,7 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   z.InExec = 1;
   z.Flow = 0;
 
-  if (z.ILine) Z80ServiceInterrupts(z);  // the common case needs no call
+  if (Z80InterruptDue(z)) Z80ServiceInterrupts(z);  // the common case needs no call
   if (z.PendingReset) Z80ApplyPendingReset(z);
   if (z.Status & kZ80Halted) {
     z.Odometer += static_cast<uint32_t>(z.SavedCycles);
