@@ -76,11 +76,17 @@ struct WindowRomBank {
   const uint8_t* Base = nullptr;
 };
 WindowRomBank LastWindowRom;
+// The last reader the window met that is no ROM bank's (the list of ROM
+// bank readers is fixed, so it needs no search again).
+Main68kReadHandler LastWindowOther = nullptr;
 
 [[gnu::noinline]] uint32_t WindowReadThrough(Main68kReadHandler reader, uint32_t m) {
+  if (reader == LastWindowOther) return reader(m) & 0xFF;
+  LastWindowOther = reader;
   for (uint32_t bank = 0; bank < 16; ++bank)
     if (reader == Main68kRomByteReaders[bank]) {
       LastWindowRom = {reader, RomBuffer + bank * 0x80000};
+      LastWindowOther = nullptr;
       break;
     }
   return reader(m) & 0xFF;
@@ -194,7 +200,7 @@ bool PollableBankRead(uint32_t address, uint32_t size) {
   for (uint32_t i = 0; i < size; ++i) {
     const uint32_t m = (Z80BankBase + ((address + i) & 0x7FFF)) & 0xFFFFFF;
     const Main68kReadHandler reader = Main68kBusMap.ReadByte[m >> 19];
-    if (reader != Main68kRamReadByte &&
+    if (reader != Main68kRamReadByte && reader != LastWindowRom.Reader &&
         std::find(Main68kRomByteReaders.begin(), Main68kRomByteReaders.end(), reader) == Main68kRomByteReaders.end())
       return false;
   }

@@ -69,6 +69,25 @@ void WrWSlow(Z80Context& z, uint32_t a, uint32_t v);
 // Wait loops (z80_wait_loops.cpp), called by a branch taken back from
 // branchPc to head (its cycles charged); the run goes on from head.
 void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
+// The loop sites by back branch ((branchPc ^ branchPc >> 5) & 31): a site
+// whose last probes found nothing lets rest branches pass before the next
+// probe; kept is set while the site has a kept pass (which a branch to it
+// may still resume).
+struct LoopGate {
+  uint32_t branchPc = 0xFFFFFFFFu, head = 0;
+  uint16_t rest = 0;
+  bool kept = false;
+};
+extern LoopGate LoopGates[32];
+// A back branch, its cycles charged, that TrySkipWaitLoop would only count
+// off as resting: counts it off and answers true (no call needed). A count
+// below zero or a signal (Flow) leaves it to TrySkipWaitLoop.
+[[gnu::always_inline]] inline bool LoopResting(int32_t count, uint32_t flow, uint32_t head, uint32_t branchPc) {
+  LoopGate& g = LoopGates[(branchPc ^ (branchPc >> 5)) & 31];
+  if (g.rest == 0 || g.kept || g.branchPc != branchPc || g.head != head || count < 0 || flow) return false;
+  --g.rest;
+  return true;
+}
 // A NOP at z.Pc about to run, not charged yet: crosses the NOP run from
 // there as far as the slice reaches (at least the one NOP).
 void RunNops(Z80Context& z);
@@ -123,5 +142,8 @@ uint32_t Z80RunLoop(Z80Context& z, uint32_t op);
 
 // Interrupt check at slice start and at a slice-end resumption.
 void Z80ServiceInterrupts(Z80Context& z);
+// Whether Z80ServiceInterrupts would take one: an NMI, or a maskable
+// request with IFF2 set (both 4 when set).
+inline bool Z80InterruptDue(const Z80Context& z) { return (z.ILine & (kZ80LineNmi | z.IFF2)) != 0; }
 // Applies a reset requested while Z80Exec ran.
 void Z80ApplyPendingReset(Z80Context& z);

@@ -9,6 +9,7 @@
 // instruction loop does the rest of the common epilogue, with the main
 // table's handlers inlined into it.
 #include <array>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -530,7 +531,25 @@ template <unsigned OP, int M, class C>
     if constexpr (w == 0) {
       if constexpr (y == 0) {  // NOP
         if (M == 0 && Z80Shortcuts.SkipNopRuns && !Z80Hooks.Active) {
-          CallOut(z, RunNops);
+          // A run shorter than eight inside the page in line: its NOPs
+          // while the count after the last was not below zero (the slice's
+          // check after each); a longer one, or one near the page's end,
+          // in RunNops.
+          const uint32_t at = z.Pc & 0xFF;
+          uint64_t next = 0;
+          if (at <= 0xF8) {
+            std::memcpy(&next, Ctx(z).FetchPages[z.Pc >> 8] + at, 8);
+            next >>= 8;  // the seven bytes after the NOP, the first lowest
+          }
+          if (next != 0) {
+            uint32_t n = 1 + static_cast<uint32_t>(__builtin_ctzll(next)) / 8;
+            const uint32_t most = z.SavedCycles < 0 ? 1 : static_cast<uint32_t>(z.SavedCycles) / 4 + 1;
+            if (n > most) n = most;
+            Adv(z, n);
+            Take(z, static_cast<int32_t>(4 * n));
+          } else {
+            CallOut(z, RunNops);
+          }
         } else {
           Adv(z, 1);
           Take(z, 4);
@@ -564,7 +583,8 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
         Take(z, 12);
-        if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
+        if (from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+          CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {  // JR cc,e
         if (Cond<y - 4>(z)) {
           const uint32_t from = z.Pc;
@@ -577,7 +597,7 @@ template <unsigned OP, int M, class C>
                 if (CountDown(z)) return;
               }
             }
-            CallOut(z, TrySkipWaitLoop, z.Pc, from);
+            if (!LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from)) CallOut(z, TrySkipWaitLoop, z.Pc, from);
           }
         } else {
           Adv(z, 2);
@@ -748,7 +768,8 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+          CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {
         Adv(z, 3);
         Take(z, 10);
@@ -758,7 +779,8 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes()) CallOut(z, TrySkipWaitLoop, z.Pc, from);
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+          CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else if constexpr (y == 1) {
         if constexpr (M == 0) PrefixCB(z);
         else PrefixIndexCB<M>(z);
@@ -1265,7 +1287,7 @@ sliceEnd:
     op = FetchOp(z);
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, z.Pc, 0);
   } else {
-    Z80ServiceInterrupts(z);
+    if (Z80InterruptDue(z)) Z80ServiceInterrupts(z);
     op = FetchOp(z);
   }
   if (!Hooked && Z80Hooks.Active) return op;
@@ -1292,7 +1314,7 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   z.InExec = 1;
   z.Flow = 0;
 
-  Z80ServiceInterrupts(z);
+  if (Z80InterruptDue(z)) Z80ServiceInterrupts(z);  // the common case needs no call
   if (z.PendingReset) Z80ApplyPendingReset(z);
   if (z.Status & kZ80Halted) {
     z.Odometer += static_cast<uint32_t>(z.SavedCycles);
@@ -1308,8 +1330,16 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   if (Z80Hooks.Active) {
     Z80RunLoop<true>(z, op);
   } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z))) {
-    op = Z80RunLoop<false>(z, op);
-    if (op != kZ80LoopStopped) Z80RunLoop<true>(z, op);
+    // A slice that starts on a NOP (the Z80 in an empty RAM) crosses the
+    // run at once, as the NOP's handler would.
+    if (op == 0 && Z80Shortcuts.SkipNopRuns) {
+      RunNops(z);
+      op = FetchOp(z);
+    }
+    if (z.SavedCycles >= 0) {
+      op = Z80RunLoop<false>(z, op);
+      if (op != kZ80LoopStopped) Z80RunLoop<true>(z, op);
+    }
   }
   // Slice stop.
   if (z.PendingReset) Z80ApplyPendingReset(z);

@@ -108,7 +108,6 @@ struct Site {
   uint32_t branchPc = 0xFFFFFFFFu, head = 0;
   uint8_t failures = 0;
   uint8_t passes = 1;  // the passes a probe of it makes (two for a loop that writes)
-  uint16_t rest = 0;
   int32_t cost = 0;  // cycles of its last pass
 };
 Site gSites[32];
@@ -159,9 +158,11 @@ KeptEntry gKeptIndex[256];
 }  // namespace
 
 uint32_t KeptPcs[256];
+LoopGate LoopGates[32];
 
 void ForgetWaitLoops() {
   for (Site& s : gSites) s = Site{};
+  for (LoopGate& g : LoopGates) g = LoopGate{};
   for (KeptPass& k : gKept) k.valid = false;
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
@@ -242,6 +243,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   // writes.
   KeptPass& k = gKept[index];
   k.valid = false;
+  LoopGates[index].kept = false;
   k.cells = 0;
   for (uint32_t a = 0; a < gProbe.accesses; ++a) {
     const uint32_t offset = gProbe.accessOffset[a];
@@ -319,6 +321,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     k.pollValue[j] = static_cast<uint16_t>(PollValue(z, k.pollAddress[j], k.pollSize[j]));
   }
   k.valid = true;
+  LoopGates[index].kept = true;
   for (uint32_t i = r.steps; i-- > 0;) {
     gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
     KeptPcs[r.pc[i] & 0xFF] = r.pc[i] | 0x10000u;
@@ -326,9 +329,9 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   return true;
 }
 
-void Failed(Site& site) {
+void Failed(Site& site, LoopGate& gate) {
   if (site.failures < 6) ++site.failures;
-  site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
+  gate.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
 }
 
 // One pass as the run would make it, from head back to head, every access
@@ -399,16 +402,18 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   const bool keep = Z80Shortcuts.ResumeWaitLoops && z.ParkedCycles == 0;
   const uint32_t index = (branchPc ^ (branchPc >> 5)) & 31;
   Site& site = gSites[index];
+  LoopGate& gate = LoopGates[index];
   if (site.branchPc != branchPc || site.head != head) {
     site = Site{branchPc, head};
+    gate = LoopGate{branchPc, head, 0, false};
     gKept[index].valid = false;
   }
   if (keep && gKept[index].valid && gKept[index].head == head && StillHolds(z, gKept[index], 0)) {
     RunKept(z, gKept[index], 0);
     return;
   }
-  if (site.rest) {
-    --site.rest;
+  if (gate.rest) {
+    --gate.rest;
     return;
   }
   // A slice too short for the probe's passes and one more to skip; a pass
@@ -465,7 +470,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   if (Z80Hooks.Dispatch == ProbeListen) Z80Hooks = saved;
   gProbe.running = false;
   if (!repeats) {
-    if (z.SavedCycles >= 0 && !z.Flow) Failed(site);
+    if (z.SavedCycles >= 0 && !z.Flow) Failed(site, gate);
     return;
   }
   const int32_t cost = start - z.SavedCycles;

@@ -137,6 +137,42 @@ const Program kPrograms[] = {
        if (slice == 50) gMem[0x8000] = 0x54;
      },
      kWait | kResume},
+    {"a loop that writes a port, then one that polls",
+     // 0: LD ($8100),A ; LD A,($4000) ; OR A ; JR Z,-9 ; 9: LD A,($8000) ; OR A ; JR Z,-6 ; HALT
+     {0x32, 0x00, 0x81, 0x3A, 0x00, 0x40, 0xB7, 0x28, 0xF7, 0x3A, 0x00, 0x80, 0xB7, 0x28, 0xFA, 0x76},
+     Nothing,
+     [](int slice, Z80Context&) {
+       if (slice == 40) gMem[0x4000] = 1;
+       if (slice == 100) gMem[0x8000] = 1;
+     },
+     kWait | kResume},
+    {"a loop that writes a port on some passes only",
+     // 0: LD A,($4000) ; OR A ; JR Z,+3 ; LD ($8100),A ; 9: LD A,($8000) ; OR A ; JR Z,-15 ; HALT
+     {0x3A, 0x00, 0x40, 0xB7, 0x28, 0x03, 0x32, 0x00, 0x81, 0x3A, 0x00, 0x80, 0xB7, 0x28, 0xF1, 0x76},
+     Nothing,
+     [](int slice, Z80Context&) {
+       if (slice == 10) gMem[0x4000] = 1;
+       if (slice == 30) gMem[0x4000] = 0;
+       if (slice == 55) gMem[0x4000] = 2;
+       if (slice == 57) gMem[0x4000] = 0;
+       if (slice == 110) gMem[0x8000] = 1;
+     },
+     0},
+    {"seven NOPs in a loop",
+     {0, 0, 0, 0, 0, 0, 0, 0x3C, 0x18, 0xF6},  // 7 NOPs ; INC A ; JR -10
+     Nothing,
+     NoChange,
+     0},
+    {"eight NOPs in a loop",
+     {0, 0, 0, 0, 0, 0, 0, 0, 0x3C, 0x18, 0xF5},  // 8 NOPs ; INC A ; JR -11
+     Nothing,
+     NoChange,
+     0},
+    {"single NOPs between stores",
+     {0x00, 0x32, 0x00, 0x60, 0x00, 0x3C, 0x00, 0x18, 0xF7},  // NOP ; LD ($6000),A ; NOP ; INC A ; NOP ; JR -9
+     Nothing,
+     NoChange,
+     0},
     {"NOPs across a page boundary, then a store",
      [] {
        std::vector<uint8_t> code(0x10B, 0x00);  // ends inside an eight-byte word of the next page
