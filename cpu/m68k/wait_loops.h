@@ -129,6 +129,15 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
       else
         return false;
       written |= 1u << ((op >> 9) & 7);
+    } else if ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3) {
+      // CMP.B/W/L (xxx).L or (An),Dn: flags alone.
+      size = 1u << ((op >> 6) & 3);
+      if ((op & 0x3F) == 0x39)
+        len = 6;
+      else if ((op & 0x38) == 0x10)
+        len = 2;
+      else
+        return false;
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
     } else if (op == 0x0C39 || op == 0x0C79) {
@@ -1193,6 +1202,16 @@ bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMa
         a += 2;
       } else if ((op & 0x38) == 0) {
         dMask |= 1u << (op & 7);
+        a += 2;
+      } else {
+        return false;
+      }
+    } else if ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3) {
+      dMask |= 1u << ((op >> 9) & 7);  // CMP (xxx).L or (An),Dn
+      if ((op & 0x3F) == 0x39) {
+        a += 6;
+      } else if ((op & 0x38) == 0x10) {
+        aMask |= 1u << (op & 7);
         a += 2;
       } else {
         return false;

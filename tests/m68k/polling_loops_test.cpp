@@ -43,8 +43,10 @@ struct SliceEnd {
 
 // kShort: the short form (a status read, a bit test, a branch back).
 // kRamShort: a short loop testing a work RAM byte. kLong: kPure with more
-// instructions in a pass than are kept one by one.
-enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong };
+// instructions in a pass than are kept one by one. kRamCmpLong / kRamCmpInd:
+// a short loop comparing a register with the work RAM counter (CMP.L
+// (xxx).L,Dn with a word branch; CMP.W (An),Dn), left when it reaches 12.
+enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong, kRamCmpLong, kRamCmpInd };
 
 struct Case {
   const char* name;
@@ -105,6 +107,10 @@ const Case kCases[] = {
      29, -1, true, 0x0020, 0xFF00},
     {"long slices ending inside pairs of passes", Body::kPure, 0x0001, 2999, 30, -1, -1, -1, 11,
      true, 0x0004, 0xFF00},
+    {"a compare with work RAM until it matches", Body::kRamCmpLong, 0x0000, 488, 60, -1, 4, -1, -1,
+     true, 0x0004},
+    {"a compare through An, an interrupt ending it", Body::kRamCmpInd, 0x0000, 301, 80, -1, 9, 37,
+     -1, true, 0x0020},
     {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
 };
@@ -115,6 +121,17 @@ void LoadProgram(Body body) {
   if (body == Body::kRamShort) {
     m68k_test::RomCode(0x200, {0x4A39, 0x00FF, 0x0013,  // TST.B (0xFF0013).L
                                0x67F8,                  // BEQ.S 0x200
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kRamCmpLong) {
+    m68k_test::RomCode(0x200, {0xB8B9, 0x00FF, 0x0010,  // CMP.L (0xFF0010).L,D4
+                               0x6600, 0xFFF8,          // BNE.W 0x200
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kRamCmpInd) {
+    m68k_test::RomCode(0x200, {0x41F9, 0x00FF, 0x0012,  // LEA (0xFF0012).L,A0
+                               0xB850,                  // CMP.W (A0),D4
+                               0x66FC,                  // BNE.S 0x206
                                0x5286,                  // ADDQ.L #1,D6
                                0x60FC});                // BRA.S -4
   } else if (body == Body::kShort) {
@@ -282,6 +299,8 @@ const RepeatCase kRepeatCases[] = {
     {"a status wait and an interrupt", Body::kShort, 488, 0x0004, 0x0020, -1, 140, -1, 1},
     {"a status wait, the port's key changing", Body::kShort, 488, 0x0004, 0, -1, -1, 120, 50},
     {"a work RAM wait", Body::kRamShort, 488, 0x0004, 0, -1, 170, -1, 1},
+    {"a work RAM compare", Body::kRamCmpLong, 488, 0x0004, 0, -1, -1, -1, 100},
+    {"a work RAM compare through An", Body::kRamCmpInd, 301, 0x0020, 0, -1, 160, -1, 1},
 };
 
 class RepeatedSlices : public StatusPort, public ::testing::WithParamInterface<RepeatCase> {};
