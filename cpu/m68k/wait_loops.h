@@ -1244,7 +1244,8 @@ struct KeptSlice {
   uint32_t readAddress = 0, readKey = 0;
   uint8_t readSize = 0;  // 0: no read
   uint32_t codeLow = 0, codeSize = 0;
-  uint8_t code[kSliceCodeBytes] = {};
+  uint8_t code[kSliceCodeBytes] = {};  // zero past codeSize
+  uint8_t codeMask[kSliceCodeBytes] = {};  // 0xFF where the code is
   // Where it ends: the data registers named, the pc, SR, the last access,
   // the watched bytes; the cycles it ran.
   uint32_t endD[8] = {};
@@ -1337,11 +1338,23 @@ M68K_INLINE bool SliceStarts(const KeptSlice& k, const uint32_t (&from)[kSliceSt
     diff |= c.A[r] ^ k.a[r];
   }
   if (diff) return false;
-  const uint32_t last = k.codeLow + k.codeSize - 2;
-  if (!InFetchWindow<T>(k.codeLow) || !InFetchWindow<T>(last)) return false;
-  if (!SameCode(k.code, reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow),
-                k.codeSize))
+  if (!InFetchWindow<T>(k.codeLow)) return false;
+  const uint8_t* host = reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow);
+  if (InFetchWindow<T>(k.codeLow + kSliceCodeBytes - 2)) {
+    // The whole window of kSliceCodeBytes is fetchable: compared in words,
+    // the bytes past the code masked off.
+    uint64_t d = 0;
+    for (uint32_t i = 0; i < kSliceCodeBytes / 8; ++i) {
+      uint64_t x, y, m;
+      std::memcpy(&x, host + 8 * i, 8);
+      std::memcpy(&y, k.code + 8 * i, 8);
+      std::memcpy(&m, k.codeMask + 8 * i, 8);
+      d |= (x ^ y) & m;
+    }
+    if (d) return false;
+  } else if (!InFetchWindow<T>(k.codeLow + k.codeSize - 2) || !SameCode(k.code, host, k.codeSize)) {
     return false;
+  }
   uint32_t key;
   return k.readSize == 0 ||
          (PollKeyOf<T>(k.readAddress, k.readSize, key) && key == k.readKey);
@@ -1474,7 +1487,10 @@ __attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
     k.readKey = key;
     k.codeLow = low;
     k.codeSize = size;
+    std::memset(k.code, 0, sizeof k.code);
     std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
+    std::memset(k.codeMask, 0, sizeof k.codeMask);
+    std::memset(k.codeMask, 0xFF, size);
     std::memcpy(k.endD, c.D, sizeof k.endD);
     k.pc = c.Pc;
     k.sr = c.Sr;
