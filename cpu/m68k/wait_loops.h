@@ -1175,9 +1175,9 @@ M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d)
 // are.
 
 constexpr uint32_t kSliceCodeBytes = 32;
-constexpr uint32_t kSliceTableSize = 256;  // in sets of kSliceWays
+constexpr uint32_t kSliceTableSize = 2048;  // in sets of kSliceWays
 constexpr uint32_t kSliceWays = 4;
-constexpr uint32_t kSliceSeenSize = 1024;
+constexpr uint32_t kSliceSeenSize = 4096;
 
 // The data and address registers a short polling body reads or writes, from
 // its code words (as PollingBody decides them).
