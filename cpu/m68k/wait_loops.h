@@ -1372,6 +1372,95 @@ M68K_INLINE const LoopSite* SliceSite(uint32_t low, uint32_t high) {
   return nullptr;
 }
 
+// A candidate slice that found nothing kept: run, and watched to be kept
+// when its state comes again.
+template <class T>
+__attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&from)[kSliceState],
+                                              uint64_t hash, uint32_t cycles) {
+  auto& s = gCore<T>;
+  auto& c = s.ctx;
+  SliceTable<T>& table = gSlices<T>;
+  const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
+  const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
+  KeptSlice* set = &table.slices[first];
+  // A state is watched when it comes again, while there is credit.
+  uint32_t& seen = table.seen[(hash >> 20) & (kSliceSeenSize - 1)];
+  const uint32_t tag = hashTag;
+  const bool watch = seen == tag && table.credit > 0;
+  seen = tag;
+  if ((++table.misses & 7) == 0 && table.credit < kSliceCreditCap) ++table.credit;
+  if (!watch) {
+    const uint64_t skipped = gLoopPassesSkipped<T>;
+    const uint32_t code = RunImpl<T>(target);
+    table.candidate = gLoopPassesSkipped<T> != skipped;
+    return code;
+  }
+  // Watched: the hook point listens to this slice alone.
+  table.credit -= kSliceWatchCost;
+  uint32_t d[8], a[8];
+  std::memcpy(d, c.D, sizeof d);
+  std::memcpy(a, c.A, sizeof a);
+  const uint32_t otherSp = c.OtherSp;
+  M68kHookPoint& hooks = T::Hooks();
+  const M68kHookPoint saved = hooks;
+  hooks.Active = true;
+  hooks.Dispatch = &SliceListener<T>;
+  gPollPass<T> = PollPass{};
+  gSliceWatch<T> = SliceWatch{};
+  const uint32_t odometer = c.Odometer;
+  const uint32_t code = RunImpl<T>(target);
+  hooks = saved;
+  const PollPass& reads = gPollPass<T>;
+  const SliceWatch& w = gSliceWatch<T>;
+  table.candidate = false;
+  if (code != M68K_RUN_SLICE_OUT || reads.impure || reads.reads > 1 || w.low > w.high ||
+      c.FetchLow != from[6] || c.FetchHigh != from[7] || c.OtherSp != otherSp ||
+      std::memcmp(c.Interrupts, from + 1, 8) != 0 || ((c.Sr ^ from[3]) & 0xFF00u) ||
+      c.Leftover != 0)
+    return code;
+  // Only the body of one short polling loop ran: it names the registers
+  // it reads and writes; every other one must have stayed.
+  const LoopSite* site = SliceSite<T>(w.low, w.high);
+  uint32_t dMask, aMask;
+  if (site == nullptr || !PollingBodyRegs<T>(site->head, site->branchPc, dMask, aMask)) return code;
+  for (int r = 0; r < 8; ++r)
+    if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
+  // The code words up to the branch's displacement word (for a short
+  // branch, the word after it).
+  const uint32_t low = site->head, size = site->branchPc + 4 - site->head;
+  if (size > kSliceCodeBytes || !InFetchWindow<T>(low) || !InFetchWindow<T>(low + size - 2))
+    return code;
+  uint32_t key = 0;
+  if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
+  const uint32_t way = table.nextWay++ & (kSliceWays - 1);
+  table.tags[first + way] = hashTag;
+  KeptSlice& k = set[way];
+  k.valid = true;
+  k.dMask = static_cast<uint8_t>(dMask);
+  k.aMask = static_cast<uint8_t>(aMask);
+  k.cycles = cycles;
+  std::memcpy(k.from, from, sizeof k.from);
+  std::memcpy(k.d, d, sizeof k.d);
+  std::memcpy(k.a, a, sizeof k.a);
+  k.readSize = static_cast<uint8_t>(reads.reads ? reads.size[0] : 0);
+  k.readAddress = reads.reads ? reads.address[0] : 0;
+  k.readKey = key;
+  k.codeLow = low;
+  k.codeSize = size;
+  std::memset(k.code, 0, sizeof k.code);
+  std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
+  std::memset(k.codeMask, 0, sizeof k.codeMask);
+  std::memset(k.codeMask, 0xFF, size);
+  std::memcpy(k.endD, c.D, sizeof k.endD);
+  k.pc = c.Pc;
+  k.sr = c.Sr;
+  k.lastAccess = c.LastAccessAddress;
+  k.watch = WatchWord();
+  k.ran = c.Odometer - odometer;
+  table.candidate = true;
+  return code;
+}
+
 // A candidate slice: a kept slice that still holds is taken in one step;
 // else the slice may be run watched and kept.
 template <class T>
@@ -1423,82 +1512,7 @@ __attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
       if (table.credit < kSliceCreditCap) table.credit += kSliceRepeatCredit;
       return M68K_RUN_SLICE_OUT;
     }
-    // A state is watched when it comes again, while there is credit.
-    uint32_t& seen = table.seen[(hash >> 20) & (kSliceSeenSize - 1)];
-    const uint32_t tag = hashTag;
-    const bool watch = seen == tag && table.credit > 0;
-    seen = tag;
-    if ((++table.misses & 7) == 0 && table.credit < kSliceCreditCap) ++table.credit;
-    if (!watch) {
-      const uint64_t skipped = gLoopPassesSkipped<T>;
-      const uint32_t code = RunImpl<T>(target);
-      table.candidate = gLoopPassesSkipped<T> != skipped;
-      return code;
-    }
-    // Watched: the hook point listens to this slice alone.
-    table.credit -= kSliceWatchCost;
-    uint32_t d[8], a[8];
-    std::memcpy(d, c.D, sizeof d);
-    std::memcpy(a, c.A, sizeof a);
-    const uint32_t otherSp = c.OtherSp;
-    M68kHookPoint& hooks = T::Hooks();
-    const M68kHookPoint saved = hooks;
-    hooks.Active = true;
-    hooks.Dispatch = &SliceListener<T>;
-    gPollPass<T> = PollPass{};
-    gSliceWatch<T> = SliceWatch{};
-    const uint32_t odometer = c.Odometer;
-    const uint32_t code = RunImpl<T>(target);
-    hooks = saved;
-    const PollPass& reads = gPollPass<T>;
-    const SliceWatch& w = gSliceWatch<T>;
-    table.candidate = false;
-    if (code != M68K_RUN_SLICE_OUT || reads.impure || reads.reads > 1 || w.low > w.high ||
-        c.FetchLow != from[6] || c.FetchHigh != from[7] || c.OtherSp != otherSp ||
-        std::memcmp(c.Interrupts, from + 1, 8) != 0 || ((c.Sr ^ from[3]) & 0xFF00u) ||
-        c.Leftover != 0)
-      return code;
-    // Only the body of one short polling loop ran: it names the registers
-    // it reads and writes; every other one must have stayed.
-    const LoopSite* site = SliceSite<T>(w.low, w.high);
-    uint32_t dMask, aMask;
-    if (site == nullptr || !PollingBodyRegs<T>(site->head, site->branchPc, dMask, aMask)) return code;
-    for (int r = 0; r < 8; ++r)
-      if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
-    // The code words up to the branch's displacement word (for a short
-    // branch, the word after it).
-    const uint32_t low = site->head, size = site->branchPc + 4 - site->head;
-    if (size > kSliceCodeBytes || !InFetchWindow<T>(low) || !InFetchWindow<T>(low + size - 2))
-      return code;
-    uint32_t key = 0;
-    if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
-    const uint32_t way = table.nextWay++ & (kSliceWays - 1);
-    table.tags[first + way] = hashTag;
-    KeptSlice& k = set[way];
-    k.valid = true;
-    k.dMask = static_cast<uint8_t>(dMask);
-    k.aMask = static_cast<uint8_t>(aMask);
-    k.cycles = cycles;
-    std::memcpy(k.from, from, sizeof k.from);
-    std::memcpy(k.d, d, sizeof k.d);
-    std::memcpy(k.a, a, sizeof k.a);
-    k.readSize = static_cast<uint8_t>(reads.reads ? reads.size[0] : 0);
-    k.readAddress = reads.reads ? reads.address[0] : 0;
-    k.readKey = key;
-    k.codeLow = low;
-    k.codeSize = size;
-    std::memset(k.code, 0, sizeof k.code);
-    std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
-    std::memset(k.codeMask, 0, sizeof k.codeMask);
-    std::memset(k.codeMask, 0xFF, size);
-    std::memcpy(k.endD, c.D, sizeof k.endD);
-    k.pc = c.Pc;
-    k.sr = c.Sr;
-    k.lastAccess = c.LastAccessAddress;
-    k.watch = WatchWord();
-    k.ran = c.Odometer - odometer;
-    table.candidate = true;
-    return code;
+    return WatchSlice<T>(target, from, hash, cycles);
   } else {
     return RunImpl<T>(target);
   }
