@@ -331,6 +331,18 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
   const M68kShortcutsRecord& o = M68kShortcuts;
   if (Direct<T>(address)) {
     key = 0;
+    // An aligned word or long inside the RAM: its host words as they lie.
+    const uint32_t a = address & 0xFFFFu;
+    if (size == 2 && !(a & 1)) {
+      uint16_t w;
+      std::memcpy(&w, T::WorkRam + a, 2);
+      key = w;
+      return true;
+    }
+    if (size == 4 && !(a & 1) && a <= 0xFFFCu) {
+      std::memcpy(&key, T::WorkRam + a, 4);
+      return true;
+    }
     for (uint32_t i = 0; i < size; ++i)
       key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
     return true;
@@ -909,12 +921,21 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
   for (int pass = 0; pass < 2; ++pass, in ^= 1) {
     const PollTail& t = tails[in];
     if (t.steps == 0) return;
-    for (int i = 0; i < t.steps; ++i) {
-      if (t.cycles[i] < s.R) continue;
-      s.R -= t.cycles[i];
-      s.pc = t.pc[i];
-      SetWholeState<T>(site, t.st[i]);
-      s.ctx.LastAccessAddress = t.last[i];
+    // The first instruction after which no cycles are left (the cycles rise
+    // step by step).
+    if (t.cycles[t.steps - 1] >= s.R) {
+      int lo = 0, hi = t.steps - 1;
+      while (lo < hi) {
+        const int mid = (lo + hi) >> 1;
+        if (t.cycles[mid] < s.R)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      s.R -= t.cycles[lo];
+      s.pc = t.pc[lo];
+      SetWholeState<T>(site, t.st[lo]);
+      s.ctx.LastAccessAddress = t.last[lo];
       return;
     }
     // The whole pass fits: on into the next one.
