@@ -1155,7 +1155,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
 // Called by a DBcc whose condition failed, that counted down to `count` (not
 // expired) and branched back to head from branchPc (its cycles charged).
 // Counts off the passes that fit in the slice when the loop is the DBcc alone
-// or NOPs and the DBcc.
+// or NOPs and the DBcc, and the pass that leaves it too when that fits.
 template <class T>
 M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
   if constexpr (std::is_same_v<T, MainTraits>) {
@@ -1171,6 +1171,16 @@ M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d)
     const uint32_t count = d & 0xFFFFu;  // the passes still to branch back
     uint32_t n = static_cast<uint32_t>((s.R - 1) / pass);
     if (n > count) n = count;
+    // Every pass that branches back fits, and the last one (the NOPs, the
+    // count expiring: 14 cycles) with cycles left after it: the loop is left
+    // in the same step.
+    const int32_t last = pass - 10 + 14;
+    if (n == count && s.R - static_cast<int32_t>(n) * pass - last > 0) {
+      d |= 0xFFFFu;  // the low word: 0 counted down once more
+      s.R -= static_cast<int32_t>(n) * pass + last;
+      SetPc<T>(branchPc + 4);
+      return;
+    }
     if (n == 0) return;
     d -= n;  // the low word alone: n <= count
     s.R -= static_cast<int32_t>(n) * pass;

@@ -334,6 +334,72 @@ TEST_P(RepeatedSlices, EndLikeRunningThem) {
   ExpectSameSlices(plainStirred, fastStirred, "slices repeated whole, D7 changing");
 }
 
+// Delay loops (a DBcc branching to itself or back over NOPs) counted off in
+// one step, the pass that leaves the loop with them where it fits: slice by
+// slice the registers, pc, SR and cycles of running every pass.
+struct DelayCase {
+  const char* name;
+  std::vector<uint16_t> code;  // at 0x200, ending in a branch back to 0x200
+  int slice;
+  int slices;
+};
+
+const DelayCase kDelayCases[] = {
+    {"DBF to itself, ten passes", {0x323C, 0x000A, 0x51C9, 0xFFFE, 0x5286, 0x60F4}, 488, 40},
+    {"DBF to itself, slices shorter than the loop", {0x323C, 0x000A, 0x51C9, 0xFFFE, 0x5286, 0x60F4},
+     37, 200},
+    {"DBF to itself, slices ending near the last pass",
+     {0x323C, 0x000A, 0x51C9, 0xFFFE, 0x5286, 0x60F4}, 119, 120},
+    {"DBF over two NOPs", {0x323C, 0x0005, 0x4E71, 0x4E71, 0x51C9, 0xFFFA, 0x5286, 0x60F0}, 301, 60},
+    {"DBF over a NOP, a count of 1", {0x7201, 0x4E71, 0x51C9, 0xFFFC, 0x5286, 0x60F4}, 53, 120},
+    {"a long count across slices", {0x323C, 0x012C, 0x51C9, 0xFFFE, 0x5286, 0x60F4}, 488, 60},
+    {"DBEQ with Z clear, the high word kept",
+     {0x223C, 0x1234, 0x0007, 0x7001, 0x57C9, 0xFFFE, 0x5286, 0x60F0}, 211, 80},
+};
+
+class DelayLoops : public StatusPort, public ::testing::WithParamInterface<DelayCase> {};
+
+std::vector<m68k_test::RunEnd> RunDelay(const DelayCase& k, bool shortcut) {
+  M68kContext c{};
+  c.Sr = 0x2700;
+  c.A[7] = 0xFFFF00;
+  c.Pc = 0x200;
+  m68k_test::StartMainInstance(c);
+  for (size_t i = 0; i < k.code.size(); ++i) m68k_test::RomPoke16(0x200 + 2 * i, k.code[i]);
+  M68kShortcuts.SkipDelayLoops = shortcut;
+  std::vector<m68k_test::RunEnd> out;
+  uint32_t target = 0;
+  for (int i = 0; i < k.slices; ++i) {
+    target += static_cast<uint32_t>(k.slice);
+    M68kRun(target);
+    out.push_back(m68k_test::TakeRunEnd());
+  }
+  return out;
+}
+
+TEST_P(DelayLoops, RunLikeEveryPass) {
+  const DelayCase& k = GetParam();
+  const std::vector<m68k_test::RunEnd> plain = RunDelay(k, false);
+  const std::vector<m68k_test::RunEnd> fast = RunDelay(k, true);
+  ASSERT_EQ(plain.size(), fast.size());
+  EXPECT_GT(plain.back().d[6], 2u) << "the program does not leave the loop";
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const m68k_test::RunEnd& a = plain[i];
+    const m68k_test::RunEnd& b = fast[i];
+    ASSERT_TRUE(a == b) << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc
+                        << " odometer " << a.odometer << "/" << b.odometer << " d1 " << a.d[1]
+                        << "/" << b.d[1] << " d6 " << a.d[6] << "/" << b.d[6];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DelayLoops, ::testing::ValuesIn(kDelayCases),
+                         [](const ::testing::TestParamInfo<DelayCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSlices, ::testing::ValuesIn(kRepeatCases),
                          [](const ::testing::TestParamInfo<RepeatCase>& info) {
                            std::string name = info.param.name;
