@@ -1224,25 +1224,18 @@ bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMa
     } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
       aMask |= 1u << (op & 7);
       a += 2;
-    } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
+    } else if (((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) ||
+               ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3)) {
+      // MOVE to Dn from (xxx).L, (An) or Dn; CMP (xxx).L or (An),Dn.
+      const bool move = (op & 0xC000) == 0;
       dMask |= 1u << ((op >> 9) & 7);
       if ((op & 0x3F) == 0x39) {
         a += 6;
       } else if ((op & 0x38) == 0x10) {
         aMask |= 1u << (op & 7);
         a += 2;
-      } else if ((op & 0x38) == 0) {
+      } else if (move && (op & 0x38) == 0) {
         dMask |= 1u << (op & 7);
-        a += 2;
-      } else {
-        return false;
-      }
-    } else if ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3) {
-      dMask |= 1u << ((op >> 9) & 7);  // CMP (xxx).L or (An),Dn
-      if ((op & 0x3F) == 0x39) {
-        a += 6;
-      } else if ((op & 0x38) == 0x10) {
-        aMask |= 1u << (op & 7);
         a += 2;
       } else {
         return false;
