@@ -347,6 +347,7 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
       key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
     return true;
   }
+  if (o.PollableKey) return o.PollableKey(address, size, &key);
   if (!o.PollableRead || !o.PollableRead(address, size) || !o.PollKey) return false;
   key = o.PollKey(address, size);
   return true;

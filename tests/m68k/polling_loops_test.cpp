@@ -230,6 +230,7 @@ class StatusPort : public ::testing::Test {
     M68kShortcuts.SkipDelayLoops = false;
     M68kShortcuts.PollableRead = FakePollable;
     M68kShortcuts.PollKey = FakeKey;
+    M68kShortcuts.PollableKey = nullptr;  // the two above are asked
     M68kShortcuts.Watch = &gStatus.word;
     M68kShortcuts.WatchSize = 2;
   }
@@ -390,6 +391,35 @@ TEST_P(DelayLoops, RunLikeEveryPass) {
                         << " odometer " << a.odometer << "/" << b.odometer << " d1 " << a.d[1]
                         << "/" << b.d[1] << " d6 " << a.d[6] << "/" << b.d[6];
   }
+}
+
+// The machine's pollable reads asked in one call answer as its two calls do:
+// the VDP status word while the VDP's reader is mapped, nothing else.
+TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  ASSERT_NE(o.PollableKey, nullptr);
+  ASSERT_NE(o.PollableRead, nullptr);
+  ASSERT_NE(o.PollKey, nullptr);
+  const Main68kReadHandler saved = Main68kBusMap.ReadWord[24];
+  struct Read {
+    uint32_t address, size;
+    bool pollable;  // with the VDP's reader mapped
+  };
+  const Read kReads[] = {{0xC00004, 2, true}, {0xC00006, 2, true},  {0xC00004, 1, false},
+                         {0xC00008, 2, false}, {0xC00000, 2, false}, {0xFF0000, 2, false}};
+  for (const bool vdpMapped : {true, false}) {
+    Main68kBusMap.ReadWord[24] = vdpMapped ? Main68kVdpReadWord : FakeReadWord;
+    for (const Read& r : kReads) {
+      uint32_t key = 0xDEADBEEF;
+      const bool one = o.PollableKey(r.address, r.size, &key);
+      EXPECT_EQ(one, r.pollable && vdpMapped) << std::hex << r.address << " size " << r.size;
+      EXPECT_EQ(one, o.PollableRead(r.address, r.size)) << std::hex << r.address;
+      if (one) {
+        EXPECT_EQ(key, o.PollKey(r.address, r.size)) << std::hex << r.address;
+      }
+    }
+  }
+  Main68kBusMap.ReadWord[24] = saved;
 }
 
 // A case's name as a test name.
