@@ -35,6 +35,12 @@ bool PollableMainRead(uint32_t address, uint32_t size) {
 // bit).
 uint32_t MainPollKey(uint32_t, uint32_t) { return static_cast<uint32_t>(Vdp.Set2); }
 
+bool MainPollableKey(uint32_t address, uint32_t size, uint32_t* key) {
+  if (!PollableMainRead(address, size)) return false;
+  *key = MainPollKey(address, size);
+  return true;
+}
+
 // The H and V counters: functions of the odometer while the line and the
 // VDP's registers stay (the poll that reads them writes nothing).
 uint32_t MainCounterAt(uint32_t address, uint32_t size, uint32_t odometer, uint32_t* steady) {
@@ -56,6 +62,7 @@ const bool kWaitLoopsBound = [] {
   M68kShortcuts.CounterAt = MainCounterAt;
   M68kShortcuts.PollableRead = PollableMainRead;
   M68kShortcuts.PollKey = MainPollKey;
+  M68kShortcuts.PollableKey = MainPollableKey;
   M68kShortcuts.Watch = &Vdp.Status;
   M68kShortcuts.WatchSize = sizeof Vdp.Status;
   return true;

@@ -118,6 +118,9 @@ struct M68kShortcutsRecord {
   uint32_t (*CounterAt)(uint32_t address, uint32_t size, uint32_t odometer, uint32_t* steady) = nullptr;
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   uint32_t (*PollKey)(uint32_t address, uint32_t size) = nullptr;
+  // PollableRead and PollKey in one call: false when the read may not be
+  // repeated, else true with its key in *key (null: the two are asked).
+  bool (*PollableKey)(uint32_t address, uint32_t size, uint32_t* key) = nullptr;
   void* Watch = nullptr;
   uint32_t WatchSize = 0;
 };

@@ -129,6 +129,15 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
       else
         return false;
       written |= 1u << ((op >> 9) & 7);
+    } else if ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3) {
+      // CMP.B/W/L (xxx).L or (An),Dn: flags alone.
+      size = 1u << ((op >> 6) & 3);
+      if ((op & 0x3F) == 0x39)
+        len = 6;
+      else if ((op & 0x38) == 0x10)
+        len = 2;
+      else
+        return false;
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
     } else if (op == 0x0C39 || op == 0x0C79) {
@@ -322,10 +331,23 @@ M68K_INLINE bool PollKeyOf(uint32_t address, uint32_t size, uint32_t& key) {
   const M68kShortcutsRecord& o = M68kShortcuts;
   if (Direct<T>(address)) {
     key = 0;
+    // An aligned word or long inside the RAM: its host words as they lie.
+    const uint32_t a = address & 0xFFFFu;
+    if (size == 2 && !(a & 1)) {
+      uint16_t w;
+      std::memcpy(&w, T::WorkRam + a, 2);
+      key = w;
+      return true;
+    }
+    if (size == 4 && !(a & 1) && a <= 0xFFFCu) {
+      std::memcpy(&key, T::WorkRam + a, 4);
+      return true;
+    }
     for (uint32_t i = 0; i < size; ++i)
       key |= static_cast<uint32_t>(T::WorkRam[((address + i) & 0xFFFFu) ^ 1]) << (8 * i);
     return true;
   }
+  if (o.PollableKey) return o.PollableKey(address, size, &key);
   if (!o.PollableRead || !o.PollableRead(address, size) || !o.PollKey) return false;
   key = o.PollKey(address, size);
   return true;
@@ -900,12 +922,21 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
   for (int pass = 0; pass < 2; ++pass, in ^= 1) {
     const PollTail& t = tails[in];
     if (t.steps == 0) return;
-    for (int i = 0; i < t.steps; ++i) {
-      if (t.cycles[i] < s.R) continue;
-      s.R -= t.cycles[i];
-      s.pc = t.pc[i];
-      SetWholeState<T>(site, t.st[i]);
-      s.ctx.LastAccessAddress = t.last[i];
+    // The first instruction after which no cycles are left (the cycles rise
+    // step by step).
+    if (t.cycles[t.steps - 1] >= s.R) {
+      int lo = 0, hi = t.steps - 1;
+      while (lo < hi) {
+        const int mid = (lo + hi) >> 1;
+        if (t.cycles[mid] < s.R)
+          lo = mid + 1;
+        else
+          hi = mid;
+      }
+      s.R -= t.cycles[lo];
+      s.pc = t.pc[lo];
+      SetWholeState<T>(site, t.st[lo]);
+      s.ctx.LastAccessAddress = t.last[lo];
       return;
     }
     // The whole pass fits: on into the next one.
@@ -1125,7 +1156,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
 // Called by a DBcc whose condition failed, that counted down to `count` (not
 // expired) and branched back to head from branchPc (its cycles charged).
 // Counts off the passes that fit in the slice when the loop is the DBcc alone
-// or NOPs and the DBcc.
+// or NOPs and the DBcc, and the pass that leaves it too when that fits.
 template <class T>
 M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
   if constexpr (std::is_same_v<T, MainTraits>) {
@@ -1141,6 +1172,16 @@ M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d)
     const uint32_t count = d & 0xFFFFu;  // the passes still to branch back
     uint32_t n = static_cast<uint32_t>((s.R - 1) / pass);
     if (n > count) n = count;
+    // Every pass that branches back fits, and the last one (the NOPs, the
+    // count expiring: 14 cycles) with cycles left after it: the loop is left
+    // in the same step.
+    const int32_t last = pass - 10 + 14;
+    if (n == count && s.R - static_cast<int32_t>(n) * pass - last > 0) {
+      d |= 0xFFFFu;  // the low word: 0 counted down once more
+      s.R -= static_cast<int32_t>(n) * pass + last;
+      SetPc<T>(branchPc + 4);
+      return;
+    }
     if (n == 0) return;
     d -= n;  // the low word alone: n <= count
     s.R -= static_cast<int32_t>(n) * pass;
@@ -1166,9 +1207,9 @@ M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d)
 // are.
 
 constexpr uint32_t kSliceCodeBytes = 32;
-constexpr uint32_t kSliceTableSize = 256;  // in sets of kSliceWays
+constexpr uint32_t kSliceTableSize = 2048;  // in sets of kSliceWays
 constexpr uint32_t kSliceWays = 4;
-constexpr uint32_t kSliceSeenSize = 1024;
+constexpr uint32_t kSliceSeenSize = 4096;
 
 // The data and address registers a short polling body reads or writes, from
 // its code words (as PollingBody decides them).
@@ -1184,14 +1225,17 @@ bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMa
     } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
       aMask |= 1u << (op & 7);
       a += 2;
-    } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
+    } else if (((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) ||
+               ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3)) {
+      // MOVE to Dn from (xxx).L, (An) or Dn; CMP (xxx).L or (An),Dn.
+      const bool move = (op & 0xC000) == 0;
       dMask |= 1u << ((op >> 9) & 7);
       if ((op & 0x3F) == 0x39) {
         a += 6;
       } else if ((op & 0x38) == 0x10) {
         aMask |= 1u << (op & 7);
         a += 2;
-      } else if ((op & 0x38) == 0) {
+      } else if (move && (op & 0x38) == 0) {
         dMask |= 1u << (op & 7);
         a += 2;
       } else {
@@ -1225,7 +1269,8 @@ struct KeptSlice {
   uint32_t readAddress = 0, readKey = 0;
   uint8_t readSize = 0;  // 0: no read
   uint32_t codeLow = 0, codeSize = 0;
-  uint8_t code[kSliceCodeBytes] = {};
+  uint8_t code[kSliceCodeBytes] = {};  // zero past codeSize
+  uint8_t codeMask[kSliceCodeBytes] = {};  // 0xFF where the code is
   // Where it ends: the data registers named, the pc, SR, the last access,
   // the watched bytes; the cycles it ran.
   uint32_t endD[8] = {};
@@ -1318,11 +1363,23 @@ M68K_INLINE bool SliceStarts(const KeptSlice& k, const uint32_t (&from)[kSliceSt
     diff |= c.A[r] ^ k.a[r];
   }
   if (diff) return false;
-  const uint32_t last = k.codeLow + k.codeSize - 2;
-  if (!InFetchWindow<T>(k.codeLow) || !InFetchWindow<T>(last)) return false;
-  if (!SameCode(k.code, reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow),
-                k.codeSize))
+  if (!InFetchWindow<T>(k.codeLow)) return false;
+  const uint8_t* host = reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow);
+  if (InFetchWindow<T>(k.codeLow + kSliceCodeBytes - 2)) {
+    // The whole window of kSliceCodeBytes is fetchable: compared in words,
+    // the bytes past the code masked off.
+    uint64_t d = 0;
+    for (uint32_t i = 0; i < kSliceCodeBytes / 8; ++i) {
+      uint64_t x, y, m;
+      std::memcpy(&x, host + 8 * i, 8);
+      std::memcpy(&y, k.code + 8 * i, 8);
+      std::memcpy(&m, k.codeMask + 8 * i, 8);
+      d |= (x ^ y) & m;
+    }
+    if (d) return false;
+  } else if (!InFetchWindow<T>(k.codeLow + k.codeSize - 2) || !SameCode(k.code, host, k.codeSize)) {
     return false;
+  }
   uint32_t key;
   return k.readSize == 0 ||
          (PollKeyOf<T>(k.readAddress, k.readSize, key) && key == k.readKey);
@@ -1338,6 +1395,95 @@ M68K_INLINE const LoopSite* SliceSite(uint32_t low, uint32_t high) {
       return &site;
   }
   return nullptr;
+}
+
+// A candidate slice that found nothing kept: run, and watched to be kept
+// when its state comes again.
+template <class T>
+__attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&from)[kSliceState],
+                                              uint64_t hash, uint32_t cycles) {
+  auto& s = gCore<T>;
+  auto& c = s.ctx;
+  SliceTable<T>& table = gSlices<T>;
+  const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
+  const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
+  KeptSlice* set = &table.slices[first];
+  // A state is watched when it comes again, while there is credit.
+  uint32_t& seen = table.seen[(hash >> 20) & (kSliceSeenSize - 1)];
+  const uint32_t tag = hashTag;
+  const bool watch = seen == tag && table.credit > 0;
+  seen = tag;
+  if ((++table.misses & 7) == 0 && table.credit < kSliceCreditCap) ++table.credit;
+  if (!watch) {
+    const uint64_t skipped = gLoopPassesSkipped<T>;
+    const uint32_t code = RunImpl<T>(target);
+    table.candidate = gLoopPassesSkipped<T> != skipped;
+    return code;
+  }
+  // Watched: the hook point listens to this slice alone.
+  table.credit -= kSliceWatchCost;
+  uint32_t d[8], a[8];
+  std::memcpy(d, c.D, sizeof d);
+  std::memcpy(a, c.A, sizeof a);
+  const uint32_t otherSp = c.OtherSp;
+  M68kHookPoint& hooks = T::Hooks();
+  const M68kHookPoint saved = hooks;
+  hooks.Active = true;
+  hooks.Dispatch = &SliceListener<T>;
+  gPollPass<T> = PollPass{};
+  gSliceWatch<T> = SliceWatch{};
+  const uint32_t odometer = c.Odometer;
+  const uint32_t code = RunImpl<T>(target);
+  hooks = saved;
+  const PollPass& reads = gPollPass<T>;
+  const SliceWatch& w = gSliceWatch<T>;
+  table.candidate = false;
+  if (code != M68K_RUN_SLICE_OUT || reads.impure || reads.reads > 1 || w.low > w.high ||
+      c.FetchLow != from[6] || c.FetchHigh != from[7] || c.OtherSp != otherSp ||
+      std::memcmp(c.Interrupts, from + 1, 8) != 0 || ((c.Sr ^ from[3]) & 0xFF00u) ||
+      c.Leftover != 0)
+    return code;
+  // Only the body of one short polling loop ran: it names the registers
+  // it reads and writes; every other one must have stayed.
+  const LoopSite* site = SliceSite<T>(w.low, w.high);
+  uint32_t dMask, aMask;
+  if (site == nullptr || !PollingBodyRegs<T>(site->head, site->branchPc, dMask, aMask)) return code;
+  for (int r = 0; r < 8; ++r)
+    if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
+  // The code words up to the branch's displacement word (for a short
+  // branch, the word after it).
+  const uint32_t low = site->head, size = site->branchPc + 4 - site->head;
+  if (size > kSliceCodeBytes || !InFetchWindow<T>(low) || !InFetchWindow<T>(low + size - 2))
+    return code;
+  uint32_t key = 0;
+  if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
+  const uint32_t way = table.nextWay++ & (kSliceWays - 1);
+  table.tags[first + way] = hashTag;
+  KeptSlice& k = set[way];
+  k.valid = true;
+  k.dMask = static_cast<uint8_t>(dMask);
+  k.aMask = static_cast<uint8_t>(aMask);
+  k.cycles = cycles;
+  std::memcpy(k.from, from, sizeof k.from);
+  std::memcpy(k.d, d, sizeof k.d);
+  std::memcpy(k.a, a, sizeof k.a);
+  k.readSize = static_cast<uint8_t>(reads.reads ? reads.size[0] : 0);
+  k.readAddress = reads.reads ? reads.address[0] : 0;
+  k.readKey = key;
+  k.codeLow = low;
+  k.codeSize = size;
+  std::memset(k.code, 0, sizeof k.code);
+  std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
+  std::memset(k.codeMask, 0, sizeof k.codeMask);
+  std::memset(k.codeMask, 0xFF, size);
+  std::memcpy(k.endD, c.D, sizeof k.endD);
+  k.pc = c.Pc;
+  k.sr = c.Sr;
+  k.lastAccess = c.LastAccessAddress;
+  k.watch = WatchWord();
+  k.ran = c.Odometer - odometer;
+  table.candidate = true;
+  return code;
 }
 
 // A candidate slice: a kept slice that still holds is taken in one step;
@@ -1391,79 +1537,7 @@ __attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
       if (table.credit < kSliceCreditCap) table.credit += kSliceRepeatCredit;
       return M68K_RUN_SLICE_OUT;
     }
-    // A state is watched when it comes again, while there is credit.
-    uint32_t& seen = table.seen[(hash >> 20) & (kSliceSeenSize - 1)];
-    const uint32_t tag = hashTag;
-    const bool watch = seen == tag && table.credit > 0;
-    seen = tag;
-    if ((++table.misses & 7) == 0 && table.credit < kSliceCreditCap) ++table.credit;
-    if (!watch) {
-      const uint64_t skipped = gLoopPassesSkipped<T>;
-      const uint32_t code = RunImpl<T>(target);
-      table.candidate = gLoopPassesSkipped<T> != skipped;
-      return code;
-    }
-    // Watched: the hook point listens to this slice alone.
-    table.credit -= kSliceWatchCost;
-    uint32_t d[8], a[8];
-    std::memcpy(d, c.D, sizeof d);
-    std::memcpy(a, c.A, sizeof a);
-    const uint32_t otherSp = c.OtherSp;
-    M68kHookPoint& hooks = T::Hooks();
-    const M68kHookPoint saved = hooks;
-    hooks.Active = true;
-    hooks.Dispatch = &SliceListener<T>;
-    gPollPass<T> = PollPass{};
-    gSliceWatch<T> = SliceWatch{};
-    const uint32_t odometer = c.Odometer;
-    const uint32_t code = RunImpl<T>(target);
-    hooks = saved;
-    const PollPass& reads = gPollPass<T>;
-    const SliceWatch& w = gSliceWatch<T>;
-    table.candidate = false;
-    if (code != M68K_RUN_SLICE_OUT || reads.impure || reads.reads > 1 || w.low > w.high ||
-        c.FetchLow != from[6] || c.FetchHigh != from[7] || c.OtherSp != otherSp ||
-        std::memcmp(c.Interrupts, from + 1, 8) != 0 || ((c.Sr ^ from[3]) & 0xFF00u) ||
-        c.Leftover != 0)
-      return code;
-    // Only the body of one short polling loop ran: it names the registers
-    // it reads and writes; every other one must have stayed.
-    const LoopSite* site = SliceSite<T>(w.low, w.high);
-    uint32_t dMask, aMask;
-    if (site == nullptr || !PollingBodyRegs<T>(site->head, site->branchPc, dMask, aMask)) return code;
-    for (int r = 0; r < 8; ++r)
-      if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
-    // The code words up to the branch's displacement word (for a short
-    // branch, the word after it).
-    const uint32_t low = site->head, size = site->branchPc + 4 - site->head;
-    if (size > kSliceCodeBytes || !InFetchWindow<T>(low) || !InFetchWindow<T>(low + size - 2))
-      return code;
-    uint32_t key = 0;
-    if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
-    const uint32_t way = table.nextWay++ & (kSliceWays - 1);
-    table.tags[first + way] = hashTag;
-    KeptSlice& k = set[way];
-    k.valid = true;
-    k.dMask = static_cast<uint8_t>(dMask);
-    k.aMask = static_cast<uint8_t>(aMask);
-    k.cycles = cycles;
-    std::memcpy(k.from, from, sizeof k.from);
-    std::memcpy(k.d, d, sizeof k.d);
-    std::memcpy(k.a, a, sizeof k.a);
-    k.readSize = static_cast<uint8_t>(reads.reads ? reads.size[0] : 0);
-    k.readAddress = reads.reads ? reads.address[0] : 0;
-    k.readKey = key;
-    k.codeLow = low;
-    k.codeSize = size;
-    std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
-    std::memcpy(k.endD, c.D, sizeof k.endD);
-    k.pc = c.Pc;
-    k.sr = c.Sr;
-    k.lastAccess = c.LastAccessAddress;
-    k.watch = WatchWord();
-    k.ran = c.Odometer - odometer;
-    table.candidate = true;
-    return code;
+    return WatchSlice<T>(target, from, hash, cycles);
   } else {
     return RunImpl<T>(target);
   }

@@ -43,8 +43,10 @@ struct SliceEnd {
 
 // kShort: the short form (a status read, a bit test, a branch back).
 // kRamShort: a short loop testing a work RAM byte. kLong: kPure with more
-// instructions in a pass than are kept one by one.
-enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong };
+// instructions in a pass than are kept one by one. kRamCmpLong / kRamCmpInd:
+// a short loop comparing a register with the work RAM counter (CMP.L
+// (xxx).L,Dn with a word branch; CMP.W (An),Dn), left when it reaches 12.
+enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong, kRamCmpLong, kRamCmpInd };
 
 struct Case {
   const char* name;
@@ -105,6 +107,10 @@ const Case kCases[] = {
      29, -1, true, 0x0020, 0xFF00},
     {"long slices ending inside pairs of passes", Body::kPure, 0x0001, 2999, 30, -1, -1, -1, 11,
      true, 0x0004, 0xFF00},
+    {"a compare with work RAM until it matches", Body::kRamCmpLong, 0x0000, 488, 60, -1, 4, -1, -1,
+     true, 0x0004},
+    {"a compare through An, an interrupt ending it", Body::kRamCmpInd, 0x0000, 301, 80, -1, 9, 37,
+     -1, true, 0x0020},
     {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
 };
@@ -115,6 +121,17 @@ void LoadProgram(Body body) {
   if (body == Body::kRamShort) {
     m68k_test::RomCode(0x200, {0x4A39, 0x00FF, 0x0013,  // TST.B (0xFF0013).L
                                0x67F8,                  // BEQ.S 0x200
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kRamCmpLong) {
+    m68k_test::RomCode(0x200, {0xB8B9, 0x00FF, 0x0010,  // CMP.L (0xFF0010).L,D4
+                               0x6600, 0xFFF8,          // BNE.W 0x200
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kRamCmpInd) {
+    m68k_test::RomCode(0x200, {0x41F9, 0x00FF, 0x0012,  // LEA (0xFF0012).L,A0
+                               0xB850,                  // CMP.W (A0),D4
+                               0x66FC,                  // BNE.S 0x206
                                0x5286,                  // ADDQ.L #1,D6
                                0x60FC});                // BRA.S -4
   } else if (body == Body::kShort) {
@@ -213,6 +230,7 @@ class StatusPort : public ::testing::Test {
     M68kShortcuts.SkipDelayLoops = false;
     M68kShortcuts.PollableRead = FakePollable;
     M68kShortcuts.PollKey = FakeKey;
+    M68kShortcuts.PollableKey = nullptr;  // the two above are asked
     M68kShortcuts.Watch = &gStatus.word;
     M68kShortcuts.WatchSize = 2;
   }
@@ -282,6 +300,8 @@ const RepeatCase kRepeatCases[] = {
     {"a status wait and an interrupt", Body::kShort, 488, 0x0004, 0x0020, -1, 140, -1, 1},
     {"a status wait, the port's key changing", Body::kShort, 488, 0x0004, 0, -1, -1, 120, 50},
     {"a work RAM wait", Body::kRamShort, 488, 0x0004, 0, -1, 170, -1, 1},
+    {"a work RAM compare", Body::kRamCmpLong, 488, 0x0004, 0, -1, -1, -1, 100},
+    {"a work RAM compare through An", Body::kRamCmpInd, 301, 0x0020, 0, -1, 160, -1, 1},
 };
 
 class RepeatedSlices : public StatusPort, public ::testing::WithParamInterface<RepeatCase> {};
@@ -315,20 +335,109 @@ TEST_P(RepeatedSlices, EndLikeRunningThem) {
   ExpectSameSlices(plainStirred, fastStirred, "slices repeated whole, D7 changing");
 }
 
+// Delay loops (a DBcc branching to itself or back over NOPs) counted off in
+// one step, the pass that leaves the loop with them where it fits: slice by
+// slice the registers, pc, SR and cycles of running every pass.
+struct DelayCase {
+  const char* name;
+  std::vector<uint16_t> code;  // at 0x200, ending in a branch back to 0x200
+  int slice;
+  int slices;
+};
+
+const DelayCase kDelayCases[] = {
+    {"DBF to itself, ten passes", {0x323C, 0x000A, 0x51C9, 0xFFFE, 0x5286, 0x60F4}, 488, 40},
+    {"DBF to itself, slices shorter than the loop", {0x323C, 0x000A, 0x51C9, 0xFFFE, 0x5286, 0x60F4},
+     37, 200},
+    {"DBF to itself, slices ending near the last pass",
+     {0x323C, 0x000A, 0x51C9, 0xFFFE, 0x5286, 0x60F4}, 119, 120},
+    {"DBF over two NOPs", {0x323C, 0x0005, 0x4E71, 0x4E71, 0x51C9, 0xFFFA, 0x5286, 0x60F0}, 301, 60},
+    {"DBF over a NOP, a count of 1", {0x7201, 0x4E71, 0x51C9, 0xFFFC, 0x5286, 0x60F4}, 53, 120},
+    {"a long count across slices", {0x323C, 0x012C, 0x51C9, 0xFFFE, 0x5286, 0x60F4}, 488, 60},
+    {"DBEQ with Z clear, the high word kept",
+     {0x223C, 0x1234, 0x0007, 0x7001, 0x57C9, 0xFFFE, 0x5286, 0x60F0}, 211, 80},
+};
+
+class DelayLoops : public StatusPort, public ::testing::WithParamInterface<DelayCase> {};
+
+std::vector<m68k_test::RunEnd> RunDelay(const DelayCase& k, bool shortcut) {
+  M68kContext c{};
+  c.Sr = 0x2700;
+  c.A[7] = 0xFFFF00;
+  c.Pc = 0x200;
+  m68k_test::StartMainInstance(c);
+  for (size_t i = 0; i < k.code.size(); ++i) m68k_test::RomPoke16(0x200 + 2 * i, k.code[i]);
+  M68kShortcuts.SkipDelayLoops = shortcut;
+  std::vector<m68k_test::RunEnd> out;
+  uint32_t target = 0;
+  for (int i = 0; i < k.slices; ++i) {
+    target += static_cast<uint32_t>(k.slice);
+    M68kRun(target);
+    out.push_back(m68k_test::TakeRunEnd());
+  }
+  return out;
+}
+
+TEST_P(DelayLoops, RunLikeEveryPass) {
+  const DelayCase& k = GetParam();
+  const std::vector<m68k_test::RunEnd> plain = RunDelay(k, false);
+  const std::vector<m68k_test::RunEnd> fast = RunDelay(k, true);
+  ASSERT_EQ(plain.size(), fast.size());
+  EXPECT_GT(plain.back().d[6], 2u) << "the program does not leave the loop";
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const m68k_test::RunEnd& a = plain[i];
+    const m68k_test::RunEnd& b = fast[i];
+    ASSERT_TRUE(a == b) << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc
+                        << " odometer " << a.odometer << "/" << b.odometer << " d1 " << a.d[1]
+                        << "/" << b.d[1] << " d6 " << a.d[6] << "/" << b.d[6];
+  }
+}
+
+// The machine's pollable reads asked in one call answer as its two calls do:
+// the VDP status word while the VDP's reader is mapped, nothing else.
+TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  ASSERT_NE(o.PollableKey, nullptr);
+  ASSERT_NE(o.PollableRead, nullptr);
+  ASSERT_NE(o.PollKey, nullptr);
+  const Main68kReadHandler saved = Main68kBusMap.ReadWord[24];
+  struct Read {
+    uint32_t address, size;
+    bool pollable;  // with the VDP's reader mapped
+  };
+  const Read kReads[] = {{0xC00004, 2, true}, {0xC00006, 2, true},  {0xC00004, 1, false},
+                         {0xC00008, 2, false}, {0xC00000, 2, false}, {0xFF0000, 2, false}};
+  for (const bool vdpMapped : {true, false}) {
+    Main68kBusMap.ReadWord[24] = vdpMapped ? Main68kVdpReadWord : FakeReadWord;
+    for (const Read& r : kReads) {
+      uint32_t key = 0xDEADBEEF;
+      const bool one = o.PollableKey(r.address, r.size, &key);
+      EXPECT_EQ(one, r.pollable && vdpMapped) << std::hex << r.address << " size " << r.size;
+      EXPECT_EQ(one, o.PollableRead(r.address, r.size)) << std::hex << r.address;
+      if (one) {
+        EXPECT_EQ(key, o.PollKey(r.address, r.size)) << std::hex << r.address;
+      }
+    }
+  }
+  Main68kBusMap.ReadWord[24] = saved;
+}
+
+// A case's name as a test name.
+template <class C>
+std::string CaseName(const ::testing::TestParamInfo<C>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DelayLoops, ::testing::ValuesIn(kDelayCases),
+                         CaseName<DelayCase>);
+
 INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSlices, ::testing::ValuesIn(kRepeatCases),
-                         [](const ::testing::TestParamInfo<RepeatCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         CaseName<RepeatCase>);
 
 INSTANTIATE_TEST_SUITE_P(Cases, PollingLoops, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         CaseName<Case>);
 
 }  // namespace
