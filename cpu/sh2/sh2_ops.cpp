@@ -870,8 +870,10 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
   const uint32_t top = c->Pc - 4;
   uint32_t body[kMaxPollBody];
   int kinds[kMaxPollBody];
+  if (top - c->FetchBase >= c->FetchLimit || c->FetchLimit - (top - c->FetchBase) < 2 * len) return;
+  const uint8_t* code = c->FetchHost + (top - c->FetchBase);
   for (uint32_t i = 0; i < len; ++i) {
-    if (!PeekRegionWord(c, top + 2 * i, &body[i])) return;
+    body[i] = static_cast<uint32_t>(code[2 * i]) << 8 | code[2 * i + 1];
     kinds[i] = kPollSizes.size[body[i]];
     if (kinds[i] == -2) return;
   }
