@@ -246,6 +246,32 @@ void SameAtSliceEnd(const Machine& a, const Machine& b, const std::string& where
   ASSERT_EQ(a.c.Status, b.c.Status) << where;
   for (int r = 0; r < 16; ++r) ASSERT_EQ(a.c.R[r], b.c.R[r]) << where << ", R" << r;
   ASSERT_EQ(0, std::memcmp(a.ram, b.ram, sizeof a.ram)) << where;
+  ASSERT_EQ(0, std::memcmp(a.c.CacheData, b.c.CacheData, sizeof a.c.CacheData)) << where;
+}
+
+// Runs a with every shortcut off and b with `on`, slice by slice for the
+// given rounds of slices, with an interrupt request (level 12) to both every
+// irqEvery slices, and compares them at every slice end.
+void CompareSliceBySlice(Machine& a, Machine& b, const Sh2ShortcutsRecord& on, const std::vector<uint32_t>& slices,
+                         int rounds, int irqEvery, const std::string& name) {
+  uint32_t target = 0;
+  int n = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (uint32_t slice : slices) {
+      target += slice;
+      ++n;
+      if (n % irqEvery == 0) {
+        Sh2RequestInterrupt(&a.c, 12);
+        Sh2RequestInterrupt(&b.c, 12);
+      }
+      Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
+      Sh2Exec(&a.c, target);
+      Sh2Shortcuts = on;
+      Sh2Exec(&b.c, target);
+      SameAtSliceEnd(a, b, name + ", slice " + std::to_string(n));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
@@ -343,7 +369,7 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
       {"BT to itself", {0x0018, 0x89FE}, 0},
   };
   constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
-  const uint32_t slices[] = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3};
+  const std::vector<uint32_t> slices = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3};
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const PollProgram& p : programs) {
     auto a = MakeMachine(), b = MakeMachine();
@@ -364,24 +390,8 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
       };
       m->Start(kCode);
     }
-    uint32_t target = 0;
-    int n = 0;
-    for (int round = 0; round < 6; ++round) {
-      for (uint32_t slice : slices) {
-        target += slice;
-        ++n;
-        if (n % 11 == 0) {
-          Sh2RequestInterrupt(&a->c, 12);
-          Sh2RequestInterrupt(&b->c, 12);
-        }
-        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
-        Sh2Exec(&a->c, target);
-        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, true, false, false};
-        Sh2Exec(&b->c, target);
-        SameAtSliceEnd(*a, *b, std::string(p.name) + ", slice " + std::to_string(n));
-        if (HasFatalFailure()) return;
-      }
-    }
+    CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, true, false, false}, slices, 6, 11, p.name);
+    if (HasFatalFailure()) return;
     EXPECT_GT(a->c.R[5], 5u) << p.name << ": interrupts were taken";
   }
   Sh2Shortcuts = saved;
@@ -457,7 +467,7 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
        {0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009}, 0x00000100, kRam + 0x8000, 0},
   };
   constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
-  const uint32_t slices[] = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3, 252, 252};
+  const std::vector<uint32_t> slices = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3, 252, 252};
   const uint32_t counts[] = {1, 2, 300};
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const CopyProgram& p : programs) {
@@ -480,25 +490,9 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
         m->c.R[6] = count;
         m->Start(kLoopCode);
       }
-      uint32_t target = 0;
-      int n = 0;
-      for (int round = 0; round < 8; ++round) {
-        for (uint32_t slice : slices) {
-          target += slice;
-          ++n;
-          if (n % 7 == 0) {
-            Sh2RequestInterrupt(&a->c, 12);
-            Sh2RequestInterrupt(&b->c, 12);
-          }
-          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
-          Sh2Exec(&a->c, target);
-          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, true};
-          Sh2Exec(&b->c, target);
-          SameAtSliceEnd(*a, *b, std::string(p.name) + ", " + std::to_string(count) + " passes, slice " + std::to_string(n));
-          ASSERT_EQ(0, std::memcmp(a->c.CacheData, b->c.CacheData, sizeof a->c.CacheData)) << p.name;
-          if (HasFatalFailure()) return;
-        }
-      }
+      CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, false, false, true}, slices, 8, 7,
+                          std::string(p.name) + ", " + std::to_string(count) + " passes");
+      if (HasFatalFailure()) return;
       EXPECT_GT(a->c.R[7], 5u) << p.name << ": interrupts were taken";
       EXPECT_EQ(a->c.R[6], 0u) << p.name << ": the loop ran to its end";
     }
