@@ -860,6 +860,15 @@ inline int PollOpTarget(uint32_t op) {
   }
 }
 
+// PollOpTarget of every opcode that PollOpSize lets through (-1 for the others).
+const struct PollTargetTable {
+  int8_t target[65536];
+  PollTargetTable() {
+    for (uint32_t op = 0; op < 65536; ++op)
+      target[op] = static_cast<int8_t>(PollOpSize(op) == -2 ? -1 : PollOpTarget(op));
+  }
+} kPollTargets;
+
 // Called on BT (OnT) or BF back over 0..8 instructions once it is taken.
 template <bool OnT>
 void TryPollLoop(Sh2Context* c, uint32_t op) {
@@ -887,7 +896,7 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
     int32_t count;
   } after[kMaxPollBody];
   for (uint32_t i = 0; i < len; ++i) {
-    after[i].target = PollOpTarget(body[i]);
+    after[i].target = kPollTargets.target[body[i]];
     after[i].before = after[i].target >= 0 ? c->R[after[i].target] : 0;
   }
   const uint8_t t = c->SrT;
