@@ -432,6 +432,7 @@ struct CopyProgram {
   std::vector<uint16_t> code;  // at kLoopCode, started at its first word
   uint32_t source, dest;       // R5, R1
   int readWait;
+  bool ends = true;            // the loop runs out and the CPU waits behind it
 };
 
 constexpr uint32_t kLoopCode = 0xC0000100;
@@ -462,12 +463,18 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
       // pass must run the new one
       {"stores into its own code",
        {0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x0009, 0xAFFE, 0x0009}, kRam + 0x6000, kLoopCode + 5, 0},
+      // entered from above with T set, again and again (SETT, the loop, MOV
+      // #5,R6, BRA back): a slice that starts at its top before its DT ran
+      {"entered with T set", {0x0018, 0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xE605, 0xAFF6, 0x0009},
+       kRam + 0x4000, kRam + 0x8000, 3, false},
       // the source has no direct read (the boot ROM)
       {"loads from a slot without direct reads",
        {0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009}, 0x00000100, kRam + 0x8000, 0},
   };
   constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
-  const std::vector<uint32_t> slices = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3, 252, 252};
+  // every short slice, so that slices end at every boundary of the passes
+  std::vector<uint32_t> slices = {252, 499, 1000, 3, 252, 252};
+  for (uint32_t n = 1; n <= 40; ++n) slices.push_back(n);
   const uint32_t counts[] = {1, 2, 300};
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const CopyProgram& p : programs) {
@@ -494,7 +501,9 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
                           std::string(p.name) + ", " + std::to_string(count) + " passes");
       if (HasFatalFailure()) return;
       EXPECT_GT(a->c.R[7], 5u) << p.name << ": interrupts were taken";
-      EXPECT_EQ(a->c.R[6], 0u) << p.name << ": the loop ran to its end";
+      if (p.ends) {
+        EXPECT_EQ(a->c.R[6], 0u) << p.name << ": the loop ran to its end";
+      }
     }
   }
   Sh2Shortcuts = saved;
