@@ -879,26 +879,24 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
   const uint32_t top = c->Pc - 4;
   uint32_t body[kMaxPollBody];
   int kinds[kMaxPollBody];
+  // One pass as the execution loop runs it, with the register written, T
+  // and the count after each instruction of the body.
+  struct After {
+    int target;
+    uint32_t value;
+    uint8_t t;
+    int32_t count;
+  } after[kMaxPollBody];
   if (top - c->FetchBase >= c->FetchLimit || c->FetchLimit - (top - c->FetchBase) < 2 * len) return;
   const uint8_t* code = c->FetchHost + (top - c->FetchBase);
   for (uint32_t i = 0; i < len; ++i) {
     body[i] = static_cast<uint32_t>(code[2 * i]) << 8 | code[2 * i + 1];
     kinds[i] = kPollSizes.size[body[i]];
     if (kinds[i] == -2) return;
-  }
-  // One pass as the execution loop runs it, with the register written (and
-  // what it held before the pass), T and the count after each instruction
-  // of the body.
-  struct After {
-    int target;
-    uint32_t before, value;
-    uint8_t t;
-    int32_t count;
-  } after[kMaxPollBody];
-  for (uint32_t i = 0; i < len; ++i) {
     after[i].target = kPollTargets.target[body[i]];
-    after[i].before = after[i].target >= 0 ? c->R[after[i].target] : 0;
   }
+  uint32_t before[16];  // the registers before the pass
+  std::memcpy(before, c->R, sizeof before);
   const uint8_t t = c->SrT;
   const int32_t begin = c->CycleCounter;
   bool stable = true;
@@ -917,9 +915,7 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
   }
   BranchTaken(c, op);
   if (!stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t) return;
-  // Only the registers the body writes can have moved.
-  for (uint32_t i = 0; i < len; ++i)
-    if (after[i].target >= 0 && c->R[after[i].target] != after[i].before) return;
+  if (std::memcmp(before, c->R, sizeof before) != 0) return;
   const int32_t pass = begin - c->CycleCounter;
   if (c->CycleCounter < 0 || pass <= 0) return;
   // Every later pass repeats this one: whole passes while the count allows,
