@@ -234,10 +234,24 @@ bool StableRead(uint32_t a, int size, Sh2Context*) {
   }
 }
 
+// Writes that only change memory no SH2 fetches from while it runs its
+// slice: the frame buffers (or the null handlers when the 68000 owns them),
+// and SDRAM and the cache array unless the CPU runs from them now. Their
+// handlers charge nothing and touch nothing else.
+bool PlainWrite(uint32_t a, int, Sh2Context* c) {
+  switch (a >> 24) {
+    case 0x04: case 0x24: return true;
+    case 0x06: case 0x26: return c->FetchHost != MarsSdram;
+    case 0xC0: return c->FetchHost != c->CacheData;
+    default: return false;
+  }
+}
+
 template <bool Slave>
 void InstallMap(Sh2Context* c) {
   Sh2Init(c, Slave ? 1 : 0);
   c->StableRead = StableRead;
+  c->PlainWrite = PlainWrite;
   uint8_t* boot = Slave ? MarsBootRoms.Slave : MarsBootRoms.Master;
   Sh2SetFetchRegion(c, 0, 0x06000000, 0x0603FFFF, MarsSdram);
   Sh2SetFetchRegion(c, 1, 0x26000000, 0x2603FFFF, MarsSdram);

@@ -35,6 +35,74 @@ using Sh2WriteHandler = void (*)(uint32_t address, uint32_t data, Sh2Context* ct
 // nothing. False is always safe (the shortcut then leaves the loop alone).
 using Sh2StableReadQuery = bool (*)(uint32_t address, int size, Sh2Context* ctx);
 
+// Asked by the copy-loop shortcut about a write of `size` bytes at `address`
+// that the CPU is about to make: true promises that the slot's write handler
+// only changes memory outside the current fetch region (ctx->FetchHost's
+// block), charges no cycles and neither reads nor changes anything of the
+// CPU (its count included), and that the
+// answer is the same for every address of the slot (top byte) and size until
+// the running Sh2Exec returns. False is always safe.
+using Sh2PlainWriteQuery = bool (*)(uint32_t address, int size, Sh2Context* ctx);
+
+// One instruction of a copy loop, decoded (what, its registers, its
+// immediate or displacement in bytes).
+struct Sh2LoopOp {
+  uint8_t Kind;
+  uint8_t N;
+  uint8_t M;
+  int32_t Imm;
+};
+constexpr int kSh2MaxLoopBody = 40;
+
+// The copy loop the CPU last ran (kept between runs so that a slice that
+// starts inside its body can go on in it): the address of its first
+// instruction, the body up to its closing BF/S (Len instructions, the DT
+// last), then the BF/S and its slot. Pure: every use compares Opcodes with
+// the memory the CPU fetches from, and the decoding depends on them alone.
+// The bulk form of a pass, when every access of it is a load from, or a
+// store of a loaded value to, a register plus a constant: the accesses in
+// order, and what each register holds at the end of the pass (Base + Value
+// of the registers at its start, the value of load Value, or Value).
+struct Sh2LoopMove {
+  uint8_t Store;  // 0 load, 1 store
+  uint8_t Size;
+  uint8_t Base;
+  uint8_t Load;  // a store: the load whose value it writes
+  int32_t Offset;
+};
+struct Sh2LoopReg {
+  uint8_t Kind;  // 0 Base + Value, 1 load Value, 2 Value
+  uint8_t Base;
+  int32_t Value;
+};
+// The accesses of a pass at one base register, loads or stores: the range
+// of their offsets, the loads of each size, the sizes stored (bit size).
+struct Sh2LoopGroup {
+  uint8_t Base;
+  uint8_t Store;
+  uint8_t Loads[3];
+  uint8_t StoreSizes;
+  int32_t MinOffset, MaxOffset;
+};
+struct Sh2CopyLoopRecord {
+  uint32_t Top;
+  int32_t Len;  // 0: none
+  uint16_t Opcodes[kSh2MaxLoopBody + 2];
+  uint8_t Code[2 * (kSh2MaxLoopBody + 2)];  // the same in SH2 byte order
+  Sh2LoopOp Ops[kSh2MaxLoopBody + 2];
+  int32_t MoveCount;    // -1: no bulk form
+  int32_t PassCycles;   // a pass without the waits of its loads
+  int32_t LoadCount;
+  uint8_t DtReg;
+  int32_t GroupCount;
+  Sh2LoopMove Moves[kSh2MaxLoopBody];
+  Sh2LoopReg Final[16];
+  Sh2LoopGroup Groups[32];
+  int32_t StepCount, SetCount;
+  uint8_t StepRegs[16];  // the registers that move by a constant each pass
+  uint8_t SetRegs[16];   // the registers a pass changes
+};
+
 // A slot whose three read handlers only read host memory and charge fixed
 // waits: the core may read it straight, as the handlers would (byte order of
 // the SH2, the address masked with Mask and then aligned to the size, Wait[0]
@@ -117,6 +185,8 @@ struct Sh2Context {
   uint8_t IoRegisters[512];  // image of 0xFFFFFE00..0xFFFFFFFF, big-endian
   Sh2StableReadQuery StableRead;  // set by the owner of the map; null: no read is stable
   Sh2DirectRead DirectReads[256];  // per slot; cleared when its read handlers are mapped
+  Sh2PlainWriteQuery PlainWrite;   // set by the owner of the map; null: no copy-loop shortcut
+  Sh2CopyLoopRecord CopyLoop;      // never saved; see Sh2CopyLoopRecord
 
   // ---- On-chip peripherals ----
   uint32_t Dvcr, Dvsr, Dvdnth, Dvdntl;
@@ -172,11 +242,18 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // reaches; the last passes run as usual.
 // DirectReads: reads of a slot given by Sh2MapDirectRead take its host
 // memory straight instead of calling the slot's handler.
+// CopyLoops: a loop closed by DT Rn and a BF/S back, whose body only moves
+// data between registers and memory (loads from direct-read slots, stores
+// where ctx->PlainWrite allows them) and adds, runs from its decoded body
+// instead of instruction by instruction: the same operations in the same
+// order with the same cycles, stopping on the same boundary. A slice that
+// starts inside the body of the loop last run goes on in it.
 struct Sh2ShortcutsRecord {
   bool SkipDtLoops = true;
   bool SkipIdleLoops = true;
   bool SkipPollLoops = true;
   bool DirectReads = true;
+  bool CopyLoops = true;
 };
 extern Sh2ShortcutsRecord Sh2Shortcuts;
 

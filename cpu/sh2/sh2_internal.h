@@ -98,6 +98,11 @@ inline void Park(Sh2Context* c) {
   c->CycleCounter = 0;
 }
 
+// ---- Copy-loop shortcut ----
+// At the start of a run inside the body of the copy loop last run (its
+// record matching the code): runs the loop on from there and returns true.
+bool ResumeCopyLoop(Sh2Context* c);
+
 // ---- Instruction handlers that the core needs by name ----
 void Sh2OpIllegal(Sh2Context* c, uint32_t op);
 void Sh2SlotOpIllegal(Sh2Context* c, uint32_t op);

@@ -7,6 +7,7 @@
 // from the count and returns; the execution loop fetches and dispatches the
 // next instruction, so dispatch never nests deeper than a branch and its slot.
 #include <cstdint>
+#include <cstring>
 
 #include "cpu/sh2/sh2_internal.h"
 
@@ -859,6 +860,15 @@ inline int PollOpTarget(uint32_t op) {
   }
 }
 
+// PollOpTarget of every opcode that PollOpSize lets through (-1 for the others).
+const struct PollTargetTable {
+  int8_t target[65536];
+  PollTargetTable() {
+    for (uint32_t op = 0; op < 65536; ++op)
+      target[op] = static_cast<int8_t>(PollOpSize(op) == -2 ? -1 : PollOpTarget(op));
+  }
+} kPollTargets;
+
 // Called on BT (OnT) or BF back over 0..8 instructions once it is taken.
 template <bool OnT>
 void TryPollLoop(Sh2Context* c, uint32_t op) {
@@ -869,24 +879,24 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
   const uint32_t top = c->Pc - 4;
   uint32_t body[kMaxPollBody];
   int kinds[kMaxPollBody];
-  for (uint32_t i = 0; i < len; ++i) {
-    if (!PeekRegionWord(c, top + 2 * i, &body[i])) return;
-    kinds[i] = kPollSizes.size[body[i]];
-    if (kinds[i] == -2) return;
-  }
-  // One pass as the execution loop runs it, with the register written (and
-  // what it held before the pass), T and the count after each instruction
-  // of the body.
+  // One pass as the execution loop runs it, with the register written, T
+  // and the count after each instruction of the body.
   struct After {
     int target;
-    uint32_t before, value;
+    uint32_t value;
     uint8_t t;
     int32_t count;
   } after[kMaxPollBody];
+  if (top - c->FetchBase >= c->FetchLimit || c->FetchLimit - (top - c->FetchBase) < 2 * len) return;
+  const uint8_t* code = c->FetchHost + (top - c->FetchBase);
   for (uint32_t i = 0; i < len; ++i) {
-    after[i].target = PollOpTarget(body[i]);
-    after[i].before = after[i].target >= 0 ? c->R[after[i].target] : 0;
+    body[i] = static_cast<uint32_t>(code[2 * i]) << 8 | code[2 * i + 1];
+    kinds[i] = kPollSizes.size[body[i]];
+    if (kinds[i] == -2) return;
+    after[i].target = kPollTargets.target[body[i]];
   }
+  uint32_t before[16];  // the registers before the pass
+  std::memcpy(before, c->R, sizeof before);
   const uint8_t t = c->SrT;
   const int32_t begin = c->CycleCounter;
   bool stable = true;
@@ -905,9 +915,7 @@ void TryPollLoop(Sh2Context* c, uint32_t op) {
   }
   BranchTaken(c, op);
   if (!stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t) return;
-  // Only the registers the body writes can have moved.
-  for (uint32_t i = 0; i < len; ++i)
-    if (after[i].target >= 0 && c->R[after[i].target] != after[i].before) return;
+  if (std::memcmp(before, c->R, sizeof before) != 0) return;
   const int32_t pass = begin - c->CycleCounter;
   if (c->CycleCounter < 0 || pass <= 0) return;
   // Every later pass repeats this one: whole passes while the count allows,
@@ -948,7 +956,505 @@ template <bool S> void Sh2OpBfPoll(Sh2Context* c, uint32_t op) {
   if (Sh2Shortcuts.SkipPollLoops) TryPollLoop<false>(c, op);
 }
 
+// ---- Copy-loop shortcut ----
+//
+// A copy loop moves data between memory and registers and counts down with
+// DT Rn just before its closing BF/S: memcpy and its kin. Each pass runs
+// from the body decoded once (kept in ctx->CopyLoop, checked against the
+// code before every use) instead of through fetch and dispatch: the same
+// operations in the same order, the same cycles after each instruction,
+// the count test after each one where the execution loop makes it. A load
+// runs only from a slot with a direct read and a store only where
+// ctx->PlainWrite allows it; any other access, like the end of the count,
+// leaves the CPU on the boundary before that instruction for the execution
+// loop to go on from. Nothing but T is written by the body before the DT,
+// so the DT alone decides the branch.
+
+enum LoopKind : uint8_t {
+  kLoopNone,
+  // register-only, 1 cycle
+  kLoopNop, kLoopMov, kLoopMovI, kLoopAddI, kLoopAdd, kLoopExtuB, kLoopExtuW, kLoopExtsB, kLoopExtsW,
+  kLoopSwapB, kLoopSwapW, kLoopAnd, kLoopOr, kLoopXor, kLoopShl, kLoopShr,
+  kLoopDt,
+  // loads: Rn := (R[M] + Imm); post-increment; indexed by R0
+  kLoopLd1, kLoopLd2, kLoopLd4, kLoopLdP1, kLoopLdP2, kLoopLdP4, kLoopLdX1, kLoopLdX2, kLoopLdX4,
+  // stores: (R[N] + Imm) := R[M]; pre-decrement; indexed by R0
+  kLoopSt1, kLoopSt2, kLoopSt4, kLoopStM1, kLoopStM2, kLoopStM4, kLoopStX1, kLoopStX2, kLoopStX4,
+};
+
+inline bool LoopRegisterOnly(uint8_t k) { return k >= kLoopNop && k < kLoopDt; }
+
+Sh2LoopOp DecodeLoopOp(uint32_t op) {
+  const uint8_t n = static_cast<uint8_t>(N(op)), m = static_cast<uint8_t>(M(op));
+  const int32_t d4 = static_cast<int32_t>(op & 15);
+  auto make = [](uint8_t k, uint8_t rn, uint8_t rm, int32_t imm) { return Sh2LoopOp{k, rn, rm, imm}; };
+  switch (op >> 12) {
+    case 0x0:
+      if (op == 0x0009) return make(kLoopNop, 0, 0, 0);
+      switch (op & 0xF) {
+        case 0x4: return make(kLoopStX1, n, m, 0);
+        case 0x5: return make(kLoopStX2, n, m, 0);
+        case 0x6: return make(kLoopStX4, n, m, 0);
+        case 0xC: return make(kLoopLdX1, n, m, 0);
+        case 0xD: return make(kLoopLdX2, n, m, 0);
+        case 0xE: return make(kLoopLdX4, n, m, 0);
+        default: break;
+      }
+      break;
+    case 0x1: return make(kLoopSt4, n, m, d4 * 4);
+    case 0x2:
+      switch (op & 0xF) {
+        case 0x0: return make(kLoopSt1, n, m, 0);
+        case 0x1: return make(kLoopSt2, n, m, 0);
+        case 0x2: return make(kLoopSt4, n, m, 0);
+        case 0x4: return make(kLoopStM1, n, m, 0);
+        case 0x5: return make(kLoopStM2, n, m, 0);
+        case 0x6: return make(kLoopStM4, n, m, 0);
+        case 0x9: return make(kLoopAnd, n, m, 0);
+        case 0xA: return make(kLoopXor, n, m, 0);
+        case 0xB: return make(kLoopOr, n, m, 0);
+        default: break;
+      }
+      break;
+    case 0x3:
+      if ((op & 0xF) == 0xC) return make(kLoopAdd, n, m, 0);
+      break;
+    case 0x4:
+      switch (op & 0xFF) {
+        case 0x10: return make(kLoopDt, n, 0, 0);
+        case 0x08: return make(kLoopShl, n, 0, 2);
+        case 0x18: return make(kLoopShl, n, 0, 8);
+        case 0x28: return make(kLoopShl, n, 0, 16);
+        case 0x09: return make(kLoopShr, n, 0, 2);
+        case 0x19: return make(kLoopShr, n, 0, 8);
+        case 0x29: return make(kLoopShr, n, 0, 16);
+        default: break;
+      }
+      break;
+    case 0x5: return make(kLoopLd4, n, m, d4 * 4);
+    case 0x6:
+      switch (op & 0xF) {
+        case 0x0: return make(kLoopLd1, n, m, 0);
+        case 0x1: return make(kLoopLd2, n, m, 0);
+        case 0x2: return make(kLoopLd4, n, m, 0);
+        case 0x3: return make(kLoopMov, n, m, 0);
+        case 0x4: return make(kLoopLdP1, n, m, 0);
+        case 0x5: return make(kLoopLdP2, n, m, 0);
+        case 0x6: return make(kLoopLdP4, n, m, 0);
+        case 0x8: return make(kLoopSwapB, n, m, 0);
+        case 0x9: return make(kLoopSwapW, n, m, 0);
+        case 0xC: return make(kLoopExtuB, n, m, 0);
+        case 0xD: return make(kLoopExtuW, n, m, 0);
+        case 0xE: return make(kLoopExtsB, n, m, 0);
+        case 0xF: return make(kLoopExtsW, n, m, 0);
+        default: break;
+      }
+      break;
+    case 0x7: return make(kLoopAddI, n, 0, static_cast<int32_t>(SignByte(op)));
+    case 0x8:
+      // MOV.B/W R0,@(disp,Rn) and MOV.B/W @(disp,Rm),R0: the base is bits 4-7.
+      switch (n) {
+        case 0x0: return make(kLoopSt1, m, 0, d4);
+        case 0x1: return make(kLoopSt2, m, 0, d4 * 2);
+        case 0x4: return make(kLoopLd1, 0, m, d4);
+        case 0x5: return make(kLoopLd2, 0, m, d4 * 2);
+        default: break;
+      }
+      break;
+    case 0xE: return make(kLoopMovI, n, 0, static_cast<int32_t>(SignByte(op)));
+    default: break;
+  }
+  return make(kLoopNone, 0, 0, 0);
+}
+
+// The kind of every opcode, for the quick look at a loop's body.
+const struct LoopKindTable {
+  uint8_t kind[65536];
+  LoopKindTable() {
+    for (uint32_t op = 0; op < 65536; ++op) kind[op] = DecodeLoopOp(op).Kind;
+  }
+} kLoopKinds;
+
+// The count is held in `count` while the loop runs: the direct reads and the
+// plain writes neither read nor change the CPU's state.
+template <int Size>
+[[gnu::always_inline]] inline bool LoopLoad(Sh2Context* c, uint32_t a, uint32_t* v, int32_t& count) {
+  const Sh2DirectRead& d = c->DirectReads[a >> 24];
+  if (!d.Host) return false;
+  count -= d.Wait[Size / 2] + 2;
+  const uint8_t* p = d.Host + (a & d.Mask & ~static_cast<uint32_t>(Size - 1));
+  uint32_t x = 0;
+  for (int i = 0; i < Size; ++i) x = x << 8 | p[i];
+  *v = Size == 1 ? SignByte(x) : Size == 2 ? SignWord(x) : x;
+  return true;
+}
+
+// okSlot[size index]: the slot PlainWrite last allowed for that size, or ~0.
+template <int Size>
+[[gnu::always_inline]] inline bool LoopStore(Sh2Context* c, uint32_t a, uint32_t v, uint32_t* okSlot, int32_t& count) {
+  uint32_t& ok = okSlot[Size / 2];
+  if (a >> 24 != ok) {
+    if (!c->PlainWrite(a, Size, c)) return false;
+    ok = a >> 24;
+  }
+  if (Size == 1) WriteB(c, a, v);
+  else if (Size == 2) WriteW(c, a, v);
+  else WriteL(c, a, v);
+  count -= 2;
+  return true;
+}
+
+// One decoded instruction at the boundary before it; false, with nothing
+// done, when it cannot run here.
+[[gnu::always_inline]] inline bool StepLoopOp(Sh2Context* c, const Sh2LoopOp& o, uint32_t* okSlot, int32_t& count) {
+  uint32_t* r = c->R;
+  uint32_t v;
+  switch (o.Kind) {
+    case kLoopNop: break;
+    case kLoopMov: r[o.N] = r[o.M]; break;
+    case kLoopMovI: r[o.N] = static_cast<uint32_t>(o.Imm); break;
+    case kLoopAddI: r[o.N] += static_cast<uint32_t>(o.Imm); break;
+    case kLoopAdd: r[o.N] += r[o.M]; break;
+    case kLoopExtuB: r[o.N] = r[o.M] & 0xFF; break;
+    case kLoopExtuW: r[o.N] = r[o.M] & 0xFFFF; break;
+    case kLoopExtsB: r[o.N] = SignByte(r[o.M]); break;
+    case kLoopExtsW: r[o.N] = SignWord(r[o.M]); break;
+    case kLoopSwapB: v = r[o.M]; r[o.N] = (v & 0xFFFF0000) | ((v & 0xFF) << 8) | ((v >> 8) & 0xFF); break;
+    case kLoopSwapW: v = r[o.M]; r[o.N] = (v << 16) | (v >> 16); break;
+    case kLoopAnd: r[o.N] &= r[o.M]; break;
+    case kLoopOr: r[o.N] |= r[o.M]; break;
+    case kLoopXor: r[o.N] ^= r[o.M]; break;
+    case kLoopShl: r[o.N] <<= o.Imm; break;
+    case kLoopShr: r[o.N] >>= o.Imm; break;
+    case kLoopDt: c->SrT = --r[o.N] == 0; break;
+    case kLoopLd1: if (!LoopLoad<1>(c, r[o.M] + o.Imm, &v, count)) return false; r[o.N] = v; return true;
+    case kLoopLd2: if (!LoopLoad<2>(c, r[o.M] + o.Imm, &v, count)) return false; r[o.N] = v; return true;
+    case kLoopLd4: if (!LoopLoad<4>(c, r[o.M] + o.Imm, &v, count)) return false; r[o.N] = v; return true;
+    case kLoopLdX1: if (!LoopLoad<1>(c, r[o.M] + r[0], &v, count)) return false; r[o.N] = v; return true;
+    case kLoopLdX2: if (!LoopLoad<2>(c, r[o.M] + r[0], &v, count)) return false; r[o.N] = v; return true;
+    case kLoopLdX4: if (!LoopLoad<4>(c, r[o.M] + r[0], &v, count)) return false; r[o.N] = v; return true;
+    case kLoopLdP1: case kLoopLdP2: case kLoopLdP4: {
+      const uint32_t a = r[o.M];
+      const int size = o.Kind == kLoopLdP1 ? 1 : o.Kind == kLoopLdP2 ? 2 : 4;
+      if (!(size == 1 ? LoopLoad<1>(c, a, &v, count) : size == 2 ? LoopLoad<2>(c, a, &v, count) : LoopLoad<4>(c, a, &v, count)))
+        return false;
+      if (o.M != o.N) r[o.M] = a + static_cast<uint32_t>(size);
+      r[o.N] = v;
+      return true;
+    }
+    case kLoopSt1: return LoopStore<1>(c, r[o.N] + o.Imm, r[o.M], okSlot, count);
+    case kLoopSt2: return LoopStore<2>(c, r[o.N] + o.Imm, r[o.M], okSlot, count);
+    case kLoopSt4: return LoopStore<4>(c, r[o.N] + o.Imm, r[o.M], okSlot, count);
+    case kLoopStX1: return LoopStore<1>(c, r[o.N] + r[0], r[o.M], okSlot, count);
+    case kLoopStX2: return LoopStore<2>(c, r[o.N] + r[0], r[o.M], okSlot, count);
+    case kLoopStX4: return LoopStore<4>(c, r[o.N] + r[0], r[o.M], okSlot, count);
+    case kLoopStM1: case kLoopStM2: case kLoopStM4: {
+      const uint32_t size = o.Kind == kLoopStM1 ? 1 : o.Kind == kLoopStM2 ? 2 : 4;
+      const uint32_t a = r[o.N] - size;
+      v = r[o.M];
+      uint32_t* ok = &okSlot[size / 2];
+      if (a >> 24 != *ok) {
+        if (!c->PlainWrite(a, static_cast<int>(size), c)) return false;
+        *ok = a >> 24;
+      }
+      r[o.N] = a;
+      if (size == 1) WriteB(c, a, v);
+      else if (size == 2) WriteW(c, a, v);
+      else WriteL(c, a, v);
+      count -= 2;
+      return true;
+    }
+    default: return false;
+  }
+  count -= 1;
+  return true;
+}
+
+// The bulk form of the recorded loop (Moves, Final, PassCycles), worked out
+// by following each register through one pass as a start register plus a
+// constant, a loaded value or a constant. MoveCount -1 when the body does
+// anything else (an address or stored value of another form, a loaded value
+// stored at another size, an operation on a loaded value).
+void AnalyseCopyLoop(Sh2CopyLoopRecord& l) {
+  l.MoveCount = -1;
+  Sh2LoopReg s[16];
+  for (int r = 0; r < 16; ++r) s[r] = Sh2LoopReg{0, static_cast<uint8_t>(r), 0};
+  uint8_t loadSize[kSh2MaxLoopBody];
+  int moves = 0, loads = 0, cycles = 3;
+  auto affine = [&](const Sh2LoopReg& x) { return x.Kind == 0; };
+  for (int k = 0; k <= l.Len + 1; ++k) {
+    if (k == l.Len) continue;  // the BF/S
+    const Sh2LoopOp& o = l.Ops[k];
+    Sh2LoopReg& n = s[o.N];
+    const Sh2LoopReg m = s[o.M];
+    int size = 0;
+    switch (o.Kind) {
+      case kLoopNop: break;
+      case kLoopMov: n = m; break;
+      case kLoopMovI: n = Sh2LoopReg{2, 0, o.Imm}; break;
+      case kLoopAddI:
+        if (n.Kind == 1) return;
+        n.Value = static_cast<int32_t>(static_cast<uint32_t>(n.Value) + static_cast<uint32_t>(o.Imm));
+        break;
+      case kLoopAdd:
+        if (m.Kind == 2 && n.Kind != 1) n.Value = static_cast<int32_t>(static_cast<uint32_t>(n.Value) + static_cast<uint32_t>(m.Value));
+        else if (n.Kind == 2 && m.Kind == 0) n = Sh2LoopReg{0, m.Base, static_cast<int32_t>(static_cast<uint32_t>(n.Value) + static_cast<uint32_t>(m.Value))};
+        else return;
+        break;
+      case kLoopDt:
+        if (!(n.Kind == 0 && n.Base == o.N && n.Value == 0)) return;
+        n.Value = -1;
+        l.DtReg = o.N;
+        break;
+      case kLoopLd1: case kLoopLd2: case kLoopLd4: case kLoopLdP1: case kLoopLdP2: case kLoopLdP4: {
+        size = o.Kind == kLoopLd1 || o.Kind == kLoopLdP1 ? 1 : o.Kind == kLoopLd2 || o.Kind == kLoopLdP2 ? 2 : 4;
+        if (!affine(m)) return;
+        const bool post = o.Kind >= kLoopLdP1;
+        l.Moves[moves++] = Sh2LoopMove{0, static_cast<uint8_t>(size), m.Base, 0,
+                                       static_cast<int32_t>(static_cast<uint32_t>(m.Value) + static_cast<uint32_t>(post ? 0 : o.Imm))};
+        if (post && o.M != o.N) s[o.M].Value = static_cast<int32_t>(static_cast<uint32_t>(m.Value) + static_cast<uint32_t>(size));
+        loadSize[moves - 1] = static_cast<uint8_t>(size);
+        s[o.N] = Sh2LoopReg{1, 0, moves - 1};  // the value of that move
+        ++loads;
+        cycles += 1;  // 2 with the one below
+        break;
+      }
+      case kLoopSt1: case kLoopSt2: case kLoopSt4: case kLoopStM1: case kLoopStM2: case kLoopStM4: {
+        const bool pre = o.Kind >= kLoopStM1;
+        size = o.Kind == kLoopSt1 || o.Kind == kLoopStM1 ? 1 : o.Kind == kLoopSt2 || o.Kind == kLoopStM2 ? 2 : 4;
+        if (m.Kind != 1 || loadSize[m.Value] != size) return;
+        if (pre) {
+          if (!affine(n)) return;
+          n.Value = static_cast<int32_t>(static_cast<uint32_t>(n.Value) - static_cast<uint32_t>(size));
+        }
+        if (!affine(n)) return;
+        l.Moves[moves++] = Sh2LoopMove{1, static_cast<uint8_t>(size), n.Base, static_cast<uint8_t>(m.Value),
+                                       static_cast<int32_t>(static_cast<uint32_t>(n.Value) + static_cast<uint32_t>(pre ? 0 : o.Imm))};
+        cycles += 1;
+        break;
+      }
+      default: return;  // other operations, R0-indexed accesses
+    }
+    cycles += 1;
+  }
+  // Every base must move by a constant each pass: its own start plus one.
+  auto selfAffine = [&](uint8_t r) { return s[r].Kind == 0 && s[r].Base == r; };
+  for (int i = 0; i < moves; ++i)
+    if (!selfAffine(l.Moves[i].Base)) return;
+  for (int r = 0; r < 16; ++r)
+    if (s[r].Kind == 0 && !selfAffine(s[r].Base)) return;
+  if (!selfAffine(l.DtReg) || s[l.DtReg].Value != -1) return;
+  l.StepCount = l.SetCount = 0;
+  for (int r = 0; r < 16; ++r) {
+    l.Final[r] = s[r];
+    const bool same = s[r].Kind == 0 && s[r].Base == r;
+    if (same && s[r].Value != 0) l.StepRegs[l.StepCount++] = static_cast<uint8_t>(r);
+    if (!same || s[r].Value != 0) l.SetRegs[l.SetCount++] = static_cast<uint8_t>(r);
+  }
+  l.GroupCount = 0;
+  for (int i = 0; i < moves; ++i) {
+    const Sh2LoopMove& mv = l.Moves[i];
+    int g = 0;
+    while (g < l.GroupCount && !(l.Groups[g].Base == mv.Base && l.Groups[g].Store == mv.Store)) ++g;
+    Sh2LoopGroup& gr = l.Groups[g];
+    if (g == l.GroupCount) {
+      gr = Sh2LoopGroup{mv.Base, mv.Store, {0, 0, 0}, 0, mv.Offset, mv.Offset};
+      ++l.GroupCount;
+    }
+    if (mv.Offset < gr.MinOffset) gr.MinOffset = mv.Offset;
+    if (mv.Offset > gr.MaxOffset) gr.MaxOffset = mv.Offset;
+    if (mv.Store) gr.StoreSizes = static_cast<uint8_t>(gr.StoreSizes | mv.Size);
+    else ++gr.Loads[mv.Size / 2];
+  }
+  l.PassCycles = cycles;
+  l.LoadCount = loads;
+  l.MoveCount = moves;
+}
+
+// At the top of a pass (count >= 0): runs in bulk the whole passes that end
+// with the branch taken and leave the count at 0 or more, when every access
+// of them stays in one slot that allows it. The CPU is left at the top of
+// the next pass, as the passes one by one leave it.
+void RunCopyLoopBulk(Sh2Context* c, int32_t& count) {
+  const Sh2CopyLoopRecord& l = c->CopyLoop;
+  if (l.MoveCount < 0) return;
+  uint32_t* r = c->R;
+  const uint32_t dt = r[l.DtReg];
+  const uint64_t taken = (dt ? dt : (uint64_t{1} << 32)) - 1;  // passes whose branch is taken
+  if (taken == 0) return;
+  // Cycles of a pass (the waits of its loads as their first slots charge
+  // them), and the passes that fit.
+  int64_t pass = l.PassCycles;
+  for (int g = 0; g < l.GroupCount; ++g) {
+    const Sh2LoopGroup& gr = l.Groups[g];
+    if (gr.Store) continue;
+    const Sh2DirectRead& d = c->DirectReads[(r[gr.Base] + static_cast<uint32_t>(gr.MinOffset)) >> 24];
+    if (!d.Host) return;
+    pass += gr.Loads[0] * d.Wait[0] + gr.Loads[1] * d.Wait[1] + gr.Loads[2] * d.Wait[2];
+  }
+  uint64_t passes = static_cast<uint64_t>(count / pass);
+  if (passes > taken) passes = taken;
+  if (passes == 0) return;
+  // Every access of every pass stays in that slot: the offsets of a group
+  // span one range that moves by the base's step each pass.
+  for (int g = 0; g < l.GroupCount; ++g) {
+    const Sh2LoopGroup& gr = l.Groups[g];
+    const uint32_t lo = r[gr.Base] + static_cast<uint32_t>(gr.MinOffset);
+    const uint32_t hi = r[gr.Base] + static_cast<uint32_t>(gr.MaxOffset);
+    if (hi < lo) return;
+    const int64_t span = static_cast<int64_t>(l.Final[gr.Base].Value) * static_cast<int64_t>(passes - 1);
+    const int64_t first = static_cast<int64_t>(lo) + (span < 0 ? span : 0);
+    const int64_t last = static_cast<int64_t>(hi) + (span > 0 ? span : 0);
+    if (first < 0 || last > 0xFFFFFFFFll || (first >> 24) != (last >> 24)) return;
+    if (gr.Store)
+      for (int size = 1; size <= 4; size <<= 1)
+        if ((gr.StoreSizes & size) && !c->PlainWrite(lo, size, c)) return;
+  }
+  uint32_t base[16];
+  for (int i = 0; i < 16; ++i) base[i] = r[i];
+  uint32_t value[kSh2MaxLoopBody];
+  for (uint64_t p = 0; p < passes; ++p) {
+    for (int i = 0; i < l.MoveCount; ++i) {
+      const Sh2LoopMove& mv = l.Moves[i];
+      const uint32_t a = base[mv.Base] + static_cast<uint32_t>(mv.Offset);
+      if (!mv.Store) {
+        const Sh2DirectRead& d = c->DirectReads[a >> 24];
+        const uint8_t* h = d.Host + (a & d.Mask & ~static_cast<uint32_t>(mv.Size - 1));
+        value[i] = mv.Size == 1 ? SignByte(h[0])
+                 : mv.Size == 2 ? SignWord(static_cast<uint32_t>(h[0]) << 8 | h[1])
+                                : static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 |
+                                      static_cast<uint32_t>(h[2]) << 8 | h[3];
+      } else {
+        const uint32_t v = value[mv.Load];
+        if (mv.Size == 1) WriteB(c, a, v);
+        else if (mv.Size == 2) WriteW(c, a, v);
+        else WriteL(c, a, v);
+      }
+    }
+    if (p + 1 < passes)
+      for (int k = 0; k < l.StepCount; ++k) {
+        const int j = l.StepRegs[k];
+        base[j] += static_cast<uint32_t>(l.Final[j].Value);
+      }
+  }
+  // The registers after the last pass, from its start (base) and its loads.
+  for (int k = 0; k < l.SetCount; ++k) {
+    const int j = l.SetRegs[k];
+    const Sh2LoopReg& f = l.Final[j];
+    r[j] = f.Kind == 0 ? base[f.Base] + static_cast<uint32_t>(f.Value)
+         : f.Kind == 1 ? value[f.Value]
+                       : static_cast<uint32_t>(f.Value);
+  }
+  c->SrT = 0;
+  count -= static_cast<int32_t>(pass * static_cast<int64_t>(passes));
+  c->BranchTarget = l.Top + 4;
+  c->BranchRegion = -1;
+}
+
+// Runs the recorded loop from body instruction i, at the boundary before it,
+// until the count test ends the slice, the loop ends or an instruction
+// cannot run here; the PC is left at the next instruction as the execution
+// loop holds it.
+void RunCopyLoop(Sh2Context* c, int i) {
+  const Sh2CopyLoopRecord& l = c->CopyLoop;
+  const uint32_t top = l.Top;
+  const int len = l.Len;
+  uint32_t okSlot[3] = {~0u, ~0u, ~0u};
+  int32_t count = c->CycleCounter;
+  for (;;) {
+    if (i == 0) RunCopyLoopBulk(c, count);
+    for (; i < len; ++i) {
+      if (!StepLoopOp(c, l.Ops[i], okSlot, count)) {
+        c->Pc = top + 2 * static_cast<uint32_t>(i) + 4;
+        c->CycleCounter = count;
+        return;
+      }
+      if (count < 0) {
+        c->Pc = top + 2 * static_cast<uint32_t>(i + 1) + 4;
+        c->CycleCounter = count;
+        return;
+      }
+    }
+    // The BF/S on what the DT left in T.
+    if (c->SrT) {
+      c->CycleCounter = count - 1;
+      c->Pc = top + 2 * static_cast<uint32_t>(len) + 6;
+      return;
+    }
+    count -= 3;
+    c->BranchTarget = top + 4;
+    c->BranchRegion = -1;
+    StepLoopOp(c, l.Ops[len + 1], okSlot, count);  // register-only
+    if (count < 0) {
+      c->Pc = top + 4;
+      c->CycleCounter = count;
+      return;
+    }
+    i = 0;
+  }
+}
+
+// Whether the record matches the code at its place in the current region.
+bool CopyLoopMatches(const Sh2Context* c) {
+  const Sh2CopyLoopRecord& l = c->CopyLoop;
+  const uint32_t off = l.Top - c->FetchBase, bytes = 2 * static_cast<uint32_t>(l.Len + 2);
+  if (off >= c->FetchLimit || c->FetchLimit - off < bytes) return false;
+  return std::memcmp(c->FetchHost + off, l.Code, bytes) == 0;
+}
+
+// Called on a BF/S back once it is taken and its slot has run: the CPU is at
+// the top of the loop.
+void TryCopyLoop(Sh2Context* c, uint32_t op) {
+  if (c->CycleCounter < 0 || c->ParkedCycles != 0 || c->Stopping || c->PlainWrite == nullptr) return;
+  const int len = -2 - static_cast<int8_t>(op & 0xFF);
+  if (len < 1 || len > kSh2MaxLoopBody) return;
+  const uint32_t top = c->Pc - 4;
+  Sh2CopyLoopRecord& l = c->CopyLoop;
+  if (l.Len != len || l.Top != top || !CopyLoopMatches(c)) {
+    uint16_t words[kSh2MaxLoopBody + 2];
+    for (int k = 0; k < len + 2; ++k) {
+      uint32_t w;
+      if (!PeekRegionWord(c, top + 2 * static_cast<uint32_t>(k), &w)) return;
+      const uint8_t kind = kLoopKinds.kind[w];
+      if (k < len - 1 && (kind == kLoopNone || kind == kLoopDt)) return;  // DT writes T only at the end
+      if (k == len - 1 && kind != kLoopDt) return;
+      if (k == len + 1 && !LoopRegisterOnly(kind)) return;  // the slot
+      words[k] = static_cast<uint16_t>(w);
+    }
+    l.Len = 0;
+    l.Top = top;
+    for (int k = 0; k < len + 2; ++k) {
+      l.Opcodes[k] = words[k];
+      l.Code[2 * k] = static_cast<uint8_t>(words[k] >> 8);
+      l.Code[2 * k + 1] = static_cast<uint8_t>(words[k]);
+      l.Ops[k] = DecodeLoopOp(words[k]);
+    }
+    l.Len = len;
+    AnalyseCopyLoop(l);
+  }
+  RunCopyLoop(c, 0);
+}
+
+// BF/S with a displacement back from the branch.
+template <bool S> void Sh2OpBfsLoop(Sh2Context* c, uint32_t op) {
+  if (c->SrT) {
+    BranchNotTaken(c);
+    return;
+  }
+  DelayedBranch(c, c->Pc + Disp8(op), -1, 3);
+  if (Sh2Shortcuts.CopyLoops) TryCopyLoop(c, op);
+}
+
 }  // namespace
+
+bool sh2_detail::ResumeCopyLoop(Sh2Context* c) {
+  const Sh2CopyLoopRecord& l = c->CopyLoop;
+  if (l.Len == 0 || c->PlainWrite == nullptr || c->CycleCounter < 0) return false;
+  const uint32_t off = c->Pc - 4 - l.Top;
+  if (off >= 2 * static_cast<uint32_t>(l.Len) || (off & 1) || !CopyLoopMatches(c)) return false;
+  RunCopyLoop(c, static_cast<int>(off / 2));
+  return true;
+}
 
 // ===========================================================================
 // Descriptor lists: format, opcode with its operand fields 0, handler; the
@@ -968,6 +1474,7 @@ template <bool S> void Sh2OpBfPoll(Sh2Context* c, uint32_t op) {
   X(12, 0x8B80, Sh2OpBfPoll, 0)   \
   X(0, 0x8BFD, Sh2OpBfDtIdle, 0)     \
   X(7, 0x8F00, OpBfs, 0)          \
+  X(12, 0x8F80, Sh2OpBfsLoop, 0)  \
   X(0, 0x8FFD, Sh2OpBfsDtIdle, 0)    \
   X(8, 0xA000, OpBra, 0)          \
   X(0, 0xAFFE, Sh2OpBraSelfIdle, 0)  \

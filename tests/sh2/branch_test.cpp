@@ -246,6 +246,32 @@ void SameAtSliceEnd(const Machine& a, const Machine& b, const std::string& where
   ASSERT_EQ(a.c.Status, b.c.Status) << where;
   for (int r = 0; r < 16; ++r) ASSERT_EQ(a.c.R[r], b.c.R[r]) << where << ", R" << r;
   ASSERT_EQ(0, std::memcmp(a.ram, b.ram, sizeof a.ram)) << where;
+  ASSERT_EQ(0, std::memcmp(a.c.CacheData, b.c.CacheData, sizeof a.c.CacheData)) << where;
+}
+
+// Runs a with every shortcut off and b with `on`, slice by slice for the
+// given rounds of slices, with an interrupt request (level 12) to both every
+// irqEvery slices, and compares them at every slice end.
+void CompareSliceBySlice(Machine& a, Machine& b, const Sh2ShortcutsRecord& on, const std::vector<uint32_t>& slices,
+                         int rounds, int irqEvery, const std::string& name) {
+  uint32_t target = 0;
+  int n = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (uint32_t slice : slices) {
+      target += slice;
+      ++n;
+      if (n % irqEvery == 0) {
+        Sh2RequestInterrupt(&a.c, 12);
+        Sh2RequestInterrupt(&b.c, 12);
+      }
+      Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
+      Sh2Exec(&a.c, target);
+      Sh2Shortcuts = on;
+      Sh2Exec(&b.c, target);
+      SameAtSliceEnd(a, b, name + ", slice " + std::to_string(n));
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
 }
 
 TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
@@ -267,7 +293,7 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const LoopProgram& p : programs) {
     for (int which = 0; which < 3; ++which) {
-      const Sh2ShortcutsRecord on{which == 0, which == 1, which == 2, false};
+      const Sh2ShortcutsRecord on{which == 0, which == 1, which == 2, false, false};
       auto a = MakeMachine(), b = MakeMachine();
       for (Machine* m : {a.get(), b.get()}) {
         Sh2SetVbr(&m->c, kVbr);
@@ -290,7 +316,7 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
             Sh2RequestInterrupt(&a->c, 12);
             Sh2RequestInterrupt(&b->c, 12);
           }
-          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
+          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
           Sh2Exec(&a->c, target);
           Sh2Shortcuts = on;
           Sh2Exec(&b->c, target);
@@ -343,7 +369,7 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
       {"BT to itself", {0x0018, 0x89FE}, 0},
   };
   constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
-  const uint32_t slices[] = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3};
+  const std::vector<uint32_t> slices = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3};
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const PollProgram& p : programs) {
     auto a = MakeMachine(), b = MakeMachine();
@@ -364,24 +390,8 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
       };
       m->Start(kCode);
     }
-    uint32_t target = 0;
-    int n = 0;
-    for (int round = 0; round < 6; ++round) {
-      for (uint32_t slice : slices) {
-        target += slice;
-        ++n;
-        if (n % 11 == 0) {
-          Sh2RequestInterrupt(&a->c, 12);
-          Sh2RequestInterrupt(&b->c, 12);
-        }
-        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false};
-        Sh2Exec(&a->c, target);
-        Sh2Shortcuts = Sh2ShortcutsRecord{false, false, true, false};
-        Sh2Exec(&b->c, target);
-        SameAtSliceEnd(*a, *b, std::string(p.name) + ", slice " + std::to_string(n));
-        if (HasFatalFailure()) return;
-      }
-    }
+    CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, true, false, false}, slices, 6, 11, p.name);
+    if (HasFatalFailure()) return;
     EXPECT_GT(a->c.R[5], 5u) << p.name << ": interrupts were taken";
   }
   Sh2Shortcuts = saved;
@@ -404,13 +414,133 @@ TEST(Sh2Branch, PollLoopShortcutTrustsTheStabilityAnswer) {
       if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
     };
     m->Start(kCode);
-    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, on == 1, false};
+    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, on == 1, false, false};
     m->Step(1000);
     moved[on] = m->GetByte(kMoving);
   }
   Sh2Shortcuts = saved;
   EXPECT_GT(moved[0], 50u);
   EXPECT_LT(moved[1], moved[0]);
+}
+
+// Copy loops against the interpreter, run from the cache array: the source
+// in RAM read directly (with waits), the destination in RAM written through
+// the handler, which the test's PlainWrite allows while the CPU runs from
+// elsewhere. The interrupt handler (in RAM) counts in R7.
+struct CopyProgram {
+  const char* name;
+  std::vector<uint16_t> code;  // at kLoopCode, started at its first word
+  uint32_t source, dest;       // R5, R1
+  int readWait;
+  bool ends = true;            // the loop runs out and the CPU waits behind it
+};
+
+constexpr uint32_t kLoopCode = 0xC0000100;
+
+bool TestPlainWrite(uint32_t a, int, Sh2Context* c) {
+  Machine* m = Machine::Of(c);
+  return (a >> 24) == 0x06 && c->FetchHost != m->ram && m->writeWait == 0;
+}
+
+TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
+  const CopyProgram programs[] = {
+      // four bytes a pass, one of them through a register rebased below the
+      // source (the compiler's unaligned copy), ADD in the slot
+      {"bytes, displacements, rebased register",
+       {0x6350, 0x2130, 0x8451, 0x8011, 0x8452, 0x8012, 0x7504, 0x6253, 0x72F0, 0x842F, 0x8013, 0x4610, 0x8FF2, 0x7104,
+        0xAFFE, 0x0009},
+       kRam + 0x4001, kRam + 0x8003, 6},
+      // MOV.L @R5+,R3; MOV.L R3,@-R1; DT; BF/S with NOP: a copy backwards
+      {"longs, post-increment, pre-decrement", {0x6356, 0x2136, 0x4610, 0x8FFB, 0x0009, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0xC000, 2},
+      // MOV.W @R5,R0; MOV.W R0,@(2,R1); ADD #2,R5; DT; BF/S; ADD #2,R1
+      {"words, register op in the slot", {0x6051, 0x8111, 0x7502, 0x4610, 0x8FFA, 0x7102, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0x8000, 0},
+      // EXTU.B on the loaded byte: no bulk form, the decoded body runs
+      {"a loaded value changed", {0x6350, 0x633C, 0x2130, 0x7501, 0x7101, 0x4610, 0x8FF8, 0x0009, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0x8000, 1},
+      // each pass rewrites the immediate of its own ADD #imm,R5: the next
+      // pass must run the new one
+      {"stores into its own code",
+       {0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x0009, 0xAFFE, 0x0009}, kRam + 0x6000, kLoopCode + 5, 0},
+      // entered from above with T set, again and again (SETT, the loop, MOV
+      // #5,R6, BRA back): a slice that starts at its top before its DT ran
+      {"entered with T set", {0x0018, 0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xE605, 0xAFF6, 0x0009},
+       kRam + 0x4000, kRam + 0x8000, 3, false},
+      // the source has no direct read (the boot ROM)
+      {"loads from a slot without direct reads",
+       {0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009}, 0x00000100, kRam + 0x8000, 0},
+  };
+  constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
+  // every short slice, so that slices end at every boundary of the passes
+  std::vector<uint32_t> slices = {252, 499, 1000, 3, 252, 252};
+  for (uint32_t n = 1; n <= 40; ++n) slices.push_back(n);
+  const uint32_t counts[] = {1, 2, 300};
+  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  for (const CopyProgram& p : programs) {
+    for (const uint32_t count : counts) {
+      auto a = MakeMachine(), b = MakeMachine();
+      for (Machine* m : {a.get(), b.get()}) {
+        Sh2SetVbr(&m->c, kVbr);
+        for (uint32_t v = 0; v < 128; ++v) m->PutLong(kVbr + 4 * v, kHandler);
+        m->Code(kHandler, {0x7701, 0x002B, 0x0009});  // ADD #1,R7; RTE; NOP
+        for (uint32_t i = 0x4000; i < 0x8000; ++i) m->ram[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
+        for (size_t i = 0; i < p.code.size(); ++i) {
+          m->c.CacheData[0x100 + 2 * i] = static_cast<uint8_t>(p.code[i] >> 8);
+          m->c.CacheData[0x101 + 2 * i] = static_cast<uint8_t>(p.code[i]);
+        }
+        m->readWait = p.readWait;
+        Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, p.readWait, p.readWait, p.readWait);
+        m->c.PlainWrite = TestPlainWrite;
+        m->c.R[5] = p.source;
+        m->c.R[1] = p.dest;
+        m->c.R[6] = count;
+        m->Start(kLoopCode);
+      }
+      CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, false, false, true}, slices, 8, 7,
+                          std::string(p.name) + ", " + std::to_string(count) + " passes");
+      if (HasFatalFailure()) return;
+      EXPECT_GT(a->c.R[7], 5u) << p.name << ": interrupts were taken";
+      if (p.ends) {
+        EXPECT_EQ(a->c.R[6], 0u) << p.name << ": the loop ran to its end";
+      }
+    }
+  }
+  Sh2Shortcuts = saved;
+}
+
+// The shortcut does the work: a long copy crosses in far fewer dispatches,
+// and a record that no longer matches the code (rewritten between runs) is
+// not used.
+TEST(Sh2Branch, CopyLoopShortcutFollowsRewrittenCode) {
+  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  uint32_t dest[2] = {};
+  for (int on = 0; on < 2; ++on) {
+    auto m = MakeMachine();
+    // MOV.B @R5,R3; MOV.B R3,@R1; ADD #1,R5; DT R6; BF/S back; ADD #1,R1
+    const uint16_t code[] = {0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009};
+    for (size_t i = 0; i < 8; ++i) {
+      m->c.CacheData[0x100 + 2 * i] = static_cast<uint8_t>(code[i] >> 8);
+      m->c.CacheData[0x101 + 2 * i] = static_cast<uint8_t>(code[i]);
+    }
+    for (uint32_t i = 0x4000; i < 0x4100; ++i) m->ram[i] = static_cast<uint8_t>(i);
+    Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, 0, 0, 0);
+    m->c.PlainWrite = TestPlainWrite;
+    m->c.R[5] = kRam + 0x4000;
+    m->c.R[1] = kRam + 0x8000;
+    m->c.R[6] = 200;
+    m->Start(kLoopCode);
+    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, on == 1};
+    m->Step(100);  // stops inside the body
+    // ADD #1,R5 becomes ADD #2,R5 between the runs
+    m->c.CacheData[0x104] = 0x75;
+    m->c.CacheData[0x105] = 0x02;
+    m->Step(2000);
+    dest[on] = m->GetByte(kRam + 0x8000 + 150);
+    EXPECT_EQ(m->c.R[6], 0u);
+  }
+  Sh2Shortcuts = saved;
+  EXPECT_EQ(dest[0], dest[1]);
 }
 
 TEST(Sh2Branch, ShortcutAtTheStartOfARegionLooksBackAtNothing) {
