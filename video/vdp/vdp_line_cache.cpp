@@ -117,6 +117,10 @@ struct StateWatchRecord {
   LineState state;
   uint64_t serial;
   uint64_t hash;  // StateHash(state)
+  // VdpStateChanges when state was last found current in this frame, and
+  // whether it was (cleared at each frame's first line).
+  uint64_t changes;
+  bool counted;
 };
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
@@ -199,12 +203,40 @@ uint64_t StateHash(const LineState& k) {
   return h;
 }
 
+// Whether the switches are those of kept and the palette is not locked.
+inline bool SameOptions(const VdpRenderOptionsRecord& kept) {
+  constexpr uint32_t kWords = sizeof(VdpRenderOptionsRecord) / 8;
+  static_assert(sizeof(VdpRenderOptionsRecord) % 8 == 0);
+  uint64_t a[kWords], b[kWords];
+  std::memcpy(a, &VdpRenderOptions, sizeof a);
+  std::memcpy(b, &kept, sizeof b);
+  uint64_t d = 0;
+#pragma GCC unroll 16
+  for (uint32_t k = 0; k < kWords; ++k) d |= a[k] ^ b[k];
+  return d == 0 && !On(VdpRenderOptions.LockPalette);
+}
+
 void WatchLineState(bool depth32) {
-  if (stateWatch.serial != 0 && SameLineState(stateWatch, depth32)) return;
+  if (stateWatch.serial != 0) {
+    // (Nothing the state holds changed since it was last found current: the
+    // VDP's writes count their changes, the switches are compared (read
+    // afresh at every line), and the rest the shell sets is compared at the
+    // frame's first line.)
+    if (stateWatch.counted && stateWatch.changes == VdpStateChanges &&
+        stateWatch.state.depth32 == (depth32 ? 1u : 0u) && SameOptions(stateWatch.state.options))
+      return;
+    if (SameLineState(stateWatch, depth32)) {
+      stateWatch.changes = VdpStateChanges;
+      stateWatch.counted = VdpShortcuts.CountedStateChanges;
+      return;
+    }
+  }
   BuildState(stateWatch.state, depth32);
   std::memcpy(stateWatch.regs, &Vdp, sizeof stateWatch.regs);
   stateWatch.serial = ++stateSerials;
   stateWatch.hash = StateHash(stateWatch.state);
+  stateWatch.changes = VdpStateChanges;
+  stateWatch.counted = VdpShortcuts.CountedStateChanges;
 }
 
 // What each lookup of a kept line reads.
@@ -688,6 +720,7 @@ VdpLineCacheCountsRecord VdpLineCacheCounts;
 
 void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
   for (uint32_t i = 0; i < length && i < kVramSize; ++i) VdpWatchVramByte(hostOffset + i);
+  VdpStateWrittenOutside();
 }
 
 void VdpLineRowWritten(uint32_t l) {
@@ -697,6 +730,8 @@ void VdpLineRowWritten(uint32_t l) {
 
 void VdpLineCacheForget() {
   cacheLive = false;
+  stateWatch.counted = false;
+  VdpStateWrittenOutside();
   spriteListCompared = false;
   ++spriteListSerial;
 }
@@ -726,6 +761,7 @@ void VdpRenderFrameLine(bool depth32) {
     }
     for (uint64_t& d : rowDrawing) d = 0;
     stateWatch.serial = 0;
+    stateWatch.counted = false;
     for (LineChoice& c : lineChoices) c.serial = 0;
     spriteListCompared = true;
     for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
@@ -734,6 +770,7 @@ void VdpRenderFrameLine(bool depth32) {
     watchedBlocks = 0;
   } else if (L == 0 || L <= lastCachedLine) {
     WatchKeptBlocks();
+    stateWatch.counted = false;
   }
   lastCachedLine = L;
   if (Vdp.Set2 & 0x40) {
