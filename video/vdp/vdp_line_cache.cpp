@@ -216,15 +216,20 @@ inline bool SameOptions(const VdpRenderOptionsRecord& kept) {
   return d == 0 && !On(VdpRenderOptions.LockPalette);
 }
 
+// Whether the line state seen last is known to be the current one without
+// a compare.
+inline bool StateStillCurrent(bool depth32) {
+  return stateWatch.counted && stateWatch.changes == VdpStateChanges &&
+         stateWatch.state.depth32 == (depth32 ? 1u : 0u) && SameOptions(stateWatch.state.options);
+}
+
 void WatchLineState(bool depth32) {
   if (stateWatch.serial != 0) {
     // (Nothing the state holds changed since it was last found current: the
     // VDP's writes count their changes, the switches are compared (read
     // afresh at every line), and the rest the shell sets is compared at the
     // frame's first line.)
-    if (stateWatch.counted && stateWatch.changes == VdpStateChanges &&
-        stateWatch.state.depth32 == (depth32 ? 1u : 0u) && SameOptions(stateWatch.state.options))
-      return;
+    if (StateStillCurrent(depth32)) return;
     if (SameLineState(stateWatch, depth32)) {
       stateWatch.changes = VdpStateChanges;
       stateWatch.counted = VdpShortcuts.CountedStateChanges;
@@ -596,6 +601,55 @@ inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
+// The kept drawing each line took last (reused or drawn and kept), with
+// what it was found current against: while the line state (the watched one,
+// its serial), the sprite list (its change count), VRAM (the watch's clock)
+// and the line's H-scroll words are as they were, that drawing is the one
+// the lookup would take again (the one reused last is tried first), and it
+// is taken without the lookup. Its row must still hold its words and edges.
+struct SteadyLine {
+  uint64_t drawing;  // 0: none
+  uint64_t stateSerial, spriteSerial, vramClock;
+  uint32_t hscroll;
+  uint8_t slot;
+};
+SteadyLine steadyLines[kLineBufferLines];
+
+inline void NoteSteady(uint32_t L, const KeptLine& m, uint32_t slot, uint32_t hscroll) {
+  SteadyLine& s = steadyLines[L];
+  s.drawing = (VdpShortcuts.CountedStateChanges && m.keepsEdges && rowDrawing[L] == m.drawing) ? m.drawing : 0;
+  s.stateSerial = stateWatch.serial;
+  s.spriteSerial = spriteListSerial;
+  s.vramClock = VdpVramWatch.Clock;
+  s.hscroll = hscroll;
+  s.slot = static_cast<uint8_t>(slot);
+}
+
+// Line L (display enabled, not resting) as its steady drawing, when it has
+// one that holds: true when taken.
+inline bool TakeSteadyLine(uint32_t L, bool depth32) {
+  const SteadyLine& s = steadyLines[L];
+  if (s.drawing == 0 || rowDrawing[L] != s.drawing) return false;
+  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep((Vdp.Set4 & 4) != 0);
+  const KeptLine& m = keptLines[L][s.slot];
+  const KeptPixels& b = keptPixels[s.slot][L];
+  const LineChoice& c = lineChoices[L];
+  if (s.spriteSerial != spriteListSerial || s.vramClock != VdpVramWatch.Clock || m.drawing != s.drawing ||
+      c.serial != spriteListSerial || b.colorEpoch != ColorTablesEpoch || !StateStillCurrent(depth32) ||
+      s.stateSerial != stateWatch.serial || HScrollWords(L) != s.hscroll)
+    return false;
+  if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
+  lineRests[L].slot = static_cast<uint8_t>(s.slot ^ 1);
+  if (depth32)
+    CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
+  else
+    CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
+  if (m.collided) Vdp.Status |= kVdpStatusCollision;
+  composedAtLine[L] = true;
+  ++VdpLineCacheCounts.Reused;
+  return true;
+}
+
 // Line L (display enabled) through the cache; false when it was drawn.
 bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
@@ -638,6 +692,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
     if (m.collided) Vdp.Status |= kVdpStatusCollision;
     composedAtLine[L] = true;
     ++VdpLineCacheCounts.Reused;
+    NoteSteady(L, m, hit, hscroll);
     return true;
   }
   ++VdpLineCacheCounts.Drawn;
@@ -683,6 +738,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
+  NoteSteady(L, m, slot, hscroll);
   return false;
 }
 
@@ -700,7 +756,7 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     planesDraw.line = kLineBufferLines;
     return;
   }
-  if (RenderCachedLine(L, depth32, line)) {
+  if (TakeSteadyLine(L, depth32) || RenderCachedLine(L, depth32, line)) {
     e.misses = 0;
     e.backoff = kFirstRest;
     return;
@@ -760,6 +816,7 @@ void VdpRenderFrameLine(bool depth32) {
       k.backoff = kFirstRest;
     }
     for (uint64_t& d : rowDrawing) d = 0;
+    for (SteadyLine& l : steadyLines) l.drawing = 0;
     stateWatch.serial = 0;
     stateWatch.counted = false;
     for (LineChoice& c : lineChoices) c.serial = 0;
