@@ -176,16 +176,38 @@ void Between(int f, uint32_t l) {
       Vram[(0xC000 + 2 * 70) ^ 1] ^= 0x03;
       VdpVramWrittenOutside((0xC000 + 2 * 70) ^ 1, 1);
       break;
+    case 47060:  // mid-frame, as a tool or a script writes the colours, saying so
+      CramVsram.Cram[0x22] ^= 0x0EE;
+      CramVsram.Vsram[1] ^= 0x011;
+      VdpStateWrittenOutside();
+      break;
+    case 49050:  // writes that change no value: no line is drawn for them
+      WriteReg(7, Vdp.BG_Color);
+      WriteReg(11, Vdp.Set3 & 0xFF);
+      Command(kCramWrite, 0x22);
+      VdpWriteDataWord(CramVsram.Cram[0x11]);
+      Command(kVsramWrite, 0x06);
+      VdpWriteDataWord(CramVsram.Vsram[3]);
+      break;
+    case 49120: WriteReg(2, 0xE000 >> 10); break;   // plane A's table, mid-frame
+    case 49121: WriteReg(16, 0x11); break;          // the scroll size
+    case 51080: WriteReg(4, 0xC000 >> 13); break;   // plane B's table
+    case 51081: WriteReg(13, 0xD000 >> 10); break;  // the H-scroll table
+    case 51160: WriteReg(18, 0x85); break;          // the window's bottom part
     default: break;
   }
 }
 
 // The frames at the depth that depthOf gives for each (both frame buffers
 // recorded).
+// VdpShortcuts.CountedStateChanges in the cached runs.
+bool countedStateChanges = true;
+
 Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<bool(int)>& depthOf,
                       int frames, const std::function<void(int, uint32_t)>& between) {
   VdpShortcuts.ComposeAtLine = true;
   VdpShortcuts.LineCache = cached;
+  VdpShortcuts.CountedStateChanges = countedStateChanges;
   BusyScene(shadowHighlight);
   RomSize = 0x1000;
   for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -228,6 +250,7 @@ struct CacheCase {
   bool shadowHighlight;
   bool depth32;
   int simdLevel = 2;  // at most this (VdpSimdLevel)
+  bool counted = true;  // VdpShortcuts.CountedStateChanges
 };
 
 class LineCache : public VdpTest, public ::testing::WithParamInterface<CacheCase> {};
@@ -239,11 +262,13 @@ TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
     ~LevelKept() { VdpSimdLevel = level; }
   } kept;
   VdpSimdLevel = std::min(kept.level, c.simdLevel);
-  constexpr int kFrames = 48;
+  constexpr int kFrames = 54;
   const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames);
   SetUp();
   const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  countedStateChanges = c.counted;
   const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames);
+  countedStateChanges = true;
   const uint64_t reused = VdpLineCacheCounts.Reused - before.Reused;
   const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn;
   // The cache was used, and the writes made it draw lines again.
@@ -272,6 +297,8 @@ const CacheCase kCacheCases[] = {
     {"Normal16", false, false},
     {"Normal32Sse2", false, true, 0},
     {"Normal16Sse2", false, false, 0},
+    {"Normal32Uncounted", false, true, 2, false},
+    {"ShadowHighlight16Uncounted", true, false, 2, false},
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
                          [](const auto& info) { return std::string(info.param.name); });
