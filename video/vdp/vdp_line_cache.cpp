@@ -205,15 +205,14 @@ uint64_t StateHash(const LineState& k) {
 
 // Whether the switches are those of kept and the palette is not locked.
 inline bool SameOptions(const VdpRenderOptionsRecord& kept) {
-  constexpr uint32_t kWords = sizeof(VdpRenderOptionsRecord) / 8;
-  static_assert(sizeof(VdpRenderOptionsRecord) % 8 == 0);
-  uint64_t a[kWords], b[kWords];
-  std::memcpy(a, &VdpRenderOptions, sizeof a);
-  std::memcpy(b, &kept, sizeof b);
-  uint64_t d = 0;
+  constexpr uint32_t kBytes = sizeof(VdpRenderOptionsRecord);
+  static_assert(kBytes % 16 == 0);
+  const auto* a = reinterpret_cast<const uint8_t*>(&VdpRenderOptions);
+  const auto* b = reinterpret_cast<const uint8_t*>(&kept);
+  Words8 d = LoadWords8(a) ^ LoadWords8(b);
 #pragma GCC unroll 16
-  for (uint32_t k = 0; k < kWords; ++k) d |= a[k] ^ b[k];
-  return d == 0 && !On(VdpRenderOptions.LockPalette);
+  for (uint32_t k = 16; k < kBytes; k += 16) d |= LoadWords8(a + k) ^ LoadWords8(b + k);
+  return !AnyBits(d) && !On(VdpRenderOptions.LockPalette);
 }
 
 // Whether the line state seen last is known to be the current one without
@@ -346,8 +345,16 @@ void SyncVramWatch(uint64_t which) {
 // (before the drawing takes the clock), so that the watched writes compare
 // with what the drawing read.
 uint64_t watchedBlocks = 0;
+// Whether a kept line or kept planes changed what they read since
+// watchedBlocks was last made.
+bool keptBlocksMoved = true;
 
 void WatchKeptBlocks() {
+  if (!keptBlocksMoved) {
+    SyncVramWatch(watchedBlocks);
+    return;
+  }
+  keptBlocksMoved = false;
   uint64_t blocks = 0;
   for (const auto& pair : keptLines)
     for (const KeptLine& m : pair)
@@ -526,6 +533,7 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
     VdpLineSprites.Count = count;
     k.blocks = lineReads.blocks;
+    keptBlocksMoved = true;
     lineReads.blocks |= before;
     if (const uint64_t fresh = k.blocks & ~watchedBlocks) {
       SyncVramWatch(fresh);
@@ -629,14 +637,15 @@ inline void NoteSteady(uint32_t L, const KeptLine& m, uint32_t slot, uint32_t hs
 // one that holds: true when taken.
 inline bool TakeSteadyLine(uint32_t L, bool depth32) {
   const SteadyLine& s = steadyLines[L];
-  if (s.drawing == 0 || rowDrawing[L] != s.drawing) return false;
+  if (s.vramClock != VdpVramWatch.Clock || s.drawing == 0 || rowDrawing[L] != s.drawing ||
+      s.stateSerial != stateWatch.serial || stateWatch.changes != VdpStateChanges)
+    return false;
   if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep((Vdp.Set4 & 4) != 0);
   const KeptLine& m = keptLines[L][s.slot];
   const KeptPixels& b = keptPixels[s.slot][L];
   const LineChoice& c = lineChoices[L];
-  if (s.spriteSerial != spriteListSerial || s.vramClock != VdpVramWatch.Clock || m.drawing != s.drawing ||
-      c.serial != spriteListSerial || b.colorEpoch != ColorTablesEpoch || !StateStillCurrent(depth32) ||
-      s.stateSerial != stateWatch.serial || HScrollWords(L) != s.hscroll)
+  if (s.spriteSerial != spriteListSerial || m.drawing != s.drawing || c.serial != spriteListSerial ||
+      b.colorEpoch != ColorTablesEpoch || HScrollWords(L) != s.hscroll || !StateStillCurrent(depth32))
     return false;
   if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
   lineRests[L].slot = static_cast<uint8_t>(s.slot ^ 1);
@@ -710,6 +719,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
     planesDraw.line = kLineBufferLines;
     m.drawing = 0;
     rowDrawing[L] = 0;
+    keptBlocksMoved = true;
     return false;
   }
   if (depth32)
@@ -729,6 +739,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.spriteCount = static_cast<uint8_t>(count);
   m.hscroll = hscroll;
   m.blocks = lineReads.blocks;
+  keptBlocksMoved = true;
   if (const uint64_t fresh = m.blocks & ~watchedBlocks) {
     SyncVramWatch(fresh);
     watchedBlocks |= fresh;
@@ -756,7 +767,7 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     planesDraw.line = kLineBufferLines;
     return;
   }
-  if (TakeSteadyLine(L, depth32) || RenderCachedLine(L, depth32, line)) {
+  if (RenderCachedLine(L, depth32, line)) {
     e.misses = 0;
     e.backoff = kFirstRest;
     return;
@@ -792,7 +803,29 @@ void VdpLineCacheForget() {
   ++spriteListSerial;
 }
 
+namespace {
+// VdpRenderFrameLine past its steady lines.
+__attribute__((noinline)) void RenderFrameLine(bool depth32);
+}  // namespace
+
 void VdpRenderFrameLine(bool depth32) {
+  // A picture line after the frame's first that takes its steady drawing
+  // (as CachedOrRestingLine would), before anything else.
+  const uint32_t L = Vdp.Line_Num;
+  if (cacheLive && L > lastCachedLine && L < std::min<uint32_t>(Vdp.Lines_Visible, 240) &&
+      VdpShortcuts.ComposeAtLine && VdpShortcuts.LineCache && (Vdp.Set2 & 0x40) && lineRests[L].rest == 0 &&
+      TakeSteadyLine(L, depth32)) {
+    lastCachedLine = L;
+    LineRest& e = lineRests[L];
+    e.misses = 0;
+    e.backoff = kFirstRest;
+    return;
+  }
+  RenderFrameLine(depth32);
+}
+
+namespace {
+void RenderFrameLine(bool depth32) {
   const uint32_t L = Vdp.Line_Num;
   if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
       L >= static_cast<uint32_t>(kLineBufferLines)) {
@@ -825,6 +858,7 @@ void VdpRenderFrameLine(bool depth32) {
     cacheLive = true;
     SyncVramWatch(~0ull);
     watchedBlocks = 0;
+    keptBlocksMoved = true;
   } else if (L == 0 || L <= lastCachedLine) {
     WatchKeptBlocks();
     stateWatch.counted = false;
@@ -837,6 +871,7 @@ void VdpRenderFrameLine(bool depth32) {
   rowDrawing[L] = 0;
   DrawToFrame(L, depth32, line);
 }
+}  // namespace
 
 void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {
