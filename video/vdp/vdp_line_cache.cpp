@@ -609,6 +609,18 @@ inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
+// A kept line's frame pixels into the frame (line L reuses m), with what its
+// drawing left in the status.
+inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m, const KeptPixels& b) {
+  if (depth32)
+    CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
+  else
+    CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
+  if (m.collided) Vdp.Status |= kVdpStatusCollision;
+  composedAtLine[L] = true;
+  ++VdpLineCacheCounts.Reused;
+}
+
 // The kept drawing each line took last (reused or drawn and kept), with
 // what it was found current against: while the line state (the watched one,
 // its serial), the sprite list (its change count), VRAM (the watch's clock)
@@ -649,13 +661,7 @@ inline bool TakeSteadyLine(uint32_t L, bool depth32) {
     return false;
   if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
   lineRests[L].slot = static_cast<uint8_t>(s.slot ^ 1);
-  if (depth32)
-    CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
-  else
-    CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
-  if (m.collided) Vdp.Status |= kVdpStatusCollision;
-  composedAtLine[L] = true;
-  ++VdpLineCacheCounts.Reused;
+  ReuseToFrame(L, depth32, m, b);
   return true;
 }
 
@@ -694,13 +700,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       }
       b.colorEpoch = ColorTablesEpoch;
     }
-    if (depth32)
-      CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
-    else
-      CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
-    if (m.collided) Vdp.Status |= kVdpStatusCollision;
-    composedAtLine[L] = true;
-    ++VdpLineCacheCounts.Reused;
+    ReuseToFrame(L, depth32, m, b);
     NoteSteady(L, m, hit, hscroll);
     return true;
   }
