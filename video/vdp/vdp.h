@@ -248,6 +248,11 @@ void VdpComposeFrame32();
 // V-scroll words, switches) is compared with the one seen last only at a
 // frame's first line and after the VDP's change count moved (its writes
 // that changed a value, and VdpStateWrittenOutside), not at every line.
+//
+// RecoloredLines (with LineCache): each kept line also keeps its row as the
+// layers left it; a line whose line state differs from its kept drawing's
+// in the colours alone (a fade, a colour cycle) takes those words through
+// the colour step again instead of drawing its layers.
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
@@ -255,6 +260,7 @@ struct VdpShortcutsRecord {
   bool KeptSpriteChoice = true;
   bool SharedDigitTables = true;
   bool CountedStateChanges = true;
+  bool RecoloredLines = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

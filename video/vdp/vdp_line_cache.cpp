@@ -63,6 +63,7 @@ struct LineState {
   uint16_t pal[64];
 };
 static_assert(sizeof(LineState) == 20 * 4 + sizeof(VdpRenderOptionsRecord) + 256);
+static_assert(offsetof(LineState, pal) + sizeof(LineState::pal) == sizeof(LineState));
 
 void BuildState(LineState& k, bool depth32) {
   // (Every member is set: the record has no padding, see its size check.)
@@ -288,6 +289,10 @@ alignas(64) KeptLine keptLines[kLineBufferLines][2];
 KeptPixels keptPixels[2][kLineBufferLines];
 KeptWords keptWords[2][kLineBufferLines];
 KeptBulk keptBulk[kLineBufferLines][2];
+// Each kept drawing's row as the layers left it, before the colour step
+// (RecoloredLines), and the drawing it belongs to (0: none).
+KeptWords keptRaw[2][kLineBufferLines];
+uint64_t rawDrawing[2][kLineBufferLines];
 uint64_t drawings = 0;  // the last drawing number handed out
 // The drawing whose words each line-buffer row holds (0: not known). Every
 // writer of a row other than the cache clears it (this file, and the 32X
@@ -379,10 +384,16 @@ inline void KeepEdges(uint16_t* moreEdges, const uint16_t* row) {
   if (stateWatch.state.hCells < 40) std::memcpy(moreEdges, row + kMoreEdgesFrom, 2 * 64);
 }
 
+// Whether kept drawing m (its bulk b) is what drawing the line now would
+// make. With AnyPalette: what the layers would make (the line state the same
+// but for the palette, which only the colour step reads).
+template <bool AnyPalette = false>
 bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
               const uint16_t* row, uint64_t rowHolds) {
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
-  if (m.stateSerial != stateWatch.serial) {
+  if constexpr (AnyPalette) {
+    if (std::memcmp(&b.state, &stateWatch.state, offsetof(LineState, pal)) != 0) return false;
+  } else if (m.stateSerial != stateWatch.serial) {
     if (m.stateHash != stateWatch.hash || std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0)
       return false;
     m.stateSerial = stateWatch.serial;
@@ -704,6 +715,37 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
     NoteSteady(L, m, hit, hscroll);
     return true;
   }
+  if (VdpShortcuts.RecoloredLines) {
+    // A kept drawing whose layers are those of now (only the palette
+    // differs) goes through the colour step again and becomes the drawing
+    // of the current line state.
+    for (const uint32_t j : {last, last ^ 1}) {
+      KeptLine& m = kept[j];
+      if (rawDrawing[j][L] != m.drawing || m.stateSerial == stateWatch.serial ||
+          !Reusable<true>(m, bulk[j], hscroll, count, line, holds))
+        continue;
+      rest.slot = static_cast<uint8_t>(j ^ 1);
+      CopyKept<sizeof(KeptWords::words)>(line, keptRaw[j][L].words);
+      LineOutput(L, depth32, line, kFrameEndKeeps);
+      if (m.collided) Vdp.Status |= kVdpStatusCollision;
+      KeptPixels& px = keptPixels[j][L];
+      if (depth32)
+        CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
+      else
+        CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
+      px.colorEpoch = ColorTablesEpoch;
+      CopyKept<sizeof(KeptWords::words)>(keptWords[j][L].words, line);
+      bulk[j].state = stateWatch.state;
+      m.stateSerial = stateWatch.serial;
+      m.stateHash = stateWatch.hash;
+      m.drawing = ++drawings;
+      rawDrawing[j][L] = m.drawing;
+      rowDrawing[L] = m.drawing;
+      ++VdpLineCacheCounts.Recolored;
+      NoteSteady(L, m, j, hscroll);
+      return true;
+    }
+  }
   ++VdpLineCacheCounts.Drawn;
   const uint32_t slot = rest.slot & 1;
   rest.slot ^= 1;
@@ -713,7 +755,16 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptWords& w = keptWords[slot][L];
   KeepEdges(b.moreEdges, line);
   planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
-  DrawToFrame(L, depth32, line);
+  // (DrawToFrame's steps, the row as the layers leave it kept between.)
+  const bool shown = (Vdp.Set2 & 0x40) != 0;
+  if (!shown) {
+    BlankToFrame(L, depth32, line, kFrameEndKeeps);
+  } else {
+    DrawShownLine(line);
+    if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
+    LineOutput(L, depth32, line, kFrameEndKeeps);
+  }
+  rawDrawing[slot][L] = 0;
   if (planesDraw.line != kLineBufferLines) {
     // (Drawn without noting its reads: nothing is kept.)
     planesDraw.line = kLineBufferLines;
@@ -749,6 +800,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
+  if (shown && VdpShortcuts.RecoloredLines) rawDrawing[slot][L] = m.drawing;
   NoteSteady(L, m, slot, hscroll);
   return false;
 }
@@ -850,6 +902,7 @@ void RenderFrameLine(bool depth32) {
     }
     for (uint64_t& d : rowDrawing) d = 0;
     for (SteadyLine& l : steadyLines) l.drawing = 0;
+    for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
     stateWatch.serial = 0;
     stateWatch.counted = false;
     for (LineChoice& c : lineChoices) c.serial = 0;
