@@ -47,6 +47,7 @@ struct Shortcuts {
   bool keptSpriteChoice = false;
   bool sharedDigitTables = false;
   bool countedStateChanges = false;
+  bool recoloredLines = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
@@ -71,6 +72,7 @@ void Apply(const Shortcuts& s) {
   VdpShortcuts.KeptSpriteChoice = s.keptSpriteChoice;
   VdpShortcuts.SharedDigitTables = s.sharedDigitTables;
   VdpShortcuts.CountedStateChanges = s.countedStateChanges;
+  VdpShortcuts.RecoloredLines = s.recoloredLines;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
@@ -169,6 +171,12 @@ const Case kCases[] = {
      {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .countedStateChanges = true},
      true,
      600},
+    {"recoloured lines", {.composeAtLine = true, .lineCache = true, .recoloredLines = true}, true, 3000},
+    {"recoloured lines, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .recoloredLines = true}, false, 600},
+    {"recoloured lines, kept planes",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true},
+     true,
+     600},
     {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
     {"kept sprite choice, line composition", {.composeAtLine = true, .keptSpriteChoice = true}, true, 600},
     {"shared digit tables", {.composeAtLine = true, .sharedDigitTables = true}, true, 3000},
@@ -196,6 +204,7 @@ const Case kCases[] = {
       .keptPlanes = true,
       .keptSpriteChoice = true,
       .countedStateChanges = true,
+      .recoloredLines = true,
       .vectorLevel = 0},
      true,
      600},
@@ -206,6 +215,7 @@ const Case kCases[] = {
       .keptPlanes = true,
       .keptSpriteChoice = true,
       .countedStateChanges = true,
+      .recoloredLines = true,
       .vectorLevel = 1},
      true,
      600},
@@ -217,6 +227,7 @@ const Case kCases[] = {
       .keptSpriteChoice = true,
       .sharedDigitTables = true,
       .countedStateChanges = true,
+      .recoloredLines = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,
