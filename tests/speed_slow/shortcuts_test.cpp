@@ -149,6 +149,17 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   return out;
 }
 
+// Every renderer shortcut of the line cache, at vector level `level`.
+constexpr Shortcuts LineCacheAtLevel(int level) {
+  return {.composeAtLine = true,
+          .lineCache = true,
+          .keptPlanes = true,
+          .keptSpriteChoice = true,
+          .countedStateChanges = true,
+          .recoloredLines = true,
+          .vectorLevel = level};
+}
+
 struct Case {
   const char* name;
   Shortcuts shortcuts;
@@ -199,24 +210,12 @@ const Case kCases[] = {
     {"Z80 kept loop passes on the bank window", {.z80ResumeLoops = true, .z80BankPolls = true}, true, 3000},
     // The renderer's lower vector levels against the host's (the plain runs).
     {"portable vectors, line cache",
-     {.composeAtLine = true,
-      .lineCache = true,
-      .keptPlanes = true,
-      .keptSpriteChoice = true,
-      .countedStateChanges = true,
-      .recoloredLines = true,
-      .vectorLevel = 0},
+     LineCacheAtLevel(0),
      true,
      600},
     {"portable vectors, 16-bit pixels", {.composeAtLine = true, .vectorLevel = 0}, false, 600},
     {"SSE2 vectors, line cache",
-     {.composeAtLine = true,
-      .lineCache = true,
-      .keptPlanes = true,
-      .keptSpriteChoice = true,
-      .countedStateChanges = true,
-      .recoloredLines = true,
-      .vectorLevel = 1},
+     LineCacheAtLevel(1),
      true,
      600},
     {"portable vectors, no shortcut", {.vectorLevel = 0}, true, 600},
