@@ -193,15 +193,24 @@ bool SameLineState(const StateWatchRecord& w, bool depth32) {
 
 // A fingerprint of a line state: states of different fingerprints differ
 // (a kept line's copy is compared only when the fingerprints are equal).
+// (Sixteen bytes at a time, xor-folded and summed in two 64-bit lanes, then
+// mixed: a state differs from another of the same fingerprint rarely enough.)
 uint64_t StateHash(const LineState& k) {
-  uint64_t w[(sizeof k + 7) / 8] = {};
-  std::memcpy(w, &k, sizeof k);
-  uint64_t h = 0;
-  for (const uint64_t x : w) {
-    h = (h ^ x) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 31;
+  typedef uint64_t Lanes2 __attribute__((vector_size(16)));
+  constexpr uint32_t kChunks = (sizeof k + 15) / 16;
+  alignas(16) uint8_t bytes[16 * kChunks] = {};
+  std::memcpy(bytes, &k, sizeof k);
+  Lanes2 folded = {}, summed = {};
+#pragma GCC unroll 32
+  for (uint32_t c = 0; c < kChunks; ++c) {
+    Lanes2 x;
+    std::memcpy(&x, bytes + 16 * c, sizeof x);
+    folded ^= x;
+    summed += x ^ (summed >> 7);
   }
-  return h;
+  uint64_t h = (folded[0] ^ summed[1]) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 31) ^ folded[1] ^ summed[0]) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
 }
 
 // Whether the switches are those of kept and the palette is not locked.
