@@ -100,13 +100,18 @@ void RenderFrameAtLines() {
 // kept from the frame before), 1 the same picture again (the line cache
 // reuses every line), 2 the line cache on while every line changes from frame
 // to frame (each H-scroll word moves by one pixel), 3 every line drawn with
-// the sprite choices kept from the frame before.
+// the sprite choices kept from the frame before, 4 the same picture again
+// with the line state compared at every line (no counted state changes),
+// 5 the line cache on while the palette fades from frame to frame (the
+// lines recoloured), 6 the same without recoloured lines.
 void BM_FrameAtLines(benchmark::State& state) {
   BusyScene(state.range(0) != 0);
   const int64_t mode = state.range(1);
   const VdpShortcutsRecord saved = VdpShortcuts;
-  VdpShortcuts.LineCache = mode == 1 || mode == 2;
+  VdpShortcuts.LineCache = mode != 0 && mode != 3;
   VdpShortcuts.KeptSpriteChoice = mode != 0;
+  VdpShortcuts.CountedStateChanges = mode != 4;
+  VdpShortcuts.RecoloredLines = mode != 6;
   VdpLineCacheForget();
   uint32_t shift = 0;
   for (auto _ : state) {
@@ -114,15 +119,22 @@ void BM_FrameAtLines(benchmark::State& state) {
       ++shift;
       for (uint32_t l = 0; l < 224; ++l) SetWord(0xDC00 + 4 * l + 2, (l * 7 + shift) & 0x3FF);
     }
+    if (mode == 5 || mode == 6) {
+      ++shift;
+      for (uint32_t k = 0; k < 64; ++k) CramVsram.Cram[k] = static_cast<uint16_t>((k * 0x0246 + shift * 0x0222) & 0x0EEE);
+      VdpStateWrittenOutside();
+    }
     RenderFrameAtLines();
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }
   VdpShortcuts = saved;
-  static const char* const kModes[4] = {"drawn", "reused", "cache, all changed", "drawn, choices kept"};
+  static const char* const kModes[7] = {"drawn",          "reused",          "cache, all changed",
+                                        "drawn, choices kept", "reused, state compared", "palette fading",
+                                        "palette fading, not recoloured"};
   state.SetLabel(std::string(state.range(0) ? "shadow/highlight, " : "normal, ") + kModes[mode]);
 }
 BENCHMARK(BM_FrameAtLines)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6}})
     ->Unit(benchmark::kMicrosecond);
 
 // The busy scene's frame with the display switched off: every line blank,

@@ -87,6 +87,7 @@ bool VdpLoadPalette(const std::string& path) {
   uint16_t* words = reinterpret_cast<uint16_t*>(&CramVsram);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2)
     words[i / 2] = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
+  VdpStateWrittenOutside();
   if (SystemFlags.LoadedGame) {
     Vdp.CramDirty = 1;
     if (!SystemFlags.InFrame) RedrawAndPresent();

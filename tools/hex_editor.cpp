@@ -158,6 +158,7 @@ void HexEditorInstance::WriteByte(uint32_t offset, uint8_t value) {
   if (region_ == 6) LoadZ80Image();
   r.Host[offset ^ r.Swap] = value;
   if (r.Host == Vram) VdpVramWrittenOutside(offset ^ r.Swap, 1);
+  if (r.Host == reinterpret_cast<uint8_t*>(&CramVsram)) VdpStateWrittenOutside();
   if (region_ == 5) StoreM68kImage();
   if (region_ == 6) StoreZ80Image();
 }

@@ -61,5 +61,6 @@ bool VdpWritePaletteLine(const uint16_t words[16], int line) {
   for (int i = 0; i < 16; ++i)
     if (words[i] != kPaletteEntryUnset) CramVsram.Cram[16 * line + i] = words[i];
   Vdp.CramDirty = 1;
+  VdpStateWrittenOutside();
   return true;
 }

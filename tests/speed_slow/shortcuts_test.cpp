@@ -46,6 +46,8 @@ struct Shortcuts {
   bool keptPlanes = false;
   bool keptSpriteChoice = false;
   bool sharedDigitTables = false;
+  bool countedStateChanges = false;
+  bool recoloredLines = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
@@ -69,6 +71,8 @@ void Apply(const Shortcuts& s) {
   VdpShortcuts.KeptPlanes = s.keptPlanes;
   VdpShortcuts.KeptSpriteChoice = s.keptSpriteChoice;
   VdpShortcuts.SharedDigitTables = s.sharedDigitTables;
+  VdpShortcuts.CountedStateChanges = s.countedStateChanges;
+  VdpShortcuts.RecoloredLines = s.recoloredLines;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
@@ -145,6 +149,17 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   return out;
 }
 
+// Every renderer shortcut of the line cache, at vector level `level`.
+constexpr Shortcuts LineCacheAtLevel(int level) {
+  return {.composeAtLine = true,
+          .lineCache = true,
+          .keptPlanes = true,
+          .keptSpriteChoice = true,
+          .countedStateChanges = true,
+          .recoloredLines = true,
+          .vectorLevel = level};
+}
+
 struct Case {
   const char* name;
   Shortcuts shortcuts;
@@ -158,6 +173,21 @@ const Case kCases[] = {
     {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
     {"kept planes", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, true, 3000},
     {"kept planes, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, false, 600},
+    {"counted state changes", {.composeAtLine = true, .lineCache = true, .countedStateChanges = true}, true, 3000},
+    {"counted state changes, 16-bit pixels",
+     {.composeAtLine = true, .lineCache = true, .countedStateChanges = true},
+     false,
+     600},
+    {"counted state changes, kept planes",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .countedStateChanges = true},
+     true,
+     600},
+    {"recoloured lines", {.composeAtLine = true, .lineCache = true, .recoloredLines = true}, true, 3000},
+    {"recoloured lines, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .recoloredLines = true}, false, 600},
+    {"recoloured lines, kept planes",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true},
+     true,
+     600},
     {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
     {"kept sprite choice, line composition", {.composeAtLine = true, .keptSpriteChoice = true}, true, 600},
     {"shared digit tables", {.composeAtLine = true, .sharedDigitTables = true}, true, 3000},
@@ -180,12 +210,12 @@ const Case kCases[] = {
     {"Z80 kept loop passes on the bank window", {.z80ResumeLoops = true, .z80BankPolls = true}, true, 3000},
     // The renderer's lower vector levels against the host's (the plain runs).
     {"portable vectors, line cache",
-     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .keptSpriteChoice = true, .vectorLevel = 0},
+     LineCacheAtLevel(0),
      true,
      600},
     {"portable vectors, 16-bit pixels", {.composeAtLine = true, .vectorLevel = 0}, false, 600},
     {"SSE2 vectors, line cache",
-     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .keptSpriteChoice = true, .vectorLevel = 1},
+     LineCacheAtLevel(1),
      true,
      600},
     {"portable vectors, no shortcut", {.vectorLevel = 0}, true, 600},
@@ -195,6 +225,8 @@ const Case kCases[] = {
       .keptPlanes = true,
       .keptSpriteChoice = true,
       .sharedDigitTables = true,
+      .countedStateChanges = true,
+      .recoloredLines = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,

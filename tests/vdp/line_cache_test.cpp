@@ -176,16 +176,40 @@ void Between(int f, uint32_t l) {
       Vram[(0xC000 + 2 * 70) ^ 1] ^= 0x03;
       VdpVramWrittenOutside((0xC000 + 2 * 70) ^ 1, 1);
       break;
+    case 47060:  // mid-frame, as a tool or a script writes the colours, saying so
+      CramVsram.Cram[0x22] ^= 0x0EE;
+      CramVsram.Vsram[1] ^= 0x011;
+      VdpStateWrittenOutside();
+      break;
+    case 49050:  // writes that change no value: no line is drawn for them
+      WriteReg(7, Vdp.BG_Color);
+      WriteReg(11, Vdp.Set3 & 0xFF);
+      Command(kCramWrite, 0x22);
+      VdpWriteDataWord(CramVsram.Cram[0x11]);
+      Command(kVsramWrite, 0x06);
+      VdpWriteDataWord(CramVsram.Vsram[3]);
+      break;
+    case 49120: WriteReg(2, 0xE000 >> 10); break;   // plane A's table, mid-frame
+    case 49121: WriteReg(16, 0x11); break;          // the scroll size
+    case 51080: WriteReg(4, 0xC000 >> 13); break;   // plane B's table
+    case 51081: WriteReg(13, 0xD000 >> 10); break;  // the H-scroll table
+    case 51160: WriteReg(18, 0x85); break;          // the window's bottom part
     default: break;
   }
 }
 
 // The frames at the depth that depthOf gives for each (both frame buffers
 // recorded).
+// VdpShortcuts.CountedStateChanges and RecoloredLines in the cached runs.
+bool countedStateChanges = true;
+bool recoloredLines = true;
+
 Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<bool(int)>& depthOf,
                       int frames, const std::function<void(int, uint32_t)>& between) {
   VdpShortcuts.ComposeAtLine = true;
   VdpShortcuts.LineCache = cached;
+  VdpShortcuts.CountedStateChanges = countedStateChanges;
+  VdpShortcuts.RecoloredLines = recoloredLines;
   BusyScene(shadowHighlight);
   RomSize = 0x1000;
   for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -228,6 +252,7 @@ struct CacheCase {
   bool shadowHighlight;
   bool depth32;
   int simdLevel = 2;  // at most this (VdpSimdLevel)
+  bool counted = true;  // VdpShortcuts.CountedStateChanges
 };
 
 class LineCache : public VdpTest, public ::testing::WithParamInterface<CacheCase> {};
@@ -239,11 +264,13 @@ TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
     ~LevelKept() { VdpSimdLevel = level; }
   } kept;
   VdpSimdLevel = std::min(kept.level, c.simdLevel);
-  constexpr int kFrames = 48;
+  constexpr int kFrames = 54;
   const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames);
   SetUp();
   const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  countedStateChanges = c.counted;
   const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames);
+  countedStateChanges = true;
   const uint64_t reused = VdpLineCacheCounts.Reused - before.Reused;
   const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn;
   // The cache was used, and the writes made it draw lines again.
@@ -272,9 +299,74 @@ const CacheCase kCacheCases[] = {
     {"Normal16", false, false},
     {"Normal32Sse2", false, true, 0},
     {"Normal16Sse2", false, false, 0},
+    {"Normal32Uncounted", false, true, 2, false},
+    {"ShadowHighlight16Uncounted", true, false, 2, false},
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A palette that fades frame by frame (and changes mid-frame): the lines
+// whose layers stay take their kept words through the new colours, never
+// where anything else the layers read changed with the colours (a sprite,
+// the backdrop register, V-scroll, shadow/highlight), and every picture
+// stays that of plain drawing, at every depth and vector level, with the
+// shortcut on and off.
+TEST_F(VdpTest, LineCacheRecolorsLinesWhoseColoursAloneChange) {
+  auto fading = [](int f, uint32_t l) {
+    VdpReadStatus();  // (each line's collision and overflow bits its own)
+    if (f < 2) return;
+    if (l == 0) {
+      Command(kCramWrite, 0);
+      for (uint32_t k = 0; k < 64; ++k) VdpWriteDataWord((k * 0x0246 + static_cast<uint32_t>(f) * 0x0222) & 0x0EEE);
+    }
+    if (l == 100 && f % 3 == 0) {  // a raster colour
+      Command(kCramWrite, 2 * 17);
+      VdpWriteDataWord(static_cast<uint32_t>(f) * 0x0024 & 0x0EEE);
+    }
+    if (l == 0 && f % 7 == 4) PokeVram(0xD800 + 8 * 5 + 6, {static_cast<uint32_t>(150 + f)});  // a sprite's X
+    if (l == 60 && f == 12) WriteReg(7, 0x21);                                                 // the backdrop
+    if (l == 0 && f == 15) {                                                                   // V-scroll too
+      Command(kVsramWrite, 0x04);
+      VdpWriteDataWord(0x0055);
+    }
+    if (l == 120 && f == 18) WriteReg(12, Vdp.Set4 ^ 8);  // shadow/highlight
+  };
+  struct RecolorCase {
+    const char* name;
+    bool shadowHighlight, depth32, recolored;
+    int simdLevel;
+  };
+  const RecolorCase cases[] = {
+      {"32-bit", false, true, true, 2},  {"shadow/highlight", true, true, true, 2},
+      {"16-bit", false, false, true, 2}, {"portable", false, true, true, 0},
+      {"switched off", false, true, false, 2},
+  };
+  struct LevelKept {
+    int level = VdpSimdLevel;
+    ~LevelKept() { VdpSimdLevel = level; }
+  } level;
+  constexpr int kFrames = 24;
+  for (const RecolorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VdpSimdLevel = std::min(level.level, c.simdLevel);
+    SetUp();
+    const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames, fading);
+    SetUp();
+    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+    recoloredLines = c.recolored;
+    const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames, fading);
+    recoloredLines = true;
+    const uint64_t recolored = VdpLineCacheCounts.Recolored - before.Recolored;
+    if (c.recolored)
+      EXPECT_GT(recolored, 224u * 15);
+    else
+      EXPECT_EQ(recolored, 0u);
+    ASSERT_EQ(plain.status, cached.status);
+    ASSERT_EQ(plain.rows, cached.rows);
+    ASSERT_EQ(plain.frames32, cached.frames32);
+    ASSERT_EQ(plain.frames16, cached.frames16);
+  }
+}
 
 // Lines whose H-scroll moves at every frame are drawn without the cache's
 // bookkeeping for a while, come back to the cache when they stop moving,

@@ -243,12 +243,24 @@ void VdpComposeFrame32();
 // colour, the line output's byte tables are made once from the colour
 // tables, for every palette, instead of from each line's palette whenever
 // it changed (a palette changed on every line then costs no table).
+//
+// CountedStateChanges (with LineCache): the line state (registers, colours,
+// V-scroll words, switches) is compared with the one seen last only at a
+// frame's first line and after the VDP's change count moved (its writes
+// that changed a value, and VdpStateWrittenOutside), not at every line.
+//
+// RecoloredLines (with LineCache): each kept line also keeps its row as the
+// layers left it; a line whose line state differs from its kept drawing's
+// in the colours alone (a fade, a colour cycle) takes those words through
+// the colour step again instead of drawing its layers.
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
   bool KeptPlanes = true;
   bool KeptSpriteChoice = true;
   bool SharedDigitTables = true;
+  bool CountedStateChanges = true;
+  bool RecoloredLines = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something
@@ -256,5 +268,8 @@ extern VdpShortcutsRecord VdpShortcuts;
 // them are drawn again from the next line on, as they would be without the
 // line cache.
 void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length);
+// The registers, CRAM or VSRAM were written by something other than the VDP
+// (a tool, a script): the lines drawn next compare what they read again.
+void VdpStateWrittenOutside();
 void VdpRenderFrameLine(bool depth32);
 void VdpFinishFrame(bool depth32);

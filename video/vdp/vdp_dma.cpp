@@ -70,10 +70,10 @@ uint32_t Transfer(Source src, uint32_t n, uint32_t t) {
     if constexpr (Dest == 1) {
       if (t & 1) w = ((w & 0xFF) << 8) | (w >> 8);
       VramSetWord(t, w);
-    } else if constexpr (Dest == 2) {
-      CramVsram.Cram[(t & 0x7E) >> 1] = static_cast<uint16_t>(w);
     } else {
-      CramVsram.Vsram[(t & 0x7E) >> 1] = static_cast<uint16_t>(w);
+      uint16_t& d = Dest == 2 ? CramVsram.Cram[(t & 0x7E) >> 1] : CramVsram.Vsram[(t & 0x7E) >> 1];
+      VdpStateChanges += d != static_cast<uint16_t>(w);
+      d = static_cast<uint16_t>(w);
     }
     t = (t + inc) & 0xFFFF;
   }

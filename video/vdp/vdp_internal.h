@@ -38,6 +38,15 @@ inline void VdpWatchVramWord(uint32_t h) {
   }
 }
 
+// Counts the changes of what the picture lines read besides VRAM and the
+// sprite list: the registers the line state holds (and the fields made from
+// them), CRAM and VSRAM. Every writer inside the VDP moves it when a value
+// changes; VdpStateWrittenOutside, the cache's reset and state loads move it
+// too. The line cache compares its line state only once the count moved
+// (and at each frame's first line, for what the shell sets between frames:
+// switches, the locked palette, the colour depth).
+extern uint64_t VdpStateChanges;
+
 // VRAM access in VDP byte addresses (wrapping at 64 KB).
 inline uint32_t VramByte(uint32_t a) { return Vram[(a & 0xFFFF) ^ 1]; }
 inline void VramSetByte(uint32_t a, uint32_t v) {
@@ -93,5 +102,6 @@ void VdpLineRowWritten(uint32_t l);
 struct VdpLineCacheCountsRecord {
   uint64_t Reused = 0, Drawn = 0, Rested = 0;
   uint64_t PlanesReused = 0;  // lines drawn (or rested) over their kept planes
+  uint64_t Recolored = 0;     // lines that took their kept layers through new colours
 };
 extern VdpLineCacheCountsRecord VdpLineCacheCounts;

@@ -63,6 +63,7 @@ struct LineState {
   uint16_t pal[64];
 };
 static_assert(sizeof(LineState) == 20 * 4 + sizeof(VdpRenderOptionsRecord) + 256);
+static_assert(offsetof(LineState, pal) + sizeof(LineState::pal) == sizeof(LineState));
 
 void BuildState(LineState& k, bool depth32) {
   // (Every member is set: the record has no padding, see its size check.)
@@ -117,6 +118,10 @@ struct StateWatchRecord {
   LineState state;
   uint64_t serial;
   uint64_t hash;  // StateHash(state)
+  // VdpStateChanges when state was last found current in this frame, and
+  // whether it was (cleared at each frame's first line).
+  uint64_t changes;
+  bool counted;
 };
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
@@ -188,23 +193,64 @@ bool SameLineState(const StateWatchRecord& w, bool depth32) {
 
 // A fingerprint of a line state: states of different fingerprints differ
 // (a kept line's copy is compared only when the fingerprints are equal).
+// (Sixteen bytes at a time, xor-folded and summed in two 64-bit lanes, then
+// mixed: a state differs from another of the same fingerprint rarely enough.)
 uint64_t StateHash(const LineState& k) {
-  uint64_t w[(sizeof k + 7) / 8] = {};
-  std::memcpy(w, &k, sizeof k);
-  uint64_t h = 0;
-  for (const uint64_t x : w) {
-    h = (h ^ x) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 31;
+  typedef uint64_t Lanes2 __attribute__((vector_size(16)));
+  constexpr uint32_t kChunks = (sizeof k + 15) / 16;
+  alignas(16) uint8_t bytes[16 * kChunks] = {};
+  std::memcpy(bytes, &k, sizeof k);
+  Lanes2 folded = {}, summed = {};
+#pragma GCC unroll 32
+  for (uint32_t c = 0; c < kChunks; ++c) {
+    Lanes2 x;
+    std::memcpy(&x, bytes + 16 * c, sizeof x);
+    folded ^= x;
+    summed += x ^ (summed >> 7);
   }
-  return h;
+  uint64_t h = (folded[0] ^ summed[1]) * 0x9E3779B97F4A7C15ull;
+  h = (h ^ (h >> 31) ^ folded[1] ^ summed[0]) * 0xC2B2AE3D27D4EB4Full;
+  return h ^ (h >> 29);
+}
+
+// Whether the switches are those of kept and the palette is not locked.
+inline bool SameOptions(const VdpRenderOptionsRecord& kept) {
+  constexpr uint32_t kBytes = sizeof(VdpRenderOptionsRecord);
+  static_assert(kBytes % 16 == 0);
+  const auto* a = reinterpret_cast<const uint8_t*>(&VdpRenderOptions);
+  const auto* b = reinterpret_cast<const uint8_t*>(&kept);
+  Words8 d = LoadWords8(a) ^ LoadWords8(b);
+#pragma GCC unroll 16
+  for (uint32_t k = 16; k < kBytes; k += 16) d |= LoadWords8(a + k) ^ LoadWords8(b + k);
+  return !AnyBits(d) && !On(VdpRenderOptions.LockPalette);
+}
+
+// Whether the line state seen last is known to be the current one without
+// a compare.
+inline bool StateStillCurrent(bool depth32) {
+  return stateWatch.counted && stateWatch.changes == VdpStateChanges &&
+         stateWatch.state.depth32 == (depth32 ? 1u : 0u) && SameOptions(stateWatch.state.options);
 }
 
 void WatchLineState(bool depth32) {
-  if (stateWatch.serial != 0 && SameLineState(stateWatch, depth32)) return;
+  if (stateWatch.serial != 0) {
+    // (Nothing the state holds changed since it was last found current: the
+    // VDP's writes count their changes, the switches are compared (read
+    // afresh at every line), and the rest the shell sets is compared at the
+    // frame's first line.)
+    if (StateStillCurrent(depth32)) return;
+    if (SameLineState(stateWatch, depth32)) {
+      stateWatch.changes = VdpStateChanges;
+      stateWatch.counted = VdpShortcuts.CountedStateChanges;
+      return;
+    }
+  }
   BuildState(stateWatch.state, depth32);
   std::memcpy(stateWatch.regs, &Vdp, sizeof stateWatch.regs);
   stateWatch.serial = ++stateSerials;
   stateWatch.hash = StateHash(stateWatch.state);
+  stateWatch.changes = VdpStateChanges;
+  stateWatch.counted = VdpShortcuts.CountedStateChanges;
 }
 
 // What each lookup of a kept line reads.
@@ -252,6 +298,10 @@ alignas(64) KeptLine keptLines[kLineBufferLines][2];
 KeptPixels keptPixels[2][kLineBufferLines];
 KeptWords keptWords[2][kLineBufferLines];
 KeptBulk keptBulk[kLineBufferLines][2];
+// Each kept drawing's row as the layers left it, before the colour step
+// (RecoloredLines), and the drawing it belongs to (0: none).
+KeptWords keptRaw[2][kLineBufferLines];
+uint64_t rawDrawing[2][kLineBufferLines];
 uint64_t drawings = 0;  // the last drawing number handed out
 // The drawing whose words each line-buffer row holds (0: not known). Every
 // writer of a row other than the cache clears it (this file, and the 32X
@@ -309,8 +359,16 @@ void SyncVramWatch(uint64_t which) {
 // (before the drawing takes the clock), so that the watched writes compare
 // with what the drawing read.
 uint64_t watchedBlocks = 0;
+// Whether a kept line or kept planes changed what they read since
+// watchedBlocks was last made.
+bool keptBlocksMoved = true;
 
 void WatchKeptBlocks() {
+  if (!keptBlocksMoved) {
+    SyncVramWatch(watchedBlocks);
+    return;
+  }
+  keptBlocksMoved = false;
   uint64_t blocks = 0;
   for (const auto& pair : keptLines)
     for (const KeptLine& m : pair)
@@ -335,10 +393,16 @@ inline void KeepEdges(uint16_t* moreEdges, const uint16_t* row) {
   if (stateWatch.state.hCells < 40) std::memcpy(moreEdges, row + kMoreEdgesFrom, 2 * 64);
 }
 
+// Whether kept drawing m (its bulk b) is what drawing the line now would
+// make. With AnyPalette: what the layers would make (the line state the same
+// but for the palette, which only the colour step reads).
+template <bool AnyPalette = false>
 bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
               const uint16_t* row, uint64_t rowHolds) {
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
-  if (m.stateSerial != stateWatch.serial) {
+  if constexpr (AnyPalette) {
+    if (std::memcmp(&b.state, &stateWatch.state, offsetof(LineState, pal)) != 0) return false;
+  } else if (m.stateSerial != stateWatch.serial) {
     if (m.stateHash != stateWatch.hash || std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0)
       return false;
     m.stateSerial = stateWatch.serial;
@@ -489,6 +553,7 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
     VdpLineSprites.Count = count;
     k.blocks = lineReads.blocks;
+    keptBlocksMoved = true;
     lineReads.blocks |= before;
     if (const uint64_t fresh = k.blocks & ~watchedBlocks) {
       SyncVramWatch(fresh);
@@ -564,6 +629,62 @@ inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
+// A kept line's frame pixels into the frame (line L reuses m), with what its
+// drawing left in the status.
+inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m, const KeptPixels& b) {
+  if (depth32)
+    CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
+  else
+    CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
+  if (m.collided) Vdp.Status |= kVdpStatusCollision;
+  composedAtLine[L] = true;
+  ++VdpLineCacheCounts.Reused;
+}
+
+// The kept drawing each line took last (reused or drawn and kept), with
+// what it was found current against: while the line state (the watched one,
+// its serial), the sprite list (its change count), VRAM (the watch's clock)
+// and the line's H-scroll words are as they were, that drawing is the one
+// the lookup would take again (the one reused last is tried first), and it
+// is taken without the lookup. Its row must still hold its words and edges.
+struct SteadyLine {
+  uint64_t drawing;  // 0: none
+  uint64_t stateSerial, spriteSerial, vramClock;
+  uint32_t hscroll;
+  uint8_t slot;
+};
+SteadyLine steadyLines[kLineBufferLines];
+
+inline void NoteSteady(uint32_t L, const KeptLine& m, uint32_t slot, uint32_t hscroll) {
+  SteadyLine& s = steadyLines[L];
+  s.drawing = (VdpShortcuts.CountedStateChanges && m.keepsEdges && rowDrawing[L] == m.drawing) ? m.drawing : 0;
+  s.stateSerial = stateWatch.serial;
+  s.spriteSerial = spriteListSerial;
+  s.vramClock = VdpVramWatch.Clock;
+  s.hscroll = hscroll;
+  s.slot = static_cast<uint8_t>(slot);
+}
+
+// Line L (display enabled, not resting) as its steady drawing, when it has
+// one that holds: true when taken.
+inline bool TakeSteadyLine(uint32_t L, bool depth32) {
+  const SteadyLine& s = steadyLines[L];
+  if (s.vramClock != VdpVramWatch.Clock || s.drawing == 0 || rowDrawing[L] != s.drawing ||
+      s.stateSerial != stateWatch.serial || stateWatch.changes != VdpStateChanges)
+    return false;
+  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep((Vdp.Set4 & 4) != 0);
+  const KeptLine& m = keptLines[L][s.slot];
+  const KeptPixels& b = keptPixels[s.slot][L];
+  const LineChoice& c = lineChoices[L];
+  if (s.spriteSerial != spriteListSerial || m.drawing != s.drawing || c.serial != spriteListSerial ||
+      b.colorEpoch != ColorTablesEpoch || HScrollWords(L) != s.hscroll || !StateStillCurrent(depth32))
+    return false;
+  if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
+  lineRests[L].slot = static_cast<uint8_t>(s.slot ^ 1);
+  ReuseToFrame(L, depth32, m, b);
+  return true;
+}
+
 // Line L (display enabled) through the cache; false when it was drawn.
 bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
@@ -599,14 +720,40 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       }
       b.colorEpoch = ColorTablesEpoch;
     }
-    if (depth32)
-      CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
-    else
-      CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
-    if (m.collided) Vdp.Status |= kVdpStatusCollision;
-    composedAtLine[L] = true;
-    ++VdpLineCacheCounts.Reused;
+    ReuseToFrame(L, depth32, m, b);
+    NoteSteady(L, m, hit, hscroll);
     return true;
+  }
+  if (VdpShortcuts.RecoloredLines) {
+    // A kept drawing whose layers are those of now (only the palette
+    // differs) goes through the colour step again and becomes the drawing
+    // of the current line state.
+    for (const uint32_t j : {last, last ^ 1}) {
+      KeptLine& m = kept[j];
+      if (rawDrawing[j][L] != m.drawing || m.stateSerial == stateWatch.serial ||
+          !Reusable<true>(m, bulk[j], hscroll, count, line, holds))
+        continue;
+      rest.slot = static_cast<uint8_t>(j ^ 1);
+      CopyKept<sizeof(KeptWords::words)>(line, keptRaw[j][L].words);
+      LineOutput(L, depth32, line, kFrameEndKeeps);
+      if (m.collided) Vdp.Status |= kVdpStatusCollision;
+      KeptPixels& px = keptPixels[j][L];
+      if (depth32)
+        CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
+      else
+        CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
+      px.colorEpoch = ColorTablesEpoch;
+      CopyKept<sizeof(KeptWords::words)>(keptWords[j][L].words, line);
+      bulk[j].state = stateWatch.state;
+      m.stateSerial = stateWatch.serial;
+      m.stateHash = stateWatch.hash;
+      m.drawing = ++drawings;
+      rawDrawing[j][L] = m.drawing;
+      rowDrawing[L] = m.drawing;
+      ++VdpLineCacheCounts.Recolored;
+      NoteSteady(L, m, j, hscroll);
+      return true;
+    }
   }
   ++VdpLineCacheCounts.Drawn;
   const uint32_t slot = rest.slot & 1;
@@ -617,12 +764,22 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptWords& w = keptWords[slot][L];
   KeepEdges(b.moreEdges, line);
   planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
-  DrawToFrame(L, depth32, line);
+  // (DrawToFrame's steps, the row as the layers leave it kept between.)
+  const bool shown = (Vdp.Set2 & 0x40) != 0;
+  if (!shown) {
+    BlankToFrame(L, depth32, line, kFrameEndKeeps);
+  } else {
+    DrawShownLine(line);
+    if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
+    LineOutput(L, depth32, line, kFrameEndKeeps);
+  }
+  rawDrawing[slot][L] = 0;
   if (planesDraw.line != kLineBufferLines) {
     // (Drawn without noting its reads: nothing is kept.)
     planesDraw.line = kLineBufferLines;
     m.drawing = 0;
     rowDrawing[L] = 0;
+    keptBlocksMoved = true;
     return false;
   }
   if (depth32)
@@ -642,6 +799,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.spriteCount = static_cast<uint8_t>(count);
   m.hscroll = hscroll;
   m.blocks = lineReads.blocks;
+  keptBlocksMoved = true;
   if (const uint64_t fresh = m.blocks & ~watchedBlocks) {
     SyncVramWatch(fresh);
     watchedBlocks |= fresh;
@@ -651,6 +809,8 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
+  if (shown && VdpShortcuts.RecoloredLines) rawDrawing[slot][L] = m.drawing;
+  NoteSteady(L, m, slot, hscroll);
   return false;
 }
 
@@ -688,6 +848,7 @@ VdpLineCacheCountsRecord VdpLineCacheCounts;
 
 void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
   for (uint32_t i = 0; i < length && i < kVramSize; ++i) VdpWatchVramByte(hostOffset + i);
+  VdpStateWrittenOutside();
 }
 
 void VdpLineRowWritten(uint32_t l) {
@@ -697,11 +858,35 @@ void VdpLineRowWritten(uint32_t l) {
 
 void VdpLineCacheForget() {
   cacheLive = false;
+  stateWatch.counted = false;
+  VdpStateWrittenOutside();
   spriteListCompared = false;
   ++spriteListSerial;
 }
 
+namespace {
+// VdpRenderFrameLine past its steady lines.
+__attribute__((noinline)) void RenderFrameLine(bool depth32);
+}  // namespace
+
 void VdpRenderFrameLine(bool depth32) {
+  // A picture line after the frame's first that takes its steady drawing
+  // (as CachedOrRestingLine would), before anything else.
+  const uint32_t L = Vdp.Line_Num;
+  if (cacheLive && L > lastCachedLine && L < std::min<uint32_t>(Vdp.Lines_Visible, 240) &&
+      VdpShortcuts.ComposeAtLine && VdpShortcuts.LineCache && (Vdp.Set2 & 0x40) && lineRests[L].rest == 0 &&
+      TakeSteadyLine(L, depth32)) {
+    lastCachedLine = L;
+    LineRest& e = lineRests[L];
+    e.misses = 0;
+    e.backoff = kFirstRest;
+    return;
+  }
+  RenderFrameLine(depth32);
+}
+
+namespace {
+void RenderFrameLine(bool depth32) {
   const uint32_t L = Vdp.Line_Num;
   if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
       L >= static_cast<uint32_t>(kLineBufferLines)) {
@@ -725,15 +910,20 @@ void VdpRenderFrameLine(bool depth32) {
       k.backoff = kFirstRest;
     }
     for (uint64_t& d : rowDrawing) d = 0;
+    for (SteadyLine& l : steadyLines) l.drawing = 0;
+    for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
     stateWatch.serial = 0;
+    stateWatch.counted = false;
     for (LineChoice& c : lineChoices) c.serial = 0;
     spriteListCompared = true;
     for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
     cacheLive = true;
     SyncVramWatch(~0ull);
     watchedBlocks = 0;
+    keptBlocksMoved = true;
   } else if (L == 0 || L <= lastCachedLine) {
     WatchKeptBlocks();
+    stateWatch.counted = false;
   }
   lastCachedLine = L;
   if (Vdp.Set2 & 0x40) {
@@ -743,6 +933,7 @@ void VdpRenderFrameLine(bool depth32) {
   rowDrawing[L] = 0;
   DrawToFrame(L, depth32, line);
 }
+}  // namespace
 
 void VdpDrawLine(uint16_t* line) {
   if (!(Vdp.Set2 & 0x40)) {

@@ -61,11 +61,15 @@ void WriteVram(uint32_t v) {
 }
 void WriteCram(uint32_t v) {
   Vdp.CramDirty = 1;
-  CramVsram.Cram[(Vdp.Address & 0x7E) >> 1] = static_cast<uint16_t>(v);
+  uint16_t& c = CramVsram.Cram[(Vdp.Address & 0x7E) >> 1];
+  VdpStateChanges += c != static_cast<uint16_t>(v);
+  c = static_cast<uint16_t>(v);
   AdvanceAddress();
 }
 void WriteVsram(uint32_t v) {
-  CramVsram.Vsram[(Vdp.Address & 0x7E) >> 1] = static_cast<uint16_t>(v);
+  uint16_t& s = CramVsram.Vsram[(Vdp.Address & 0x7E) >> 1];
+  VdpStateChanges += s != static_cast<uint16_t>(v);
+  s = static_cast<uint16_t>(v);
   AdvanceAddress();
 }
 

@@ -45,8 +45,44 @@ uint32_t SpriteTableFor(uint32_t h40) {
 }
 }  // namespace
 
+namespace {
+
+// The fields the line cache's line state holds of the register record.
+struct LineFields {
+  uint32_t f[19];
+  bool operator==(const LineFields&) const = default;
+};
+LineFields TakeLineFields() {
+  return {{Vdp.Set2, Vdp.Set3, Vdp.Set4, Vdp.BG_Color, Vdp.ScrA_Table, Vdp.ScrB_Table, Vdp.Win_Table,
+           Vdp.H_Scr_Table, Vdp.H_Scr_Mask, Vdp.H_Cells, Vdp.H_Trim, Vdp.Scr_Width_Shift, Vdp.Scr_Col_Mask,
+           Vdp.Scr_Row_Mask, Vdp.Win_Row_Shift, Vdp.Win_H_Cells, Vdp.Win_V_Cells, Vdp.Win_H_Pos,
+           Vdp.Win_V_Pos}};
+}
+
+void SetRegisterFields(uint32_t reg, uint32_t value);
+
+}  // namespace
+
+uint64_t VdpStateChanges = 0;
+
+void VdpStateWrittenOutside() { ++VdpStateChanges; }
+
 void VdpSetRegister(uint32_t reg, uint32_t value) {
   reg &= 0x1F;
+  // (Registers that no line state field is made from change none.)
+  constexpr uint32_t kLineRegisters = 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 7 | 1u << 11 | 1u << 12 |
+                                      1u << 13 | 1u << 16 | 1u << 17 | 1u << 18;
+  if (!(kLineRegisters >> reg & 1)) {
+    SetRegisterFields(reg, value);
+    return;
+  }
+  const LineFields before = TakeLineFields();
+  SetRegisterFields(reg, value);
+  VdpStateChanges += !(TakeLineFields() == before);
+}
+
+namespace {
+void SetRegisterFields(uint32_t reg, uint32_t value) {
   const uint32_t v = value & 0xFF;
   switch (reg) {
     case 0:
@@ -161,6 +197,7 @@ void VdpSetRegister(uint32_t reg, uint32_t value) {
       break;
   }
 }
+}  // namespace
 
 void VdpPowerOn() {
   Vdp.DMA_Src_Adr_H = 0;
