@@ -141,6 +141,10 @@ struct KeptPass {
   uint32_t cells = 0;
   uint16_t cellOffset[kKeptCells];
   uint8_t cellValue[kKeptSteps][kKeptCells];
+  // The cells whose value is not the same before every instruction (the
+  // others hold it whenever the pass holds: there is nothing to restore).
+  uint32_t moving = 0;
+  uint8_t movingCell[kKeptCells];
   uint32_t polls = 0;
   uint16_t pollAddress[kKeptPolls];
   uint8_t pollSize[kKeptPolls];
@@ -254,7 +258,10 @@ void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   while (count >= 0);
   if (step >= k.steps) step -= k.steps;
   std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
-  for (uint32_t i = 0; i < k.cells; ++i) z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
+  for (uint32_t j = 0; j < k.moving; ++j) {
+    const uint32_t i = k.movingCell[j];
+    z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
+  }
   z.SavedCycles = count;
 }
 
@@ -290,6 +297,12 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
       for (uint32_t i = 0; i < k.cells; ++i)
         if (k.cellOffset[i] == gProbe.accessOffset[a]) k.cellValue[step + 1][i] = gProbe.accessValue[a];
     }
+  }
+  k.moving = 0;
+  for (uint32_t i = 0; i < k.cells; ++i) {
+    bool moves = false;
+    for (uint32_t step = 1; step < r.steps; ++step) moves = moves || k.cellValue[step][i] != k.cellValue[0][i];
+    if (moves) k.movingCell[k.moving++] = static_cast<uint8_t>(i);
   }
   k.valid = false;
   k.ram = z.FastRam;
