@@ -127,7 +127,9 @@ struct KeptPass {
   uint32_t steps = 0;
   int32_t cost = 0;
   uint16_t pc[kKeptSteps];
-  int32_t cycles[kKeptSteps];
+  // The cycles of each instruction, twice over (a run from any instruction
+  // through one whole pass needs no wrap).
+  int32_t cycles[2 * kKeptSteps];
   uint8_t regs[kKeptSteps][kRegisterBytes];
   // Its code as runs of bytes, each inside one fetch page.
   uint32_t spans = 0;
@@ -139,6 +141,10 @@ struct KeptPass {
   uint32_t cells = 0;
   uint16_t cellOffset[kKeptCells];
   uint8_t cellValue[kKeptSteps][kKeptCells];
+  // The cells whose value is not the same before every instruction (the
+  // others hold it whenever the pass holds: there is nothing to restore).
+  uint32_t moving = 0;
+  uint8_t movingCell[kKeptCells];
   uint32_t polls = 0;
   uint16_t pollAddress[kKeptPolls];
   uint8_t pollSize[kKeptPolls];
@@ -198,13 +204,37 @@ uint32_t PollValue(const Z80Context& z, uint32_t address, uint32_t size) {
   return size == 2 ? z.ReadWordPages[page](address) & 0xFFFF : z.ReadBytePages[page](address) & 0xFF;
 }
 
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// Whether the n bytes at a and at b are the same, reading no byte outside
+// either run (longer runs in words that may overlap at the end; no call).
+[[gnu::always_inline]] inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  if (n >= 8) {
+    uint64_t d = Load64(a + n - 8) ^ Load64(b + n - 8);
+    for (uint32_t i = 0; i + 8 < n; i += 8) d |= Load64(a + i) ^ Load64(b + i);
+    return d == 0;
+  }
+  if (n >= 4) return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
+  uint32_t d = 0;
+  for (uint32_t i = 0; i < n; ++i) d |= a[i] ^ b[i];
+  return d == 0;
+}
+
 // Whether the kept pass holds for the Z80 standing on its instruction step.
 bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
-  if (std::memcmp(&z, k.regs[step], kRegisterBytes) != 0) return false;
+  if (!SameBytes(reinterpret_cast<const uint8_t*>(&z), k.regs[step], kRegisterBytes)) return false;
   for (uint32_t i = 0; i < k.spans; ++i) {
     const uint32_t a = k.spanStart[i];
-    if (std::memcmp(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i]) != 0) return false;
+    if (!SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
   }
   for (uint32_t i = 0; i < k.cells; ++i)
     if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
@@ -223,12 +253,15 @@ bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
 void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
   count -= (count / k.cost) * k.cost;
-  do {
-    count -= k.cycles[step];
-    step = step + 1 == k.steps ? 0 : step + 1;
-  } while (count >= 0);
+  // Less than a pass is left: it stops within one pass from step.
+  do count -= k.cycles[step++];
+  while (count >= 0);
+  if (step >= k.steps) step -= k.steps;
   std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
-  for (uint32_t i = 0; i < k.cells; ++i) z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
+  for (uint32_t j = 0; j < k.moving; ++j) {
+    const uint32_t i = k.movingCell[j];
+    z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
+  }
   z.SavedCycles = count;
 }
 
@@ -265,6 +298,12 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
         if (k.cellOffset[i] == gProbe.accessOffset[a]) k.cellValue[step + 1][i] = gProbe.accessValue[a];
     }
   }
+  k.moving = 0;
+  for (uint32_t i = 0; i < k.cells; ++i) {
+    bool moves = false;
+    for (uint32_t step = 1; step < r.steps; ++step) moves = moves || k.cellValue[step][i] != k.cellValue[0][i];
+    if (moves) k.movingCell[k.moving++] = static_cast<uint8_t>(i);
+  }
   k.valid = false;
   k.ram = z.FastRam;
   k.ramMask = z.FastRamMask;
@@ -274,7 +313,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   k.cost = 0;
   for (uint32_t i = 0; i < r.steps; ++i) {
     k.pc[i] = r.pc[i];
-    k.cycles[i] = r.cycles[i];
+    k.cycles[i] = k.cycles[i + r.steps] = r.cycles[i];
     k.cost += r.cycles[i];
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }

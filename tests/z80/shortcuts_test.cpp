@@ -116,6 +116,16 @@ const Program kPrograms[] = {
        if (slice == 70) gMem[0x0007] = 0x20;  // JR Z becomes JR NZ: leaves the loop
      },
      0},
+    {"polling with a long body, a middle code byte changed later",
+     // 0: LD A,($8000) ; AND 1 ; LD C,A ; LD B,C ; LD C,B (three times) ; JP Z,0 ; HALT. Its code is
+     // one run of 18 bytes; byte 9 (neither in the run's first eight nor its last eight) becomes
+     // INC A, which leaves the loop.
+     {0x3A, 0x00, 0x80, 0xE6, 0x01, 0x4F, 0x41, 0x48, 0x4F, 0x41, 0x48, 0x4F, 0x41, 0x48, 0xCA, 0x00, 0x00, 0x76},
+     Nothing,
+     [](int slice, Z80Context&) {
+       if (slice == 40) gMem[9] = 0x3C;
+     },
+     kResume},
     {"polling with interrupts on",
      // 0: IM 1 ; EI ; 3: LD A,($4000) ; CP 9 ; JR C,-7 ; HALT   $38: PUSH AF ; LD A,($4000) ; INC A ;
      // LD ($4000),A ; POP AF ; EI ; RETI
