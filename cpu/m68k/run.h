@@ -166,7 +166,7 @@ uint32_t RunImpl(uint32_t target) {
   if (M68K_LIKELY(AcceptableLevel<T>() == 0 && (!T::kTrace || !(c.Sr & 0x8000u)))) {
     if constexpr (T::kTrace) c.TraceFlag = 0;
     RunSteps<T>();
-    if (M68K_LIKELY((s.special | c.RunState) == 1 && c.Leftover == 0 && AcceptableLevel<T>() == 0)) {
+    if (M68K_LIKELY(s.special == 0 && c.RunState == 1 && c.Leftover == 0 && AcceptableLevel<T>() == 0)) {
       // R <= 0 here; the SR and the run fields as the exit leaves them.
       c.Pc = s.pc;
       RefreshSrLow<T>();
