@@ -154,7 +154,8 @@ uint32_t RunImpl(uint32_t target) {
   // special and parked are 0 here: only a run makes requests, and every
   // exit clears them.
   uint32_t code = M68K_RUN_SLICE_OUT;
-  enum { kCheckPoint, kDispatch, kAfterSteps, kSliceEnd } next = kCheckPoint;
+  enum { kCheckPoint, kAfterCheck, kDispatch, kAfterSteps, kSliceEnd } next = kCheckPoint;
+  bool taken = false;  // an interrupt was taken at the check point
 
   if (!EnterFetchRegion<T>(c.Pc)) {
     code = M68K_RUN_FETCH_FAULT;
@@ -163,7 +164,12 @@ uint32_t RunImpl(uint32_t target) {
   // The plain run: nothing to take at the start and no trace, then steps to
   // the slice's end with no request, nothing set aside, no fault and nothing
   // to take at the end. It ends as the general loop below would end it.
-  if (M68K_LIKELY(AcceptableLevel<T>() == 0 && (!T::kTrace || !(c.Sr & 0x8000u)))) {
+  if (const uint32_t level = AcceptableLevel<T>(); level != 0) {
+    // Taken before the first instruction, as the check point would take it.
+    M68kAckInterrupt<T>(level);
+    taken = true;
+    next = kAfterCheck;
+  } else if (M68K_LIKELY(!T::kTrace || !(c.Sr & 0x8000u))) {
     if constexpr (T::kTrace) c.TraceFlag = 0;
     RunSteps<T>();
     if (M68K_LIKELY(s.special == 0 && c.RunState == 1 && c.Leftover == 0 && AcceptableLevel<T>() == 0)) {
@@ -184,7 +190,10 @@ uint32_t RunImpl(uint32_t target) {
       case kCheckPoint:
         // Before the first instruction and after SR writes: interrupts, then
         // (with trace) the T bit of the SR now in force.
-        if (CheckInterrupt<T>()) {
+        taken = CheckInterrupt<T>();
+        [[fallthrough]];
+      case kAfterCheck:
+        if (taken) {
           if (c.RunState & 2) {
             code = M68K_RUN_FETCH_FAULT;
             goto exit;
