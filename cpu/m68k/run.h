@@ -114,6 +114,24 @@ M68K_INLINE void RunSteps() {
   }
 }
 
+// The end of a run: the context gets the PC, the packed SR and the cycles
+// run; the run fields are reset.
+template <class T>
+M68K_INLINE void LeaveRun() {
+  auto& s = gCore<T>;
+  auto& c = s.ctx;
+  c.Pc = s.pc;
+  RefreshSrLow<T>();
+  c.Odometer += c.CyclesAsked - static_cast<uint32_t>(s.R) - static_cast<uint32_t>(c.Leftover);
+  c.Leftover = 0;
+  c.RunState = 0;
+  s.running = false;
+  c.CyclesAsked = 0;
+  c.SavedCount = -1;
+  s.special = 0;
+  s.parked = 0;
+}
+
 template <class T>
 uint32_t RunImpl(uint32_t target) {
   auto& s = gCore<T>;
@@ -133,21 +151,49 @@ uint32_t RunImpl(uint32_t target) {
   c.RunState = 1;
   s.running = true;
   c.Leftover = 0;
-  s.special = 0;
-  s.parked = 0;
+  // special and parked are 0 here: only a run makes requests, and every
+  // exit clears them.
   uint32_t code = M68K_RUN_SLICE_OUT;
-  enum { kCheckPoint, kDispatch, kSliceEnd } next = kCheckPoint;
+  enum { kCheckPoint, kAfterCheck, kDispatch, kAfterSteps, kSliceEnd } next = kCheckPoint;
+  bool taken = false;  // an interrupt was taken at the check point
 
   if (!EnterFetchRegion<T>(c.Pc)) {
     code = M68K_RUN_FETCH_FAULT;
     goto exit;
+  }
+  // The plain run: nothing to take at the start and no trace, then steps to
+  // the slice's end with no request, nothing set aside, no fault and nothing
+  // to take at the end. It ends as the general loop below would end it.
+  if (const uint32_t level = AcceptableLevel<T>(); level != 0) {
+    // Taken before the first instruction, as the check point would take it.
+    M68kAckInterrupt<T>(level);
+    taken = true;
+    next = kAfterCheck;
+  } else if (M68K_LIKELY(!T::kTrace || !(c.Sr & 0x8000u))) {
+    if constexpr (T::kTrace) c.TraceFlag = 0;
+    RunSteps<T>();
+    if (M68K_LIKELY(s.special == 0 && c.RunState == 1 && c.Leftover == 0 && AcceptableLevel<T>() == 0)) {
+      // R <= 0 here; the SR and the run fields as the exit leaves them.
+      c.Pc = s.pc;
+      RefreshSrLow<T>();
+      c.Odometer += c.CyclesAsked - static_cast<uint32_t>(s.R);
+      c.RunState = 0;
+      s.running = false;
+      c.CyclesAsked = 0;
+      c.SavedCount = -1;
+      return M68K_RUN_SLICE_OUT;
+    }
+    next = kAfterSteps;
   }
   for (;;) {
     switch (next) {
       case kCheckPoint:
         // Before the first instruction and after SR writes: interrupts, then
         // (with trace) the T bit of the SR now in force.
-        if (CheckInterrupt<T>()) {
+        taken = CheckInterrupt<T>();
+        [[fallthrough]];
+      case kAfterCheck:
+        if (taken) {
           if (c.RunState & 2) {
             code = M68K_RUN_FETCH_FAULT;
             goto exit;
@@ -167,6 +213,8 @@ uint32_t RunImpl(uint32_t target) {
         [[fallthrough]];
       case kDispatch:
         RunSteps<T>();
+        [[fallthrough]];
+      case kAfterSteps:
         if (s.special) {
           // What the request parked goes back to R.
           s.R += s.parked;
@@ -212,16 +260,7 @@ uint32_t RunImpl(uint32_t target) {
   }
 
 exit:
-  c.Pc = s.pc;
-  RefreshSrLow<T>();
-  c.Odometer += c.CyclesAsked - static_cast<uint32_t>(s.R) - static_cast<uint32_t>(c.Leftover);
-  c.Leftover = 0;
-  c.RunState = 0;
-  s.running = false;
-  c.CyclesAsked = 0;
-  c.SavedCount = -1;
-  s.special = 0;
-  s.parked = 0;
+  LeaveRun<T>();
   return code;
 }
 

@@ -312,6 +312,72 @@ TEST_F(RegionFixture, ResetWithoutRegionAtZeroHalts) {
   EXPECT_EQ(cpu_.Run(100), M68K_RUN_FETCH_FAULT);
 }
 
+// Where a jump leaves the fetch window: a target inside the cached bounds
+// (up to the last byte) keeps the window even where an earlier region of the
+// list holds it too; any other target is looked up in the list.
+struct JumpWindowCase {
+  const char* name;
+  uint32_t target;
+  uint32_t code;            // what the run returns
+  uint32_t low, high;       // the window the run ends with
+};
+class JumpWindow : public CpuTest, public ::testing::WithParamInterface<JumpWindowCase> {};
+
+TEST_P(JumpWindow, KeptInsideTheBoundsLookedUpOutside) {
+  const JumpWindowCase& k = GetParam();
+  // Region 2 (0x1800-0x2FFE) overlaps region 1 (0x1000-0x1FFF); the run
+  // starts at 0x2000, where only region 2 holds the PC.
+  FetchRegion list[4] = {{0x001000, 0x001FFF, reinterpret_cast<uintptr_t>(M68kTestMemory)},
+                         {0x001800, 0x002FFE, reinterpret_cast<uintptr_t>(M68kTestMemory)},
+                         {0xFF0000, 0xFFFFFF, reinterpret_cast<uintptr_t>(M68kTestMemory) - 0xFF0000u},
+                         {0xFFFFFFFFu, 0, 0}};
+  c_.CurrentMaps.FetchList = c_.SupervisorMaps.FetchList = c_.UserMaps.FetchList = list;
+  c_.Pc = 0x2000;
+  c_.A[0] = k.target;
+  Code(0x2000, {0x4ED0});  // JMP (A0): 8 cycles
+  for (uint32_t a : {0x1000u, 0x1900u, 0x2FFCu, 0x0100u})
+    Code(a, {kNop4, kNop4});
+  EXPECT_EQ(cpu_.Run(12), k.code);
+  EXPECT_EQ(c_.FetchLow, k.low);
+  EXPECT_EQ(c_.FetchHigh, k.high);
+  EXPECT_EQ(c_.RunState, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, JumpWindow,
+    ::testing::Values(
+        // inside region 2 and region 1: region 2 stays
+        JumpWindowCase{"OverlapKeepsTheWindow", 0x1900, M68K_RUN_SLICE_OUT, 0x1800, 0x2FFE},
+        // the window's last word: kept, then run on past its end: looked up
+        // (nothing holds 0x2FFE-0x2FFF whole): a fault
+        JumpWindowCase{"LastWordFaultsOnItsSecondByte", 0x2FFE, M68K_RUN_SLICE_OUT, 0xFFFFFFFFu, 0},
+        // below the window: region 1 (the first holding it)
+        JumpWindowCase{"BelowIsLookedUp", 0x1000, M68K_RUN_SLICE_OUT, 0x1000, 0x1FFF},
+        // the top byte is kept in the window's bounds
+        JumpWindowCase{"TopByteGoesIntoTheBounds", 0x05FF0000, M68K_RUN_SLICE_OUT, 0x05FF0000, 0x05FFFFFF},
+        // nothing holds it: the fault ends the run
+        JumpWindowCase{"UnmappedFaults", 0x0100, M68K_RUN_SLICE_OUT, 0xFFFFFFFFu, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A jump after a fault inside the same instruction is looked up like any
+// other: DIVU.W #imm whose immediate lies past the region's end reads 0,
+// divides by zero and takes the vector, which points to 0xFFFFFFFF.
+TEST_F(RegionFixture, AJumpAfterAFaultInTheSameInstructionIsLookedUp) {
+  list[1].Last = 0x1001;  // DIVU's opcode only
+  FetchRegion top = {0xFF0000, 0xFFFFFF, reinterpret_cast<uintptr_t>(M68kTestMemory) - 0xFF0000u};
+  list[2] = top;
+  FetchRegion end = {0xFFFFFFFFu, 0, 0};
+  FetchRegion more[4] = {list[0], list[1], list[2], end};
+  c_.CurrentMaps.FetchList = c_.SupervisorMaps.FetchList = c_.UserMaps.FetchList = more;
+  TestPoke32(5 * 4, 0xFFFFFFFFu);
+  Code(0x1000, {0x80FC});  // DIVU.W #imm,D0
+  c_.Pc = 0x1000;
+  cpu_.Run(100);
+  EXPECT_EQ(c_.Pc, 0xFFFFFFFFu);
+  EXPECT_EQ(c_.FetchLow, 0xFFFF0000u);
+  EXPECT_EQ(c_.FetchHigh, 0xFFFFFFFFu);
+}
+
 TEST_F(Access, ResetIsRefusedInsideARun) {
   static uint32_t result;
   c_.A[0] = 0x2000;

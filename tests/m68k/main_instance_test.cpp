@@ -9,6 +9,7 @@
 #include "cpu/m68k/m68k.h"
 #include "core/main_bus.h"
 #include "cpu/hooks.h"
+#include "cpu/m68k/core.h"
 #include "support/case_name.h"
 #include "tests/m68k/main_instance.h"
 #include "video/vdp/vdp.h"
@@ -192,6 +193,7 @@ class MainRunRequests : public ::testing::TestWithParam<RequestCase> {
   static inline uint32_t execs_ = 0;
   struct Outcome {
     uint32_t result, nextResult, execs;
+    uint32_t leftBehind;  // a request or parked cycles left after the run (none may be)
     m68k_test::RunEnd end;
   };
   static Outcome RunOnce(const RequestCase& k, bool listen) {
@@ -221,6 +223,13 @@ class MainRunRequests : public ::testing::TestWithParam<RequestCase> {
     o.result = M68kRun(k.target);
     o.execs = execs_;
     o.end = m68k_test::TakeRunEnd();
+    {
+      const m68k::CoreState& core = m68k::gCore<m68k::MainTraits>;
+      M68kContext after;
+      M68kGetState(&after);
+      o.leftBehind = core.special | static_cast<uint32_t>(core.parked) | static_cast<uint32_t>(after.Leftover) |
+                     after.RunState | after.CyclesAsked;
+    }
     o.nextResult = M68kRun(o.end.odometer + 100);
     Main68kBusMap.ReadWord[0] = saved;
     Main68kHooks = {};
@@ -237,6 +246,8 @@ TEST_P(MainRunRequests, EndTheSameWithAndWithoutAListener) {
   EXPECT_EQ(heard.end.pc, k.endPc);
   EXPECT_EQ(heard.execs, k.execs);
   EXPECT_EQ(heard.nextResult, k.nextResult);
+  EXPECT_EQ(heard.leftBehind, 0u);
+  EXPECT_EQ(plain.leftBehind, 0u);
   EXPECT_EQ(plain.result, heard.result);
   EXPECT_TRUE(plain.end == heard.end);
   EXPECT_EQ(plain.nextResult, heard.nextResult);
