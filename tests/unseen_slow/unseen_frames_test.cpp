@@ -122,20 +122,25 @@ void RunOne(Way way, int f, int ahead) {
   CountLagFrame();
 }
 
-// From the state block `start` (of the loaded game): `frames` frames of
-// input sequence `seed`, run the given way.
-std::vector<FrameHashes> RunFrom(const std::vector<uint8_t>& start, int frames, uint32_t seed, Way way, int ahead = 0) {
+// From where the machine stands: `frames` frames of input sequence `seed`,
+// run the given way, with each frame's hashes.
+std::vector<FrameHashes> RunFrames(int frames, uint32_t seed, Way way, int ahead = 0) {
   std::vector<FrameHashes> out;
-  if (StateImport(start.data(), start.size()) == 0) {
-    ADD_FAILURE() << "the start state does not load: " << StateImportError;
-    return out;
-  }
   for (int f = 0; f < frames; ++f) {
     Pads(static_cast<uint32_t>(f), seed);
     RunOne(way, f, ahead);
     out.push_back(TakeHashes());
   }
   return out;
+}
+
+// From the state block `start` (of the loaded game): the same.
+std::vector<FrameHashes> RunFrom(const std::vector<uint8_t>& start, int frames, uint32_t seed, Way way, int ahead = 0) {
+  if (StateImport(start.data(), start.size()) == 0) {
+    ADD_FAILURE() << "the start state does not load: " << StateImportError;
+    return {};
+  }
+  return RunFrames(frames, seed, way, ahead);
 }
 
 // The 32X boot ROMs that the tests assemble, or an empty path.
@@ -279,15 +284,9 @@ TEST(UnseenCd, SecondStartRunsAsTheFirst) {
   const std::filesystem::path folder = movie_test::TempFolder() / "cd";
   std::filesystem::create_directories(folder);
   auto run = [&] {
-    std::vector<FrameHashes> out;
     EXPECT_EQ(cd_machine::Start(folder), 1);
     FrameCount = LagCount = LagCountTotal = 0;
-    for (int f = 0; f < 300; ++f) {
-      Pads(static_cast<uint32_t>(f), 6);
-      RunOne(Way::kDrawn, f, 0);
-      out.push_back(TakeHashes());
-    }
-    return out;
+    return RunFrames(300, 6, Way::kDrawn);
   };
   const std::vector<FrameHashes> first = run();
   const std::filesystem::path other = OtherGame({});
@@ -316,7 +315,6 @@ TEST_P(Unseen, StateLoadedAfterAnotherGameRunsAsBefore) {
 
 TEST_P(Unseen, SecondStartRunsAsTheFirst) {
   auto run = [&] {
-    std::vector<FrameHashes> out;
     // The save RAM that the game wrote and its closing kept is the user's
     // file, which a start rightly loads: each start here has none.
     movie_test::InitOnce();
@@ -324,12 +322,7 @@ TEST_P(Unseen, SecondStartRunsAsTheFirst) {
     for (const auto& e : std::filesystem::directory_iterator(movie_test::TempFolder() / "sram"))
       std::filesystem::remove_all(e.path());
     EXPECT_EQ(StartGame(GetParam()), 1);
-    for (int f = 0; f < 300; ++f) {
-      Pads(static_cast<uint32_t>(f), 6);
-      RunOne(Way::kDrawn, f, 0);
-      out.push_back(TakeHashes());
-    }
-    return out;
+    return RunFrames(300, 6, Way::kDrawn);
   };
   const std::vector<FrameHashes> first = run();
   const std::filesystem::path other = OtherGame(GetParam());
