@@ -173,14 +173,7 @@ uint32_t RunImpl(uint32_t target) {
     if constexpr (T::kTrace) c.TraceFlag = 0;
     RunSteps<T>();
     if (M68K_LIKELY(s.special == 0 && c.RunState == 1 && c.Leftover == 0 && AcceptableLevel<T>() == 0)) {
-      // R <= 0 here; the SR and the run fields as the exit leaves them.
-      c.Pc = s.pc;
-      RefreshSrLow<T>();
-      c.Odometer += c.CyclesAsked - static_cast<uint32_t>(s.R);
-      c.RunState = 0;
-      s.running = false;
-      c.CyclesAsked = 0;
-      c.SavedCount = -1;
+      LeaveRun<T>();  // (R <= 0 here)
       return M68K_RUN_SLICE_OUT;
     }
     next = kAfterSteps;
