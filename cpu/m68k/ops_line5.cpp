@@ -43,14 +43,11 @@ void OpScc(uint32_t op) {
 
 // DBcc Dn,d16: condition true: past the displacement (12; DBT 8). Else the
 // low word of Dn counts down; it branches unless the count expired (10 / 14).
-template <class T, int CC>
-void OpDbcc(uint32_t op) {
+// The condition false, the general way: the displacement or the target
+// outside the cached region.
+template <class T>
+__attribute__((noinline)) void DbccCountDown(uint32_t op) {
   auto& s = gCore<T>;
-  if (Condition<T>(CC)) {
-    (void)Fetch16<T>();
-    Charge<T>(CC == 0 ? 8 : 12);
-    return;
-  }
   uint32_t& d = D<T>(op);
   const uint32_t count = (d - 1u) & 0xFFFFu;
   d = (d & 0xFFFF0000u) | count;
@@ -66,6 +63,40 @@ void OpDbcc(uint32_t op) {
     }
   } else {
     Charge<T>(14);
+  }
+}
+
+// The common case inline with no call on its way (the handler needs no stack
+// frame): the displacement and the target inside the cached region.
+template <class T, int CC>
+void OpDbcc(uint32_t op) {
+  auto& s = gCore<T>;
+  if (Condition<T>(CC)) {
+    (void)Fetch16<T>();
+    Charge<T>(CC == 0 ? 8 : 12);
+    return;
+  }
+  const uint32_t base = s.pc;
+  if (M68K_UNLIKELY(!InFetchWindow<T>(base))) return DbccCountDown<T>(op);
+  const uint32_t disp = SignExtend<2>(HostWordAt<T>(base));
+  const uint32_t target = base + disp;
+  uint32_t& d = D<T>(op);
+  const uint32_t count = (d - 1u) & 0xFFFFu;
+  if (count == 0xFFFFu) {
+    d |= 0xFFFFu;
+    s.pc = base + 2;
+    Charge<T>(14);
+    return;
+  }
+  if (M68K_UNLIKELY(!(target - s.ctx.FetchLow <= s.fetchSpan && s.ctx.FetchLow != 0xFFFFFFFFu)))
+    return DbccCountDown<T>(op);
+  d = (d & 0xFFFF0000u) | count;
+  s.pc = target;
+  Charge<T>(10);
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    // A short way back: perhaps a delay loop.
+    if (static_cast<int32_t>(disp) < 0 && static_cast<int32_t>(disp) >= -10)
+      TrySkipDelayLoop<T>(target, base - 2, d);
   }
 }
 

@@ -1157,8 +1157,10 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
 // expired) and branched back to head from branchPc (its cycles charged).
 // Counts off the passes that fit in the slice when the loop is the DBcc alone
 // or NOPs and the DBcc, and the pass that leaves it too when that fits.
+// Out of line: the DBcc handler stays a leaf on its common path and reaches
+// this by a jump.
 template <class T>
-M68K_INLINE void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
+__attribute__((noinline)) void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     if (!M68kShortcuts.SkipDelayLoops || s.special || s.R <= 10 || T::Hooks().Active) return;
