@@ -919,9 +919,11 @@ template <class T>
 M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&tails)[2],
                                     int in) {
   auto& s = gCore<T>;
+  const uint32_t (*whole)[kWholeState] = nullptr;
+  uint32_t last = 0;
   for (int pass = 0; pass < 2; ++pass, in ^= 1) {
     const PollTail& t = tails[in];
-    if (t.steps == 0) return;
+    if (t.steps == 0) break;
     // The first instruction after which no cycles are left (the cycles rise
     // step by step).
     if (t.cycles[t.steps - 1] >= s.R) {
@@ -939,11 +941,16 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
       s.ctx.LastAccessAddress = t.last[lo];
       return;
     }
-    // The whole pass fits: on into the next one.
+    // The whole pass fits: on into the next one (its state set only when
+    // no later instruction sets all of it again).
     const int n = t.steps - 1;
     s.R -= t.cycles[n];
-    SetWholeState<T>(site, t.st[n]);
-    s.ctx.LastAccessAddress = t.last[n];
+    whole = &t.st[n];
+    last = t.last[n];
+  }
+  if (whole != nullptr) {
+    SetWholeState<T>(site, *whole);
+    s.ctx.LastAccessAddress = last;
   }
 }
 
