@@ -16,24 +16,55 @@ M68K_INLINE void BranchToSubroutine(uint32_t target) {
   Charge<T>(18);
 }
 
+// A taken branch back on the main instance (its cycles charged): perhaps a
+// wait loop. Out of line, so that the branch handlers need no stack frame on
+// their other paths.
+template <class T>
+__attribute__((noinline)) void BranchBack(uint32_t target, uint32_t base) {
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    if (base - target <= 14) TrySkipWaitLoop<T>(target, base - 2);
+    else if (base - target <= kPollLoopSpan + 2) TrySkipPollLoop<T>(target, base - 2);
+  } else {
+    (void)target;
+    (void)base;
+  }
+}
+
+// A taken branch whose target is outside the cached bounds: the region is
+// looked up (a miss ends the slice).
+template <class T>
+__attribute__((noinline)) void BranchFar(uint32_t target, uint32_t base) {
+  SetPc<T>(target);
+  Charge<T>(10);
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    if (target < base) BranchBack<T>(target, base);
+  } else {
+    (void)base;
+  }
+}
+
+// A taken branch (not BSR) from the displacement base `base`.
+template <class T>
+M68K_INLINE void BranchTaken(uint32_t target, uint32_t base) {
+  auto& s = gCore<T>;
+  if (M68K_UNLIKELY(!(target - s.ctx.FetchLow <= s.fetchSpan && s.ctx.FetchLow != 0xFFFFFFFFu)))
+    return BranchFar<T>(target, base);
+  s.pc = target;
+  Charge<T>(10);
+  if constexpr (std::is_same_v<T, MainTraits>) {
+    if (target < base) BranchBack<T>(target, base);
+  }
+}
+
 // Byte displacement (bits 7-0, 0x01-0xFF). CC = 0 BRA, 1 BSR, else Bcc.
 template <class T, int CC>
 void OpBranchByte(uint32_t op) {
-  const uint32_t target = gCore<T>.pc + SignExtend<1>(op);
+  const uint32_t base = gCore<T>.pc;
+  const uint32_t target = base + SignExtend<1>(op);
   if constexpr (CC == 1) {
     BranchToSubroutine<T>(target);
   } else if (Condition<T>(CC)) {
-    SetPc<T>(target);
-    Charge<T>(10);
-    if constexpr (std::is_same_v<T, MainTraits>) {
-      // A short way back: perhaps a wait loop.
-      const int32_t disp = static_cast<int8_t>(op);
-      if (disp < 0) {
-        const uint32_t branchPc = target - 2 - static_cast<uint32_t>(disp);
-        if (disp >= -14) TrySkipWaitLoop<T>(target, branchPc);
-        else TrySkipPollLoop<T>(target, branchPc);
-      }
-    }
+    BranchTaken<T>(target, base);
   } else {
     Charge<T>(8);
   }
@@ -47,12 +78,7 @@ void OpBranchWord(uint32_t) {
   if constexpr (CC == 1) {
     BranchToSubroutine<T>(target);
   } else if (Condition<T>(CC)) {
-    SetPc<T>(target);
-    Charge<T>(10);
-    if constexpr (std::is_same_v<T, MainTraits>) {
-      if (target < base && base - target <= 14) TrySkipWaitLoop<T>(target, base - 2);
-      else if (target < base && base - target <= kPollLoopSpan + 2) TrySkipPollLoop<T>(target, base - 2);
-    }
+    BranchTaken<T>(target, base);
   } else {
     Charge<T>(12);
   }
