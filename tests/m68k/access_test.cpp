@@ -359,6 +359,61 @@ INSTANTIATE_TEST_SUITE_P(
         JumpWindowCase{"UnmappedFaults", 0x0100, M68K_RUN_SLICE_OUT, 0xFFFFFFFFu, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Relative branches leave the window the same way: a taken Bcc, BRA or DBcc
+// whose target lies inside the cached bounds keeps it; any other target is
+// looked up (a miss ends the slice). The count, the program position, the
+// cycles and the window after the one instruction.
+struct BranchWindowCase {
+  const char* name;
+  uint32_t op, ext;  // the branch at 0x2000 (ext: its word, or none)
+  uint32_t d0;       // D0 before (the DBcc counter)
+  uint32_t pc, d0After, cycles, low, high;
+};
+class BranchWindow : public CpuTest, public ::testing::WithParamInterface<BranchWindowCase> {};
+
+TEST_P(BranchWindow, KeptInsideTheBoundsLookedUpOutside) {
+  const BranchWindowCase& k = GetParam();
+  // As for the jumps: region 2 (0x1800-0x2FFE) overlaps region 1
+  // (0x1000-0x1FFF); the run starts at 0x2000, inside region 2 alone.
+  FetchRegion list[3] = {{0x001000, 0x001FFF, reinterpret_cast<uintptr_t>(M68kTestMemory)},
+                         {0x001800, 0x002FFE, reinterpret_cast<uintptr_t>(M68kTestMemory)},
+                         {0xFFFFFFFFu, 0, 0}};
+  c_.CurrentMaps.FetchList = c_.SupervisorMaps.FetchList = c_.UserMaps.FetchList = list;
+  c_.Pc = 0x2000;
+  c_.Sr = 0x2700;  // Z clear: BNE taken, BEQ not
+  c_.D[0] = k.d0;
+  if (k.ext > 0xFFFF) Code(0x2000, {k.op});
+  else Code(0x2000, {k.op, k.ext});
+  cpu_.Run(1);
+  EXPECT_EQ(c_.Pc, k.pc);
+  EXPECT_EQ(c_.D[0], k.d0After);
+  EXPECT_EQ(c_.Odometer, k.cycles);
+  EXPECT_EQ(c_.FetchLow, k.low);
+  EXPECT_EQ(c_.FetchHigh, k.high);
+  EXPECT_EQ(c_.RunState, 0);
+}
+
+constexpr uint32_t kNoWord = 0x10000;
+INSTANTIATE_TEST_SUITE_P(
+    Targets, BranchWindow,
+    ::testing::Values(
+        BranchWindowCase{"BraByteKept", 0x60EE, kNoWord, 7, 0x1FF0, 7, 10, 0x1800, 0x2FFE},
+        BranchWindowCase{"BraWordKept", 0x6000, 0xF8FE, 7, 0x1900, 7, 10, 0x1800, 0x2FFE},
+        BranchWindowCase{"BraWordToTheLastWordKept", 0x6000, 0x0FFC, 7, 0x2FFE, 7, 10, 0x1800, 0x2FFE},
+        BranchWindowCase{"BraWordBelowIsLookedUp", 0x6000, 0xEFFE, 7, 0x1000, 7, 10, 0x1000, 0x1FFF},
+        BranchWindowCase{"BraWordUnmappedFaults", 0x6000, 0xE0FE, 7, 0x0100, 7, 10, 0xFFFFFFFFu, 0},
+        BranchWindowCase{"BneByteKept", 0x66EE, kNoWord, 7, 0x1FF0, 7, 10, 0x1800, 0x2FFE},
+        BranchWindowCase{"BneWordBelowIsLookedUp", 0x6600, 0xEFFE, 7, 0x1000, 7, 10, 0x1000, 0x1FFF},
+        BranchWindowCase{"BeqByteNotTaken", 0x67EE, kNoWord, 7, 0x2002, 7, 8, 0x1800, 0x2FFE},
+        BranchWindowCase{"BeqWordNotTaken", 0x6700, 0xEFFE, 7, 0x2004, 7, 12, 0x1800, 0x2FFE},
+        BranchWindowCase{"DbfKept", 0x51C8, 0xF8FE, 0x00010005, 0x1900, 0x00010004, 10, 0x1800, 0x2FFE},
+        BranchWindowCase{"DbfToItself", 0x51C8, 0xFFFE, 0x00010005, 0x2000, 0x00010004, 10, 0x1800, 0x2FFE},
+        BranchWindowCase{"DbfBelowIsLookedUp", 0x51C8, 0xEFFE, 0x00010005, 0x1000, 0x00010004, 10, 0x1000, 0x1FFF},
+        BranchWindowCase{"DbfUnmappedFaults", 0x51C8, 0xE0FE, 0x00010005, 0x0100, 0x00010004, 10, 0xFFFFFFFFu, 0},
+        BranchWindowCase{"DbfExpiresInTheWindow", 0x51C8, 0xEFFE, 0x00030000, 0x2004, 0x0003FFFF, 14, 0x1800, 0x2FFE},
+        BranchWindowCase{"DbneConditionTrue", 0x56C8, 0xEFFE, 0x00010005, 0x2004, 0x00010005, 12, 0x1800, 0x2FFE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A jump after a fault inside the same instruction is looked up like any
 // other: DIVU.W #imm whose immediate lies past the region's end reads 0,
 // divides by zero and takes the vector, which points to 0xFFFFFFFF.
