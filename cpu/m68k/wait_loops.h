@@ -954,6 +954,36 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
   }
 }
 
+// Equality of two code copies of n bytes (n even; a longer loop's code): 16
+// bytes a step, then the last 8 (overlapping what was compared).
+M68K_INLINE bool SameLongCode(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  if (n < 8) return SameCode(a, b, n);
+  uint64_t d = 0;
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t x0, y0, x1, y1;
+    std::memcpy(&x0, a + i, 8);
+    std::memcpy(&y0, b + i, 8);
+    std::memcpy(&x1, a + i + 8, 8);
+    std::memcpy(&y1, b + i + 8, 8);
+    d |= (x0 ^ y0) | (x1 ^ y1);
+  }
+  if (i + 8 <= n) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    d |= x ^ y;
+    i += 8;
+  }
+  if (i < n) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    d |= x ^ y;
+  }
+  return d == 0;
+}
+
 template <class T>
 void ProbePollLoop(uint32_t head, uint32_t branchPc);
 
@@ -996,7 +1026,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     PollLoopSite& site = gPollLoops<T>.sites[slot];
     auto& tails = gPollTails<T>[slot];
     if (site.branchPc != branchPc || site.head != head || site.codeSize != size ||
-        !SameCode(site.code, static_cast<const uint8_t*>(code), size)) {
+        !SameLongCode(site.code, static_cast<const uint8_t*>(code), size)) {
       site.branchPc = branchPc;
       site.head = head;
       site.codeSize = size;
