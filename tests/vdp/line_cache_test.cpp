@@ -200,9 +200,11 @@ void Between(int f, uint32_t l) {
 
 // The frames at the depth that depthOf gives for each (both frame buffers
 // recorded).
-// VdpShortcuts.CountedStateChanges and RecoloredLines in the cached runs.
+// VdpShortcuts.CountedStateChanges, RecoloredLines and RecoloredParts in
+// the cached runs.
 bool countedStateChanges = true;
 bool recoloredLines = true;
+bool recoloredParts = true;
 
 Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<bool(int)>& depthOf,
                       int frames, const std::function<void(int, uint32_t)>& between) {
@@ -210,6 +212,7 @@ Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<boo
   VdpShortcuts.LineCache = cached;
   VdpShortcuts.CountedStateChanges = countedStateChanges;
   VdpShortcuts.RecoloredLines = recoloredLines;
+  VdpShortcuts.RecoloredParts = recoloredParts;
   BusyScene(shadowHighlight);
   RomSize = 0x1000;
   for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -361,6 +364,80 @@ TEST_F(VdpTest, LineCacheRecolorsLinesWhoseColoursAloneChange) {
       EXPECT_GT(recolored, 224u * 15);
     else
       EXPECT_EQ(recolored, 0u);
+    ASSERT_EQ(plain.status, cached.status);
+    ASSERT_EQ(plain.rows, cached.rows);
+    ASSERT_EQ(plain.frames32, cached.frames32);
+    ASSERT_EQ(plain.frames16, cached.frames16);
+  }
+}
+
+// A colour cycle (and a raster colour) in the one palette that only some
+// sprites show: the recoloured lines make again only the stretches that
+// show those sprites and keep the others, and every picture stays that of
+// plain drawing, at every depth and vector level, with the parts switch on
+// and off.
+TEST_F(VdpTest, LineCacheRecolorsOnlyTheStretchesWhoseColoursChange) {
+  auto cycling = [](int f, uint32_t l) {
+    VdpReadStatus();  // (each line's collision and overflow bits its own)
+    if (f == 0 && l == 0) {
+      // The planes and the window in palettes 0-2, one sprite in five in
+      // palette 3.
+      for (const uint32_t table : {0xB000u, 0xC000u, 0xE000u})
+        for (uint32_t i = 0; i < 64 * 32; ++i) {
+          const uint32_t a = table + 2 * i;
+          SetWord(a, ((VByte(a) << 8 | VByte(a + 1)) & 0x9FFF) | (i % 3) << 13);
+        }
+      for (uint32_t k = 0; k < 80; ++k) {
+        const uint32_t a = 0xD800 + 8 * k + 4;
+        SetWord(a, ((VByte(a) << 8 | VByte(a + 1)) & 0x9FFF) | (k % 5 == 0 ? 3 : k % 3) << 13);
+      }
+      VdpVramWrittenOutside(0xB000, 0x4000);
+    }
+    if (f >= 2 && l == 0) {
+      Command(kCramWrite, 2 * 49);
+      for (uint32_t k = 0; k < 15; ++k) VdpWriteDataWord(((k + static_cast<uint32_t>(f)) * 0x0246) & 0x0EEE);
+    }
+    if (l == 100 && f % 3 == 0) {  // a raster colour
+      Command(kCramWrite, 2 * 50);
+      VdpWriteDataWord(static_cast<uint32_t>(f) * 0x0024 & 0x0EEE);
+    }
+  };
+  struct PartsCase {
+    const char* name;
+    bool shadowHighlight, depth32, parts;
+    int simdLevel;
+  };
+  const PartsCase cases[] = {
+      {"32-bit", false, true, true, 2},   {"shadow/highlight", true, true, true, 2},
+      {"16-bit", false, false, true, 2},  {"portable", false, true, true, 0},
+      {"SSE2", false, true, true, 1},     {"portable 16-bit shadow/highlight", true, false, true, 0},
+      {"switched off", false, true, false, 2},
+  };
+  struct LevelKept {
+    int level = VdpSimdLevel;
+    ~LevelKept() { VdpSimdLevel = level; }
+  } level;
+  constexpr int kFrames = 20;
+  for (const PartsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VdpSimdLevel = std::min(level.level, c.simdLevel);
+    SetUp();
+    const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames, cycling);
+    SetUp();
+    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+    recoloredParts = c.parts;
+    const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames, cycling);
+    recoloredParts = true;
+    const uint64_t recolored = VdpLineCacheCounts.Recolored - before.Recolored;
+    const uint64_t kept = VdpLineCacheCounts.PartsKept - before.PartsKept;
+    EXPECT_GT(recolored, 224u * 12);
+    if (c.parts) {
+      // Most stretches kept, yet not all of them.
+      EXPECT_GT(kept, recolored * 10 / 2);
+      EXPECT_LT(kept, recolored * 10);
+    } else {
+      EXPECT_EQ(kept, 0u);
+    }
     ASSERT_EQ(plain.status, cached.status);
     ASSERT_EQ(plain.rows, cached.rows);
     ASSERT_EQ(plain.frames32, cached.frames32);

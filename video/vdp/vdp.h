@@ -253,6 +253,11 @@ void VdpComposeFrame32();
 // layers left it; a line whose line state differs from its kept drawing's
 // in the colours alone (a fade, a colour cycle) takes those words through
 // the colour step again instead of drawing its layers.
+//
+// RecoloredParts (with RecoloredLines): such a line makes again only the
+// stretches of 32 words that hold a colour the new palette changed; the
+// others keep the colour codes and frame pixels of its kept drawing (a
+// colour cycle or a raster colour then costs the words that show it).
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
@@ -261,6 +266,7 @@ struct VdpShortcutsRecord {
   bool SharedDigitTables = true;
   bool CountedStateChanges = true;
   bool RecoloredLines = true;
+  bool RecoloredParts = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

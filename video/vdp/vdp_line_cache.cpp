@@ -734,16 +734,32 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
           !Reusable<true>(m, bulk[j], hscroll, count, line, holds))
         continue;
       rest.slot = static_cast<uint8_t>(j ^ 1);
-      CopyKept<sizeof(KeptWords::words)>(line, keptRaw[j][L].words);
-      LineOutput(L, depth32, line, kFrameEndKeeps);
-      if (m.collided) Vdp.Status |= kVdpStatusCollision;
       KeptPixels& px = keptPixels[j][L];
-      if (depth32)
-        CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
-      else
-        CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
-      px.colorEpoch = ColorTablesEpoch;
-      CopyKept<sizeof(KeptWords::words)>(keptWords[j][L].words, line);
+      KeptWords& kw = keptWords[j][L];
+      if (VdpShortcuts.RecoloredParts && px.colorEpoch == ColorTablesEpoch) {
+        // (Its words and frame pixels made again where their colours
+        // changed, then taken as a reuse takes them.)
+        const uint32_t n = 2 * (160 - std::min<uint32_t>(Vdp.H_Trim, 32));
+        RecolorParts(depth32, keptRaw[j][L].words, kw.words,
+                     depth32 ? static_cast<void*>(px.frame32) : static_cast<void*>(px.frame16), bulk[j].state.pal,
+                     n);
+        CopyKept<sizeof kw.words>(line, kw.words);
+        if (depth32)
+          CopyKept<sizeof px.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, px.frame32);
+        else
+          CopyKept<sizeof px.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, px.frame16);
+        composedAtLine[L] = true;
+      } else {
+        CopyKept<sizeof(KeptWords::words)>(line, keptRaw[j][L].words);
+        LineOutput(L, depth32, line, kFrameEndKeeps);
+        if (depth32)
+          CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
+        else
+          CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
+        px.colorEpoch = ColorTablesEpoch;
+        CopyKept<sizeof(KeptWords::words)>(kw.words, line);
+      }
+      if (m.collided) Vdp.Status |= kVdpStatusCollision;
       bulk[j].state = stateWatch.state;
       m.stateSerial = stateWatch.serial;
       m.stateHash = stateWatch.hash;

@@ -609,14 +609,20 @@ void RightColumns(uint32_t* dst, const uint16_t* line, int c, int end) {
 template <bool ByDigits>
 __attribute__((target("avx2"), always_inline)) inline void FrameAndTailStepAvx2(const TailCodesAvx2& codes,
                                                                                 const HostTable& h, uint32_t* dst,
-                                                                                uint16_t* px) {
-  __m256i* at = reinterpret_cast<__m256i*>(px);
-  const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+                                                                                __m256i* out, __m256i w0,
+                                                                                __m256i w1) {
   const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
   __m256i low, high;
   TailColorBytesAvx2(codes, ix, low, high);
   FramePixelsStepAvx2<ByDigits>(h, dst, w0, w1, ix, low, high);
-  StoreTailCodesAvx2(at, w0, w1, low, high);
+  StoreTailCodesAvx2(out, w0, w1, low, high);
+}
+template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline void FrameAndTailStepAvx2(const TailCodesAvx2& codes,
+                                                                                const HostTable& h, uint32_t* dst,
+                                                                                uint16_t* px) {
+  __m256i* at = reinterpret_cast<__m256i*>(px);
+  FrameAndTailStepAvx2<ByDigits>(codes, h, dst, at, _mm256_loadu_si256(at), _mm256_loadu_si256(at + 1));
 }
 template <bool ByDigits>
 __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
@@ -630,6 +636,41 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
     FrameAndTailAvx2<true>(dst, px, n, h, t);
   else
     FrameAndTailAvx2<false>(dst, px, n, h, t);
+}
+
+// Whether any of the thirty-two words w0, w1 has a colour index of the set
+// whose bytes are in `set` (entries 0-7 of each half, index k's bit k % 8 of
+// byte k / 8), the bit of each index in `bit`.
+__attribute__((target("avx2"), always_inline)) inline bool AnyIndexInAvx2(__m256i w0, __m256i w1, __m256i set,
+                                                                          __m256i bit) {
+  const __m256i index = _mm256_set1_epi16(0x3F), seven = _mm256_set1_epi8(7);
+  const __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
+  const __m256i bytes = _mm256_shuffle_epi8(set, _mm256_and_si256(_mm256_srli_epi16(k, 3), seven));
+  const __m256i bits = _mm256_shuffle_epi8(bit, _mm256_and_si256(k, seven));
+  return !_mm256_testz_si256(bytes, bits);
+}
+// RecolorParts with AVX2 at 32-bit depth (n a multiple of 32): the parts
+// holding an index of `changed` made again; the count of the others.
+template <bool ByDigits>
+__attribute__((target("avx2"))) uint32_t RecolorPartsAvx2(uint32_t* pixels, const uint16_t* raw, uint16_t* codes,
+                                                          uint32_t n, uint64_t changed, const HostTable& h,
+                                                          const TailTable& t) {
+  TailCodesAvx2 tail;
+  LoadTailCodesAvx2(tail, t);
+  const __m256i set = _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(changed)));
+  const __m256i bit = _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32,
+                                                                64, -128));
+  uint32_t kept = 0;
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(raw + x);
+    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+    if (!AnyIndexInAvx2(w0, w1, set, bit)) {
+      ++kept;
+      continue;
+    }
+    FrameAndTailStepAvx2<ByDigits>(tail, h, pixels + x, reinterpret_cast<__m256i*>(codes + x), w0, w1);
+  }
+  return kept;
 }
 
 #endif
@@ -692,6 +733,69 @@ void vdp_parts::LineOutputWords(uint32_t L, bool depth32, uint16_t* line, int en
     BlackFromEnd(FrameBuffer16 + LineOffsetTable[L], end);
   }
   ConvertWith(line + 8, n, t);
+}
+
+namespace {
+
+// RecolorParts in plain steps (the count of the parts kept).
+template <typename Pixel>
+uint32_t RecolorPartsWith(Pixel* pixels, const uint16_t* raw, uint16_t* codes, uint32_t n, uint64_t changed,
+                          const TailTable& t) {
+  const Pixel* table = HostPixels<Pixel>(t);
+  uint32_t kept = 0;
+  for (uint32_t x = 0; x < n; x += 32) {
+    const uint32_t end = std::min(n, x + 32);
+    uint64_t holds = 0;
+    for (uint32_t i = x; i < end; ++i) holds |= uint64_t{1} << (raw[i] & 63);
+    if ((holds & changed) == 0) {
+      ++kept;
+      continue;
+    }
+    for (uint32_t i = x; i < end; ++i) {
+      codes[i] = t.code[raw[i] & 0x1FF];
+      pixels[i] = table[raw[i] & 0x1FF];
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+void vdp_parts::RecolorParts(bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was,
+                             uint32_t n) {
+  const TailTable& t = TailCodes();
+  uint64_t changed = 0;
+#if defined(KIVO_VDP_SSE2)
+  if (VdpSimdLevel >= 1) {
+    // (Sixteen entries per mask: the compares packed into bytes.)
+    for (int k = 0; k < 64; k += 16) {
+      const __m128i* a = reinterpret_cast<const __m128i*>(t.palette + k);
+      const __m128i* b = reinterpret_cast<const __m128i*>(was + k);
+      const __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(a), _mm_loadu_si128(b)),
+                                           _mm_cmpeq_epi16(_mm_load_si128(a + 1), _mm_loadu_si128(b + 1)));
+      changed |= static_cast<uint64_t>(~_mm_movemask_epi8(same) & 0xFFFF) << k;
+    }
+  } else
+#endif
+  {
+    for (int k = 0; k < 64; ++k) changed |= static_cast<uint64_t>(t.palette[k] != was[k]) << k;
+  }
+  uint32_t kept;
+#if defined(KIVO_VDP_AVX2)
+  if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
+    const HostTable& h = HostBytes(t);
+    auto* px = static_cast<uint32_t*>(pixels);
+    kept = h.byDigits ? RecolorPartsAvx2<true>(px, raw + 8, codes + 8, n, changed, h, t)
+                      : RecolorPartsAvx2<false>(px, raw + 8, codes + 8, n, changed, h, t);
+    VdpLineCacheCounts.PartsKept += kept;
+    return;
+  }
+#endif
+  if (depth32)
+    kept = RecolorPartsWith(static_cast<uint32_t*>(pixels), raw + 8, codes + 8, n, changed, t);
+  else
+    kept = RecolorPartsWith(static_cast<uint16_t*>(pixels), raw + 8, codes + 8, n, changed, t);
+  VdpLineCacheCounts.PartsKept += kept;
 }
 
 void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {
