@@ -49,6 +49,7 @@ struct Shortcuts {
   bool countedStateChanges = false;
   bool recoloredLines = false;
   bool recoloredParts = false;
+  bool keptParts = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
@@ -75,6 +76,7 @@ void Apply(const Shortcuts& s) {
   VdpShortcuts.CountedStateChanges = s.countedStateChanges;
   VdpShortcuts.RecoloredLines = s.recoloredLines;
   VdpShortcuts.RecoloredParts = s.recoloredParts;
+  VdpShortcuts.KeptParts = s.keptParts;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
@@ -160,6 +162,7 @@ constexpr Shortcuts LineCacheAtLevel(int level) {
           .countedStateChanges = true,
           .recoloredLines = true,
           .recoloredParts = true,
+          .keptParts = true,
           .vectorLevel = level};
 }
 
@@ -202,6 +205,15 @@ const Case kCases[] = {
      {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true, .recoloredParts = true},
      true,
      600},
+    {"kept parts", {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .keptParts = true}, true, 3000},
+    {"kept parts, 16-bit pixels",
+     {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .keptParts = true},
+     false,
+     600},
+    {"kept parts, kept planes",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true, .keptParts = true},
+     true,
+     600},
     {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
     {"kept sprite choice, line composition", {.composeAtLine = true, .keptSpriteChoice = true}, true, 600},
     {"shared digit tables", {.composeAtLine = true, .sharedDigitTables = true}, true, 3000},
@@ -242,6 +254,7 @@ const Case kCases[] = {
       .countedStateChanges = true,
       .recoloredLines = true,
       .recoloredParts = true,
+      .keptParts = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,

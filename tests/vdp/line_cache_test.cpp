@@ -200,11 +200,12 @@ void Between(int f, uint32_t l) {
 
 // The frames at the depth that depthOf gives for each (both frame buffers
 // recorded).
-// VdpShortcuts.CountedStateChanges, RecoloredLines and RecoloredParts in
-// the cached runs.
+// VdpShortcuts.CountedStateChanges, RecoloredLines, RecoloredParts and
+// KeptParts in the cached runs.
 bool countedStateChanges = true;
 bool recoloredLines = true;
 bool recoloredParts = true;
+bool keptParts = true;
 
 Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<bool(int)>& depthOf,
                       int frames, const std::function<void(int, uint32_t)>& between) {
@@ -213,6 +214,7 @@ Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<boo
   VdpShortcuts.CountedStateChanges = countedStateChanges;
   VdpShortcuts.RecoloredLines = recoloredLines;
   VdpShortcuts.RecoloredParts = recoloredParts;
+  VdpShortcuts.KeptParts = keptParts;
   BusyScene(shadowHighlight);
   RomSize = 0x1000;
   for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -438,6 +440,68 @@ TEST_F(VdpTest, LineCacheRecolorsOnlyTheStretchesWhoseColoursChange) {
     } else {
       EXPECT_EQ(kept, 0u);
     }
+    ASSERT_EQ(plain.status, cached.status);
+    ASSERT_EQ(plain.rows, cached.rows);
+    ASSERT_EQ(plain.frames32, cached.frames32);
+    ASSERT_EQ(plain.frames16, cached.frames16);
+  }
+}
+
+// Sprites that move frame by frame over steady planes (with a colour of
+// theirs cycling now and then, and lines that rest): a line drawn again
+// takes the colour codes and frame pixels of its kept drawing for the
+// stretches that hold the same words in the same colours and makes the
+// others, and every picture stays that of plain drawing, at every depth
+// and vector level, with the switch on and off.
+TEST_F(VdpTest, LineCacheDrawsOnlyTheStretchesThatChangedBesideAKeptDrawing) {
+  auto moving = [](int f, uint32_t l) {
+    VdpReadStatus();  // (each line's collision and overflow bits its own)
+    if (l == 0 && f >= 1) {
+      // Every fourth sprite moves right by two pixels.
+      for (uint32_t k = 0; k < 80; k += 4) {
+        const uint32_t a = 0xD800 + 8 * k + 6;
+        PokeVram(a, {((VByte(a) << 8 | VByte(a + 1)) + 2) & 0x1FF});
+      }
+    }
+    if (l == 0 && f % 4 == 3) {  // a colour of palette 2, now and then
+      Command(kCramWrite, 2 * 37);
+      VdpWriteDataWord(static_cast<uint32_t>(f) * 0x0246 & 0x0EEE);
+    }
+    if (l == 150 && f == 9) WriteReg(12, Vdp.Set4 ^ 8);  // shadow/highlight
+  };
+  struct PartsCase {
+    const char* name;
+    bool shadowHighlight, depth32, parts;
+    int simdLevel;
+  };
+  const PartsCase cases[] = {
+      {"32-bit", false, true, true, 2},  {"shadow/highlight", true, true, true, 2},
+      {"16-bit", false, false, true, 2}, {"portable", false, true, true, 0},
+      {"SSE2 16-bit", false, false, true, 1},
+      {"switched off", false, true, false, 2},
+  };
+  struct LevelKept {
+    int level = VdpSimdLevel;
+    ~LevelKept() { VdpSimdLevel = level; }
+  } level;
+  constexpr int kFrames = 40;
+  for (const PartsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    VdpSimdLevel = std::min(level.level, c.simdLevel);
+    SetUp();
+    const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames, moving);
+    SetUp();
+    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+    keptParts = c.parts;
+    const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames, moving);
+    keptParts = true;
+    const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn + VdpLineCacheCounts.Rested - before.Rested;
+    const uint64_t kept = VdpLineCacheCounts.PartsBeside - before.PartsBeside;
+    EXPECT_GT(drawn, 224u * 20);
+    if (c.parts)
+      EXPECT_GT(kept, drawn * 10 / 4);
+    else
+      EXPECT_EQ(kept, 0u);
     ASSERT_EQ(plain.status, cached.status);
     ASSERT_EQ(plain.rows, cached.rows);
     ASSERT_EQ(plain.frames32, cached.frames32);

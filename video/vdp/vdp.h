@@ -258,6 +258,12 @@ void VdpComposeFrame32();
 // stretches of 32 words that hold a colour the new palette changed; the
 // others keep the colour codes and frame pixels of its kept drawing (a
 // colour cycle or a raster colour then costs the words that show it).
+//
+// KeptParts (with RecoloredLines): a line drawn again takes, for each
+// stretch of 32 words whose words are those of its other kept drawing and
+// whose colours are as they were, that drawing's colour codes and frame
+// pixels instead of making them (a moving sprite then costs the stretches
+// it was and is in).
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
@@ -267,6 +273,7 @@ struct VdpShortcutsRecord {
   bool CountedStateChanges = true;
   bool RecoloredLines = true;
   bool RecoloredParts = true;
+  bool KeptParts = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

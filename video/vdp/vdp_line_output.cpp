@@ -37,6 +37,15 @@ struct TailTable {
 };
 TailTable tailTable;
 
+// The line the parts step writes: its words (as the layers left them), where
+// their colour codes go (the same words, or a kept drawing's) and its frame
+// pixels (from the first of those words, at the line's depth).
+struct PartsLine {
+  const uint16_t* raw;
+  uint16_t* codes;
+  void* pixels;
+};
+
 }  // namespace
 
 // The line's 64 colours as the tail uses them (entry 0 the backdrop).
@@ -298,6 +307,11 @@ const Pixel* HostPixels(const TailTable& t) {
     }
     return h.px16;
   }
+}
+
+// Frame pixels from the colour table for the words of columns c to end.
+void RightColumns(uint32_t* dst, const uint16_t* line, int c, int end) {
+  for (; c < end; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
 }
 
 #if defined(KIVO_VDP_AVX2)
@@ -598,10 +612,6 @@ void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n, const HostTab
   else
     HostPixelsAvx2<false>(dst, px, n, h, t);
 }
-// Frame pixels from the colour table for the words of columns c to end.
-void RightColumns(uint32_t* dst, const uint16_t* line, int c, int end) {
-  for (; c < end; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
-}
 
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
 // pass: each group of words read once, its shuffle indices and colours
@@ -649,30 +659,50 @@ __attribute__((target("avx2"), always_inline)) inline bool AnyIndexInAvx2(__m256
   const __m256i bits = _mm256_shuffle_epi8(bit, _mm256_and_si256(k, seven));
   return !_mm256_testz_si256(bytes, bits);
 }
-// RecolorParts with AVX2 at 32-bit depth (n a multiple of 32): the parts
-// holding an index of `changed` made again; the count of the others.
-template <bool ByDigits>
-__attribute__((target("avx2"))) uint32_t RecolorPartsAvx2(uint32_t* pixels, const uint16_t* raw, uint16_t* codes,
-                                                          uint32_t n, uint64_t changed, const HostTable& h,
-                                                          const TailTable& t) {
+// The parts step with AVX2 at 32-bit depth (n a multiple of 32) over the
+// words at raw: a stretch of 32 words holding no index of `changed` (and,
+// Beside, whose words are those of `was`) keeps the codes and frame pixels
+// of `from` (copied, Beside, else already in place); the others are made
+// into codes and pixels. The count of the stretches kept.
+template <bool ByDigits, bool Beside>
+__attribute__((target("avx2"))) uint32_t PartsAvx2(const PartsLine& to, const KeptSource& from, uint32_t n,
+                                                   uint64_t changed, const HostTable& h, const TailTable& t) {
   TailCodesAvx2 tail;
   LoadTailCodesAvx2(tail, t);
   const __m256i set = _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(changed)));
   const __m256i bit = _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32,
                                                                 64, -128));
+  auto* pixels = static_cast<uint32_t*>(to.pixels);
   uint32_t kept = 0;
   for (uint32_t x = 0; x < n; x += 32) {
-    const __m256i* at = reinterpret_cast<const __m256i*>(raw + x);
+    const __m256i* at = reinterpret_cast<const __m256i*>(to.raw + x);
     const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
-    if (!AnyIndexInAvx2(w0, w1, set, bit)) {
+    bool keep;
+    if constexpr (Beside) {
+      const __m256i* was = reinterpret_cast<const __m256i*>(from.raw + x);
+      const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi16(w0, _mm256_loadu_si256(was)),
+                                            _mm256_cmpeq_epi16(w1, _mm256_loadu_si256(was + 1)));
+      keep = _mm256_movemask_epi8(same) == -1 && (changed == 0 || !AnyIndexInAvx2(w0, w1, set, bit));
+    } else {
+      keep = !AnyIndexInAvx2(w0, w1, set, bit);
+    }
+    if (keep) {
       ++kept;
+      if constexpr (Beside) {
+        const __m256i* c = reinterpret_cast<const __m256i*>(from.codes + x);
+        __m256i* co = reinterpret_cast<__m256i*>(to.codes + x);
+        _mm256_storeu_si256(co, _mm256_loadu_si256(c));
+        _mm256_storeu_si256(co + 1, _mm256_loadu_si256(c + 1));
+        const __m256i* q = reinterpret_cast<const __m256i*>(static_cast<const uint32_t*>(from.pixels) + x);
+        __m256i* qo = reinterpret_cast<__m256i*>(pixels + x);
+        for (int k = 0; k < 4; ++k) _mm256_storeu_si256(qo + k, _mm256_loadu_si256(q + k));
+      }
       continue;
     }
-    FrameAndTailStepAvx2<ByDigits>(tail, h, pixels + x, reinterpret_cast<__m256i*>(codes + x), w0, w1);
+    FrameAndTailStepAvx2<ByDigits>(tail, h, pixels + x, reinterpret_cast<__m256i*>(to.codes + x), w0, w1);
   }
   return kept;
 }
-
 #endif
 
 // Line l of the frame from its pixel words (before the tail converts them):
@@ -737,33 +767,40 @@ void vdp_parts::LineOutputWords(uint32_t L, bool depth32, uint16_t* line, int en
 
 namespace {
 
-// RecolorParts in plain steps (the count of the parts kept).
-template <typename Pixel>
-uint32_t RecolorPartsWith(Pixel* pixels, const uint16_t* raw, uint16_t* codes, uint32_t n, uint64_t changed,
-                          const TailTable& t) {
+// The parts step in plain steps (PartsAvx2's, at either depth).
+template <typename Pixel, bool Beside>
+uint32_t PartsWith(const PartsLine& to, const KeptSource& from, uint32_t n, uint64_t changed, const TailTable& t) {
   const Pixel* table = HostPixels<Pixel>(t);
+  auto* pixels = static_cast<Pixel*>(to.pixels);
+  const auto* fromPixels = static_cast<const Pixel*>(from.pixels);
   uint32_t kept = 0;
   for (uint32_t x = 0; x < n; x += 32) {
     const uint32_t end = std::min(n, x + 32);
     uint64_t holds = 0;
-    for (uint32_t i = x; i < end; ++i) holds |= uint64_t{1} << (raw[i] & 63);
-    if ((holds & changed) == 0) {
+    bool same = true;
+    for (uint32_t i = x; i < end; ++i) {
+      holds |= uint64_t{1} << (to.raw[i] & 63);
+      if (Beside) same = same && to.raw[i] == from.raw[i];
+    }
+    if (same && (holds & changed) == 0) {
       ++kept;
+      if (Beside) {
+        std::copy(from.codes + x, from.codes + end, to.codes + x);
+        std::copy(fromPixels + x, fromPixels + end, pixels + x);
+      }
       continue;
     }
     for (uint32_t i = x; i < end; ++i) {
-      codes[i] = t.code[raw[i] & 0x1FF];
-      pixels[i] = table[raw[i] & 0x1FF];
+      const uint32_t w = to.raw[i] & 0x1FF;
+      to.codes[i] = t.code[w];
+      pixels[i] = table[w];
     }
   }
   return kept;
 }
 
-}  // namespace
-
-void vdp_parts::RecolorParts(bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was,
-                             uint32_t n) {
-  const TailTable& t = TailCodes();
+// Which of the tail's 64 colours of t differ from those of palette `was`.
+uint64_t ChangedColors(const TailTable& t, const uint16_t* was) {
   uint64_t changed = 0;
 #if defined(KIVO_VDP_SSE2)
   if (VdpSimdLevel >= 1) {
@@ -775,27 +812,56 @@ void vdp_parts::RecolorParts(bool depth32, const uint16_t* raw, uint16_t* codes,
                                            _mm_cmpeq_epi16(_mm_load_si128(a + 1), _mm_loadu_si128(b + 1)));
       changed |= static_cast<uint64_t>(~_mm_movemask_epi8(same) & 0xFFFF) << k;
     }
-  } else
-#endif
-  {
-    for (int k = 0; k < 64; ++k) changed |= static_cast<uint64_t>(t.palette[k] != was[k]) << k;
+    return changed;
   }
-  uint32_t kept;
+#endif
+  for (int k = 0; k < 64; ++k) changed |= static_cast<uint64_t>(t.palette[k] != was[k]) << k;
+  return changed;
+}
+
+// The parts step over the n converted words (from column 8) of `to`.
+template <bool Beside>
+uint32_t Parts(bool depth32, const PartsLine& to, const KeptSource& from, uint32_t n) {
+  const TailTable& t = TailCodes();
+  const uint64_t changed = ChangedColors(t, from.palette);
 #if defined(KIVO_VDP_AVX2)
   if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
     const HostTable& h = HostBytes(t);
-    auto* px = static_cast<uint32_t*>(pixels);
-    kept = h.byDigits ? RecolorPartsAvx2<true>(px, raw + 8, codes + 8, n, changed, h, t)
-                      : RecolorPartsAvx2<false>(px, raw + 8, codes + 8, n, changed, h, t);
-    VdpLineCacheCounts.PartsKept += kept;
-    return;
+    return h.byDigits ? PartsAvx2<true, Beside>(to, from, n, changed, h, t)
+                      : PartsAvx2<false, Beside>(to, from, n, changed, h, t);
   }
 #endif
-  if (depth32)
-    kept = RecolorPartsWith(static_cast<uint32_t*>(pixels), raw + 8, codes + 8, n, changed, t);
-  else
-    kept = RecolorPartsWith(static_cast<uint16_t*>(pixels), raw + 8, codes + 8, n, changed, t);
-  VdpLineCacheCounts.PartsKept += kept;
+  if (depth32) return PartsWith<uint32_t, Beside>(to, from, n, changed, t);
+  return PartsWith<uint16_t, Beside>(to, from, n, changed, t);
+}
+
+}  // namespace
+
+void vdp_parts::RecolorParts(bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was,
+                             uint32_t n) {
+  const PartsLine to{raw + 8, codes + 8, pixels};
+  const KeptSource from{raw + 8, codes + 8, pixels, was};
+  VdpLineCacheCounts.PartsKept += Parts<false>(depth32, to, from, n);
+}
+
+void vdp_parts::LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int end, const KeptSource& kept) {
+  const uint32_t n = 2 * (160 - std::min<uint32_t>(Vdp.H_Trim, 32));
+  composedAtLine[L] = true;
+  void* dst;
+  if (depth32) {
+    uint32_t* d = FrameBuffer32 + LineOffsetTable[L];
+    for (int c = 8 + static_cast<int>(n); c < end; ++c) d[c] = ColorTable32[line[c] & 0x7FFF];
+    BlackFromEnd(d, end);
+    dst = d + 8;
+  } else {
+    uint16_t* d = FrameBuffer16 + LineOffsetTable[L];
+    for (int c = 8 + static_cast<int>(n); c < end; ++c) d[c] = ColorTable16[line[c] & 0x7FFF];
+    BlackFromEnd(d, end);
+    dst = d + 8;
+  }
+  const PartsLine to{line + 8, line + 8, dst};
+  const KeptSource from{kept.raw + 8, kept.codes + 8, kept.pixels, kept.palette};
+  VdpLineCacheCounts.PartsBeside += Parts<true>(depth32, to, from, n);
 }
 
 void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {

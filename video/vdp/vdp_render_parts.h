@@ -97,6 +97,23 @@ inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
 // flags and the palette entry alone).
 void RecolorParts(bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was, uint32_t n);
 
+// A kept drawing of a line as the line output reads it: its row as the
+// layers left it (raw), its row after the tail (codes), made with palette
+// `palette` (as the tail uses it), and its frame pixels from column 8 (at
+// the line's depth, of the current colour tables).
+struct KeptSource {
+  const uint16_t* raw;
+  const uint16_t* codes;
+  const void* pixels;
+  const uint16_t* palette;
+};
+
+// LineOutput for a line drawn again beside a kept drawing of it: the
+// stretches of 32 words that hold the kept drawing's words and no colour
+// index whose colour changed take its colour codes and frame pixels; the
+// others are made as LineOutput makes them.
+void LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int end, const KeptSource& kept);
+
 // Line L with the display off, as VdpDrawLine and LineOutput make it: all
 // its words one, so its colour code and its frame pixel are found once
 // (the backdrop's, with the shadow bit of shadow/highlight mode).
