@@ -864,6 +864,25 @@ void vdp_parts::LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int e
   VdpLineCacheCounts.PartsBeside += Parts<true>(depth32, to, from, n);
 }
 
+namespace {
+
+// count copies of v from p on, sixteen bytes per store (the runs of a
+// blank line are too short for memset to pay, and too long for one by one).
+template <typename T>
+inline void FillRun(T* p, uint32_t count, T v) {
+  typedef T Run __attribute__((vector_size(16)));
+  constexpr uint32_t kPer = 16 / sizeof(T);
+  const Run splat = Run{} + v;
+  uint32_t i = 0;
+  for (; i + 2 * kPer <= count; i += 2 * kPer) {
+    std::memcpy(p + i, &splat, sizeof splat);
+    std::memcpy(p + i + kPer, &splat, sizeof splat);
+  }
+  for (; i < count; ++i) p[i] = v;
+}
+
+}  // namespace
+
 void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
@@ -871,18 +890,18 @@ void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) 
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   const uint16_t code = static_cast<uint16_t>((p[Vdp.BG_Color & 0x3F] & 0x0EEE) | (fill & 0x1C0) << 6);
   composedAtLine[L] = true;
-  std::fill_n(line + 8, n, static_cast<uint16_t>(code));
-  std::fill_n(line + 8 + n, 320 - n, static_cast<uint16_t>(fill));
+  FillRun(line + 8, n, code);
+  FillRun(line + 8 + n, 320 - n, fill);
   if (depth32) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
-    std::fill_n(dst + 8, n, static_cast<uint32_t>(ColorTable32[code]));
-    std::fill_n(dst + 8 + n, 320 - n, static_cast<uint32_t>(ColorTable32[fill & 0x7FFF]));
+    FillRun(dst + 8, n, ColorTable32[code]);
+    FillRun(dst + 8 + n, 320 - n, ColorTable32[fill & 0x7FFF]);
     RightColumns(dst, line, 328, end);
     BlackFromEnd(dst, end);
   } else {
     uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
-    std::fill_n(dst + 8, n, static_cast<uint16_t>(ColorTable16[code]));
-    std::fill_n(dst + 8 + n, 320 - n, static_cast<uint16_t>(ColorTable16[fill & 0x7FFF]));
+    FillRun(dst + 8, n, ColorTable16[code]);
+    FillRun(dst + 8 + n, 320 - n, ColorTable16[fill & 0x7FFF]);
     for (int c = 328; c < end; ++c) dst[c] = ColorTable16[line[c] & 0x7FFF];
     BlackFromEnd(dst, end);
   }
