@@ -672,14 +672,20 @@ __attribute__((target("avx2"))) uint32_t PartsAvx2(const PartsLine& to, const Ke
   const __m256i set = _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(changed)));
   const __m256i bit = _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32,
                                                                 64, -128));
-  auto* pixels = static_cast<uint32_t*>(to.pixels);
+  // (The pointers held apart from the records: the stores cannot move them.)
+  const uint16_t* const raw = to.raw;
+  uint16_t* const codes = to.codes;
+  auto* const pixels = static_cast<uint32_t*>(to.pixels);
+  const uint16_t* const fromRaw = from.raw;
+  const uint16_t* const fromCodes = from.codes;
+  const auto* const fromPixels = static_cast<const uint32_t*>(from.pixels);
   uint32_t kept = 0;
   for (uint32_t x = 0; x < n; x += 32) {
-    const __m256i* at = reinterpret_cast<const __m256i*>(to.raw + x);
+    const __m256i* at = reinterpret_cast<const __m256i*>(raw + x);
     const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
     bool keep;
     if constexpr (Beside) {
-      const __m256i* was = reinterpret_cast<const __m256i*>(from.raw + x);
+      const __m256i* was = reinterpret_cast<const __m256i*>(fromRaw + x);
       const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi16(w0, _mm256_loadu_si256(was)),
                                             _mm256_cmpeq_epi16(w1, _mm256_loadu_si256(was + 1)));
       keep = _mm256_movemask_epi8(same) == -1 && (changed == 0 || !AnyIndexInAvx2(w0, w1, set, bit));
@@ -689,17 +695,23 @@ __attribute__((target("avx2"))) uint32_t PartsAvx2(const PartsLine& to, const Ke
     if (keep) {
       ++kept;
       if constexpr (Beside) {
-        const __m256i* c = reinterpret_cast<const __m256i*>(from.codes + x);
-        __m256i* co = reinterpret_cast<__m256i*>(to.codes + x);
-        _mm256_storeu_si256(co, _mm256_loadu_si256(c));
-        _mm256_storeu_si256(co + 1, _mm256_loadu_si256(c + 1));
-        const __m256i* q = reinterpret_cast<const __m256i*>(static_cast<const uint32_t*>(from.pixels) + x);
+        const __m256i* c = reinterpret_cast<const __m256i*>(fromCodes + x);
+        __m256i* co = reinterpret_cast<__m256i*>(codes + x);
+        const __m256i c0 = _mm256_loadu_si256(c), c1 = _mm256_loadu_si256(c + 1);
+        const __m256i* q = reinterpret_cast<const __m256i*>(fromPixels + x);
         __m256i* qo = reinterpret_cast<__m256i*>(pixels + x);
-        for (int k = 0; k < 4; ++k) _mm256_storeu_si256(qo + k, _mm256_loadu_si256(q + k));
+        const __m256i q0 = _mm256_loadu_si256(q), q1 = _mm256_loadu_si256(q + 1);
+        const __m256i q2 = _mm256_loadu_si256(q + 2), q3 = _mm256_loadu_si256(q + 3);
+        _mm256_storeu_si256(co, c0);
+        _mm256_storeu_si256(co + 1, c1);
+        _mm256_storeu_si256(qo, q0);
+        _mm256_storeu_si256(qo + 1, q1);
+        _mm256_storeu_si256(qo + 2, q2);
+        _mm256_storeu_si256(qo + 3, q3);
       }
       continue;
     }
-    FrameAndTailStepAvx2<ByDigits>(tail, h, pixels + x, reinterpret_cast<__m256i*>(to.codes + x), w0, w1);
+    FrameAndTailStepAvx2<ByDigits>(tail, h, pixels + x, reinterpret_cast<__m256i*>(codes + x), w0, w1);
   }
   return kept;
 }
