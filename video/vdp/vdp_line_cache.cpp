@@ -756,7 +756,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
         // (Its words and frame pixels made again where their colours
         // changed, then taken as a reuse takes them.)
         const uint32_t n = 2 * (160 - std::min<uint32_t>(Vdp.H_Trim, 32));
-        RecolorParts(depth32, keptRaw[j][L].words, kw.words,
+        RecolorParts(L, depth32, keptRaw[j][L].words, kw.words,
                      depth32 ? static_cast<void*>(px.frame32) : static_cast<void*>(px.frame16), bulk[j].state.pal,
                      n);
         CopyKept<sizeof kw.words>(line, kw.words);
@@ -901,6 +901,7 @@ void VdpLineRowWritten(uint32_t l) {
 
 void VdpLineCacheForget() {
   cacheLive = false;
+  ForgetPartsRests();
   stateWatch.counted = false;
   VdpStateWrittenOutside();
   spriteListCompared = false;

@@ -647,6 +647,18 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
   else
     FrameAndTailAvx2<false>(dst, px, n, h, t);
 }
+// The same with the codes of the words at src going to out.
+template <bool ByDigits>
+__attribute__((target("avx2"))) void FrameAndTailToAvx2(uint32_t* dst, const uint16_t* src, uint16_t* out,
+                                                        uint32_t n, const HostTable& h, const TailTable& t) {
+  TailCodesAvx2 codes;
+  LoadTailCodesAvx2(codes, t);
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(src + x);
+    FrameAndTailStepAvx2<ByDigits>(codes, h, dst + x, reinterpret_cast<__m256i*>(out + x), _mm256_loadu_si256(at),
+                                   _mm256_loadu_si256(at + 1));
+  }
+}
 
 // Whether any of the thirty-two words w0, w1 has a colour index of the set
 // whose bytes are in `set` (entries 0-7 of each half, index k's bit k % 8 of
@@ -690,7 +702,7 @@ __attribute__((target("avx2"))) uint32_t PartsAvx2(const PartsLine& to, const Ke
                                             _mm256_cmpeq_epi16(w1, _mm256_loadu_si256(was + 1)));
       keep = _mm256_movemask_epi8(same) == -1 && (changed == 0 || !AnyIndexInAvx2(w0, w1, set, bit));
     } else {
-      keep = !AnyIndexInAvx2(w0, w1, set, bit);
+      keep = changed != ~uint64_t{0} && !AnyIndexInAvx2(w0, w1, set, bit);
     }
     if (keep) {
       ++kept;
@@ -789,8 +801,8 @@ uint32_t PartsWith(const PartsLine& to, const KeptSource& from, uint32_t n, uint
   for (uint32_t x = 0; x < n; x += 32) {
     const uint32_t end = std::min(n, x + 32);
     uint64_t holds = 0;
-    bool same = true;
-    for (uint32_t i = x; i < end; ++i) {
+    bool same = changed != ~uint64_t{0};
+    for (uint32_t i = x; i < end && same; ++i) {
       holds |= uint64_t{1} << (to.raw[i] & 63);
       if (Beside) same = same && to.raw[i] == from.raw[i];
     }
@@ -832,13 +844,52 @@ uint64_t ChangedColors(const TailTable& t, const uint16_t* was) {
 }
 
 // The parts step over the n converted words (from column 8) of `to`.
+// Lines whose parts step kept no stretch the last time skip its tests for
+// a while (by kind: recoloured, drawn beside a kept drawing), a rest that
+// doubles while they go on keeping none; what they make is the same either
+// way.
+constexpr uint8_t kFirstPartsRest = 4, kLongestPartsRest = 64;
+struct PartsRest {
+  uint8_t rest, backoff;
+};
+PartsRest partsRests[2][kLineBufferLines];
+inline bool PartsAwake(uint32_t kind, uint32_t L) {
+  if (L >= static_cast<uint32_t>(kLineBufferLines) || partsRests[kind][L].rest == 0) return true;
+  --partsRests[kind][L].rest;
+  return false;
+}
+inline uint32_t NoteParts(uint32_t kind, uint32_t L, uint32_t kept) {
+  if (L >= static_cast<uint32_t>(kLineBufferLines)) return kept;
+  PartsRest& r = partsRests[kind][L];
+  if (kept != 0) {
+    r.backoff = 0;
+  } else {
+    r.rest = r.backoff == 0 ? kFirstPartsRest : r.backoff;
+    r.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * r.rest, kLongestPartsRest));
+  }
+  return kept;
+}
+
+}  // namespace
+
+void vdp_parts::ForgetPartsRests() { std::memset(partsRests, 0, sizeof partsRests); }
+
+namespace {
+
+// (tested: false to make every stretch, the colour set taken as all.)
 template <bool Beside>
-uint32_t Parts(bool depth32, const PartsLine& to, const KeptSource& from, uint32_t n) {
+uint32_t Parts(bool depth32, const PartsLine& to, const KeptSource& from, uint32_t n, bool tested = true) {
   const TailTable& t = TailCodes();
-  const uint64_t changed = ChangedColors(t, from.palette);
+  const uint64_t changed = tested ? ChangedColors(t, from.palette) : ~uint64_t{0};
 #if defined(KIVO_VDP_AVX2)
   if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
     const HostTable& h = HostBytes(t);
+    if (!tested) {
+      auto* px = static_cast<uint32_t*>(to.pixels);
+      h.byDigits ? FrameAndTailToAvx2<true>(px, to.raw, to.codes, n, h, t)
+                 : FrameAndTailToAvx2<false>(px, to.raw, to.codes, n, h, t);
+      return 0;
+    }
     return h.byDigits ? PartsAvx2<true, Beside>(to, from, n, changed, h, t)
                       : PartsAvx2<false, Beside>(to, from, n, changed, h, t);
   }
@@ -849,16 +900,24 @@ uint32_t Parts(bool depth32, const PartsLine& to, const KeptSource& from, uint32
 
 }  // namespace
 
-void vdp_parts::RecolorParts(bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was,
-                             uint32_t n) {
+void vdp_parts::RecolorParts(uint32_t L, bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels,
+                             const uint16_t* was, uint32_t n) {
   const PartsLine to{raw + 8, codes + 8, pixels};
   const KeptSource from{raw + 8, codes + 8, pixels, was};
-  VdpLineCacheCounts.PartsKept += Parts<false>(depth32, to, from, n);
+  if (!PartsAwake(0, L)) {
+    Parts<false>(depth32, to, from, n, false);
+    return;
+  }
+  VdpLineCacheCounts.PartsKept += NoteParts(0, L, Parts<false>(depth32, to, from, n));
 }
 
 void vdp_parts::LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int end, const KeptSource& kept) {
   const uint32_t n = 2 * (160 - std::min<uint32_t>(Vdp.H_Trim, 32));
   composedAtLine[L] = true;
+  if (!PartsAwake(1, L)) {
+    LineOutputWords(L, depth32, line, end, n);
+    return;
+  }
   void* dst;
   if (depth32) {
     uint32_t* d = FrameBuffer32 + LineOffsetTable[L];
@@ -873,7 +932,7 @@ void vdp_parts::LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int e
   }
   const PartsLine to{line + 8, line + 8, dst};
   const KeptSource from{kept.raw + 8, kept.codes + 8, kept.pixels, kept.palette};
-  VdpLineCacheCounts.PartsBeside += Parts<true>(depth32, to, from, n);
+  VdpLineCacheCounts.PartsBeside += NoteParts(1, L, Parts<true>(depth32, to, from, n));
 }
 
 namespace {

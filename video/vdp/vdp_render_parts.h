@@ -95,7 +95,12 @@ inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
 // colour step and the frame pixels again; the others stay as they are (a
 // word's colour code, and so its frame pixel, follows from its index, its
 // flags and the palette entry alone).
-void RecolorParts(bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was, uint32_t n);
+// (L: the line, whose parts step rests for a while when it kept nothing.)
+void RecolorParts(uint32_t L, bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was,
+                  uint32_t n);
+
+// Every line's parts step awake again (the cache dropped).
+void ForgetPartsRests();
 
 // A kept drawing of a line as the line output reads it: its row as the
 // layers left it (raw), its row after the tail (codes), made with palette
