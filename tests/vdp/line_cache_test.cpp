@@ -310,6 +310,48 @@ const CacheCase kCacheCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A case of a scene run plainly and through the cache with one shortcut
+// switched as the case says.
+struct SwitchedCase {
+  const char* name;
+  bool shadowHighlight, depth32, on;
+  int simdLevel;  // at most this (VdpSimdLevel)
+};
+
+// Runs c's scene (`between` writing between its lines) plainly and then
+// through the cache with *shortcut set to c.on, at c's vector level, each
+// from a reset (`reset`: the fixture's); every
+// status word, row and frame must match. The counts the cached run moved.
+VdpLineCacheCountsRecord CachedAgainstPlain(const std::function<void()>& reset, const SwitchedCase& c,
+                                            bool* shortcut, int frames,
+                                            const std::function<void(int, uint32_t)>& between) {
+  struct LevelKept {
+    int level = VdpSimdLevel;
+    ~LevelKept() { VdpSimdLevel = level; }
+  } level;
+  VdpSimdLevel = std::min(level.level, c.simdLevel);
+  reset();
+  const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, frames, between);
+  reset();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  *shortcut = c.on;
+  const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, frames, between);
+  *shortcut = true;
+  VdpLineCacheCountsRecord moved;
+  moved.Reused = VdpLineCacheCounts.Reused - before.Reused;
+  moved.Drawn = VdpLineCacheCounts.Drawn - before.Drawn;
+  moved.Rested = VdpLineCacheCounts.Rested - before.Rested;
+  moved.PlanesReused = VdpLineCacheCounts.PlanesReused - before.PlanesReused;
+  moved.Recolored = VdpLineCacheCounts.Recolored - before.Recolored;
+  moved.PartsKept = VdpLineCacheCounts.PartsKept - before.PartsKept;
+  moved.PartsBeside = VdpLineCacheCounts.PartsBeside - before.PartsBeside;
+  EXPECT_EQ(plain.status, cached.status);
+  EXPECT_TRUE(plain.rows == cached.rows);
+  EXPECT_TRUE(plain.frames32 == cached.frames32);
+  EXPECT_TRUE(plain.frames16 == cached.frames16);
+  return moved;
+}
+
 // A palette that fades frame by frame (and changes mid-frame): the lines
 // whose layers stay take their kept words through the new colours, never
 // where anything else the layers read changed with the colours (a sprite,
@@ -336,40 +378,18 @@ TEST_F(VdpTest, LineCacheRecolorsLinesWhoseColoursAloneChange) {
     }
     if (l == 120 && f == 18) WriteReg(12, Vdp.Set4 ^ 8);  // shadow/highlight
   };
-  struct RecolorCase {
-    const char* name;
-    bool shadowHighlight, depth32, recolored;
-    int simdLevel;
-  };
-  const RecolorCase cases[] = {
+  const SwitchedCase cases[] = {
       {"32-bit", false, true, true, 2},  {"shadow/highlight", true, true, true, 2},
       {"16-bit", false, false, true, 2}, {"portable", false, true, true, 0},
       {"switched off", false, true, false, 2},
   };
-  struct LevelKept {
-    int level = VdpSimdLevel;
-    ~LevelKept() { VdpSimdLevel = level; }
-  } level;
-  constexpr int kFrames = 24;
-  for (const RecolorCase& c : cases) {
+  for (const SwitchedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    VdpSimdLevel = std::min(level.level, c.simdLevel);
-    SetUp();
-    const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames, fading);
-    SetUp();
-    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
-    recoloredLines = c.recolored;
-    const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames, fading);
-    recoloredLines = true;
-    const uint64_t recolored = VdpLineCacheCounts.Recolored - before.Recolored;
-    if (c.recolored)
+    const uint64_t recolored = CachedAgainstPlain([this] { SetUp(); }, c, &recoloredLines, 24, fading).Recolored;
+    if (c.on)
       EXPECT_GT(recolored, 224u * 15);
     else
       EXPECT_EQ(recolored, 0u);
-    ASSERT_EQ(plain.status, cached.status);
-    ASSERT_EQ(plain.rows, cached.rows);
-    ASSERT_EQ(plain.frames32, cached.frames32);
-    ASSERT_EQ(plain.frames16, cached.frames16);
   }
 }
 
@@ -404,46 +424,23 @@ TEST_F(VdpTest, LineCacheRecolorsOnlyTheStretchesWhoseColoursChange) {
       VdpWriteDataWord(static_cast<uint32_t>(f) * 0x0024 & 0x0EEE);
     }
   };
-  struct PartsCase {
-    const char* name;
-    bool shadowHighlight, depth32, parts;
-    int simdLevel;
-  };
-  const PartsCase cases[] = {
+  const SwitchedCase cases[] = {
       {"32-bit", false, true, true, 2},   {"shadow/highlight", true, true, true, 2},
       {"16-bit", false, false, true, 2},  {"portable", false, true, true, 0},
       {"SSE2", false, true, true, 1},     {"portable 16-bit shadow/highlight", true, false, true, 0},
       {"switched off", false, true, false, 2},
   };
-  struct LevelKept {
-    int level = VdpSimdLevel;
-    ~LevelKept() { VdpSimdLevel = level; }
-  } level;
-  constexpr int kFrames = 20;
-  for (const PartsCase& c : cases) {
+  for (const SwitchedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    VdpSimdLevel = std::min(level.level, c.simdLevel);
-    SetUp();
-    const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames, cycling);
-    SetUp();
-    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
-    recoloredParts = c.parts;
-    const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames, cycling);
-    recoloredParts = true;
-    const uint64_t recolored = VdpLineCacheCounts.Recolored - before.Recolored;
-    const uint64_t kept = VdpLineCacheCounts.PartsKept - before.PartsKept;
-    EXPECT_GT(recolored, 224u * 12);
-    if (c.parts) {
+    const VdpLineCacheCountsRecord moved = CachedAgainstPlain([this] { SetUp(); }, c, &recoloredParts, 20, cycling);
+    EXPECT_GT(moved.Recolored, 224u * 12);
+    if (c.on) {
       // Most stretches kept, yet not all of them.
-      EXPECT_GT(kept, recolored * 10 / 2);
-      EXPECT_LT(kept, recolored * 10);
+      EXPECT_GT(moved.PartsKept, moved.Recolored * 10 / 2);
+      EXPECT_LT(moved.PartsKept, moved.Recolored * 10);
     } else {
-      EXPECT_EQ(kept, 0u);
+      EXPECT_EQ(moved.PartsKept, 0u);
     }
-    ASSERT_EQ(plain.status, cached.status);
-    ASSERT_EQ(plain.rows, cached.rows);
-    ASSERT_EQ(plain.frames32, cached.frames32);
-    ASSERT_EQ(plain.frames16, cached.frames16);
   }
 }
 
@@ -469,43 +466,21 @@ TEST_F(VdpTest, LineCacheDrawsOnlyTheStretchesThatChangedBesideAKeptDrawing) {
     }
     if (l == 150 && f == 9) WriteReg(12, Vdp.Set4 ^ 8);  // shadow/highlight
   };
-  struct PartsCase {
-    const char* name;
-    bool shadowHighlight, depth32, parts;
-    int simdLevel;
-  };
-  const PartsCase cases[] = {
+  const SwitchedCase cases[] = {
       {"32-bit", false, true, true, 2},  {"shadow/highlight", true, true, true, 2},
       {"16-bit", false, false, true, 2}, {"portable", false, true, true, 0},
       {"SSE2 16-bit", false, false, true, 1},
       {"switched off", false, true, false, 2},
   };
-  struct LevelKept {
-    int level = VdpSimdLevel;
-    ~LevelKept() { VdpSimdLevel = level; }
-  } level;
-  constexpr int kFrames = 40;
-  for (const PartsCase& c : cases) {
+  for (const SwitchedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    VdpSimdLevel = std::min(level.level, c.simdLevel);
-    SetUp();
-    const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames, moving);
-    SetUp();
-    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
-    keptParts = c.parts;
-    const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames, moving);
-    keptParts = true;
-    const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn + VdpLineCacheCounts.Rested - before.Rested;
-    const uint64_t kept = VdpLineCacheCounts.PartsBeside - before.PartsBeside;
+    const VdpLineCacheCountsRecord moved = CachedAgainstPlain([this] { SetUp(); }, c, &keptParts, 40, moving);
+    const uint64_t drawn = moved.Drawn + moved.Rested;
     EXPECT_GT(drawn, 224u * 20);
-    if (c.parts)
-      EXPECT_GT(kept, drawn * 10 / 4);
+    if (c.on)
+      EXPECT_GT(moved.PartsBeside, drawn * 10 / 4);
     else
-      EXPECT_EQ(kept, 0u);
-    ASSERT_EQ(plain.status, cached.status);
-    ASSERT_EQ(plain.rows, cached.rows);
-    ASSERT_EQ(plain.frames32, cached.frames32);
-    ASSERT_EQ(plain.frames16, cached.frames16);
+      EXPECT_EQ(moved.PartsBeside, 0u);
   }
 }
 
