@@ -48,6 +48,8 @@ struct Shortcuts {
   bool sharedDigitTables = false;
   bool countedStateChanges = false;
   bool recoloredLines = false;
+  bool recoloredParts = false;
+  bool keptParts = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
@@ -73,6 +75,8 @@ void Apply(const Shortcuts& s) {
   VdpShortcuts.SharedDigitTables = s.sharedDigitTables;
   VdpShortcuts.CountedStateChanges = s.countedStateChanges;
   VdpShortcuts.RecoloredLines = s.recoloredLines;
+  VdpShortcuts.RecoloredParts = s.recoloredParts;
+  VdpShortcuts.KeptParts = s.keptParts;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
@@ -157,6 +161,8 @@ constexpr Shortcuts LineCacheAtLevel(int level) {
           .keptSpriteChoice = true,
           .countedStateChanges = true,
           .recoloredLines = true,
+          .recoloredParts = true,
+          .keptParts = true,
           .vectorLevel = level};
 }
 
@@ -186,6 +192,26 @@ const Case kCases[] = {
     {"recoloured lines, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .recoloredLines = true}, false, 600},
     {"recoloured lines, kept planes",
      {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true},
+     true,
+     600},
+    {"recoloured parts", {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .recoloredParts = true},
+     true,
+     3000},
+    {"recoloured parts, 16-bit pixels",
+     {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .recoloredParts = true},
+     false,
+     600},
+    {"recoloured parts, kept planes",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true, .recoloredParts = true},
+     true,
+     600},
+    {"kept parts", {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .keptParts = true}, true, 3000},
+    {"kept parts, 16-bit pixels",
+     {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .keptParts = true},
+     false,
+     600},
+    {"kept parts, kept planes",
+     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true, .keptParts = true},
      true,
      600},
     {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
@@ -227,6 +253,8 @@ const Case kCases[] = {
       .sharedDigitTables = true,
       .countedStateChanges = true,
       .recoloredLines = true,
+      .recoloredParts = true,
+      .keptParts = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,

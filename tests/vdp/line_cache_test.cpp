@@ -200,9 +200,12 @@ void Between(int f, uint32_t l) {
 
 // The frames at the depth that depthOf gives for each (both frame buffers
 // recorded).
-// VdpShortcuts.CountedStateChanges and RecoloredLines in the cached runs.
+// VdpShortcuts.CountedStateChanges, RecoloredLines, RecoloredParts and
+// KeptParts in the cached runs.
 bool countedStateChanges = true;
 bool recoloredLines = true;
+bool recoloredParts = true;
+bool keptParts = true;
 
 Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<bool(int)>& depthOf,
                       int frames, const std::function<void(int, uint32_t)>& between) {
@@ -210,6 +213,8 @@ Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<boo
   VdpShortcuts.LineCache = cached;
   VdpShortcuts.CountedStateChanges = countedStateChanges;
   VdpShortcuts.RecoloredLines = recoloredLines;
+  VdpShortcuts.RecoloredParts = recoloredParts;
+  VdpShortcuts.KeptParts = keptParts;
   BusyScene(shadowHighlight);
   RomSize = 0x1000;
   for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -305,6 +310,48 @@ const CacheCase kCacheCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A case of a scene run plainly and through the cache with one shortcut
+// switched as the case says.
+struct SwitchedCase {
+  const char* name;
+  bool shadowHighlight, depth32, on;
+  int simdLevel;  // at most this (VdpSimdLevel)
+};
+
+// Runs c's scene (`between` writing between its lines) plainly and then
+// through the cache with *shortcut set to c.on, at c's vector level, each
+// from a reset (`reset`: the fixture's); every
+// status word, row and frame must match. The counts the cached run moved.
+VdpLineCacheCountsRecord CachedAgainstPlain(const std::function<void()>& reset, const SwitchedCase& c,
+                                            bool* shortcut, int frames,
+                                            const std::function<void(int, uint32_t)>& between) {
+  struct LevelKept {
+    int level = VdpSimdLevel;
+    ~LevelKept() { VdpSimdLevel = level; }
+  } level;
+  VdpSimdLevel = std::min(level.level, c.simdLevel);
+  reset();
+  const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, frames, between);
+  reset();
+  const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+  *shortcut = c.on;
+  const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, frames, between);
+  *shortcut = true;
+  VdpLineCacheCountsRecord moved;
+  moved.Reused = VdpLineCacheCounts.Reused - before.Reused;
+  moved.Drawn = VdpLineCacheCounts.Drawn - before.Drawn;
+  moved.Rested = VdpLineCacheCounts.Rested - before.Rested;
+  moved.PlanesReused = VdpLineCacheCounts.PlanesReused - before.PlanesReused;
+  moved.Recolored = VdpLineCacheCounts.Recolored - before.Recolored;
+  moved.PartsKept = VdpLineCacheCounts.PartsKept - before.PartsKept;
+  moved.PartsBeside = VdpLineCacheCounts.PartsBeside - before.PartsBeside;
+  EXPECT_EQ(plain.status, cached.status);
+  EXPECT_TRUE(plain.rows == cached.rows);
+  EXPECT_TRUE(plain.frames32 == cached.frames32);
+  EXPECT_TRUE(plain.frames16 == cached.frames16);
+  return moved;
+}
+
 // A palette that fades frame by frame (and changes mid-frame): the lines
 // whose layers stay take their kept words through the new colours, never
 // where anything else the layers read changed with the colours (a sprite,
@@ -331,40 +378,109 @@ TEST_F(VdpTest, LineCacheRecolorsLinesWhoseColoursAloneChange) {
     }
     if (l == 120 && f == 18) WriteReg(12, Vdp.Set4 ^ 8);  // shadow/highlight
   };
-  struct RecolorCase {
-    const char* name;
-    bool shadowHighlight, depth32, recolored;
-    int simdLevel;
-  };
-  const RecolorCase cases[] = {
+  const SwitchedCase cases[] = {
       {"32-bit", false, true, true, 2},  {"shadow/highlight", true, true, true, 2},
       {"16-bit", false, false, true, 2}, {"portable", false, true, true, 0},
       {"switched off", false, true, false, 2},
   };
-  struct LevelKept {
-    int level = VdpSimdLevel;
-    ~LevelKept() { VdpSimdLevel = level; }
-  } level;
-  constexpr int kFrames = 24;
-  for (const RecolorCase& c : cases) {
+  for (const SwitchedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    VdpSimdLevel = std::min(level.level, c.simdLevel);
-    SetUp();
-    const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames, fading);
-    SetUp();
-    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
-    recoloredLines = c.recolored;
-    const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames, fading);
-    recoloredLines = true;
-    const uint64_t recolored = VdpLineCacheCounts.Recolored - before.Recolored;
-    if (c.recolored)
+    const uint64_t recolored = CachedAgainstPlain([this] { SetUp(); }, c, &recoloredLines, 24, fading).Recolored;
+    if (c.on)
       EXPECT_GT(recolored, 224u * 15);
     else
       EXPECT_EQ(recolored, 0u);
-    ASSERT_EQ(plain.status, cached.status);
-    ASSERT_EQ(plain.rows, cached.rows);
-    ASSERT_EQ(plain.frames32, cached.frames32);
-    ASSERT_EQ(plain.frames16, cached.frames16);
+  }
+}
+
+// A colour cycle (and a raster colour) in the one palette that only some
+// sprites show: the recoloured lines make again only the stretches that
+// show those sprites and keep the others, and every picture stays that of
+// plain drawing, at every depth and vector level, with the parts switch on
+// and off.
+TEST_F(VdpTest, LineCacheRecolorsOnlyTheStretchesWhoseColoursChange) {
+  auto cycling = [](int f, uint32_t l) {
+    VdpReadStatus();  // (each line's collision and overflow bits its own)
+    if (f == 0 && l == 0) {
+      // The planes and the window in palettes 0-2, one sprite in five in
+      // palette 3.
+      for (const uint32_t table : {0xB000u, 0xC000u, 0xE000u})
+        for (uint32_t i = 0; i < 64 * 32; ++i) {
+          const uint32_t a = table + 2 * i;
+          SetWord(a, ((VByte(a) << 8 | VByte(a + 1)) & 0x9FFF) | (i % 3) << 13);
+        }
+      for (uint32_t k = 0; k < 80; ++k) {
+        const uint32_t a = 0xD800 + 8 * k + 4;
+        SetWord(a, ((VByte(a) << 8 | VByte(a + 1)) & 0x9FFF) | (k % 5 == 0 ? 3 : k % 3) << 13);
+      }
+      VdpVramWrittenOutside(0xB000, 0x4000);
+    }
+    if (f >= 2 && l == 0) {
+      Command(kCramWrite, 2 * 49);
+      for (uint32_t k = 0; k < 15; ++k) VdpWriteDataWord(((k + static_cast<uint32_t>(f)) * 0x0246) & 0x0EEE);
+    }
+    if (l == 100 && f % 3 == 0) {  // a raster colour
+      Command(kCramWrite, 2 * 50);
+      VdpWriteDataWord(static_cast<uint32_t>(f) * 0x0024 & 0x0EEE);
+    }
+  };
+  const SwitchedCase cases[] = {
+      {"32-bit", false, true, true, 2},   {"shadow/highlight", true, true, true, 2},
+      {"16-bit", false, false, true, 2},  {"portable", false, true, true, 0},
+      {"SSE2", false, true, true, 1},     {"portable 16-bit shadow/highlight", true, false, true, 0},
+      {"switched off", false, true, false, 2},
+  };
+  for (const SwitchedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VdpLineCacheCountsRecord moved = CachedAgainstPlain([this] { SetUp(); }, c, &recoloredParts, 20, cycling);
+    EXPECT_GT(moved.Recolored, 224u * 12);
+    if (c.on) {
+      // Most stretches kept, yet not all of them.
+      EXPECT_GT(moved.PartsKept, moved.Recolored * 10 / 2);
+      EXPECT_LT(moved.PartsKept, moved.Recolored * 10);
+    } else {
+      EXPECT_EQ(moved.PartsKept, 0u);
+    }
+  }
+}
+
+// Sprites that move frame by frame over steady planes (with a colour of
+// theirs cycling now and then, and lines that rest): a line drawn again
+// takes the colour codes and frame pixels of its kept drawing for the
+// stretches that hold the same words in the same colours and makes the
+// others, and every picture stays that of plain drawing, at every depth
+// and vector level, with the switch on and off.
+TEST_F(VdpTest, LineCacheDrawsOnlyTheStretchesThatChangedBesideAKeptDrawing) {
+  auto moving = [](int f, uint32_t l) {
+    VdpReadStatus();  // (each line's collision and overflow bits its own)
+    if (l == 0 && f >= 1) {
+      // Every fourth sprite moves right by two pixels.
+      for (uint32_t k = 0; k < 80; k += 4) {
+        const uint32_t a = 0xD800 + 8 * k + 6;
+        PokeVram(a, {((VByte(a) << 8 | VByte(a + 1)) + 2) & 0x1FF});
+      }
+    }
+    if (l == 0 && f % 4 == 3) {  // a colour of palette 2, now and then
+      Command(kCramWrite, 2 * 37);
+      VdpWriteDataWord(static_cast<uint32_t>(f) * 0x0246 & 0x0EEE);
+    }
+    if (l == 150 && f == 9) WriteReg(12, Vdp.Set4 ^ 8);  // shadow/highlight
+  };
+  const SwitchedCase cases[] = {
+      {"32-bit", false, true, true, 2},  {"shadow/highlight", true, true, true, 2},
+      {"16-bit", false, false, true, 2}, {"portable", false, true, true, 0},
+      {"SSE2 16-bit", false, false, true, 1},
+      {"switched off", false, true, false, 2},
+  };
+  for (const SwitchedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VdpLineCacheCountsRecord moved = CachedAgainstPlain([this] { SetUp(); }, c, &keptParts, 40, moving);
+    const uint64_t drawn = moved.Drawn + moved.Rested;
+    EXPECT_GT(drawn, 224u * 20);
+    if (c.on)
+      EXPECT_GT(moved.PartsBeside, drawn * 10 / 4);
+    else
+      EXPECT_EQ(moved.PartsBeside, 0u);
   }
 }
 

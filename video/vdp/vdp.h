@@ -253,6 +253,17 @@ void VdpComposeFrame32();
 // layers left it; a line whose line state differs from its kept drawing's
 // in the colours alone (a fade, a colour cycle) takes those words through
 // the colour step again instead of drawing its layers.
+//
+// RecoloredParts (with RecoloredLines): such a line makes again only the
+// stretches of 32 words that hold a colour the new palette changed; the
+// others keep the colour codes and frame pixels of its kept drawing (a
+// colour cycle or a raster colour then costs the words that show it).
+//
+// KeptParts (with RecoloredLines): a line drawn again takes, for each
+// stretch of 32 words whose words are those of its other kept drawing and
+// whose colours are as they were, that drawing's colour codes and frame
+// pixels instead of making them (a moving sprite then costs the stretches
+// it was and is in).
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
@@ -261,6 +272,8 @@ struct VdpShortcutsRecord {
   bool SharedDigitTables = true;
   bool CountedStateChanges = true;
   bool RecoloredLines = true;
+  bool RecoloredParts = true;
+  bool KeptParts = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

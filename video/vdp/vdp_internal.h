@@ -103,5 +103,7 @@ struct VdpLineCacheCountsRecord {
   uint64_t Reused = 0, Drawn = 0, Rested = 0;
   uint64_t PlanesReused = 0;  // lines drawn (or rested) over their kept planes
   uint64_t Recolored = 0;     // lines that took their kept layers through new colours
+  uint64_t PartsKept = 0;     // of those, stretches of 32 words whose colours stayed
+  uint64_t PartsBeside = 0;   // stretches of drawn lines taken from their kept drawings
 };
 extern VdpLineCacheCountsRecord VdpLineCacheCounts;

@@ -685,6 +685,22 @@ inline bool TakeSteadyLine(uint32_t L, bool depth32) {
   return true;
 }
 
+// Whether line L's kept drawing in slot j can serve a drawing of the line
+// beside it (VdpShortcuts.KeptParts): it holds its row as the layers left
+// it, and frame pixels of the current colour tables, depth and width; if
+// so, what the line output reads of it into from.
+bool BesideKept(uint32_t L, uint32_t j, bool depth32, KeptSource& from) {
+  const KeptLine& m = keptLines[L][j];
+  const KeptBulk& b = keptBulk[L][j];
+  const KeptPixels& px = keptPixels[j][L];
+  if (!VdpShortcuts.KeptParts || !VdpShortcuts.RecoloredLines || m.drawing == 0 || rawDrawing[j][L] != m.drawing ||
+      px.colorEpoch != ColorTablesEpoch || b.state.depth32 != (depth32 ? 1u : 0u) || b.state.hTrim != Vdp.H_Trim)
+    return false;
+  from = {keptRaw[j][L].words, keptWords[j][L].words,
+          depth32 ? static_cast<const void*>(px.frame32) : static_cast<const void*>(px.frame16), b.state.pal};
+  return true;
+}
+
 // Line L (display enabled) through the cache; false when it was drawn.
 bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   const bool interlace = (Vdp.Set4 & 4) != 0;
@@ -734,16 +750,32 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
           !Reusable<true>(m, bulk[j], hscroll, count, line, holds))
         continue;
       rest.slot = static_cast<uint8_t>(j ^ 1);
-      CopyKept<sizeof(KeptWords::words)>(line, keptRaw[j][L].words);
-      LineOutput(L, depth32, line, kFrameEndKeeps);
-      if (m.collided) Vdp.Status |= kVdpStatusCollision;
       KeptPixels& px = keptPixels[j][L];
-      if (depth32)
-        CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
-      else
-        CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
-      px.colorEpoch = ColorTablesEpoch;
-      CopyKept<sizeof(KeptWords::words)>(keptWords[j][L].words, line);
+      KeptWords& kw = keptWords[j][L];
+      if (VdpShortcuts.RecoloredParts && px.colorEpoch == ColorTablesEpoch) {
+        // (Its words and frame pixels made again where their colours
+        // changed, then taken as a reuse takes them.)
+        const uint32_t n = 2 * (160 - std::min<uint32_t>(Vdp.H_Trim, 32));
+        RecolorParts(L, depth32, keptRaw[j][L].words, kw.words,
+                     depth32 ? static_cast<void*>(px.frame32) : static_cast<void*>(px.frame16), bulk[j].state.pal,
+                     n);
+        CopyKept<sizeof kw.words>(line, kw.words);
+        if (depth32)
+          CopyKept<sizeof px.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, px.frame32);
+        else
+          CopyKept<sizeof px.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, px.frame16);
+        composedAtLine[L] = true;
+      } else {
+        CopyKept<sizeof(KeptWords::words)>(line, keptRaw[j][L].words);
+        LineOutput(L, depth32, line, kFrameEndKeeps);
+        if (depth32)
+          CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
+        else
+          CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
+        px.colorEpoch = ColorTablesEpoch;
+        CopyKept<sizeof(KeptWords::words)>(kw.words, line);
+      }
+      if (m.collided) Vdp.Status |= kVdpStatusCollision;
       bulk[j].state = stateWatch.state;
       m.stateSerial = stateWatch.serial;
       m.stateHash = stateWatch.hash;
@@ -771,7 +803,11 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   } else {
     DrawShownLine(line);
     if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
-    LineOutput(L, depth32, line, kFrameEndKeeps);
+    KeptSource from;
+    if (BesideKept(L, slot ^ 1, depth32, from))
+      LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
+    else
+      LineOutput(L, depth32, line, kFrameEndKeeps);
   }
   rawDrawing[slot][L] = 0;
   if (planesDraw.line != kLineBufferLines) {
@@ -824,7 +860,14 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
     if (PlanesAwake(L)) planesDraw = {L, false, depth32, 0, true};
-    DrawToFrame(L, depth32, line);
+    KeptSource from;
+    if ((Vdp.Set2 & 0x40) && BesideKept(L, (e.slot & 1) ^ 1, depth32, from)) {
+      // (DrawToFrame's steps, beside the drawing kept last.)
+      DrawShownLine(line);
+      LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
+    } else {
+      DrawToFrame(L, depth32, line);
+    }
     planesDraw.line = kLineBufferLines;
     return;
   }
@@ -858,6 +901,7 @@ void VdpLineRowWritten(uint32_t l) {
 
 void VdpLineCacheForget() {
   cacheLive = false;
+  ForgetPartsRests();
   stateWatch.counted = false;
   VdpStateWrittenOutside();
   spriteListCompared = false;

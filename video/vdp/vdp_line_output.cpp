@@ -37,6 +37,15 @@ struct TailTable {
 };
 TailTable tailTable;
 
+// The line the parts step writes: its words (as the layers left them), where
+// their colour codes go (the same words, or a kept drawing's) and its frame
+// pixels (from the first of those words, at the line's depth).
+struct PartsLine {
+  const uint16_t* raw;
+  uint16_t* codes;
+  void* pixels;
+};
+
 }  // namespace
 
 // The line's 64 colours as the tail uses them (entry 0 the backdrop).
@@ -298,6 +307,11 @@ const Pixel* HostPixels(const TailTable& t) {
     }
     return h.px16;
   }
+}
+
+// Frame pixels from the colour table for the words of columns c to end.
+void RightColumns(uint32_t* dst, const uint16_t* line, int c, int end) {
+  for (; c < end; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
 }
 
 #if defined(KIVO_VDP_AVX2)
@@ -598,10 +612,6 @@ void HostPixelsAvx2(uint32_t* dst, const uint16_t* px, uint32_t n, const HostTab
   else
     HostPixelsAvx2<false>(dst, px, n, h, t);
 }
-// Frame pixels from the colour table for the words of columns c to end.
-void RightColumns(uint32_t* dst, const uint16_t* line, int c, int end) {
-  for (; c < end; ++c) dst[c] = ColorTable32[line[c] & 0x7FFF];
-}
 
 // The frame pixels and the tail of n pixel words (n a multiple of 32) in one
 // pass: each group of words read once, its shuffle indices and colours
@@ -609,14 +619,20 @@ void RightColumns(uint32_t* dst, const uint16_t* line, int c, int end) {
 template <bool ByDigits>
 __attribute__((target("avx2"), always_inline)) inline void FrameAndTailStepAvx2(const TailCodesAvx2& codes,
                                                                                 const HostTable& h, uint32_t* dst,
-                                                                                uint16_t* px) {
-  __m256i* at = reinterpret_cast<__m256i*>(px);
-  const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+                                                                                __m256i* out, __m256i w0,
+                                                                                __m256i w1) {
   const TailIndicesAvx2 ix = TailIndicesOfAvx2(w0, w1);
   __m256i low, high;
   TailColorBytesAvx2(codes, ix, low, high);
   FramePixelsStepAvx2<ByDigits>(h, dst, w0, w1, ix, low, high);
-  StoreTailCodesAvx2(at, w0, w1, low, high);
+  StoreTailCodesAvx2(out, w0, w1, low, high);
+}
+template <bool ByDigits>
+__attribute__((target("avx2"), always_inline)) inline void FrameAndTailStepAvx2(const TailCodesAvx2& codes,
+                                                                                const HostTable& h, uint32_t* dst,
+                                                                                uint16_t* px) {
+  __m256i* at = reinterpret_cast<__m256i*>(px);
+  FrameAndTailStepAvx2<ByDigits>(codes, h, dst, at, _mm256_loadu_si256(at), _mm256_loadu_si256(at + 1));
 }
 template <bool ByDigits>
 __attribute__((target("avx2"))) void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n,
@@ -631,7 +647,86 @@ void FrameAndTailAvx2(uint32_t* dst, uint16_t* px, uint32_t n, const HostTable& 
   else
     FrameAndTailAvx2<false>(dst, px, n, h, t);
 }
+// The same with the codes of the words at src going to out.
+template <bool ByDigits>
+__attribute__((target("avx2"))) void FrameAndTailToAvx2(uint32_t* dst, const uint16_t* src, uint16_t* out,
+                                                        uint32_t n, const HostTable& h, const TailTable& t) {
+  TailCodesAvx2 codes;
+  LoadTailCodesAvx2(codes, t);
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(src + x);
+    FrameAndTailStepAvx2<ByDigits>(codes, h, dst + x, reinterpret_cast<__m256i*>(out + x), _mm256_loadu_si256(at),
+                                   _mm256_loadu_si256(at + 1));
+  }
+}
 
+// Whether any of the thirty-two words w0, w1 has a colour index of the set
+// whose bytes are in `set` (entries 0-7 of each half, index k's bit k % 8 of
+// byte k / 8), the bit of each index in `bit`.
+__attribute__((target("avx2"), always_inline)) inline bool AnyIndexInAvx2(__m256i w0, __m256i w1, __m256i set,
+                                                                          __m256i bit) {
+  const __m256i index = _mm256_set1_epi16(0x3F), seven = _mm256_set1_epi8(7);
+  const __m256i k = _mm256_packus_epi16(_mm256_and_si256(w0, index), _mm256_and_si256(w1, index));
+  const __m256i bytes = _mm256_shuffle_epi8(set, _mm256_and_si256(_mm256_srli_epi16(k, 3), seven));
+  const __m256i bits = _mm256_shuffle_epi8(bit, _mm256_and_si256(k, seven));
+  return !_mm256_testz_si256(bytes, bits);
+}
+// The parts step with AVX2 at 32-bit depth (n a multiple of 32) over the
+// words at raw: a stretch of 32 words holding no index of `changed` (and,
+// Beside, whose words are those of `was`) keeps the codes and frame pixels
+// of `from` (copied, Beside, else already in place); the others are made
+// into codes and pixels. The count of the stretches kept.
+template <bool ByDigits, bool Beside>
+__attribute__((target("avx2"))) uint32_t PartsAvx2(const PartsLine& to, const KeptSource& from, uint32_t n,
+                                                   uint64_t changed, const HostTable& h, const TailTable& t) {
+  TailCodesAvx2 tail;
+  LoadTailCodesAvx2(tail, t);
+  const __m256i set = _mm256_broadcastsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(changed)));
+  const __m256i bit = _mm256_broadcastsi128_si256(_mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32,
+                                                                64, -128));
+  // (The pointers held apart from the records: the stores cannot move them.)
+  const uint16_t* const raw = to.raw;
+  uint16_t* const codes = to.codes;
+  auto* const pixels = static_cast<uint32_t*>(to.pixels);
+  const uint16_t* const fromRaw = from.raw;
+  const uint16_t* const fromCodes = from.codes;
+  const auto* const fromPixels = static_cast<const uint32_t*>(from.pixels);
+  uint32_t kept = 0;
+  for (uint32_t x = 0; x < n; x += 32) {
+    const __m256i* at = reinterpret_cast<const __m256i*>(raw + x);
+    const __m256i w0 = _mm256_loadu_si256(at), w1 = _mm256_loadu_si256(at + 1);
+    bool keep;
+    if constexpr (Beside) {
+      const __m256i* was = reinterpret_cast<const __m256i*>(fromRaw + x);
+      const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi16(w0, _mm256_loadu_si256(was)),
+                                            _mm256_cmpeq_epi16(w1, _mm256_loadu_si256(was + 1)));
+      keep = _mm256_movemask_epi8(same) == -1 && (changed == 0 || !AnyIndexInAvx2(w0, w1, set, bit));
+    } else {
+      keep = changed != ~uint64_t{0} && !AnyIndexInAvx2(w0, w1, set, bit);
+    }
+    if (keep) {
+      ++kept;
+      if constexpr (Beside) {
+        const __m256i* c = reinterpret_cast<const __m256i*>(fromCodes + x);
+        __m256i* co = reinterpret_cast<__m256i*>(codes + x);
+        const __m256i c0 = _mm256_loadu_si256(c), c1 = _mm256_loadu_si256(c + 1);
+        const __m256i* q = reinterpret_cast<const __m256i*>(fromPixels + x);
+        __m256i* qo = reinterpret_cast<__m256i*>(pixels + x);
+        const __m256i q0 = _mm256_loadu_si256(q), q1 = _mm256_loadu_si256(q + 1);
+        const __m256i q2 = _mm256_loadu_si256(q + 2), q3 = _mm256_loadu_si256(q + 3);
+        _mm256_storeu_si256(co, c0);
+        _mm256_storeu_si256(co + 1, c1);
+        _mm256_storeu_si256(qo, q0);
+        _mm256_storeu_si256(qo + 1, q1);
+        _mm256_storeu_si256(qo + 2, q2);
+        _mm256_storeu_si256(qo + 3, q3);
+      }
+      continue;
+    }
+    FrameAndTailStepAvx2<ByDigits>(tail, h, pixels + x, reinterpret_cast<__m256i*>(codes + x), w0, w1);
+  }
+  return kept;
+}
 #endif
 
 // Line l of the frame from its pixel words (before the tail converts them):
@@ -694,6 +789,171 @@ void vdp_parts::LineOutputWords(uint32_t L, bool depth32, uint16_t* line, int en
   ConvertWith(line + 8, n, t);
 }
 
+namespace {
+
+// The parts step in plain steps (PartsAvx2's, at either depth).
+template <typename Pixel, bool Beside>
+uint32_t PartsWith(const PartsLine& to, const KeptSource& from, uint32_t n, uint64_t changed, const TailTable& t) {
+  const Pixel* table = HostPixels<Pixel>(t);
+  auto* pixels = static_cast<Pixel*>(to.pixels);
+  const auto* fromPixels = static_cast<const Pixel*>(from.pixels);
+  uint32_t kept = 0;
+  for (uint32_t x = 0; x < n; x += 32) {
+    const uint32_t end = std::min(n, x + 32);
+    uint64_t holds = 0;
+    bool same = changed != ~uint64_t{0};
+    for (uint32_t i = x; i < end && same; ++i) {
+      holds |= uint64_t{1} << (to.raw[i] & 63);
+      if (Beside) same = same && to.raw[i] == from.raw[i];
+    }
+    if (same && (holds & changed) == 0) {
+      ++kept;
+      if (Beside) {
+        std::copy(from.codes + x, from.codes + end, to.codes + x);
+        std::copy(fromPixels + x, fromPixels + end, pixels + x);
+      }
+      continue;
+    }
+    for (uint32_t i = x; i < end; ++i) {
+      const uint32_t w = to.raw[i] & 0x1FF;
+      to.codes[i] = t.code[w];
+      pixels[i] = table[w];
+    }
+  }
+  return kept;
+}
+
+// Which of the tail's 64 colours of t differ from those of palette `was`.
+uint64_t ChangedColors(const TailTable& t, const uint16_t* was) {
+  uint64_t changed = 0;
+#if defined(KIVO_VDP_SSE2)
+  if (VdpSimdLevel >= 1) {
+    // (Sixteen entries per mask: the compares packed into bytes.)
+    for (int k = 0; k < 64; k += 16) {
+      const __m128i* a = reinterpret_cast<const __m128i*>(t.palette + k);
+      const __m128i* b = reinterpret_cast<const __m128i*>(was + k);
+      const __m128i same = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_load_si128(a), _mm_loadu_si128(b)),
+                                           _mm_cmpeq_epi16(_mm_load_si128(a + 1), _mm_loadu_si128(b + 1)));
+      changed |= static_cast<uint64_t>(~_mm_movemask_epi8(same) & 0xFFFF) << k;
+    }
+    return changed;
+  }
+#endif
+  for (int k = 0; k < 64; ++k) changed |= static_cast<uint64_t>(t.palette[k] != was[k]) << k;
+  return changed;
+}
+
+// The parts step over the n converted words (from column 8) of `to`.
+// Lines whose parts step kept no stretch the last time skip its tests for
+// a while (by kind: recoloured, drawn beside a kept drawing), a rest that
+// doubles while they go on keeping none; what they make is the same either
+// way.
+constexpr uint8_t kFirstPartsRest = 4, kLongestPartsRest = 64;
+struct PartsRest {
+  uint8_t rest, backoff;
+};
+PartsRest partsRests[2][kLineBufferLines];
+inline bool PartsAwake(uint32_t kind, uint32_t L) {
+  if (L >= static_cast<uint32_t>(kLineBufferLines) || partsRests[kind][L].rest == 0) return true;
+  --partsRests[kind][L].rest;
+  return false;
+}
+inline uint32_t NoteParts(uint32_t kind, uint32_t L, uint32_t kept) {
+  if (L >= static_cast<uint32_t>(kLineBufferLines)) return kept;
+  PartsRest& r = partsRests[kind][L];
+  if (kept != 0) {
+    r.backoff = 0;
+  } else {
+    r.rest = r.backoff == 0 ? kFirstPartsRest : r.backoff;
+    r.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * r.rest, kLongestPartsRest));
+  }
+  return kept;
+}
+
+}  // namespace
+
+void vdp_parts::ForgetPartsRests() { std::memset(partsRests, 0, sizeof partsRests); }
+
+namespace {
+
+// (tested: false to make every stretch, the colour set taken as all.)
+template <bool Beside>
+uint32_t Parts(bool depth32, const PartsLine& to, const KeptSource& from, uint32_t n, bool tested = true) {
+  const TailTable& t = TailCodes();
+  const uint64_t changed = tested ? ChangedColors(t, from.palette) : ~uint64_t{0};
+#if defined(KIVO_VDP_AVX2)
+  if (depth32 && VdpSimdLevel >= 2 && n % 32 == 0) {
+    const HostTable& h = HostBytes(t);
+    if (!tested) {
+      auto* px = static_cast<uint32_t*>(to.pixels);
+      h.byDigits ? FrameAndTailToAvx2<true>(px, to.raw, to.codes, n, h, t)
+                 : FrameAndTailToAvx2<false>(px, to.raw, to.codes, n, h, t);
+      return 0;
+    }
+    return h.byDigits ? PartsAvx2<true, Beside>(to, from, n, changed, h, t)
+                      : PartsAvx2<false, Beside>(to, from, n, changed, h, t);
+  }
+#endif
+  if (depth32) return PartsWith<uint32_t, Beside>(to, from, n, changed, t);
+  return PartsWith<uint16_t, Beside>(to, from, n, changed, t);
+}
+
+}  // namespace
+
+void vdp_parts::RecolorParts(uint32_t L, bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels,
+                             const uint16_t* was, uint32_t n) {
+  const PartsLine to{raw + 8, codes + 8, pixels};
+  const KeptSource from{raw + 8, codes + 8, pixels, was};
+  if (!PartsAwake(0, L)) {
+    Parts<false>(depth32, to, from, n, false);
+    return;
+  }
+  VdpLineCacheCounts.PartsKept += NoteParts(0, L, Parts<false>(depth32, to, from, n));
+}
+
+void vdp_parts::LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int end, const KeptSource& kept) {
+  const uint32_t n = 2 * (160 - std::min<uint32_t>(Vdp.H_Trim, 32));
+  composedAtLine[L] = true;
+  if (!PartsAwake(1, L)) {
+    LineOutputWords(L, depth32, line, end, n);
+    return;
+  }
+  void* dst;
+  if (depth32) {
+    uint32_t* d = FrameBuffer32 + LineOffsetTable[L];
+    for (int c = 8 + static_cast<int>(n); c < end; ++c) d[c] = ColorTable32[line[c] & 0x7FFF];
+    BlackFromEnd(d, end);
+    dst = d + 8;
+  } else {
+    uint16_t* d = FrameBuffer16 + LineOffsetTable[L];
+    for (int c = 8 + static_cast<int>(n); c < end; ++c) d[c] = ColorTable16[line[c] & 0x7FFF];
+    BlackFromEnd(d, end);
+    dst = d + 8;
+  }
+  const PartsLine to{line + 8, line + 8, dst};
+  const KeptSource from{kept.raw + 8, kept.codes + 8, kept.pixels, kept.palette};
+  VdpLineCacheCounts.PartsBeside += NoteParts(1, L, Parts<true>(depth32, to, from, n));
+}
+
+namespace {
+
+// count copies of v from p on, sixteen bytes per store (the runs of a
+// blank line are too short for memset to pay, and too long for one by one).
+template <typename T>
+inline void FillRun(T* p, uint32_t count, T v) {
+  typedef T Run __attribute__((vector_size(16)));
+  constexpr uint32_t kPer = 16 / sizeof(T);
+  const Run splat = Run{} + v;
+  uint32_t i = 0;
+  for (; i + 2 * kPer <= count; i += 2 * kPer) {
+    std::memcpy(p + i, &splat, sizeof splat);
+    std::memcpy(p + i + kPer, &splat, sizeof splat);
+  }
+  for (; i < count; ++i) p[i] = v;
+}
+
+}  // namespace
+
 void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
@@ -701,18 +961,18 @@ void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) 
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   const uint16_t code = static_cast<uint16_t>((p[Vdp.BG_Color & 0x3F] & 0x0EEE) | (fill & 0x1C0) << 6);
   composedAtLine[L] = true;
-  std::fill_n(line + 8, n, static_cast<uint16_t>(code));
-  std::fill_n(line + 8 + n, 320 - n, static_cast<uint16_t>(fill));
+  FillRun(line + 8, n, code);
+  FillRun(line + 8 + n, 320 - n, fill);
   if (depth32) {
     uint32_t* dst = FrameBuffer32 + LineOffsetTable[L];
-    std::fill_n(dst + 8, n, static_cast<uint32_t>(ColorTable32[code]));
-    std::fill_n(dst + 8 + n, 320 - n, static_cast<uint32_t>(ColorTable32[fill & 0x7FFF]));
+    FillRun(dst + 8, n, ColorTable32[code]);
+    FillRun(dst + 8 + n, 320 - n, ColorTable32[fill & 0x7FFF]);
     RightColumns(dst, line, 328, end);
     BlackFromEnd(dst, end);
   } else {
     uint16_t* dst = FrameBuffer16 + LineOffsetTable[L];
-    std::fill_n(dst + 8, n, static_cast<uint16_t>(ColorTable16[code]));
-    std::fill_n(dst + 8 + n, 320 - n, static_cast<uint16_t>(ColorTable16[fill & 0x7FFF]));
+    FillRun(dst + 8, n, ColorTable16[code]);
+    FillRun(dst + 8 + n, 320 - n, ColorTable16[fill & 0x7FFF]);
     for (int c = 328; c < end; ++c) dst[c] = ColorTable16[line[c] & 0x7FFF];
     BlackFromEnd(dst, end);
   }

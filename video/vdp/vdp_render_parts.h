@@ -86,6 +86,39 @@ inline void LineOutput(uint32_t L, bool depth32, uint16_t* line, int end) {
   LineOutputWords(L, depth32, line, end, n);
 }
 
+// A kept drawing made again for the line's palette (the one TailCodes
+// gives now): raw its row as the layers left it, codes its row after the
+// tail with palette `was` (as the tail uses it), pixels its frame pixels
+// from column 8 at the given depth (of the current colour tables). Only
+// the stretches of 32 words (from column 8, n words in all) that hold a
+// colour index whose colour differs between the two palettes go through the
+// colour step and the frame pixels again; the others stay as they are (a
+// word's colour code, and so its frame pixel, follows from its index, its
+// flags and the palette entry alone).
+// (L: the line, whose parts step rests for a while when it kept nothing.)
+void RecolorParts(uint32_t L, bool depth32, const uint16_t* raw, uint16_t* codes, void* pixels, const uint16_t* was,
+                  uint32_t n);
+
+// Every line's parts step awake again (the cache dropped).
+void ForgetPartsRests();
+
+// A kept drawing of a line as the line output reads it: its row as the
+// layers left it (raw), its row after the tail (codes), made with palette
+// `palette` (as the tail uses it), and its frame pixels from column 8 (at
+// the line's depth, of the current colour tables).
+struct KeptSource {
+  const uint16_t* raw;
+  const uint16_t* codes;
+  const void* pixels;
+  const uint16_t* palette;
+};
+
+// LineOutput for a line drawn again beside a kept drawing of it: the
+// stretches of 32 words that hold the kept drawing's words and no colour
+// index whose colour changed take its colour codes and frame pixels; the
+// others are made as LineOutput makes them.
+void LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int end, const KeptSource& kept);
+
 // Line L with the display off, as VdpDrawLine and LineOutput make it: all
 // its words one, so its colour code and its frame pixel are found once
 // (the backdrop's, with the shadow bit of shadow/highlight mode).
