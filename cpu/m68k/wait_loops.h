@@ -1435,8 +1435,20 @@ M68K_INLINE bool SliceStartsHere(const KeptSlice& k, uint32_t cycles, uint32_t w
   const uint32_t d = (k.cycles ^ cycles) | (k.from[0] ^ c.Pc) | (k.from[3] ^ c.Sr) |
                      (k.from[4] ^ c.LastAccessAddress) | (k.from[5] ^ watch) |
                      (k.from[6] ^ c.FetchLow) | (k.from[7] ^ c.FetchHigh);
-  if ((d | (irq ^ keptIrq)) != 0 || !k.valid) return false;
+  // (A slot names only slices that were kept; one never kept has no cycles.)
+  if ((d | (irq ^ keptIrq)) != 0) return false;
   return SliceHolds<T>(k);
+}
+
+// The watched bytes as one word (WatchWord, the four-byte case first).
+M68K_INLINE uint32_t SliceWatchWord(const M68kShortcutsRecord& o) {
+  if (o.Watch == nullptr) return 0;
+  if (M68K_LIKELY(o.WatchSize == 4)) {
+    uint32_t v;
+    std::memcpy(&v, o.Watch, 4);
+    return v;
+  }
+  return LoadWatch(o.Watch, o.WatchSize);
 }
 
 // Where a slice from this pc and SR, with these cycles and watched bytes,
@@ -1616,9 +1628,11 @@ M68K_INLINE uint32_t TakeKeptSlice(const KeptSlice& k) {
 // A candidate slice not among the slices last taken (the fetch window
 // entered): looked up by the hash of its state, else run, perhaps watched.
 template <class T>
-__attribute__((noinline)) uint32_t LookUpSlice(uint32_t target, uint32_t cycles, uint32_t slot) {
+__attribute__((noinline)) uint32_t LookUpSlice(uint32_t target) {
   auto& c = gCore<T>.ctx;
   SliceTable<T>& table = gSlices<T>;
+  const uint32_t cycles = target - c.Odometer;
+  const uint32_t slot = RecentSlot(c.Pc, c.Sr, cycles, SliceWatchWord(M68kShortcuts));
   // Traced, or before the first run (no kept slice then).
   if ((c.Sr & 0x8000u) || gTable<T>[0] == nullptr) return RunPlainSlice<T>(target);
   uint32_t from[kSliceState];
@@ -1653,11 +1667,10 @@ __attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
         (c.Interrupts[0] & T::kStoppedBit) || o.WatchSize > 4 ||
         !EnterFetchRegion<T>(c.Pc))
       return RunPlainSlice<T>(target);
-    const uint32_t watch = WatchWord();
-    const uint32_t slot = RecentSlot(c.Pc, c.Sr, cycles, watch);
-    const KeptSlice* k = gSlices<T>.recent[slot];
+    const uint32_t watch = SliceWatchWord(o);
+    const KeptSlice* k = gSlices<T>.recent[RecentSlot(c.Pc, c.Sr, cycles, watch)];
     if (k != nullptr && SliceStartsHere<T>(*k, cycles, watch)) return TakeKeptSlice<T>(*k);
-    return LookUpSlice<T>(target, cycles, slot);
+    return LookUpSlice<T>(target);
   } else {
     return RunImpl<T>(target);
   }
