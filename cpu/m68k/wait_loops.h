@@ -1210,7 +1210,7 @@ constexpr uint32_t kSliceCodeBytes = 32;
 constexpr uint32_t kSliceTableSize = 2048;  // in sets of kSliceWays
 constexpr uint32_t kSliceWays = 4;
 constexpr uint32_t kSliceSeenSize = 4096;
-constexpr uint32_t kSliceRecentBits = 8;
+constexpr uint32_t kSliceRecentBits = 10;
 constexpr uint32_t kSliceRegs = 2;
 constexpr uint32_t kSliceRecentSize = 1u << kSliceRecentBits;
 
