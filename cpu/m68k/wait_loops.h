@@ -17,6 +17,7 @@
 // again.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -1263,38 +1264,44 @@ bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMa
 // the fetch region.
 constexpr int kSliceState = 8;
 
-struct KeptSlice {
-  bool valid = false;
-  uint8_t dMask = 0, aMask = 0;  // the registers the body names
-  uint32_t cycles = 0;           // the slice's length
+// Laid out so that taking a kept slice reads its first two cache lines
+// alone: what a look-up compares first, then the code's sixteen bytes and
+// the end; the masks' registers, the whole code and the end of every data
+// register (for the slower cases) after them.
+struct alignas(64) KeptSlice {
+  uint32_t cycles = 0;  // the slice's length
   uint32_t from[kSliceState] = {};
-  uint32_t d[8] = {}, a[8] = {};  // the named registers at the start
-  uint32_t readAddress = 0, readKey = 0;
-  uint8_t readSize = 0;  // 0: no read
-  uint32_t codeLow = 0, codeSize = 0;
-  uint8_t code[kSliceCodeBytes] = {};  // zero past codeSize
-  uint8_t codeMask[kSliceCodeBytes] = {};  // 0xFF where the code is
-  // The code compared in codeWords masked words of eight bytes (wide), or
-  // byte by byte when those run past the fetch window (which from[6] and
-  // from[7] fix, so that this is decided once).
-  bool wide = false;
-  bool twoWords = false;  // wide, in two words (sixteen bytes in the window)
-  uint8_t codeWords = 0;
-  // With one or two registers named: their numbers (0-7 D, 8-15 A; one
-  // named twice when it is one), their values at the start and at the end,
+  // With one or two registers named: their values at the start and at the
+  // end, their numbers (0-7 D, 8-15 A; one named twice when it is one),
   // compared and set without the masks.
-  uint8_t regCount = 0;
-  uint8_t regIndex[kSliceRegs] = {};
   uint32_t regStart[kSliceRegs] = {}, regEnd[kSliceRegs] = {};
-  // Where it ends: the data registers named, the pc, SR (and its X), the
-  // last access, the watched bytes (whether they differ from from[5]); the
-  // cycles it ran.
-  uint32_t endD[8] = {};
+  uint32_t readAddress = 0, readKey = 0;
+  uint8_t regIndex[kSliceRegs] = {};
+  uint8_t regCount = 0;
+  // The code compared in two masked words (sixteen bytes in the fetch
+  // window, which from[6] and from[7] fix, so that this is decided once),
+  // in codeWords words (wide), or else byte by byte.
+  bool twoWords = false;
+  uint64_t code2[2] = {}, mask2[2] = {};  // code and codeMask's first sixteen bytes
+  // Where it ends: the pc, the last access, the watched bytes (whether they
+  // differ from from[5]), the cycles it ran, SR (and its X).
   uint32_t pc = 0, lastAccess = 0, watch = 0, ran = 0;
+  uint32_t codeLow = 0;
   uint16_t sr = 0;
   uint8_t xFlag = 0;
   bool watchMoves = false;
+  uint8_t readSize = 0;  // 0: no read
+  bool valid = false;
+  bool wide = false;
+  uint8_t codeWords = 0;
+  uint8_t dMask = 0, aMask = 0;  // the registers the body names
+  uint32_t codeSize = 0;
+  uint8_t code[kSliceCodeBytes] = {};  // zero past codeSize
+  uint8_t codeMask[kSliceCodeBytes] = {};  // 0xFF where the code is
+  uint32_t d[8] = {}, a[8] = {};  // the named registers at the start
+  uint32_t endD[8] = {};          // the data registers at the end
 };
+static_assert(offsetof(KeptSlice, codeSize) <= 128, "what a repeat reads in two cache lines");
 
 // A watched run costs about as much as sixteen repeats save.
 constexpr int32_t kSliceWatchCost = 64;
@@ -1392,11 +1399,9 @@ M68K_INLINE bool SliceHolds(const KeptSlice& k) {
   // The window is the one the code was kept in: the code lies in it.
   const uint8_t* host = reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow);
   if (M68K_LIKELY(k.twoWords)) {
-    uint64_t x[2], y[2], m[2];
+    uint64_t x[2];
     std::memcpy(x, host, 16);
-    std::memcpy(y, k.code, 16);
-    std::memcpy(m, k.codeMask, 16);
-    if (((x[0] ^ y[0]) & m[0]) | ((x[1] ^ y[1]) & m[1])) return false;
+    if (((x[0] ^ k.code2[0]) & k.mask2[0]) | ((x[1] ^ k.code2[1]) & k.mask2[1])) return false;
   } else if (k.wide) {
     // Compared in words, the bytes past the code masked off.
     uint64_t d = 0;
@@ -1552,6 +1557,8 @@ __attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&
   k.codeWords = static_cast<uint8_t>((size + 7) / 8);
   k.wide = InFetchWindow<T>(low + 8 * k.codeWords - 2);
   k.twoWords = size <= 16 && InFetchWindow<T>(low + 14);
+  std::memcpy(k.code2, k.code, sizeof k.code2);
+  std::memcpy(k.mask2, k.codeMask, sizeof k.mask2);
   std::memcpy(k.endD, c.D, sizeof k.endD);
   k.pc = c.Pc;
   k.sr = c.Sr;
