@@ -17,6 +17,7 @@
 // again.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -1249,6 +1250,9 @@ constexpr uint32_t kSliceCodeBytes = 32;
 constexpr uint32_t kSliceTableSize = 2048;  // in sets of kSliceWays
 constexpr uint32_t kSliceWays = 4;
 constexpr uint32_t kSliceSeenSize = 4096;
+constexpr uint32_t kSliceRecentBits = 10;
+constexpr uint32_t kSliceRegs = 2;
+constexpr uint32_t kSliceRecentSize = 1u << kSliceRecentBits;
 
 // The data and address registers a short polling body reads or writes, from
 // its code words (as PollingBody decides them).
@@ -1299,23 +1303,44 @@ bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMa
 // the fetch region.
 constexpr int kSliceState = 8;
 
-struct KeptSlice {
-  bool valid = false;
-  uint8_t dMask = 0, aMask = 0;  // the registers the body names
-  uint32_t cycles = 0;           // the slice's length
+// Laid out so that taking a kept slice reads its first two cache lines
+// alone: what a look-up compares first, then the code's sixteen bytes and
+// the end; the masks' registers, the whole code and the end of every data
+// register (for the slower cases) after them.
+struct alignas(64) KeptSlice {
+  uint32_t cycles = 0;  // the slice's length
   uint32_t from[kSliceState] = {};
-  uint32_t d[8] = {}, a[8] = {};  // the named registers at the start
+  // With one or two registers named: their values at the start and at the
+  // end, their numbers (0-7 D, 8-15 A; one named twice when it is one),
+  // compared and set without the masks.
+  uint32_t regStart[kSliceRegs] = {}, regEnd[kSliceRegs] = {};
   uint32_t readAddress = 0, readKey = 0;
+  uint8_t regIndex[kSliceRegs] = {};
+  uint8_t regCount = 0;
+  // The code compared in two masked words (sixteen bytes in the fetch
+  // window, which from[6] and from[7] fix, so that this is decided once),
+  // in codeWords words (wide), or else byte by byte.
+  bool twoWords = false;
+  uint64_t code2[2] = {}, mask2[2] = {};  // code and codeMask's first sixteen bytes
+  // Where it ends: the pc, the last access, the watched bytes (whether they
+  // differ from from[5]), the cycles it ran, SR (and its X).
+  uint32_t pc = 0, lastAccess = 0, watch = 0, ran = 0;
+  uint32_t codeLow = 0;
+  uint16_t sr = 0;
+  uint8_t xFlag = 0;
+  bool watchMoves = false;
   uint8_t readSize = 0;  // 0: no read
-  uint32_t codeLow = 0, codeSize = 0;
+  bool valid = false;
+  bool wide = false;
+  uint8_t codeWords = 0;
+  uint8_t dMask = 0, aMask = 0;  // the registers the body names
+  uint32_t codeSize = 0;
   uint8_t code[kSliceCodeBytes] = {};  // zero past codeSize
   uint8_t codeMask[kSliceCodeBytes] = {};  // 0xFF where the code is
-  // Where it ends: the data registers named, the pc, SR, the last access,
-  // the watched bytes; the cycles it ran.
-  uint32_t endD[8] = {};
-  uint32_t pc = 0, lastAccess = 0, watch = 0, ran = 0;
-  uint16_t sr = 0;
+  uint32_t d[8] = {}, a[8] = {};  // the named registers at the start
+  uint32_t endD[8] = {};          // the data registers at the end
 };
+static_assert(offsetof(KeptSlice, codeSize) <= 128, "what a repeat reads in two cache lines");
 
 // A watched run costs about as much as sixteen repeats save.
 constexpr int32_t kSliceWatchCost = 64;
@@ -1337,6 +1362,10 @@ struct SliceTable {
   // The hashes of states seen at slice starts: a state is watched only when
   // it comes again.
   uint32_t seen[kSliceSeenSize] = {};
+  // The slices last taken, by a cheap mix of the pc, the cycles and the
+  // watched bytes: a slice that comes again is tried there first, checked
+  // in full, before the state is hashed.
+  const KeptSlice* recent[kSliceRecentSize] = {};
 };
 template <class T>
 inline SliceTable<T> gSlices{};
@@ -1385,30 +1414,37 @@ M68K_INLINE uint64_t SliceHash(const uint32_t (&st)[kSliceState], uint32_t cycle
   return h ^ h >> 29;
 }
 
-// Whether the run stands where the kept slice started, with its code and
-// read location as they were.
+// With the run standing where the kept slice started (its fetch window
+// among that): whether the registers it names, its code and its read
+// location are as they were.
 template <class T>
-M68K_INLINE bool SliceStarts(const KeptSlice& k, const uint32_t (&from)[kSliceState],
-                             uint32_t cycles) {
+M68K_INLINE bool SliceHolds(const KeptSlice& k) {
   auto& c = gCore<T>.ctx;
-  if (!k.valid || k.cycles != cycles || !SameWords<kSliceState>(k.from, from)) return false;
   uint32_t diff = 0;
-  for (uint32_t m = k.dMask; m; m &= m - 1) {
-    const int r = __builtin_ctz(m);
-    diff |= c.D[r] ^ k.d[r];
-  }
-  for (uint32_t m = k.aMask; m; m &= m - 1) {
-    const int r = __builtin_ctz(m);
-    diff |= c.A[r] ^ k.a[r];
+  if (M68K_LIKELY(k.regCount != 0)) {
+    const uint32_t* regs = Regs<T>();
+    diff = (regs[k.regIndex[0]] ^ k.regStart[0]) | (regs[k.regIndex[1]] ^ k.regStart[1]);
+  } else {
+    for (uint32_t m = k.dMask; m; m &= m - 1) {
+      const int r = __builtin_ctz(m);
+      diff |= c.D[r] ^ k.d[r];
+    }
+    for (uint32_t m = k.aMask; m; m &= m - 1) {
+      const int r = __builtin_ctz(m);
+      diff |= c.A[r] ^ k.a[r];
+    }
   }
   if (diff) return false;
-  if (!InFetchWindow<T>(k.codeLow)) return false;
+  // The window is the one the code was kept in: the code lies in it.
   const uint8_t* host = reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow);
-  if (InFetchWindow<T>(k.codeLow + kSliceCodeBytes - 2)) {
-    // The whole window of kSliceCodeBytes is fetchable: compared in words,
-    // the bytes past the code masked off.
+  if (M68K_LIKELY(k.twoWords)) {
+    uint64_t x[2];
+    std::memcpy(x, host, 16);
+    if (((x[0] ^ k.code2[0]) & k.mask2[0]) | ((x[1] ^ k.code2[1]) & k.mask2[1])) return false;
+  } else if (k.wide) {
+    // Compared in words, the bytes past the code masked off.
     uint64_t d = 0;
-    for (uint32_t i = 0; i < kSliceCodeBytes / 8; ++i) {
+    for (uint32_t i = 0; i < k.codeWords; ++i) {
       uint64_t x, y, m;
       std::memcpy(&x, host + 8 * i, 8);
       std::memcpy(&y, k.code + 8 * i, 8);
@@ -1416,12 +1452,54 @@ M68K_INLINE bool SliceStarts(const KeptSlice& k, const uint32_t (&from)[kSliceSt
       d |= (x ^ y) & m;
     }
     if (d) return false;
-  } else if (!InFetchWindow<T>(k.codeLow + k.codeSize - 2) || !SameCode(k.code, host, k.codeSize)) {
+  } else if (!SameCode(k.code, host, k.codeSize)) {
     return false;
   }
   uint32_t key;
   return k.readSize == 0 ||
          (PollKeyOf<T>(k.readAddress, k.readSize, key) && key == k.readKey);
+}
+
+// Whether the run stands where the kept slice started, with its code and
+// read location as they were.
+template <class T>
+M68K_INLINE bool SliceStarts(const KeptSlice& k, const uint32_t (&from)[kSliceState],
+                             uint32_t cycles) {
+  if (!k.valid || k.cycles != cycles || !SameWords<kSliceState>(k.from, from)) return false;
+  return SliceHolds<T>(k);
+}
+
+// The same, the start read from the run itself (watch: its watched bytes).
+template <class T>
+M68K_INLINE bool SliceStartsHere(const KeptSlice& k, uint32_t cycles, uint32_t watch) {
+  auto& c = gCore<T>.ctx;
+  uint64_t irq, keptIrq;
+  std::memcpy(&irq, c.Interrupts, 8);
+  std::memcpy(&keptIrq, k.from + 1, 8);
+  const uint32_t d = (k.cycles ^ cycles) | (k.from[0] ^ c.Pc) | (k.from[3] ^ c.Sr) |
+                     (k.from[4] ^ c.LastAccessAddress) | (k.from[5] ^ watch) |
+                     (k.from[6] ^ c.FetchLow) | (k.from[7] ^ c.FetchHigh);
+  // (A slot names only slices that were kept; one never kept has no cycles.)
+  if ((d | (irq ^ keptIrq)) != 0) return false;
+  return SliceHolds<T>(k);
+}
+
+// The watched bytes as one word (WatchWord, the four-byte case first).
+M68K_INLINE uint32_t SliceWatchWord(const M68kShortcutsRecord& o) {
+  if (o.Watch == nullptr) return 0;
+  if (M68K_LIKELY(o.WatchSize == 4)) {
+    uint32_t v;
+    std::memcpy(&v, o.Watch, 4);
+    return v;
+  }
+  return LoadWatch(o.Watch, o.WatchSize);
+}
+
+// Where a slice from this pc and SR, with these cycles and watched bytes,
+// is looked for among the slices last taken.
+M68K_INLINE uint32_t RecentSlot(uint32_t pc, uint32_t sr, uint32_t cycles, uint32_t watch) {
+  const uint64_t x = static_cast<uint64_t>(pc ^ watch << 20) << 32 | (cycles ^ sr << 16);
+  return static_cast<uint32_t>(x * 0x9E3779B97F4A7C15ull >> (64 - kSliceRecentBits));
 }
 
 // The short polling site whose body holds [low, high], its code unchanged.
@@ -1515,14 +1593,109 @@ __attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&
   std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
   std::memset(k.codeMask, 0, sizeof k.codeMask);
   std::memset(k.codeMask, 0xFF, size);
+  k.codeWords = static_cast<uint8_t>((size + 7) / 8);
+  k.wide = InFetchWindow<T>(low + 8 * k.codeWords - 2);
+  k.twoWords = size <= 16 && InFetchWindow<T>(low + 14);
+  std::memcpy(k.code2, k.code, sizeof k.code2);
+  std::memcpy(k.mask2, k.codeMask, sizeof k.mask2);
   std::memcpy(k.endD, c.D, sizeof k.endD);
   k.pc = c.Pc;
   k.sr = c.Sr;
+  k.xFlag = static_cast<uint8_t>((c.Sr >> 4) & 1);
   k.lastAccess = c.LastAccessAddress;
   k.watch = WatchWord();
+  k.watchMoves = k.watch != from[5];
+  // The named registers by number (A ones end as they started).
+  const uint32_t named = dMask | aMask << 8;
+  k.regCount = named != 0 && __builtin_popcount(named) <= static_cast<int>(kSliceRegs)
+                   ? static_cast<uint8_t>(__builtin_popcount(named))
+                   : 0;
+  if (k.regCount != 0) {
+    uint32_t i = 0;
+    for (uint32_t m = named; m; m &= m - 1, ++i) k.regIndex[i] = static_cast<uint8_t>(__builtin_ctz(m));
+    for (; i < kSliceRegs; ++i) k.regIndex[i] = k.regIndex[0];
+    const uint32_t* regs = Regs<T>();
+    for (i = 0; i < kSliceRegs; ++i) {
+      const uint32_t r = k.regIndex[i];
+      k.regStart[i] = r < 8 ? d[r] : a[r - 8];
+      k.regEnd[i] = regs[r];
+    }
+  }
   k.ran = c.Odometer - odometer;
   table.candidate = true;
   return code;
+}
+
+// A slice run as it is; one that ends in a wait makes the next one a
+// candidate.
+template <class T>
+M68K_INLINE uint32_t RunPlainSlice(uint32_t target) {
+  const uint64_t skipped = gLoopPassesSkipped<T>;
+  const uint32_t code = RunImpl<T>(target);
+  gSlices<T>.candidate = gLoopPassesSkipped<T> != skipped;
+  return code;
+}
+
+// The kept slice k, which holds, taken in one step.
+template <class T>
+M68K_INLINE uint32_t TakeKeptSlice(const KeptSlice& k) {
+  auto& s = gCore<T>;
+  auto& c = s.ctx;
+  SliceTable<T>& table = gSlices<T>;
+  if (M68K_LIKELY(k.regCount != 0)) {
+    uint32_t* regs = Regs<T>();
+    regs[k.regIndex[0]] = k.regEnd[0];
+    regs[k.regIndex[1]] = k.regEnd[1];
+  } else {
+    for (uint32_t m = k.dMask; m; m &= m - 1) {
+      const int r = __builtin_ctz(m);
+      c.D[r] = k.endD[r];
+    }
+  }
+  c.Pc = k.pc;
+  s.pc = k.pc;
+  c.Sr = k.sr;
+  c.XFlag = k.xFlag;
+  c.LastAccessAddress = k.lastAccess;
+  // Watched bytes that end as they started (and as they stand) stay.
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  if (k.watchMoves && o.Watch != nullptr) StoreWatch(o.Watch, k.watch, o.WatchSize);
+  c.Odometer += k.ran;
+  c.CyclesAsked = 0;
+  c.Leftover = 0;
+  c.RunState = 0;
+  c.SavedCount = -1;
+  s.special = 0;
+  ++gSlicesRepeated<T>;
+  if (table.credit < kSliceCreditCap) table.credit += kSliceRepeatCredit;
+  return M68K_RUN_SLICE_OUT;
+}
+
+// A candidate slice not among the slices last taken (the fetch window
+// entered): looked up by the hash of its state, else run, perhaps watched.
+template <class T>
+__attribute__((noinline)) uint32_t LookUpSlice(uint32_t target) {
+  auto& c = gCore<T>.ctx;
+  SliceTable<T>& table = gSlices<T>;
+  const uint32_t cycles = target - c.Odometer;
+  const uint32_t slot = RecentSlot(c.Pc, c.Sr, cycles, SliceWatchWord(M68kShortcuts));
+  // Traced, or before the first run (no kept slice then).
+  if ((c.Sr & 0x8000u) || gTable<T>[0] == nullptr) return RunPlainSlice<T>(target);
+  uint32_t from[kSliceState];
+  TakeSliceState<T>(from);
+  const uint64_t hash = SliceHash(from, cycles);
+  const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
+  const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
+  KeptSlice* set = &table.slices[first];
+  const uint32_t* tags = &table.tags[first];
+  for (uint32_t w = 0; w < kSliceWays; ++w) {
+    if (tags[w] != hashTag) continue;
+    const KeptSlice& k = set[w];
+    if (!SliceStarts<T>(k, from, cycles)) continue;
+    table.recent[slot] = &k;
+    return TakeKeptSlice<T>(k);
+  }
+  return WatchSlice<T>(target, from, hash, cycles);
 }
 
 // A candidate slice: a kept slice that still holds is taken in one step;
@@ -1532,51 +1705,18 @@ __attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     auto& c = s.ctx;
-    SliceTable<T>& table = gSlices<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
-    if (!o.RepeatSlices || T::Hooks().Active || s.running ||
-        target <= c.Odometer || (c.Interrupts[0] & T::kStoppedBit) || gTable<T>[0] == nullptr ||
-        o.WatchSize > 4 || target - c.Odometer > 0xFFFFu || (c.Sr & 0x8000u) ||
-        !EnterFetchRegion<T>(c.Pc)) {
-      // A slice that ends in a wait makes the next one a candidate.
-      const uint64_t skipped = gLoopPassesSkipped<T>;
-      const uint32_t code = RunImpl<T>(target);
-      table.candidate = gLoopPassesSkipped<T> != skipped;
-      return code;
-    }
     const uint32_t cycles = target - c.Odometer;
-    uint32_t from[kSliceState];
-    TakeSliceState<T>(from);
-    const uint64_t hash = SliceHash(from, cycles);
-    const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
-    const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
-    KeptSlice* set = &table.slices[first];
-    const uint32_t* tags = &table.tags[first];
-    for (uint32_t w = 0; w < kSliceWays; ++w) {
-      if (tags[w] != hashTag) continue;
-      const KeptSlice& k = set[w];
-      if (!SliceStarts<T>(k, from, cycles)) continue;
-      for (uint32_t m = k.dMask; m; m &= m - 1) {
-        const int r = __builtin_ctz(m);
-        c.D[r] = k.endD[r];
-      }
-      c.Pc = k.pc;
-      s.pc = k.pc;
-      c.Sr = k.sr;
-      c.XFlag = static_cast<uint8_t>((k.sr >> 4) & 1);
-      c.LastAccessAddress = k.lastAccess;
-      if (o.Watch != nullptr) StoreWatch(o.Watch, k.watch, o.WatchSize);
-      c.Odometer += k.ran;
-      c.CyclesAsked = 0;
-      c.Leftover = 0;
-      c.RunState = 0;
-      c.SavedCount = -1;
-      s.special = 0;
-      ++gSlicesRepeated<T>;
-      if (table.credit < kSliceCreditCap) table.credit += kSliceRepeatCredit;
-      return M68K_RUN_SLICE_OUT;
-    }
-    return WatchSlice<T>(target, from, hash, cycles);
+    // (A traced run, whose SR no kept slice starts from, is sent on by the
+    // look-up.)
+    if (!o.RepeatSlices || T::Hooks().Active || s.running || cycles - 1u > 0xFFFEu ||
+        (c.Interrupts[0] & T::kStoppedBit) || o.WatchSize > 4 ||
+        !EnterFetchRegion<T>(c.Pc))
+      return RunPlainSlice<T>(target);
+    const uint32_t watch = SliceWatchWord(o);
+    const KeptSlice* k = gSlices<T>.recent[RecentSlot(c.Pc, c.Sr, cycles, watch)];
+    if (k != nullptr && SliceStartsHere<T>(*k, cycles, watch)) return TakeKeptSlice<T>(*k);
+    return LookUpSlice<T>(target);
   } else {
     return RunImpl<T>(target);
   }

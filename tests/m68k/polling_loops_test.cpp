@@ -62,6 +62,10 @@ struct Case {
   uint32_t turns = 0;   // status bits that flip before every slice
   uint32_t toggle = 0;  // status bits every read flips
   bool stirD7 = false;  // D7 (which no loop reads) is set anew before every slice
+  int patchAt = -1;     // before this slice the word at patchAddress becomes patchWord
+  uint32_t patchAddress = 0;
+  uint16_t patchWord = 0;
+  int d0HighAt = -1;  // before this slice D0's high word (which a word read keeps) changes
 };
 
 const Case kCases[] = {
@@ -194,12 +198,14 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped,
     if (i == k.keyAt) gStatus.key ^= 0x20;
     if (k.bumpRamAt > 0 && i > 0 && i % k.bumpRamAt == 0)
       ++Main68kRam[0x12];  // the long's low byte (host order)
-    if (k.stirD7) {
+    if (k.stirD7 || i == k.d0HighAt) {
       M68kContext s;
       M68kGetState(&s);
-      s.D[7] = 0x1000u + static_cast<uint32_t>(i);
+      if (k.stirD7) s.D[7] = 0x1000u + static_cast<uint32_t>(i);
+      if (i == k.d0HighAt) s.D[0] = (s.D[0] & 0xFFFFu) | 0x5A5A0000u;
       M68kSetState(&s);
     }
+    if (i == k.patchAt) m68k_test::RomPoke16(k.patchAddress, k.patchWord);
     target += static_cast<uint32_t>(k.slice);
     M68kRun(target);
     const m68k_test::RunEnd r = m68k_test::TakeRunEnd();
@@ -291,6 +297,10 @@ struct RepeatCase {
   int irqAt;
   int keyAt;
   uint64_t repeats;  // at least this many of the 200 slices are repeated whole
+  int patchAt = -1;  // as in Case: the loop's code rewritten before this slice
+  uint32_t patchAddress = 0;
+  uint16_t patchWord = 0;
+  int d0HighAt = -1;
 };
 
 const RepeatCase kRepeatCases[] = {
@@ -302,6 +312,16 @@ const RepeatCase kRepeatCases[] = {
     {"a work RAM wait", Body::kRamShort, 488, 0x0004, 0, -1, 170, -1, 1},
     {"a work RAM compare", Body::kRamCmpLong, 488, 0x0004, 0, -1, -1, -1, 100},
     {"a work RAM compare through An", Body::kRamCmpInd, 301, 0x0020, 0, -1, 160, -1, 1},
+    // The code of a kept slice rewritten, so that the wait ends: in its
+    // second eight bytes (the bit tested), in its first (CMP.L to D0, which
+    // matches).
+    {"a status wait whose bit test is rewritten", Body::kShort, 488, 0x0004, 0, -1, -1, -1, 60,
+     120, 0x208, 0x0002},
+    {"a work RAM compare whose register is rewritten", Body::kRamCmpLong, 488, 0x0004, 0, -1, -1,
+     -1, 60, 90, 0x200, 0xB0B9},
+    // A register the body names, in a part its read leaves, changed.
+    {"a status wait, D0's high word changed", Body::kShort, 488, 0x0004, 0, -1, -1, -1, 30, -1, 0,
+     0, 70},
 };
 
 class RepeatedSlices : public StatusPort, public ::testing::WithParamInterface<RepeatCase> {};
@@ -321,6 +341,10 @@ TEST_P(RepeatedSlices, EndLikeRunningThem) {
   k.skips = true;
   k.turns = r.turns;
   k.toggle = r.toggle;
+  k.patchAt = r.patchAt;
+  k.patchAddress = r.patchAddress;
+  k.patchWord = r.patchWord;
+  k.d0HighAt = r.d0HighAt;
   uint64_t skipped = 0, repeated = 0;
   const std::vector<SliceEnd> plain = RunCase(k, false, skipped);
   const std::vector<SliceEnd> fast = RunCase(k, true, skipped, true, &repeated);
