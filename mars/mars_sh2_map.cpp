@@ -247,11 +247,44 @@ bool PlainWrite(uint32_t a, int, Sh2Context* c) {
   }
 }
 
+// The stores of a copy loop's run of passes to a frame buffer, as the
+// handlers above make them one by one (a zero byte written as a byte leaves
+// the byte as it was; a word above 0x20000 writes its non-zero bytes only).
+template <int B>
+void FbCopy(uint32_t a, const uint8_t* s, uint32_t bytes, int size) {
+  uint16_t* fb = MarsFrameBuffers[B];
+  if (size == 1) {
+    for (uint32_t i = 0; i < bytes; ++i)
+      if (s[i]) PutByte(fb, (a + i) & 0x1FFFF, s[i]);
+  } else {
+    for (uint32_t i = 0; i < bytes; i += 2)
+      PutWord(fb, (a + i) & 0x3FFFE, static_cast<uint32_t>(s[i]) << 8 | s[i + 1]);
+  }
+}
+
+bool CopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int size, Sh2Context* c) {
+  const uint32_t slot = a >> 24;
+  const Sh2WriteHandler h = size == 1 ? c->WriteByteHandlers[slot]
+                          : size == 2 ? c->WriteWordHandlers[slot]
+                                      : c->WriteLongHandlers[slot];
+  if (h == Sh2NullWriteByte || h == Sh2NullWriteWord || h == Sh2NullWriteLong) return true;
+  if (h == FbWriteByte<0> || h == FbWriteWord<0> || h == FbWriteLong<0>) {
+    FbCopy<0>(a, source, bytes, size);
+    return true;
+  }
+  if (h == FbWriteByte<1> || h == FbWriteWord<1> || h == FbWriteLong<1>) {
+    FbCopy<1>(a, source, bytes, size);
+    return true;
+  }
+  return false;
+}
+
 template <bool Slave>
 void InstallMap(Sh2Context* c) {
   Sh2Init(c, Slave ? 1 : 0);
   c->StableRead = StableRead;
   c->PlainWrite = PlainWrite;
+  c->CopyWrite = CopyWrite;
   uint8_t* boot = Slave ? MarsBootRoms.Slave : MarsBootRoms.Master;
   Sh2SetFetchRegion(c, 0, 0x06000000, 0x0603FFFF, MarsSdram);
   Sh2SetFetchRegion(c, 1, 0x26000000, 0x2603FFFF, MarsSdram);
