@@ -1380,14 +1380,16 @@ void RunCopyLoopBulk(Sh2Context* c, int32_t& count) {
   uint32_t value[kSh2MaxLoopBody];
   uint64_t p = 0;
   if (l.SpanSize && Sh2Shortcuts.CopySpans && c->CopyWrite && CopySpan(c, passes)) {
-    // The loads of the last pass, for the registers that end with them.
+    // The loads of the last pass that registers end holding.
     for (int k = 0; k < l.StepCount; ++k) {
       const int j = l.StepRegs[k];
       base[j] += static_cast<uint32_t>(l.Final[j].Value) * static_cast<uint32_t>(passes - 1);
     }
-    for (int i = 0; i < l.MoveCount; ++i) {
+    for (int k = 0; k < l.SetCount; ++k) {
+      const Sh2LoopReg& f = l.Final[l.SetRegs[k]];
+      if (f.Kind != 1) continue;
+      const int i = f.Value;
       const Sh2LoopMove& mv = l.Moves[i];
-      if (mv.Store) continue;
       const uint32_t a = base[mv.Base] + static_cast<uint32_t>(mv.Offset);
       const Sh2DirectRead& d = c->DirectReads[a >> 24];
       value[i] = DirectValue(d.Host + (a & d.Mask & ~static_cast<uint32_t>(mv.Size - 1)), mv.Size);
