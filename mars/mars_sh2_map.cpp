@@ -260,16 +260,15 @@ void FbCopy(uint32_t a, const uint8_t* s, uint32_t bytes, int size) {
       if (s[0]) PutByte(fb, a & 0x1FFFF, s[0]);
       i = 1;
     }
-    // Whole words while they stay below the end of the buffer; a word whose
-    // two bytes are both non-zero is written in one go.
+    // Whole words while they stay below the end of the buffer, each with
+    // its non-zero bytes put in (without a branch on the picture's bytes).
     const uint32_t o = (a + i) & 0x1FFFF;
     const uint32_t pairs = std::min((bytes - i) / 2, (0x20000 - o) / 2);
     uint16_t* w = fb + (o >> 1);
     for (uint32_t k = 0; k < pairs; ++k, i += 2) {
       const uint32_t hi = s[i], lo = s[i + 1];
-      if (hi && lo) w[k] = static_cast<uint16_t>(hi << 8 | lo);
-      else if (hi) w[k] = static_cast<uint16_t>((w[k] & 0x00FF) | hi << 8);
-      else if (lo) w[k] = static_cast<uint16_t>((w[k] & 0xFF00) | lo);
+      const uint32_t keep = (hi ? 0u : 0xFF00u) | (lo ? 0u : 0x00FFu);
+      w[k] = static_cast<uint16_t>((w[k] & keep) | hi << 8 | lo);
     }
     for (; i < bytes; ++i)
       if (s[i]) PutByte(fb, (a + i) & 0x1FFFF, s[i]);
