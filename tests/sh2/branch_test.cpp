@@ -510,41 +510,43 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const CopyProgram& p : programs) {
     for (const uint32_t count : counts) {
-     for (const bool spans : {false, true}) {
-      auto a = MakeMachine(), b = MakeMachine();
-      for (Machine* m : {a.get(), b.get()}) {
-        Sh2SetVbr(&m->c, kVbr);
-        for (uint32_t v = 0; v < 128; ++v) m->PutLong(kVbr + 4 * v, kHandler);
-        m->Code(kHandler, {0x7701, 0x002B, 0x0009});  // ADD #1,R7; RTE; NOP
-        for (uint32_t i = 0x4000; i < 0x8000; ++i) m->ram[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
-        for (size_t i = 0; i < p.code.size(); ++i) {
-          m->c.CacheData[0x100 + 2 * i] = static_cast<uint8_t>(p.code[i] >> 8);
-          m->c.CacheData[0x101 + 2 * i] = static_cast<uint8_t>(p.code[i]);
+      for (const bool spans : {false, true}) {
+        auto a = MakeMachine(), b = MakeMachine();
+        for (Machine* m : {a.get(), b.get()}) {
+          Sh2SetVbr(&m->c, kVbr);
+          for (uint32_t v = 0; v < 128; ++v) m->PutLong(kVbr + 4 * v, kHandler);
+          m->Code(kHandler, {0x7701, 0x002B, 0x0009});  // ADD #1,R7; RTE; NOP
+          for (uint32_t i = 0x4000; i < 0x8000; ++i)
+            m->ram[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
+          for (size_t i = 0; i < p.code.size(); ++i) {
+            m->c.CacheData[0x100 + 2 * i] = static_cast<uint8_t>(p.code[i] >> 8);
+            m->c.CacheData[0x101 + 2 * i] = static_cast<uint8_t>(p.code[i]);
+          }
+          m->readWait = p.readWait;
+          Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, p.readWait, p.readWait, p.readWait);
+          m->c.PlainWrite = TestPlainWrite;
+          m->c.CopyWrite = TestCopyWrite;
+          m->c.R[5] = p.source;
+          m->c.R[1] = p.dest;
+          m->c.R[6] = count;
+          m->Start(kLoopCode);
         }
-        m->readWait = p.readWait;
-        Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, p.readWait, p.readWait, p.readWait);
-        m->c.PlainWrite = TestPlainWrite;
-        m->c.CopyWrite = TestCopyWrite;
-        m->c.R[5] = p.source;
-        m->c.R[1] = p.dest;
-        m->c.R[6] = count;
-        m->Start(kLoopCode);
+        g_copyWrites = 0;
+        const std::string name = std::string(p.name) + ", " + std::to_string(count) + " passes" +
+                                 (spans ? ", runs of stores" : ", stores one by one");
+        CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, false, false, true, spans},
+                            slices, 8, 7, name);
+        if (HasFatalFailure()) return;
+        EXPECT_GT(a->c.R[7], 5u) << name << ": interrupts were taken";
+        if (p.ends) {
+          EXPECT_EQ(a->c.R[6], 0u) << name << ": the loop ran to its end";
+        }
+        if (spans && p.span && count == 300) {
+          EXPECT_GT(g_copyWrites, 10) << name << ": whole passes went as runs";
+        } else if (!spans) {
+          EXPECT_EQ(g_copyWrites, 0) << name;
+        }
       }
-      g_copyWrites = 0;
-      const std::string name = std::string(p.name) + ", " + std::to_string(count) + " passes" +
-                               (spans ? ", runs of stores" : ", stores one by one");
-      CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, false, false, true, spans}, slices, 8, 7, name);
-      if (HasFatalFailure()) return;
-      EXPECT_GT(a->c.R[7], 5u) << name << ": interrupts were taken";
-      if (p.ends) {
-        EXPECT_EQ(a->c.R[6], 0u) << name << ": the loop ran to its end";
-      }
-      if (spans && p.span && count == 300) {
-        EXPECT_GT(g_copyWrites, 10) << name << ": whole passes went as runs";
-      } else if (!spans) {
-        EXPECT_EQ(g_copyWrites, 0) << name;
-      }
-     }
     }
   }
   Sh2Shortcuts = saved;
