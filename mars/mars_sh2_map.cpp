@@ -1,5 +1,6 @@
 // The SH2 side of the 32X memory map: the region handlers of both SH2s,
 // their fetch regions, the power-on and manual resets.
+#include <algorithm>
 #include <cstring>
 
 #include "mars/mars.h"
@@ -247,11 +248,59 @@ bool PlainWrite(uint32_t a, int, Sh2Context* c) {
   }
 }
 
+// The stores of a copy loop's run of passes to a frame buffer, as the
+// handlers above make them one by one (a zero byte written as a byte leaves
+// the byte as it was; a word above 0x20000 writes its non-zero bytes only).
+template <int B>
+void FbCopy(uint32_t a, const uint8_t* s, uint32_t bytes, int size) {
+  uint16_t* fb = MarsFrameBuffers[B];
+  if (size == 1) {
+    uint32_t i = 0;
+    if (a & 1) {
+      if (s[0]) PutByte(fb, a & 0x1FFFF, s[0]);
+      i = 1;
+    }
+    // Whole words while they stay below the end of the buffer, each with
+    // its non-zero bytes put in (without a branch on the picture's bytes).
+    const uint32_t o = (a + i) & 0x1FFFF;
+    const uint32_t pairs = std::min((bytes - i) / 2, (0x20000 - o) / 2);
+    uint16_t* w = fb + (o >> 1);
+    for (uint32_t k = 0; k < pairs; ++k, i += 2) {
+      const uint32_t hi = s[i], lo = s[i + 1];
+      const uint32_t keep = (hi ? 0u : 0xFF00u) | (lo ? 0u : 0x00FFu);
+      w[k] = static_cast<uint16_t>((w[k] & keep) | hi << 8 | lo);
+    }
+    for (; i < bytes; ++i)
+      if (s[i]) PutByte(fb, (a + i) & 0x1FFFF, s[i]);
+  } else {
+    for (uint32_t i = 0; i < bytes; i += 2)
+      PutWord(fb, (a + i) & 0x3FFFE, static_cast<uint32_t>(s[i]) << 8 | s[i + 1]);
+  }
+}
+
+bool CopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int size, Sh2Context* c) {
+  const uint32_t slot = a >> 24;
+  const Sh2WriteHandler h = size == 1 ? c->WriteByteHandlers[slot]
+                          : size == 2 ? c->WriteWordHandlers[slot]
+                                      : c->WriteLongHandlers[slot];
+  if (h == Sh2NullWriteByte || h == Sh2NullWriteWord || h == Sh2NullWriteLong) return true;
+  if (h == FbWriteByte<0> || h == FbWriteWord<0> || h == FbWriteLong<0>) {
+    FbCopy<0>(a, source, bytes, size);
+    return true;
+  }
+  if (h == FbWriteByte<1> || h == FbWriteWord<1> || h == FbWriteLong<1>) {
+    FbCopy<1>(a, source, bytes, size);
+    return true;
+  }
+  return false;
+}
+
 template <bool Slave>
 void InstallMap(Sh2Context* c) {
   Sh2Init(c, Slave ? 1 : 0);
   c->StableRead = StableRead;
   c->PlainWrite = PlainWrite;
+  c->CopyWrite = CopyWrite;
   uint8_t* boot = Slave ? MarsBootRoms.Slave : MarsBootRoms.Master;
   Sh2SetFetchRegion(c, 0, 0x06000000, 0x0603FFFF, MarsSdram);
   Sh2SetFetchRegion(c, 1, 0x26000000, 0x2603FFFF, MarsSdram);

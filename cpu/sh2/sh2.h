@@ -44,6 +44,16 @@ using Sh2StableReadQuery = bool (*)(uint32_t address, int size, Sh2Context* ctx)
 // the running Sh2Exec returns. False is always safe.
 using Sh2PlainWriteQuery = bool (*)(uint32_t address, int size, Sh2Context* ctx);
 
+// Asked by the copy-loop shortcut to make, in one call, the `bytes / size`
+// stores of `size` bytes that a run of passes makes at `address`,
+// `address + size`, ... ascending: the values are at `source` in SH2 byte
+// order. Only asked for stores that PlainWrite allowed, that all fall in the
+// slot of `address`, and whose source is the memory of a direct read, which
+// the slot's write handlers never change. True: done exactly as those
+// handlers would do it one store after the other. False (always safe):
+// nothing done, the stores go through the handlers.
+using Sh2CopyWriteQuery = bool (*)(uint32_t address, const uint8_t* source, uint32_t bytes, int size, Sh2Context* ctx);
+
 // One instruction of a copy loop, decoded (what, its registers, its
 // immediate or displacement in bytes).
 struct Sh2LoopOp {
@@ -101,6 +111,14 @@ struct Sh2CopyLoopRecord {
   int32_t StepCount, SetCount;
   uint8_t StepRegs[16];  // the registers that move by a constant each pass
   uint8_t SetRegs[16];   // the registers a pass changes
+  // The span form of the bulk form, when the passes copy one run of memory
+  // to another: every pass loads SpanBytes / SpanSize values of SpanSize
+  // bytes from SpanLoadBase + SpanLoadOffset on, each once, and stores each
+  // at the same distance from SpanStoreBase + SpanStoreOffset, and both
+  // bases move by SpanBytes. SpanSize 0: no span form.
+  int32_t SpanSize, SpanBytes;
+  uint8_t SpanLoadBase, SpanStoreBase;
+  int32_t SpanLoadOffset, SpanStoreOffset;
 };
 
 // A slot whose three read handlers only read host memory and charge fixed
@@ -187,6 +205,7 @@ struct Sh2Context {
   Sh2DirectRead DirectReads[256];  // per slot; cleared when its read handlers are mapped
   Sh2PlainWriteQuery PlainWrite;   // set by the owner of the map; null: no copy-loop shortcut
   Sh2CopyLoopRecord CopyLoop;      // never saved; see Sh2CopyLoopRecord
+  Sh2CopyWriteQuery CopyWrite;     // set by the owner of the map; null: stores one by one
 
   // ---- On-chip peripherals ----
   uint32_t Dvcr, Dvsr, Dvdnth, Dvdntl;
@@ -248,12 +267,15 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // instead of instruction by instruction: the same operations in the same
 // order with the same cycles, stopping on the same boundary. A slice that
 // starts inside the body of the loop last run goes on in it.
+// CopySpans: whole passes of such a loop that copy one run of memory to
+// another hand their stores to ctx->CopyWrite in one call.
 struct Sh2ShortcutsRecord {
   bool SkipDtLoops = true;
   bool SkipIdleLoops = true;
   bool SkipPollLoops = true;
   bool DirectReads = true;
   bool CopyLoops = true;
+  bool CopySpans = true;
 };
 extern Sh2ShortcutsRecord Sh2Shortcuts;
 

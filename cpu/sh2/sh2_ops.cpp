@@ -1170,6 +1170,43 @@ template <int Size>
   return true;
 }
 
+// The span form of a bulk form (SpanSize and the rest, 0 when there is
+// none): one group of loads and one of stores, all of one size, each
+// covering its offsets from the lowest without a gap or a repeat, the store
+// at each distance from its lowest offset writing the load at the same
+// distance, and both bases moving by the bytes of a pass.
+void FindCopySpan(Sh2CopyLoopRecord& l) {
+  l.SpanSize = 0;
+  if (l.GroupCount != 2 || l.MoveCount < 2 || (l.MoveCount & 1)) return;
+  const Sh2LoopGroup& ld = l.Groups[l.Groups[0].Store ? 1 : 0];
+  const Sh2LoopGroup& st = l.Groups[l.Groups[0].Store ? 0 : 1];
+  if (ld.Store || !st.Store) return;
+  const int size = l.Moves[0].Size;
+  const int n = l.MoveCount / 2;
+  const int64_t bytes = static_cast<int64_t>(n) * size;
+  if (static_cast<int64_t>(ld.MaxOffset) - ld.MinOffset != bytes - size ||
+      static_cast<int64_t>(st.MaxOffset) - st.MinOffset != bytes - size)
+    return;
+  bool loaded[kSh2MaxLoopBody] = {}, stored[kSh2MaxLoopBody] = {};
+  for (int i = 0; i < l.MoveCount; ++i) {
+    const Sh2LoopMove& mv = l.Moves[i];
+    if (mv.Size != size) return;
+    const int64_t at = static_cast<int64_t>(mv.Offset) - (mv.Store ? st.MinOffset : ld.MinOffset);
+    if (at % size) return;
+    bool* seen = mv.Store ? stored : loaded;
+    if (seen[at / size]) return;
+    seen[at / size] = true;
+    if (mv.Store && static_cast<int64_t>(l.Moves[mv.Load].Offset) - ld.MinOffset != at) return;
+  }
+  if (l.Final[ld.Base].Value != bytes || l.Final[st.Base].Value != bytes) return;
+  l.SpanSize = size;
+  l.SpanBytes = static_cast<int32_t>(bytes);
+  l.SpanLoadBase = ld.Base;
+  l.SpanStoreBase = st.Base;
+  l.SpanLoadOffset = ld.MinOffset;
+  l.SpanStoreOffset = st.MinOffset;
+}
+
 // The bulk form of the recorded loop (Moves, Final, PassCycles), worked out
 // by following each register through one pass as a start register plus a
 // constant, a loaded value or a constant. MoveCount -1 when the body does
@@ -1177,6 +1214,7 @@ template <int Size>
 // stored at another size, an operation on a loaded value).
 void AnalyseCopyLoop(Sh2CopyLoopRecord& l) {
   l.MoveCount = -1;
+  l.SpanSize = 0;
   Sh2LoopReg s[16];
   for (int r = 0; r < 16; ++r) s[r] = Sh2LoopReg{0, static_cast<uint8_t>(r), 0};
   uint8_t loadSize[kSh2MaxLoopBody];
@@ -1269,6 +1307,33 @@ void AnalyseCopyLoop(Sh2CopyLoopRecord& l) {
   l.PassCycles = cycles;
   l.LoadCount = loads;
   l.MoveCount = moves;
+  FindCopySpan(l);
+}
+
+// A value of `size` bytes in SH2 byte order, as a load leaves it in a register.
+inline uint32_t DirectValue(const uint8_t* h, int size) {
+  return size == 1 ? SignByte(h[0])
+       : size == 2 ? SignWord(static_cast<uint32_t>(h[0]) << 8 | h[1])
+                   : static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 |
+                         static_cast<uint32_t>(h[2]) << 8 | h[3];
+}
+
+// The stores of `passes` whole passes of a span form in one CopyWrite call,
+// from the registers at the top of the first: false, with nothing done, when
+// the source run is not one block of its direct read's memory, its values
+// are not aligned to their size, or the map declines.
+bool CopySpan(Sh2Context* c, uint64_t passes) {
+  const Sh2CopyLoopRecord& l = c->CopyLoop;
+  const uint64_t total = passes * static_cast<uint64_t>(l.SpanBytes);
+  if (total > 0xFFFFFFFFu) return false;
+  const uint32_t from = c->R[l.SpanLoadBase] + static_cast<uint32_t>(l.SpanLoadOffset);
+  const uint32_t to = c->R[l.SpanStoreBase] + static_cast<uint32_t>(l.SpanStoreOffset);
+  const uint32_t align = static_cast<uint32_t>(l.SpanSize) - 1;
+  if ((from & align) || (to & align)) return false;
+  const Sh2DirectRead& d = c->DirectReads[from >> 24];
+  const uint64_t start = from & d.Mask;
+  if (start + total - 1 > d.Mask) return false;  // the host block would wrap
+  return c->CopyWrite(to, d.Host + start, static_cast<uint32_t>(total), l.SpanSize, c);
 }
 
 // At the top of a pass (count >= 0): runs in bulk the whole passes that end
@@ -1313,17 +1378,31 @@ void RunCopyLoopBulk(Sh2Context* c, int32_t& count) {
   uint32_t base[16];
   for (int i = 0; i < 16; ++i) base[i] = r[i];
   uint32_t value[kSh2MaxLoopBody];
-  for (uint64_t p = 0; p < passes; ++p) {
+  uint64_t p = 0;
+  if (l.SpanSize && Sh2Shortcuts.CopySpans && c->CopyWrite && CopySpan(c, passes)) {
+    // The loads of the last pass that registers end holding.
+    for (int k = 0; k < l.StepCount; ++k) {
+      const int j = l.StepRegs[k];
+      base[j] += static_cast<uint32_t>(l.Final[j].Value) * static_cast<uint32_t>(passes - 1);
+    }
+    for (int k = 0; k < l.SetCount; ++k) {
+      const Sh2LoopReg& f = l.Final[l.SetRegs[k]];
+      if (f.Kind != 1) continue;
+      const int i = f.Value;
+      const Sh2LoopMove& mv = l.Moves[i];
+      const uint32_t a = base[mv.Base] + static_cast<uint32_t>(mv.Offset);
+      const Sh2DirectRead& d = c->DirectReads[a >> 24];
+      value[i] = DirectValue(d.Host + (a & d.Mask & ~static_cast<uint32_t>(mv.Size - 1)), mv.Size);
+    }
+    p = passes;
+  }
+  for (; p < passes; ++p) {
     for (int i = 0; i < l.MoveCount; ++i) {
       const Sh2LoopMove& mv = l.Moves[i];
       const uint32_t a = base[mv.Base] + static_cast<uint32_t>(mv.Offset);
       if (!mv.Store) {
         const Sh2DirectRead& d = c->DirectReads[a >> 24];
-        const uint8_t* h = d.Host + (a & d.Mask & ~static_cast<uint32_t>(mv.Size - 1));
-        value[i] = mv.Size == 1 ? SignByte(h[0])
-                 : mv.Size == 2 ? SignWord(static_cast<uint32_t>(h[0]) << 8 | h[1])
-                                : static_cast<uint32_t>(h[0]) << 24 | static_cast<uint32_t>(h[1]) << 16 |
-                                      static_cast<uint32_t>(h[2]) << 8 | h[3];
+        value[i] = DirectValue(d.Host + (a & d.Mask & ~static_cast<uint32_t>(mv.Size - 1)), mv.Size);
       } else {
         const uint32_t v = value[mv.Load];
         if (mv.Size == 1) WriteB(c, a, v);

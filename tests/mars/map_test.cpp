@@ -1,6 +1,9 @@
 // Both sides' maps for every ADEN/RV/FM/FS combination, the bank register,
 // the frame-buffer window with its overwrite image, region 0 of the SH2s and
-// the wait cycles of each region.
+// the wait cycles of each region, a copy loop's run of stores.
+#include <algorithm>
+#include <vector>
+
 #include "cpu/m68k/m68k.h"
 #include "machine_fixture.h"
 
@@ -116,6 +119,55 @@ TEST_F(MapTest, FrameBufferWindowAndOverwriteImage) {
   MarsFrameBuffers[0][0] = 0x4444;
   EXPECT_EQ(ShWord(0x04000000, 0), 0x4444u);
   EXPECT_EQ(ShWord(0x04000000, 1), 0x4444u);
+}
+
+// A copy loop's run of stores (CopyWrite) leaves both frame buffers as the
+// same stores through the handlers one by one: zero bytes, the overwrite
+// image, the wrap at the end of the window, either buffer, none while the
+// 68000 owns them; it declines every other slot.
+TEST_F(MapTest, CopyWriteMatchesTheStoresOneByOne) {
+  const struct {
+    uint32_t address;
+    int size;
+    uint32_t bytes;
+    int fm, fs;
+  } cases[] = {
+      {0x04000001, 1, 37, 1, 0}, {0x24000100, 1, 64, 1, 1}, {0x0401FFF0, 1, 40, 1, 0}, {0x04020011, 1, 30, 1, 0},
+      {0x0401FFF3, 1, 33, 1, 1}, {0x04000100, 2, 64, 1, 0}, {0x04020100, 2, 64, 1, 1}, {0x0403FFF0, 2, 40, 1, 0},
+      {0x0401FFF8, 2, 32, 1, 0}, {0x04000008, 4, 64, 1, 0}, {0x24020000, 4, 64, 1, 0}, {0x0403FFF8, 4, 24, 1, 1},
+      {0x04000000, 1, 64, 0, 0}, {0x04000000, 4, 64, 0, 1},
+  };
+  uint8_t source[64];
+  for (int i = 0; i < 64; ++i) source[i] = (i % 5 == 2 || i % 7 == 0) ? 0 : static_cast<uint8_t>(0x11 * (i % 15) + i);
+  Sh2Context* c = Sh(0);
+  ASSERT_NE(c->CopyWrite, nullptr);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "at 0x" << k.address << ", size " << k.size << ", FM " << k.fm
+                                    << ", FS " << k.fs);
+    MarsRegisters.Fm = k.fm ? 0x80 : 0;
+    Vdp32xRegisters.FbControlLow = static_cast<uint8_t>(k.fs);
+    Update32xAccessMaps();
+    auto fill = [] {
+      for (int b = 0; b < 2; ++b)
+        for (uint32_t i = 0; i < kMarsFrameBufferWords; ++i) MarsFrameBuffers[b][i] = static_cast<uint16_t>(i * 0x9E37 + b * 0x55AA);
+    };
+    fill();
+    for (uint32_t i = 0; i < k.bytes; i += static_cast<uint32_t>(k.size)) {
+      uint32_t v = 0;
+      for (int j = 0; j < k.size; ++j) v = v << 8 | source[i + static_cast<uint32_t>(j)];
+      if (k.size == 1) ShPutByte(k.address + i, v);
+      else if (k.size == 2) ShPutWord(k.address + i, v);
+      else ShPutLong(k.address + i, v);
+    }
+    std::vector<uint16_t> oneByOne(&MarsFrameBuffers[0][0], &MarsFrameBuffers[0][0] + 2 * kMarsFrameBufferWords);
+    fill();
+    ASSERT_TRUE(c->CopyWrite(k.address, source, k.bytes, k.size, c));
+    EXPECT_TRUE(std::equal(oneByOne.begin(), oneByOne.end(), &MarsFrameBuffers[0][0]));
+  }
+  MarsRegisters.Fm = 0x80;
+  Update32xAccessMaps();
+  for (uint32_t a : {0x06000000u, 0x26000100u, 0x00004000u, 0xC0000000u})
+    EXPECT_FALSE(c->CopyWrite(a, source, 16, 2, c)) << std::hex << a;
 }
 
 TEST_F(MapTest, Sh2RegionZeroAndWaits) {

@@ -6,7 +6,8 @@
 // then waits in a BRA to itself; the suite's code holds none of the four
 // idle and DT loops, but its slave polls a communication port and its
 // master an SDRAM counter most of the time (the poll-loop shortcut), and
-// its master copies from the cartridge (the direct reads).
+// its master copies from the cartridge (the direct reads) to the frame
+// buffer (the copy loops and their runs of stores).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ constexpr int kSaveAt = 250, kLoadAt = 330;
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool walk,
                                    const Sh2ShortcutsRecord& shortcuts, std::string& error) {
   std::vector<FrameHashes> out;
-  Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
+  Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false, false};
   mars_test::ReleasePad();
   if (!mars_test::Start(rom)) {
     error = "cannot start " + rom.string() + ": " + RomLoadError;
@@ -116,16 +117,17 @@ TEST(Sh2ShortcutsSlow, ChangeNoFrame) {
     const char* name;
     Sh2ShortcutsRecord shortcuts;
   } cases[] = {
-      {"DT loops", {true, false, false, false, false}},
-      {"idle loops", {false, true, false, false, false}},
-      {"poll loops", {false, false, true, false, false}},
-      {"direct reads", {false, false, false, true, false}},
-      {"copy loops", {false, false, false, false, true}},
-      {"all", {true, true, true, true, true}},
+      {"DT loops", {true, false, false, false, false, false}},
+      {"idle loops", {false, true, false, false, false, false}},
+      {"poll loops", {false, false, true, false, false, false}},
+      {"direct reads", {false, false, false, true, false, false}},
+      {"copy loops, stores one by one", {false, false, false, false, true, false}},
+      {"copy loops with runs of stores", {false, false, false, false, true, true}},
+      {"all", {true, true, true, true, true, true}},
   };
   for (const Game& g : games) {
     std::string error;
-    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false, false, false, false}, error);
+    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false, false, false, false, false}, error);
     ASSERT_TRUE(error.empty()) << error;
     for (const auto& c : cases) {
       const std::vector<FrameHashes> fast = RunFrames(g.rom, g.frames, g.walk, c.shortcuts, error);

@@ -433,6 +433,7 @@ struct CopyProgram {
   uint32_t source, dest;       // R5, R1
   int readWait;
   bool ends = true;            // the loop runs out and the CPU waits behind it
+  bool span = false;           // whole passes go to CopyWrite as one run
 };
 
 constexpr uint32_t kLoopCode = 0xC0000100;
@@ -442,6 +443,21 @@ bool TestPlainWrite(uint32_t a, int, Sh2Context* c) {
   return (a >> 24) == 0x06 && c->FetchHost != m->ram && m->writeWait == 0;
 }
 
+// The test map's run of stores: into RAM as its write handlers store, when
+// they would not change the source (the test's handlers, unlike a real
+// map's, write the memory of the direct read too).
+int g_copyWrites = 0;
+bool TestCopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int, Sh2Context* c) {
+  Machine* m = Machine::Of(c);
+  const uint32_t off = a & 0xFFFF;
+  if ((a >> 24) != 0x06 || m->writeWait != 0 || off + bytes > 0x10000) return false;
+  uint8_t* to = m->ram + off;
+  if (to < source + bytes && source < to + bytes) return false;
+  std::memcpy(to, source, bytes);
+  ++g_copyWrites;
+  return true;
+}
+
 TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
   const CopyProgram programs[] = {
       // four bytes a pass, one of them through a register rebased below the
@@ -449,13 +465,28 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
       {"bytes, displacements, rebased register",
        {0x6350, 0x2130, 0x8451, 0x8011, 0x8452, 0x8012, 0x7504, 0x6253, 0x72F0, 0x842F, 0x8013, 0x4610, 0x8FF2, 0x7104,
         0xAFFE, 0x0009},
-       kRam + 0x4001, kRam + 0x8003, 6},
+       kRam + 0x4001, kRam + 0x8003, 6, true, true},
+      // the same with eight bytes a pass, as the 240p suite copies its pictures
+      {"eight bytes a pass",
+       {0x6350, 0x2130, 0x7101, 0x8451, 0x2100, 0x8452, 0x8011, 0x8453, 0x8012, 0x8454, 0x8013, 0x8455, 0x8014,
+        0x8456, 0x8015, 0x7508, 0x6253, 0x72F0, 0x842F, 0x8016, 0x4610, 0x8FE9, 0x7107, 0xAFFE, 0x0009},
+       kRam + 0x4003, kRam + 0x9001, 2, true, true},
+      // MOV.L @R5,R3; MOV.L R3,@R1; ADD #4,R5; DT; BF/S; ADD #4,R1: aligned
+      // longs, then the same from a source off by two (the loads align it down)
+      {"longs forwards", {0x6352, 0x2132, 0x7504, 0x4610, 0x8FFA, 0x7104, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0x9000, 1, true, true},
+      {"longs from a misaligned source", {0x6352, 0x2132, 0x7504, 0x4610, 0x8FFA, 0x7104, 0xAFFE, 0x0009},
+       kRam + 0x4002, kRam + 0x9000, 1},
+      // bytes moved up by 16 over themselves: each pass reads what an
+      // earlier one wrote, which the run of stores must not skip
+      {"bytes over themselves", {0x6350, 0x2130, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0x4010, 0},
       // MOV.L @R5+,R3; MOV.L R3,@-R1; DT; BF/S with NOP: a copy backwards
       {"longs, post-increment, pre-decrement", {0x6356, 0x2136, 0x4610, 0x8FFB, 0x0009, 0xAFFE, 0x0009},
        kRam + 0x4000, kRam + 0xC000, 2},
       // MOV.W @R5,R0; MOV.W R0,@(2,R1); ADD #2,R5; DT; BF/S; ADD #2,R1
       {"words, register op in the slot", {0x6051, 0x8111, 0x7502, 0x4610, 0x8FFA, 0x7102, 0xAFFE, 0x0009},
-       kRam + 0x4000, kRam + 0x8000, 0},
+       kRam + 0x4000, kRam + 0x8000, 0, true, true},
       // EXTU.B on the loaded byte: no bulk form, the decoded body runs
       {"a loaded value changed", {0x6350, 0x633C, 0x2130, 0x7501, 0x7101, 0x4610, 0x8FF8, 0x0009, 0xAFFE, 0x0009},
        kRam + 0x4000, kRam + 0x8000, 1},
@@ -479,30 +510,42 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
   const Sh2ShortcutsRecord saved = Sh2Shortcuts;
   for (const CopyProgram& p : programs) {
     for (const uint32_t count : counts) {
-      auto a = MakeMachine(), b = MakeMachine();
-      for (Machine* m : {a.get(), b.get()}) {
-        Sh2SetVbr(&m->c, kVbr);
-        for (uint32_t v = 0; v < 128; ++v) m->PutLong(kVbr + 4 * v, kHandler);
-        m->Code(kHandler, {0x7701, 0x002B, 0x0009});  // ADD #1,R7; RTE; NOP
-        for (uint32_t i = 0x4000; i < 0x8000; ++i) m->ram[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
-        for (size_t i = 0; i < p.code.size(); ++i) {
-          m->c.CacheData[0x100 + 2 * i] = static_cast<uint8_t>(p.code[i] >> 8);
-          m->c.CacheData[0x101 + 2 * i] = static_cast<uint8_t>(p.code[i]);
+      for (const bool spans : {false, true}) {
+        auto a = MakeMachine(), b = MakeMachine();
+        for (Machine* m : {a.get(), b.get()}) {
+          Sh2SetVbr(&m->c, kVbr);
+          for (uint32_t v = 0; v < 128; ++v) m->PutLong(kVbr + 4 * v, kHandler);
+          m->Code(kHandler, {0x7701, 0x002B, 0x0009});  // ADD #1,R7; RTE; NOP
+          for (uint32_t i = 0x4000; i < 0x8000; ++i)
+            m->ram[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
+          for (size_t i = 0; i < p.code.size(); ++i) {
+            m->c.CacheData[0x100 + 2 * i] = static_cast<uint8_t>(p.code[i] >> 8);
+            m->c.CacheData[0x101 + 2 * i] = static_cast<uint8_t>(p.code[i]);
+          }
+          m->readWait = p.readWait;
+          Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, p.readWait, p.readWait, p.readWait);
+          m->c.PlainWrite = TestPlainWrite;
+          m->c.CopyWrite = TestCopyWrite;
+          m->c.R[5] = p.source;
+          m->c.R[1] = p.dest;
+          m->c.R[6] = count;
+          m->Start(kLoopCode);
         }
-        m->readWait = p.readWait;
-        Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, p.readWait, p.readWait, p.readWait);
-        m->c.PlainWrite = TestPlainWrite;
-        m->c.R[5] = p.source;
-        m->c.R[1] = p.dest;
-        m->c.R[6] = count;
-        m->Start(kLoopCode);
-      }
-      CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, false, false, true}, slices, 8, 7,
-                          std::string(p.name) + ", " + std::to_string(count) + " passes");
-      if (HasFatalFailure()) return;
-      EXPECT_GT(a->c.R[7], 5u) << p.name << ": interrupts were taken";
-      if (p.ends) {
-        EXPECT_EQ(a->c.R[6], 0u) << p.name << ": the loop ran to its end";
+        g_copyWrites = 0;
+        const std::string name = std::string(p.name) + ", " + std::to_string(count) + " passes" +
+                                 (spans ? ", runs of stores" : ", stores one by one");
+        CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, false, false, true, spans},
+                            slices, 8, 7, name);
+        if (HasFatalFailure()) return;
+        EXPECT_GT(a->c.R[7], 5u) << name << ": interrupts were taken";
+        if (p.ends) {
+          EXPECT_EQ(a->c.R[6], 0u) << name << ": the loop ran to its end";
+        }
+        if (spans && p.span && count == 300) {
+          EXPECT_GT(g_copyWrites, 10) << name << ": whole passes went as runs";
+        } else if (!spans) {
+          EXPECT_EQ(g_copyWrites, 0) << name;
+        }
       }
     }
   }
