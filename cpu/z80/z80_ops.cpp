@@ -1245,9 +1245,13 @@ uint32_t Z80RunLoop(Z80Context& z, uint32_t op) {
   if constexpr (Hooked) {                                                \
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, r.Pc, 0); \
   }                                                                      \
-  goto* kCode[op];
+  goto* code[op];
   static const void* const kCode[256] = {Z80_ALL(Z80_ADDRESS)};
-  goto* kCode[op & 0xFF];
+  // The table's address in a register of its own (else every dispatch
+  // forms it again).
+  const void* const* code = kCode;
+  asm("" : "+r"(code));
+  goto* code[op & 0xFF];
   Z80_ALL(Z80_CODE)
 #undef Z80_CODE
 #undef Z80_ADDRESS
@@ -1257,7 +1261,7 @@ signal: {
   z.Flow = 0;
   if (flow != kFlowStop) {
     op = Fetch(r, r.Pc);  // EI, DI: the next instruction follows at once
-    goto* kCode[op];
+    goto* code[op];
   }
   // HALT or a cut block repeat ends the slice, unless a reset was asked
   // for meanwhile: then the slice goes on from the reset state.
@@ -1270,7 +1274,7 @@ signal: {
     if constexpr (Hooked) {
       if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, r.Pc, 0);
     }
-    goto* kCode[op];
+    goto* code[op];
   }
 }
 sliceEnd:
@@ -1292,7 +1296,7 @@ sliceEnd:
   }
   if (!Hooked && Z80Hooks.Active) return op;
   if constexpr (kInLoop<C>) r.Load();
-  goto* kCode[op];
+  goto* code[op];
 }
 
 #undef Z80_ALL
