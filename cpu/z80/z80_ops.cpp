@@ -1200,6 +1200,19 @@ constinit const Z80OpcodeTableSet Z80OpcodeTables = BuildTables();
 namespace {
 
 inline uint32_t FetchOp(const Z80Context& z) { return z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]; }
+// The loop's opcode fetch at a 16-bit PC. The page number is taken from the
+// PC's second byte in one step: the compiler would follow that step with a
+// needless zero extension.
+template <class C>
+[[gnu::always_inline]] inline uint32_t FetchNext(C& z) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  uint64_t page;
+  asm("movzbl %h1, %k0" : "=r"(page) : "Q"(z.Pc));
+  return Ctx(z).FetchPages[page][z.Pc & 0xFF];
+#else
+  return Fetch(z, z.Pc);
+#endif
+}
 
 // The opcodes whose handler may signal the loop (HALT, DI, EI, and the
 // prefixes that lead to them or to the block repeats).
@@ -1240,7 +1253,7 @@ uint32_t Z80RunLoop(Z80Context& z, uint32_t op) {
 #define Z80_ADDRESS(n) &&op_##n,
 #define Z80_CODE(n)                                                      \
   op_##n : if (Step<n>(r)) goto signal;                                  \
-  op = Fetch(r, r.Pc);                                                   \
+  op = FetchNext(r);                                                     \
   if (r.SavedCycles < 0) goto sliceEnd;                                  \
   if constexpr (Hooked) {                                                \
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, r.Pc, 0); \
