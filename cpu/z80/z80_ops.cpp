@@ -1206,8 +1206,10 @@ inline uint32_t FetchOp(const Z80Context& z) { return z.FetchPages[(z.Pc >> 8) &
 template <class C>
 [[gnu::always_inline]] inline uint32_t FetchNext(C& z) {
 #if defined(__GNUC__) && defined(__x86_64__)
+  // A high-byte source register allows no REX prefix: the source is one of
+  // a, b, c, d and the result one of the eight legacy registers.
   uint64_t page;
-  asm("movzbl %h1, %k0" : "=r"(page) : "Q"(z.Pc));
+  asm("movzbl %h1, %k0" : "=R"(page) : "Q"(z.Pc));
   return Ctx(z).FetchPages[page][z.Pc & 0xFF];
 #else
   return Fetch(z, z.Pc);
