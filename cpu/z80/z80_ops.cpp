@@ -321,10 +321,43 @@ constexpr uint32_t kDispLen = M == 0 ? 0 : 1;
 // ---------------------------------------------------------------------------
 // ALU
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// ADD (OPN 0), ADC (1), SUB and CP (2, 7) and SBC (3) by the host's own byte
+// add and subtract: its sign, zero, half-carry and carry flags sit where the
+// Z80 has them (LAHF), and its overflow flag is P/V. Answers those five
+// flags and sets result to the low byte.
+template <int OPN>
+[[gnu::always_inline]] inline uint32_t HostAlu(uint32_t a, uint32_t s, uint32_t carry, uint32_t& result) {
+  uint32_t ax = a;  // AL the operand and then the result; AH the flags
+  uint8_t o;
+  if constexpr (OPN == 0) asm("addb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s) : "cc");
+  else if constexpr (OPN == 1)
+    asm("btl $0, %3\n\tadcb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s), "r"(carry) : "cc");
+  else if constexpr (OPN == 3)
+    asm("btl $0, %3\n\tsbbb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s), "r"(carry) : "cc");
+  else asm("subb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s) : "cc");
+  result = ax & 0xFF;
+  return ((ax >> 8) & (kS | kZ | kH | kC)) | (static_cast<uint32_t>(o) << 2);
+}
+constexpr bool kHostAlu = true;
+#else
+template <int OPN>
+uint32_t HostAlu(uint32_t, uint32_t, uint32_t, uint32_t&);
+constexpr bool kHostAlu = false;
+#endif
+
 template <int OPN, class C>
 [[gnu::always_inline]] inline void Alu(C& z, uint32_t s) {
   uint32_t a = z.A;
-  if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
+  if constexpr (kHostAlu && OPN <= 3) {
+    uint32_t r;
+    const uint32_t f = HostAlu<OPN>(a, s, z.F & kC, r);
+    z.A = static_cast<uint8_t>(r);
+    SetF(z, f | (r & kXY) | (OPN >= 2 ? kN : 0));
+  } else if constexpr (kHostAlu && OPN == 7) {
+    uint32_t r;
+    SetF(z, HostAlu<7>(a, s, 0, r) | kN | (s & kXY));
+  } else if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
     uint32_t c = OPN == 1 ? (z.F & kC) : 0;
     uint32_t r = a + s + c;
     uint32_t f = kSz[r & 0xFF] | ((a ^ s ^ r) & kH) | (((a ^ r) & (s ^ r) & 0x80) >> 5) | (r >> 8);
