@@ -694,10 +694,9 @@ template <unsigned OP, int M, class C>
         a = ((a << 1) | (a >> 7)) & 0xFF;
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a & kC));
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
-      } else if constexpr (y == 1) {  // RRCA
-        uint32_t c = a & 1;
-        a = (a >> 1) | (c << 7);
-        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
+      } else if constexpr (y == 1) {  // RRCA: one rotate, the carry the bit brought round
+        a = ((a >> 1) | (a << 7)) & 0xFF;
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a >> 7));
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 2) {  // RLA
         uint32_t c = a >> 7;
