@@ -275,11 +275,21 @@ template <class T>
 // One half of a pair, written as the whole pair: a single-byte store into it
 // would hold up the next instruction's load of the pair.
 [[gnu::always_inline]] inline void SetPair(uint16_t& r, uint32_t v) {
-  asm("" : "+r"(v));
-  r = static_cast<uint16_t>(v);
+  uint16_t x = static_cast<uint16_t>(v);
+  asm("" : "+r"(x));
+  r = x;
 }
 [[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) { SetPair(r, (r & 0x00FF) | ((v & 0xFF) << 8)); }
-[[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) { SetPair(r, (r & 0xFF00) | (v & 0xFF)); }
+[[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  // The new low byte merged into the pair in one step.
+  uint32_t x = r;
+  asm("movb %b1, %b0" : "+r"(x) : "r"(v));
+  r = static_cast<uint16_t>(x);
+#else
+  SetPair(r, (r & 0xFF00) | (v & 0xFF));
+#endif
+}
 template <int R, int M, class C>
 [[gnu::always_inline]] inline void SetR(C& z, uint32_t v) {
   static_assert(R != 6);
