@@ -279,7 +279,17 @@ template <class T>
   asm("" : "+r"(x));
   r = x;
 }
-[[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) { SetPair(r, (r & 0x00FF) | ((v & 0xFF) << 8)); }
+[[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  // The new high byte merged into the pair in one step (a high-byte
+  // register allows no REX prefix: both operands are among a, b, c, d).
+  uint32_t x = r;
+  asm("movb %b1, %h0" : "+Q"(x) : "Q"(v));
+  r = static_cast<uint16_t>(x);
+#else
+  SetPair(r, (r & 0x00FF) | ((v & 0xFF) << 8));
+#endif
+}
 [[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) {
 #if defined(__GNUC__) && defined(__x86_64__)
   // The new low byte merged into the pair in one step.
