@@ -274,7 +274,7 @@ template <class T>
 }
 // One half of a pair, written as the whole pair: a single-byte store into it
 // would hold up the next instruction's load of the pair.
-[[gnu::always_inline]] inline void SetPair(uint16_t& r, uint32_t v) {
+[[gnu::always_inline, maybe_unused]] inline void SetPair(uint16_t& r, uint32_t v) {
   uint16_t x = static_cast<uint16_t>(v);
   asm("" : "+r"(x));
   r = x;
