@@ -370,13 +370,17 @@ template <int OPN, class C>
 [[gnu::always_inline]] inline void Alu(C& z, uint32_t s) {
   uint32_t a = z.A;
   if constexpr (kHostAlu && OPN <= 3) {
+    // The host's flags hold nothing at bits 5 and 3: F needs no mask.
     uint32_t r;
-    const uint32_t f = HostAlu<OPN>(a, s, z.F & kC, r);
+    const uint32_t f = HostAlu<OPN>(a, s, z.F & kC, r) | (OPN >= 2 ? kN : 0);
     z.A = static_cast<uint8_t>(r);
-    SetF(z, f | (r & kXY) | (OPN >= 2 ? kN : 0));
+    z.F = static_cast<uint8_t>(f);
+    Ctx(z).FlagsXY = static_cast<uint8_t>(f | (r & kXY));
   } else if constexpr (kHostAlu && OPN == 7) {
     uint32_t r;
-    SetF(z, HostAlu<7>(a, s, 0, r) | kN | (s & kXY));
+    const uint32_t f = HostAlu<7>(a, s, 0, r) | kN;
+    z.F = static_cast<uint8_t>(f);
+    Ctx(z).FlagsXY = static_cast<uint8_t>(f | (s & kXY));
   } else if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
     uint32_t c = OPN == 1 ? (z.F & kC) : 0;
     uint32_t r = a + s + c;
