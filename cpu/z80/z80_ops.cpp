@@ -274,12 +274,32 @@ template <class T>
 }
 // One half of a pair, written as the whole pair: a single-byte store into it
 // would hold up the next instruction's load of the pair.
-[[gnu::always_inline]] inline void SetPair(uint16_t& r, uint32_t v) {
-  asm("" : "+r"(v));
-  r = static_cast<uint16_t>(v);
+[[gnu::always_inline, maybe_unused]] inline void SetPair(uint16_t& r, uint32_t v) {
+  uint16_t x = static_cast<uint16_t>(v);
+  asm("" : "+r"(x));
+  r = x;
 }
-[[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) { SetPair(r, (r & 0x00FF) | ((v & 0xFF) << 8)); }
-[[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) { SetPair(r, (r & 0xFF00) | (v & 0xFF)); }
+[[gnu::always_inline]] inline void SetHi(uint16_t& r, uint32_t v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  // The new high byte merged into the pair in one step (a high-byte
+  // register allows no REX prefix: both operands are among a, b, c, d).
+  uint32_t x = r;
+  asm("movb %b1, %h0" : "+Q"(x) : "Q"(v));
+  r = static_cast<uint16_t>(x);
+#else
+  SetPair(r, (r & 0x00FF) | ((v & 0xFF) << 8));
+#endif
+}
+[[gnu::always_inline]] inline void SetLo(uint16_t& r, uint32_t v) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  // The new low byte merged into the pair in one step.
+  uint32_t x = r;
+  asm("movb %b1, %b0" : "+r"(x) : "r"(v));
+  r = static_cast<uint16_t>(x);
+#else
+  SetPair(r, (r & 0xFF00) | (v & 0xFF));
+#endif
+}
 template <int R, int M, class C>
 [[gnu::always_inline]] inline void SetR(C& z, uint32_t v) {
   static_assert(R != 6);
@@ -321,10 +341,47 @@ constexpr uint32_t kDispLen = M == 0 ? 0 : 1;
 // ---------------------------------------------------------------------------
 // ALU
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// ADD (OPN 0), ADC (1), SUB and CP (2, 7) and SBC (3) by the host's own byte
+// add and subtract: its sign, zero, half-carry and carry flags sit where the
+// Z80 has them (LAHF), and its overflow flag is P/V. Answers those five
+// flags and sets result to the low byte.
+template <int OPN>
+[[gnu::always_inline]] inline uint32_t HostAlu(uint32_t a, uint32_t s, uint32_t carry, uint32_t& result) {
+  uint32_t ax = a;  // AL the operand and then the result; AH the flags
+  uint8_t o;
+  if constexpr (OPN == 0) asm("addb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s) : "cc");
+  else if constexpr (OPN == 1)
+    asm("btl $0, %3\n\tadcb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s), "r"(carry) : "cc");
+  else if constexpr (OPN == 3)
+    asm("btl $0, %3\n\tsbbb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s), "r"(carry) : "cc");
+  else asm("subb %b2, %b0\n\tlahf\n\tseto %1" : "+a"(ax), "=q"(o) : "q"(s) : "cc");
+  result = ax & 0xFF;
+  return ((ax >> 8) & (kS | kZ | kH | kC)) | (static_cast<uint32_t>(o) << 2);
+}
+constexpr bool kHostAlu = true;
+#else
+template <int OPN>
+uint32_t HostAlu(uint32_t, uint32_t, uint32_t, uint32_t&);
+constexpr bool kHostAlu = false;
+#endif
+
 template <int OPN, class C>
 [[gnu::always_inline]] inline void Alu(C& z, uint32_t s) {
   uint32_t a = z.A;
-  if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
+  if constexpr (kHostAlu && OPN <= 3) {
+    // The host's flags hold nothing at bits 5 and 3: F needs no mask.
+    uint32_t r;
+    const uint32_t f = HostAlu<OPN>(a, s, z.F & kC, r) | (OPN >= 2 ? kN : 0);
+    z.A = static_cast<uint8_t>(r);
+    z.F = static_cast<uint8_t>(f);
+    Ctx(z).FlagsXY = static_cast<uint8_t>(f | (r & kXY));
+  } else if constexpr (kHostAlu && OPN == 7) {
+    uint32_t r;
+    const uint32_t f = HostAlu<7>(a, s, 0, r) | kN;
+    z.F = static_cast<uint8_t>(f);
+    Ctx(z).FlagsXY = static_cast<uint8_t>(f | (s & kXY));
+  } else if constexpr (OPN == 0 || OPN == 1) {  // ADD, ADC
     uint32_t c = OPN == 1 ? (z.F & kC) : 0;
     uint32_t r = a + s + c;
     uint32_t f = kSz[r & 0xFF] | ((a ^ s ^ r) & kH) | (((a ^ r) & (s ^ r) & 0x80) >> 5) | (r >> 8);
@@ -661,10 +718,9 @@ template <unsigned OP, int M, class C>
         a = ((a << 1) | (a >> 7)) & 0xFF;
         z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a & kC));
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
-      } else if constexpr (y == 1) {  // RRCA
-        uint32_t c = a & 1;
-        a = (a >> 1) | (c << 7);
-        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
+      } else if constexpr (y == 1) {  // RRCA: one rotate, the carry the bit brought round
+        a = ((a >> 1) | (a << 7)) & 0xFF;
+        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a >> 7));
         Ctx(z).FlagsXY = static_cast<uint8_t>(a);
       } else if constexpr (y == 2) {  // RLA
         uint32_t c = a >> 7;
@@ -1200,6 +1256,21 @@ constinit const Z80OpcodeTableSet Z80OpcodeTables = BuildTables();
 namespace {
 
 inline uint32_t FetchOp(const Z80Context& z) { return z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]; }
+// The loop's opcode fetch at a 16-bit PC. The page number is taken from the
+// PC's second byte in one step: the compiler would follow that step with a
+// needless zero extension.
+template <class C>
+[[gnu::always_inline]] inline uint32_t FetchNext(C& z) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  // A high-byte source register allows no REX prefix: the source is one of
+  // a, b, c, d and the result one of the eight legacy registers.
+  uint64_t page;
+  asm("movzbl %h1, %k0" : "=R"(page) : "Q"(z.Pc));
+  return Ctx(z).FetchPages[page][z.Pc & 0xFF];
+#else
+  return Fetch(z, z.Pc);
+#endif
+}
 
 // The opcodes whose handler may signal the loop (HALT, DI, EI, and the
 // prefixes that lead to them or to the block repeats).
@@ -1240,14 +1311,18 @@ uint32_t Z80RunLoop(Z80Context& z, uint32_t op) {
 #define Z80_ADDRESS(n) &&op_##n,
 #define Z80_CODE(n)                                                      \
   op_##n : if (Step<n>(r)) goto signal;                                  \
-  op = Fetch(r, r.Pc);                                                   \
+  op = FetchNext(r);                                                     \
   if (r.SavedCycles < 0) goto sliceEnd;                                  \
   if constexpr (Hooked) {                                                \
     if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, r.Pc, 0); \
   }                                                                      \
-  goto* kCode[op];
+  goto* code[op];
   static const void* const kCode[256] = {Z80_ALL(Z80_ADDRESS)};
-  goto* kCode[op & 0xFF];
+  // The table's address in a register of its own (else every dispatch
+  // forms it again).
+  const void* const* code = kCode;
+  asm("" : "+r"(code));
+  goto* code[op & 0xFF];
   Z80_ALL(Z80_CODE)
 #undef Z80_CODE
 #undef Z80_ADDRESS
@@ -1257,7 +1332,7 @@ signal: {
   z.Flow = 0;
   if (flow != kFlowStop) {
     op = Fetch(r, r.Pc);  // EI, DI: the next instruction follows at once
-    goto* kCode[op];
+    goto* code[op];
   }
   // HALT or a cut block repeat ends the slice, unless a reset was asked
   // for meanwhile: then the slice goes on from the reset state.
@@ -1270,7 +1345,7 @@ signal: {
     if constexpr (Hooked) {
       if (Z80Hooks.Active) Z80Hooks.Dispatch(CpuHookEvent::kExec, r.Pc, 0);
     }
-    goto* kCode[op];
+    goto* code[op];
   }
 }
 sliceEnd:
@@ -1292,7 +1367,7 @@ sliceEnd:
   }
   if (!Hooked && Z80Hooks.Active) return op;
   if constexpr (kInLoop<C>) r.Load();
-  goto* kCode[op];
+  goto* code[op];
 }
 
 #undef Z80_ALL

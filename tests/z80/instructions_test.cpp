@@ -192,4 +192,82 @@ TEST_F(Z80Test, InirFromZeroWrites256Bytes) {
   EXPECT_EQ(Pc(), 0x102u);
 }
 
+// The 8-bit add and subtract forms over every operand pair and carry, in
+// both instruction loops, against the flags worked out from their
+// definitions: S, Z and bits 5/3 of the result (of the operand for CP), H
+// the carry or borrow out of the low nibble, P/V the signed overflow, N for
+// the subtracting forms, C the carry or borrow out of bit 7.
+struct AluCase {
+  const char* name;
+  uint8_t opcode;  // the immediate form
+  bool subtract, withCarry, compare;
+};
+const AluCase kAluCases[] = {
+    {"add", 0xC6, false, false, false}, {"adc", 0xCE, false, true, false}, {"sub", 0xD6, true, false, false},
+    {"sbc", 0xDE, true, true, false},   {"cp", 0xFE, true, false, true},
+};
+
+uint32_t AluReference(const AluCase& c, uint32_t a, uint32_t s, uint32_t carry, uint32_t* result) {
+  const int cin = c.withCarry ? static_cast<int>(carry) : 0;
+  const int sa = static_cast<int8_t>(a), ss = static_cast<int8_t>(s);
+  const int full = c.subtract ? static_cast<int>(a) - static_cast<int>(s) - cin : static_cast<int>(a + s) + cin;
+  const int signedFull = c.subtract ? sa - ss - cin : sa + ss + cin;
+  const int nibble = c.subtract ? static_cast<int>(a & 15) - static_cast<int>(s & 15) - cin
+                                : static_cast<int>((a & 15) + (s & 15)) + cin;
+  const uint32_t r = static_cast<uint32_t>(full) & 0xFF;
+  uint32_t f = (r & 0x80) | (r == 0 ? 0x40 : 0) | ((c.compare ? s : r) & 0x28);
+  if (nibble < 0 || nibble > 15) f |= 0x10;
+  if (signedFull < -128 || signedFull > 127) f |= 0x04;
+  if (c.subtract) f |= 0x02;
+  if (full < 0 || full > 255) f |= 0x01;
+  *result = c.compare ? a : r;
+  return f;
+}
+
+class Z80AluTest : public Z80Test, public ::testing::WithParamInterface<AluCase> {
+ protected:
+  void TearDown() override {
+    Z80Hooks.Active = true;
+    Z80Test::TearDown();
+  }
+};
+
+TEST_P(Z80AluTest, EveryOperandPairAndCarryInBothLoops) {
+  const AluCase& c = GetParam();
+  gLog = false;
+  int wrong = 0;
+  for (bool hooked : {true, false}) {
+    Z80Hooks.Active = hooked;
+    for (uint32_t a = 0; a < 256; ++a) {
+      for (uint32_t carry = 0; carry < 2; ++carry) {
+        // Per operand: LD A,a; SCF or OR A; the operation; PUSH AF. Then HALT.
+        uint32_t at = 0x100;
+        for (uint32_t s = 0; s < 256; ++s) {
+          for (uint8_t b : {uint8_t{0x3E}, static_cast<uint8_t>(a), static_cast<uint8_t>(carry ? 0x37 : 0xB7), c.opcode,
+                            static_cast<uint8_t>(s), uint8_t{0xF5}})
+            gMem[at++] = b;
+        }
+        gMem[at] = 0x76;
+        Z80Reset(&z);
+        Z80SetPc(&z, 0x100);
+        z.SP = 0x8000;
+        Run(256 * 29);
+        ASSERT_EQ(Pc(), at) << c.name << (hooked ? " hooked" : " plain");
+        for (uint32_t s = 0; s < 256; ++s) {
+          uint32_t result;
+          const uint32_t f = AluReference(c, a, s, carry, &result);
+          const uint32_t af = Word(0x7FFE - 2 * s);
+          if (af != (result << 8 | f) && ++wrong <= 5)
+            ADD_FAILURE() << c.name << (hooked ? " hooked" : " plain") << " a=" << a << " s=" << s << " carry=" << carry
+                          << ": AF " << std::hex << af << ", expected " << (result << 8 | f);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Z80AluTest, ::testing::ValuesIn(kAluCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
