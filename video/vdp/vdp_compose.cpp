@@ -142,5 +142,11 @@ uint32_t VdpFrameSet4() {
   return (SystemFlags.RenderPending || copy == nullptr) ? Vdp.Set4 : *copy;
 }
 
-void VdpComposeFrame32() { Compose(FrameBuffer32, ColorTable32); }
-void VdpComposeFrame16() { Compose(FrameBuffer16, ColorTable16); }
+void VdpComposeFrame32() {
+  VdpFrameBufferWrittenOutside();
+  Compose(FrameBuffer32, ColorTable32);
+}
+void VdpComposeFrame16() {
+  VdpFrameBufferWrittenOutside();
+  Compose(FrameBuffer16, ColorTable16);
+}

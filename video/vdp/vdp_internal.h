@@ -103,5 +103,6 @@ struct VdpLineCacheCountsRecord {
   uint64_t Reused = 0, Drawn = 0, Rested = 0;
   uint64_t PlanesReused = 0;  // lines drawn (or rested) over their kept planes
   uint64_t Recolored = 0;     // lines that took their kept layers through new colours
+  uint64_t RowsKept = 0;      // reused lines whose frame row held their pixels
 };
 extern VdpLineCacheCountsRecord VdpLineCacheCounts;

@@ -275,6 +275,9 @@ static_assert(sizeof(KeptLine) == 64);
 // A kept line's frame pixels and words (what a reuse copies), and the rest.
 struct KeptPixels {
   alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
+  // A number given to these pixels whenever they are made (never handed out
+  // twice): what a frame-buffer row holds is noted by it.
+  uint64_t serial;
   union {  // frame columns 8-335, at the depth of its line state
     alignas(32) uint32_t frame32[kLineBufferWidth - 8];
     uint16_t frame16[kLineBufferWidth - 8];
@@ -307,6 +310,34 @@ uint64_t drawings = 0;  // the last drawing number handed out
 // writer of a row other than the cache clears it (this file, and the 32X
 // line through VdpLineRowWritten); a reset or state load drops the cache.
 uint64_t rowDrawing[kLineBufferLines];
+
+// The kept pixels each frame-buffer row holds in its columns 8 to 335
+// (pixels 0: none known), written there by the line output during the pass
+// over the picture of era `era`. The era advances at each pass and at each
+// write of the frame buffer from outside (VdpFrameBufferWrittenOutside), so
+// a row written in the pass before, with nothing written over it since,
+// has era + 1 == frameEra; the frame end between cleared its columns from
+// 264 at most (the right border), which a reuse writes again. Undrawn
+// frames write no frame row; every other writer of a row in a pass (a line
+// drawn, blank or resting, a line left to the frame end's composition)
+// drops its note (VdpLineRowWritten, DrawToFrame, a line drawn unkept).
+struct FrameRow {
+  uint64_t pixels, era;
+};
+FrameRow frameRows[kLineBufferLines];
+uint64_t frameEra = 1;
+uint64_t pixelSerials = 0;   // the last serial handed out
+uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
+// The columns from 264 to 335 (those the frame end may clear) of a row.
+constexpr uint32_t kFrameEndClearsFrom = 264;
+
+// Advances the era past every write of the frame buffer from outside.
+inline void SeeOutsideWrites() {
+  if (VdpFrameBufferOutsideWrites != outsideWritesSeen) {
+    outsideWritesSeen = VdpFrameBufferOutsideWrites;
+    ++frameEra;
+  }
+}
 
 // The kept planes of each line, as KeptLine and KeptBulk less the sprites.
 // Planes that keep changing rest as lines do (misses, rest and backoff as
@@ -621,6 +652,7 @@ inline void DrawShownLine(uint16_t* line) {
 // Line L (the current line) drawn into the line buffer and at once into the
 // frame buffer (of a frame that the frame end finishes).
 inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  frameRows[L].pixels = 0;
   if (!(Vdp.Set2 & 0x40)) {
     BlankToFrame(L, depth32, line, kFrameEndKeeps);
     return;
@@ -632,10 +664,21 @@ inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
 // A kept line's frame pixels into the frame (line L reuses m), with what its
 // drawing left in the status.
 inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m, const KeptPixels& b) {
-  if (depth32)
+  FrameRow& r = frameRows[L];
+  SeeOutsideWrites();
+  constexpr uint32_t kFrom = kFrameEndClearsFrom - 8;
+  if (r.pixels == b.serial && r.era + 1 == frameEra && VdpShortcuts.KeptFrameRows) {
+    if (depth32)
+      CopyKept<sizeof b.frame32 - 4 * kFrom>(FrameBuffer32 + LineOffsetTable[L] + 8 + kFrom, b.frame32 + kFrom);
+    else
+      CopyKept<sizeof b.frame16 - 2 * kFrom>(FrameBuffer16 + LineOffsetTable[L] + 8 + kFrom, b.frame16 + kFrom);
+    ++VdpLineCacheCounts.RowsKept;
+  } else if (depth32) {
     CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
-  else
+  } else {
     CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
+  }
+  r = {b.serial, frameEra};
   if (m.collided) Vdp.Status |= kVdpStatusCollision;
   composedAtLine[L] = true;
   ++VdpLineCacheCounts.Reused;
@@ -647,6 +690,13 @@ inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m, const Kept
 // and the line's H-scroll words are as they were, that drawing is the one
 // the lookup would take again (the one reused last is tried first), and it
 // is taken without the lookup. Its row must still hold its words and edges.
+// Row L of the frame buffer holds b's pixels, as the line output just wrote
+// them.
+inline void NoteFrameRow(uint32_t L, const KeptPixels& b) {
+  SeeOutsideWrites();
+  frameRows[L] = {b.serial, frameEra};
+}
+
 struct SteadyLine {
   uint64_t drawing;  // 0: none
   uint64_t stateSerial, spriteSerial, vramClock;
@@ -719,6 +769,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
           b.frame16[c - 8] = ColorTable16[line[c] & 0x7FFF];
       }
       b.colorEpoch = ColorTablesEpoch;
+      b.serial = ++pixelSerials;
     }
     ReuseToFrame(L, depth32, m, b);
     NoteSteady(L, m, hit, hscroll);
@@ -743,6 +794,8 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       else
         CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
       px.colorEpoch = ColorTablesEpoch;
+      px.serial = ++pixelSerials;
+      NoteFrameRow(L, px);
       CopyKept<sizeof(KeptWords::words)>(keptWords[j][L].words, line);
       bulk[j].state = stateWatch.state;
       m.stateSerial = stateWatch.serial;
@@ -779,6 +832,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
     planesDraw.line = kLineBufferLines;
     m.drawing = 0;
     rowDrawing[L] = 0;
+    frameRows[L].pixels = 0;
     keptBlocksMoved = true;
     return false;
   }
@@ -787,6 +841,8 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   else
     CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
   px.colorEpoch = ColorTablesEpoch;
+  px.serial = ++pixelSerials;
+  NoteFrameRow(L, px);
   CopyKept<sizeof w.words>(w.words, line);
   if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
     b.state = stateWatch.state;
@@ -854,6 +910,8 @@ void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
 void VdpLineRowWritten(uint32_t l) {
   if (l >= static_cast<uint32_t>(kLineBufferLines)) return;
   rowDrawing[l] = 0;
+  // (The frame end composes the row into the frame.)
+  frameRows[l].pixels = 0;
 }
 
 void VdpLineCacheForget() {
@@ -910,6 +968,7 @@ void RenderFrameLine(bool depth32) {
       k.backoff = kFirstRest;
     }
     for (uint64_t& d : rowDrawing) d = 0;
+    for (FrameRow& r : frameRows) r.pixels = 0;
     for (SteadyLine& l : steadyLines) l.drawing = 0;
     for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
     stateWatch.serial = 0;
@@ -924,6 +983,7 @@ void RenderFrameLine(bool depth32) {
   } else if (L == 0 || L <= lastCachedLine) {
     WatchKeptBlocks();
     stateWatch.counted = false;
+    ++frameEra;
   }
   lastCachedLine = L;
   if (Vdp.Set2 & 0x40) {
