@@ -119,6 +119,7 @@ void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
+  VdpLineCacheFrameEnd(border < 328 ? 264 : 328);
   VdpClearComposedLines();
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];

@@ -97,6 +97,9 @@ void VdpLineCacheForget();
 // cache (the line cache then copies a kept line into it again when reusing
 // one).
 void VdpLineRowWritten(uint32_t l);
+// The frame end cleared every row written as drawn from column clearedFrom
+// (264 or 328) to the row's end.
+void VdpLineCacheFrameEnd(uint32_t clearedFrom);
 // Lines the line cache reused, drew (and kept), and drew without keeping
 // them while they rested (for tests and measurements).
 struct VdpLineCacheCountsRecord {

@@ -312,30 +312,34 @@ uint64_t drawings = 0;  // the last drawing number handed out
 uint64_t rowDrawing[kLineBufferLines];
 
 // The kept pixels each frame-buffer row holds in its columns 8 to 335
-// (pixels 0: none known), written there by the line output during the pass
-// over the picture of era `era`. The era advances at each pass and at each
-// write of the frame buffer from outside (VdpFrameBufferWrittenOutside), so
-// a row written in the pass before, with nothing written over it since,
-// has era + 1 == frameEra; the frame end between cleared its columns from
-// 264 at most (the right border), which a reuse writes again. Undrawn
-// frames write no frame row; every other writer of a row in a pass (a line
-// drawn, blank or resting, a line left to the frame end's composition)
-// drops its note (VdpLineRowWritten, DrawToFrame, a line drawn unkept).
+// (pixels 0: none known), written there by the line output in era `era`.
+// The era advances by one at each pass over the picture and at each frame
+// end, and by kOutsideEraStep at each write of the frame buffer from
+// outside (VdpFrameBufferWrittenOutside). A row written in the pass before
+// holds its pixels still where the era moved by one since (a pass began:
+// nothing wrote the row) or by two (a pass began and a frame end cleared
+// the row's right border, from frameEndClearedFrom on; or two passes began
+// without touching the row); a reuse then writes only those columns again.
+// Undrawn frames write no frame row; every other writer of a row in a pass
+// (a line drawn, blank or resting, a line left to the frame end's
+// composition) drops its note (VdpLineRowWritten, DrawToFrame, a line drawn
+// unkept).
 struct FrameRow {
   uint64_t pixels, era;
 };
 FrameRow frameRows[kLineBufferLines];
 uint64_t frameEra = 1;
+constexpr uint64_t kOutsideEraStep = uint64_t{1} << 32;
 uint64_t pixelSerials = 0;   // the last serial handed out
 uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
-// The columns from 264 to 335 (those the frame end may clear) of a row.
-constexpr uint32_t kFrameEndClearsFrom = 264;
+// The first column that the last frame end cleared (264 or 328).
+uint32_t frameEndClearedFrom = 264;
 
 // Advances the era past every write of the frame buffer from outside.
 inline void SeeOutsideWrites() {
   if (VdpFrameBufferOutsideWrites != outsideWritesSeen) {
     outsideWritesSeen = VdpFrameBufferOutsideWrites;
-    ++frameEra;
+    frameEra += kOutsideEraStep;
   }
 }
 
@@ -663,15 +667,26 @@ inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
 
 // A kept line's frame pixels into the frame (line L reuses m), with what its
 // drawing left in the status.
-inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m, const KeptPixels& b) {
+template <uint32_t From>
+inline void CopyFrameColumns(uint32_t L, bool depth32, const KeptPixels& b) {
+  constexpr uint32_t k = From - 8;
+  if (depth32)
+    CopyKept<sizeof b.frame32 - 4 * k>(FrameBuffer32 + LineOffsetTable[L] + From, b.frame32 + k);
+  else
+    CopyKept<sizeof b.frame16 - 2 * k>(FrameBuffer16 + LineOffsetTable[L] + From, b.frame16 + k);
+}
+__attribute__((always_inline)) inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m,
+                                                        const KeptPixels& b) {
   FrameRow& r = frameRows[L];
   SeeOutsideWrites();
-  constexpr uint32_t kFrom = kFrameEndClearsFrom - 8;
-  if (r.pixels == b.serial && r.era + 1 == frameEra && VdpShortcuts.KeptFrameRows) {
-    if (depth32)
-      CopyKept<sizeof b.frame32 - 4 * kFrom>(FrameBuffer32 + LineOffsetTable[L] + 8 + kFrom, b.frame32 + kFrom);
-    else
-      CopyKept<sizeof b.frame16 - 2 * kFrom>(FrameBuffer16 + LineOffsetTable[L] + 8 + kFrom, b.frame16 + kFrom);
+  const uint64_t since = frameEra - r.era;
+  if (r.pixels == b.serial && since - 1 <= 1 && VdpShortcuts.KeptFrameRows) {
+    if (since == 2) {
+      if (frameEndClearedFrom >= 328)
+        CopyFrameColumns<328>(L, depth32, b);
+      else
+        CopyFrameColumns<264>(L, depth32, b);
+    }
     ++VdpLineCacheCounts.RowsKept;
   } else if (depth32) {
     CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
@@ -684,12 +699,6 @@ inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m, const Kept
   ++VdpLineCacheCounts.Reused;
 }
 
-// The kept drawing each line took last (reused or drawn and kept), with
-// what it was found current against: while the line state (the watched one,
-// its serial), the sprite list (its change count), VRAM (the watch's clock)
-// and the line's H-scroll words are as they were, that drawing is the one
-// the lookup would take again (the one reused last is tried first), and it
-// is taken without the lookup. Its row must still hold its words and edges.
 // Row L of the frame buffer holds b's pixels, as the line output just wrote
 // them.
 inline void NoteFrameRow(uint32_t L, const KeptPixels& b) {
@@ -697,6 +706,12 @@ inline void NoteFrameRow(uint32_t L, const KeptPixels& b) {
   frameRows[L] = {b.serial, frameEra};
 }
 
+// The kept drawing each line took last (reused or drawn and kept), with
+// what it was found current against: while the line state (the watched one,
+// its serial), the sprite list (its change count), VRAM (the watch's clock)
+// and the line's H-scroll words are as they were, that drawing is the one
+// the lookup would take again (the one reused last is tried first), and it
+// is taken without the lookup. Its row must still hold its words and edges.
 struct SteadyLine {
   uint64_t drawing;  // 0: none
   uint64_t stateSerial, spriteSerial, vramClock;
@@ -726,8 +741,10 @@ inline bool TakeSteadyLine(uint32_t L, bool depth32) {
   const KeptLine& m = keptLines[L][s.slot];
   const KeptPixels& b = keptPixels[s.slot][L];
   const LineChoice& c = lineChoices[L];
+  // (StateStillCurrent less the change count, compared above.)
   if (s.spriteSerial != spriteListSerial || m.drawing != s.drawing || c.serial != spriteListSerial ||
-      b.colorEpoch != ColorTablesEpoch || HScrollWords(L) != s.hscroll || !StateStillCurrent(depth32))
+      b.colorEpoch != ColorTablesEpoch || HScrollWords(L) != s.hscroll || !stateWatch.counted ||
+      stateWatch.state.depth32 != (depth32 ? 1u : 0u) || !SameOptions(stateWatch.state.options))
     return false;
   if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
   lineRests[L].slot = static_cast<uint8_t>(s.slot ^ 1);
@@ -905,6 +922,11 @@ VdpLineCacheCountsRecord VdpLineCacheCounts;
 void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
   for (uint32_t i = 0; i < length && i < kVramSize; ++i) VdpWatchVramByte(hostOffset + i);
   VdpStateWrittenOutside();
+}
+
+void VdpLineCacheFrameEnd(uint32_t clearedFrom) {
+  ++frameEra;
+  frameEndClearedFrom = clearedFrom;
 }
 
 void VdpLineRowWritten(uint32_t l) {
