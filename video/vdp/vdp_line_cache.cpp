@@ -682,10 +682,16 @@ __attribute__((always_inline)) inline void ReuseToFrame(uint32_t L, bool depth32
   const uint64_t since = frameEra - r.era;
   if (r.pixels == b.serial && since - 1 <= 1 && VdpShortcuts.KeptFrameRows) {
     if (since == 2) {
-      if (frameEndClearedFrom >= 328)
-        CopyFrameColumns<328>(L, depth32, b);
-      else
+      if (frameEndClearedFrom >= 328) {
+        // (The last eight pixels: two plain vector copies at most.)
+        constexpr uint32_t k = 328 - 8;
+        if (depth32)
+          std::memcpy(FrameBuffer32 + LineOffsetTable[L] + 328, b.frame32 + k, 4 * 8);
+        else
+          std::memcpy(FrameBuffer16 + LineOffsetTable[L] + 328, b.frame16 + k, 2 * 8);
+      } else {
         CopyFrameColumns<264>(L, depth32, b);
+      }
     }
     ++VdpLineCacheCounts.RowsKept;
   } else if (depth32) {
