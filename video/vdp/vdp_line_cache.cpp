@@ -665,8 +665,7 @@ inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
-// A kept line's frame pixels into the frame (line L reuses m), with what its
-// drawing left in the status.
+// Columns From to 335 of b's frame pixels into row L of the frame.
 template <uint32_t From>
 inline void CopyFrameColumns(uint32_t L, bool depth32, const KeptPixels& b) {
   constexpr uint32_t k = From - 8;
@@ -675,6 +674,10 @@ inline void CopyFrameColumns(uint32_t L, bool depth32, const KeptPixels& b) {
   else
     CopyKept<sizeof b.frame16 - 2 * k>(FrameBuffer16 + LineOffsetTable[L] + From, b.frame16 + k);
 }
+
+// A kept line's frame pixels into the frame (line L reuses m), with what its
+// drawing left in the status: only the columns that its row lost since, when
+// the row still holds them (VdpShortcuts.KeptFrameRows).
 __attribute__((always_inline)) inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m,
                                                         const KeptPixels& b) {
   FrameRow& r = frameRows[L];

@@ -729,6 +729,8 @@ bool VdpTakeComposedLine(uint32_t l) {
   if (l >= static_cast<uint32_t>(kLineBufferLines)) return false;
   const bool c = composedAtLine[l];
   composedAtLine[l] = false;
+  // (The row is the caller's now: a frame end composes it again.)
+  if (c) VdpFrameBufferWrittenOutside();
   return c;
 }
 
