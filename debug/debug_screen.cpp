@@ -49,6 +49,7 @@ void Textf(int x, int y, int style, const char* format, Args... args) {
 
 void PutPixel(int x, int y, uint32_t colorCode) {
   if (x < 0 || y < 0 || x >= kLineBufferWidth || y >= kLineBufferLines) return;
+  VdpFrameBufferWrittenOutside();
   const size_t i = static_cast<size_t>(y) * kLineBufferWidth + static_cast<size_t>(x);
   FrameBuffer16[i] = ColorTable16[colorCode & 0x7FFF];
   FrameBuffer32[i] = ColorTable32[colorCode & 0x7FFF];
@@ -56,6 +57,7 @@ void PutPixel(int x, int y, uint32_t colorCode) {
 
 void PutWhite(int x, int y) {
   if (x < 0 || y < 0 || x >= kLineBufferWidth || y >= kLineBufferLines) return;
+  VdpFrameBufferWrittenOutside();
   const size_t i = static_cast<size_t>(y) * kLineBufferWidth + static_cast<size_t>(x);
   FrameBuffer16[i] = 0xFFFF;
   FrameBuffer32[i] = 0xFFFFFF;
@@ -490,6 +492,7 @@ void DrawWordRamStamps(uint32_t start, int paletteRow) {
 }
 
 void DebugScreenDraw() {
+  VdpFrameBufferWrittenOutside();
   std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   if (DebugScreenMode & 0x100) {

@@ -23,6 +23,7 @@ void DetectCpuFeatures() {
 }
 
 void ApplyFastBlur() {
+  VdpFrameBufferWrittenOutside();
   constexpr int n = kLineBufferWidth * kLineBufferLines;
   bool rgb555 = ColorMode555 & 1;
   if (MmxAvailable) {

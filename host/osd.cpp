@@ -77,6 +77,7 @@ inline bool InBuffer(long i) { return i >= 0 && i < kPixels; }
 
 void PutPixel(long i, uint32_t c32, uint16_t c16, bool transparent) {
   if (!InBuffer(i)) return;
+  VdpFrameBufferWrittenOutside();
   if (ColorDepth32) {
     uint32_t& d = FrameBuffer32[i];
     d = transparent ? ((c32 & 0xFEFEFEFEu) >> 1) + ((d & 0xFEFEFEFEu) >> 1) : c32;
@@ -96,6 +97,7 @@ uint32_t Pack(uint32_t rgb) {
 }
 void PutPacked(long i, uint32_t c) {
   if (!InBuffer(i)) return;
+  VdpFrameBufferWrittenOutside();
   if (ColorDepth32) FrameBuffer32[i] = c;
   else FrameBuffer16[i] = static_cast<uint16_t>(c);
 }
@@ -176,6 +178,7 @@ const char* const kRecordMark[9] = {"   BBB   ", "  BBBBB  ", " BBBBBBB ", "BBBB
 int recordBlink;
 
 void DrawRecordMark() {
+  VdpFrameBufferWrittenOutside();
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) {
       char c = kRecordMark[y][x];
@@ -279,6 +282,7 @@ void ShowMessage(const std::string& text) {
   }
   if (ModeChangeInProgress) return;
   if (FrameCount == 0) {
+    VdpFrameBufferWrittenOutside();
     std::fill(std::begin(FrameBuffer16), std::end(FrameBuffer16), 0);
     std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0);
   }

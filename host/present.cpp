@@ -76,6 +76,7 @@ void DdrawComputeRects(int width, int height, Rect& dst, Rect& src) {
 }
 
 void ConvertFrameBufferDepth(bool to32) {
+  VdpFrameBufferWrittenOutside();
   for (int i = 0; i < kPixels; ++i) {
     if (to32) {
       uint32_t p = FrameBuffer16[i];
@@ -241,6 +242,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
 
 void FrameTintPaused() {
   if (DisableBlueScreen) return;
+  VdpFrameBufferWrittenOutside();
   bool rgb555 = ColorMode555 & 1;
   for (int i = 0; i < kPixels; ++i) {
     uint32_t p = FrameBuffer32[i];
@@ -315,6 +317,7 @@ void IdleIntroScreen() {
   if (sn == 0.0) sn = 1e-7;
   double z = 1.0 / sn;
   int w = PictureWidth(), half = w / 2;
+  VdpFrameBufferWrittenOutside();
   for (int y = 0; y < 240; ++y) {
     int by = y - 120;
     if (by < -90 || by > 89) continue;
@@ -335,6 +338,7 @@ void IdleIntroScreen() {
 }
 
 void IdleEffectScreen() {
+  VdpFrameBufferWrittenOutside();
   int colors = FreeModeColor;
   // 32-bit buffer.
   for (int i = kPixels - 2; i >= 335; --i) {

@@ -16,6 +16,7 @@
 #include "video/vdp/vdp_32x.h"
 
 int RedrawScreen() {
+  VdpFrameBufferWrittenOutside();
   // The picture's height follows the registers as they are now; the next
   // frame sets the machine's own count again, so it is kept as it was.
   const uint32_t visible = Vdp.Lines_Visible;

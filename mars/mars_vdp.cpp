@@ -132,6 +132,7 @@ void Vdp32xClear() {
 }
 
 void Vdp32xDrawDebugFrame(uint32_t n) {
+  VdpFrameBufferWrittenOutside();
   const uint16_t* b = MarsFrameBuffers[n & 1];
   if ((V.Mode & 3) == 0) return;
   const bool wide = ColorDepth32 != 0;

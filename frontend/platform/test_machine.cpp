@@ -14,6 +14,7 @@ int toneCounter;
 alignas(16) unsigned char fakeRomInfo[64];
 
 void DrawPicture() {
+  VdpFrameBufferWrittenOutside();
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 336; ++x) {
       int px = x - 8;

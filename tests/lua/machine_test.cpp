@@ -7,11 +7,15 @@
 #include "core/system.h"
 #include "cpu/hooks.h"
 #include "host/update.h"
+#include "host/osd.h"
 #include "lua/host.h"
+#include "lua/overlay.h"
 #include "lua/script_window.h"
 #include "rerecord/rerecord.h"
 #include "script_fixture.h"
 #include "support/data.h"
+#include "video/vdp/vdp.h"
+#include "video/vdp/vdp_internal.h"
 
 namespace {
 
@@ -317,6 +321,43 @@ TEST_F(Machine, AHomebrewGameRunsUnderAScript) {
     print(emu.framecount() >= 120, changes > 0, memory.getregister('pc') < 0x1000000, emu.emulating())
   )");
   EXPECT_EQ(Console(), "true true true true\nscript finished running\n") << roms.front();
+}
+
+// A script's drawing and an on-screen message over a game's picture that
+// stays the same: the next frame shows the picture alone, with reused lines
+// writing only part of their frame rows (VdpShortcuts.KeptFrameRows) as
+// without; every frame buffer after a frame the same both ways.
+TEST_F(Machine, DrawingOverAStillPictureLeavesWithTheNextFrame) {
+  KIVO_REQUIRE_DATA("roms");
+  auto roms = kivo_test::DataFiles("roms", {".bin"});
+  ASSERT_FALSE(roms.empty());
+  auto run = [&](bool keptRows) {
+    std::string error;
+    EXPECT_TRUE(lua_test::StartRom(roms.front(), error)) << error;
+    VdpShortcuts.KeptFrameRows = keptRows;
+    std::vector<uint64_t> hashes;
+    for (int f = 0; f < 100; ++f) {
+      FrameRender();
+      uint64_t h = 1469598103934665603ull;
+      const auto* b = reinterpret_cast<const uint8_t*>(FrameBuffer32);
+      for (size_t i = 0; i < sizeof FrameBuffer32; ++i) h = (h ^ b[i]) * 1099511628211ull;
+      hashes.push_back(h);
+      if (f == 60) OverlayDrawBox(4, 4, 300, 200, OverlayColour(0xFF0000FF), OverlayColour(0x00FF00FF));
+      if (f == 70) OverlayDrawText(10, 50, "over the picture", OverlayColour(0xFFFFFFFF), OverlayColour(0x000000FF));
+      if (f == 80) {
+        std::string text = "A MESSAGE";
+        DrawOsdText(text, 20, 120, 0);
+      }
+      if (f == 90) OverlaySetRgb(100, 100, 255, 0, 255);
+    }
+    VdpShortcuts = VdpShortcutsRecord{};
+    return hashes;
+  };
+  const std::vector<uint64_t> whole = run(false);
+  const uint64_t before = VdpLineCacheCounts.RowsKept;
+  const std::vector<uint64_t> kept = run(true);
+  EXPECT_GT(VdpLineCacheCounts.RowsKept - before, 224u * 20) << roms.front();
+  EXPECT_EQ(whole, kept);
 }
 
 }  // namespace

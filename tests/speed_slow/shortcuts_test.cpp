@@ -50,6 +50,7 @@ struct Shortcuts {
   bool recoloredLines = false;
   bool recoloredParts = false;
   bool keptParts = false;
+  bool keptFrameRows = false;
   bool m68kWaitLoops = false;
   bool m68kDelayLoops = false;
   bool m68kPollingLoops = false;
@@ -77,6 +78,7 @@ void Apply(const Shortcuts& s) {
   VdpShortcuts.RecoloredLines = s.recoloredLines;
   VdpShortcuts.RecoloredParts = s.recoloredParts;
   VdpShortcuts.KeptParts = s.keptParts;
+  VdpShortcuts.KeptFrameRows = s.keptFrameRows;
   M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
   M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
   M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
@@ -126,6 +128,7 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   // does not draw: both runs start from the same.
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
+  VdpFrameBufferWrittenOutside();
   Apply(shortcuts);
   std::vector<uint8_t> block(StateBlockSize() + 16);
   std::vector<uint8_t> kept(StateBlockSize() + 16);
@@ -163,6 +166,7 @@ constexpr Shortcuts LineCacheAtLevel(int level) {
           .recoloredLines = true,
           .recoloredParts = true,
           .keptParts = true,
+          .keptFrameRows = true,
           .vectorLevel = level};
 }
 
@@ -214,6 +218,8 @@ const Case kCases[] = {
      {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true, .keptParts = true},
      true,
      600},
+    {"kept frame rows", {.composeAtLine = true, .lineCache = true, .keptFrameRows = true}, true, 3000},
+    {"kept frame rows, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .keptFrameRows = true}, false, 600},
     {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
     {"kept sprite choice, line composition", {.composeAtLine = true, .keptSpriteChoice = true}, true, 600},
     {"shared digit tables", {.composeAtLine = true, .sharedDigitTables = true}, true, 3000},
@@ -255,6 +261,7 @@ const Case kCases[] = {
       .recoloredLines = true,
       .recoloredParts = true,
       .keptParts = true,
+      .keptFrameRows = true,
       .m68kWaitLoops = true,
       .m68kDelayLoops = true,
       .m68kPollingLoops = true,

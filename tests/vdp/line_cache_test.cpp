@@ -597,6 +597,159 @@ const RowRoute kRowRoutes[] = {
 INSTANTIATE_TEST_SUITE_P(Routes, LineCacheRows, ::testing::ValuesIn(kRowRoutes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Frame rows written by everything but the line output between two frames
+// of the same picture: a reused line whose row still holds its pixels
+// writes only the columns the frame end clears, so every other writer must
+// have said so (or dropped the row's note by writing its line-buffer row).
+// After each frame's end the whole frame buffer must be that of plain
+// drawing, with VdpShortcuts.KeptFrameRows on and off; a write that is not
+// reported stays in the picture, which is what would show a writer that
+// forgot to.
+struct FrameWriter {
+  const char* name;
+  void (*write)(bool depth32);
+  bool reported = true;
+};
+void PrintTo(const FrameWriter& w, std::ostream* os) { *os << w.name; }
+void Scribble() {
+  for (uint32_t i = LineOffsetTable[20]; i < LineOffsetTable[41]; ++i) {
+    FrameBuffer32[i] = 0x005A5A5A;
+    FrameBuffer16[i] = 0x5A5A;
+  }
+}
+void ScribbleReported(bool) {
+  Scribble();
+  VdpFrameBufferWrittenOutside();
+}
+void ScribbleUnreported(bool) { Scribble(); }
+// A whole frame composed from other rows (the line buffer put back as it
+// was after, so that only the composition's report tells).
+void ComposedFrom(void (*compose)()) {
+  std::vector<uint16_t> rows(VdpLineBuffer, VdpLineBuffer + std::size(VdpLineBuffer));
+  for (uint16_t& w : VdpLineBuffer) w ^= 0x0246;
+  compose();
+  std::copy(rows.begin(), rows.end(), VdpLineBuffer);
+}
+void WholeComposition(bool depth32) { ComposedFrom(depth32 ? VdpComposeFrame32 : VdpComposeFrame16); }
+void Composition32x(bool depth32) {
+  ComposedFrom(depth32 ? VdpComposeFrameWith32x32 : VdpComposeFrameWith32x16);
+}
+void LinesToFrame(bool depth32) {
+  WriteReg(7, Vdp.BG_Color ^ 0x05);
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    uint16_t* row = VdpLineBuffer + LineOffsetTable[l];
+    VdpDrawLine(row);
+    VdpLineToFrame(l, depth32, row);
+  }
+  WriteReg(7, Vdp.BG_Color ^ 0x05);
+}
+// A frame of its own before the harness's next one.
+void FrameWith(bool depth32, const std::function<void()>& beforeEnd) {
+  Vdp.SpriteDirty = 1;
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderFrameLine(depth32);
+  }
+  beforeEnd();
+  VdpFinishFrame(depth32);
+}
+void ComposedAtFrameEnd(bool depth32) {  // lines left to the frame end, other colours
+  const VdpShortcutsRecord kept = VdpShortcuts;
+  VdpShortcuts.ComposeAtLine = false;
+  WriteReg(7, Vdp.BG_Color ^ 0x05);
+  FrameWith(depth32, [] {});
+  WriteReg(7, Vdp.BG_Color ^ 0x05);
+  VdpShortcuts = kept;
+}
+void NarrowFrameEnd(bool depth32) {  // the frame end finds 32 cells: clears from 264
+  const uint32_t set4 = Vdp.Set4;
+  FrameWith(depth32, [] { WriteReg(12, Vdp.Set4 & ~0x81u); });
+  WriteReg(12, set4);
+}
+void ShorterFrame(bool depth32) {  // 200 lines: a black line below them
+  Vdp.Lines_Visible = 200;
+  FrameWith(depth32, [] {});
+  Vdp.Lines_Visible = 224;
+}
+void UndrawnFrames(bool) {  // other colours, no pixels
+  WriteReg(7, Vdp.BG_Color ^ 0x05);
+  for (int f = 0; f < 2; ++f)
+    for (uint32_t l = 0; l < 224; ++l) {
+      Vdp.Line_Num = l;
+      VdpRenderLineUnseen();
+    }
+  WriteReg(7, Vdp.BG_Color ^ 0x05);
+}
+void StateLoaded(bool) {
+  std::vector<uint8_t> state(400000);
+  StateIo saver = StateIo::Saver(state.data(), state.size());
+  VdpStateFields(saver);
+  ASSERT_TRUE(saver.Ok());
+  Scribble();  // (a loaded state drops every note)
+  StateIo loader = StateIo::Loader(state.data(), state.size());
+  VdpStateFields(loader);
+  ASSERT_TRUE(loader.Ok());
+}
+
+class LineCacheFrameRows : public VdpTest, public ::testing::WithParamInterface<FrameWriter> {};
+
+TEST_P(LineCacheFrameRows, ReusedLinesRewriteFrameRowsWrittenElsewhere) {
+  const FrameWriter w = GetParam();
+  constexpr int kFrames = 8;
+  for (const bool depth32 : {true, false}) {
+    SCOPED_TRACE(depth32 ? "32-bit" : "16-bit");
+    auto run = [&](bool cached, bool keptRows) {
+      SetUp();
+      VdpShortcuts.ComposeAtLine = true;
+      VdpShortcuts.LineCache = cached;
+      VdpShortcuts.KeptFrameRows = keptRows;
+      BusyScene(false);
+      std::vector<uint32_t> frames;
+      for (int f = 0; f < kFrames; ++f) {
+        if (f == 3 || f == 6) w.write(depth32);
+        FrameWith(depth32, [] {});
+        if (depth32)
+          frames.insert(frames.end(), FrameBuffer32, FrameBuffer32 + LineOffsetTable[239] + kLineBufferWidth);
+        else
+          frames.insert(frames.end(), FrameBuffer16, FrameBuffer16 + LineOffsetTable[239] + kLineBufferWidth);
+      }
+      VdpShortcuts = VdpShortcutsRecord{};
+      return frames;
+    };
+    const std::vector<uint32_t> plain = run(false, false);
+    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+    const std::vector<uint32_t> kept = run(true, true);
+    const uint64_t rowsKept = VdpLineCacheCounts.RowsKept - before.RowsKept;
+    const std::vector<uint32_t> unkept = run(true, false);
+    EXPECT_GT(rowsKept, 224u * 3);
+    EXPECT_EQ(VdpLineCacheCounts.RowsKept - before.RowsKept, rowsKept);  // none with the switch off
+    EXPECT_EQ(plain, unkept);
+    if (w.reported) {
+      EXPECT_EQ(plain, kept);
+    } else {
+      // (The rows written over stay: the check sees a writer that is not
+      // reported.)
+      EXPECT_NE(plain, kept);
+    }
+  }
+}
+
+const FrameWriter kFrameWriters[] = {
+    {"Reported", ScribbleReported},
+    {"NotReported", ScribbleUnreported, false},
+    {"WholeComposition", WholeComposition},
+    {"Composition32x", Composition32x},
+    {"LinesToFrame", LinesToFrame},
+    {"ComposedAtFrameEnd", ComposedAtFrameEnd},
+    {"NarrowFrameEnd", NarrowFrameEnd},
+    {"ShorterFrame", ShorterFrame},
+    {"UndrawnFrames", UndrawnFrames},
+    {"StateLoaded", StateLoaded},
+};
+INSTANTIATE_TEST_SUITE_P(Writers, LineCacheFrameRows, ::testing::ValuesIn(kFrameWriters),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // What a line read changing and coming back: a register set and set back
 // between two lines, colours and V-scroll words written with the values
 // they have, V-scroll words written at every line (each line then has a

@@ -93,6 +93,13 @@ inline constexpr std::array<uint32_t, kLineBufferLines> LineOffsetTable = [] {
 }();
 // Non-zero selects FrameBuffer32 and the 32-bit composition.
 extern uint8_t ColorDepth32;
+// Every writer of FrameBuffer32 or FrameBuffer16 other than the VDP's line
+// output (messages, script drawing, filters, the debugger's screens, the
+// 32X composition, a whole-frame composition) calls this once per drawing,
+// before or after it writes: a reused line then writes its whole row again
+// (see VdpShortcuts.KeptFrameRows).
+extern uint64_t VdpFrameBufferOutsideWrites;
+inline void VdpFrameBufferWrittenOutside() { ++VdpFrameBufferOutsideWrites; }
 
 // ---------------------------------------------------------------------------
 // Sprite lists.
@@ -264,6 +271,11 @@ void VdpComposeFrame32();
 // whose colours are as they were, that drawing's colour codes and frame
 // pixels instead of making them (a moving sprite then costs the stretches
 // it was and is in).
+//
+// KeptFrameRows (with LineCache): a reused line whose frame-buffer row still
+// holds its kept pixels (written there by the line output in the frame
+// before, nothing written over them since) writes only the columns the
+// frame end clears (from 264), not the whole row.
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
@@ -274,6 +286,7 @@ struct VdpShortcutsRecord {
   bool RecoloredLines = true;
   bool RecoloredParts = true;
   bool KeptParts = true;
+  bool KeptFrameRows = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

@@ -249,5 +249,11 @@ void VdpRenderLine32x() {
   VdpConvertLineColors(line);
 }
 
-void VdpComposeFrameWith32x32() { Compose(FrameBuffer32, ColorTable32, MarsColorTable32); }
-void VdpComposeFrameWith32x16() { Compose(FrameBuffer16, ColorTable16, MarsColorTable16); }
+void VdpComposeFrameWith32x32() {
+  VdpFrameBufferWrittenOutside();
+  Compose(FrameBuffer32, ColorTable32, MarsColorTable32);
+}
+void VdpComposeFrameWith32x16() {
+  VdpFrameBufferWrittenOutside();
+  Compose(FrameBuffer16, ColorTable16, MarsColorTable16);
+}

@@ -119,6 +119,7 @@ void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
   FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
+  VdpLineCacheFrameEnd(border < 328 ? 264 : 328);
   VdpClearComposedLines();
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];
@@ -142,5 +143,11 @@ uint32_t VdpFrameSet4() {
   return (SystemFlags.RenderPending || copy == nullptr) ? Vdp.Set4 : *copy;
 }
 
-void VdpComposeFrame32() { Compose(FrameBuffer32, ColorTable32); }
-void VdpComposeFrame16() { Compose(FrameBuffer16, ColorTable16); }
+void VdpComposeFrame32() {
+  VdpFrameBufferWrittenOutside();
+  Compose(FrameBuffer32, ColorTable32);
+}
+void VdpComposeFrame16() {
+  VdpFrameBufferWrittenOutside();
+  Compose(FrameBuffer16, ColorTable16);
+}

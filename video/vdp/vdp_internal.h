@@ -97,6 +97,9 @@ void VdpLineCacheForget();
 // cache (the line cache then copies a kept line into it again when reusing
 // one).
 void VdpLineRowWritten(uint32_t l);
+// The frame end cleared every row written as drawn from column clearedFrom
+// (264 or 328) to the row's end.
+void VdpLineCacheFrameEnd(uint32_t clearedFrom);
 // Lines the line cache reused, drew (and kept), and drew without keeping
 // them while they rested (for tests and measurements).
 struct VdpLineCacheCountsRecord {
@@ -105,5 +108,6 @@ struct VdpLineCacheCountsRecord {
   uint64_t Recolored = 0;     // lines that took their kept layers through new colours
   uint64_t PartsKept = 0;     // of those, stretches of 32 words whose colours stayed
   uint64_t PartsBeside = 0;   // stretches of drawn lines taken from their kept drawings
+  uint64_t RowsKept = 0;      // reused lines whose frame row held their pixels
 };
 extern VdpLineCacheCountsRecord VdpLineCacheCounts;

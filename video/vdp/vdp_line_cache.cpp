@@ -275,6 +275,9 @@ static_assert(sizeof(KeptLine) == 64);
 // A kept line's frame pixels and words (what a reuse copies), and the rest.
 struct KeptPixels {
   alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
+  // A number given to these pixels whenever they are made (never handed out
+  // twice): what a frame-buffer row holds is noted by it.
+  uint64_t serial;
   union {  // frame columns 8-335, at the depth of its line state
     alignas(32) uint32_t frame32[kLineBufferWidth - 8];
     uint16_t frame16[kLineBufferWidth - 8];
@@ -307,6 +310,38 @@ uint64_t drawings = 0;  // the last drawing number handed out
 // writer of a row other than the cache clears it (this file, and the 32X
 // line through VdpLineRowWritten); a reset or state load drops the cache.
 uint64_t rowDrawing[kLineBufferLines];
+
+// The kept pixels each frame-buffer row holds in its columns 8 to 335
+// (pixels 0: none known), written there by the line output in era `era`.
+// The era advances by one at each pass over the picture and at each frame
+// end, and by kOutsideEraStep at each write of the frame buffer from
+// outside (VdpFrameBufferWrittenOutside). A row written in the pass before
+// holds its pixels still where the era moved by one since (a pass began:
+// nothing wrote the row) or by two (a pass began and a frame end cleared
+// the row's right border, from frameEndClearedFrom on; or two passes began
+// without touching the row); a reuse then writes only those columns again.
+// Undrawn frames write no frame row; every other writer of a row in a pass
+// (a line drawn, blank or resting, a line left to the frame end's
+// composition) drops its note (VdpLineRowWritten, DrawToFrame, a line drawn
+// unkept).
+struct FrameRow {
+  uint64_t pixels, era;
+};
+FrameRow frameRows[kLineBufferLines];
+uint64_t frameEra = 1;
+constexpr uint64_t kOutsideEraStep = uint64_t{1} << 32;
+uint64_t pixelSerials = 0;   // the last serial handed out
+uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
+// The first column that the last frame end cleared (264 or 328).
+uint32_t frameEndClearedFrom = 264;
+
+// Advances the era past every write of the frame buffer from outside.
+inline void SeeOutsideWrites() {
+  if (VdpFrameBufferOutsideWrites != outsideWritesSeen) {
+    outsideWritesSeen = VdpFrameBufferOutsideWrites;
+    frameEra += kOutsideEraStep;
+  }
+}
 
 // The kept planes of each line, as KeptLine and KeptBulk less the sprites.
 // Planes that keep changing rest as lines do (misses, rest and backoff as
@@ -621,6 +656,7 @@ inline void DrawShownLine(uint16_t* line) {
 // Line L (the current line) drawn into the line buffer and at once into the
 // frame buffer (of a frame that the frame end finishes).
 inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  frameRows[L].pixels = 0;
   if (!(Vdp.Set2 & 0x40)) {
     BlankToFrame(L, depth32, line, kFrameEndKeeps);
     return;
@@ -629,16 +665,54 @@ inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   LineOutput(L, depth32, line, kFrameEndKeeps);
 }
 
-// A kept line's frame pixels into the frame (line L reuses m), with what its
-// drawing left in the status.
-inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m, const KeptPixels& b) {
+// Columns From to 335 of b's frame pixels into row L of the frame.
+template <uint32_t From>
+inline void CopyFrameColumns(uint32_t L, bool depth32, const KeptPixels& b) {
+  constexpr uint32_t k = From - 8;
   if (depth32)
-    CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
+    CopyKept<sizeof b.frame32 - 4 * k>(FrameBuffer32 + LineOffsetTable[L] + From, b.frame32 + k);
   else
+    CopyKept<sizeof b.frame16 - 2 * k>(FrameBuffer16 + LineOffsetTable[L] + From, b.frame16 + k);
+}
+
+// A kept line's frame pixels into the frame (line L reuses m), with what its
+// drawing left in the status: only the columns that its row lost since, when
+// the row still holds them (VdpShortcuts.KeptFrameRows).
+__attribute__((always_inline)) inline void ReuseToFrame(uint32_t L, bool depth32, const KeptLine& m,
+                                                        const KeptPixels& b) {
+  FrameRow& r = frameRows[L];
+  SeeOutsideWrites();
+  const uint64_t since = frameEra - r.era;
+  if (r.pixels == b.serial && since - 1 <= 1 && VdpShortcuts.KeptFrameRows) {
+    if (since == 2) {
+      if (frameEndClearedFrom >= 328) {
+        // (The last eight pixels: two plain vector copies at most.)
+        constexpr uint32_t k = 328 - 8;
+        if (depth32)
+          std::memcpy(FrameBuffer32 + LineOffsetTable[L] + 328, b.frame32 + k, 4 * 8);
+        else
+          std::memcpy(FrameBuffer16 + LineOffsetTable[L] + 328, b.frame16 + k, 2 * 8);
+      } else {
+        CopyFrameColumns<264>(L, depth32, b);
+      }
+    }
+    ++VdpLineCacheCounts.RowsKept;
+  } else if (depth32) {
+    CopyKept<sizeof b.frame32>(FrameBuffer32 + LineOffsetTable[L] + 8, b.frame32);
+  } else {
     CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
+  }
+  r = {b.serial, frameEra};
   if (m.collided) Vdp.Status |= kVdpStatusCollision;
   composedAtLine[L] = true;
   ++VdpLineCacheCounts.Reused;
+}
+
+// Row L of the frame buffer holds b's pixels, as the line output just wrote
+// them.
+inline void NoteFrameRow(uint32_t L, const KeptPixels& b) {
+  SeeOutsideWrites();
+  frameRows[L] = {b.serial, frameEra};
 }
 
 // The kept drawing each line took last (reused or drawn and kept), with
@@ -676,8 +750,10 @@ inline bool TakeSteadyLine(uint32_t L, bool depth32) {
   const KeptLine& m = keptLines[L][s.slot];
   const KeptPixels& b = keptPixels[s.slot][L];
   const LineChoice& c = lineChoices[L];
+  // (StateStillCurrent less the change count, compared above.)
   if (s.spriteSerial != spriteListSerial || m.drawing != s.drawing || c.serial != spriteListSerial ||
-      b.colorEpoch != ColorTablesEpoch || HScrollWords(L) != s.hscroll || !StateStillCurrent(depth32))
+      b.colorEpoch != ColorTablesEpoch || HScrollWords(L) != s.hscroll || !stateWatch.counted ||
+      stateWatch.state.depth32 != (depth32 ? 1u : 0u) || !SameOptions(stateWatch.state.options))
     return false;
   if (c.overflowed) Vdp.Status |= kVdpStatusOverflow;
   lineRests[L].slot = static_cast<uint8_t>(s.slot ^ 1);
@@ -735,6 +811,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
           b.frame16[c - 8] = ColorTable16[line[c] & 0x7FFF];
       }
       b.colorEpoch = ColorTablesEpoch;
+      b.serial = ++pixelSerials;
     }
     ReuseToFrame(L, depth32, m, b);
     NoteSteady(L, m, hit, hscroll);
@@ -775,6 +852,8 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
         px.colorEpoch = ColorTablesEpoch;
         CopyKept<sizeof(KeptWords::words)>(kw.words, line);
       }
+      px.serial = ++pixelSerials;
+      NoteFrameRow(L, px);
       if (m.collided) Vdp.Status |= kVdpStatusCollision;
       bulk[j].state = stateWatch.state;
       m.stateSerial = stateWatch.serial;
@@ -815,6 +894,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
     planesDraw.line = kLineBufferLines;
     m.drawing = 0;
     rowDrawing[L] = 0;
+    frameRows[L].pixels = 0;
     keptBlocksMoved = true;
     return false;
   }
@@ -823,6 +903,8 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   else
     CopyKept<sizeof px.frame16>(px.frame16, FrameBuffer16 + LineOffsetTable[L] + 8);
   px.colorEpoch = ColorTablesEpoch;
+  px.serial = ++pixelSerials;
+  NoteFrameRow(L, px);
   CopyKept<sizeof w.words>(w.words, line);
   if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
     b.state = stateWatch.state;
@@ -863,6 +945,7 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     KeptSource from;
     if ((Vdp.Set2 & 0x40) && BesideKept(L, (e.slot & 1) ^ 1, depth32, from)) {
       // (DrawToFrame's steps, beside the drawing kept last.)
+      frameRows[L].pixels = 0;
       DrawShownLine(line);
       LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
     } else {
@@ -894,9 +977,16 @@ void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
   VdpStateWrittenOutside();
 }
 
+void VdpLineCacheFrameEnd(uint32_t clearedFrom) {
+  ++frameEra;
+  frameEndClearedFrom = clearedFrom;
+}
+
 void VdpLineRowWritten(uint32_t l) {
   if (l >= static_cast<uint32_t>(kLineBufferLines)) return;
   rowDrawing[l] = 0;
+  // (The frame end composes the row into the frame.)
+  frameRows[l].pixels = 0;
 }
 
 void VdpLineCacheForget() {
@@ -954,6 +1044,7 @@ void RenderFrameLine(bool depth32) {
       k.backoff = kFirstRest;
     }
     for (uint64_t& d : rowDrawing) d = 0;
+    for (FrameRow& r : frameRows) r.pixels = 0;
     for (SteadyLine& l : steadyLines) l.drawing = 0;
     for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
     stateWatch.serial = 0;
@@ -968,6 +1059,7 @@ void RenderFrameLine(bool depth32) {
   } else if (L == 0 || L <= lastCachedLine) {
     WatchKeptBlocks();
     stateWatch.counted = false;
+    ++frameEra;
   }
   lastCachedLine = L;
   if (Vdp.Set2 & 0x40) {

@@ -15,6 +15,7 @@ VdpVramWatchRecord VdpVramWatch;
 alignas(64) uint16_t VdpLineBuffer[kLineBufferWidth * kLineBufferLines];
 alignas(64) uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 alignas(64) uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
+uint64_t VdpFrameBufferOutsideWrites = 0;
 uint8_t ColorDepth32 = 1;
 
 VdpSpriteListRecord VdpSpriteList;
@@ -213,6 +214,7 @@ void VdpReset() {
   // The line buffer too: composition copies whole lines, so a previous run's
   // columns outside the picture would otherwise show in this one.
   std::memset(VdpLineBuffer, 0, sizeof VdpLineBuffer);
+  VdpFrameBufferWrittenOutside();
   std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   std::memset(Vram, 0, sizeof Vram);

@@ -16,6 +16,7 @@ VdpState Vdp;
 uint16_t VdpLineBuffer[kLineBufferWidth * kLineBufferLines];
 uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
+uint64_t VdpFrameBufferOutsideWrites = 0;
 uint8_t ColorDepth32 = 1;
 
 void VdpPowerOn() {}
