@@ -118,7 +118,7 @@ struct Z80ShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipNopRuns = true;
   bool ResumeWaitLoops = true;
-  bool StreamLoops = false;
+  bool StreamLoops = true;
   // Reads named here must also leave everything as it was (they are read
   // again to check a kept pass).
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;

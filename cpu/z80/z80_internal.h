@@ -102,9 +102,13 @@ inline bool LoopProbes() {
 // answers true; false (nothing done) when the loop is not of its forms.
 bool RunStreamLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
 // At a slice start (no listener, nothing parked, no signal) on an
-// instruction of a decoded loop: runs it from there (the slice may go on in
-// the interpreter where it stops with cycles left).
+// instruction of a decoded loop (MayResumeStreamLoop): runs it from there
+// (the slice may go on in the interpreter where it stops with cycles left).
 void ResumeStreamLoop(Z80Context& z);
+// By the low byte of the PC: that PC plus 0x10000 when it is an instruction
+// of a decoded loop, else 0.
+extern uint32_t StreamPcs[256];
+inline bool MayResumeStreamLoop(const Z80Context& z) { return StreamPcs[z.Pc & 0xFF] == (z.Pc | 0x10000u); }
 void ForgetStreamLoops();
 // At a slice start (no listener, nothing parked, no signal): when the Z80
 // stands on a kept loop pass that still holds, runs the slice to its end and

@@ -43,12 +43,23 @@ enum class Kind : uint8_t {
 // Branch forms of kBranchOut and kClose.
 enum class Branch : uint8_t { kJr, kJrCond, kJp, kJpCond, kDjnz };
 
+// The code that runs an operation: its kind, the branches by form.
+enum Label : uint8_t {
+  kLabelLoadAFromPair, kLabelLoadAFromAbs, kLabelStoreAToPair, kLabelStoreAToAbs, kLabelStoreImmToHl,
+  kLabelIncPair, kLabelDecPair, kLabelIncReg, kLabelDecReg, kLabelLoadRegImm, kLabelLoadRegReg,
+  kLabelRlca, kLabelRrca, kLabelAluReg, kLabelAluImm, kLabelDjnzSelf,
+  kLabelJrCondOut, kLabelJpCondOut, kLabelDjnzOut,
+  kLabelCloseJr, kLabelCloseJp, kLabelCloseJrCond, kLabelCloseJpCond, kLabelCloseDjnz,
+};
+static_assert(static_cast<int>(Kind::kDjnzSelf) == kLabelDjnzSelf, "the plain kinds are their own labels");
+
 struct Op {
   Kind kind;
   uint8_t reg;    // ALU operation or condition
   uint8_t dst;    // offset in the context of the register (or pair) written
   uint8_t src;    // offset of the register (or pair) read
   Branch branch;
+  uint8_t label;  // its code in the run (Label)
   uint16_t pc;    // the instruction's address
   uint16_t next;  // the address after it
   uint16_t imm;   // the operand (address, byte) or the branch target
@@ -93,11 +104,10 @@ inline void SetFlags(Z80Context& z, uint32_t f) {
   z.FlagsXY = static_cast<uint8_t>(f);
 }
 
-inline bool Condition(const Z80Context& z, uint32_t cc) {
-  static constexpr uint8_t kMask[4] = {kZ, kC, kPV, kS};
-  const bool set = (z.F & kMask[cc >> 1]) != 0;
-  return (cc & 1) ? set : !set;
-}
+// A condition field as the flag it tests and whether it wants it set.
+constexpr uint8_t kConditionFlag[4] = {kZ, kC, kPV, kS};
+// reg holds the flag, src the flag when the condition wants it clear (else 0).
+inline bool Condition(const Z80Context& z, const Op& o) { return ((z.F ^ o.src) & o.reg) != 0; }
 
 void Alu(Z80Context& z, uint32_t opn, uint32_t s) {
   const uint32_t a = z.A;
@@ -184,7 +194,8 @@ bool Decode(const Z80Context& z, StreamLoop& l, uint32_t head, uint32_t branchPc
       len = 2;
       o.imm = static_cast<uint16_t>((pc + 2 + static_cast<int8_t>(b1)) & 0xFFFF);
       o.branch = b0 == 0x10 ? Branch::kDjnz : b0 == 0x18 ? Branch::kJr : Branch::kJrCond;
-      o.reg = static_cast<uint8_t>(y - 4);
+      o.reg = kConditionFlag[((y - 4) & 3) >> 1];
+      o.src = ((y - 4) & 1) ? 0 : o.reg;
       if (b0 == 0x10 && b1 == 0xFE) {
         o.kind = Kind::kDjnzSelf;
       } else {
@@ -194,7 +205,8 @@ bool Decode(const Z80Context& z, StreamLoop& l, uint32_t head, uint32_t branchPc
       len = 3;
       o.imm = static_cast<uint16_t>(b1 | b2 << 8);
       o.branch = b0 == 0xC3 ? Branch::kJp : Branch::kJpCond;
-      o.reg = static_cast<uint8_t>(y);
+      o.reg = kConditionFlag[y >> 1];
+      o.src = (y & 1) ? 0 : o.reg;
       o.kind = Kind::kBranchOut;
     } else {
       return false;
@@ -204,6 +216,11 @@ bool Decode(const Z80Context& z, StreamLoop& l, uint32_t head, uint32_t branchPc
       // The branch back to the head closes the line.
       if (o.kind != Kind::kBranchOut || o.imm != head) return false;
       o.kind = Kind::kClose;
+      o.label = o.branch == Branch::kJr       ? kLabelCloseJr
+                : o.branch == Branch::kJp     ? kLabelCloseJp
+                : o.branch == Branch::kJrCond ? kLabelCloseJrCond
+                : o.branch == Branch::kJpCond ? kLabelCloseJpCond
+                                              : kLabelCloseDjnz;
       l.op[l.ops++] = o;
       const uint32_t end = o.next;
       if (end < pc || end - head > kMaxCode || ((end - 1) >> 8) != (head >> 8)) return false;
@@ -212,6 +229,10 @@ bool Decode(const Z80Context& z, StreamLoop& l, uint32_t head, uint32_t branchPc
     }
     // A jump that always leaves ends the line before its branch.
     if (o.kind == Kind::kBranchOut && (o.branch == Branch::kJr || o.branch == Branch::kJp)) return false;
+    o.label = o.kind != Kind::kBranchOut         ? static_cast<uint8_t>(o.kind)
+              : o.branch == Branch::kJrCond      ? static_cast<uint8_t>(kLabelJrCondOut)
+              : o.branch == Branch::kJpCond      ? static_cast<uint8_t>(kLabelJpCondOut)
+                                                 : static_cast<uint8_t>(kLabelDjnzOut);
     l.op[l.ops++] = o;
     pc = o.next;
   }
@@ -240,8 +261,11 @@ inline bool CodeHolds(const StreamLoop& l) {
   const uint8_t* a = l.page + (l.head & 0xFF);
   const uint32_t n = l.length;
   if (n < 8) return std::memcmp(a, l.code, n) == 0;
-  uint64_t d = Load64(a + n - 8) ^ Load64(l.code + n - 8);
-  for (uint32_t i = 0; i + 8 < n; i += 8) d |= Load64(a + i) ^ Load64(l.code + i);
+  uint64_t d = (Load64(a) ^ Load64(l.code)) | (Load64(a + n - 8) ^ Load64(l.code + n - 8));
+  if (n > 16) {
+    d |= Load64(a + 8) ^ Load64(l.code + 8);
+    for (uint32_t i = 16; i + 8 < n; i += 8) d |= Load64(a + i) ^ Load64(l.code + i);
+  }
   return d == 0;
 }
 
@@ -253,178 +277,230 @@ Z80WriteHandler gSafeWriter = nullptr;
 // is kept here and handed to the context around each page handler call (with
 // the PC of the instruction), as the interpreter hands it over.
 void Run(Z80Context& z, const StreamLoop& l, uint32_t i) {
+  static const void* const kCode[] = {
+      &&loadAFromPair, &&loadAFromAbs, &&storeAToPair, &&storeAToAbs, &&storeImmToHl, &&incPair, &&decPair,
+      &&incReg,        &&decReg,       &&loadRegImm,   &&loadRegReg,  &&rlca,         &&rrca,    &&aluReg,
+      &&aluImm,        &&djnzSelf,     &&jrCondOut,    &&jpCondOut,   &&djnzOut,      &&closeJr, &&closeJp,
+      &&closeJrCond,   &&closeJpCond,  &&closeDjnz};
   int32_t count = z.SavedCycles;
   uint8_t* const ram = z.FastRam;
   const uint32_t mask = z.FastRamMask, limit = z.FastRamLimit;
   const uint8_t* const code = l.page + (l.head & 0xFF);
+  const Op* o = l.op + i;
   uint32_t pc;
-  const Op* op = l.op + i;
-  for (;;) {
-    const Op& o = *op;
-    pc = o.next;
-    switch (o.kind) {
-      case Kind::kLoadAFromPair:
-      case Kind::kLoadAFromAbs: {
-        const uint32_t a = o.kind == Kind::kLoadAFromAbs ? o.imm : Pair(z, o.src);
-        const int32_t cost = o.kind == Kind::kLoadAFromAbs ? 13 : 7;
-        if (a <= limit) {
-          z.A = ram[a & mask];
-          count -= cost;
-          break;
-        }
-        z.Pc = o.pc;
-        z.SavedCycles = count;
-        z.A = static_cast<uint8_t>(z.ReadBytePages[a >> 8](a));
-        count = z.SavedCycles - cost;
-        if ((z.ParkedCycles | z.PendingReset | z.Flow) != 0 || Z80Hooks.Active) goto leave;
-        break;
-      }
-      case Kind::kStoreAToPair:
-      case Kind::kStoreAToAbs:
-      case Kind::kStoreImmToHl: {
-        const uint32_t a = o.kind == Kind::kStoreAToAbs ? o.imm : Pair(z, o.src);
-        const uint32_t v = o.kind == Kind::kStoreImmToHl ? o.imm : z.A;
-        const int32_t cost = o.kind == Kind::kStoreAToPair ? 7 : o.kind == Kind::kStoreAToAbs ? 13 : 10;
-        if (a <= limit) {
-          uint8_t* cell = ram + (a & mask);
-          *cell = static_cast<uint8_t>(v);
-          count -= cost;
-          // A write into the loop's own code: the interpreter fetches it.
-          if (cell >= code && cell < code + l.length) goto leave;
-          break;
-        }
-        z.Pc = o.pc;
-        z.SavedCycles = count;
-        const Z80WriteHandler writer = z.WriteBytePages[a >> 8];
-        writer(a, v & 0xFF);
-        count = z.SavedCycles - cost;
-        if ((z.ParkedCycles | z.PendingReset | z.Flow) != 0 || Z80Hooks.Active) goto leave;
-        if (writer != gSafeWriter) {
-          if (Z80Shortcuts.FetchSafeWriter && Z80Shortcuts.FetchSafeWriter(writer)) {
-            gSafeWriter = writer;
-          } else if (!CodeHolds(l)) {
-            goto leave;
-          }
-        }
-        break;
-      }
-      case Kind::kIncPair:
-        ++Pair(z, o.dst);
-        count -= 6;
-        break;
-      case Kind::kDecPair:
-        --Pair(z, o.dst);
-        count -= 6;
-        break;
-      case Kind::kIncReg: {
-        uint8_t& r = Reg8(z, o.dst);
-        SetFlags(z, (z.F & kC) | Z80IncFlagTable[r]);
-        ++r;
-        count -= 4;
-        break;
-      }
-      case Kind::kDecReg: {
-        uint8_t& r = Reg8(z, o.dst);
-        SetFlags(z, (z.F & kC) | Z80DecFlagTable[r]);
-        --r;
-        count -= 4;
-        break;
-      }
-      case Kind::kLoadRegImm:
-        Reg8(z, o.dst) = static_cast<uint8_t>(o.imm);
-        count -= 7;
-        break;
-      case Kind::kLoadRegReg:
-        Reg8(z, o.dst) = Reg8(z, o.src);
-        count -= 4;
-        break;
-      case Kind::kRlca: {
-        const uint32_t a = ((z.A << 1) | (z.A >> 7)) & 0xFF;
-        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (a & kC));
-        z.FlagsXY = static_cast<uint8_t>(a);
-        z.A = static_cast<uint8_t>(a);
-        count -= 4;
-        break;
-      }
-      case Kind::kRrca: {
-        const uint32_t c = z.A & 1;
-        const uint32_t a = (z.A >> 1) | (c << 7);
-        z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
-        z.FlagsXY = static_cast<uint8_t>(a);
-        z.A = static_cast<uint8_t>(a);
-        count -= 4;
-        break;
-      }
-      case Kind::kAluReg:
-        Alu(z, o.reg, Reg8(z, o.src));
-        count -= 4;
-        break;
-      case Kind::kAluImm:
-        Alu(z, o.reg, o.imm);
-        count -= 7;
-        break;
-      case Kind::kDjnzSelf: {
-        // The passes that branch back to itself (13 cycles each) up to the
-        // one after which the count is below zero; else the fall-through.
-        const uint32_t b = z.BC >> 8;
-        const uint32_t taken = (b - 1) & 0xFF;
-        const uint32_t reach = static_cast<uint32_t>(count) / 13 + 1;  // the count is not below zero here
-        if (reach <= taken) {
-          z.BC = static_cast<uint16_t>(((b - reach) & 0xFF) << 8 | (z.BC & 0xFF));
-          count -= static_cast<int32_t>(13 * reach);
-          pc = o.pc;
-          goto leave;
-        }
-        z.BC &= 0x00FF;
-        count -= static_cast<int32_t>(13 * taken + 8);
-        break;
-      }
-      case Kind::kBranchOut:
-      case Kind::kClose: {
-        bool take;
-        switch (o.branch) {
-          case Branch::kJr: take = true; count -= 12; break;
-          case Branch::kJp: take = true; count -= 10; break;
-          case Branch::kJrCond: take = Condition(z, o.reg); count -= take ? 12 : 7; break;
-          case Branch::kJpCond: take = Condition(z, o.reg); count -= 10; break;
-          default: {
-            const uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
-            z.BC = static_cast<uint16_t>(b << 8 | (z.BC & 0xFF));
-            take = b != 0;
-            count -= take ? 13 : 8;
-            break;
-          }
-        }
-        if (take) {
-          pc = o.imm;
-          if (o.kind == Kind::kBranchOut) goto leave;
-          if (count < 0) goto leave;
-          op = l.op;
-          continue;
-        }
-        if (o.kind == Kind::kClose) goto leave;
-        break;
+  uint32_t a = 0, v = 0;
+  int32_t cost = 0;
+  // After an instruction: the slice's check, then the next one.
+#define Z80_STREAM_NEXT(cycles)      \
+  count -= (cycles);                 \
+  if (count < 0) goto leaveNext;     \
+  ++o;                               \
+  goto* kCode[o->label]
+  // Back to the head after a taken closing branch.
+#define Z80_STREAM_AGAIN(cycles)     \
+  count -= (cycles);                 \
+  if (count < 0) goto leaveHead;     \
+  o = l.op;                          \
+  goto* kCode[o->label]
+  goto* kCode[o->label];
+
+loadAFromPair:
+  a = Pair(z, o->src);
+  cost = 7;
+  goto loadA;
+loadAFromAbs:
+  a = o->imm;
+  cost = 13;
+loadA:
+  if (a <= limit) {
+    z.A = ram[a & mask];
+    Z80_STREAM_NEXT(cost);
+  }
+  z.Pc = o->pc;
+  z.SavedCycles = count;
+  z.A = static_cast<uint8_t>(z.ReadBytePages[a >> 8](a));
+  count = z.SavedCycles - cost;
+  if ((z.ParkedCycles | z.PendingReset | z.Flow) != 0 || Z80Hooks.Active) goto leaveNext;
+  Z80_STREAM_NEXT(0);
+storeAToPair:
+  a = Pair(z, o->src);
+  v = z.A;
+  cost = 7;
+  goto store;
+storeAToAbs:
+  a = o->imm;
+  v = z.A;
+  cost = 13;
+  goto store;
+storeImmToHl:
+  a = z.HL;
+  v = o->imm;
+  cost = 10;
+store:
+  if (a <= limit) {
+    uint8_t* cell = ram + (a & mask);
+    *cell = static_cast<uint8_t>(v);
+    // A write into the loop's own code: the interpreter fetches it.
+    if (cell >= code && cell < code + l.length) {
+      count -= cost;
+      goto leaveNext;
+    }
+    Z80_STREAM_NEXT(cost);
+  }
+  {
+    z.Pc = o->pc;
+    z.SavedCycles = count;
+    const Z80WriteHandler writer = z.WriteBytePages[a >> 8];
+    writer(a, v & 0xFF);
+    count = z.SavedCycles - cost;
+    if ((z.ParkedCycles | z.PendingReset | z.Flow) != 0 || Z80Hooks.Active) goto leaveNext;
+    if (writer != gSafeWriter) {
+      if (Z80Shortcuts.FetchSafeWriter && Z80Shortcuts.FetchSafeWriter(writer)) {
+        gSafeWriter = writer;
+      } else if (!CodeHolds(l)) {
+        goto leaveNext;
       }
     }
-    if (count < 0) goto leave;
-    ++op;
   }
+  Z80_STREAM_NEXT(0);
+incPair:
+  ++Pair(z, o->dst);
+  Z80_STREAM_NEXT(6);
+decPair:
+  --Pair(z, o->dst);
+  Z80_STREAM_NEXT(6);
+incReg: {
+  uint8_t& r = Reg8(z, o->dst);
+  SetFlags(z, (z.F & kC) | Z80IncFlagTable[r]);
+  ++r;
+  Z80_STREAM_NEXT(4);
+}
+decReg: {
+  uint8_t& r = Reg8(z, o->dst);
+  SetFlags(z, (z.F & kC) | Z80DecFlagTable[r]);
+  --r;
+  Z80_STREAM_NEXT(4);
+}
+loadRegImm:
+  Reg8(z, o->dst) = static_cast<uint8_t>(o->imm);
+  Z80_STREAM_NEXT(7);
+loadRegReg:
+  Reg8(z, o->dst) = Reg8(z, o->src);
+  Z80_STREAM_NEXT(4);
+rlca: {
+  const uint32_t r = ((z.A << 1) | (z.A >> 7)) & 0xFF;
+  z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | (r & kC));
+  z.FlagsXY = static_cast<uint8_t>(r);
+  z.A = static_cast<uint8_t>(r);
+  Z80_STREAM_NEXT(4);
+}
+rrca: {
+  const uint32_t c = z.A & 1;
+  const uint32_t r = (z.A >> 1) | (c << 7);
+  z.F = static_cast<uint8_t>((z.F & (kS | kZ | kPV)) | c);
+  z.FlagsXY = static_cast<uint8_t>(r);
+  z.A = static_cast<uint8_t>(r);
+  Z80_STREAM_NEXT(4);
+}
+aluReg:
+  Alu(z, o->reg, Reg8(z, o->src));
+  Z80_STREAM_NEXT(4);
+aluImm:
+  Alu(z, o->reg, o->imm);
+  Z80_STREAM_NEXT(7);
+djnzSelf: {
+  // The passes that branch back to itself (13 cycles each) up to the one
+  // after which the count is below zero; else the fall-through.
+  const uint32_t b = z.BC >> 8;
+  const uint32_t taken = (b - 1) & 0xFF;
+  const uint32_t reach = static_cast<uint32_t>(count) / 13 + 1;  // the count is not below zero here
+  if (reach <= taken) {
+    z.BC = static_cast<uint16_t>(((b - reach) & 0xFF) << 8 | (z.BC & 0xFF));
+    count -= static_cast<int32_t>(13 * reach);
+    pc = o->pc;
+    goto leave;
+  }
+  z.BC &= 0x00FF;
+  Z80_STREAM_NEXT(static_cast<int32_t>(13 * taken + 8));
+}
+jrCondOut:
+  if (Condition(z, *o)) {
+    count -= 12;
+    pc = o->imm;
+    goto leave;
+  }
+  Z80_STREAM_NEXT(7);
+jpCondOut:
+  if (Condition(z, *o)) {
+    count -= 10;
+    pc = o->imm;
+    goto leave;
+  }
+  Z80_STREAM_NEXT(10);
+djnzOut: {
+  const uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
+  z.BC = static_cast<uint16_t>(b << 8 | (z.BC & 0xFF));
+  if (b != 0) {
+    count -= 13;
+    pc = o->imm;
+    goto leave;
+  }
+  Z80_STREAM_NEXT(8);
+}
+closeJr:
+  Z80_STREAM_AGAIN(12);
+closeJp:
+  Z80_STREAM_AGAIN(10);
+closeJrCond:
+  if (Condition(z, *o)) {
+    Z80_STREAM_AGAIN(12);
+  }
+  count -= 7;
+  goto leaveNext;
+closeJpCond:
+  if (Condition(z, *o)) {
+    Z80_STREAM_AGAIN(10);
+  }
+  count -= 10;
+  goto leaveNext;
+closeDjnz: {
+  const uint32_t b = ((z.BC >> 8) - 1) & 0xFF;
+  z.BC = static_cast<uint16_t>(b << 8 | (z.BC & 0xFF));
+  if (b != 0) {
+    Z80_STREAM_AGAIN(13);
+  }
+  count -= 8;
+  goto leaveNext;
+}
+#undef Z80_STREAM_NEXT
+#undef Z80_STREAM_AGAIN
+leaveHead:
+  pc = l.head;
+  goto leave;
+leaveNext:
+  pc = o->next;
 leave:
   z.Pc = pc;
   z.SavedCycles = count;
 }
 
-// Slice starts on a decoded line: by the low byte of the PC, the PC plus
-// 0x10000, the loop (its index) and the operation.
+// Slice starts on a decoded line: by the low byte of the PC, the loop (its
+// index) and the operation; StreamPcs holds the PC plus 0x10000.
 struct StreamEntry {
-  uint32_t pc = 0;
   uint8_t loop = 0, op = 0;
 };
 StreamEntry gEntries[256];
 
 void Enter(const StreamLoop& l, uint32_t index) {
-  for (uint32_t i = 0; i < l.ops; ++i)
-    gEntries[l.op[i].pc & 0xFF] = {l.op[i].pc | 0x10000u, static_cast<uint8_t>(index), static_cast<uint8_t>(i)};
+  for (uint32_t i = 0; i < l.ops; ++i) {
+    gEntries[l.op[i].pc & 0xFF] = {static_cast<uint8_t>(index), static_cast<uint8_t>(i)};
+    StreamPcs[l.op[i].pc & 0xFF] = l.op[i].pc | 0x10000u;
+  }
+}
+// Drops the entries of the loop at index (before it is decoded again).
+void Leave(uint32_t index) {
+  for (uint32_t i = 0; i < 256; ++i)
+    if (StreamPcs[i] && gEntries[i].loop == index) StreamPcs[i] = 0;
 }
 
 inline bool Runnable(const Z80Context& z) {
@@ -433,10 +509,13 @@ inline bool Runnable(const Z80Context& z) {
 
 }  // namespace
 
+uint32_t StreamPcs[256];
+
 void ForgetStreamLoops() {
   gSafeWriter = nullptr;
   for (StreamLoop& l : gLoops) l.valid = false;
   for (StreamEntry& e : gEntries) e = StreamEntry{};
+  for (uint32_t& p : StreamPcs) p = 0;
 }
 
 bool RunStreamLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
@@ -446,6 +525,7 @@ bool RunStreamLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   const bool same =
       l.valid && l.head == head && l.branchPc == branchPc && l.page == z.FetchPages[head >> 8] && CodeHolds(l);
   if (!same) {
+    if (l.valid) Leave(index);
     if (!Decode(z, l, head, branchPc)) return false;
     Enter(l, index);
   }
@@ -454,12 +534,13 @@ bool RunStreamLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
 }
 
 void ResumeStreamLoop(Z80Context& z) {
+  // The entry's loop is valid and has its operation at this PC (entries are
+  // dropped before their loop is decoded again); its code may have changed.
+  // At a slice start nothing is parked or signalled and no listener runs
+  // (the slice would run hooked): only the count is left to look at.
   const StreamEntry& e = gEntries[z.Pc & 0xFF];
-  if (e.pc != (z.Pc | 0x10000u) || !Runnable(z)) return;
   const StreamLoop& l = gLoops[e.loop];
-  if (!l.valid || e.op >= l.ops || l.op[e.op].pc != z.Pc || l.page != z.FetchPages[(z.Pc >> 8) & 0xFF] ||
-      !CodeHolds(l))
-    return;
+  if (z.SavedCycles < 0 || l.page != z.FetchPages[(z.Pc >> 8) & 0xFF] || !CodeHolds(l)) return;
   Run(z, l, e.op);
 }
 
