@@ -105,15 +105,14 @@ struct Z80Context {
 // Slices shorter than a pass still lose the loop this way.
 // StreamLoops: a short loop that the probe found doing work on every pass
 // (reading samples, writing the sound chip, stepping pointers, counting a
-// delay) runs from a decoded list of its instructions, each doing exactly
-// what the instruction does: the same accesses in the same order (a page
-// handler sees the PC and the count it would), the same cycles, the same
-// check after each instruction. A branch taken out of the loop, a handler
-// that asks for a reset or a listener, or a write into the loop's code hands
-// the run back to the interpreter after that instruction. Off by default:
-// the threaded interpreter runs these loops about as fast (a pass is about
-// as long as a line's slice, so few passes run in one go), and looking for a
-// loop at every slice start costs the games more than it saves.
+// delay) and that stores somewhere runs from a decoded list of its
+// instructions, each doing exactly what the instruction does: the same
+// accesses in the same order (a page handler sees the PC and the count it
+// would), the same cycles, the same check after each instruction; a slice
+// that starts on one of its instructions runs from there. A branch taken
+// out of the loop, a handler that asks for a reset or a listener, or a
+// write into the loop's code hands the run back to the interpreter after
+// that instruction.
 struct Z80ShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipNopRuns = true;

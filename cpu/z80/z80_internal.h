@@ -108,7 +108,12 @@ void ResumeStreamLoop(Z80Context& z);
 // By the low byte of the PC: that PC plus 0x10000 when it is an instruction
 // of a decoded loop, else 0.
 extern uint32_t StreamPcs[256];
-inline bool MayResumeStreamLoop(const Z80Context& z) { return StreamPcs[z.Pc & 0xFF] == (z.Pc | 0x10000u); }
+// Set once a loop has been decoded (until the records are dropped): the one
+// test a slice start makes while there is none.
+extern bool StreamLoopsDecoded;
+inline bool MayResumeStreamLoop(const Z80Context& z) {
+  return StreamLoopsDecoded && StreamPcs[z.Pc & 0xFF] == (z.Pc | 0x10000u);
+}
 void ForgetStreamLoops();
 // At a slice start (no listener, nothing parked, no signal): when the Z80
 // stands on a kept loop pass that still holds, runs the slice to its end and

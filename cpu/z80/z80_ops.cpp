@@ -1330,7 +1330,7 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   if (Z80Hooks.Active) {
     Z80RunLoop<true>(z, op);
   } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z))) {
-    if (Z80Shortcuts.StreamLoops && MayResumeStreamLoop(z)) {
+    if (MayResumeStreamLoop(z)) {
       ResumeStreamLoop(z);
       op = FetchOp(z);
     }

@@ -10,6 +10,7 @@
 // list does not cover (a branch taken out of the line, a handler that asks
 // for a reset, a write into the loop's own code) hands the run back to the
 // interpreter after the instruction, as it stands.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -70,6 +71,7 @@ constexpr uint32_t kMaxCode = 64;
 
 struct StreamLoop {
   bool valid = false;
+  bool declined = false;  // its code is not of the forms (kept to say so at once)
   uint32_t head = 0, branchPc = 0;
   const uint8_t* page = nullptr;  // the fetch page of the loop's code
   uint32_t length = 0;             // code bytes from the head
@@ -492,6 +494,7 @@ struct StreamEntry {
 StreamEntry gEntries[256];
 
 void Enter(const StreamLoop& l, uint32_t index) {
+  StreamLoopsDecoded = true;
   for (uint32_t i = 0; i < l.ops; ++i) {
     gEntries[l.op[i].pc & 0xFF] = {static_cast<uint8_t>(index), static_cast<uint8_t>(i)};
     StreamPcs[l.op[i].pc & 0xFF] = l.op[i].pc | 0x10000u;
@@ -510,10 +513,12 @@ inline bool Runnable(const Z80Context& z) {
 }  // namespace
 
 uint32_t StreamPcs[256];
+bool StreamLoopsDecoded = false;
 
 void ForgetStreamLoops() {
   gSafeWriter = nullptr;
-  for (StreamLoop& l : gLoops) l.valid = false;
+  StreamLoopsDecoded = false;
+  for (StreamLoop& l : gLoops) l.valid = l.declined = false;
   for (StreamEntry& e : gEntries) e = StreamEntry{};
   for (uint32_t& p : StreamPcs) p = 0;
 }
@@ -525,8 +530,23 @@ bool RunStreamLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   const bool same =
       l.valid && l.head == head && l.branchPc == branchPc && l.page == z.FetchPages[head >> 8] && CodeHolds(l);
   if (!same) {
+    const uint8_t* page = z.FetchPages[head >> 8];
+    if (l.declined && l.head == head && l.branchPc == branchPc && l.page == page && CodeHolds(l)) return false;
     if (l.valid) Leave(index);
-    if (!Decode(z, l, head, branchPc)) return false;
+    l.declined = false;
+    if (!Decode(z, l, head, branchPc)) {
+      // Declined: the code from the head to the branch's last byte (or the
+      // page's end) is kept, so that the same loop is not decoded again.
+      if ((head >> 8) == (branchPc >> 8) && branchPc >= head) {
+        l.head = head;
+        l.branchPc = branchPc;
+        l.page = page;
+        l.length = std::min<uint32_t>({branchPc + 3 - head, kMaxCode, 0x100 - (head & 0xFF)});
+        std::memcpy(l.code, page + (head & 0xFF), l.length);
+        l.declined = true;
+      }
+      return false;
+    }
     Enter(l, index);
   }
   Run(z, l, 0);
@@ -540,7 +560,9 @@ void ResumeStreamLoop(Z80Context& z) {
   // (the slice would run hooked): only the count is left to look at.
   const StreamEntry& e = gEntries[z.Pc & 0xFF];
   const StreamLoop& l = gLoops[e.loop];
-  if (z.SavedCycles < 0 || l.page != z.FetchPages[(z.Pc >> 8) & 0xFF] || !CodeHolds(l)) return;
+  if (!Z80Shortcuts.StreamLoops || z.SavedCycles < 0 || l.page != z.FetchPages[(z.Pc >> 8) & 0xFF] ||
+      !CodeHolds(l))
+    return;
   Run(z, l, e.op);
 }
 
