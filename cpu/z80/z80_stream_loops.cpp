@@ -271,8 +271,10 @@ inline bool CodeHolds(const StreamLoop& l) {
   return d == 0;
 }
 
-// The last write handler the machine named as changing no fetched memory.
+// The last write handler the machine named as changing no fetched memory,
+// and the query that named it.
 Z80WriteHandler gSafeWriter = nullptr;
+bool (*gSafeBy)(Z80WriteHandler) = nullptr;
 
 // Runs the decoded line from operation i until the slice's check would end
 // the slice, the loop is left, or something needs the interpreter. The count
@@ -356,9 +358,10 @@ store:
     writer(a, v & 0xFF);
     count = z.SavedCycles - cost;
     if ((z.ParkedCycles | z.PendingReset | z.Flow) != 0 || Z80Hooks.Active) goto leaveNext;
-    if (writer != gSafeWriter) {
+    if (writer != gSafeWriter || Z80Shortcuts.FetchSafeWriter != gSafeBy) {
       if (Z80Shortcuts.FetchSafeWriter && Z80Shortcuts.FetchSafeWriter(writer)) {
         gSafeWriter = writer;
+        gSafeBy = Z80Shortcuts.FetchSafeWriter;
       } else if (!CodeHolds(l)) {
         goto leaveNext;
       }
@@ -517,6 +520,7 @@ bool StreamLoopsDecoded = false;
 
 void ForgetStreamLoops() {
   gSafeWriter = nullptr;
+  gSafeBy = nullptr;
   StreamLoopsDecoded = false;
   for (StreamLoop& l : gLoops) l.valid = l.declined = false;
   for (StreamEntry& e : gEntries) e = StreamEntry{};
