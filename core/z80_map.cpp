@@ -216,8 +216,13 @@ bool PollableZ80Read(uint32_t address, uint32_t size) {
   return bank && Z80Shortcuts.PollBankWindow && PollableBankRead(address, size);
 }
 
+bool FetchSafeZ80Writer(Z80WriteHandler handler) {
+  return handler == Z80YmWriteByte || handler == Z80BankRegWrite || handler == Z80VdpWriteByte;
+}
+
 const bool kZ80WaitLoopsBound = [] {
   Z80Shortcuts.PollableRead = PollableZ80Read;
+  Z80Shortcuts.FetchSafeWriter = FetchSafeZ80Writer;
   return true;
 }();
 

@@ -103,16 +103,31 @@ struct Z80Context {
 // same registers, the same code and the same values in the RAM and the
 // PollableRead locations that the pass touches runs to its end in one step.
 // Slices shorter than a pass still lose the loop this way.
+// StreamLoops: a short loop that the probe found doing work on every pass
+// (reading samples, writing the sound chip, stepping pointers, counting a
+// delay) and that stores somewhere runs from a decoded list of its
+// instructions, each doing exactly what the instruction does: the same
+// accesses in the same order (a page handler sees the PC and the count it
+// would), the same cycles, the same check after each instruction; a slice
+// that starts on one of its instructions runs from there. A branch taken
+// out of the loop, a handler that asks for a reset or a listener, or a
+// write into the loop's code hands the run back to the interpreter after
+// that instruction.
 struct Z80ShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipNopRuns = true;
   bool ResumeWaitLoops = true;
+  bool StreamLoops = true;
   // Reads named here must also leave everything as it was (they are read
   // again to check a kept pass).
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
   // The machine's PollableRead names the 68000's work RAM and cartridge
   // read through the bank window too (loops polling a flag the 68000 sets).
   bool PollBankWindow = true;
+  // Write handlers that change no memory the Z80 fetches from (the sound
+  // chip, the bank register, the video ports): after one of them a decoded
+  // loop need not look at its code again (StreamLoops).
+  bool (*FetchSafeWriter)(Z80WriteHandler handler) = nullptr;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
 // Drops the loop sites and kept passes of the shortcuts (at a system start

@@ -93,7 +93,28 @@ extern LoopGate LoopGates[32];
 void RunNops(Z80Context& z);
 inline bool WaitLoopShortcuts() { return Z80Shortcuts.SkipWaitLoops && !Z80Hooks.Active; }
 // The back branches call TrySkipWaitLoop for either kind of wait-loop shortcut.
-inline bool LoopProbes() { return (Z80Shortcuts.SkipWaitLoops || Z80Shortcuts.ResumeWaitLoops) && !Z80Hooks.Active; }
+inline bool LoopProbes() {
+  return (Z80Shortcuts.SkipWaitLoops || Z80Shortcuts.ResumeWaitLoops || Z80Shortcuts.StreamLoops) && !Z80Hooks.Active;
+}
+// Streaming loops (z80_stream_loops.cpp): at a back branch to head (taken,
+// its cycles charged) of a loop the probe found doing work on every pass,
+// runs the loop from its decoded form as far as the slice reaches and
+// answers true; false (nothing done) when the loop is not of its forms.
+bool RunStreamLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
+// At a slice start (no listener, nothing parked, no signal) on an
+// instruction of a decoded loop (MayResumeStreamLoop): runs it from there
+// (the slice may go on in the interpreter where it stops with cycles left).
+void ResumeStreamLoop(Z80Context& z);
+// By the low byte of the PC: that PC plus 0x10000 when it is an instruction
+// of a decoded loop, else 0.
+extern uint32_t StreamPcs[256];
+// Set once a loop has been decoded (until the records are dropped): the one
+// test a slice start makes while there is none.
+extern bool StreamLoopsDecoded;
+inline bool MayResumeStreamLoop(const Z80Context& z) {
+  return StreamLoopsDecoded && StreamPcs[z.Pc & 0xFF] == (z.Pc | 0x10000u);
+}
+void ForgetStreamLoops();
 // At a slice start (no listener, nothing parked, no signal): when the Z80
 // stands on a kept loop pass that still holds, runs the slice to its end and
 // answers true (the count is then below zero).

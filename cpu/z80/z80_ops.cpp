@@ -1405,6 +1405,10 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   if (Z80Hooks.Active) {
     Z80RunLoop<true>(z, op);
   } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z))) {
+    if (MayResumeStreamLoop(z)) {
+      ResumeStreamLoop(z);
+      op = FetchOp(z);
+    }
     // A slice that starts on a NOP (the Z80 in an empty RAM) crosses the
     // run at once, as the NOP's handler would.
     if (op == 0 && Z80Shortcuts.SkipNopRuns) {

@@ -172,6 +172,7 @@ void ForgetWaitLoops() {
   for (KeptPass& k : gKept) k.valid = false;
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
+  ForgetStreamLoops();
 }
 
 namespace {
@@ -451,6 +452,8 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     RunKept(z, gKept[index], 0);
     return;
   }
+  // A loop that the probe found doing work on every pass.
+  if (site.failures && Z80Shortcuts.StreamLoops && RunStreamLoop(z, head, branchPc)) return;
   if (gate.rest) {
     --gate.rest;
     return;

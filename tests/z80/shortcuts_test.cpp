@@ -12,7 +12,7 @@
 namespace z80test {
 namespace {
 
-constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kAll = 7;
+constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kStream = 8, kAll = 15;
 
 struct Program {
   const char* name;
@@ -28,6 +28,28 @@ struct Program {
 
 void Nothing(Z80Context&) {}
 void NoChange(int, Z80Context&) {}
+
+// Streaming programs: samples read through a page (0x9000, not pollable) or
+// from RAM and written to a port page (0x8101), a status polled at 0x8100,
+// delays counted down by DJNZ to itself.
+const std::vector<uint8_t> kStreamFromPage = {
+    // 0: LD DE,$9000 ; LD C,$80 ; 5: LD A,(DE) ; LD ($8101),A ; INC DE ; LD B,10 ; DJNZ $ ; DEC C ;
+    // JR NZ,5 ; JR 0
+    0x11, 0x00, 0x90, 0x0E, 0x80, 0x1A, 0x32, 0x01, 0x81, 0x13, 0x06, 0x0A, 0x10, 0xFE, 0x0D, 0x20, 0xF4, 0x18, 0xED};
+const std::vector<uint8_t> kStreamWithPoll = {
+    // 0: LD HL,$0100 ; LD C,$80 ; 5: LD A,(HL) ; LD ($8101),A ; INC HL ; 10: LD A,($8100) ; RLCA ;
+    // JR C,10 ; LD B,8 ; DJNZ $ ; DEC C ; JR NZ,5 ; JR 0
+    0x21, 0x00, 0x01, 0x0E, 0x80, 0x7E, 0x32, 0x01, 0x81, 0x23, 0x3A, 0x00, 0x81, 0x07,
+    0x38, 0xFA, 0x06, 0x08, 0x10, 0xFE, 0x0D, 0x20, 0xEE, 0x18, 0xE7};
+void StreamSamples(Z80Context&) {
+  for (uint32_t i = 0; i < 0x100; ++i) {
+    gMem[0x9000 + i] = static_cast<uint8_t>(i * 7 + 3);
+    gMem[0x0100 + i] = static_cast<uint8_t>(i * 5 + 1);
+  }
+}
+// A reset asked for by a port write (a write that reaches the reset line).
+int gResetAfterWrites = 0;
+Z80Context* gResetZ80 = nullptr;
 
 const Program kPrograms[] = {
     {"DEC A and JR NZ",
@@ -192,6 +214,70 @@ const Program kPrograms[] = {
      Nothing,
      NoChange,
      0},
+    {"streaming samples from a page to a port",
+     kStreamFromPage,
+     StreamSamples,
+     [](int slice, Z80Context&) {
+       if (slice == 60) gMem[0x9010] ^= 0xFF;  // the samples change between slices
+     },
+     0},
+    {"streaming samples from RAM with a status poll",
+     kStreamWithPoll,
+     StreamSamples,
+     [](int slice, Z80Context&) {
+       if (slice == 30) gMem[0x8100] = 0x80;  // busy: the poll holds the stream
+       if (slice == 34) gMem[0x8100] = 0x03;
+       if (slice == 70) gMem[0x0012] = 0x05;  // LD B,8 becomes LD B,5
+     },
+     0},
+    {"streaming samples with interrupts coming in",
+     // 0: IM 1 ; EI ; then the page stream from 3 (its branches moved)   $38: PUSH AF ; LD A,($8101) ;
+     // LD ($4000),A ; POP AF ; EI ; RETI
+     [] {
+       std::vector<uint8_t> code = {0xED, 0x56, 0xFB};
+       const std::vector<uint8_t>& body = kStreamFromPage;  // its branches are relative
+       code.insert(code.end(), body.begin(), body.end());
+       code.resize(0x38, 0);
+       for (uint8_t b : {0xF5, 0x3A, 0x01, 0x81, 0x32, 0x00, 0x40, 0xF1, 0xFB, 0xED, 0x4D}) code.push_back(b);
+       return code;
+     }(),
+     [](Z80Context& z) {
+       StreamSamples(z);
+       z.SP = 0x7000;
+     },
+     [](int slice, Z80Context& z) {
+       if (slice % 7 == 3) Z80Irq(&z, 0xFF);
+     },
+     0},
+    {"streaming into its own code",
+     // 0: LD DE,$9000 ; LD HL,$000C ; LD C,$40 ; 8: LD A,(DE) ; LD (HL),A ; INC DE ; LD B,3 ; DJNZ $ ;
+     // DEC C ; JR NZ,8 ; JR 0: each sample becomes the DJNZ count's operand (byte $000C)
+     {0x11, 0x00, 0x90, 0x21, 0x0C, 0x00, 0x0E, 0x40, 0x1A, 0x77, 0x13, 0x06, 0x03, 0x10, 0xFE, 0x0D, 0x20, 0xF6,
+      0x18, 0xEC},
+     StreamSamples,
+     NoChange,
+     0},
+    {"a DJNZ loop writing the bank register bit by bit",
+     // 0: LD HL,$8200 ; LD A,$5A ; 5: LD B,9 ; 7: LD (HL),A ; RRCA ; DJNZ 7 ; INC A ; JR 5
+     {0x21, 0x00, 0x82, 0x3E, 0x5A, 0x06, 0x09, 0x77, 0x0F, 0x10, 0xFC, 0x3C, 0x18, 0xF8},
+     Nothing,
+     NoChange,
+     0},
+    {"streaming samples, a port write asking for a reset",
+     kStreamFromPage,
+     [](Z80Context& z) {
+       StreamSamples(z);
+       gResetZ80 = &z;
+       gResetAfterWrites = 0;
+       gOnPageWrite = [](uint32_t, uint32_t) {
+         if (gResetAfterWrites > 0 && --gResetAfterWrites == 0) Z80Reset(gResetZ80);
+       };
+     },
+     [](int slice, Z80Context&) {
+       if (slice == 40) gResetAfterWrites = 3;
+       if (slice == 119) gOnPageWrite = nullptr;
+     },
+     0},
     {"NOPs, then a store",
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x00, 0x60, 0x18, 0xEC},  // 16 NOPs ; LD ($6000),A ; JR -20
      [](Z80Context& z) { z.A = 0x42; },
@@ -233,6 +319,7 @@ class Z80Shortcuts : public Z80Test {
     ::Z80Shortcuts.SkipWaitLoops = (on & kWait) != 0;
     ::Z80Shortcuts.SkipNopRuns = (on & kNops) != 0;
     ::Z80Shortcuts.ResumeWaitLoops = (on & kResume) != 0;
+    ::Z80Shortcuts.StreamLoops = (on & kStream) != 0;
     std::memset(gMem, 0, sizeof gMem);
     for (size_t i = 0; i < p.code.size(); ++i) gMem[i] = p.code[i];
     Z80Reset(&z);
@@ -279,7 +366,7 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
     for (size_t k = 0; k < plans.size(); ++k) {
       size_t readsOff = 0;
       const std::vector<After> off = RunSlices(p, plans[k], 0, readsOff);
-      for (const unsigned on : {kWait, kNops, kResume, kAll}) {
+      for (const unsigned on : {kWait, kNops, kResume, kStream, kAll}) {
         size_t readsOn = 0;
         const std::vector<After> with = RunSlices(p, plans[k], on, readsOn);
         ASSERT_EQ(off.size(), with.size());
@@ -294,6 +381,49 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
           EXPECT_LT(readsOn * 2, readsOff) << p.name << ", shortcuts " << on << ": the loop was not skipped";
         }
       }
+    }
+  }
+}
+
+TEST_F(Z80Shortcuts, StreamLoopsWriteThePortsAtTheSameCycles) {
+  // Every port write comes with the PC of its instruction and the running
+  // count that the interpreter hands to the page handler.
+  struct Write {
+    uint32_t pc, address, value;
+    int32_t count;
+    bool operator==(const Write&) const = default;
+  };
+  static std::vector<Write> writes;
+  static Z80Context* running = nullptr;
+  running = &z;
+  std::vector<std::vector<uint32_t>> plans;
+  plans.push_back(std::vector<uint32_t>(120, 228));
+  for (uint32_t base : {1u, 5u, 13u, 40u}) {
+    std::vector<uint32_t> plan;
+    for (uint32_t i = 0; i < 120; ++i) plan.push_back(base + (i * 53) % 211);
+    plans.push_back(plan);
+  }
+  for (const char* name : {"streaming samples from a page to a port", "streaming samples from RAM with a status poll",
+                           "a DJNZ loop writing the bank register bit by bit",
+                           "streaming samples with interrupts coming in"}) {
+    const Program* p = nullptr;
+    for (const Program& q : kPrograms)
+      if (std::string(q.name) == name) p = &q;
+    ASSERT_NE(p, nullptr) << name;
+    for (size_t k = 0; k < plans.size(); ++k) {
+      std::vector<Write> off, with;
+      for (const unsigned on : {0u, kStream}) {
+        writes.clear();
+        size_t reads = 0;
+        gOnPageWrite = [](uint32_t address, uint32_t value) {
+          writes.push_back({running->Pc, address, value, running->SavedCycles});
+        };
+        RunSlices(*p, plans[k], on, reads);
+        gOnPageWrite = nullptr;
+        (on ? with : off) = writes;
+      }
+      EXPECT_FALSE(off.empty()) << name;
+      EXPECT_TRUE(off == with) << name << ", plan " << k << ": " << off.size() << " / " << with.size() << " writes";
     }
   }
 }
