@@ -60,6 +60,7 @@ struct Shortcuts {
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
   bool z80ResumeLoops = false;
+  bool z80TrustUntouched = false;
   bool z80BankPolls = false;
   // The renderer's vector level (VdpSimdLevel), at most the host's; -1 the
   // host's own.
@@ -85,6 +86,7 @@ void Apply(const Shortcuts& s) {
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
   Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
+  Z80Shortcuts.TrustUntouchedPasses = s.z80TrustUntouched;
   Z80Shortcuts.PollBankWindow = s.z80BankPolls;
   VdpSimdLevel = s.vectorLevel < 0 ? VdpHostSimdLevel() : std::min(s.vectorLevel, VdpHostSimdLevel());
 }
@@ -208,6 +210,14 @@ const Case kCases[] = {
     {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
     {"Z80 wait loops on the bank window", {.z80WaitLoops = true, .z80BankPolls = true}, true, 3000},
     {"Z80 kept loop passes on the bank window", {.z80ResumeLoops = true, .z80BankPolls = true}, true, 3000},
+    {"Z80 kept loop passes, untouched ones not checked again",
+     {.z80ResumeLoops = true, .z80TrustUntouched = true},
+     true,
+     3000},
+    {"Z80 kept loop passes on the bank window, untouched ones not checked again",
+     {.z80ResumeLoops = true, .z80TrustUntouched = true, .z80BankPolls = true},
+     true,
+     3000},
     // The renderer's lower vector levels against the host's (the plain runs).
     {"portable vectors, line cache",
      LineCacheAtLevel(0),
@@ -239,6 +249,7 @@ const Case kCases[] = {
       .z80WaitLoops = true,
       .z80NopRuns = true,
       .z80ResumeLoops = true,
+      .z80TrustUntouched = true,
       .z80BankPolls = true},
      true,
      3000},
