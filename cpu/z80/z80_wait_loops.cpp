@@ -302,7 +302,7 @@ bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) 
 // instruction until the one after which it is below zero (the slice's
 // check after each). The registers and the RAM bytes it touches are then
 // those before the instruction where it stops.
-uint32_t RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
+[[gnu::always_inline]] inline uint32_t RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
   count -= (count / k.cost) * k.cost;
   // Less than a pass is left: it stops within one pass from step.
