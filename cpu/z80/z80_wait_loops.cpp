@@ -120,6 +120,10 @@ constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
 // instruction, its code bytes and cycles, and the memory the pass sees.
 constexpr uint32_t kKeptSteps = 32;
 constexpr uint32_t kKeptSpans = 8;
+// A pass costs at most 32 instructions of 23 cycles: RunKept finds where a
+// count ends from a table by 16 cycles.
+constexpr uint32_t kKeptCountShift = 4;
+constexpr uint32_t kKeptCountBuckets = 48;
 struct KeptPass {
   bool valid = false;
   const uint8_t* ram = nullptr;  // the RAM window it was kept with
@@ -131,6 +135,11 @@ struct KeptPass {
   // The cycles of each instruction, twice over (a run from any instruction
   // through one whole pass needs no wrap).
   int32_t cycles[2 * kKeptSteps];
+  // The cycles of the instructions before each of those (until[0] is 0),
+  // and from each instruction s, by count c (c >> kKeptCountShift), the
+  // first instruction j after it with until[j] - until[s] > c rounded down.
+  int32_t until[2 * kKeptSteps + 1];
+  uint8_t after[kKeptSteps][kKeptCountBuckets];
   uint8_t regs[kKeptSteps][kRegisterBytes];
   // Its code as runs of bytes, each inside one fetch page.
   uint32_t spans = 0;
@@ -305,10 +314,13 @@ bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) 
 [[gnu::always_inline]] inline uint32_t RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
   count -= (count / k.cost) * k.cost;
-  // Less than a pass is left: it stops within one pass from step.
-  do count -= k.cycles[step++];
-  while (count >= 0);
-  if (step >= k.steps) step -= k.steps;
+  // Less than a pass is left: it stops within one pass from step, after the
+  // instruction before the first j with until[j] - until[step] > count.
+  const int32_t target = count + k.until[step];
+  uint32_t j = k.after[step][static_cast<uint32_t>(count) >> kKeptCountShift];
+  while (k.until[j] <= target) ++j;
+  count = target - k.until[j];
+  step = j >= k.steps ? j - k.steps : j;
   std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
   for (uint32_t j = 0; j < k.moving; ++j) z.FastRam[k.movingOffset[j]] = k.movingValue[step][j];
   z.SavedCycles = count;
@@ -385,7 +397,16 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     k.cost += r.cycles[i];
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
-  if (k.cost <= 0) return false;
+  if (k.cost <= 0 || static_cast<uint32_t>(k.cost - 1) >> kKeptCountShift >= kKeptCountBuckets) return false;
+  k.until[0] = 0;
+  for (uint32_t i = 0; i < 2 * r.steps; ++i) k.until[i + 1] = k.until[i] + k.cycles[i];
+  for (uint32_t s = 0; s < r.steps; ++s) {
+    uint32_t j = s + 1;
+    for (uint32_t b = 0; b << kKeptCountShift < static_cast<uint32_t>(k.cost); ++b) {
+      while (k.until[j] <= k.until[s] + static_cast<int32_t>(b << kKeptCountShift)) ++j;
+      k.after[s][b] = static_cast<uint8_t>(j);
+    }
+  }
   // The code: the four bytes from each instruction, merged into runs that
   // stay inside a fetch page and 64 bytes.
   k.spans = 0;
