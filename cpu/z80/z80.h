@@ -130,7 +130,8 @@ void Z80ForgetShortcutRecords();
 // Moved by every change to a Z80 or to the memory behind its RAM window and
 // fetch pages that its own run does not make: the other CPU's writes through
 // the bus window, state loads, resets, the tools' and debuggers' raw writes,
-// register and odometer changes from outside a slice, interrupts taken.
+// register and odometer changes from outside a slice, interrupts taken (and
+// the shortcuts' own kept loop passes made or dropped).
 extern uint32_t Z80OutsideChanges;
 inline void Z80MemoryWrittenOutside() { ++Z80OutsideChanges; }
 

@@ -166,18 +166,16 @@ struct KeptPass {
   bool codeInRam = false;
 };
 KeptPass gKept[32];
-// Moved whenever a kept pass is made, dropped or replaced.
-uint32_t gKeptChanges = 0;
 
 // Where the last slice that ended in a kept pass left the Z80 (see
 // Z80ShortcutsRecord::TrustUntouchedPasses): the pass and its instruction,
-// the odometer after that slice, and the change counts then.
+// the odometer after that slice, and Z80OutsideChanges then (which a kept
+// pass made or dropped moves too).
 struct LeftInPass {
-  bool valid = false;
-  const Z80Context* z = nullptr;
+  const Z80Context* z = nullptr;  // none yet
   uint32_t pass = 0, step = 0;
   uint32_t odometer = 0;
-  uint32_t outside = 0, kept = 0;
+  uint32_t outside = 0;
 };
 LeftInPass gLeft;
 
@@ -201,8 +199,7 @@ void ForgetWaitLoops() {
   for (KeptPass& k : gKept) k.valid = false;
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
-  ++gKeptChanges;
-  gLeft.valid = false;
+  ++Z80OutsideChanges;  // no slice is left on a kept pass
 }
 
 namespace {
@@ -331,13 +328,11 @@ bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) 
 // for the next slice's check.
 void RunKeptToSliceEnd(Z80Context& z, uint32_t index, uint32_t step) {
   step = RunKept(z, gKept[index], step);
-  gLeft.valid = Z80Shortcuts.TrustUntouchedPasses;
   gLeft.z = &z;
   gLeft.pass = index;
   gLeft.step = step;
   gLeft.odometer = z.Odometer + static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
   gLeft.outside = Z80OutsideChanges;
-  gLeft.kept = gKeptChanges;
 }
 
 // After a recorded pass back at its head: keeps it when it repeats itself.
@@ -351,7 +346,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   // writes.
   KeptPass& k = gKept[index];
   k.valid = false;
-  ++gKeptChanges;
+  ++Z80OutsideChanges;  // a kept pass made or dropped
   LoopGates[index].kept = false;
   k.cells = 0;
   for (uint32_t a = 0; a < gProbe.accesses; ++a) {
@@ -520,8 +515,8 @@ bool ResumeWaitLoop(Z80Context& z) {
   // instruction of the pass, with its RAM bytes and code as the pass has
   // them there.
   const LeftInPass& left = gLeft;
-  if (left.valid && left.odometer == z.Odometer && left.outside == Z80OutsideChanges && left.kept == gKeptChanges &&
-      left.z == &z && z.SavedCycles == z.SliceCycles && Z80Shortcuts.TrustUntouchedPasses) {
+  if (left.odometer == z.Odometer && left.outside == Z80OutsideChanges && left.z == &z &&
+      z.SavedCycles == z.SliceCycles && Z80Shortcuts.TrustUntouchedPasses) {
     const KeptPass& k = gKept[left.pass];
     if (k.pc[left.step] == z.Pc && StillHoldsUntouched(z, k, left.step)) {
       RunKeptToSliceEnd(z, left.pass, left.step);
@@ -556,7 +551,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     site = Site{branchPc, head};
     gate = LoopGate{branchPc, head, 0, false};
     gKept[index].valid = false;
-    ++gKeptChanges;
+    ++Z80OutsideChanges;  // a kept pass made or dropped
   }
   if (keep && gKept[index].valid && gKept[index].head == head && StillHolds(z, gKept[index], 0)) {
     RunKeptToSliceEnd(z, index, 0);
