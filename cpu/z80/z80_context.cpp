@@ -189,17 +189,14 @@ uint32_t Z80ReadOdometer(const Z80Context* z) {
 }
 
 void Z80SetOdometer(Z80Context* z, uint32_t value) {
+  Z80MemoryWrittenOutside();
   if (z->Status & kZ80Running) {
-    Z80MemoryWrittenOutside();
     // From inside the running slice (the bus-release register written through
     // the 68000 window): the odometer reads value at this point, and the
     // cycles the slice runs from here on are counted on top of it.
     z->Odometer = value - (static_cast<uint32_t>(z->SliceCycles) - static_cast<uint32_t>(z->SavedCycles));
     return;
   }
-  // Time moving on (the bus held) changes nothing; an odometer set back may
-  // come to a value it had before, after the Z80 ran.
-  if (value < z->Odometer) Z80MemoryWrittenOutside();
   z->Odometer = value;
 }
 
