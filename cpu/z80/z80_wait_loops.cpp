@@ -518,7 +518,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   if (left.odometer == z.Odometer && left.outside == Z80OutsideChanges && left.z == &z &&
       z.SavedCycles == z.SliceCycles && Z80Shortcuts.TrustUntouchedPasses) {
     const KeptPass& k = gKept[left.pass];
-    if (k.pc[left.step] == z.Pc && StillHoldsUntouched(z, k, left.step)) {
+    if (k.valid && k.pc[left.step] == z.Pc && StillHoldsUntouched(z, k, left.step)) {
       RunKeptToSliceEnd(z, left.pass, left.step);
       return true;
     }
@@ -529,8 +529,6 @@ bool ResumeWaitLoop(Z80Context& z) {
   const uint32_t index = e.pass - 1u;
   const KeptPass& k = gKept[index];
   if (!k.valid) return false;
-  // Left by the last slice on this pass, and nothing run or changed since
-  // (no instruction of this slice has run yet either).
   for (uint32_t step = e.step; step < k.steps; ++step) {
     if (k.pc[step] == z.Pc && StillHolds(z, k, step)) {
       RunKeptToSliceEnd(z, index, step);
