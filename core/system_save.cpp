@@ -54,6 +54,7 @@ void SystemStateFields(StateIo& io) {
 
   io.Seek(sl::kZ80Ram);
   io.Bytes(Z80Ram, kZ80RamSize);
+  Z80MemoryWrittenOutside();
   io.Seek(sl::kMain68kRam);
   io.SwappedWords(Main68kRam, kMain68kRamSize);
 

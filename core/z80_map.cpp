@@ -21,10 +21,14 @@ uint32_t Z80RamReadWord(uint32_t address) {
   uint32_t a = address & 0x1FFF;
   return Z80Ram[a] | static_cast<uint32_t>(Z80Ram[(a + 1) & 0x1FFF]) << 8;
 }
+// The 68000's writes through its window (the Z80's own go through its RAM
+// window and not through these).
 void Z80RamWriteByte(uint32_t address, uint32_t data) {
+  Z80MemoryWrittenOutside();
   Z80Ram[address & 0x1FFF] = static_cast<uint8_t>(data);
 }
 void Z80RamWriteWord(uint32_t address, uint32_t data) {
+  Z80MemoryWrittenOutside();
   uint32_t a = address & 0x1FFF;
   Z80Ram[a] = static_cast<uint8_t>(data);
   Z80Ram[(a + 1) & 0x1FFF] = static_cast<uint8_t>(data >> 8);
@@ -160,6 +164,7 @@ int InitZ80Map() {
 
 void ResetZ80Bus() {
   std::memset(Z80Ram, 0, sizeof Z80Ram);
+  Z80MemoryWrittenOutside();
   Z80ForgetShortcutRecords();
   SystemFlags.Z80State &= 1;
   Z80BankBase = 0xFF8000;

@@ -75,6 +75,7 @@ void ImportHead(const uint8_t* b, int version) {
   for (int i = 0; i < 40; ++i) CramVsram.Vsram[i] = static_cast<uint16_t>(Le16(b, sl::kVsram + 2 * i));
   Vdp.CramDirty = 1;
   std::memcpy(Z80Ram, b + sl::kZ80Ram, kZ80RamSize);
+  Z80MemoryWrittenOutside();
   CopySwapped(Main68kRam, b + sl::kMain68kRam, kMain68kRamSize);
   CopySwapped(Vram, b + sl::kVram, kVramSize);
   Ym2612RestoreRegs(b + sl::kYm2612Registers);

@@ -113,11 +113,20 @@ struct Z80Context {
 // out of the loop, a handler that asks for a reset or a listener, or a
 // write into the loop's code hands the run back to the interpreter after
 // that instruction.
+//
+// TrustUntouchedPasses: a slice that ended inside a kept pass leaves a mark;
+// when the next slice starts with nothing run in between (the odometer where
+// that slice left it), no change from outside since (Z80OutsideChanges as
+// it stood) and the registers of that instruction, the RAM bytes and the code
+// of the pass (when it lies in the RAM window) are known to be those it left
+// and are not compared again; the registers and the PollableRead locations
+// still are.
 struct Z80ShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipNopRuns = true;
   bool ResumeWaitLoops = true;
   bool StreamLoops = true;
+  bool TrustUntouchedPasses = true;
   // Reads named here must also leave everything as it was (they are read
   // again to check a kept pass).
   bool (*PollableRead)(uint32_t address, uint32_t size) = nullptr;
@@ -134,6 +143,13 @@ extern Z80ShortcutsRecord Z80Shortcuts;
 // or reset: a kept pass is checked against its code, registers and memory
 // before it is used, and dropping them changes no result).
 void Z80ForgetShortcutRecords();
+// Moved by every change to a Z80 or to the memory behind its RAM window and
+// fetch pages that its own run does not make: the other CPU's writes through
+// the bus window, state loads, resets, the tools' and debuggers' raw writes,
+// register and odometer changes from outside a slice, interrupts taken (and
+// the shortcuts' own kept loop passes made or dropped).
+extern uint32_t Z80OutsideChanges;
+inline void Z80MemoryWrittenOutside() { ++Z80OutsideChanges; }
 
 // The one Z80 of the console.
 extern Z80Context MainZ80;

@@ -69,6 +69,7 @@ void WrWSlow(Z80Context& z, uint32_t a, uint32_t v) {
 
 void Z80Init(Z80Context* z) {
   if (z->InExec) return;  // never from inside a slice
+  Z80MemoryWrittenOutside();
   std::memset(static_cast<void*>(z), 0, sizeof(*z));
   std::memset(Z80FallbackMemory, 0, sizeof(Z80FallbackMemory));
   for (int p = 0; p < 256; ++p) {
@@ -105,12 +106,14 @@ static void ResetRegisters(Z80Context& z, bool clear) {
 }
 
 void Z80ApplyPendingReset(Z80Context& z) {
+  Z80MemoryWrittenOutside();
   bool clear = z.PendingReset == 2;
   z.PendingReset = 0;
   ResetRegisters(z, clear);
 }
 
 void Z80Reset(Z80Context* z) {
+  Z80MemoryWrittenOutside();
   if (z->InExec) {
     // Called from a page handler or hook of the running slice (a Z80 write
     // that reaches the reset register through the 68000 window). The reset
@@ -129,6 +132,7 @@ void Z80Reset(Z80Context* z) {
 }
 
 void Z80ClearState(Z80Context* z) {
+  Z80MemoryWrittenOutside();
   z->Reserved[0] = z->Reserved[1] = 0;
   if (z->InExec) {
     z->PendingReset = 2;
@@ -157,6 +161,7 @@ void Z80SetWriteByte(Z80Context* z, uint32_t f, uint32_t l, Z80WriteHandler h) {
 void Z80SetWriteWord(Z80Context* z, uint32_t f, uint32_t l, Z80WriteHandler h) { SetPages(z->WriteWordPages, f, l, h); }
 
 void Z80SetFetch(Z80Context* z, uint32_t first, uint32_t last, uint8_t* hostBuffer) {
+  Z80MemoryWrittenOutside();
   if (!hostBuffer) return;
   first &= 0xFF;
   last &= 0xFF;
@@ -167,6 +172,7 @@ void Z80SetIn(Z80Context* z, Z80ReadHandler h) { z->InHandler = h; }
 void Z80SetOut(Z80Context* z, Z80WriteHandler h) { z->OutHandler = h; }
 
 void Z80SetFastRam(Z80Context* z, uint8_t* buffer, uint32_t mask, uint32_t limit) {
+  Z80MemoryWrittenOutside();
   if (z->InExec || !buffer) return;
   z->FastRam = buffer;
   z->FastRamMask = mask & 0xFFFF;
@@ -183,6 +189,7 @@ uint32_t Z80ReadOdometer(const Z80Context* z) {
 }
 
 void Z80SetOdometer(Z80Context* z, uint32_t value) {
+  Z80MemoryWrittenOutside();
   if (z->Status & kZ80Running) {
     // From inside the running slice (the bus-release register written through
     // the 68000 window): the odometer reads value at this point, and the
@@ -196,6 +203,7 @@ void Z80SetOdometer(Z80Context* z, uint32_t value) {
 void Z80ClearOdometer(Z80Context* z) { Z80SetOdometer(z, 0); }
 
 void Z80AddCycles(Z80Context* z, int32_t cycles) {
+  Z80MemoryWrittenOutside();
   if (z->Status & kZ80Running) {
     // Keep the count far from overflow whatever a handler asks.
     if (cycles > 0x10000000) cycles = 0x10000000;
@@ -211,6 +219,7 @@ void Z80AddCycles(Z80Context* z, int32_t cycles) {
 
 int32_t Z80GetPc(const Z80Context* z) { return (z->Status & kZ80Running) ? -1 : static_cast<int32_t>(z->Pc & 0xFFFF); }
 void Z80SetPc(Z80Context* z, uint32_t pc) {
+  Z80MemoryWrittenOutside();
   if (!(z->Status & kZ80Running)) z->Pc = pc & 0xFFFF;
 }
 namespace {
@@ -226,6 +235,7 @@ int32_t Z80GetAf(const Z80Context* z) {
   return static_cast<int32_t>(PackAf(z->A, z->F, z->FlagsXY));
 }
 void Z80SetAf(Z80Context* z, uint32_t v) {
+  Z80MemoryWrittenOutside();
   if (!(z->Status & kZ80Running)) UnpackAf(v, z->A, z->F, z->FlagsXY);
 }
 int32_t Z80GetAf2(const Z80Context* z) {
@@ -233,6 +243,7 @@ int32_t Z80GetAf2(const Z80Context* z) {
   return static_cast<int32_t>(PackAf(z->A2, z->F2, z->FlagsXY2));
 }
 void Z80SetAf2(Z80Context* z, uint32_t v) {
+  Z80MemoryWrittenOutside();
   if (!(z->Status & kZ80Running)) UnpackAf(v, z->A2, z->F2, z->FlagsXY2);
 }
 
@@ -289,6 +300,7 @@ static int32_t SaneCycles(uint32_t v) {
 }
 
 void Z80LoadRegisterBlock(Z80Context* z, const uint8_t in[kZ80RegisterBlockSize]) {
+  Z80MemoryWrittenOutside();
   if (z->InExec) return;
   z->A = in[0];
   z->F = in[1];
@@ -344,6 +356,7 @@ void Z80Irq(Z80Context* z, uint32_t vector) {
 
 void Z80ServiceInterrupts(Z80Context& z) {
   if (!z.ILine) return;
+  Z80MemoryWrittenOutside();
   if (z.ILine & kZ80LineNmi) {
     Push(z, z.Pc & 0xFFFF);
     z.ILine &= static_cast<uint8_t>(~kZ80LineNmi);

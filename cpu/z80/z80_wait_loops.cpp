@@ -7,6 +7,7 @@
 #include "cpu/z80/z80_internal.h"
 
 Z80ShortcutsRecord Z80Shortcuts;
+uint32_t Z80OutsideChanges = 0;
 
 namespace z80 {
 
@@ -119,6 +120,10 @@ constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
 // instruction, its code bytes and cycles, and the memory the pass sees.
 constexpr uint32_t kKeptSteps = 32;
 constexpr uint32_t kKeptSpans = 8;
+// A pass costs at most 32 instructions of 23 cycles: RunKept finds where a
+// count ends from a table by 16 cycles.
+constexpr uint32_t kKeptCountShift = 4;
+constexpr uint32_t kKeptCountBuckets = 48;
 struct KeptPass {
   bool valid = false;
   const uint8_t* ram = nullptr;  // the RAM window it was kept with
@@ -130,6 +135,11 @@ struct KeptPass {
   // The cycles of each instruction, twice over (a run from any instruction
   // through one whole pass needs no wrap).
   int32_t cycles[2 * kKeptSteps];
+  // The cycles of the instructions before each of those (until[0] is 0),
+  // and from each instruction s, by count c (c >> kKeptCountShift), the
+  // first instruction j after it with until[j] - until[s] > c rounded down.
+  int32_t until[2 * kKeptSteps + 1];
+  uint8_t after[kKeptSteps][kKeptCountBuckets];
   uint8_t regs[kKeptSteps][kRegisterBytes];
   // Its code as runs of bytes, each inside one fetch page.
   uint32_t spans = 0;
@@ -145,12 +155,29 @@ struct KeptPass {
   // others hold it whenever the pass holds: there is nothing to restore).
   uint32_t moving = 0;
   uint8_t movingCell[kKeptCells];
+  // The same as offsets, and their values before each instruction.
+  uint16_t movingOffset[kKeptCells];
+  uint8_t movingValue[kKeptSteps][kKeptCells];
   uint32_t polls = 0;
   uint16_t pollAddress[kKeptPolls];
   uint8_t pollSize[kKeptPolls];
   uint16_t pollValue[kKeptPolls];
+  // Every code byte is fetched from the RAM window's buffer.
+  bool codeInRam = false;
 };
 KeptPass gKept[32];
+
+// Where the last slice that ended in a kept pass left the Z80 (see
+// Z80ShortcutsRecord::TrustUntouchedPasses): the pass and its instruction,
+// the odometer after that slice, and Z80OutsideChanges then (which a kept
+// pass made or dropped moves too).
+struct LeftInPass {
+  const Z80Context* z = nullptr;  // none yet
+  uint32_t pass = 0, step = 0;
+  uint32_t odometer = 0;
+  uint32_t outside = 0;
+};
+LeftInPass gLeft;
 
 // Where a slice may start on a kept pass: by the low byte of the PC, the
 // pass (plus one; 0 none) and the instruction.
@@ -173,6 +200,7 @@ void ForgetWaitLoops() {
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
   ForgetStreamLoops();
+  ++Z80OutsideChanges;  // no slice is left on a kept pass
 }
 
 namespace {
@@ -229,10 +257,20 @@ inline uint32_t Load32(const uint8_t* p) {
   return d == 0;
 }
 
+// Whether the registers (and the PC) are those of the image.
+static_assert(kRegisterBytes % 8 == 0);
+[[gnu::always_inline]] inline bool SameRegisters(const Z80Context& z, const uint8_t* image) {
+  const uint8_t* r = reinterpret_cast<const uint8_t*>(&z);
+  uint64_t d = 0;
+#pragma GCC unroll 8
+  for (size_t i = 0; i < kRegisterBytes; i += 8) d |= Load64(r + i) ^ Load64(image + i);
+  return d == 0;
+}
+
 // Whether the kept pass holds for the Z80 standing on its instruction step.
 bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
-  if (!SameBytes(reinterpret_cast<const uint8_t*>(&z), k.regs[step], kRegisterBytes)) return false;
+  if (!SameRegisters(z, k.regs[step])) return false;
   for (uint32_t i = 0; i < k.spans; ++i) {
     const uint32_t a = k.spanStart[i];
     if (!SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
@@ -246,24 +284,56 @@ bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   return true;
 }
 
+// Whether the kept pass holds for the Z80 standing on its instruction step
+// where the last slice left it (gLeft), nothing having changed since: only
+// what may have moved without a change count is compared (the registers, the
+// code outside the RAM window, the PollableRead locations).
+bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) {
+  if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
+  if (!SameRegisters(z, k.regs[step])) return false;
+  if (!k.codeInRam) {
+    for (uint32_t i = 0; i < k.spans; ++i) {
+      const uint32_t a = k.spanStart[i];
+      if (!SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
+    }
+  }
+  for (uint32_t i = 0; i < k.polls; ++i) {
+    if (!Z80Shortcuts.PollableRead || !Z80Shortcuts.PollableRead(k.pollAddress[i], k.pollSize[i])) return false;
+    if (PollValue(z, k.pollAddress[i], k.pollSize[i]) != k.pollValue[i]) return false;
+  }
+  return true;
+}
+
 // Runs the kept pass from instruction step to the end of the slice: whole
 // passes while the count stays at or above zero, then instruction by
 // instruction until the one after which it is below zero (the slice's
 // check after each). The registers and the RAM bytes it touches are then
 // those before the instruction where it stops.
-void RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
+[[gnu::always_inline]] inline uint32_t RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
   count -= (count / k.cost) * k.cost;
-  // Less than a pass is left: it stops within one pass from step.
-  do count -= k.cycles[step++];
-  while (count >= 0);
-  if (step >= k.steps) step -= k.steps;
+  // Less than a pass is left: it stops within one pass from step, after the
+  // instruction before the first j with until[j] - until[step] > count.
+  const int32_t target = count + k.until[step];
+  uint32_t j = k.after[step][static_cast<uint32_t>(count) >> kKeptCountShift];
+  while (k.until[j] <= target) ++j;
+  count = target - k.until[j];
+  step = j >= k.steps ? j - k.steps : j;
   std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
-  for (uint32_t j = 0; j < k.moving; ++j) {
-    const uint32_t i = k.movingCell[j];
-    z.FastRam[k.cellOffset[i]] = k.cellValue[step][i];
-  }
+  for (uint32_t j = 0; j < k.moving; ++j) z.FastRam[k.movingOffset[j]] = k.movingValue[step][j];
   z.SavedCycles = count;
+  return step;
+}
+
+// RunKept for pass index, which ends the slice: notes where it leaves the Z80
+// for the next slice's check.
+void RunKeptToSliceEnd(Z80Context& z, uint32_t index, uint32_t step) {
+  step = RunKept(z, gKept[index], step);
+  gLeft.z = &z;
+  gLeft.pass = index;
+  gLeft.step = step;
+  gLeft.odometer = z.Odometer + static_cast<uint32_t>(z.SliceCycles) - static_cast<uint32_t>(z.SavedCycles);
+  gLeft.outside = Z80OutsideChanges;
 }
 
 // After a recorded pass back at its head: keeps it when it repeats itself.
@@ -277,6 +347,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   // writes.
   KeptPass& k = gKept[index];
   k.valid = false;
+  ++Z80OutsideChanges;  // a kept pass made or dropped
   LoopGates[index].kept = false;
   k.cells = 0;
   for (uint32_t a = 0; a < gProbe.accesses; ++a) {
@@ -303,7 +374,11 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   for (uint32_t i = 0; i < k.cells; ++i) {
     bool moves = false;
     for (uint32_t step = 1; step < r.steps; ++step) moves = moves || k.cellValue[step][i] != k.cellValue[0][i];
-    if (moves) k.movingCell[k.moving++] = static_cast<uint8_t>(i);
+    if (!moves) continue;
+    k.movingCell[k.moving] = static_cast<uint8_t>(i);
+    k.movingOffset[k.moving] = k.cellOffset[i];
+    for (uint32_t step = 0; step < r.steps; ++step) k.movingValue[step][k.moving] = k.cellValue[step][i];
+    ++k.moving;
   }
   k.valid = false;
   k.ram = z.FastRam;
@@ -318,7 +393,16 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     k.cost += r.cycles[i];
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
-  if (k.cost <= 0) return false;
+  if (k.cost <= 0 || static_cast<uint32_t>(k.cost - 1) >> kKeptCountShift >= kKeptCountBuckets) return false;
+  k.until[0] = 0;
+  for (uint32_t i = 0; i < 2 * r.steps; ++i) k.until[i + 1] = k.until[i] + k.cycles[i];
+  for (uint32_t s = 0; s < r.steps; ++s) {
+    uint32_t j = s + 1;
+    for (uint32_t b = 0; b << kKeptCountShift < static_cast<uint32_t>(k.cost); ++b) {
+      while (k.until[j] <= k.until[s] + static_cast<int32_t>(b << kKeptCountShift)) ++j;
+      k.after[s][b] = static_cast<uint8_t>(j);
+    }
+  }
   // The code: the four bytes from each instruction, merged into runs that
   // stay inside a fetch page and 64 bytes.
   k.spans = 0;
@@ -348,6 +432,11 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
       const uint8_t* code = z.FetchPages[k.spanStart[j] >> 8] + (k.spanStart[j] & 0xFF);
       if (written >= code && written < code + k.spanLength[j]) return false;
     }
+  }
+  k.codeInRam = true;
+  for (uint32_t j = 0; j < k.spans; ++j) {
+    const uint8_t* code = z.FetchPages[k.spanStart[j] >> 8] + (k.spanStart[j] & 0xFF);
+    k.codeInRam = k.codeInRam && code >= z.FastRam && code + k.spanLength[j] <= z.FastRam + z.FastRamMask + 1;
   }
   k.polls = 0;
   for (uint32_t i = 0; i < gProbe.polls; ++i) {
@@ -422,14 +511,28 @@ uint32_t WrittenBytes(const Z80Context& z, uint8_t* out) {
 bool ResumeWaitLoop(Z80Context& z) {
   if (z.SavedCycles < 0 || z.ParkedCycles || z.Flow || z.PendingReset || gProbe.running) return false;
   const KeptEntry& e = gKeptIndex[z.Pc & 0xFF];
+  // Left by the last slice on a kept pass, nothing run or changed since (no
+  // instruction of this slice has run yet either): the Z80 stands on that
+  // instruction of the pass, with its RAM bytes and code as the pass has
+  // them there.
+  const LeftInPass& left = gLeft;
+  if (left.odometer == z.Odometer && left.outside == Z80OutsideChanges && left.z == &z &&
+      z.SavedCycles == z.SliceCycles && Z80Shortcuts.TrustUntouchedPasses) {
+    const KeptPass& k = gKept[left.pass];
+    if (k.valid && k.pc[left.step] == z.Pc && StillHoldsUntouched(z, k, left.step)) {
+      RunKeptToSliceEnd(z, left.pass, left.step);
+      return true;
+    }
+  }
   if (!e.pass || e.pc != z.Pc) return false;
   // The PC may come more than once in the pass (a subroutine called twice):
   // the registers tell which.
-  const KeptPass& k = gKept[e.pass - 1];
+  const uint32_t index = e.pass - 1u;
+  const KeptPass& k = gKept[index];
   if (!k.valid) return false;
   for (uint32_t step = e.step; step < k.steps; ++step) {
     if (k.pc[step] == z.Pc && StillHolds(z, k, step)) {
-      RunKept(z, k, step);
+      RunKeptToSliceEnd(z, index, step);
       return true;
     }
   }
@@ -447,9 +550,10 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     site = Site{branchPc, head};
     gate = LoopGate{branchPc, head, 0, false};
     gKept[index].valid = false;
+    ++Z80OutsideChanges;  // a kept pass made or dropped
   }
   if (keep && gKept[index].valid && gKept[index].head == head && StillHolds(z, gKept[index], 0)) {
-    RunKept(z, gKept[index], 0);
+    RunKeptToSliceEnd(z, index, 0);
     return;
   }
   // A loop that the probe found doing work on every pass.
@@ -481,7 +585,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     gProbe.running = false;
     site.failures = 0;
     site.cost = start - z.SavedCycles;
-    if (z.SavedCycles >= 0 && !z.Flow) RunKept(z, gKept[index], 0);
+    if (z.SavedCycles >= 0 && !z.Flow) RunKeptToSliceEnd(z, index, 0);
     return;
   }
   if (back && skip) {

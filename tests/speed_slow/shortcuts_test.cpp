@@ -63,6 +63,7 @@ struct Shortcuts {
   bool z80WaitLoops = false;
   bool z80NopRuns = false;
   bool z80ResumeLoops = false;
+  bool z80TrustUntouched = false;
   bool z80BankPolls = false;
   bool z80StreamLoops = false;
   // The renderer's vector level (VdpSimdLevel), at most the host's; -1 the
@@ -92,6 +93,7 @@ void Apply(const Shortcuts& s) {
   Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
   Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
   Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
+  Z80Shortcuts.TrustUntouchedPasses = s.z80TrustUntouched;
   Z80Shortcuts.PollBankWindow = s.z80BankPolls;
   Z80Shortcuts.StreamLoops = s.z80StreamLoops;
   VdpSimdLevel = s.vectorLevel < 0 ? VdpHostSimdLevel() : std::min(s.vectorLevel, VdpHostSimdLevel());
@@ -245,6 +247,14 @@ const Case kCases[] = {
     {"Z80 streaming loops", {.z80StreamLoops = true}, true, 3000},
     {"Z80 streaming loops and wait loops", {.z80WaitLoops = true, .z80ResumeLoops = true, .z80StreamLoops = true},
      true, 3000},
+    {"Z80 kept loop passes, untouched ones not checked again",
+     {.z80ResumeLoops = true, .z80TrustUntouched = true},
+     true,
+     3000},
+    {"Z80 kept loop passes on the bank window, untouched ones not checked again",
+     {.z80ResumeLoops = true, .z80TrustUntouched = true, .z80BankPolls = true},
+     true,
+     3000},
     // The renderer's lower vector levels against the host's (the plain runs).
     {"portable vectors, line cache",
      LineCacheAtLevel(0),
@@ -279,6 +289,7 @@ const Case kCases[] = {
       .z80WaitLoops = true,
       .z80NopRuns = true,
       .z80ResumeLoops = true,
+      .z80TrustUntouched = true,
       .z80BankPolls = true,
       .z80StreamLoops = true},
      true,

@@ -12,7 +12,14 @@
 namespace z80test {
 namespace {
 
-constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kStream = 8, kAll = 15;
+constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kStream = 8, kTrust = 16, kAll = 31;
+
+// A write between slices by the rest of the machine, which reports it as
+// every writer of the Z80's memory other than the Z80 does.
+void Poke(uint32_t address, uint8_t value) {
+  gMem[address] = value;
+  Z80MemoryWrittenOutside();
+}
 
 struct Program {
   const char* name;
@@ -71,14 +78,14 @@ const Program kPrograms[] = {
      {0x3A, 0x00, 0x40, 0xB7, 0x28, 0xFA, 0x3C, 0x76},  // LD A,($4000) ; OR A ; JR Z,-6 ; INC A ; HALT
      Nothing,
      [](int slice, Z80Context&) {
-       if (slice == 40) gMem[0x4000] = 7;
+       if (slice == 40) Poke(0x4000, 7);
      },
      0},
     {"polling a fixed location through a page",
      {0x3A, 0x00, 0x80, 0xE6, 0x01, 0xCA, 0x00, 0x00, 0x76},  // LD A,($8000) ; AND 1 ; JP Z,0 ; HALT
      Nothing,
      [](int slice, Z80Context&) {
-       if (slice == 30) gMem[0x8000] = 1;
+       if (slice == 30) Poke(0x8000, 1);
      },
      kWait | kResume},
     {"polling with a call that returns at once",
@@ -90,7 +97,7 @@ const Program kPrograms[] = {
        gMem[0x4000] = 1;
      },
      [](int slice, Z80Context&) {
-       if (slice == 50) gMem[0x4001] = 1;
+       if (slice == 50) Poke(0x4001, 1);
      },
      0},
     {"polling with two calls through the same stack slot",
@@ -103,8 +110,8 @@ const Program kPrograms[] = {
        gMem[0x8000] = 3;
      },
      [](int slice, Z80Context&) {
-       if (slice == 45) gMem[0x8000] = 2;
-       if (slice == 90) gMem[0x4001] = 1;
+       if (slice == 45) Poke(0x8000, 2);
+       if (slice == 90) Poke(0x4001, 1);
      },
      kResume},
     {"a loop that writes its own code after running it",
@@ -134,8 +141,8 @@ const Program kPrograms[] = {
      {0x2A, 0x02, 0x40, 0xE5, 0xD1, 0x7A, 0xB3, 0x28, 0xF7, 0x76},
      [](Z80Context& z) { z.SP = 0x7000; },
      [](int slice, Z80Context&) {
-       if (slice == 60) gMem[0x0006] = 0xB2;  // OR E becomes OR D: the same result
-       if (slice == 70) gMem[0x0007] = 0x20;  // JR Z becomes JR NZ: leaves the loop
+       if (slice == 60) Poke(0x0006, 0xB2);  // OR E becomes OR D: the same result
+       if (slice == 70) Poke(0x0007, 0x20);  // JR Z becomes JR NZ: leaves the loop
      },
      0},
     {"polling with a long body, a middle code byte changed later",
@@ -145,7 +152,7 @@ const Program kPrograms[] = {
      {0x3A, 0x00, 0x80, 0xE6, 0x01, 0x4F, 0x41, 0x48, 0x4F, 0x41, 0x48, 0x4F, 0x41, 0x48, 0xCA, 0x00, 0x00, 0x76},
      Nothing,
      [](int slice, Z80Context&) {
-       if (slice == 40) gMem[9] = 0x3C;
+       if (slice == 40) Poke(9, 0x3C);
      },
      kResume},
     {"polling with interrupts on",
@@ -165,8 +172,8 @@ const Program kPrograms[] = {
      {0x3A, 0x00, 0x80, 0xFE, 0x55, 0xC2, 0x00, 0x00, 0x3A, 0x00, 0x80, 0xFE, 0x55, 0xCA, 0x08, 0x00, 0x76},
      Nothing,
      [](int slice, Z80Context&) {
-       if (slice == 20) gMem[0x8000] = 0x55;
-       if (slice == 50) gMem[0x8000] = 0x54;
+       if (slice == 20) Poke(0x8000, 0x55);
+       if (slice == 50) Poke(0x8000, 0x54);
      },
      kWait | kResume},
     {"a loop that writes a port, then one that polls",
@@ -174,8 +181,8 @@ const Program kPrograms[] = {
      {0x32, 0x00, 0x81, 0x3A, 0x00, 0x40, 0xB7, 0x28, 0xF7, 0x3A, 0x00, 0x80, 0xB7, 0x28, 0xFA, 0x76},
      Nothing,
      [](int slice, Z80Context&) {
-       if (slice == 40) gMem[0x4000] = 1;
-       if (slice == 100) gMem[0x8000] = 1;
+       if (slice == 40) Poke(0x4000, 1);
+       if (slice == 100) Poke(0x8000, 1);
      },
      kWait | kResume},
     {"a loop that writes a port on some passes only",
@@ -183,11 +190,18 @@ const Program kPrograms[] = {
      {0x3A, 0x00, 0x40, 0xB7, 0x28, 0x03, 0x32, 0x00, 0x81, 0x3A, 0x00, 0x80, 0xB7, 0x28, 0xF1, 0x76},
      Nothing,
      [](int slice, Z80Context&) {
-       if (slice == 10) gMem[0x4000] = 1;
-       if (slice == 30) gMem[0x4000] = 0;
-       if (slice == 55) gMem[0x4000] = 2;
-       if (slice == 57) gMem[0x4000] = 0;
-       if (slice == 110) gMem[0x8000] = 1;
+       if (slice == 10) Poke(0x4000, 1);
+       if (slice == 30) Poke(0x4000, 0);
+       if (slice == 55) Poke(0x4000, 2);
+       if (slice == 57) Poke(0x4000, 0);
+       if (slice == 110) Poke(0x8000, 1);
+     },
+     0},
+    {"polling RAM with a register that a debugger changes between slices",
+     {0x3A, 0x00, 0x40, 0xB0, 0x28, 0xFA, 0x76},  // LD A,($4000) ; OR B ; JR Z,-6 ; HALT
+     [](Z80Context& z) { z.BC = 0; },
+     [](int slice, Z80Context& z) {
+       if (slice == 40) z.BC = 0x0100;  // written into the record, unreported
      },
      0},
     {"seven NOPs in a loop",
@@ -218,16 +232,16 @@ const Program kPrograms[] = {
      kStreamFromPage,
      StreamSamples,
      [](int slice, Z80Context&) {
-       if (slice == 60) gMem[0x9010] ^= 0xFF;  // the samples change between slices
+       if (slice == 60) Poke(0x9010, static_cast<uint8_t>(gMem[0x9010] ^ 0xFF));  // the samples change between slices
      },
      0},
     {"streaming samples from RAM with a status poll",
      kStreamWithPoll,
      StreamSamples,
      [](int slice, Z80Context&) {
-       if (slice == 30) gMem[0x8100] = 0x80;  // busy: the poll holds the stream
-       if (slice == 34) gMem[0x8100] = 0x03;
-       if (slice == 70) gMem[0x0012] = 0x05;  // LD B,8 becomes LD B,5
+       if (slice == 30) Poke(0x8100, 0x80);  // busy: the poll holds the stream
+       if (slice == 34) Poke(0x8100, 0x03);
+       if (slice == 70) Poke(0x0012, 0x05);  // LD B,8 becomes LD B,5
      },
      0},
     {"streaming samples with interrupts coming in",
@@ -314,12 +328,13 @@ class Z80Shortcuts : public Z80Test {
 
   // Runs the program in slices of the given lengths; the state after each,
   // and the number of reads of the polled page.
-  // on: the shortcuts to take, by bit (kWait, kNops, kResume).
+  // on: the shortcuts to take, by bit (kWait, kNops, kResume, kTrust).
   std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, unsigned on, size_t& pageReads) {
     ::Z80Shortcuts.SkipWaitLoops = (on & kWait) != 0;
     ::Z80Shortcuts.SkipNopRuns = (on & kNops) != 0;
     ::Z80Shortcuts.ResumeWaitLoops = (on & kResume) != 0;
     ::Z80Shortcuts.StreamLoops = (on & kStream) != 0;
+    ::Z80Shortcuts.TrustUntouchedPasses = (on & kTrust) != 0;
     std::memset(gMem, 0, sizeof gMem);
     for (size_t i = 0; i < p.code.size(); ++i) gMem[i] = p.code[i];
     Z80Reset(&z);
@@ -366,7 +381,7 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
     for (size_t k = 0; k < plans.size(); ++k) {
       size_t readsOff = 0;
       const std::vector<After> off = RunSlices(p, plans[k], 0, readsOff);
-      for (const unsigned on : {kWait, kNops, kResume, kStream, kAll}) {
+      for (const unsigned on : {kWait, kNops, kResume, kResume | kTrust, kStream, kAll}) {
         size_t readsOn = 0;
         const std::vector<After> with = RunSlices(p, plans[k], on, readsOn);
         ASSERT_EQ(off.size(), with.size());

@@ -76,6 +76,7 @@ void Z80Init(Z80Context* z) {
 }
 void Z80Reset(Z80Context*) { Log("z80 reset"); }
 void Z80ForgetShortcutRecords() {}
+uint32_t Z80OutsideChanges = 0;
 void Z80SetFastRam(Z80Context* z, uint8_t* buffer, uint32_t mask, uint32_t limit) {
   z->FastRam = buffer;
   z->FastRamMask = mask;
