@@ -532,8 +532,9 @@ void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
 // operator phases and attenuations of the block (the envelope runs from one
 // phase end to the next), then the first operators with their feedback,
 // sample by sample but several channels side by side, then each channel's
-// other operators one after the other over the whole block, each from the
-// outputs of its modulators, then the sums into the mix buffers. The sums and
+// other modulators one after the other over the whole block, each from the
+// outputs of its modulators, its carriers' sine table indices, and their
+// outputs summed in one pass, then the sums into the mix buffers. The sums and
 // wrap-arounds are those of the sample-by-sample renderer, and channels touch
 // nothing of each other's but the sums.
 inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderContext& rc) {
