@@ -457,7 +457,7 @@ void SumCarriers(BlockBuffers& b, const uint32_t (*index)[kBlock], int n) {
   const int32_t* row[4];
   for (int op = 1; op < 4; ++op)
     row[op] = Ym2612TlTable + ((Flat >> op & 1) != 0 ? static_cast<uint32_t>(b.atten[op][0]) : 0u);
-#pragma GCC unroll 2
+#pragma GCC unroll 4
   for (int j = 0; j < n; ++j) {
     uint32_t s = 0;
     if constexpr ((Mask & 1) != 0) s = static_cast<uint32_t>(b.out[0][j]);
