@@ -197,18 +197,15 @@ inline void FillFrequencyModulation(int32_t* fm, const int32_t* lfo, int32_t fms
   for (; j < n; ++j) fm[j] = (lfo[j] * fms) >> 9;
 }
 
-// One operator over n samples, from its phases plus the outputs of Mods
-// modulators; Add adds the outputs to out instead of storing them; Flat: the
-// attenuation is a[0] at every sample.
-template <int Mods, bool Add, bool Flat>
-inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
-                        const int32_t* m1, int n) {
-#if defined(KIVO_FM_VECTORS)
-  // The sine table's indices of the block (at most kBlock samples) eight at
-  // a time first, which leaves the lookups fewer steps each.
-  alignas(32) uint32_t index[kBlock];
-  const __m256i mask = _mm256_set1_epi32(0xFFF);
+// The sine table's indices of n samples of an operator from its phases plus
+// the outputs of Mods modulators (eight at a time on AVX2 hosts, which leaves
+// the lookups fewer steps each).
+template <int Mods>
+inline void SineIndices(uint32_t* index, const uint32_t* p, const int32_t* m0, const int32_t* m1,
+                        int n) {
   int i = 0;
+#if defined(KIVO_FM_VECTORS)
+  const __m256i mask = _mm256_set1_epi32(0xFFF);
   for (; i + 8 <= n; i += 8) {
     __m256i ph = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
     if constexpr (Mods >= 1)
@@ -218,12 +215,34 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
     _mm256_store_si256(reinterpret_cast<__m256i*>(index + i),
                        _mm256_and_si256(_mm256_srli_epi32(ph, 14), mask));
   }
+#endif
   for (; i < n; ++i) {
     uint32_t ph = p[i];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[i]);
     if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[i]);
     index[i] = (ph >> 14) & 0xFFF;
   }
+}
+
+inline void SineIndices(uint32_t* index, const uint32_t* p, const int32_t* m0, const int32_t* m1,
+                        int n) {
+  if (m1)
+    SineIndices<2>(index, p, m0, m1, n);
+  else if (m0)
+    SineIndices<1>(index, p, m0, m1, n);
+  else
+    SineIndices<0>(index, p, m0, m1, n);
+}
+
+// One operator over n samples, from its phases plus the outputs of Mods
+// modulators; Add adds the outputs to out instead of storing them; Flat: the
+// attenuation is a[0] at every sample.
+template <int Mods, bool Add, bool Flat>
+inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
+                        const int32_t* m1, int n) {
+#if defined(KIVO_FM_VECTORS)
+  alignas(32) uint32_t index[kBlock];
+  SineIndices<Mods>(index, p, m0, m1, n);
   if constexpr (Flat) {
     const int32_t* row = Ym2612TlTable + static_cast<uint32_t>(a[0]);
 #pragma GCC unroll 4
@@ -428,14 +447,61 @@ void Feedback(int m, At at, int n) {
   }
 }
 
+// The sum of n samples of the carriers in Mask (bit k for operator k + 1):
+// the first operator's outputs, the others' looked up from their sine table
+// indices (index[k - 1]) and attenuations, all added in one pass. Those in
+// Flat hold their attenuation (atten[k][0]) over the block and are looked up
+// from its TL table row.
+template <unsigned Mask, unsigned Flat>
+void SumCarriers(BlockBuffers& b, const uint32_t (*index)[kBlock], int n) {
+  const int32_t* row[4];
+  for (int op = 1; op < 4; ++op)
+    row[op] = Ym2612TlTable + ((Flat >> op & 1) != 0 ? static_cast<uint32_t>(b.atten[op][0]) : 0u);
+#pragma GCC unroll 4
+  for (int j = 0; j < n; ++j) {
+    uint32_t s = 0;
+    if constexpr ((Mask & 1) != 0) s = static_cast<uint32_t>(b.out[0][j]);
+#pragma GCC unroll 3
+    for (int op = 1; op < 4; ++op) {
+      if ((Mask >> op & 1) == 0) continue;
+      const uint32_t sine = Ym2612SineTable16[index[op - 1][j]];
+      s += static_cast<uint32_t>((Flat >> op & 1) != 0
+                                     ? row[op][sine]
+                                     : Ym2612TlTable[sine + static_cast<uint32_t>(b.atten[op][j])]);
+    }
+    b.sum[j] = static_cast<int32_t>(s);
+  }
+}
+
+using SumCarriersFn = void (*)(BlockBuffers&, const uint32_t (*)[kBlock], int);
+
+// SumCarriers of every carrier set and flat set that algorithm Alg can give,
+// at [Mask * 8 + Flat / 2].
+template <int Alg, unsigned Key>
+constexpr SumCarriersFn SumCarriersOf() {
+  constexpr unsigned mask = Key / 8, flat = (Key % 8) * 2;
+  constexpr unsigned carriers = (IsCarrier(Alg, 0) ? 1u : 0u) | (IsCarrier(Alg, 1) ? 2u : 0u) |
+                                (IsCarrier(Alg, 2) ? 4u : 0u) | (IsCarrier(Alg, 3) ? 8u : 0u);
+  if constexpr (mask != 0 && (mask & ~carriers) == 0 && (flat & ~mask) == 0)
+    return SumCarriers<mask, flat>;
+  else
+    return nullptr;
+}
+
+template <int Alg, unsigned... Key>
+constexpr std::array<SumCarriersFn, 128> SumCarriersTable(std::integer_sequence<unsigned, Key...>) {
+  return {SumCarriersOf<Alg, Key>()...};
+}
+
 // Operators 2-4 of the block from the outputs of their modulators, and the
-// sum into the mix buffers.
+// sum of the carriers into the mix buffers.
 template <int Alg>
 void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
+  static constexpr std::array<SumCarriersFn, 128> kSum =
+      SumCarriersTable<Alg>(std::make_integer_sequence<unsigned, 128>{});
   BlockBuffers& b = c.b;
-  bool summed = IsCarrier(Alg, 0) && c.needed[0];
-  // A first operator that is a carrier starts the sum.
-  if (summed) std::copy(b.out[0], b.out[0] + n, b.sum);
+  alignas(32) uint32_t index[3][kBlock];
+  unsigned carriers = IsCarrier(Alg, 0) && c.needed[0] ? 1u : 0u, flat = 0;
 #pragma GCC unroll 4
   for (int op = 1; op < 4; ++op) {
     if (!c.needed[op]) continue;
@@ -445,26 +511,30 @@ void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
     for (int src = 0; src < op; ++src)
       if ((ModulatorsOf(Alg, op) >> src & 1) && c.needed[src]) m[k++] = b.out[src];
     if (IsCarrier(Alg, op)) {
-      OperatorRun(b.sum, summed, c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
-      summed = true;
+      SineIndices(index[op - 1], b.phase[op], m[0], m[1], n);
+      carriers |= 1u << op;
+      if (c.flat[op]) flat |= 1u << op;
     } else {
       OperatorRun(b.out[op], false, c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
     }
   }
   const Ym2612Channel& ch = *c.ch;
-  if (summed)
+  if (carriers != 0) {
+    kSum[carriers * 8 + flat / 2](b, index, n);
     c.out = MixRun<(Alg >= 4)>(rc.out.Left + i0, rc.out.Right + i0, b.sum, ch.leftMask,
                                ch.rightMask, rc.volume, n);
-  else
+  } else {
     c.out = 0;
+  }
 }
 
 // Channels rendered a block of samples at a time: first every channel's
 // operator phases and attenuations of the block (the envelope runs from one
 // phase end to the next), then the first operators with their feedback,
 // sample by sample but several channels side by side, then each channel's
-// other operators one after the other over the whole block, each from the
-// outputs of its modulators, then the sums into the mix buffers. The sums and
+// other modulators one after the other over the whole block, each from the
+// outputs of its modulators, its carriers' sine table indices, and their
+// outputs summed in one pass, then the sums into the mix buffers. The sums and
 // wrap-arounds are those of the sample-by-sample renderer, and channels touch
 // nothing of each other's but the sums.
 inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderContext& rc) {

@@ -1,8 +1,10 @@
 // YM2612 operator and channel rendering: 32 renderers (algorithm x LFO x
 // interpolation) generated from one template.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "core/target_isa.h"
 #include "sound/mix_bounds.h"
