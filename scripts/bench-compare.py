@@ -2,12 +2,18 @@
 """Runs a benchmark program of two builds side by side and prints a table.
 
   scripts/bench-compare.py BASE_BENCH NEW_BENCH [--rounds N] [--core C] [--filter RE]
+  scripts/bench-compare.py BASE_BENCH NEW_BENCH --pairs [--rounds N] [--core C] [--filter RE]
   scripts/bench-compare.py BASE_BENCH NEW_BENCH --frame [--base-filter RE] [--new-filter RE]
 
 The two programs run alternately (the order swaps every round), pinned to
 one core. By default they are kivo_bench_machine: every game runs once per
 round; the table gives each game's median and best frames/s of both and
 their ratios, and the geometric mean and lowest of the ratios.
+
+With --pairs each game runs on its own, on both programs back to back (the
+order swaps every round), and the table gives the median and best of those
+pairs' ratios: on a machine whose speed drifts over seconds, the two runs of
+a pair see the same speed, where whole rounds do not.
 
 With --frame they are kivo_bench_video_vdp: one benchmark of each (by
 default the busy frame as the older builds time it, rendered and then
@@ -22,6 +28,7 @@ and read the fastest alongside the median.
 import argparse
 import json
 import math
+import re
 import statistics
 import subprocess
 import sys
@@ -52,6 +59,34 @@ def run_times(bench, core, flt):
     return times
 
 
+def entries(bench, flt):
+    out = subprocess.run([bench, '--benchmark_list_tests', '--benchmark_filter=' + flt],
+                         capture_output=True, text=True, check=True).stdout
+    return [line.strip() for line in out.splitlines() if line.strip()]
+
+
+def compare_pairs(a):
+    names = [n for n in entries(a.new, a.filter) if n in set(entries(a.base, a.filter))]
+    if not names:
+        sys.exit('no game is in both programs')
+    ratios = {n: [] for n in names}
+    for r in range(a.rounds):
+        for n in names:
+            exact = '^' + re.escape(n) + '$'
+            order = [a.base, a.new] if r % 2 == 0 else [a.new, a.base]
+            fps = {bench: next(iter(run(bench, a.core, exact).values())) for bench in order}
+            ratios[n].append(fps[a.new] / fps[a.base])
+    print('| game | pair ratio median | pair ratio best |')
+    print('|---|---|---|')
+    med = []
+    for n in names:
+        m = statistics.median(ratios[n])
+        med.append(m)
+        print(f'| {n.split("/")[1].rsplit(".", 1)[0]} | {m:.2f} | {max(ratios[n]):.2f} |')
+    gm = math.exp(sum(map(math.log, med)) / len(med))
+    print(f'| geometric mean / lowest | {gm:.2f} / {min(med):.2f} | |')
+
+
 def compare_frames(a):
     times = {a.base: [], a.new: []}
     per_round = []
@@ -80,11 +115,15 @@ def main():
     p.add_argument('--core', type=int, default=2)
     p.add_argument('--filter', default='Game/')
     p.add_argument('--frame', action='store_true')
+    p.add_argument('--pairs', action='store_true')
     p.add_argument('--base-filter', default='BM_RenderAndComposeFrame/0$')
     p.add_argument('--new-filter', default='BM_FrameAtLines/0/0$')
     a = p.parse_args()
     if a.frame:
         compare_frames(a)
+        return
+    if a.pairs:
+        compare_pairs(a)
         return
     runs = {a.base: {}, a.new: {}}
     for r in range(a.rounds):
