@@ -269,6 +269,8 @@ size_t StateImportLegacy(const uint8_t* block, size_t size) {
   SkipLagRingValid = 0;
   ImportHead(block, version);
   if (version == 6) ImportVersion6Extension(block);
+  // The video memory came in behind the line cache's watch.
+  VdpVramWrittenOutside(0, kVramSize);
   return used;
 }
 

@@ -292,6 +292,21 @@ const Program kPrograms[] = {
        if (slice == 119) gOnPageWrite = nullptr;
      },
      0},
+    {"streaming samples, a slice's first port write asking for a reset",
+     kStreamFromPage,
+     [](Z80Context& z) {
+       StreamSamples(z);
+       gResetZ80 = &z;
+       gResetAfterWrites = 0;
+       gOnPageWrite = [](uint32_t, uint32_t) {
+         if (gResetAfterWrites > 0 && --gResetAfterWrites == 0) Z80Reset(gResetZ80);
+       };
+     },
+     [](int slice, Z80Context&) {
+       if (slice % 20 == 10) gResetAfterWrites = 1;
+       if (slice == 119) gOnPageWrite = nullptr;
+     },
+     0},
     {"NOPs, then a store",
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x00, 0x60, 0x18, 0xEC},  // 16 NOPs ; LD ($6000),A ; JR -20
      [](Z80Context& z) { z.A = 0x42; },
