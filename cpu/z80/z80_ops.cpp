@@ -1405,17 +1405,24 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   if (Z80Hooks.Active) {
     Z80RunLoop<true>(z, op);
   } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z))) {
+    // A slice that reaches this point runs at least one instruction, also
+    // when accepting an interrupt took its whole budget: the crossings
+    // below count as that instruction only when they ran one.
+    bool ran = false;
     if (MayResumeStreamLoop(z)) {
+      const int32_t before = z.SavedCycles;
       ResumeStreamLoop(z);
+      ran = z.SavedCycles != before;
       op = FetchOp(z);
     }
     // A slice that starts on a NOP (the Z80 in an empty RAM) crosses the
-    // run at once, as the NOP's handler would.
+    // run at once, as the NOP's handler would (one NOP at least).
     if (op == 0 && Z80Shortcuts.SkipNopRuns) {
       RunNops(z);
       op = FetchOp(z);
+      ran = true;
     }
-    if (z.SavedCycles >= 0) {
+    if (!ran || z.SavedCycles >= 0) {
       op = Z80RunLoop<false>(z, op);
       if (op != kZ80LoopStopped) Z80RunLoop<true>(z, op);
     }

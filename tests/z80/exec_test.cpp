@@ -190,6 +190,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, Z80IrqTest,
                                            IrqCase{"im2", 2, 0x12, 0xFF, 0x4321, 19}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Accepting the interrupt can take more than the whole slice; the slice
+// still runs the handler's first instruction (with a listener or without).
+TEST_P(Z80BothLoops, AcceptanceThatTakesTheWholeSliceStillRunsOneInstruction) {
+  for (uint32_t budget : {13u, 8u, 1u}) {
+    SCOPED_TRACE(budget);
+    SetUp();  // a fresh Z80 and memory for each budget
+    z.IM = 1;
+    z.IFF1 = z.IFF2 = 4;
+    z.SP = 0x1000;
+    Put(0x0200, {0x3E, 0x12});  // LD A,12 (not a NOP: no run to cross)
+    Put(0x0038, {0xF5, 0x00});  // PUSH AF ; NOP
+    Z80SetPc(&z, 0x0200);
+    Z80Irq(&z, 0xFF);
+    Run(budget);
+    EXPECT_EQ(Pc(), 0x39u);
+    EXPECT_EQ(z.SP, 0x0FFC);
+    EXPECT_EQ(Word(0x0FFE), 0x0200u);
+    // The acceptance shortens the slice; the odometer counts the PUSH.
+    EXPECT_EQ(Z80ReadOdometer(&z), 11u);
+  }
+}
+
 TEST_F(Z80Test, DisabledRequestWaitsForEiThenOneMoreInstruction) {
   z.IM = 1;
   z.SP = 0x1000;
