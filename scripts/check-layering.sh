@@ -8,7 +8,10 @@
 # - code for SDL2 and Dear ImGui lives in a folder's platform/ subfolder and
 #   goes into the program, never into a library: only platform code includes
 #   a platform header, and platform code obeys the rules of the folder it
-#   sits in (host/platform/ is host/, frontend/platform/ is frontend/).
+#   sits in (host/platform/ is host/, frontend/platform/ is frontend/);
+# - a project header is named from the root in quotes: an include that
+#   climbs with "../" or names a project folder in angle brackets would pass
+#   the rules above unseen, so both are refused.
 cd "${1:-$(dirname "$0")/..}" || exit 2
 bad=0
 inc='#include[[:space:]]*"'
@@ -30,6 +33,17 @@ plat=$(grep -rnE $src "$inc[a-z_]+/platform/" core cpu video sound segacd mars h
          2>/dev/null | grep -vE '^[a-z_]+/platform/')
 if [ -n "$plat" ]; then
   echo "A library file includes platform code:"; echo "$plat"; bad=1
+fi
+dirs='core|cpu|video|sound|segacd|mars|host|frontend|rerecord|lua|tools|debug'
+climb=$(grep -rnE $src '#include[[:space:]]*"([^"]*/)?\.\./' core cpu video sound segacd mars host frontend rerecord lua tools \
+          debug 2>/dev/null)
+if [ -n "$climb" ]; then
+  echo "An include climbs out of its folder with ../:"; echo "$climb"; bad=1
+fi
+angle=$(grep -rnE $src "#include[[:space:]]*<($dirs)/" core cpu video sound segacd mars host frontend rerecord lua tools debug \
+          2>/dev/null)
+if [ -n "$angle" ]; then
+  echo "A project header is included in angle brackets:"; echo "$angle"; bad=1
 fi
 [ $bad = 0 ] && echo "layering holds"
 exit $bad

@@ -30,6 +30,13 @@ frontend/a.cpp|#include "lua/platform/script_window_imgui.h"|refuse
 frontend/platform/a.cpp|#include "lua/platform/script_window_imgui.h"|pass
 tools/platform/a.cpp|#include "host/platform/sdl_platform.h"|pass
 frontend/a.cpp|#include "tools/ram_search.h"|pass
+core/a.cpp|#include "../host/osd.h"|refuse
+core/sub/a.cpp|#include "../../frontend/app.h"|refuse
+frontend/a.cpp|#include "../tools/ram_search.h"|refuse
+tools/a.cpp|#include <frontend/actions.h>|refuse
+core/a.cpp|#include <host/osd.h>|refuse
+core/a.cpp|#include <vector>|pass
+host/platform/a.cpp|#include <SDL2/SDL.h>|pass
 ROWS
 [ $fail = 0 ] && echo "every row as expected"
 exit $fail
