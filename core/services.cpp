@@ -48,6 +48,7 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.DeleteTempFilesOfPurpose = [](const char*, const std::string&) {};
   s.ArchiveFormatIndex = [](const std::string&) { return -1; };
   s.ShowMessage = [](const std::string&, int) {};
+  s.MessageBox = [](const std::string&, const std::string&, MessageBoxKind) {};
   s.FrontEndReset = [] {};
   s.ResetFramePacing = [] {};
   s.RestartSound = [] {};

@@ -25,6 +25,9 @@ struct MachineTitle {
   std::string Game;
 };
 
+// What a message box says about itself.
+enum class MessageBoxKind { kWarning, kError };
+
 struct ShellServices {
   // ---- what the machine tells ----
   // The subject of the window's title changed.
@@ -63,6 +66,10 @@ struct ShellServices {
   // ---- video output and input ----
   // The on-screen message (text shown for durationMs).
   void (*ShowMessage)(const std::string& text, int durationMs);
+  // A message the user acknowledges (a box with its caption): the CD start's
+  // and the disc loader's warnings, the 32X start's errors. Quiet with no
+  // shell (tests and headless runs read the reasons the starts keep).
+  void (*MessageBox)(const std::string& text, const std::string& caption, MessageBoxKind kind);
   // Every start: the next presentation redraws the whole window, frame skip
   // starts over, pause and the debug screens end.
   void (*FrontEndReset)();

@@ -316,7 +316,7 @@ int LoadAndStart(const std::string& path, int system) {
       RomLoadError = problem;
       std::string text = problem + ".";
       text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-      if (CdWarningBox) CdWarningBox(text, "Cue File Warning");
+      Shell.MessageBox(text, "Cue File Warning", MessageBoxKind::kWarning);
       return -1;
     }
   }

@@ -89,13 +89,10 @@ void InstallShellServices() {
   s.ClearSoundOutput = [] { SoundClearBuffer(); };
   s.TempFolder = [] { return TempFolder(); };
   s.ShowMessageFromThread = nullptr;
-  MarsErrorBox = [](const std::string& text, const std::string& caption) {
-    HostMessageBox(text, caption, kMbOk | kMbIconError);
-  };
   // The CD start's and the disc loader's warnings (BIOS not usable, cue
-  // sheet troubles, an image that cannot be opened).
-  CdWarningBox = [](const std::string& text, const std::string& caption) {
-    HostMessageBox(text, caption, kMbOk | kMbIconWarning);
+  // sheet troubles, an image that cannot be opened), the 32X start's errors.
+  s.MessageBox = [](const std::string& text, const std::string& caption, MessageBoxKind kind) {
+    HostMessageBox(text, caption, kMbOk | (kind == MessageBoxKind::kError ? kMbIconError : kMbIconWarning));
   };
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();

@@ -205,11 +205,9 @@ int Run32xFrame(int noRender);
 int Run32xFrameRender();
 int Run32xFrameNoRender();
 // 1 started, 0 a boot ROM file is missing (the message is in RomLoadError and
-// was shown through MarsErrorBox).
+// was shown in a message box).
 int Start32xSystem();
 void Reset32xSystem();
-// Shows the start's error message (caption "Error"); null shows nothing.
-extern void (*MarsErrorBox)(const std::string& text, const std::string& caption);
 
 class StateIo;
 // The 32X part of the state block; offsets from the part's start.

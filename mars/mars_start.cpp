@@ -21,8 +21,6 @@
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
 
-void (*MarsErrorBox)(const std::string& text, const std::string& caption);
-
 namespace {
 
 // Reads up to size bytes of a boot ROM file into buffer (the rest of the
@@ -42,7 +40,7 @@ bool Fail(const char* which) {
   const std::string text = std::string("Your 32X bios files aren't correctly configured :\n") + which +
                            " bios not found.\nGo to menu 'Options -> Bios/Misc Files...' to set up them";
   RomLoadError = text;
-  if (MarsErrorBox) MarsErrorBox(text, "Error");
+  Shell.MessageBox(text, "Error", MessageBoxKind::kError);
   return false;
 }
 

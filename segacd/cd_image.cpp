@@ -33,7 +33,7 @@ namespace {
 constexpr int32_t kMaxDiscLba = 449849;  // 99:59:74
 
 void Warn(const std::string& text, const char* caption) {
-  if (CdWarningBox) CdWarningBox(text, caption);
+  Shell.MessageBox(text, caption, MessageBoxKind::kWarning);
 }
 
 std::string Format(const char* fmt, const std::string& s, int n) {

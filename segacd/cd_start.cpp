@@ -35,7 +35,6 @@
 #include "video/vdp/vdp.h"
 
 std::string CdStartError;
-void (*CdWarningBox)(const std::string& text, const std::string& caption);
 const char* const kCdBiosMessage =
     "Your BIOS files aren't correctly configured, do it with the 'Options -> Bios/Misc Files...' menu.";
 
@@ -52,7 +51,7 @@ int32_t RoundSpeed(double x) {
 }
 
 void Warn(const std::string& text) {
-  if (CdWarningBox) CdWarningBox(text, "Warning");
+  Shell.MessageBox(text, "Warning", MessageBoxKind::kWarning);
 }
 
 // A disc image's first sector (2048-byte or raw) in the loaded ROM.
@@ -166,7 +165,7 @@ int ReloadCdDisc(const std::string& path) {
     if (!CdStartError.empty()) {
       std::string text = CdStartError + ".";
       text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-      if (CdWarningBox) CdWarningBox(text, "Cue File Warning");
+      Shell.MessageBox(text, "Cue File Warning", MessageBoxKind::kWarning);
     }
   }
   // The header goes into DiscHeader only for a disc that is used: a refused
@@ -284,8 +283,8 @@ void ResetCdSystem() {
   if (SystemFlags.InFrame || !SystemFlags.CdStarted) return;
   const std::string& path = SystemFlags.Pal == 1 ? EuropeCdBiosPath : SystemFlags.Overseas == 1 ? UsaCdBiosPath : JapanCdBiosPath;
   if (DetectRomType(path) == kRomTypeUnreadable) {
-    if (CdWarningBox)
-      CdWarningBox("Some bios files are missing !\nConfigure them in Options -> Bios/Misc Files...\n", "Warning");
+    Shell.MessageBox("Some bios files are missing !\nConfigure them in Options -> Bios/Misc Files...\n", "Warning",
+                     MessageBoxKind::kWarning);
     return;
   }
   RamCartFromSettings();

@@ -5,9 +5,6 @@
 
 // Why the last StartCdSystem or ReloadCdDisc failed (empty after a success).
 extern std::string CdStartError;
-// Shows a warning message box for the machine (text, caption); set by the
-// front end, null in tests and headless runs.
-extern void (*CdWarningBox)(const std::string& text, const std::string& caption);
 
 // The message and caption shown when the CD BIOS cannot be loaded.
 extern const char* const kCdBiosMessage;

@@ -92,7 +92,7 @@ TEST(MarsStart, AMissingBootRomStopsTheStartWithItsMessage) {
     static std::string* captionPtr;
     shownPtr = &shown;
     captionPtr = &caption;
-    MarsErrorBox = [](const std::string& t, const std::string& cap) {
+    Shell.MessageBox = [](const std::string& t, const std::string& cap, MessageBoxKind) {
       *shownPtr = t;
       *captionPtr = cap;
     };
@@ -102,7 +102,7 @@ TEST(MarsStart, AMissingBootRomStopsTheStartWithItsMessage) {
     EXPECT_EQ(shown, std::string("Your 32X bios files aren't correctly configured :\n") + c.name +
                          " bios not found.\nGo to menu 'Options -> Bios/Misc Files...' to set up them");
     EXPECT_EQ(RomLoadError, shown);
-    MarsErrorBox = nullptr;
+    Shell.MessageBox = DefaultShellServices().MessageBox;
   }
 }
 

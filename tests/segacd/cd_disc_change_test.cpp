@@ -57,8 +57,8 @@ class CdDiscChange : public ::testing::Test {
       path = Picked;
       return !Picked.empty();
     };
-    savedBox_ = CdWarningBox;
-    CdWarningBox = [](const std::string& text, const std::string& caption) { Boxes.push_back({text, caption}); };
+    savedBox_ = Shell.MessageBox;
+    Shell.MessageBox = [](const std::string& text, const std::string& caption, MessageBoxKind) { Boxes.push_back({text, caption}); };
     Boxes.clear();
     Picks = 0;
     if (!test_disc::LoadImages(images_, &why_)) return;
@@ -69,7 +69,7 @@ class CdDiscChange : public ::testing::Test {
     UsaCdBiosPath.clear();
     BramPath = savedBramPath_;
     Shell = savedShell_;
-    CdWarningBox = savedBox_;
+    Shell.MessageBox = savedBox_;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -89,7 +89,7 @@ class CdDiscChange : public ::testing::Test {
   std::string why_;
   std::string savedBramPath_;
   ShellServices savedShell_{};
-  void (*savedBox_)(const std::string&, const std::string&) = nullptr;
+  decltype(Shell.MessageBox) savedBox_ = nullptr;
 };
 
 TEST_F(CdDiscChange, ADiscThatCannotBeUsedLeavesTheTrayOpenAndTheGameRunning) {

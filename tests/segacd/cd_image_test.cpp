@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
 #include "segacd/cd_audio.h"
 #include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
@@ -35,14 +36,14 @@ class CdImage : public ::testing::Test {
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     Warnings.clear();
-    CdWarningBox = [](const std::string& text, const std::string&) { Warnings.push_back(text); };
+    Shell.MessageBox = [](const std::string& text, const std::string&, MessageBoxKind) { Warnings.push_back(text); };
     CdcReset();
     CddReset();
     CddState.DriveFlags = 0;
   }
   void TearDown() override {
     CloseCdTracks();
-    CdWarningBox = nullptr;
+    Shell.MessageBox = DefaultShellServices().MessageBox;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

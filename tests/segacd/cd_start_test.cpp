@@ -61,13 +61,13 @@ class CdStart : public ::testing::Test {
 
 TEST_F(CdStart, MissingBiosFailsWithItsMessage) {
   static std::string shown;
-  CdWarningBox = [](const std::string& text, const std::string&) { shown = text; };
+  Shell.MessageBox = [](const std::string& text, const std::string&, MessageBoxKind) { shown = text; };
   UsaCdBiosPath = (TempRoot() / "absent.bin").string();
   EXPECT_EQ(StartCdSystem(""), 0);
   EXPECT_EQ(shown, kCdBiosMessage);
   EXPECT_NE(CdStartError.find("cannot be read"), std::string::npos) << CdStartError;
   EXPECT_EQ(SystemFlags.CdStarted, 0);
-  CdWarningBox = nullptr;
+  Shell.MessageBox = DefaultShellServices().MessageBox;
 }
 
 // A disc's first sector over a boot ROM's size and header: a disc image
@@ -104,7 +104,7 @@ TEST_F(CdStart, AFileThatIsNoBootRomIsRefused) {
 // is told that no BIOS is set, not that "./" cannot be read.
 TEST_F(CdStart, ABiosSettingThatNamesNoFileSaysSo) {
   static std::string shown;
-  CdWarningBox = [](const std::string& text, const std::string&) { shown = text; };
+  Shell.MessageBox = [](const std::string& text, const std::string&, MessageBoxKind) { shown = text; };
   for (const std::string& setting : {std::string("./"), std::string(""), TempRoot().string()}) {
     shown.clear();
     UsaCdBiosPath = setting;
@@ -113,7 +113,7 @@ TEST_F(CdStart, ABiosSettingThatNamesNoFileSaysSo) {
     EXPECT_EQ(CdStartError, "no CD BIOS file is set for this disc's region (\"USA CD Bios\" in Options -> Bios/Misc Files...)") << setting;
     EXPECT_EQ(SystemFlags.CdStarted, 0);
   }
-  CdWarningBox = nullptr;
+  Shell.MessageBox = DefaultShellServices().MessageBox;
 }
 
 // An image shorter than a disc's system area is damaged or cut short: the
@@ -126,7 +126,7 @@ TEST_F(CdStart, AnImageCutShortIsRefused) {
   const std::vector<uint8_t> whole = test_disc::Build(images).user;
   UsaCdBiosPath = Write("boot.bin", images.boot).string();
   static std::vector<std::string> shown;
-  CdWarningBox = [](const std::string& text, const std::string&) { shown.push_back(text); };
+  Shell.MessageBox = [](const std::string& text, const std::string&, MessageBoxKind) { shown.push_back(text); };
   struct Case {
     size_t bytes;
     int sectors;
@@ -146,7 +146,7 @@ TEST_F(CdStart, AnImageCutShortIsRefused) {
   }
   const auto enough = Write("enough.iso", std::vector<uint8_t>(whole.begin(), whole.begin() + 16 * 2048));
   EXPECT_EQ(StartCdSystem(enough.string()), 1) << CdStartError;
-  CdWarningBox = nullptr;
+  Shell.MessageBox = DefaultShellServices().MessageBox;
 }
 
 // A cue sheet that leads to no disc image: opening it as a game says why in
@@ -161,7 +161,7 @@ TEST_F(CdStart, ACueSheetThatLeadsToNoDiscSaysWhy) {
   test_disc::WriteFile(dir / "Disc.bin", std::vector<uint8_t>(20 * 2352, 0));  // no disc system text
   const auto good = test_disc::WriteBinCue(test_disc::Build(images), dir / "inner");
   static std::vector<std::pair<std::string, std::string>> shown;
-  CdWarningBox = [](const std::string& text, const std::string& caption) { shown.push_back({text, caption}); };
+  Shell.MessageBox = [](const std::string& text, const std::string& caption, MessageBoxKind) { shown.push_back({text, caption}); };
   const std::string track = "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
   struct Case {
     const char* name;
@@ -197,7 +197,7 @@ TEST_F(CdStart, ACueSheetThatLeadsToNoDiscSaysWhy) {
             "the cue sheet \"" + (dir / "absent.cue").string() + "\" cannot be read");
   EXPECT_EQ(CueSheetProblem(good.string()), "");
   EXPECT_EQ(LoadAndStartRom(good.string()), 1) << RomLoadError;
-  CdWarningBox = nullptr;
+  Shell.MessageBox = DefaultShellServices().MessageBox;
 }
 
 TEST_F(CdStart, BootsBothCpusThroughTheFrames) {

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "core/services.h"
 #include "segacd/cd_audio.h"
 #include "segacd/cd_drive.h"
 #include "segacd/cd_image.h"
@@ -28,7 +29,7 @@ class HostileCue : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("kivo-cuefuzz-" + std::to_string(getpid()));
     fs::create_directories(dir_);
-    CdWarningBox = [](const std::string&, const std::string&) {};
+    Shell.MessageBox = [](const std::string&, const std::string&, MessageBoxKind) {};
     std::vector<char> data(2352 * 30, 0);
     std::memcpy(data.data() + 16, "SEGADISCSYSTEM", 14);
     std::ofstream(dir_ / "d.bin", std::ios::binary).write(data.data(), std::streamsize(data.size()));
@@ -38,7 +39,7 @@ class HostileCue : public ::testing::Test {
   }
   void TearDown() override {
     CloseCdTracks();
-    CdWarningBox = nullptr;
+    Shell.MessageBox = DefaultShellServices().MessageBox;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

@@ -73,7 +73,6 @@ int StartCdSystem(const std::string& path) {
   CdStartError = "no CD system in this test";
   return 0;
 }
-void (*CdWarningBox)(const std::string& text, const std::string& caption);
 // The sheets here always lead to their data file.
 std::string CueSheetProblem(const std::string&) { return ""; }
 int AspiPreventRemoval(int) { return 5; }

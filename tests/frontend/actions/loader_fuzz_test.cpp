@@ -21,12 +21,12 @@ class HostileLoad : public ActionsTest {
  protected:
   void SetUp() override {
     ActionsTest::SetUp();
-    savedBox = CdWarningBox;
+    savedBox = Shell.MessageBox;
     warnings.clear();
-    CdWarningBox = [](const std::string& text, const std::string&) { warnings.push_back(text); };
+    Shell.MessageBox = [](const std::string& text, const std::string&, MessageBoxKind) { warnings.push_back(text); };
   }
   void TearDown() override {
-    CdWarningBox = savedBox;
+    Shell.MessageBox = savedBox;
     ActionsTest::TearDown();
   }
   // The files go one folder down: the loader's look-ups of files named
@@ -45,7 +45,7 @@ class HostileLoad : public ActionsTest {
     EXPECT_EQ(SystemFlags.Started32x, 0) << what;
   }
   static inline std::vector<std::string> warnings;
-  void (*savedBox)(const std::string&, const std::string&) = nullptr;
+  decltype(Shell.MessageBox) savedBox = nullptr;
 };
 
 // Sheets that name themselves, each other or an archive member of
