@@ -368,7 +368,7 @@ TEST_P(Replay, TakesThePinnedCourse) {
     ++at;
     return true;
   });
-  ASSERT_TRUE(whole) << mismatch;
+  if (!whole) FAIL() << mismatch;
   const uint64_t state = StateHash();
   EXPECT_EQ(Hex16(state), Hex16(expected.state))
       << item.name << ": after frame " << kInputFrames << " the state block differs from the pin "
