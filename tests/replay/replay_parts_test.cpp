@@ -2,13 +2,18 @@
 // pin file reads back what was written and refuses a damaged one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pin_file.h"
 #include "replay_hash.h"
 #include "replay_input.h"
+#include "replay_items.h"
 #include "support/case_name.h"
+#include "support/shell/movie_machine.h"
+#include "tests/core/temp_dir.h"
 
 namespace replay {
 namespace {
@@ -135,6 +140,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"text after the state", "state fedcba9876543210\n",
                              "state fedcba9876543210\n60 1 2\n", "after the state"}),
     kivo_test::CaseName{});
+
+// KIVO_DATA set to `folder` while the object lives.
+class DataFolder {
+ public:
+  explicit DataFolder(const std::string& folder) {
+    if (const char* v = std::getenv("KIVO_DATA")) saved_ = v, had_ = true;
+    setenv("KIVO_DATA", folder.c_str(), 1);
+  }
+  ~DataFolder() {
+    if (had_) setenv("KIVO_DATA", saved_.c_str(), 1);
+    else unsetenv("KIVO_DATA");
+  }
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
+
+const Item* Find(const std::vector<Item>& items, const std::string& name) {
+  for (const Item& i : items)
+    if (i.name == name) return &i;
+  return nullptr;
+}
+
+// The pinned items of the data folder's roms/.
+std::vector<std::string> PinnedGames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(PinFolder() / "roms", ec))
+    if (e.path().extension() == ".pin") names.push_back("roms/" + e.path().stem().string());
+  return names;
+}
+
+TEST(ReplayItems, AMissingDataFolderIsOneSkippedItemThatNamesKivoData) {
+  const DataFolder data((kivo_test::MakeProcessTempDir("kivo_replay_none_") / "absent").string());
+  const std::vector<Item> items = Items();
+  int ofData = 0;
+  for (const Item& i : items) ofData += i.name.rfind("roms/", 0) == 0 || i.name.rfind("32x/", 0) == 0 || i.name.rfind("cd/", 0) == 0;
+  EXPECT_EQ(ofData, 0);
+  const Item* missing = Find(items, "data_folder");
+  ASSERT_NE(missing, nullptr);
+  EXPECT_NE(missing->absent.find("KIVO_DATA"), std::string::npos) << missing->absent;
+  EXPECT_NE(missing->absent.find("absent"), std::string::npos) << missing->absent;
+  // The repository's own discs still run.
+  const Item* disc = Find(items, "assembled/cd_busy_disc.iso");
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(disc->absent, "");
+}
+
+TEST(ReplayItems, AnotherFolderOfGamesListsItsGamesAndSaysWhichPinnedOnesItLacks) {
+  const std::filesystem::path folder = kivo_test::MakeProcessTempDir("kivo_replay_other_");
+  std::filesystem::create_directories(folder / "roms");
+  movie_test::WriteAll(folder / "roms" / "homebrew.bin", std::vector<uint8_t>(0x1000, 0x4E));
+  const DataFolder data(folder.string());
+  const std::vector<Item> items = Items();
+  const Item* game = Find(items, "roms/homebrew.bin");
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->absent, "");
+  EXPECT_EQ(game->file, folder / "roms" / "homebrew.bin");
+  EXPECT_EQ(Find(items, "data_folder"), nullptr);
+  for (const std::string& name : PinnedGames()) {
+    const Item* pinned = Find(items, name);
+    ASSERT_NE(pinned, nullptr) << name;
+    EXPECT_NE(pinned->absent.find("does not hold it"), std::string::npos) << pinned->absent;
+  }
+}
 
 }  // namespace
 }  // namespace replay
