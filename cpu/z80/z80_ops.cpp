@@ -557,7 +557,10 @@ constexpr uint32_t kWaitLoopSpan = 64;
 // DEC r and JR NZ back to it, the JR just taken to the DEC at z.Pc: the
 // passes that still branch back and fit in the slice (16 cycles each, the
 // slice's check after each instruction) are counted off; the flags are those
-// of the last DEC. False when the loop is not of that form.
+// of the last DEC. The register may be anything here: the JR's flags need
+// not come from this DEC (a jump or a slice start at the JR), and a DEC from
+// 0 gives 0xFF, so from v the passes that branch back are (v - 1) mod 256.
+// False when the loop is not of that form.
 template <class C>
 [[gnu::always_inline]] inline bool CountDown(C& z) {
   const uint32_t op = Fetch(z, z.Pc);
@@ -565,11 +568,12 @@ template <class C>
   const uint32_t r = (op >> 3) & 7;
   uint16_t& pair = r < 2 ? Ctx(z).BC : r < 4 ? Ctx(z).DE : Ctx(z).HL;
   const bool high = (r & 1) == 0;
-  const uint32_t v = r == 7 ? z.A : high ? pair >> 8 : pair & 0xFF;  // nonzero: the JR was taken
+  const uint32_t v = r == 7 ? z.A : high ? pair >> 8 : pair & 0xFF;
+  const uint32_t taken = (v - 1) & 0xFF;
   uint32_t n = z.SavedCycles < 0 ? 0 : static_cast<uint32_t>(z.SavedCycles) / 16;
-  if (n > v - 1) n = v - 1;
+  if (n > taken) n = taken;
   if (n == 0) return true;
-  const uint32_t left = Dec8(z, v - n + 1);
+  const uint32_t left = Dec8(z, (v - n + 1) & 0xFF);
   if (r == 7) z.A = static_cast<uint8_t>(left);
   else if (high) SetHi(pair, left);
   else pair = static_cast<uint16_t>((pair & 0xFF00) | left);

@@ -301,7 +301,7 @@ const Shortcuts kEvery = kCases[std::size(kCases) - 1].shortcuts;
 // assembled).
 std::vector<std::filesystem::path> PatternCartridges() {
   std::vector<std::filesystem::path> out;
-  for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin"}) {
+  for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin", "z80_loops.bin"}) {
     const std::filesystem::path p = std::filesystem::path(KIVO_PATTERN_CARTS) / name;
     if (std::filesystem::exists(p)) out.push_back(p);
   }

@@ -415,6 +415,131 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
   }
 }
 
+// Counting loops entered at every instruction, with the counter at its edge
+// values and the flags not those of the loop's own decrement (a jump or a
+// slice start at the branch): the crossings must count as the interpreter
+// does, a count of 0 going round 256 (or 65536) times.
+struct CountingLoop {
+  const char* name;
+  std::vector<uint8_t> code;       // at 0, HALT after it
+  std::vector<uint16_t> entries;   // its instructions
+  bool wide;                       // a 16-bit counter
+  void (*setCounter)(Z80Context& z, uint32_t value);
+};
+const CountingLoop kCountingLoops[] = {
+    {"DEC B and JR NZ", {0x05, 0x20, 0xFD, 0x76}, {0, 1}, false,
+     [](Z80Context& z, uint32_t v) { z.BC = static_cast<uint16_t>(v << 8 | 0x33); }},
+    {"DEC E and JR NZ", {0x1D, 0x20, 0xFD, 0x76}, {0, 1}, false,
+     [](Z80Context& z, uint32_t v) { z.DE = static_cast<uint16_t>(0x4400 | v); }},
+    {"DEC H and JR NZ", {0x25, 0x20, 0xFD, 0x76}, {0, 1}, false,
+     [](Z80Context& z, uint32_t v) { z.HL = static_cast<uint16_t>(v << 8 | 0x55); }},
+    {"DEC A and JR NZ", {0x3D, 0x20, 0xFD, 0x76}, {0, 1}, false,
+     [](Z80Context& z, uint32_t v) { z.A = static_cast<uint8_t>(v); }},
+    {"DJNZ to itself", {0x10, 0xFE, 0x76}, {0}, false,
+     [](Z80Context& z, uint32_t v) { z.BC = static_cast<uint16_t>(v << 8 | 0x33); }},
+    {"NOP and DJNZ back", {0x00, 0x10, 0xFD, 0x76}, {0, 1}, false,
+     [](Z80Context& z, uint32_t v) { z.BC = static_cast<uint16_t>(v << 8 | 0x33); }},
+    // DEC BC ; LD A,B ; OR C ; JR NZ,0
+    {"DEC BC, LD A,B, OR C and JR NZ", {0x0B, 0x78, 0xB1, 0x20, 0xFB, 0x76}, {0, 1, 2, 3}, true,
+     [](Z80Context& z, uint32_t v) { z.BC = static_cast<uint16_t>(v); }},
+    // LD (HL),A ; INC HL ; DEC C ; JR NZ,0 (a loop that stores)
+    {"a store, INC HL, DEC C and JR NZ", {0x77, 0x23, 0x0D, 0x20, 0xFB, 0x76}, {0, 1, 2, 3}, false,
+     [](Z80Context& z, uint32_t v) {
+       z.BC = static_cast<uint16_t>(0x1100 | v);
+       z.HL = 0x4000;
+     }},
+    // LD (HL),$5A ; DEC DE ; LD A,D ; OR E ; JR NZ,0
+    {"a store, DEC DE, LD A,D, OR E and JR NZ", {0x36, 0x5A, 0x1B, 0x7A, 0xB3, 0x20, 0xF9, 0x76}, {0, 2, 3, 4, 5},
+     true,
+     [](Z80Context& z, uint32_t v) {
+       z.DE = static_cast<uint16_t>(v);
+       z.HL = 0x4000;
+     }},
+    // LD (HL),A ; DJNZ $ ; DEC C ; JR NZ,0
+    {"a store, DJNZ to itself, DEC C and JR NZ", {0x77, 0x10, 0xFE, 0x0D, 0x20, 0xFA, 0x76}, {0, 1, 3, 4}, false,
+     [](Z80Context& z, uint32_t v) {
+       z.BC = static_cast<uint16_t>(v << 8 | v);
+       z.HL = 0x4000;
+     }},
+};
+
+TEST_F(Z80Shortcuts, CountingLoopsCountAsTheInterpreterFromAnyEntryCounterAndFlags) {
+  // After each slice: the registers, the PC, the odometer and the memory
+  // the loops use (their code and the bytes they store to).
+  struct Slice {
+    uint8_t block[kZ80RegisterBlockSize];
+    int32_t pc;
+    uint32_t odometer;
+    uint8_t code[16];
+    uint8_t stored[0x200];
+    bool operator==(const Slice& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
+  };
+  std::vector<std::vector<uint32_t>> plans;
+  plans.push_back(std::vector<uint32_t>(120, 228));
+  for (uint32_t base : {1u, 7u, 29u}) {
+    std::vector<uint32_t> plan;
+    for (uint32_t i = 0; i < 120; ++i) plan.push_back(base + (i * 37) % 97);
+    plans.push_back(plan);
+  }
+  const auto run = [&](const CountingLoop& l, uint16_t entry, uint32_t counter, uint8_t flags,
+                       const std::vector<uint32_t>& plan, unsigned on) {
+    ::Z80Shortcuts.SkipWaitLoops = (on & kWait) != 0;
+    ::Z80Shortcuts.SkipNopRuns = (on & kNops) != 0;
+    ::Z80Shortcuts.ResumeWaitLoops = (on & kResume) != 0;
+    ::Z80Shortcuts.StreamLoops = (on & kStream) != 0;
+    ::Z80Shortcuts.TrustUntouchedPasses = (on & kTrust) != 0;
+    std::memset(gMem, 0, sizeof gMem);
+    std::memcpy(gMem, l.code.data(), l.code.size());
+    Z80Reset(&z);
+    z.SP = 0xFFF0;
+    z.A = 0xA5;
+    l.setCounter(z, counter);
+    z.F = flags;
+    Z80SetPc(&z, entry);
+    Z80ClearOdometer(&z);
+    std::vector<Slice> out;
+    uint32_t target = 0;
+    for (const uint32_t length : plan) {
+      target += length;
+      Z80Exec(&z, target);
+      Slice s{};
+      Z80SaveRegisterBlock(&z, s.block);
+      s.pc = Z80GetPc(&z);
+      s.odometer = Z80ReadOdometer(&z);
+      std::memcpy(s.code, gMem, sizeof s.code);
+      std::memcpy(s.stored, gMem + 0x4000, sizeof s.stored);
+      out.push_back(s);
+    }
+    return out;
+  };
+  gLog = false;
+  for (const CountingLoop& l : kCountingLoops) {
+    std::vector<uint32_t> counters = {0, 1, 2, 0xFF};
+    if (l.wide) counters.insert(counters.end(), {0x100, 0x101});
+    for (const uint16_t entry : l.entries) {
+      for (const uint32_t counter : counters) {
+        for (const uint8_t flags : {0x00, 0x40, 0xBF, 0xFF}) {
+          for (size_t k = 0; k < plans.size(); ++k) {
+            const std::vector<Slice> off = run(l, entry, counter, flags, plans[k], 0);
+            for (const unsigned on : {kWait, kResume | kTrust, kStream, kAll}) {
+              const std::vector<Slice> with = run(l, entry, counter, flags, plans[k], on);
+              for (size_t i = 0; i < off.size(); ++i) {
+                if (off[i] == with[i]) continue;
+                ADD_FAILURE() << l.name << ", entered at " << entry << " with the counter " << std::hex << counter
+                              << " and F " << static_cast<unsigned>(flags) << std::dec << ", plan " << k
+                              << ", shortcuts " << on << ": slice " << i << " differs (PC " << std::hex
+                              << off[i].pc << " / " << with[i].pc << ", odometer " << std::dec << off[i].odometer
+                              << " / " << with[i].odometer << ")";
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(Z80Shortcuts, StreamLoopsWriteThePortsAtTheSameCycles) {
   // Every port write comes with the PC of its instruction and the running
   // count that the interpreter hands to the page handler.
