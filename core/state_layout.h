@@ -83,5 +83,8 @@ void SystemStateFields(StateIo& io);
 // not one this machine runs, or null when it is: a line of any other length
 // is refused at import, since the frame is built on these two alone.
 const char* LineTimingProblem(int32_t cyclesPerLine68k, int32_t cyclesPerLineZ80);
-// The same for a Genesis part image (null when it is too short to hold them).
+// Why a Genesis part image cannot be a machine this program runs, or null
+// when it can (or it is too short to hold the fields): its line timing as
+// LineTimingProblem says, or lines per frame other than 262 or 312 (the
+// frame is built on them; a part of zeros has none).
 const char* SystemStateProblem(const uint8_t* image, size_t size);

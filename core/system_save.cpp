@@ -38,7 +38,12 @@ const char* LineTimingProblem(int32_t cyclesPerLine68k, int32_t cyclesPerLineZ80
 const char* SystemStateProblem(const uint8_t* image, size_t size) {
   if (image == nullptr || size < sl::kLineTiming + 12) return nullptr;
   const uint8_t* t = image + sl::kLineTiming;
-  return LineTimingProblem(Le32At(t), Le32At(t + 8));
+  if (const char* why = LineTimingProblem(Le32At(t), Le32At(t + 8))) return why;
+  // The VDP's status words: status, pending interrupts, line, lines per frame.
+  const int32_t lines = Le32At(image + sl::kVdpStatus + 12);
+  if (lines != 262 && lines != 312)
+    return "the state's lines per frame are not those of this machine (262 or 312 lines)";
+  return nullptr;
 }
 
 void SystemStateFields(StateIo& io) {

@@ -228,7 +228,7 @@ void ParseCommandLine(const std::string& commandLine) {
   }
   if (!o.ReadWrite.empty()) MovieMakeEditable();
   if (!o.LoadState.empty() && !StateLoadFile(ResolveProgramPath(o.LoadState)))
-    Tell("cannot load the state \"" + o.LoadState + "\"");
+    Tell("cannot load the state \"" + o.LoadState + "\": " + StateLoadError);
   if (!o.Lua.empty()) {
     std::string error = OpenScriptWindow(o.Lua, "", false);
     if (!error.empty())

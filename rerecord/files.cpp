@@ -34,6 +34,7 @@ int ScriptStateSlot = -1;
 int StateQuietOnce;
 int StateScriptDataOnly;
 int StateSkipRerecordOnce;
+std::string StateLoadError;
 MovieStateLink MovieStates;
 ScriptStateLink ScriptStates;
 
@@ -143,10 +144,15 @@ int StateLoadFile(const std::string& name) {
     if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
     return 1;
   }
+  StateLoadError.clear();
   const size_t blockSize = StateBlockSize();
-  if (blockSize == 0) return 0;
+  if (blockSize == 0) {
+    StateLoadError = "no game is running";
+    return 0;
+  }
   std::vector<uint8_t> file;
   if (!ReadFile(name, StateFileBlockBytes(blockSize, 6) + 1 + kMaxTrailerFrames * 3, file)) {
+    StateLoadError = std::string("the file cannot be read: ") + std::strerror(errno);
     StateQuietOnce = 0;
     return 0;
   }
@@ -154,6 +160,7 @@ int StateLoadFile(const std::string& name) {
   // taken leaves the game, the movie and the counters as they were.
   const std::string why = StateCheck(file.data(), file.size());
   if (!why.empty()) {
+    StateLoadError = why;
     ShowMessage("STATE " + StateLabel(slot, name) + " NOT LOADED: " + why, 3000);
     StateQuietOnce = 0;
     return 0;
@@ -168,7 +175,9 @@ int StateLoadFile(const std::string& name) {
   FrameSearchSteps = -1;
   if (MovieStates.BeforeLoad) MovieStates.BeforeLoad();
   const size_t used = StateImport(file.data(), file.size());
-  if (used == 0) {
+  if (used == 0) {  // not reached: StateCheck made every check of the import
+    StateLoadError = StateImportError;
+    ShowMessage("STATE " + StateLabel(slot, name) + " NOT LOADED: " + StateImportError, 3000);
     StateQuietOnce = 0;
     return 0;
   }

@@ -16,9 +16,13 @@ std::string StateFileName();
 // made (which a message says, naming the file and the reason).
 int StateSaveFile(const std::string& name);
 // 1 when the state was loaded, 0 when nothing runs, the file cannot be read
-// or the state is refused (the machine is left as it was; the message says
-// why).
+// or the state is refused. A state is checked whole before anything changes:
+// a refused one leaves the machine, the movie and its rerecord count as they
+// were, and its message says why (a file that cannot be read shows none: the
+// callers report it if they wish). StateLoadError says why the last load
+// failed (empty after a load that succeeded).
 int StateLoadFile(const std::string& name);
+extern std::string StateLoadError;
 // The slot passed to the scripts' save and load callbacks (-1 for states
 // under other names).
 extern int ScriptStateSlot;

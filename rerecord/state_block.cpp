@@ -123,6 +123,18 @@ std::string StateCheck(const uint8_t* block, size_t size) {
                       : version == 8 ? kVersion8Size
                                      : need;
   if (size < want) return "the state is too short";
+  // The fields the frame is built on.
+  if (version < 7) {
+    if (const char* why = LegacyStateProblem(block, size)) return why;
+  } else {
+    std::vector<uint8_t> widened;
+    const uint8_t* image = block;
+    if (version == 7 || version == 8) {
+      WidenOldBlock(block, size, version, widened);
+      image = widened.data();
+    }
+    if (const char* why = SystemStateProblem(image, sl::kGenesisPartSize)) return why;
+  }
   if (SystemFlags.CdStarted) {
     if (const char* why = CdStateCheck(block + sl::kGenesisPartSize, size - sl::kGenesisPartSize)) return why;
   }
@@ -140,11 +152,6 @@ size_t StateImport(const uint8_t* block, size_t size) {
   if (version == 7 || version == 8) {
     WidenOldBlock(block, size, version, widened);
     image = widened.data();
-  }
-  // A field the frame is built on is checked before anything is changed.
-  if (const char* why = SystemStateProblem(image, sl::kGenesisPartSize)) {
-    StateImportError = why;
-    return 0;
   }
   SkipLagRingValid = 0;
   const uint8_t lagFlag = ControllerPortBlock.LagFlag;

@@ -15,11 +15,13 @@
 size_t StateBuild(uint8_t* buffer, size_t capacity);
 // Reads a block into the running machine; the bytes used, 0 when no system
 // runs or the block is refused. A refused block (wrong size, signature or
-// version) changes nothing, and StateImportError says why.
+// version, or contents that cannot be a machine: see StateCheck) changes
+// nothing, and StateImportError says why.
 size_t StateImport(const uint8_t* block, size_t size);
 extern std::string StateImportError;
-// The checks of StateImport alone: empty when the block would be taken, else
-// why it would be refused.
+// Every check of StateImport, made before anything changes: empty when the
+// block would be taken, else why it would be refused. A block it accepts is
+// imported whole.
 std::string StateCheck(const uint8_t* block, size_t size);
 // The block size of the running system (0 when none runs).
 size_t StateBlockSize();

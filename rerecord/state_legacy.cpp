@@ -246,25 +246,26 @@ size_t LegacyStateSize(int version) {
   return version == 6 ? kVersion6Size : kHeadSize;
 }
 
+const char* LegacyStateProblem(const uint8_t* block, size_t size) {
+  const int version = StateBlockVersion(block, size);
+  if (version != 6 || size < kVersion6Size) return nullptr;
+  size_t from = kVersion6Extension;
+  for (const Run& run : kVersion6Words) {
+    if (run.to == To::Block && run.at == sl::kLineTiming)
+      return LineTimingProblem(static_cast<int32_t>(Le32(block, from)), static_cast<int32_t>(Le32(block, from + 8)));
+    from += 4 * run.words;
+  }
+  return nullptr;
+}
+
 size_t StateImportLegacy(const uint8_t* block, size_t size) {
   const int version = StateBlockVersion(block, size);
   const size_t used = LegacyStateSize(version);
   if (used == 0 || size < used) return 0;
-  if (version == 6) {
-    // The extension's line timing is checked before the head changes anything.
-    size_t from = kVersion6Extension;
-    for (const Run& run : kVersion6Words) {
-      if (run.to == To::Block && run.at == sl::kLineTiming) {
-        const char* why = LineTimingProblem(static_cast<int32_t>(Le32(block, from)),
-                                            static_cast<int32_t>(Le32(block, from + 8)));
-        if (why) {
-          StateImportError = why;
-          return 0;
-        }
-        break;
-      }
-      from += 4 * run.words;
-    }
+  // The extension's line timing is checked before the head changes anything.
+  if (const char* why = LegacyStateProblem(block, size)) {
+    StateImportError = why;
+    return 0;
   }
   SkipLagRingValid = 0;
   ImportHead(block, version);

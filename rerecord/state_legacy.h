@@ -10,6 +10,10 @@
 // The bytes a Genesis block of this version uses: 148,352 for versions 0 to
 // 5, 142,440 for version 6; 0 for the versions read elsewhere.
 size_t LegacyStateSize(int version);
+// Why a block of version 0 to 6 of at least LegacyStateSize bytes cannot be
+// a machine this program runs (the line timing of version 6's extension),
+// or null when it can.
+const char* LegacyStateProblem(const uint8_t* block, size_t size);
 // Imports a Genesis block of version 0 to 6 that StateCheck accepted (at
 // least LegacyStateSize bytes); the bytes used. Every value is masked to the
 // range the machine keeps.

@@ -345,9 +345,13 @@ TEST_F(LegacyState, TheMovieTrailerFollowsTheBlockAsItsVersionWroteIt) {
     } else {
       file = now;
       file[80] = static_cast<uint8_t>(c.version);
-      // The line timing as a version 8 block holds it, 22 bytes before its
-      // place of today (the import refuses line lengths no region gives).
-      if (c.version == 8) std::memcpy(&file[state_layout::kLineTiming - 22], &now[state_layout::kLineTiming], 12);
+      // The line timing and the lines per frame as a version 8 block holds
+      // them, 22 and 10 bytes before their places of today (the import
+      // refuses line lengths and counts no region gives).
+      if (c.version == 8) {
+        std::memcpy(&file[state_layout::kLineTiming - 22], &now[state_layout::kLineTiming], 12);
+        std::memcpy(&file[state_layout::kVdpStatus + 12 - 10], &now[state_layout::kVdpStatus + 12], 4);
+      }
       if (c.version == 7) {  // the version 7 layout: the runs of zeros dropped
         std::vector<uint8_t> v7(now.begin(), now.begin() + 140412);
         v7.insert(v7.end(), now.begin() + 140416, now.begin() + 146026);

@@ -204,7 +204,7 @@ TEST_F(OpenedFiles, MovieAndStateOptionsTellWhyTheyFailed) {
   struct Case {
     const char *line, *message;
   };
-  for (const Case c : {Case{"-loadstate s.ks0", "cannot load the state \"s.ks0\""},
+  for (const Case c : {Case{"-loadstate s.ks0", "cannot load the state \"s.ks0\": no game is running"},
                        Case{"-play run.kmv", "cannot play the movie \"run.kmv\": user cancelled"}}) {
     ShowMessage("");
     ParseCommandLine(c.line);
