@@ -181,9 +181,11 @@ int HardReset() {
   MovieAtHardReset(MovieAutoClose);
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
-  // The 32X and CD systems reset with their add-ons; a Genesis game here.
+  // The running system resets as a whole: the 32X and CD systems with their
+  // add-ons (each start clears the other systems' flags).
   if (SystemFlags.GenesisStarted) ResetGenesisSystem();
-  if (SystemFlags.Started32x) Reset32xSystem();
+  else if (SystemFlags.Started32x) Reset32xSystem();
+  else if (SystemFlags.CdStarted) ResetCdSystem();
   CounterReset();
   if (SystemFlags.Started32x)
     ShowTranslated("32X reseted", "32X reset");

@@ -147,6 +147,8 @@ void PointVdpAtCdMemories() {
 void ResetCdDevices() {
   StampReset();
   CdcCddReset();
+  // A read delay still counting belongs to a play that the reset ended.
+  CddState.ReadDelay = 0;
   CdDriveTickCounter = 0;
   CdAudioResetIndexes();
 }
