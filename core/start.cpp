@@ -299,7 +299,11 @@ int LoadAndStart(const std::string& path, int system) {
   }
   std::string display, file;
   if (!Shell.ObtainFile("rom", display, path, file, kRomSkipList, 24)) {
-    RomLoadError = "cannot open the file";
+    // A folder is named as one (the file part of an archive path too).
+    struct stat st {};
+    const std::string plain = ResolveProgramPath(path.substr(0, path.find('|')));
+    RomLoadError = ::stat(plain.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? "it is a folder, not a game file"
+                                                                          : "cannot open the file";
     return 0;
   }
   CloseRom();
@@ -311,7 +315,7 @@ int LoadAndStart(const std::string& path, int system) {
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool cueSheet = tail == ".cue";
   if (cueSheet && (system == 0 || system == kRomTypeCd)) {
-    const std::string problem = CueSheetProblem(file);
+    const std::string problem = CueSheetProblem(file, display);
     if (!problem.empty()) {
       RomLoadError = problem;
       std::string text = problem + ".";

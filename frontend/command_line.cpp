@@ -53,6 +53,15 @@ std::string StripLead(const std::string& s) {
   return s.substr(i);
 }
 
+// Why a file named on the command line cannot be opened, for its message.
+std::string WhyNotReadable(const std::string& candidate) {
+  std::string plain = candidate.substr(0, candidate.find('|'));
+  struct stat st {};
+  if (!plain.empty() && stat(ResolveProgramPath(plain).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return "it is a folder, not a file";
+  return "no such file, or it cannot be read";
+}
+
 bool Readable(const std::string& candidate) {
   std::string plain = candidate.substr(0, candidate.find('|'));
   if (plain.empty()) return false;
@@ -195,7 +204,7 @@ void ParseCommandLine(const std::string& commandLine) {
   if (!o.Bare.empty()) {
     std::string plain = o.Bare.substr(0, o.Bare.find('|'));
     if (!Readable(plain)) {
-      Tell("cannot open \"" + o.Bare + "\": no such file, or it cannot be read");
+      Tell("cannot open \"" + o.Bare + "\": " + WhyNotReadable(o.Bare));
     } else {
       OpenDroppedFile(o.Bare);
       size_t dot = plain.find_last_of('.');
@@ -206,16 +215,15 @@ void ParseCommandLine(const std::string& commandLine) {
   }
   if (!o.Cfg.empty()) {
     // A file that cannot be read changes no setting.
-    if (!Readable(o.Cfg)) {
+    if (!Readable(o.Cfg) || !LoadConfig(o.Cfg)) {
       Tell("cannot read the configuration file \"" + o.Cfg + "\"");
     } else {
-      LoadConfig(o.Cfg);
       ShowMessage("config loaded from " + o.Cfg);
     }
   }
   if (!o.Rom.empty()) {
     if (!Readable(ResolveRomPath("", o.Rom)))
-      Tell("cannot open the game \"" + o.Rom + "\": no such file, or it cannot be read");
+      Tell("cannot open the game \"" + o.Rom + "\": " + WhyNotReadable(ResolveRomPath("", o.Rom)));
     else if (OpenRom(o.Rom) != 1)
       Tell("cannot open the game \"" + o.Rom + "\"" + (RomLoadError.empty() ? "" : ": " + RomLoadError));
   }
@@ -315,8 +323,10 @@ void OpenDroppedFile(const std::string& name) {
           HostMessageBox("Load the configuration file " + display + "?\nIt sets every folder and program path.",
                          "Notice", kMbYesNo | kMbIconQuestion) != kIdYes)
         break;
-      LoadConfig(local);
-      ShowMessage("config loaded from " + display);
+      if (LoadConfig(local))
+        ShowMessage("config loaded from " + display);
+      else
+        ShowMessage("cannot read the configuration file \"" + display + "\"");
       break;
     }
     default: break;

@@ -614,9 +614,13 @@ static bool LoadRegularFile(IniFile& ini, const std::string& path) {
 }
 
 int LoadConfig(const std::string& path) {
+  const std::string p = ResolveProgramPath(path);
   IniFile ini;
-  LoadRegularFile(ini, ResolveProgramPath(path));
-  LoadConfigFrom(ini, ResolveProgramPath(path));
+  if (!LoadRegularFile(ini, p)) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0) return 0;
+  }
+  LoadConfigFrom(ini, p);
   return 1;
 }
 
@@ -686,7 +690,10 @@ int LoadConfigDialog() {
   r.InitialFolder = ProgramFolder;
   r.DefaultExtension = "cfg";
   if (!OpenFileDialog(name, r)) return 0;
-  LoadConfig(name);
+  if (!LoadConfig(name)) {
+    ShowMessage("cannot read the configuration file \"" + name + "\"");
+    return 0;
+  }
   ShowMessage("config loaded from " + name);
   return 1;
 }

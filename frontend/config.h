@@ -11,7 +11,8 @@
 class IniFile;
 
 // Reads and applies every key of the file at path (a missing file or key
-// gives the defaults). Returns 1.
+// gives the defaults). Returns 1; 0 when something is at path that cannot be
+// read as a file (a folder, a device, a read error), which changes nothing.
 int LoadConfig(const std::string& path);
 // Writes every key except the read-only ones. Returns 1 when written.
 int SaveConfig(const std::string& path);

@@ -248,8 +248,10 @@ std::string Text(lua_State* L, int index) {
 
 int PersistGlobalVariables(lua_State* L) {
   LuaScriptContext& c = Context(L);
-  const LuaSaveChunkList values = LuaReadSaveChunks(LuaPersistFileName(c, 'e'));
-  const LuaSaveChunkList defaults = LuaReadSaveChunks(LuaPersistFileName(c, 'd'));
+  std::string why, whyDefaults;
+  const LuaSaveChunkList values = LuaReadSaveChunks(LuaPersistFileName(c, 'e'), &why);
+  const LuaSaveChunkList defaults = LuaReadSaveChunks(LuaPersistFileName(c, 'd'), &whyDefaults);
+  if (!why.empty() || !whyDefaults.empty()) ShowMessage(why.empty() ? whyDefaults : why, 4000);
   const int args = lua_gettop(L);
   for (int a = 1; a <= args; ++a) {
     luaL_checktype(L, a, LUA_TTABLE);

@@ -8,6 +8,7 @@
 
 #include "core/start.h"
 #include "core/system.h"
+#include "host/osd.h"
 #include "host/run_state.h"
 #include "host/update.h"
 #include "lua/host.h"
@@ -140,7 +141,9 @@ int LoadScriptData(lua_State* L) {
   if (name.size() > 511) name.resize(511);
   LuaScriptContext* c = LuaContextOf(L);
   if (!c) return 0;
-  const LuaSaveChunkList chunks = LuaReadSaveChunks(name + ".luasav");
+  std::string why;
+  const LuaSaveChunkList chunks = LuaReadSaveChunks(name + ".luasav", &why);
+  if (!why.empty()) ShowMessage(why, 4000);
   const int base = lua_gettop(L);
   for (const LuaSaveChunk& chunk : chunks) {
     if (chunk.Key != c->LoadKey) continue;

@@ -288,9 +288,10 @@ void CueFindDataFile(std::string& out, const std::string& cuePath) {
   out = ResolveCuePath(cuePath, data);
 }
 
-std::string CueSheetProblem(const std::string& cuePath) {
+std::string CueSheetProblem(const std::string& cuePath, const std::string& shownAs) {
+  const std::string sheet = "the cue sheet \"" + (shownAs.empty() ? cuePath : shownAs) + "\"";
   std::vector<std::string> lines;
-  if (!ReadCueLines(cuePath, lines)) return "the cue sheet \"" + cuePath + "\" cannot be read";
+  if (!ReadCueLines(cuePath, lines)) return sheet + " cannot be read";
   std::string name;  // as the sheet writes it
   for (const std::string& raw : lines) {
     const CueLine line = ParseCueLine(raw);
@@ -306,7 +307,6 @@ std::string CueSheetProblem(const std::string& cuePath) {
     const int type = DetectFileType(data);
     if (type == kRomTypeCd || type == kRomTypeCdRaw) return "";
   }
-  const std::string sheet = "the cue sheet \"" + cuePath + "\"";
   if (name.empty()) return sheet + " names no data file (a FILE line of type BINARY)";
   if (name.find('|') != std::string::npos)
     return sheet + " names the data file \"" + name + "\", whose name holds a '|', which is not used";

@@ -32,7 +32,10 @@ void CueFindDataFile(std::string& out, const std::string& cuePath);
 // Why the cue sheet at cuePath leads to no disc image, for the user: it
 // cannot be read, names no data file, names one outside its folder, or one
 // that cannot be read or is no CD image. Empty when its data file is a disc.
-std::string CueSheetProblem(const std::string& cuePath);
+// The text names the sheet as shownAs when given (the name the user knows,
+// such as "pack.zip|disc.cue" for a sheet taken out of an archive into a
+// temporary file), else as cuePath.
+std::string CueSheetProblem(const std::string& cuePath, const std::string& shownAs = {});
 // name joined to the cue sheet's folder. Empty when name would leave that
 // folder (an absolute name, a drive name or a ".." past the folder).
 std::string ResolveCuePath(const std::string& cuePath, const std::string& name);

@@ -76,7 +76,7 @@ TEST_F(HeadlessRunner, BadInputEndsWithAClearMessage) {
   const std::vector<Case> cases = {
       {"no arguments", {}, 2, "usage:"},
       {"missing file", {"/nonexistent/kivo/game.bin"}, 1, "cannot open the file"},
-      {"a folder", {std::filesystem::temp_directory_path().string()}, 1, "cannot open the file"},
+      {"a folder", {std::filesystem::temp_directory_path().string()}, 1, "it is a folder, not a game file"},
       {"empty file", {Temp("empty.bin", 0).string()}, 1, "the file is empty"},
       {"over 8 MB", {Temp("huge.bin", 0x800001).string()}, 1, "larger than 8 MB"},
       {"bad frame count", {Temp("ok.bin", 0x400).string(), "--frames", "ten"}, 2, "--frames"},
@@ -122,6 +122,21 @@ TEST_F(HeadlessRunner, OpensGamesInsideArchives) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.file << ":\n" << r.output;
     for (const std::string& t : c.texts) EXPECT_NE(r.output.find(t), std::string::npos) << t << " in\n" << r.output;
   }
+}
+
+// A cue sheet taken out of an archive that leads to no disc is named in the
+// refusal as the user named it, the archive and the member, never as the
+// temporary file it was read from.
+TEST_F(HeadlessRunner, ACueSheetInsideAnArchiveIsNamedAsTheUserKnowsIt) {
+  const auto dir = Temp("marker", 0).parent_path();
+  const auto pack = dir / "pack.zip";
+  MakeArchive(pack, "zip", {{"z.cue", "FILE \"z.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"}});
+  const std::string named = pack.string() + "|z.cue";
+  Outcome r = Headless({named});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("the cue sheet \"" + named + "\" names the data file \"z.bin\", which cannot be found or read"),
+            std::string::npos)
+      << r.output;
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ int StartCdSystem(const std::string& path) {
   return 0;
 }
 // The sheets here always lead to their data file.
-std::string CueSheetProblem(const std::string&) { return ""; }
+std::string CueSheetProblem(const std::string&, const std::string&) { return ""; }
 int AspiPreventRemoval(int) { return 5; }
 int AspiStopPlay(void*, int) { return 5; }
 void CueFindDataFile(std::string& output, const std::string& cuePath) {

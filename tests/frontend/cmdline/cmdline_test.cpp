@@ -257,12 +257,15 @@ TEST_F(OpenedFiles, ADroppedConfigurationIsLoadedAndAMissingFileIsIgnored) {
 TEST_F(OpenedFiles, MissingFilesOnTheCommandLineSaySo) {
   struct {
     std::string line;
-    const char* message;  // the start of the message on screen
+    std::string message;  // the start of the message on screen
   } rows[] = {
       {"-cfg missing.cfg", "cannot read the configuration file \"missing.cfg\""},
       {"missing.bin", "cannot open \"missing.bin\": no such file"},
       {"-rom missing.bin", "cannot open the game \"missing.bin\": no such file"},
-      {"\"" + dir_.string() + "\"", "cannot open"},  // a folder
+      {"\"" + dir_.string() + "\"", "cannot open \"" + dir_.string() + "\": it is a folder, not a file"},
+      {"-rom \"" + dir_.string() + "\"", "cannot open the game \"" + dir_.string() + "\": it is a folder, not a file"},
+      // A file that opens but cannot be read (a read at its start fails).
+      {"-cfg /proc/self/mem", "cannot read the configuration file \"/proc/self/mem\""},
       {"-frobnicate", "unknown option"},
   };
   for (const auto& r : rows) {
