@@ -253,6 +253,9 @@ bool FilesDialog::Change(size_t i) {
   r.Filter = {{f.FilterName, f.FilterPattern}};
   if (std::string(f.Extension) == "bin") r.Filter.push_back({"All Files", "*.*"});
   r.DefaultExtension = f.Extension;
+  // The save dialog's rules (an existing folder, no question for an
+  // existing file) pick a file that is only read.
+  r.AcceptLabel = "Choose";
   std::string folder;
   r.InitialFolder = FolderOfPath(f.Text, folder) ? folder : f.Text;
   std::string name = f.PresetName;

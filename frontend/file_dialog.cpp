@@ -84,6 +84,16 @@ void ReturnFromDialog() {
   }
 }
 
+std::string FileDialogAcceptLabel(FileDialogKind kind, const FileDialogRequest& request) {
+  if (!request.AcceptLabel.empty()) return request.AcceptLabel;
+  switch (kind) {
+    case FileDialogKind::kOpen: return "Open";
+    case FileDialogKind::kSave: return "Save";
+    case FileDialogKind::kFolder: return "Choose";
+  }
+  return "OK";
+}
+
 bool OpenFileDialog(std::string& name, FileDialogRequest& request) {
   return RunDialog(FileDialogKind::kOpen, name, request);
 }

@@ -21,6 +21,10 @@ struct FileDialogRequest {
   int FilterIndex = 1;  // 1-based; the chosen filter on return
   std::string InitialFolder;
   std::string DefaultExtension;
+  // The accept button's label; empty for the kind's own: "Open" for an
+  // open dialog, "Save" for a save dialog, "Choose" for a folder. A save
+  // dialog that picks an existing file (a boot ROM's path) says "Choose".
+  std::string AcceptLabel;
 };
 
 enum class FileDialogKind { kOpen, kSave, kFolder };
@@ -30,6 +34,9 @@ constexpr size_t kFileDialogNameLimit = 2047;
 // Shows a dialog and waits for it: true with name set to the chosen full path.
 using FileDialogRunner = bool (*)(FileDialogKind kind, std::string& name, FileDialogRequest& request);
 extern FileDialogRunner FileDialogHost;
+
+// The accept button's label for a dialog of this kind and request.
+std::string FileDialogAcceptLabel(FileDialogKind kind, const FileDialogRequest& request);
 
 bool OpenFileDialog(std::string& name, FileDialogRequest& request);
 bool SaveFileDialog(std::string& name, FileDialogRequest& request);

@@ -22,7 +22,8 @@
 namespace {
 
 // 0 open, 1 accepted, -1 cancelled.
-int DrawDialog(FileBrowser& browser, const std::string& title, char* nameBuffer, size_t nameSize, int frame) {
+int DrawDialog(FileBrowser& browser, const std::string& title, const std::string& acceptLabel, char* nameBuffer,
+               size_t nameSize, int frame) {
   int result = 0;
   std::string id = title + "###FileDialog";
   if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
@@ -80,19 +81,21 @@ int DrawDialog(FileBrowser& browser, const std::string& title, char* nameBuffer,
       ImGui::EndCombo();
     }
   }
-  const char* ok = browser.Kind() == FileDialogKind::kOpen ? "Open" : "Save";
-  if (ImGui::Button(ok, ImVec2(90, 0)) || enter) {
+  if (ImGui::Button(acceptLabel.c_str(), ImVec2(90, 0)) || enter) {
     if (browser.Accept()) result = 1;
     else std::snprintf(nameBuffer, nameSize, "%s", browser.NameField().c_str());
   }
   UiMark("file-accept");
+  UiMark("file-accept-" + acceptLabel);
   ImGui::SameLine();
   if (ImGui::Button("Cancel", ImVec2(90, 0)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
     result = -1;
   UiMark("file-cancel");
   if (!browser.Error().empty()) {
     ImGui::SameLine();
-    ImGui::TextColored(ImVec4(1, 0.4f, 0.4f, 1), "%s", browser.Error().c_str());
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 0.4f, 0.4f, 1));
+    ImGui::TextWrapped("%s", browser.Error().c_str());
+    ImGui::PopStyleColor();
   }
   (void)frame;
   if (result != 0) ImGui::CloseCurrentPopup();
@@ -108,13 +111,14 @@ bool ImGuiFileDialog(FileDialogKind kind, std::string& name, FileDialogRequest& 
   if (!p || !p->Window()) return false;
   if (SoundOutput.Initialised) SoundClearBuffer();
   FileBrowser browser(kind, name, request);
+  const std::string acceptLabel = FileDialogAcceptLabel(kind, request);
   static char nameBuffer[kFileDialogNameLimit + 1];
   std::snprintf(nameBuffer, sizeof nameBuffer, "%s", browser.NameField().c_str());
   std::string capture = std::getenv("KIVO_TEST_DIALOG_CAPTURE") ? std::getenv("KIVO_TEST_DIALOG_CAPTURE") : "";
   std::string answer = std::getenv("KIVO_TEST_DIALOG_ANSWER") ? std::getenv("KIVO_TEST_DIALOG_ANSWER") : "";
   int result = 0, frame = 0;
   p->Modals.push_back([&] {
-    if (result == 0) result = DrawDialog(browser, request.Title, nameBuffer, sizeof nameBuffer, frame);
+    if (result == 0) result = DrawDialog(browser, request.Title, acceptLabel, nameBuffer, sizeof nameBuffer, frame);
   });
   bool quit = false;
   while (result == 0 && !quit) {

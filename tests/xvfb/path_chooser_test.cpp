@@ -1,10 +1,10 @@
 // The "Change" buttons of Options -> Directories and Options -> Bios/Misc
 // Files in the real window: the chooser opens over the options dialog, is
-// drawn, and answers clicks and Escape; the options dialog then takes the
-// choice (or keeps its field) and closes with its own buttons. Its Help
-// button's box shows over it the same way. The test
-// clicks where the program says its controls are drawn (KIVO_TEST_UI_MARKS):
-// a control only gets a place by being drawn.
+// drawn with a "Choose" button (it picks what exists), and answers clicks
+// and Escape; the options dialog then takes the choice (or keeps its field)
+// and closes with its own buttons. Its Help button's box shows over it the
+// same way. The test clicks where the program says its controls are drawn
+// (KIVO_TEST_UI_MARKS): a control only gets a place by being drawn.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +30,10 @@ struct ChooserCase {
                               // "": the chosen folder and file appear nowhere
 };
 
+// Both choosers pick what exists (a folder, a boot ROM): their button says
+// "Choose", never "Save".
+constexpr const char* kAcceptMark = "file-accept-Choose";
+
 TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
   if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
   const fs::path folder = ActionsFolder();
@@ -50,7 +54,8 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     const std::string marks = (folder / "marks.txt").string(), shot = (folder / "chooser.png").string();
     fs::remove(marks);
     fs::remove(shot);
-    std::string actions = ClickMark(marks, "paths-change-" + std::to_string(c.row)) + WaitForMark(marks, "file-cancel");
+    std::string actions = ClickMark(marks, "paths-change-" + std::to_string(c.row)) + WaitForMark(marks, "file-cancel") +
+                          "cp " + kivo_test::Quote(marks) + " " + kivo_test::Quote(marks + ".chooser") + "\n";
     for (const char* step : c.steps)
       // The key is held across a drawn frame: a press and release that
       // land in one frame's events would be seen as neither.
@@ -70,6 +75,9 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     EXPECT_NE(run.output.find("kivo-test: frames="), std::string::npos) << run.output;
     // The chooser was drawn (and read back while it showed).
     EXPECT_TRUE(fs::exists(shot));
+    const std::string chooser = ReadFileText(marks + ".chooser");
+    EXPECT_NE(chooser.find(std::string(kAcceptMark) + " "), std::string::npos) << chooser;
+    EXPECT_EQ(chooser.find("file-accept-Save"), std::string::npos) << chooser;
     const std::string cfg = ReadFileText((folder / "Kivo.cfg").string());
     ASSERT_FALSE(cfg.empty());
     std::string expected = c.expected;
