@@ -316,7 +316,7 @@ void DrawInputSettings(InputSettingsDialog& d) {
     if (!enabled) ImGui::EndDisabled();
     ImGui::SameLine();
   }
-  ImGui::TextUnformatted(d.Status.c_str());
+  ImGui::TextWrapped("%s", d.Status.c_str());
   ImGui::Separator();
   if (Button("Help")) Later([] { DialogHelp("helpjoypads.html"); });
   UiMark("dialog-help");
@@ -337,7 +337,7 @@ void DrawPadKeys(PadKeysDialog& d) {
     ImGui::PopID();
   }
   std::string prompt = !d.Prompt.empty() ? d.Prompt : hovered >= 0 ? d.Describe(hovered) : "";
-  ImGui::TextUnformatted(prompt.c_str());
+  ImGui::TextWrapped("%s", prompt.c_str());
   ImGui::Separator();
   if (Button("OK")) d.Ok();
   ImGui::SameLine();
@@ -347,8 +347,8 @@ void DrawPadKeys(PadKeysDialog& d) {
 // ---- Small dialogs --------------------------------------------------------------------
 
 void DrawAviSplit(AviSplitDialog& d) {
-  ImGui::TextUnformatted(kAviSplitPrompt);
-  ImGui::TextUnformatted(kAviSplitNote);
+  ImGui::TextWrapped("%s", kAviSplitPrompt);
+  ImGui::TextWrapped("%s", kAviSplitNote);
   Edit("##mb", d.Field, 12, 120);
   if (Button("OK")) d.Ok();
   ImGui::SameLine();
@@ -358,9 +358,7 @@ void DrawAviSplit(AviSplitDialog& d) {
 void DrawAbout(AboutDialog& d) {
   ImGui::TextUnformatted(kAboutHeading);
   ImGui::Separator();
-  ImGui::PushTextWrapPos(440);
-  ImGui::TextUnformatted(kAboutCredits);
-  ImGui::PopTextWrapPos();
+  ImGui::TextWrapped("%s", kAboutCredits);
   if (Button("OK")) d.Ok();
 }
 

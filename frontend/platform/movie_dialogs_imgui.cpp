@@ -97,6 +97,14 @@ const char* TestAccept(int& frames) {
   return accept && ++frames == 14 ? accept : nullptr;
 }
 
+// A line of the dialog, wrapped inside it (nothing when empty).
+void Note(const std::string& text, const ImVec4& colour = ImGui::GetStyleColorVec4(ImGuiCol_Text)) {
+  if (text.empty()) return;
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+}
+
 bool BeginDialog(const char* title, float w, float h) {
   if (!ImGui::IsPopupOpen(title)) ImGui::OpenPopup(title);
   ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Appearing);
@@ -141,10 +149,10 @@ void PlayMovieDialog() {
       ImGui::Text("Time: %s min %s s   (%s fps)", d.Minutes.c_str(), d.Seconds.c_str(), d.Fps.c_str());
       ImGui::Text("Signature: %s", d.Signature.c_str());
       ImGui::Text("Movie pads: %s / %s", d.Pad1.c_str(), d.Pad2.c_str());
-      if (!d.ControllerNote.empty()) ImGui::TextColored(ImVec4(1, d.ShowWarningPicture ? 0.4f : 1, 0.3f, 1), "%s", d.ControllerNote.c_str());
-      if (!d.SavestateNote.empty()) ImGui::TextUnformatted(d.SavestateNote.c_str());
-      if (!d.PlayersNote.empty()) ImGui::TextUnformatted(d.PlayersNote.c_str());
-      if (!d.LengthNote.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.3f, 1), "%s", d.LengthNote.c_str());
+      Note(d.ControllerNote, ImVec4(1, d.ShowWarningPicture ? 0.4f : 1, 0.3f, 1));
+      Note(d.SavestateNote);
+      Note(d.PlayersNote);
+      Note(d.LengthNote, ImVec4(1, 0.4f, 0.3f, 1));
       ImGui::TextUnformatted("Notes:");
       ImGui::TextWrapped("%s", d.Notes.c_str());
       ImGui::Separator();
@@ -156,7 +164,7 @@ void PlayMovieDialog() {
       ImGui::SameLine();
       if (ImGui::Button("...##s")) browseState = true;
       if (!d.StateFrame.empty()) ImGui::Text("Frame: %s", d.StateFrame.c_str());
-      if (!d.StateNote.empty()) ImGui::TextUnformatted(d.StateNote.c_str());
+      Note(d.StateNote);
       bool readOnly = MovieProbe.ReadOnly != 0;
       if (ImGui::Checkbox("Read only", &readOnly)) PlayMovieDialogToggleReadOnly(d);
       ImGui::SameLine();
@@ -230,7 +238,7 @@ void RecordMovieDialog() {
       if (Field("##movie", d.MovieFile, 512)) RecordMovieDialogFileChanged(d);
       ImGui::SameLine();
       if (ImGui::Button("...")) browse = true;
-      if (!d.ExistsNote.empty()) ImGui::TextUnformatted(d.ExistsNote.c_str());
+      Note(d.ExistsNote);
       ImGui::TextUnformatted("Author Note: (40 characters maximum)");
       Field("##author", d.Author, 40);
       ImGui::Checkbox("Record 3 players (3 buttons only)", &d.ThreePlayers);
@@ -269,8 +277,8 @@ bool FramePrompt(const std::string& title, const std::string& text1, const std::
   RunModal([&] {
     bool closed = false;
     if (BeginDialog((title + "###FramePrompt").c_str(), 360, 150)) {
-      ImGui::TextUnformatted(text1.c_str());
-      if (!text2.empty()) ImGui::TextUnformatted(text2.c_str());
+      Note(text1);
+      Note(text2);
       if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
       Field("##frame", answer, 16, ImGuiInputTextFlags_CharsDecimal);
       if (ImGui::Button("OK") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) {

@@ -280,10 +280,20 @@ void SdlPlatform::DrawMessageBox(Box& box) {
   char id[64];
   std::snprintf(id, sizeof id, "%s###box%d", b->caption.c_str(), b->id);
   if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
-  ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
-  ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+  // Centred in the main window, whose width the text wraps inside: a long
+  // line breaks at the box's edge instead of running past the window's.
+  const ImGuiViewport* view = ImGui::GetMainViewport();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float widest = std::max(160.0f, view->Size.x - 2 * (style.WindowPadding.x + 16.0f));
+  const float wrap = std::min(ImGui::CalcTextSize(b->text.c_str()).x + 1.0f, widest);
+  ImGui::SetNextWindowPos(view->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   if (ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
     ImGui::TextUnformatted(b->text.c_str());
+    ImGui::PopTextWrapPos();
+    UiMarkAt("box-text-corner", ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y);
+    UiMarkAt("box-window-corner", ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+             ImGui::GetWindowPos().y + ImGui::GetWindowSize().y);
     ImGui::Separator();
     int buttons = b->type & 0xF;
     auto button = [&](const char* label, int result) {
