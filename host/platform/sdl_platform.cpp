@@ -291,7 +291,9 @@ void SdlPlatform::DrawMessageBox(Box& box) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
     ImGui::TextUnformatted(b->text.c_str());
     ImGui::PopTextWrapPos();
+    UiMarkAt("box-text-origin", ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y);
     UiMarkAt("box-text-corner", ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y);
+    UiMarkAt("box-window-origin", ImGui::GetWindowPos().x, ImGui::GetWindowPos().y);
     UiMarkAt("box-window-corner", ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
              ImGui::GetWindowPos().y + ImGui::GetWindowSize().y);
     ImGui::Separator();

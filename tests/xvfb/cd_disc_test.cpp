@@ -13,11 +13,13 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program_run.h"
 #include "segacd/test_disc.h"
+#include "support/shell.h"
 
 namespace fs = std::filesystem;
 
@@ -195,6 +197,48 @@ TEST_F(CdInTheWindow, AFailedStartShowsItsMessageAndLeavesTheProgramIdle) {
     EXPECT_EQ(run.Number("done"), 'D' << 8 | 'N') << run.output;
     EXPECT_EQ(run.Value("title"), kTitle);
   }
+}
+
+// The box of a disc without a boot ROM, whose text is longer than the
+// default window is wide: the whole text shows, wrapped on more than one
+// line inside the box, which lies inside the window.
+TEST_F(CdInTheWindow, TheBootRomBoxShowsItsWholeTextWrappedInsideTheWindow) {
+  if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path folder = ActionsFolder();
+  std::ofstream(folder / "Kivo.cfg", std::ios::binary) << "[General]\r\nUSA CD Bios=./\r\n";
+  const std::string marks = (folder / "marks.txt").string();
+  const std::string shot = (fs::path(KIVO_SHOTS_DIR) / "cd-bios-box.png").string();
+  fs::remove(marks);
+  fs::remove(shot);
+  const std::string actions = WaitForMark(marks, "box-OK") + "sleep 0.5\ncp " + kivo_test::Quote(marks) + " " +
+                              kivo_test::Quote(marks + ".box") + "\n" + ClickMark(marks, "box-OK");
+  const ProgramRun run = RunProgramWithActions(
+      {iso_.string(), "--test-no-sound", "--test-frames", "20", "--test-box-shot", shot}, actions,
+      {"KIVO_TEST_UI_MARKS=" + marks});
+  EXPECT_NE(run.output.find(kBiosBox), std::string::npos) << run.output;
+  std::map<std::string, std::pair<int, int>> at;
+  {
+    std::stringstream lines(ReadFileText(marks + ".box"));
+    std::string name;
+    int x, y;
+    while (lines >> name >> x >> y) at[name] = {x, y};
+  }
+  for (const char* m : {"box-text-origin", "box-text-corner", "box-window-origin", "box-window-corner"})
+    ASSERT_TRUE(at.count(m)) << m;
+  const auto [textLeft, textTop] = at["box-text-origin"];
+  const auto [textRight, textBottom] = at["box-text-corner"];
+  const auto [boxLeft, boxTop] = at["box-window-origin"];
+  const auto [boxRight, boxBottom] = at["box-window-corner"];
+  EXPECT_GE(boxLeft, 0);
+  EXPECT_LE(boxRight, 640);
+  EXPECT_GE(textLeft, boxLeft);
+  EXPECT_LE(textRight, boxRight);
+  EXPECT_GE(textTop, boxTop);
+  EXPECT_LE(textBottom, boxBottom);
+  EXPECT_GT(textBottom - textTop, 20) << "on one line: not wrapped";
+  Image image;
+  EXPECT_TRUE(image.Load(shot)) << shot;
+  fs::remove(folder / "Kivo.cfg");
 }
 
 // Open/Close CD twice on the running disc, and the file chosen for the

@@ -40,6 +40,9 @@
 //                       each is held for two passes of the main loop
 //   --test-shot PASS F  read the window back into the PNG file F after that
 //                       pass (repeatable)
+//   --test-box-shot F   read the whole window back into the PNG file F in the
+//                       third interface frame of the first message box or
+//                       dialog
 //   --test-save-path D  the "Save path" folder for this run
 //   --test-hash-trace F write "frame=N hash=H" to F whenever the frame number
 //                       changes (H covers the memories, VDP registers 0-18 and
@@ -131,6 +134,7 @@ struct TestOptions {
   };
   std::vector<Key> keys;
   std::vector<std::pair<long, std::string>> shots;
+  std::string boxShot;
   std::string savePath;
   std::string hashTrace;
 };
@@ -309,6 +313,14 @@ class TestDriver : public ProgramDriver {
     // hold the main loop from the start.
     if (!test_.scriptState.empty() || !test_.dropScript.empty())
       platform.UiDrawers.push_back([this, &platform] { WatchScriptWindow(platform); });
+    if (!test_.boxShot.empty())
+      platform.UiDrawers.push_back([this, &platform] {
+        boxFrames_ = platform.Modals.empty() ? 0 : boxFrames_ + 1;
+        if (boxFrames_ == 3 && !boxShot_) {
+          boxShot_ = true;
+          platform.RequestCapture(test_.boxShot, true);
+        }
+      });
     if (test_.frames >= 0 && !std::getenv("KIVO_TEST_SAVE_CONFIG")) ConfigLoaded = 0;
     if (!test_.savePath.empty()) SavePath = test_.savePath;
     // Test runs also write the script consoles to the standard output.
@@ -467,6 +479,8 @@ class TestDriver : public ProgramDriver {
   bool capturing_ = false;
   bool dropped_ = false;
   std::string reported_, lastState_;
+  int boxFrames_ = 0;
+  bool boxShot_ = false;
   std::ofstream trace_;
   uint32_t tracedFrame_ = ~0u;
   std::string tracedMessage_;
@@ -508,6 +522,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kivo-test-driver: unknown key in --test-keys\n");
         return 2;
       }
+    } else if (a == "--test-box-shot") {
+      test.boxShot = next();
     } else if (a == "--test-shot") {
       const long pass = std::atol(next().c_str());
       test.shots.emplace_back(pass, next());
