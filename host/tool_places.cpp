@@ -70,3 +70,69 @@ ToolWindowPlace ChooseToolWindowPlace(const ToolWindowPlace& area, float width, 
   }
   return best;
 }
+
+namespace {
+
+bool Free(const ToolWindowPlace& c, const std::vector<ToolWindowPlace>& taken) {
+  for (const ToolWindowPlace& o : taken)
+    if (Overlap(c, o) > 0) return false;
+  return true;
+}
+
+}  // namespace
+
+ToolWindowPlace PlaceBesidePicture(ToolArea& a, float width, float height, const std::vector<ToolWindowPlace>& open) {
+  // The picture counts as a window the new one must not cover.
+  std::vector<ToolWindowPlace> taken = open;
+  taken.push_back(a.Picture);
+  const float maxW = std::max(a.MaxWidth, a.Whole.Width), maxH = std::max(a.MaxHeight, a.Whole.Height);
+  const ToolWindowPlace whole = a.Whole;
+  ToolWindowPlace right = whole, down = whole;
+  right.Width = whole.Width + width;
+  right.Height = std::max(whole.Height, height);
+  down.Width = std::max(whole.Width, std::min(width, maxW));
+  down.Height = whole.Height + height;
+  ToolWindowPlace largest = whole;
+  largest.Width = maxW;
+  largest.Height = maxH;
+  for (const ToolWindowPlace& area : {whole, right, down}) {
+    if (area.Width > maxW || area.Height > maxH) continue;
+    const ToolWindowPlace p = ChooseToolWindowPlace(area, width, height, taken);
+    if (p.Width == std::min(width, area.Width) && p.Height == std::min(height, area.Height) && Free(p, taken)) {
+      a.Whole = area;
+      return p;
+    }
+  }
+  // No free spot on this screen: the least covering one in the largest area,
+  // and of those spots the one that covers the picture least.
+  ToolWindowPlace p = ChooseToolWindowPlace(largest, width, height, taken);
+  if (Overlap(p, a.Picture) > 0) {
+    ToolWindowPlace beside = p;
+    beside.X = std::min(a.Picture.X + a.Picture.Width, largest.X + largest.Width - p.Width);
+    if (Overlap(beside, a.Picture) < Overlap(p, a.Picture)) p = beside;
+  }
+  a.Whole.Width = std::max(a.Whole.Width, std::min(maxW, p.X + p.Width - a.Whole.X));
+  a.Whole.Height = std::max(a.Whole.Height, std::min(maxH, p.Y + p.Height - a.Whole.Y));
+  return p;
+}
+
+ToolWindowPlace PlaceRememberedBesidePicture(ToolArea& a, ToolWindowPlace p) {
+  if (Overlap(p, a.Picture) > 0) p.X = a.Picture.X + a.Picture.Width;
+  p.Y = std::max(p.Y, a.Whole.Y);
+  const float maxW = std::max(a.MaxWidth, a.Whole.Width), maxH = std::max(a.MaxHeight, a.Whole.Height);
+  a.Whole.Width = std::clamp(p.X + p.Width - a.Whole.X, a.Whole.Width, maxW);
+  a.Whole.Height = std::clamp(p.Y + p.Height - a.Whole.Y, a.Whole.Height, maxH);
+  return FitToolWindowPlace(a.Whole, p);
+}
+
+ToolWindowPlace ToolAreaHolding(const ToolArea& a, const std::vector<ToolWindowPlace>& open) {
+  float right = a.Picture.X + a.Picture.Width, bottom = a.Picture.Y + a.Picture.Height;
+  for (const ToolWindowPlace& o : open) {
+    right = std::max(right, o.X + o.Width);
+    bottom = std::max(bottom, o.Y + o.Height);
+  }
+  ToolWindowPlace w = a.Whole;
+  w.Width = std::min(a.Whole.Width, right - a.Whole.X);
+  w.Height = std::min(a.Whole.Height, bottom - a.Whole.Y);
+  return w;
+}

@@ -109,6 +109,62 @@ void SdlPlatform::DrawArea(int& width, int& height) {
   width = height = 0;
   if (window_) SDL_GetWindowSize(window_, &width, &height);
   height = std::max(0, height - menuHeight_);
+  if (Windowed()) {
+    width = std::max(0, width - toolWidth_);
+    height = std::max(0, height - toolHeight_);
+  }
+}
+
+bool SdlPlatform::Windowed() const {
+  return window_ && !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP));
+}
+
+void SdlPlatform::PictureArea(int& x, int& y, int& width, int& height) {
+  x = 0;
+  y = menuHeight_;
+  DrawArea(width, height);
+}
+
+void SdlPlatform::ScreenRoom(int& width, int& height) {
+  width = height = 100000;
+  if (!window_) return;
+  SDL_Rect r;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  width = std::max(1, r.w - left - right);
+  height = std::max(1, r.h - top - bottom);
+}
+
+void SdlPlatform::AskWindowSize(int width, int height) {
+  askedWidth_ = width;
+  askedHeight_ = height;
+  askedUntil_ = SDL_GetTicks() + 1000;
+  SDL_SetWindowSize(window_, width, height);
+  // A window grown past the screen's edge is moved back onto it.
+  SDL_Rect r;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0) return;
+  int x = 0, y = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const int nx = std::max(r.x + left, std::min(x, r.x + r.w - right - width));
+  const int ny = std::max(r.y + top, std::min(y, r.y + r.h - bottom - height));
+  if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
+}
+
+void SdlPlatform::SetToolArea(int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (!window_ || (width == toolWidth_ && height == toolHeight_)) return;
+  int client = 0, clientHeight = 0;
+  DrawArea(client, clientHeight);
+  const bool windowed = Windowed();
+  toolWidth_ = width;
+  toolHeight_ = height;
+  if (windowed) AskWindowSize(client + width, clientHeight + menuHeight_ + height);
+  framePending_ = true;
 }
 
 void SdlPlatform::Present(const PresentImage& image, const Rect& src, const Rect& dst) {
@@ -147,7 +203,8 @@ void SdlPlatform::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_
 
 void SdlPlatform::SetClientSize(int width, int height) {
   if (!window_) return;
-  SDL_SetWindowSize(window_, width, height + menuHeight_);
+  if (Windowed()) AskWindowSize(width + toolWidth_, height + menuHeight_ + toolHeight_);
+  else SDL_SetWindowSize(window_, width, height + menuHeight_);
   framePending_ = true;
 }
 
@@ -212,8 +269,18 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
           int x = 0, y = 0;
           SDL_GetWindowPosition(window_, &x, &y);
-          // The menu bar lies outside the client area that the scale sizes.
-          OnSizing(e.window.data1, e.window.data2 - menuHeight_, x, y);
+          const bool asked = askedWidth_ > 0 && SDL_TICKS_PASSED(askedUntil_, SDL_GetTicks()) == SDL_FALSE;
+          if (asked && (e.window.data1 != askedWidth_ || e.window.data2 != askedHeight_)) {
+            // On its way to the size asked: the client area keeps its size.
+            OnPaint();
+            break;
+          }
+          askedWidth_ = 0;
+          // The menu bar and the tool area lie outside the client area that
+          // the scale sizes.
+          int w = 0, h = 0;
+          DrawArea(w, h);
+          OnSizing(w, h, x, y);
           OnExitMoveSizeLoop();
           OnPaint();
           break;
@@ -404,6 +471,7 @@ void SdlPlatform::RenderUiFrame() {
   KeysTaken = false;
   for (auto& draw : UiDrawers) draw();
   DrawModalAt(0);
+  for (auto& end : UiFrameEnders) end();
   if (Marks().on) {
     // Where the interface sees the pointer.
     const ImVec2 at = ImGui::GetIO().MousePos;
@@ -416,7 +484,7 @@ void SdlPlatform::RenderUiFrame() {
     SDL_GetWindowSize(window_, &ww, &wh);
     const int client = std::max(0, wh - menuHeight_);
     menuHeight_ = std::max(0, MenuBarHeight);
-    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) SDL_SetWindowSize(window_, ww, client + menuHeight_);
+    if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN)) AskWindowSize(ww, client + menuHeight_);
     framePending_ = true;
   }
   bool held = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup);

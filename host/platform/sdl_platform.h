@@ -62,6 +62,8 @@ class SdlPlatform : public HostPlatform {
 
   // Drawn inside every interface frame (menus, tool windows, dialogs).
   std::vector<std::function<void()>> UiDrawers;
+  // Run in every interface frame after the drawers and the pop-ups.
+  std::vector<std::function<void()>> UiFrameEnders;
   // The modal pop-ups open now (dialogs, choosers, message boxes), outermost
   // first, drawn after UiDrawers. Each is drawn inside the one before it: a
   // pop-up opened at the top level while another is open there would close
@@ -79,6 +81,19 @@ class SdlPlatform : public HostPlatform {
   // then skip the hotkeys and pads. Cleared at the start of each interface
   // frame; key releases always pass, so no key stays held.
   bool KeysTaken = false;
+  // The room right of and below the picture that the open tool windows
+  // take, in window pixels. Like the menu bar it lies outside the client
+  // area: the window grows by it and the picture keeps its size. In full
+  // screen nothing grows and the tool windows lie over the picture.
+  void SetToolArea(int width, int height);
+  int ToolAreaWidth() const { return toolWidth_; }
+  int ToolAreaHeight() const { return toolHeight_; }
+  // Neither in full screen nor without a window.
+  bool Windowed() const;
+  // The picture's area (the client area) in window pixels.
+  void PictureArea(int& x, int& y, int& width, int& height);
+  // The largest window (its inside, without the frame) the screen holds.
+  void ScreenRoom(int& width, int& height);
   // Key events for the accelerators and hotkeys of the input layer.
   std::function<void(const SDL_KeyboardEvent&)> KeyHandler;
   // Answer given to message boxes by test runs (0: wait for the user).
@@ -111,6 +126,12 @@ class SdlPlatform : public HostPlatform {
   std::string capturePath_;
   bool captureWholeWindow_ = false;
   int menuHeight_ = 0;  // the menu bar height the window's size accounts for
+  int toolWidth_ = 0, toolHeight_ = 0;  // the tool area the window's size accounts for
+  // A size asked of the window that its events have not yet reported: the
+  // sizes reported before it are its way there, not the user's resizing.
+  int askedWidth_ = 0, askedHeight_ = 0;
+  uint32_t askedUntil_ = 0;
+  void AskWindowSize(int width, int height);
   size_t modalLevel_ = 0;  // the entry of Modals being drawn
   bool pointerIn_ = false;  // the pointer's last event placed it in the window
   int pointerX_ = 0, pointerY_ = 0;

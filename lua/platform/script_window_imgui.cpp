@@ -18,6 +18,7 @@
 #include "host/file_dialog.h"
 #include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
+#include "host/platform/tool_window_imgui.h"
 #include "host/sound_output.h"
 #include "lua/host.h"
 #include "lua/script_window.h"
@@ -59,21 +60,22 @@ void Browse(int id) {
   if (chosen) SetScriptFileBox(id, name);
 }
 
-void DrawWindow(ScriptWindow& w, int index) {
+void DrawWindow(ScriptWindow& w) {
   const int id = w.Id;
-  ImGui::SetNextWindowSize(ImVec2(405, 244), ImGuiCond_FirstUseEver);
-  // Each further window 24 pixels right of and below the one before.
-  const ImVec2 area = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(std::max(0.0f, area.x - 413.0f) - 24.0f * (index % 8),
-                                 std::max(0.0f, area.y - 252.0f) - 24.0f * (index % 8)),
-                          ImGuiCond_FirstUseEver);
+  // Placed like the other tool windows: beside the picture and the open
+  // tool windows, where it covers none of them; not kept from one opening
+  // to the next.
+  const std::string placeName = "script" + std::to_string(id);
+  PlaceToolWindowUnremembered(placeName, 405, 244);
   ImGui::SetNextWindowSizeConstraints(ImVec2(333, 117), ImVec2(10000, 10000));
   bool open = true;
   const std::string title = (w.Title.empty() ? std::string("Lua Script") : w.Title) + "###script" + std::to_string(id);
   // A window opened for a script (command line, dropped file, a script's
   // call) leaves the keyboard with the game; an empty one takes it.
   const ImGuiWindowFlags flags = w.FileBox.empty() ? 0 : ImGuiWindowFlags_NoFocusOnAppearing;
-  if (!ImGui::Begin(title.c_str(), &open, flags)) {
+  const bool visible = ImGui::Begin(title.c_str(), &open, flags);
+  ToolWindowShown(placeName);
+  if (!visible) {
     ImGui::End();
     if (!open) Later([id] { ScriptWindowClose(id); });
     return;
@@ -129,7 +131,7 @@ void DrawWindow(ScriptWindow& w, int index) {
 
 void DrawScriptWindows() {
   g_places.clear();
-  for (size_t i = 0; i < ScriptWindows.size(); ++i) DrawWindow(ScriptWindows[i], static_cast<int>(i));
+  for (ScriptWindow& w : ScriptWindows) DrawWindow(w);
   // The focused script window has the keyboard: Esc and the typed keys do
   // not reach the game's hotkeys and pads.
   for (const ScriptWindowPlace& p : g_places)

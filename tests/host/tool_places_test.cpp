@@ -1,5 +1,7 @@
 // Where tool windows open: a spot that covers no open tool window, fitted
-// to the main window, and a remembered place read back from its text.
+// to the main window, and a remembered place read back from its text; and
+// beside the picture, the main window growing to hold them within the
+// screen and shrinking back as they close.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -72,6 +74,90 @@ TEST(ToolPlaces, ARememberedPlaceIsReadBackAndKeptInsideTheWindow) {
   EXPECT_TRUE(Inside(kArea, fitted));
   EXPECT_EQ(fitted.Width, 640);
   EXPECT_EQ(fitted.Height, 300);
+}
+
+// The default window's picture, the area beside it growing on a screen of
+// the given room.
+ToolArea DefaultArea(float roomWidth, float roomHeight) {
+  ToolArea a;
+  a.Picture = kArea;
+  a.Whole = kArea;
+  a.MaxWidth = roomWidth;
+  a.MaxHeight = roomHeight;
+  return a;
+}
+
+TEST(ToolPlaces, RamSearchAndRamWatchOpenBesideThePictureWithinTheScreen) {
+  struct Case {
+    const char* what;
+    float roomWidth, roomHeight;
+    bool watchRightOfSearch;  // else below the picture
+  } cases[] = {
+      {"a wide screen: both right of the picture", 1900, 1000, true},
+      {"a screen too narrow for three side by side: RAM Watch below", 1600, 1180, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolArea a = DefaultArea(c.roomWidth, c.roomHeight);
+    const ToolWindowPlace search = PlaceBesidePicture(a, 600, 440, {});
+    const ToolWindowPlace watch = PlaceBesidePicture(a, 440, 480, {search});
+    for (const ToolWindowPlace& p : {search, watch}) {
+      EXPECT_EQ(Overlap(p, a.Picture), 0) << p.X << "," << p.Y;
+      EXPECT_TRUE(Inside(a.Whole, p)) << p.X << "," << p.Y;
+    }
+    EXPECT_EQ(Overlap(search, watch), 0);
+    EXPECT_EQ(search.Width, 600);
+    EXPECT_EQ(search.Height, 440);
+    EXPECT_EQ(watch.Width, 440);
+    EXPECT_EQ(watch.Height, 480);
+    EXPECT_EQ(search.X, 640);  // right beside the picture
+    EXPECT_EQ(watch.X >= search.X + search.Width, c.watchRightOfSearch);
+    EXPECT_LE(a.Whole.Width, c.roomWidth);
+    EXPECT_LE(a.Whole.Height, c.roomHeight);
+    // Closing RAM Watch shrinks the area to RAM Search's; closing both gives
+    // the picture's area back.
+    ToolArea less = a;
+    less.Whole = ToolAreaHolding(a, {search});
+    EXPECT_EQ(less.Whole.Width, 1240);
+    EXPECT_EQ(less.Whole.Height, 480);
+    EXPECT_EQ(ToolAreaHolding(a, {}), kArea);
+  }
+}
+
+TEST(ToolPlaces, WithoutRoomAWindowStillKeepsOffThePicture) {
+  // A screen no larger than the window: nothing can grow, and the new window
+  // covers the picture as little as it can.
+  ToolArea a = DefaultArea(640, 480);
+  const ToolWindowPlace p = PlaceBesidePicture(a, 300, 200, {});
+  EXPECT_EQ(a.Whole, kArea);
+  EXPECT_TRUE(Inside(kArea, p));
+  // Room for one more column only: the second window goes there, the third
+  // shares it with the least overlap, never over the picture.
+  ToolArea b = DefaultArea(1100, 480);
+  const ToolWindowPlace first = PlaceBesidePicture(b, 440, 480, {});
+  const ToolWindowPlace second = PlaceBesidePicture(b, 400, 300, {first});
+  EXPECT_EQ(Overlap(first, b.Picture), 0);
+  EXPECT_EQ(Overlap(second, b.Picture), 0);
+  EXPECT_LE(b.Whole.Width, 1100);
+}
+
+TEST(ToolPlaces, ARememberedPlaceOverThePictureMovesBesideIt) {
+  ToolArea a = DefaultArea(1900, 1000);
+  // Kept from a window that lay over the picture: moved right of it, its
+  // height and top kept, the area grown to hold it.
+  const ToolWindowPlace moved = PlaceRememberedBesidePicture(a, {100, 40, 440, 300});
+  EXPECT_EQ(moved, (ToolWindowPlace{640, 40, 440, 300}));
+  EXPECT_EQ(a.Whole.Width, 1080);
+  // Beside the picture already: kept as it was.
+  ToolArea b = DefaultArea(1900, 1000);
+  EXPECT_EQ(PlaceRememberedBesidePicture(b, {700, 60, 400, 500}), (ToolWindowPlace{700, 60, 400, 500}));
+  EXPECT_EQ(b.Whole.Width, 1100);
+  EXPECT_EQ(b.Whole.Height, 541);
+  // Beyond the screen: fitted inside what the screen holds.
+  ToolArea c = DefaultArea(1000, 600);
+  const ToolWindowPlace fitted = PlaceRememberedBesidePicture(c, {1200, 30, 400, 300});
+  EXPECT_TRUE(Inside(c.Whole, fitted));
+  EXPECT_LE(c.Whole.Width, 1000);
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ TEST(ScriptWindow, DrawsOverTheGameAndReloadsTheSavedScript) {
   EXPECT_LT(v1, v2);
   Image image;
   ASSERT_TRUE(image.Load(shot)) << shot;
-  ASSERT_EQ(image.width, 640);
+  // The script window lies beside the picture: the window is wider, the
+  // picture where it was.
+  ASSERT_GT(image.width, 640);
   // The picture is doubled at (0, 16): the box's yellow top edge at picture
   // line 60 is window line 136, its left edge at column 10 window column 20.
   for (auto [x, y] : {std::pair{60, 136}, {21, 150}, {200, 137}}) {

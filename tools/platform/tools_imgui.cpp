@@ -197,6 +197,7 @@ void DrawRamSearch() {
       s.Operator = ops[i];
       inputsChanged = true;
     }
+    UiMark("search-operator-" + std::to_string(i) + (s.Operator == ops[i] ? "-chosen" : ""));
     if (i == 6) {
       ImGui::SameLine();
       ImGui::BeginDisabled(s.Operator != 'd');
@@ -363,6 +364,7 @@ void DrawWatchEdit() {
     --ModalDialogDepth;
     ImGui::CloseCurrentPopup();
   }
+  UiMark("watch-edit-cancel");
   ImGui::EndPopup();
 }
 
@@ -462,6 +464,7 @@ void DrawRamWatch() {
   if (ImGui::Button("Remove", ImVec2(80, 0))) WatchCommand(42176);
   ImGui::EndDisabled();
   if (ImGui::Button("New", ImVec2(80, 0))) WatchCommand(41139);
+  UiMark("watch-new");
   ImGui::BeginDisabled(!one);
   if (ImGui::Button("Duplicate", ImVec2(80, 0))) WatchCommand(42175);
   ImGui::EndDisabled();
@@ -694,14 +697,16 @@ void DrawHexEditor(HexEditorInstance* e, int index) {
   constexpr int W = kHexCharWidth, H = kHexLineHeight;
   char title[96];
   std::snprintf(title, sizeof title, "%s###Hex%p", e->Title().c_str(), static_cast<void*>(e));
-  // Below the main menu bar, which lies over the top of the window.
-  const int top = SdlMain ? SdlMain->MenuBarHeight : 0;
-  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(e->X), static_cast<float>(std::max(e->Y, top))), ImGuiCond_Appearing);
-  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(e->ClientWidth() + 24), static_cast<float>(e->ClientHeight() + 50)),
-                           ImGuiCond_Appearing);
+  // Where it was last, moved off the picture, beside it.
+  char placeName[48];
+  std::snprintf(placeName, sizeof placeName, "Hex%p", static_cast<void*>(e));
+  PlaceToolWindowFrom(placeName, static_cast<float>(e->X), static_cast<float>(e->Y),
+                      static_cast<float>(e->ClientWidth() + 24), static_cast<float>(e->ClientHeight() + 50));
   bool open = true;
   ImGui::PushID(index);
-  if (!ImGui::Begin(title, &open, ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoScrollbar)) {
+  const bool visible = ImGui::Begin(title, &open, ImGuiWindowFlags_MenuBar | ImGuiWindowFlags_NoScrollbar);
+  ToolWindowShown(placeName);
+  if (!visible) {
     ImGui::End();
     ImGui::PopID();
     if (!open) CloseEditor(e);

@@ -1,0 +1,152 @@
+// The game and its tools side by side in the real window: RAM Search and
+// RAM Watch opened in the default 640 x 480 window leave every pixel of the
+// picture as it was, both lie wholly inside the grown window, their controls
+// take clicks, and closing them gives the window back its size.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/command_ids.h"
+#include "program_run.h"
+#include "support/data.h"
+#include "support/shell.h"
+
+namespace fs = std::filesystem;
+using kivo_test::Quote;
+
+namespace {
+
+struct Box {
+  int x = -1, y = -1, w = 0, h = 0;
+  bool Found() const { return w > 0 && h > 0; }
+};
+
+// A tool window's rectangle from its marks (its two corners).
+Box WindowOf(const std::string& marks, const std::string& name) {
+  int ox = -1000, oy = -1000, ex = -1, ey = -1;
+  std::stringstream lines(marks);
+  std::string n;
+  int a, b;
+  while (lines >> n >> a >> b) {
+    if (n == "tool-" + name + "-origin") ox = a, oy = b;
+    if (n == "tool-" + name + "-corner") ex = a, ey = b;
+  }
+  if (ox == -1000 || ex < 0) return {};
+  return {ox, oy, ex - ox, ey - oy};
+}
+
+bool Marked(const std::string& marks, const std::string& name) {
+  std::stringstream lines(marks);
+  std::string n;
+  int a, b;
+  while (lines >> n >> a >> b)
+    if (n == name) return true;
+  return false;
+}
+
+// "WIDTH=..." and "HEIGHT=..." of xdotool getwindowgeometry --shell.
+std::pair<int, int> Geometry(const std::string& text) {
+  int w = 0, h = 0;
+  std::stringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
+    if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+  }
+  return {w, h};
+}
+
+// Clicks a tool window's close button (the cross at its title bar's right end).
+std::string CloseWindow(const std::string& marks, const std::string& name) {
+  const std::string q = Quote(marks);
+  return WaitForMark(marks, "tool-" + name + "-corner") + "set -- $(awk '$1==\"tool-" + name +
+         "-corner\"{x=$2} $1==\"tool-" + name + "-origin\"{y=$3} END{print x-12, y+9}' " + q +
+         ")\nxdotool mousemove --window \"$wid\" \"$1\" \"$2\"\nsleep 0.3\nxdotool click 1\nsleep 0.5\n";
+}
+
+TEST(ToolLayout, RamSearchAndRamWatchOpenBesideTheWholePictureAndTakeClicks) {
+  if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path folder = ActionsFolder();
+  // No counters or messages over the picture: what changes is only what
+  // the tools cover.
+  std::ofstream(folder / "Kivo.cfg", std::ios::binary)
+      << "[Options]\r\nMessage=0\r\nFrameCounterEnabled=0\r\nLagCounterEnabled=0\r\nShowInputEnabled=0\r\n";
+  const std::string marks = (folder / "marks.txt").string(), q = Quote(marks);
+  const std::string before = (folder / "before.png").string(), after = (folder / "after.png").string();
+  const fs::path shots = KIVO_SHOTS_DIR;
+  fs::create_directories(shots);
+  for (const auto& f : {marks, before, after}) fs::remove(f);
+  // The test picture stands still: any pixel of it that changes was covered.
+  const std::vector<std::string> args = {"--test-picture", "--test-no-sound", "--test-shot", "20", before,
+                                         "--test-command-after", "60", "--test-command",
+                                         std::to_string(ID_RAM_SEARCH), "--test-command", std::to_string(ID_RAM_WATCH),
+                                         "--test-shot", "200", after, "--test-frames", "100000"};
+  const std::string geometry = "xdotool getwindowgeometry --shell \"$wid\" > ";
+  const std::string actions =
+      "sleep 0.5\n" + geometry + q + ".small\n" + WaitForMark(marks, "tool-RamSearch-corner") +
+      WaitForMark(marks, "tool-RamWatch-corner") + "sleep 1\n" + geometry + q + ".grown\ncp " + q + " " + q +
+      ".opened\n"
+      // RAM Search's "Not Equal To" and RAM Watch's "New", whose edit box opens.
+      + ClickMark(marks, "search-operator-5") + WaitForMark(marks, "search-operator-5-chosen") + "cp " + q + " " + q +
+      ".searched\n" + ClickMark(marks, "watch-new") + WaitForMark(marks, "watch-edit-cancel") + "cp " + q + " " + q +
+      ".edit\n" + ClickMark(marks, "watch-edit-cancel") + "sleep 2\n" + CloseWindow(marks, "RamWatch") +
+      CloseWindow(marks, "RamSearch") + "sleep 1\n" + geometry + q + ".closed\nkill $pid\n";
+  RunProgramWithActions(args, actions, {"KIVO_TEST_UI_MARKS=" + marks});
+
+  // Both wholly inside the grown window, apart from each other and from the
+  // picture (640 x 480 at the top-left corner, below the menu bar).
+  const std::string opened = ReadFileText(marks + ".opened");
+  const Box search = WindowOf(opened, "RamSearch"), watch = WindowOf(opened, "RamWatch");
+  ASSERT_TRUE(search.Found() && watch.Found()) << opened;
+  const auto [smallW, smallH] = Geometry(ReadFileText(marks + ".small"));
+  const auto [grownW, grownH] = Geometry(ReadFileText(marks + ".grown"));
+  ASSERT_EQ(smallW, 640);
+  const int bar = smallH - 480;
+  EXPECT_GT(bar, 10);
+  auto overlap = [](const Box& a, const Box& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  const Box picture{0, bar, 640, 480};
+  for (const Box& r : {search, watch}) {
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, bar);
+    EXPECT_LE(r.x + r.w, grownW);
+    EXPECT_LE(r.y + r.h, grownH);
+    EXPECT_FALSE(overlap(r, picture)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+  EXPECT_FALSE(overlap(search, watch));
+  // Their full sizes: neither was shrunk to fit.
+  EXPECT_GE(search.w, 600);
+  EXPECT_GE(search.h, 440);
+  EXPECT_GE(watch.w, 440);
+  EXPECT_GE(watch.h, 480);
+
+  // The picture's pixels are those before the tools opened.
+  Image a, b;
+  ASSERT_TRUE(a.Load(before)) << before;
+  ASSERT_TRUE(b.Load(after)) << after;
+  fs::copy_file(after, shots / "tools_beside_picture.png", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(a.width, 640);
+  ASSERT_EQ(a.height, 480);
+  ASSERT_GE(b.width, 640);
+  ASSERT_GE(b.height, 480);
+  int changed = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) changed += a.At(x, y) != b.At(x, y);
+  EXPECT_EQ(changed, 0) << "picture pixels covered or moved";
+
+  // The clicks reached both windows' controls.
+  EXPECT_TRUE(Marked(ReadFileText(marks + ".searched"), "search-operator-5-chosen"));
+  EXPECT_TRUE(Marked(ReadFileText(marks + ".edit"), "watch-edit-cancel"));
+  // Closed, they give the window back its size.
+  const auto [closedW, closedH] = Geometry(ReadFileText(marks + ".closed"));
+  EXPECT_EQ(closedW, 640);
+  EXPECT_EQ(closedH, smallH);
+  fs::remove(folder / "Kivo.cfg");
+}
+
+}  // namespace
