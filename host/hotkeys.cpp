@@ -8,6 +8,7 @@
 #include "host/run_state.h"
 #include "host/clock.h"
 #include "host/input.h"
+#include "host/osd.h"
 #include "host/pads.h"
 
 HotkeyRecord HotkeyTable[kHotkeyCount];
@@ -359,8 +360,34 @@ void InputBuildAccelerators() {
 
 const std::vector<Accelerator>& HotkeyAccelerators() { return accelerators; }
 
+const char* const kHotkeysIgnoredNotice =
+    "Hotkeys are off while a tool window has the keyboard: click the game, or turn on "
+    "\"Allow Background Input\" (Options -> Input...)";
+
+namespace {
+
+bool ignoredNoticeShown;
+
+// A hotkey (an accelerator or a held-state key) is bound to this key.
+bool HotkeyUsesKey(uint32_t vk, bool alt, bool ctrl, bool shift) {
+  const uint32_t mods = (alt ? kModAlt : 0) | (ctrl ? kModCtrl : 0) | (shift ? kModShift : 0);
+  for (const HotkeyRecord& r : HotkeyTable)
+    if (r.VirtualKey == vk && vk > 7 && (r.Modifiers & ~kModWin) == mods && (r.Command || r.State)) return true;
+  return false;
+}
+
+}  // namespace
+
+void HotkeysKeyboardBackToGame() { ignoredNoticeShown = false; }
+
 int InputTranslateAccelerator(uint32_t vk, bool alt, bool ctrl, bool shift, bool uiHasKeyboard) {
-  if (uiHasKeyboard) return 0;
+  if (uiHasKeyboard) {
+    if (!BackgroundInput && !ignoredNoticeShown && HotkeyUsesKey(vk, alt, ctrl, shift)) {
+      ignoredNoticeShown = true;
+      ShowMessage(kHotkeysIgnoredNotice);
+    }
+    return 0;
+  }
   for (const Accelerator& a : accelerators) {
     if (a.VirtualKey != vk || a.Alt != alt || a.Ctrl != ctrl || a.Shift != shift) continue;
     if (HotkeySendCommand) HotkeySendCommand(a.Command);

@@ -90,8 +90,14 @@ const std::vector<Accelerator>& HotkeyAccelerators();
 // A key-down (first press or auto-repeat) of virtual key vk with the given
 // modifier keys down; uiHasKeyboard when a tool window or dialog takes the
 // keyboard. Sends the command of the first matching accelerator; returns it
-// (0 when none fired).
+// (0 when none fired). While a tool window has the keyboard no accelerator
+// fires (with "Allow Background Input" the scan sends the hotkeys' commands
+// then); without background input the first press of a hotkey's key says
+// so on the screen (kHotkeysIgnoredNotice), once until the game's window has
+// the keyboard again (HotkeysKeyboardBackToGame).
 int InputTranslateAccelerator(uint32_t vk, bool alt, bool ctrl, bool shift, bool uiHasKeyboard);
+extern const char* const kHotkeysIgnoredNotice;
+void HotkeysKeyboardBackToGame();
 // Where hotkeys send their commands (the main window's dispatch unless a
 // test installs another).
 extern int (*HotkeySendCommand)(int command);

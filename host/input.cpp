@@ -121,6 +121,7 @@ void InputReadDevices() {
     ClearKeyboard();
     for (int i = 0; i < kJoystickSlots; ++i) NeutralJoystick(InputDevices.Joysticks[i]);
   }
+  if (KeysTypedIntoWindow) ClearKeyboard();
 }
 
 void InputPoll() {

@@ -6,5 +6,6 @@ int EmulationPaused;
 int FastForwardToggle;
 int BackgroundInput;
 int MainWindowFocused = 1;
+int KeysTypedIntoWindow;
 int UiHoldsEmulation;
 int MenuDirty;

@@ -14,6 +14,11 @@ extern int UiHoldsEmulation;
 // The menu must be rebuilt (its marks follow a changed setting).
 extern int MenuDirty;
 
+// A window inside the main window takes the typed keys (a text field, the
+// hex editor): the hotkeys and pads see no key then, even with background
+// input.
+extern int KeysTypedIntoWindow;
+
 // Input is accepted: the main window has the focus, or background input is
 // allowed.
 inline bool InputAccepted() { return MainWindowFocused || BackgroundInput; }

@@ -53,10 +53,14 @@ int RunProgram(const std::vector<std::string>& commandLine, ProgramDriver* drive
   SoundDevice = &ring;
   platform.Show();
   InputUseSdl();
-  platform.KeyHandler = [](const SDL_KeyboardEvent& e) {
+  platform.KeyHandler = [&platform](const SDL_KeyboardEvent& e) {
+    // A focused tool window takes the key presses from the accelerators and
+    // the debug screens.
+    const bool toolHasKeys = platform.ToolHadFocus();
     // While a debug screen shows, its keys step and move the views.
-    if (DebugScreenMode != 0 && e.type == SDL_KEYDOWN) DebugScreenKey(ScancodeToKeyCode(e.keysym.scancode));
-    InputSdlKeyEvent(e, false);
+    if (DebugScreenMode != 0 && e.type == SDL_KEYDOWN && !toolHasKeys)
+      DebugScreenKey(ScancodeToKeyCode(e.keysym.scancode));
+    InputSdlKeyEvent(e, toolHasKeys);
   };
   InstallMenuDrawing();
   InstallDebuggerDrawing();

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/hotkeys.h"
 #include "host/main_loop.h"
+#include "host/run_state.h"
 #include "host/window_proc.h"
 #include "video/png_writer.h"
 #include "imgui.h"
@@ -253,10 +255,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: OnClose(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          MainWindowFocused = 1;
+          windowFocused_ = true;
+          MainWindowFocused = toolFocused_ ? 0 : 1;
           OnActivate(true, false);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          windowFocused_ = false;
           MainWindowFocused = 0;
           OnActivate(false, minimized_);
           break;
@@ -469,9 +473,17 @@ void SdlPlatform::RenderUiFrame() {
   }
   MenuBarHeight = 0;
   KeysTaken = false;
+  ToolFocused = false;
   for (auto& draw : UiDrawers) draw();
   DrawModalAt(0);
   for (auto& end : UiFrameEnders) end();
+  // Who has the keyboard: the game's window, a tool window, or a window
+  // typed into.
+  toolFocused_ = ToolFocused;
+  KeysTypedIntoWindow = KeysTaken || ImGui::GetIO().WantTextInput ? 1 : 0;
+  const int gameHasKeys = windowFocused_ && !toolFocused_ ? 1 : 0;
+  if (gameHasKeys && !MainWindowFocused) HotkeysKeyboardBackToGame();
+  MainWindowFocused = gameHasKeys;
   if (Marks().on) {
     // Where the interface sees the pointer.
     const ImVec2 at = ImGui::GetIO().MousePos;

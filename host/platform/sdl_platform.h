@@ -77,10 +77,16 @@ class SdlPlatform : public HostPlatform {
   // height and the picture is drawn below it.
   int MenuBarHeight = 0;
   // Set by a window that takes the keyboard while it has the focus (the hex
-  // editor, whose Ctrl+C, Ctrl+V and typed digits are its own): key presses
-  // then skip the hotkeys and pads. Cleared at the start of each interface
-  // frame; key releases always pass, so no key stays held.
+  // editor, whose Ctrl+C, Ctrl+V and typed digits are its own, and the
+  // script windows): key presses then skip the hotkeys and pads, also with
+  // background input (KeysTypedIntoWindow). Cleared at the start of each
+  // interface frame; key releases always pass, so no key stays held.
   bool KeysTaken = false;
+  // Set by a tool window that has the focus, each interface frame. The main
+  // window has the keyboard (MainWindowFocused) only while no tool window
+  // has the focus: hotkeys and pads need "Allow Background Input" then.
+  bool ToolFocused = false;
+  bool ToolHadFocus() const { return toolFocused_; }
   // The room right of and below the picture that the open tool windows
   // take, in window pixels. Like the menu bar it lies outside the client
   // area: the window grows by it and the picture keeps its size. In full
@@ -119,6 +125,8 @@ class SdlPlatform : public HostPlatform {
   int uiDepth_ = 0;
   bool minimized_ = false;
   bool heldBefore_ = false;
+  bool windowFocused_ = true;  // the main window has the display server's focus
+  bool toolFocused_ = false;   // a tool window had the focus at the last interface frame
   bool closeMenus_ = false;
   bool quitPending_ = false;
   bool screenSaverEnabled_ = true;

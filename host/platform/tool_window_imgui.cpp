@@ -112,6 +112,10 @@ void ToolWindowShown(const std::string& name) {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   s.rect = {pos.x, pos.y, size.x, size.y};
   s.frame = ImGui::GetFrameCount();
+  if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+    if (SdlMain) SdlMain->ToolFocused = true;
+    UiMarkAt("tool-" + name + "-focused", pos.x, pos.y);
+  }
   // Moved or resized by the user: remembered for the next time.
   if (!(s.rect == s.placed) && s.settling == 0) {
     if (s.remembered) ToolWindowPlaces[name] = s.rect;

@@ -135,7 +135,10 @@ void DrawScriptWindows() {
   // The focused script window has the keyboard: Esc and the typed keys do
   // not reach the game's hotkeys and pads.
   for (const ScriptWindowPlace& p : g_places)
-    if (p.Focused) ImGui::CaptureKeyboardFromApp(true);
+    if (p.Focused) {
+      ImGui::CaptureKeyboardFromApp(true);
+      if (SdlMain) SdlMain->KeysTaken = true;
+    }
   // The watchers and file checks ask for runs from outside the frame.
   if (ScriptWindowsHavePending() && !g_pollPosted) {
     g_pollPosted = true;

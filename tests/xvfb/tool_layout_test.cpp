@@ -1,7 +1,10 @@
 // The game and its tools side by side in the real window: RAM Search and
 // RAM Watch opened in the default 640 x 480 window leave every pixel of the
 // picture as it was, both lie wholly inside the grown window, their controls
-// take clicks, and closing them gives the window back its size.
+// take clicks, and closing them gives the window back its size. And the
+// hotkeys while RAM Watch has the keyboard: with "Allow Background Input"
+// frame advance runs one frame; without it the key is ignored and the
+// screen says why.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "host/command_ids.h"
+#include "host/hotkeys.h"
 #include "program_run.h"
 #include "support/data.h"
 #include "support/shell.h"
@@ -146,6 +150,61 @@ TEST(ToolLayout, RamSearchAndRamWatchOpenBesideTheWholePictureAndTakeClicks) {
   const auto [closedW, closedH] = Geometry(ReadFileText(marks + ".closed"));
   EXPECT_EQ(closedW, 640);
   EXPECT_EQ(closedH, smallH);
+  fs::remove(folder / "Kivo.cfg");
+}
+
+struct FocusCase {
+  const char* what;
+  bool background;      // "Allow Background Input"
+  unsigned advanced;    // frames run by one press of frame advance
+  bool notice;          // the screen says why the key was ignored
+};
+
+TEST(ToolLayout, FrameAdvanceWithRamWatchFocusedRunsOneFrameWithBackgroundInput) {
+  if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
+  const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
+  if (roms.empty()) GTEST_SKIP() << "no ROMs under " << kivo_test::DataDir() << " (set KIVO_DATA)";
+  const FocusCase cases[] = {
+      {"background input on", true, 1, false},
+      {"background input off", false, 0, true},
+  };
+  const fs::path folder = ActionsFolder();
+  for (const FocusCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(folder / "Kivo.cfg", std::ios::binary)
+        << "[Input]\r\nAllow Background Input=" << (c.background ? 1 : 0) << "\r\n";
+    const std::string marks = (folder / "marks.txt").string(), q = Quote(marks);
+    const std::string trace = (folder / "focus.trace").string(), t = Quote(trace);
+    fs::remove(marks);
+    fs::remove(trace);
+    auto press = [](const char* key) {
+      return std::string("xdotool keydown ") + key + "\nsleep 0.1\nxdotool keyup " + key + "\n";
+    };
+    // Paused from the game's window (the picture clicked: no tool window has
+    // the keyboard), then RAM Watch clicked and frame advance pressed.
+    const std::string actions =
+        WaitForMark(marks, "tool-RamWatch-corner") + "sleep 1\n"
+        "xdotool mousemove --window \"$wid\" 100 200\nsleep 0.3\nxdotool click 1\nsleep 0.5\n" +
+        WaitUntilUnmarked(marks, "tool-RamWatch-focused") + press("Escape") + "sleep 1\ncp " + t + " " + t +
+        ".paused\n" + ClickMark(marks, "tool-RamWatch") + WaitForMark(marks, "tool-RamWatch-focused") + "cp " + q +
+        " " + q + ".focused\nsleep 0.5\ncp " + t + " " + t + ".before\n" + press("backslash") + "sleep 1.5\ncp " + t +
+        " " + t + ".after\nkill $pid\n";
+    RunProgramWithActions({roms.front().string(), "--test-no-sound", "--test-hash-trace", trace, "--test-command",
+                           std::to_string(ID_RAM_WATCH), "--test-frames", "100000"},
+                          actions, {"KIVO_TEST_UI_MARKS=" + marks});
+    ASSERT_TRUE(Marked(ReadFileText(marks + ".focused"), "tool-RamWatch-focused"));
+    const HashTrace paused = ReadHashTrace(trace + ".paused"), before = ReadHashTrace(trace + ".before"),
+                    after = ReadHashTrace(trace + ".after");
+    ASSERT_FALSE(paused.frames.empty());
+    ASSERT_FALSE(before.frames.empty());
+    ASSERT_FALSE(after.frames.empty());
+    // Paused: no frame ran between the pause and the press.
+    EXPECT_EQ(before.frames.back().first, paused.frames.back().first);
+    EXPECT_EQ(after.frames.back().first, before.frames.back().first + c.advanced);
+    bool noticed = false;
+    for (const std::string& m : after.messages) noticed |= m.find("Allow Background Input") != std::string::npos;
+    EXPECT_EQ(noticed, c.notice);
+  }
   fs::remove(folder / "Kivo.cfg");
 }
 

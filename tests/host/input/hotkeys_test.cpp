@@ -2,6 +2,7 @@
 
 #include "host/ini_file.h"
 #include "host/clock.h"
+#include "host/osd.h"
 #include "input_fixture.h"
 
 namespace {
@@ -155,6 +156,36 @@ TEST_F(InputTest, KeyboardHotkeysGoThroughTheScanWhenInTheBackground) {
   fake.Vk(27, true);
   InputPoll();
   EXPECT_TRUE(SentCommands().empty());
+}
+
+TEST_F(InputTest, AHotkeyIgnoredWhileAToolWindowHasTheKeyboardSaysSoOnce) {
+  struct Press {
+    const char* what;
+    uint32_t vk;
+    bool ctrl;
+    bool backToGame;  // the game's window had the keyboard before the press
+    int background;
+    bool notice;
+  } presses[] = {
+      {"frame advance's key", 220, false, false, 0, true},
+      {"pause's key, the notice shown already", 27, false, false, 0, false},
+      {"a key no hotkey uses, after the game had the keyboard", 'Q', false, true, 0, false},
+      {"then a state slot's key", '1', false, false, 0, true},
+      {"with background input the scan sends it: nothing to say", 220, false, true, 1, false},
+      {"Open ROM's key, after the game had the keyboard", 'O', true, true, 0, true},
+  };
+  HotkeysKeyboardBackToGame();
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.what);
+    if (p.backToGame) HotkeysKeyboardBackToGame();
+    BackgroundInput = p.background;
+    OsdMessage.Text.clear();
+    SentCommands().clear();
+    EXPECT_EQ(InputTranslateAccelerator(p.vk, false, p.ctrl, false, true), 0);
+    EXPECT_TRUE(SentCommands().empty());
+    EXPECT_EQ(OsdCurrentMessage() == kHotkeysIgnoredNotice, p.notice) << OsdCurrentMessage();
+  }
+  BackgroundInput = 0;
 }
 
 TEST_F(InputTest, HeldStatesFollowExactModifiers) {
