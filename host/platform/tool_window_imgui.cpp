@@ -19,6 +19,7 @@ struct Shown {
   int settling = 0;         // frames its place is held while the window grows to it
 };
 std::map<std::string, Shown> shown;
+ToolWindowPlace lastPicture;  // the picture's area at the end of the last interface frame
 
 // The main window below its menu bar: the picture's area and the tool area
 // beside it (in full screen the whole screen, the tool windows over the
@@ -69,6 +70,20 @@ void Place(const std::string& name, float width, float height, const ToolWindowP
   Shown& s = shown[name];
   s.remembered = remember;
   if (s.frame >= frame - 1) {
+    // The picture's area changed (the window size commands, the user's
+    // resizing): a window right of it or below it moves with its edge.
+    const ToolArea a = CurrentArea();
+    if (a.Picture.Width > 0 && lastPicture.Width > 0 && !(a.Picture == lastPicture)) {
+      ToolWindowPlace p = s.rect;
+      if (p.X >= lastPicture.X + lastPicture.Width - 1) p.X += a.Picture.Width - lastPicture.Width;
+      else if (p.Y >= lastPicture.Y + lastPicture.Height - 1) p.Y += a.Picture.Height - lastPicture.Height;
+      if (!(p == s.rect)) {
+        s.placed = p;
+        s.settling = 120;
+        ImGui::SetNextWindowPos(ImVec2(p.X, p.Y), ImGuiCond_Always);
+        return;
+      }
+    }
     // Open already: where the user has it, once the window has grown to it.
     if (s.settling > 0) {
       --s.settling;
@@ -130,6 +145,7 @@ void ToolWindowsEndFrame() {
   // The windows drawn in the frame before and not in this one have closed:
   // the tool area shrinks to what the open ones hold.
   const int frame = ImGui::GetFrameCount();
+  lastPicture = CurrentArea().Picture;
   bool closed = false;
   std::vector<ToolWindowPlace> open;
   for (const auto& [name, s] : shown) {

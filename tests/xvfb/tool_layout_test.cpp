@@ -1,10 +1,10 @@
 // The game and its tools side by side in the real window: RAM Search and
 // RAM Watch opened in the default 640 x 480 window leave every pixel of the
 // picture as it was, both lie wholly inside the grown window, their controls
-// take clicks, and closing them gives the window back its size. And the
-// hotkeys while RAM Watch has the keyboard: with "Allow Background Input"
-// frame advance runs one frame; without it the key is ignored and the
-// screen says why.
+// take clicks, closing them gives the window back its size, and a larger
+// picture pushes them along. And the hotkeys while RAM Watch has the
+// keyboard: with "Allow Background Input" frame advance runs one frame;
+// without it the key is ignored and the screen says why.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -151,6 +151,23 @@ TEST(ToolLayout, RamSearchAndRamWatchOpenBesideTheWholePictureAndTakeClicks) {
   EXPECT_EQ(closedW, 640);
   EXPECT_EQ(closedH, smallH);
   fs::remove(folder / "Kivo.cfg");
+}
+
+TEST(ToolLayout, AWindowSizeCommandMovesTheToolsWithThePicturesEdge) {
+  REQUIRE_PROGRAM();
+  const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
+  if (roms.empty()) GTEST_SKIP() << "no ROMs under " << kivo_test::DataDir() << " (set KIVO_DATA)";
+  const std::string marks = TempPath("scale-marks.txt"), script = TempPath("scale.script");
+  fs::remove(marks);
+  // RAM Search opens beside the 640-pixel picture, then "Window Size 3x".
+  std::ofstream(script) << "30 open search\n90 command " << ID_WINDOW_SIZE_1X + 2 << "\n";
+  const ProgramRun run = RunProgram({roms.front().string(), "--test-no-sound", "--test-frames", "200",
+                                     "--test-script", script},
+                                    {"KIVO_TEST_UI_MARKS=" + marks});
+  ASSERT_EQ(run.Value("client"), "960x720") << run.output;
+  const Box search = WindowOf(ReadFileText(marks), "RamSearch");
+  ASSERT_TRUE(search.Found());
+  EXPECT_EQ(search.x, 960);
 }
 
 struct FocusCase {
