@@ -15,16 +15,16 @@
 
 int (*FileWriteFault)(const char* step) = nullptr;
 
-namespace {
-
-// An injected failure of a step, else 0.
-int Fault(const char* step) { return FileWriteFault ? FileWriteFault(step) : 0; }
-
-std::string Reason(int error) {
+std::string SystemReason(int error) {
   std::string text = std::strerror(error);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
+
+namespace {
+
+// An injected failure of a step, else 0.
+int Fault(const char* step) { return FileWriteFault ? FileWriteFault(step) : 0; }
 
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;
@@ -76,7 +76,7 @@ int RemoveStaleTempFiles(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why) {
   auto fail = [&](const char* step, int error) {
-    if (why) *why = std::string(step) + ": " + Reason(error);
+    if (why) *why = std::string(step) + ": " + SystemReason(error);
     return false;
   };
   if (path.empty()) return fail("no file name", EINVAL);

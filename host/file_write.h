@@ -13,6 +13,10 @@
 // temporary file stays behind.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why = nullptr);
 
+// The system's reason for an error number as messages give it, such as
+// "no space left on device".
+std::string SystemReason(int error);
+
 // Removes the temporary files of earlier interrupted writes of path: names
 // of Kivo's own forms ("<file>.tmp<pid>-XXXXXX", "<file>.tmp<pid>" and
 // "<file>.tmp-XXXXXX") whose process is gone or is this one (whose writes of

@@ -80,9 +80,13 @@ void SyncStatus() {
   MovieFileName = Movie.File ? Movie.Name : std::string();
 }
 
-void WriteFrame(uint32_t n, const uint8_t b[3]) {
-  if (Movie.ReadOnly == 2) return;
-  Movie.File.WriteFrame(n, b);
+// False when the frame could not be written (the movie has then stopped).
+bool WriteFrame(uint32_t n, const uint8_t b[3]) {
+  if (Movie.ReadOnly == 2) return true;
+  std::string why;
+  if (Movie.File.WriteFrame(n, b, &why)) return true;
+  MovieStopAfterFailedWrite(Movie.Name, why);
+  return false;
 }
 
 // "Movie finished", and why it ended early when its file was cut short.
@@ -124,7 +128,8 @@ bool StateReadFrames(uint32_t count, uint8_t* out) {
 
 void StateWriteFrames(uint32_t count, const uint8_t* in) {
   if (Movie.ReadOnly == 2) return;
-  Movie.File.WriteFrames(count, in);
+  std::string why;
+  if (!Movie.File.WriteFrames(count, in, &why)) MovieStopAfterFailedWrite(Movie.Name, why);
 }
 
 void StateBeforeLoad() {
@@ -168,7 +173,7 @@ int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrame
       kind = 1;
     }
     if (Movie.Status != kMovieRecording && Movie.ReadOnly == 0) {
-      if (AutoBackupEnabled) MovieBackup();
+      if (AutoBackupEnabled && !MovieBackup()) return 0;
       Movie.Status = kMovieRecording;
       kind = 3;
     }
@@ -247,27 +252,44 @@ std::string MovieCutShortText(uint32_t length) {
          ": the movie is shorter than it was recorded, and its " + std::to_string(length) + " whole frames play";
 }
 
-void MovieBackup() {
-  if (!Movie.File) return;
+bool MovieBackup() {
+  if (!Movie.File) return true;
   const std::string name = MovieBackupName(Movie.Name);
   ShowMessage(name);
-  MovieWriteCopy(name);
+  std::string why;
+  if (MovieWriteCopy(name, &why)) return true;
+  MovieStopAfterFailedWrite(name, why);
+  return false;
 }
 
 void MovieTruncateToFrame() {
   if (!Movie.File) return;
-  Movie.Length = std::min<uint32_t>(FrameCount, kMovieMaxFrames);
-  if (Movie.ReadOnly == 2) return;
-  MovieWriteHeader(Movie);
+  const uint32_t length = std::min<uint32_t>(FrameCount, kMovieMaxFrames);
+  if (Movie.ReadOnly == 2) {
+    Movie.Length = length;
+    return;
+  }
   // The cut movie is written beside the old one and replaces it whole.
-  if (!MovieWriteCopy(Movie.Path)) return;
+  // When it cannot be, the file stays the movie it was (its header with
+  // the rerecord counted) and the recording stops.
+  std::string why;
+  Movie.Length = length;
+  if (!MovieWriteHeader(Movie, &why) || !MovieWriteCopy(Movie.Path, &why)) {
+    MovieStopAfterFailedWrite(Movie.Name, why);
+    return;
+  }
   bool writable = false;
   if (Movie.File.Open(Movie.Path, writable) && !writable) Movie.ReadOnly = 2;
   SyncStatus();
 }
 
-void MovieStop() {
-  MovieCloseFile(Movie);
+namespace {
+
+// Closes the movie and forgets it; the reason when its file could not be
+// completed.
+std::string CloseAndForget() {
+  std::string why;
+  MovieCloseFile(Movie, &why);
   DeleteTempFilesOfPurpose("mov", "");
   const int last = Movie.Status;
   const bool clearSram = Movie.ClearSram;
@@ -277,6 +299,31 @@ void MovieStop() {
   MovieResumePending = 0;
   MovieRestorePads();
   SyncStatus();
+  return why;
+}
+
+void ShowWriteFailure(const std::string& text) {
+  ShowMessage(text, 6000);
+  MovieMessageBox(text, "Error", kMbOk | kMbIconError);
+}
+
+}  // namespace
+
+void MovieStop() {
+  const std::string name = Movie.Name;
+  const std::string why = CloseAndForget();
+  if (!why.empty()) ShowWriteFailure("Movie not completed: cannot write " + name + ": " + why);
+}
+
+void MovieStopAfterFailedWrite(const std::string& name, const std::string& reason) {
+  // Copies: the names may be the movie's own, which the stop clears.
+  const std::string file = name, why = reason;
+  // The file stays as it is: cutting it to the length would need a copy
+  // that the disk may not take.
+  if (Movie.File) Movie.Length = static_cast<uint32_t>(std::min<uint64_t>(Movie.File.Frames(), kMovieMaxFrames));
+  CloseAndForget();
+  MenuDirty = 1;
+  ShowWriteFailure("Movie recording stopped: cannot write " + file + ": " + why);
 }
 
 void StartMoviePlayback() {
@@ -332,7 +379,7 @@ void StartMoviePlayback() {
 
 void MoviePlayFrame() {
   if (MovieResumePending) {
-    if (AutoBackupEnabled) MovieBackup();
+    if (AutoBackupEnabled && !MovieBackup()) return;
     Movie.Status = kMovieRecording;
     SyncStatus();
     MenuDirty = 1;
@@ -438,7 +485,7 @@ void MovieRecordFrame() {
   }
   uint8_t b[3];
   MoviePackFrame(Movie.ThreePlayers, b);
-  WriteFrame(n, b);
+  if (!WriteFrame(n, b)) return;
   // The length counts the frame just written.
   if (EveryTrackRecords()) Movie.Length = n + 1;
   else Movie.Length = std::max(Movie.Length, n + 1);

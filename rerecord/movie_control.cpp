@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "host/command_ids.h"
+#include "host/file_write.h"
 #include "host/host_platform.h"
 #include "host/ini_file.h"
 #include "host/menu.h"
@@ -332,7 +334,7 @@ void MovieToggleReadOnly() {
 MovieResume MovieResumeRecording() {
   if (Movie.Status != kMoviePlaying) return MovieResume::kNotPlaying;
   if (Movie.ReadOnly) return MovieResume::kReadOnly;
-  if (AutoBackupEnabled) MovieBackup();
+  if (AutoBackupEnabled && !MovieBackup()) return MovieResume::kStopped;
   ++Movie.Rerecords;
   Movie.Status = kMovieRecording;
   MovieStatus = kMovieRecording;
@@ -408,20 +410,32 @@ bool SpliceStart(uint32_t frame) {
     MovieMessageBox("Error creating temporary file!", "Operation canceled", kMbOk | kMbIconWarning);
     return false;
   }
-  SpliceTempName = buf.data();
-  SpliceFrame = static_cast<int>(frame);
   // The tail from frame F's record to the end. The recorder's length counts
   // the frames written, so the tail goes back right after the last of them.
+  // The splice starts only once the tail and the backup are both written
+  // whole.
   const std::vector<uint8_t> tail = Movie.File.ReadFrom(frame);
-  for (size_t at = 0; at < tail.size();) {
+  int error = 0;
+  for (size_t at = 0; at < tail.size() && error == 0;) {
     const ssize_t n = ::write(fd, tail.data() + at, tail.size() - at);
-    if (n <= 0) break;
-    at += static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else at += static_cast<size_t>(n);
   }
-  ::fsync(fd);
-  ::close(fd);
-  MovieWriteCopy(MovieBackupName(Movie.Name, "spl"));
-  ShowMessage(MovieBackupName(Movie.Name, "spl"));
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  const std::string backup = MovieBackupName(Movie.Name, "spl");
+  std::string why;
+  if (error != 0) why = std::string("cannot write ") + buf.data() + ": " + SystemReason(error);
+  else if (!MovieWriteCopy(backup, &why)) why = "cannot write " + backup + ": " + why;
+  if (!why.empty()) {
+    ::unlink(buf.data());
+    MovieMessageBox("Splice not started: " + why, "Operation canceled", kMbOk | kMbIconWarning);
+    return false;
+  }
+  SpliceTempName = buf.data();
+  SpliceFrame = static_cast<int>(frame);
+  ShowMessage(backup);
   ShowMessage("Rerecording to frame #" + std::to_string(frame));
   SpliceMovie = Movie.Name;
   for (char& c : SpliceMovie)

@@ -1,15 +1,18 @@
 // The movie file: header reading and writing, the option bytes, opening,
 // closing and the frame bytes.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/controller.h"
 #include "core/system.h"
 #include "host/archive.h"
+#include "host/file_write.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/movie_file.h"
@@ -39,8 +42,6 @@ uint64_t FileSize(std::FILE* f) {
   return static_cast<uint64_t>(st.st_size);
 }
 
-constexpr uint8_t kReleased[3] = {0xFF, 0xFF, 0xFF};
-
 // The pad types as the ports stand, saved by a header read and restored by a
 // stop.
 struct SavedPads {
@@ -59,20 +60,67 @@ size_t DescriptionEnd(const char* d) {
 
 // ---- The open file ------------------------------------------------------------
 
+namespace {
+
+// Reads size bytes at offset; the number read.
+size_t ReadAt(int fd, void* out, size_t size, uint64_t offset) {
+  uint8_t* p = static_cast<uint8_t*>(out);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, p + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+// Writes size bytes at offset: the number written, and the error that
+// stopped it short (0 when all were written).
+size_t WriteAt(int fd, const void* in, size_t size, uint64_t offset, int& error) {
+  const uint8_t* p = static_cast<const uint8_t*>(in);
+  size_t put = 0;
+  error = 0;
+  while (put < size) {
+    ssize_t n;
+    if (const int e = MovieWriteFault ? MovieWriteFault() : 0) {
+      errno = e;
+      n = -1;
+    } else {
+      n = ::pwrite(fd, p + put, size - put, static_cast<off_t>(offset + put));
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    put += static_cast<size_t>(n);
+  }
+  return put;
+}
+
+}  // namespace
+
+int (*MovieWriteFault)() = nullptr;
+
 bool MovieFile::Open(const std::string& path, bool& writable) {
   Close();
-  file_ = std::fopen(path.c_str(), "r+b");
-  writable = file_ != nullptr;
-  if (!file_) file_ = std::fopen(path.c_str(), "rb");
-  return file_ != nullptr;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  writable = fd_ >= 0;
+  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  return fd_ >= 0;
 }
 
 void MovieFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
-uint64_t MovieFile::Size() const { return file_ ? FileSize(file_) : 0; }
+uint64_t MovieFile::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
 
 uint64_t MovieFile::Frames() const {
   const uint64_t size = Size();
@@ -80,69 +128,62 @@ uint64_t MovieFile::Frames() const {
 }
 
 bool MovieFile::ReadFrame(uint32_t n, uint8_t out[3]) const {
-  if (!file_) return false;
-  if (std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3ull * n), SEEK_SET) != 0) return false;
-  return std::fread(out, 1, 3, file_) == 3;
+  return fd_ >= 0 && ReadAt(fd_, out, 3, kMovieHeaderSize + 3ull * n) == 3;
 }
 
-void MovieFile::WriteFrame(uint32_t n, const uint8_t b[3]) {
-  if (!file_) return;
-  uint64_t have = Frames();
-  if (have < n) {
-    std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3 * have), SEEK_SET);
-    for (; have < n; ++have) std::fwrite(kReleased, 1, 3, file_);
-  }
-  std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3ull * n), SEEK_SET);
-  std::fwrite(b, 1, 3, file_);
+bool MovieFile::WriteRun(uint64_t first, const uint8_t* bytes, uint64_t count, std::string* why) {
+  const uint64_t had = Frames();
+  int error = 0;
+  const size_t put = WriteAt(fd_, bytes, static_cast<size_t>(3 * count), kMovieHeaderSize + 3 * first, error);
+  if (error == 0) return true;
+  // The frames written whole stay, and the frames the file held before
+  // them; a frame written in part, and every frame after it, go.
+  const uint64_t keep = std::min(had, first + put / 3);
+  if (Size() > kMovieHeaderSize + 3 * keep) (void)!::ftruncate(fd_, static_cast<off_t>(kMovieHeaderSize + 3 * keep));
+  if (why) *why = SystemReason(error);
+  return false;
 }
 
-void MovieFile::WriteFrames(uint32_t count, const uint8_t* in) {
-  if (!file_) return;
-  std::fseek(file_, static_cast<long>(kMovieHeaderSize), SEEK_SET);
-  std::fwrite(in, 1, 3ull * count, file_);
-  std::fflush(file_);
+bool MovieFile::WriteFrame(uint32_t n, const uint8_t b[3], std::string* why) {
+  if (fd_ < 0) return true;
+  const uint64_t have = Frames();
+  if (have >= n) return WriteRun(n, b, 1, why);
+  std::vector<uint8_t> run(3 * (n - have + 1), 0xFF);
+  std::memcpy(run.data() + run.size() - 3, b, 3);
+  return WriteRun(have, run.data(), n - have + 1, why);
+}
+
+bool MovieFile::WriteFrames(uint32_t count, const uint8_t* in, std::string* why) {
+  if (fd_ < 0) return true;
+  return WriteRun(0, in, count, why);
 }
 
 bool MovieFile::ReadBytes(uint64_t frames, std::vector<uint8_t>& out) const {
   out.assign(kMovieHeaderSize + 3 * frames, 0);
-  if (!file_) return false;
-  std::fflush(file_);
-  std::fseek(file_, 0, SEEK_SET);
-  const size_t got = std::fread(out.data(), 1, out.size(), file_);
-  return got == out.size();
+  if (fd_ < 0) return false;
+  return ReadAt(fd_, out.data(), out.size(), 0) == out.size();
 }
 
 std::vector<uint8_t> MovieFile::ReadFrom(uint32_t frame) const {
   std::vector<uint8_t> tail;
-  if (!file_) return tail;
-  std::fflush(file_);
-  std::fseek(file_, static_cast<long>(kMovieHeaderSize + 3ull * frame), SEEK_SET);
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0) tail.insert(tail.end(), chunk, chunk + n);
+  if (fd_ < 0) return tail;
+  const uint64_t from = kMovieHeaderSize + 3ull * frame, size = Size();
+  if (size <= from) return tail;
+  tail.resize(static_cast<size_t>(size - from));
+  tail.resize(ReadAt(fd_, tail.data(), tail.size(), from));
   return tail;
 }
 
 bool MovieFile::ReadHeader(uint8_t header[64]) const {
-  if (!file_) return false;
-  const long keep = std::ftell(file_);
-  std::fseek(file_, 0, SEEK_SET);
-  const bool ok = std::fread(header, 1, kMovieHeaderSize, file_) == kMovieHeaderSize;
-  std::fseek(file_, keep, SEEK_SET);
-  return ok;
+  return fd_ >= 0 && ReadAt(fd_, header, kMovieHeaderSize, 0) == kMovieHeaderSize;
 }
 
-void MovieFile::WriteHeader(const uint8_t header[64]) {
-  if (!file_) return;
-  const long keep = std::ftell(file_);
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(header, 1, kMovieHeaderSize, file_);
-  std::fflush(file_);
-  std::fseek(file_, keep, SEEK_SET);
-}
-
-void MovieFile::Flush() {
-  if (file_) std::fflush(file_);
+bool MovieFile::WriteHeader(const uint8_t header[64], std::string* why) {
+  if (fd_ < 0) return true;
+  int error = 0;
+  WriteAt(fd_, header, kMovieHeaderSize, 0, error);
+  if (error != 0 && why) *why = SystemReason(error);
+  return error == 0;
 }
 
 // ---- The header -------------------------------------------------------------------
@@ -252,15 +293,15 @@ bool MovieCreateFile(const MovieRecordData& m) {
   return WriteFileAtomically(m.Name, header, sizeof header);
 }
 
-void MovieWriteHeader(MovieRecordData& m) {
-  if (!m.File) return;
+bool MovieWriteHeader(MovieRecordData& m, std::string* why) {
+  if (!m.File) return true;
   m.Pad1Type = (ControllerPortBlock.Port1.PadType & 1) ? 6 : 3;
   m.Pad2Type = (ControllerPortBlock.Port2.PadType & 1) ? 6 : 3;
   MovieStoreOptions(m);
   uint8_t header[kMovieHeaderSize] = {};
   if (!m.File.ReadHeader(header)) std::memcpy(header, m.Signature[0] ? m.Signature : "Kivo Movie TESTA", 16);
   MovieBuildHeader(m, header);
-  m.File.WriteHeader(header);
+  return m.File.WriteHeader(header, why);
 }
 
 std::string MovieBackupName(const std::string& name, const char* letters) {
@@ -345,26 +386,31 @@ bool MovieReadFrame(uint32_t n, uint8_t out[3]) { return Movie.File.ReadFrame(n,
 // The header and the first frames of the open movie, as they are on disk.
 bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out) { return Movie.File.ReadBytes(frames, out); }
 
-bool MovieWriteCopy(const std::string& name) {
-  if (!Movie.File) return false;
+bool MovieWriteCopy(const std::string& name, std::string* why) {
+  if (!Movie.File) {
+    if (why) *why = "no movie is open";
+    return false;
+  }
   std::vector<uint8_t> bytes;
   const uint64_t onDisk = MovieFileFrames();
   MovieReadBytes(std::min<uint64_t>(onDisk, Movie.Length), bytes);
   // Frames past the end of the file (a cut beyond it) are all released.
   bytes.resize(kMovieHeaderSize + 3ull * std::min<uint64_t>(Movie.Length, kMovieMaxFrames), 0xFF);
   MovieBuildHeader(Movie, bytes.data());
-  return WriteFileAtomically(name, bytes.data(), bytes.size());
+  return WriteFileAtomically(name, bytes.data(), bytes.size(), why);
 }
 
-int MovieCloseFile(MovieRecordData& m) {
+int MovieCloseFile(MovieRecordData& m, std::string* why) {
+  if (why) why->clear();
   if (!m.File) return 0;
   if (m.ReadOnly == 0 || m.Status == 2) {
     if (m.ReadOnly != 2) {
-      MovieWriteHeader(m);
-      m.File.Flush();
+      std::string failed;
+      MovieWriteHeader(m, &failed);
       const bool longer = m.File.Size() > kMovieHeaderSize + 3ull * m.Length;
       // The kept part goes to a new file that replaces the old one whole.
-      if (longer && &m == &Movie) MovieWriteCopy(m.Path);
+      if (longer && &m == &Movie) MovieWriteCopy(m.Path, failed.empty() ? &failed : nullptr);
+      if (why) *why = failed;
     }
   }
   m.File.Close();
