@@ -75,6 +75,11 @@ int RemoveStaleTempFiles(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why) {
+  return WriteFileAtomically(path, data, size, why, nullptr);
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why,
+                         const std::function<bool(std::string* why)>& beforeReplace) {
   auto fail = [&](const char* step, int error) {
     if (why) *why = std::string(step) + ": " + SystemReason(error);
     return false;
@@ -118,6 +123,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon("cannot write", errno);
+  if (beforeReplace && !beforeReplace(why)) {
+    ::unlink(name.data());
+    return false;
+  }
   if (const int e = Fault("rename")) return abandon("cannot replace the old file", e);
   if (std::rename(name.data(), path.c_str()) != 0) return abandon("cannot replace the old file", errno);
   return true;

@@ -6,12 +6,20 @@
 // whole; a failure names its step and the system's reason.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // False on failure, with why (when given) set to the reason, such as
 // "no space left on device"; the old file is then unchanged and no
 // temporary file stays behind.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why = nullptr);
+// The same, with beforeReplace run once the new bytes are written and
+// synced, just before they are renamed over path (where a caller moves the
+// old file aside); when it returns false the write is given up with the
+// reason it set in why, and no temporary file stays. A caller that moved
+// the old file puts it back when the write then fails.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why,
+                         const std::function<bool(std::string* why)>& beforeReplace);
 
 // The system's reason for an error number as messages give it, such as
 // "no space left on device".

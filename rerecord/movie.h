@@ -4,6 +4,7 @@
 // states.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,9 @@ extern int (*MovieMessageBox)(const std::string& text, const std::string& captio
 extern void (*MovieRestartGame)();
 
 // A new movie file holding m's header alone, written atomically under m's
-// name; false when it cannot be written.
-bool MovieCreateFile(const MovieRecordData& m);
+// name; false when it cannot be written. beforeReplace (when given) runs
+// just before the new file takes the name (see WriteFileAtomically).
+bool MovieCreateFile(const MovieRecordData& m, const std::function<bool(std::string* why)>& beforeReplace = nullptr);
 
 // ---- What the dialogs, the command line, scripts and commands ask ----------
 // (They call these and never reach into the record or its file.)

@@ -263,10 +263,24 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
       return MovieRecordStart::kRefused;
     }
   }
-  // A movie about to be replaced is kept as its backup.
-  struct stat st {};
-  if (::stat(Movie.Name.c_str(), &st) == 0) std::rename(Movie.Name.c_str(), MovieBackupName(Movie.Name).c_str());
-  if (!MovieCreateFile(Movie)) {
+  // A movie about to be replaced is kept as its backup. The new file is
+  // written whole first; only then does the old one move to the backup's
+  // name, and the new one take its place. A start that fails puts the old
+  // movie back under its own name (and a full or read-only folder never
+  // moves it at all).
+  const std::string backup = MovieBackupName(Movie.Name);
+  bool moved = false;
+  auto keepOld = [&](std::string*) {
+    struct stat st {};
+    if (::stat(Movie.Name.c_str(), &st) != 0) return true;
+    moved = std::rename(Movie.Name.c_str(), backup.c_str()) == 0;
+    return moved;
+  };
+  auto putBack = [&] {
+    if (moved) std::rename(backup.c_str(), Movie.Name.c_str());
+  };
+  if (!MovieCreateFile(Movie, keepOld)) {
+    putBack();
     std::string folder = Movie.Name.substr(0, Movie.Name.find_last_of("/\\") + 1);
     MovieMessageBox("Invalid path: " + folder, "Error", kMbOk | kMbIconError);
     NoMovieStatus();
@@ -275,6 +289,7 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
   Movie.Valid = true;
   const int status = Movie.Status;
   if (!MovieOpenFile(Movie)) {
+    putBack();
     NoMovieStatus();
     return MovieRecordStart::kFileError;
   }

@@ -285,12 +285,12 @@ void MovieBuildHeader(const MovieHeader& m, uint8_t header[64]) {
   std::memcpy(header + 24, m.Description, 40);
 }
 
-bool MovieCreateFile(const MovieRecordData& m) {
+bool MovieCreateFile(const MovieRecordData& m, const std::function<bool(std::string* why)>& beforeReplace) {
   uint8_t header[kMovieHeaderSize] = {};
   std::memcpy(header, m.Signature, 16);
   std::memcpy(header + 24, m.Description, 40);
   MovieBuildHeader(m, header);
-  return WriteFileAtomically(m.Name, header, sizeof header);
+  return WriteFileAtomically(m.Name, header, sizeof header, nullptr, beforeReplace);
 }
 
 bool MovieWriteHeader(MovieRecordData& m, std::string* why) {

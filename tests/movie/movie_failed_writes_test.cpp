@@ -233,3 +233,51 @@ TEST_F(MovieFailedWrites, ABackupThatCannotBeWrittenStopsTheMovieAndASpliceDoesN
   EXPECT_FALSE(fs::exists(MovieBackupName(path)));
   EXPECT_EQ(WholeMovie(path, reference, 0, true), "");
 }
+
+// Record New Movie over a movie that has a backup already, on a read-only
+// and on a full file system: the start fails with the box that names the
+// folder, and the old movie and its backup keep their names and bytes.
+TEST_F(MovieFailedWrites, ARecordingThatCannotStartKeepsTheOldMovieUnderItsName) {
+  const fs::path mnt = folder_ / "mnt";
+  const std::string path = (mnt / "old.kmv").string(), backup = (mnt / "old.bak.kmv").string();
+  const std::string result = kivo_test::RunInPrivateMount(mnt, kMountBytes, [&]() -> std::string {
+    std::vector<uint8_t> old(64 + 3 * 50, 0x5A), older(64 + 3 * 20, 0x33);
+    std::memcpy(old.data(), "Kivo Movie TESTA", 16);
+    std::memcpy(older.data(), "Kivo Movie TESTA", 16);
+    WriteAll(path, old);
+    WriteAll(backup, older);
+    std::string out;
+    auto check = [&](const char* what, bool withBackup) {
+      TakeBoxes();
+      const bool started = RecordNew(path, false);
+      const std::vector<std::string> boxes = TakeBoxes();
+      std::string faults;
+      if (started || MovieFileOpen()) faults += "the recording started; ";
+      if (boxes != std::vector<std::string>{"Error: Invalid path: " + mnt.string() + "/"}) {
+        faults += "the boxes were";
+        for (const std::string& b : boxes) faults += " \"" + b + "\"";
+        faults += "; ";
+      }
+      if (ReadAll(path) != old) faults += "the old movie is not under its name; ";
+      if (withBackup ? ReadAll(backup) != older : fs::exists(backup)) faults += "the backups changed; ";
+      for (const auto& e : fs::directory_iterator(mnt)) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf != "old.kmv" && leaf != "old.bak.kmv" && leaf != "fill") faults += "a file " + leaf + " stayed; ";
+      }
+      if (!faults.empty()) out += std::string(what) + ": " + faults + "\n";
+    };
+    if (!kivo_test::RemountReadOnly(mnt)) return std::string("cannot remount read-only: ") + std::strerror(errno);
+    check("read-only", true);
+    if (!kivo_test::RemountWritable(mnt, kMountBytes))
+      return std::string("cannot remount writable: ") + std::strerror(errno);
+    kivo_test::FillUp(mnt);
+    check("full", true);
+    // Without an older backup, whose room the new one could take.
+    fs::remove(backup);
+    kivo_test::FillUp(mnt);
+    check("full, no backup yet", false);
+    return out.empty() ? "ok" : out;
+  });
+  if (kivo_test::IsSkip(result)) GTEST_SKIP() << "no private mount here (" << result << ")";
+  EXPECT_EQ(result, "ok");
+}
