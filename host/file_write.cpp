@@ -51,11 +51,29 @@ bool StaleSuffix(const std::string& rest, time_t modified) {
   return rest.size() - dash == 7 && AllDigits(digits) && !ProcessAlive(digits);
 }
 
+// The folder that holds path's entry.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Syncs a folder's entries: 0, or the error. A file system that cannot sync
+// a folder (EINVAL) keeps its entries as well as it can, which is taken as
+// done.
+int SyncFolder(const std::string& folder) {
+  if (const int e = Fault("sync folder")) return e;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error == EINVAL ? 0 : error;
+}
+
 }  // namespace
 
 int RemoveStaleTempFiles(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string folder = FolderOf(path);
   const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
   DIR* d = ::opendir(folder.c_str());
   if (!d) return 0;
@@ -129,5 +147,6 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
   }
   if (const int e = Fault("rename")) return abandon("cannot replace the old file", e);
   if (std::rename(name.data(), path.c_str()) != 0) return abandon("cannot replace the old file", errno);
+  if (const int e = SyncFolder(FolderOf(path))) return fail("cannot sync the folder", e);
   return true;
 }

@@ -185,9 +185,12 @@ int MovieTrackCommand(int id);
 bool SpliceStart(uint32_t frame);
 void SpliceFinish();
 // A splice session given up: the movie is put back from its ".spl.kmv"
-// backup. The backup must be a movie file and the target a ".kmv" name, so
-// that the file cannot steer other files.
-bool MovieRestoreSpliceBackup(const std::string& movie);
+// backup, through the one writer, and the backup deleted. The backup must
+// be a movie file and the target a ".kmv" name, so that the file cannot
+// steer other files. False when the backup cannot be read (why empty) or
+// the movie cannot be written (why says which file and the system's
+// reason; the movie and its backup then stay as they were).
+bool MovieRestoreSpliceBackup(const std::string& movie, std::string* why = nullptr);
 // Only the splice's own temporary file may be deleted: a "KMtmp" file
 // directly in the program folder, whatever a configuration file names.
 void MovieDeleteSpliceTempFile(const std::string& name);

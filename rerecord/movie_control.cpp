@@ -517,7 +517,8 @@ void MovieDeleteSpliceTempFile(const std::string& name) {
   if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
 }
 
-bool MovieRestoreSpliceBackup(const std::string& movie) {
+bool MovieRestoreSpliceBackup(const std::string& movie, std::string* why) {
+  if (why) why->clear();
   if (!EndsWithNoCase(movie, ".kmv")) return false;
   std::string backup = movie.substr(0, movie.size() - 3) + "spl.kmv";
   std::string backupPath = ResolveProgramPath(backup);
@@ -526,16 +527,11 @@ bool MovieRestoreSpliceBackup(const std::string& movie) {
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   if (!MovieSignatureMatches(reinterpret_cast<const uint8_t*>(data.data()), data.size())) return false;
-  std::string target = ResolveProgramPath(movie);
-  std::string tmp = target + ".restore";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) return false;
-  }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  // The movie is put back whole, or stays as it is with its backup.
+  const std::string target = ResolveProgramPath(movie);
+  std::string failed;
+  if (!WriteFileAtomically(target, data.data(), data.size(), &failed)) {
+    if (why) *why = "cannot write " + target + ": " + failed;
     return false;
   }
   ::unlink(backupPath.c_str());

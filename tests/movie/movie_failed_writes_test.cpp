@@ -281,3 +281,41 @@ TEST_F(MovieFailedWrites, ARecordingThatCannotStartKeepsTheOldMovieUnderItsName)
   if (kivo_test::IsSkip(result)) GTEST_SKIP() << "no private mount here (" << result << ")";
   EXPECT_EQ(result, "ok");
 }
+
+// A splice backup put back on a read-only and on a full file system: the
+// movie and its backup stay as they were, with no file of the restore left
+// beside them, and the reason names the movie.
+TEST_F(MovieFailedWrites, ASpliceBackupThatCannotBePutBackKeepsTheMovieAndTheBackup) {
+  const fs::path mnt = folder_ / "mnt";
+  const std::string movie = (mnt / "run.kmv").string(), backup = (mnt / "run.spl.kmv").string();
+  const std::string result = kivo_test::RunInPrivateMount(mnt, kMountBytes, [&]() -> std::string {
+    std::vector<uint8_t> spliced(64 + 3 * 30, 0x11), original(64 + 3 * 40, 0x22);
+    std::memcpy(spliced.data(), "Kivo Movie TESTA", 16);
+    std::memcpy(original.data(), "Kivo Movie TESTA", 16);
+    WriteAll(movie, spliced);
+    WriteAll(backup, original);
+    std::string out;
+    auto check = [&](const char* what, const std::string& reason) {
+      std::string why, faults;
+      if (MovieRestoreSpliceBackup(movie, &why)) faults += "restored; ";
+      if (why.rfind("cannot write " + movie + ": ", 0) != 0 || why.find(reason) == std::string::npos)
+        faults += "the reason is \"" + why + "\"; ";
+      if (ReadAll(movie) != spliced) faults += "the movie changed; ";
+      if (ReadAll(backup) != original) faults += "the backup changed; ";
+      for (const auto& e : fs::directory_iterator(mnt)) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf != "run.kmv" && leaf != "run.spl.kmv" && leaf != "fill") faults += "a file " + leaf + " stayed; ";
+      }
+      if (!faults.empty()) out += std::string(what) + ": " + faults + "\n";
+    };
+    if (!kivo_test::RemountReadOnly(mnt)) return std::string("cannot remount read-only: ") + std::strerror(errno);
+    check("read-only", "read-only file system");
+    if (!kivo_test::RemountWritable(mnt, kMountBytes))
+      return std::string("cannot remount writable: ") + std::strerror(errno);
+    kivo_test::FillUp(mnt);
+    check("full", "no space left on device");
+    return out.empty() ? "ok" : out;
+  });
+  if (kivo_test::IsSkip(result)) GTEST_SKIP() << "no private mount here (" << result << ")";
+  EXPECT_EQ(result, "ok");
+}

@@ -141,6 +141,29 @@ TEST_F(FailedWrites, InjectedErrorsAreNamedAndKeepTheOldFiles) {
   EXPECT_EQ(StateSaveFile(StateFileName()), 1);
 }
 
+// The rename that puts a file in place is an entry of its folder: the
+// folder is synced after it, so that the new name outlasts a power cut. A
+// folder that cannot be synced fails the write with its reason; the file
+// then holds the new bytes.
+TEST_F(FailedWrites, TheFolderIsSyncedAfterTheRenameAndAFailedSyncIsNamed) {
+  static std::vector<std::string> steps;
+  steps.clear();
+  FileWriteFault = [](const char* step) {
+    steps.push_back(step);
+    return 0;
+  };
+  const std::string file = (folder_ / "synced.bin").string();
+  ASSERT_TRUE(WriteFileAtomically(file, "new", 3));
+  EXPECT_EQ(steps, (std::vector<std::string>{"open", "write", "sync", "rename", "sync folder"}));
+  FileWriteFault = [](const char* step) { return std::strcmp(step, "sync folder") == 0 ? EIO : 0; };
+  std::string why;
+  EXPECT_FALSE(WriteFileAtomically(file, "newer", 5, &why));
+  EXPECT_EQ(why, "cannot sync the folder: input/output error");
+  EXPECT_EQ(ReadAll(file), "newer");
+  EXPECT_TRUE(TempsOf(file).empty());
+  FileWriteFault = nullptr;
+}
+
 // A real small file system of the test's own: read-only, then full.
 TEST_F(FailedWrites, AReadOnlyAndAFullFileSystemAreNamedAndKeepTheOldFiles) {
   const fs::path mnt = folder_ / "mnt";
