@@ -35,8 +35,7 @@ void BuildMainMenu();
 void MovieRestorePads();
 bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out);
 
-int MovieStatus = kMovieNone;
-std::string MovieFileName;
+int& MovieStatus = Movie.Status;
 int MovieTrackFlags = 7;
 uint32_t MovieTrackMarks[3];
 int MovieResumePending;
@@ -74,11 +73,6 @@ void DefaultRestart() {
 const char kInconsistent[] =
     "Warning: The state you are loading is inconsistent with the current movie.\nYou should either load a different "
     "savestate, or turn off movie read-only mode and load this savestate again.";
-
-void SyncStatus() {
-  MovieStatus = Movie.Status;
-  MovieFileName = Movie.File ? Movie.Name : std::string();
-}
 
 // False when the frame could not be written (the movie has then stopped).
 bool WriteFrame(uint32_t n, const uint8_t b[3]) {
@@ -148,7 +142,6 @@ int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrame
   if (Movie.File && F > kMovieMaxFrames) {
     ShowMessage("The state's frame lies beyond any movie: movie finished");
     Movie.Status = kMovieFinished;
-    SyncStatus();
     return 2;
   }
   int kind = 0;
@@ -216,7 +209,6 @@ int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrame
       }
     }
   }
-  SyncStatus();
   MenuDirty = 1;
   return kind;
 }
@@ -236,6 +228,10 @@ void InstallMovieStateLink() {
 }
 
 uint32_t MovieLengthFrames() { return Movie.Length; }
+const std::string& MovieFileName() {
+  static const std::string none;
+  return Movie.File ? Movie.Name : none;
+}
 bool MovieRecordedSinceOpen() { return Movie.RecordedSinceOpen; }
 
 std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecords, bool pal) {
@@ -280,7 +276,6 @@ void MovieTruncateToFrame() {
   }
   bool writable = false;
   if (Movie.File.Open(Movie.Path, writable) && !writable) Movie.ReadOnly = 2;
-  SyncStatus();
 }
 
 namespace {
@@ -298,7 +293,6 @@ std::string CloseAndForget() {
   Movie.ClearSram = clearSram;
   MovieResumePending = 0;
   MovieRestorePads();
-  SyncStatus();
   return why;
 }
 
@@ -330,7 +324,6 @@ void StartMoviePlayback() {
   if (!MovieOpenFile(Movie)) {
     ShowMessage("Error opening file");
     Movie.Status = kMovieNone;
-    SyncStatus();
     return;
   }
   Movie.RecordedSinceOpen = false;
@@ -338,7 +331,6 @@ void StartMoviePlayback() {
   FrameCount = LagCount = LagCountTotal = 0;
   FrameSearchForget();
   const int status = Movie.Status;
-  SyncStatus();
   if (Movie.StartsFromState) {
     if (status == kMoviePlaying) {
       const int keep = Movie.ReadOnly;
@@ -364,7 +356,6 @@ void StartMoviePlayback() {
     FrameCount = LagCount = LagCountTotal = 0;
     ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
   }
-  SyncStatus();
   std::string message = status == kMoviePlaying
                             ? MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal)
                             : "Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".";
@@ -381,7 +372,6 @@ void MoviePlayFrame() {
   if (MovieResumePending) {
     if (AutoBackupEnabled && !MovieBackup()) return;
     Movie.Status = kMovieRecording;
-    SyncStatus();
     MenuDirty = 1;
     // The pads stay as the last played frame left them.
     MovieRecordFrame();
@@ -390,7 +380,6 @@ void MoviePlayFrame() {
   if (!Movie.File) {
     MovieMessageBox("Movie is not playing.", "Warning", kMbOk | kMbIconWarning);
     Movie.Status = kMovieNone;
-    SyncStatus();
     return;
   }
   InputUpdateAutoFire();
@@ -423,7 +412,6 @@ void MoviePlayFrame() {
         ShowMessage(MovieFinishedText());
         MenuDirty = 1;
       }
-      SyncStatus();
     }
   }
   LuaCallRegistered(CALL_BEFOREEMULATION);
@@ -434,13 +422,11 @@ void MovieRecordFrame() {
   if (!Movie.File) {
     MovieMessageBox("Movie is not recording.", "Warning", kMbOk | kMbIconWarning);
     Movie.Status = kMovieNone;
-    SyncStatus();
     return;
   }
   if (n >= kMovieMaxFrames) {
     ShowMessage("Movie finished: it cannot grow longer");
     Movie.Status = kMovieFinished;
-    SyncStatus();
     return;
   }
   Movie.RecordedSinceOpen = true;

@@ -93,10 +93,7 @@ std::string FilePart(const std::string& p) {
   return s == std::string::npos ? p : p.substr(s + 1);
 }
 
-void NoMovieStatus() {
-  Movie.Status = kMovieNone;
-  MovieStatus = kMovieNone;
-}
+void NoMovieStatus() { Movie.Status = kMovieNone; }
 
 }  // namespace
 
@@ -299,8 +296,6 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
   Movie.Length = 0;
   for (uint32_t& m : MovieTrackMarks) m = 0;
   MovieResumePending = 0;
-  MovieStatus = Movie.Status;
-  MovieFileName = Movie.Name;
   if (fromNow) return MovieRecordStart::kFromNow;
   {
     LuaKeepScriptsAcrossGameChange keep;
@@ -352,7 +347,6 @@ MovieResume MovieResumeRecording() {
   if (AutoBackupEnabled && !MovieBackup()) return MovieResume::kStopped;
   ++Movie.Rerecords;
   Movie.Status = kMovieRecording;
-  MovieStatus = kMovieRecording;
   uint32_t m = std::max(MovieTrackMarks[0], MovieTrackMarks[1]);
   if (Movie.ThreePlayers) m = std::max(m, MovieTrackMarks[2]);
   Movie.Length = std::max(m, FrameCount);
@@ -369,7 +363,6 @@ void MovieAtHardReset(int autoClose) {
     MovieStopAndForget();
   } else if (Movie.Status == kMovieRecording && Movie.ReadOnly) {
     Movie.Status = kMoviePlaying;
-    MovieStatus = kMoviePlaying;
   }
 }
 
@@ -493,7 +486,6 @@ void SpliceFinish() {
                                                 : "Movie successfully spliced.");
     Movie.Status = kMoviePlaying;
     Movie.Length = static_cast<uint32_t>(bytes.size() >= kMovieHeaderSize ? (bytes.size() - kMovieHeaderSize) / 3 : 0);
-    MovieStatus = Movie.Status;
   }
   SpliceFrame = 0;
   SpliceMovie.clear();
