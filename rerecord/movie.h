@@ -160,6 +160,8 @@ bool MovieThreePlayers();
 bool MovieCutShort();
 uint32_t MovieRerecordCount();
 void MovieSetRerecordCount(uint32_t n);
+// One more rerecord (a step back of the frame search while recording).
+void MovieCountRerecord();
 int MovieReadOnlyMode();
 void MovieSetReadOnlyMode(int mode);
 // The command line's "-readwrite".

@@ -320,6 +320,7 @@ bool MovieThreePlayers() { return Movie.ThreePlayers; }
 bool MovieCutShort() { return Movie.File && Movie.CutShort; }
 uint32_t MovieRerecordCount() { return Movie.Rerecords; }
 void MovieSetRerecordCount(uint32_t n) { Movie.Rerecords = n; }
+void MovieCountRerecord() { ++Movie.Rerecords; }
 int MovieReadOnlyMode() { return Movie.ReadOnly; }
 void MovieSetReadOnlyMode(int mode) { Movie.ReadOnly = mode; }
 
