@@ -18,6 +18,7 @@
 #include "debug/disasm_z80.h"
 #include "debug/hooks.h"
 #include "host/file_dialog.h"
+#include "host/file_write.h"
 #include "host/main_loop.h"
 #include "host/clock.h"
 #include "host/host_platform.h"
@@ -170,12 +171,8 @@ void DebugWindow::Mark(uint32_t address) {
 
 void DebugWindow::ClearMap() { std::fill(CodeMap.begin(), CodeMap.end(), 0); }
 
-bool DebugWindow::SaveMap(const std::string& path) const {
-  std::remove(path.c_str());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(CodeMap.data(), 1, CodeMap.size(), f) == CodeMap.size();
-  return std::fclose(f) == 0 && ok;
+bool DebugWindow::SaveMap(const std::string& path, std::string* why) const {
+  return WriteFileAtomically(path, CodeMap.data(), CodeMap.size(), why);
 }
 
 bool DebugWindow::LoadMap(const std::string& path) {
@@ -220,8 +217,9 @@ bool DebugWindow::SaveMapCommand() {
   std::string name = DefaultMapFileName();
   FileDialogRequest r = MapFileRequest(true);
   if (!SaveFileDialog(name, r)) return false;
-  if (!SaveMap(name)) {
-    DebugToolMessage("Can't write " + name);
+  std::string why;
+  if (!SaveMap(name, &why)) {
+    DebugToolMessage("Can't write " + name + ": " + why);
     return false;
   }
   return true;

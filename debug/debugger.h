@@ -85,12 +85,16 @@ class DebugWindow {
   bool IsMarked(uint32_t address) const;
   void Mark(uint32_t address);
   void ClearMap();
-  bool SaveMap(const std::string& path) const;
+  // The whole map written through the one writer (host/file_write.h): false
+  // with why (when given) set to the step and the system's reason, the old
+  // file then unchanged.
+  bool SaveMap(const std::string& path, std::string* why = nullptr) const;
   bool LoadMap(const std::string& path);
   // "Load Map" and "Save Map": the file dialog (the ROM name with ".map" in
   // the current folder), then the file. False when cancelled or failed; a
   // file that cannot be opened, or one whose size is not the map's, says so
-  // on screen (the start of the map is still loaded from a short file).
+  // on screen (the start of the map is still loaded from a short file), and
+  // so does a map that cannot be written ("Can't write NAME: REASON").
   bool LoadMapCommand();
   bool SaveMapCommand();
 

@@ -8,6 +8,7 @@
 #include "core/system.h"
 #include "debug/debugger.h"
 #include "host/file_dialog.h"
+#include "host/file_write.h"
 #include "host/capture.h"
 #include "host/osd.h"
 #include "host/present.h"
@@ -31,11 +32,8 @@ void DrawPattern(std::vector<uint32_t>& image, int w, int x0, int y0, uint32_t p
     }
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb+");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why) {
+  return WriteFileAtomically(path, bytes.data(), bytes.size(), why);
 }
 
 // Reads at most max bytes; false when the file cannot be opened.
@@ -71,14 +69,14 @@ std::vector<uint32_t> VdpRamSheetImage(int line) {
   return image;
 }
 
-bool VdpDumpPalette(const std::string& path) {
+bool VdpDumpPalette(const std::string& path, std::string* why) {
   std::vector<uint8_t> bytes;
   const uint16_t* words = reinterpret_cast<const uint16_t*>(&CramVsram);
   for (int i = 0; i < 256; ++i) {
     bytes.push_back(static_cast<uint8_t>(words[i] >> 8));
     bytes.push_back(static_cast<uint8_t>(words[i]));
   }
-  return WriteFile(path, bytes);
+  return WriteFile(path, bytes, why);
 }
 
 bool VdpLoadPalette(const std::string& path) {
@@ -95,10 +93,10 @@ bool VdpLoadPalette(const std::string& path) {
   return true;
 }
 
-bool VdpDumpVram(const std::string& path) {
+bool VdpDumpVram(const std::string& path, std::string* why) {
   std::vector<uint8_t> bytes(kVramSize);
   for (uint32_t a = 0; a < kVramSize; ++a) bytes[a] = VramByte(a);
-  return WriteFile(path, bytes);
+  return WriteFile(path, bytes, why);
 }
 
 bool VdpLoadVram(const std::string& path) {
@@ -111,7 +109,7 @@ bool VdpLoadVram(const std::string& path) {
   return true;
 }
 
-bool VdpDumpYyChrPalette(const std::string& path) {
+bool VdpDumpYyChrPalette(const std::string& path, std::string* why) {
   std::vector<uint8_t> bytes(768, 0);
   for (int i = 0; i < 64; ++i) {
     const uint32_t c = VdpCramColor(i);
@@ -119,7 +117,7 @@ bool VdpDumpYyChrPalette(const std::string& path) {
     bytes[static_cast<size_t>(i) * 3 + 1] = static_cast<uint8_t>(c >> 8);
     bytes[static_cast<size_t>(i) * 3 + 2] = static_cast<uint8_t>(c);
   }
-  return WriteFile(path, bytes);
+  return WriteFile(path, bytes, why);
 }
 
 const VdpRamFileButton& VdpRamFileButtonOf(VdpRamFile which) {
@@ -146,14 +144,15 @@ bool VdpRamFileCommand(VdpRamFile which) {
   r.InitialFolder = ".";
   if (!(b.Load ? OpenFileDialog(name, r) : SaveFileDialog(name, r))) return false;
   bool ok = false;
+  std::string why;
   switch (which) {
-    case VdpRamFile::kDumpPal: ok = VdpDumpPalette(name); break;
+    case VdpRamFile::kDumpPal: ok = VdpDumpPalette(name, &why); break;
     case VdpRamFile::kLoadPal: ok = VdpLoadPalette(name); break;
-    case VdpRamFile::kDumpVram: ok = VdpDumpVram(name); break;
+    case VdpRamFile::kDumpVram: ok = VdpDumpVram(name, &why); break;
     case VdpRamFile::kLoadVram: ok = VdpLoadVram(name); break;
-    case VdpRamFile::kYyChrPal: ok = VdpDumpYyChrPalette(name); break;
+    case VdpRamFile::kYyChrPal: ok = VdpDumpYyChrPalette(name, &why); break;
   }
-  if (!ok) DebugToolMessage((b.Load ? "Can't open " : "Can't write ") + name);
+  if (!ok) DebugToolMessage(b.Load ? "Can't open " + name : "Can't write " + name + ": " + why);
   return ok;
 }
 
@@ -274,7 +273,11 @@ std::vector<uint8_t> VdpSpriteBitmap(int index) {
 
 bool VdpDumpSprite(int index, const std::string& path) {
   if (index < 0 || index >= 80) return false;
-  if (!WriteFile(path, VdpSpriteBitmap(index))) return false;
+  std::string why;
+  if (!WriteFile(path, VdpSpriteBitmap(index), &why)) {
+    DebugToolMessage("Can't write " + path + ": " + why);
+    return false;
+  }
   DebugToolMessage("Sprite dumped (" + ResolveProgramPath(path) + ")");
   return true;
 }

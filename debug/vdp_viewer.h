@@ -14,12 +14,15 @@ std::vector<uint32_t> VdpRamSheetImage(int paletteLine);
 // The 32-bit colour of a colour RAM entry.
 uint32_t VdpCramColor(int entry);
 
-// Dumps and loads: false when the file cannot be opened.
-bool VdpDumpPalette(const std::string& path);     // "pal.bin", 512 bytes
+// Dumps and loads: false when the file cannot be opened, or written. A dump
+// goes through the one writer (host/file_write.h): a failed one leaves the
+// old file whole and sets why (when given) to the step and the system's
+// reason.
+bool VdpDumpPalette(const std::string& path, std::string* why = nullptr);       // "pal.bin", 512 bytes
 bool VdpLoadPalette(const std::string& path);
-bool VdpDumpVram(const std::string& path);        // "vram.bin", 65536 bytes
+bool VdpDumpVram(const std::string& path, std::string* why = nullptr);          // "vram.bin", 65536 bytes
 bool VdpLoadVram(const std::string& path);
-bool VdpDumpYyChrPalette(const std::string& path);  // "pal.pal", 768 bytes
+bool VdpDumpYyChrPalette(const std::string& path, std::string* why = nullptr);  // "pal.pal", 768 bytes
 
 // The VDP Ram window's file buttons: each runs its file dialog (its title
 // and default name, the current folder, "All Files"), then dumps or loads.
@@ -54,7 +57,9 @@ std::string VdpSpriteLineText(int index);
 // The sprite's picture (width x 8 by height x 8 pixels, 0x00RRGGBB), patterns
 // column by column, no flips.
 std::vector<uint32_t> VdpSpritePixels(int index, int& width, int& height);
-// The 4-bit bitmap file of a sprite, and the "Dump" command writing it.
+// The 4-bit bitmap file of a sprite, and the "Dump" command writing it
+// ("Sprite dumped (PATH)", or "Can't write PATH: REASON" with the old file
+// kept whole).
 std::vector<uint8_t> VdpSpriteBitmap(int index);
 bool VdpDumpSprite(int index, const std::string& path);
 // "Dump": with a line selected, the save dialog ("Dump sprite", a 16-colour

@@ -666,9 +666,11 @@ void SpliceRestore() {
     return;
   }
   if (HostMessageBox("Restore kmv from backup?", "PROMPT", kMbYesNo | kMbIconQuestion) == kIdYes) {
-    if (!MovieRestoreSpliceBackup(SpliceMovie)) {
+    std::string why;
+    if (!MovieRestoreSpliceBackup(SpliceMovie, &why)) {
       ++ModalDialogDepth;
-      HostMessageBox("Error opening movie backup.", "ERROR", kMbOk | kMbIconWarning);
+      HostMessageBox(why.empty() ? std::string("Error opening movie backup.") : "Movie not restored: " + why, "ERROR",
+                     kMbOk | kMbIconWarning);
       --ModalDialogDepth;
     }
   }

@@ -49,7 +49,7 @@ bool Restore(const std::vector<uint8_t>& from) {
 }
 
 void CountRerecord() {
-  if (MovieStatus == kMovieRecording) ++Movie.Rerecords;
+  if (MovieStatus == kMovieRecording) MovieCountRerecord();
 }
 
 // The trial frame: the state before it is kept, it runs with the live pads,

@@ -287,6 +287,8 @@ int MovieCommand(int id) {
         case MovieResume::kReadOnly:
           ShowTranslated("Error: movie is read only");
           return 0;
+        case MovieResume::kStopped:
+          return 0;
         case MovieResume::kResumed:
           break;
       }

@@ -15,16 +15,16 @@
 
 int (*FileWriteFault)(const char* step) = nullptr;
 
-namespace {
-
-// An injected failure of a step, else 0.
-int Fault(const char* step) { return FileWriteFault ? FileWriteFault(step) : 0; }
-
-std::string Reason(int error) {
+std::string SystemReason(int error) {
   std::string text = std::strerror(error);
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
+
+namespace {
+
+// An injected failure of a step, else 0.
+int Fault(const char* step) { return FileWriteFault ? FileWriteFault(step) : 0; }
 
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;
@@ -51,11 +51,29 @@ bool StaleSuffix(const std::string& rest, time_t modified) {
   return rest.size() - dash == 7 && AllDigits(digits) && !ProcessAlive(digits);
 }
 
+// The folder that holds path's entry.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Syncs a folder's entries: 0, or the error. A file system that cannot sync
+// a folder (EINVAL) keeps its entries as well as it can, which is taken as
+// done.
+int SyncFolder(const std::string& folder) {
+  if (const int e = Fault("sync folder")) return e;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error == EINVAL ? 0 : error;
+}
+
 }  // namespace
 
 int RemoveStaleTempFiles(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string folder = FolderOf(path);
   const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
   DIR* d = ::opendir(folder.c_str());
   if (!d) return 0;
@@ -75,8 +93,13 @@ int RemoveStaleTempFiles(const std::string& path) {
 }
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why) {
+  return WriteFileAtomically(path, data, size, why, nullptr);
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why,
+                         const std::function<bool(std::string* why)>& beforeReplace) {
   auto fail = [&](const char* step, int error) {
-    if (why) *why = std::string(step) + ": " + Reason(error);
+    if (why) *why = std::string(step) + ": " + SystemReason(error);
     return false;
   };
   if (path.empty()) return fail("no file name", EINVAL);
@@ -118,7 +141,12 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return abandon("cannot write", errno);
+  if (beforeReplace && !beforeReplace(why)) {
+    ::unlink(name.data());
+    return false;
+  }
   if (const int e = Fault("rename")) return abandon("cannot replace the old file", e);
   if (std::rename(name.data(), path.c_str()) != 0) return abandon("cannot replace the old file", errno);
+  if (const int e = SyncFolder(FolderOf(path))) return fail("cannot sync the folder", e);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "core/system.h"
 #include "host/redraw.h"
 #include "host/capture_frame.h"
+#include "host/file_write.h"
 #include "host/osd.h"
 #include "host/present.h"
 #include "host/update.h"
@@ -230,22 +231,24 @@ int SaveScreenshot(const void* frame, int flags, bool fullWidth, bool lines240) 
     if (fd >= 0 || errno != EEXIST) break;
   }
   if (fd < 0) return 0;
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    close(fd);
-    unlink(name.c_str());
-    return 0;
-  }
+  // The name is taken; the picture goes over it whole through the one
+  // writer, and a picture that cannot be written takes the name back.
+  ::close(fd);
   int w = ScreenshotWidth(fullWidth), h = ScreenshotHeight(lines240);
   std::vector<uint8_t> data = ConvertPicture(frame, flags, fullWidth, lines240, 54, png);
   WriteBmpHeaders(data.data(), w, h);
-  bool ok = png ? PngWriteImage(data.data() + 54, w, h, file) == 1
-                : std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  if (std::fclose(file) != 0) ok = false;
+  std::vector<uint8_t> encoded;
+  std::string why;
+  bool ok = true;
+  if (png) {
+    ok = PngWriteImage(data.data() + 54, w, h, encoded) == 1;
+    if (!ok) why = "the picture cannot be encoded";
+  }
+  const std::vector<uint8_t>& bytes = png ? encoded : data;
+  if (ok) ok = WriteFileAtomically(name, bytes.data(), bytes.size(), &why);
   if (!ok) {
-    // A half-written picture is no screenshot: it goes, and the user is told.
     unlink(name.c_str());
-    ShowMessage("Screen shot " + std::to_string(n) + " could not be written (" + name + ")");
+    ShowMessage("Screen shot " + std::to_string(n) + " could not be written (" + name + "): " + why);
     return 0;
   }
   lastPath = name;

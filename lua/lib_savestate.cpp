@@ -178,7 +178,7 @@ int RegisterLoad(lua_State* L) { return RegisterSaveLoad(L, CALL_AFTERLOAD); }
 
 // ---- movie ----
 
-bool MovieOpen() { return MovieStatus != kMovieNone && !MovieFileName.empty(); }
+bool MovieOpen() { return MovieStatus != kMovieNone && !MovieFileName().empty(); }
 uint32_t LocalRerecords = 0;
 int LocalReadOnly = 0;
 
@@ -208,7 +208,7 @@ int Length(lua_State* L) {
   return 1;
 }
 int Name(lua_State* L) {
-  lua_pushstring(L, MovieFileName.c_str());
+  lua_pushstring(L, MovieFileName().c_str());
   return 1;
 }
 uint32_t Rerecords() { return LuaMovie.Rerecords ? LuaMovie.Rerecords() : LocalRerecords; }

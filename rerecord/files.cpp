@@ -88,8 +88,8 @@ std::string StateFileName() {
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   std::string name = folder + RomName;
-  if (MovieBasedStateNames && MovieStatus != kMovieNone && !MovieFileName.empty()) {
-    std::string base = MovieFileName;
+  if (MovieBasedStateNames && MovieStatus != kMovieNone && !MovieFileName().empty()) {
+    std::string base = MovieFileName();
     size_t cut = base.find_last_of("/\\");
     if (cut != std::string::npos) base = base.substr(cut + 1);
     base = base.size() > 4 ? base.substr(0, base.size() - 4) : std::string();  // without ".kmv"

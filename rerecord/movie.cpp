@@ -35,8 +35,7 @@ void BuildMainMenu();
 void MovieRestorePads();
 bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out);
 
-int MovieStatus = kMovieNone;
-std::string MovieFileName;
+int& MovieStatus = Movie.Status;
 int MovieTrackFlags = 7;
 uint32_t MovieTrackMarks[3];
 int MovieResumePending;
@@ -75,14 +74,13 @@ const char kInconsistent[] =
     "Warning: The state you are loading is inconsistent with the current movie.\nYou should either load a different "
     "savestate, or turn off movie read-only mode and load this savestate again.";
 
-void SyncStatus() {
-  MovieStatus = Movie.Status;
-  MovieFileName = Movie.File ? Movie.Name : std::string();
-}
-
-void WriteFrame(uint32_t n, const uint8_t b[3]) {
-  if (Movie.ReadOnly == 2) return;
-  Movie.File.WriteFrame(n, b);
+// False when the frame could not be written (the movie has then stopped).
+bool WriteFrame(uint32_t n, const uint8_t b[3]) {
+  if (Movie.ReadOnly == 2) return true;
+  std::string why;
+  if (Movie.File.WriteFrame(n, b, &why)) return true;
+  MovieStopAfterFailedWrite(Movie.Name, why);
+  return false;
 }
 
 // "Movie finished", and why it ended early when its file was cut short.
@@ -124,7 +122,8 @@ bool StateReadFrames(uint32_t count, uint8_t* out) {
 
 void StateWriteFrames(uint32_t count, const uint8_t* in) {
   if (Movie.ReadOnly == 2) return;
-  Movie.File.WriteFrames(count, in);
+  std::string why;
+  if (!Movie.File.WriteFrames(count, in, &why)) MovieStopAfterFailedWrite(Movie.Name, why);
 }
 
 void StateBeforeLoad() {
@@ -143,7 +142,6 @@ int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrame
   if (Movie.File && F > kMovieMaxFrames) {
     ShowMessage("The state's frame lies beyond any movie: movie finished");
     Movie.Status = kMovieFinished;
-    SyncStatus();
     return 2;
   }
   int kind = 0;
@@ -168,7 +166,7 @@ int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrame
       kind = 1;
     }
     if (Movie.Status != kMovieRecording && Movie.ReadOnly == 0) {
-      if (AutoBackupEnabled) MovieBackup();
+      if (AutoBackupEnabled && !MovieBackup()) return 0;
       Movie.Status = kMovieRecording;
       kind = 3;
     }
@@ -211,7 +209,6 @@ int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrame
       }
     }
   }
-  SyncStatus();
   MenuDirty = 1;
   return kind;
 }
@@ -231,6 +228,10 @@ void InstallMovieStateLink() {
 }
 
 uint32_t MovieLengthFrames() { return Movie.Length; }
+const std::string& MovieFileName() {
+  static const std::string none;
+  return Movie.File ? Movie.Name : none;
+}
 bool MovieRecordedSinceOpen() { return Movie.RecordedSinceOpen; }
 
 std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecords, bool pal) {
@@ -247,27 +248,43 @@ std::string MovieCutShortText(uint32_t length) {
          ": the movie is shorter than it was recorded, and its " + std::to_string(length) + " whole frames play";
 }
 
-void MovieBackup() {
-  if (!Movie.File) return;
+bool MovieBackup() {
+  if (!Movie.File) return true;
   const std::string name = MovieBackupName(Movie.Name);
   ShowMessage(name);
-  MovieWriteCopy(name);
+  std::string why;
+  if (MovieWriteCopy(name, &why)) return true;
+  MovieStopAfterFailedWrite(name, why);
+  return false;
 }
 
 void MovieTruncateToFrame() {
   if (!Movie.File) return;
-  Movie.Length = std::min<uint32_t>(FrameCount, kMovieMaxFrames);
-  if (Movie.ReadOnly == 2) return;
-  MovieWriteHeader(Movie);
+  const uint32_t length = std::min<uint32_t>(FrameCount, kMovieMaxFrames);
+  if (Movie.ReadOnly == 2) {
+    Movie.Length = length;
+    return;
+  }
   // The cut movie is written beside the old one and replaces it whole.
-  if (!MovieWriteCopy(Movie.Path)) return;
+  // When it cannot be, the file stays the movie it was (its header with
+  // the rerecord counted) and the recording stops.
+  std::string why;
+  Movie.Length = length;
+  if (!MovieWriteHeader(Movie, &why) || !MovieWriteCopy(Movie.Path, &why)) {
+    MovieStopAfterFailedWrite(Movie.Name, why);
+    return;
+  }
   bool writable = false;
   if (Movie.File.Open(Movie.Path, writable) && !writable) Movie.ReadOnly = 2;
-  SyncStatus();
 }
 
-void MovieStop() {
-  MovieCloseFile(Movie);
+namespace {
+
+// Closes the movie and forgets it; the reason when its file could not be
+// completed.
+std::string CloseAndForget() {
+  std::string why;
+  MovieCloseFile(Movie, &why);
   DeleteTempFilesOfPurpose("mov", "");
   const int last = Movie.Status;
   const bool clearSram = Movie.ClearSram;
@@ -276,14 +293,37 @@ void MovieStop() {
   Movie.ClearSram = clearSram;
   MovieResumePending = 0;
   MovieRestorePads();
-  SyncStatus();
+  return why;
+}
+
+void ShowWriteFailure(const std::string& text) {
+  ShowMessage(text, 6000);
+  MovieMessageBox(text, "Error", kMbOk | kMbIconError);
+}
+
+}  // namespace
+
+void MovieStop() {
+  const std::string name = Movie.Name;
+  const std::string why = CloseAndForget();
+  if (!why.empty()) ShowWriteFailure("Movie not completed: cannot write " + name + ": " + why);
+}
+
+void MovieStopAfterFailedWrite(const std::string& name, const std::string& reason) {
+  // Copies: the names may be the movie's own, which the stop clears.
+  const std::string file = name, why = reason;
+  // The file stays as it is: cutting it to the length would need a copy
+  // that the disk may not take.
+  if (Movie.File) Movie.Length = static_cast<uint32_t>(std::min<uint64_t>(Movie.File.Frames(), kMovieMaxFrames));
+  CloseAndForget();
+  MenuDirty = 1;
+  ShowWriteFailure("Movie recording stopped: cannot write " + file + ": " + why);
 }
 
 void StartMoviePlayback() {
   if (!MovieOpenFile(Movie)) {
     ShowMessage("Error opening file");
     Movie.Status = kMovieNone;
-    SyncStatus();
     return;
   }
   Movie.RecordedSinceOpen = false;
@@ -291,7 +331,6 @@ void StartMoviePlayback() {
   FrameCount = LagCount = LagCountTotal = 0;
   FrameSearchForget();
   const int status = Movie.Status;
-  SyncStatus();
   if (Movie.StartsFromState) {
     if (status == kMoviePlaying) {
       const int keep = Movie.ReadOnly;
@@ -317,7 +356,6 @@ void StartMoviePlayback() {
     FrameCount = LagCount = LagCountTotal = 0;
     ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
   }
-  SyncStatus();
   std::string message = status == kMoviePlaying
                             ? MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal)
                             : "Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".";
@@ -332,9 +370,8 @@ void StartMoviePlayback() {
 
 void MoviePlayFrame() {
   if (MovieResumePending) {
-    if (AutoBackupEnabled) MovieBackup();
+    if (AutoBackupEnabled && !MovieBackup()) return;
     Movie.Status = kMovieRecording;
-    SyncStatus();
     MenuDirty = 1;
     // The pads stay as the last played frame left them.
     MovieRecordFrame();
@@ -343,7 +380,6 @@ void MoviePlayFrame() {
   if (!Movie.File) {
     MovieMessageBox("Movie is not playing.", "Warning", kMbOk | kMbIconWarning);
     Movie.Status = kMovieNone;
-    SyncStatus();
     return;
   }
   InputUpdateAutoFire();
@@ -376,7 +412,6 @@ void MoviePlayFrame() {
         ShowMessage(MovieFinishedText());
         MenuDirty = 1;
       }
-      SyncStatus();
     }
   }
   LuaCallRegistered(CALL_BEFOREEMULATION);
@@ -387,13 +422,11 @@ void MovieRecordFrame() {
   if (!Movie.File) {
     MovieMessageBox("Movie is not recording.", "Warning", kMbOk | kMbIconWarning);
     Movie.Status = kMovieNone;
-    SyncStatus();
     return;
   }
   if (n >= kMovieMaxFrames) {
     ShowMessage("Movie finished: it cannot grow longer");
     Movie.Status = kMovieFinished;
-    SyncStatus();
     return;
   }
   Movie.RecordedSinceOpen = true;
@@ -438,7 +471,7 @@ void MovieRecordFrame() {
   }
   uint8_t b[3];
   MoviePackFrame(Movie.ThreePlayers, b);
-  WriteFrame(n, b);
+  if (!WriteFrame(n, b)) return;
   // The length counts the frame just written.
   if (EveryTrackRecords()) Movie.Length = n + 1;
   else Movie.Length = std::max(Movie.Length, n + 1);

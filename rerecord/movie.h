@@ -4,6 +4,7 @@
 // states.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,14 @@ int MovieReadHeader(MovieRecordData& m, const std::string& name);
 // Parses a header from bytes (the file's size given): the same results.
 int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize);
 // The header of m, with the pads as the ports stand and its options, over
-// the open file's header.
-void MovieWriteHeader(MovieRecordData& m);
+// the open file's header; false with the system's reason when it cannot be
+// written.
+bool MovieWriteHeader(MovieRecordData& m, std::string* why = nullptr);
 bool MovieOpenFile(MovieRecordData& m);
-int MovieCloseFile(MovieRecordData& m);
+// 0 when no file was open. why (when given) is set to the reason when the
+// header or the cut to the movie's length could not be written (the file
+// then holds its frames as they were), else cleared.
+int MovieCloseFile(MovieRecordData& m, std::string* why = nullptr);
 void MovieCopy(const MovieRecordData& from, MovieRecordData& to, bool global);
 void MovieStoreOptions(MovieRecordData& m);
 void MovieApplyOptions(MovieRecordData& m);
@@ -64,9 +69,17 @@ void MovieUnpackFrame(bool threePlayers, const uint8_t in[3]);
 void StartMoviePlayback();
 void MovieStop();
 void MovieTruncateToFrame();
-// Writes the open movie (header and Length frames) to name, atomically.
-bool MovieWriteCopy(const std::string& name);
-void MovieBackup();
+// Writes the open movie (header and Length frames) to name, atomically;
+// false with why (when given) set to the reason.
+bool MovieWriteCopy(const std::string& name, std::string* why = nullptr);
+// The backup copy of the open movie under its ".bak.kmv" name; when it
+// cannot be written the movie stops, as at any failed write (false).
+bool MovieBackup();
+// A write of the open movie's file, or of a copy of it, has failed: the
+// movie stops (its file kept as the last whole movie it held, the frames
+// and header that were written), and a box and the on-screen message say
+// "Movie recording stopped: cannot write FILE: REASON".
+void MovieStopAfterFailedWrite(const std::string& file, const std::string& why);
 // Frames actually in the open movie's file.
 uint64_t MovieFileFrames();
 // Reads frame n (false beyond the file).
@@ -86,8 +99,9 @@ extern int (*MovieMessageBox)(const std::string& text, const std::string& captio
 extern void (*MovieRestartGame)();
 
 // A new movie file holding m's header alone, written atomically under m's
-// name; false when it cannot be written.
-bool MovieCreateFile(const MovieRecordData& m);
+// name; false when it cannot be written. beforeReplace (when given) runs
+// just before the new file takes the name (see WriteFileAtomically).
+bool MovieCreateFile(const MovieRecordData& m, const std::function<bool(std::string* why)>& beforeReplace = nullptr);
 
 // ---- What the dialogs, the command line, scripts and commands ask ----------
 // (They call these and never reach into the record or its file.)
@@ -146,13 +160,17 @@ bool MovieThreePlayers();
 bool MovieCutShort();
 uint32_t MovieRerecordCount();
 void MovieSetRerecordCount(uint32_t n);
+// One more rerecord (a step back of the frame search while recording).
+void MovieCountRerecord();
 int MovieReadOnlyMode();
 void MovieSetReadOnlyMode(int mode);
 // The command line's "-readwrite".
 void MovieMakeEditable();
 // The read-only switch, with its message.
 void MovieToggleReadOnly();
-enum class MovieResume { kNotPlaying, kReadOnly, kResumed };
+// kStopped: the backup copy could not be written and the movie stopped
+// (which was said).
+enum class MovieResume { kNotPlaying, kReadOnly, kResumed, kStopped };
 MovieResume MovieResumeRecording();
 // Stops the movie and leaves no status.
 void MovieStopAndForget();
@@ -169,9 +187,12 @@ int MovieTrackCommand(int id);
 bool SpliceStart(uint32_t frame);
 void SpliceFinish();
 // A splice session given up: the movie is put back from its ".spl.kmv"
-// backup. The backup must be a movie file and the target a ".kmv" name, so
-// that the file cannot steer other files.
-bool MovieRestoreSpliceBackup(const std::string& movie);
+// backup, through the one writer, and the backup deleted. The backup must
+// be a movie file and the target a ".kmv" name, so that the file cannot
+// steer other files. False when the backup cannot be read (why empty) or
+// the movie cannot be written (why says which file and the system's
+// reason; the movie and its backup then stay as they were).
+bool MovieRestoreSpliceBackup(const std::string& movie, std::string* why = nullptr);
 // Only the splice's own temporary file may be deleted: a "KMtmp" file
 // directly in the program folder, whatever a configuration file names.
 void MovieDeleteSpliceTempFile(const std::string& name);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "host/command_ids.h"
+#include "host/file_write.h"
 #include "host/host_platform.h"
 #include "host/ini_file.h"
 #include "host/menu.h"
@@ -91,10 +93,7 @@ std::string FilePart(const std::string& p) {
   return s == std::string::npos ? p : p.substr(s + 1);
 }
 
-void NoMovieStatus() {
-  Movie.Status = kMovieNone;
-  MovieStatus = kMovieNone;
-}
+void NoMovieStatus() { Movie.Status = kMovieNone; }
 
 }  // namespace
 
@@ -261,10 +260,24 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
       return MovieRecordStart::kRefused;
     }
   }
-  // A movie about to be replaced is kept as its backup.
-  struct stat st {};
-  if (::stat(Movie.Name.c_str(), &st) == 0) std::rename(Movie.Name.c_str(), MovieBackupName(Movie.Name).c_str());
-  if (!MovieCreateFile(Movie)) {
+  // A movie about to be replaced is kept as its backup. The new file is
+  // written whole first; only then does the old one move to the backup's
+  // name, and the new one take its place. A start that fails puts the old
+  // movie back under its own name (and a full or read-only folder never
+  // moves it at all).
+  const std::string backup = MovieBackupName(Movie.Name);
+  bool moved = false;
+  auto keepOld = [&](std::string*) {
+    struct stat st {};
+    if (::stat(Movie.Name.c_str(), &st) != 0) return true;
+    moved = std::rename(Movie.Name.c_str(), backup.c_str()) == 0;
+    return moved;
+  };
+  auto putBack = [&] {
+    if (moved) std::rename(backup.c_str(), Movie.Name.c_str());
+  };
+  if (!MovieCreateFile(Movie, keepOld)) {
+    putBack();
     std::string folder = Movie.Name.substr(0, Movie.Name.find_last_of("/\\") + 1);
     MovieMessageBox("Invalid path: " + folder, "Error", kMbOk | kMbIconError);
     NoMovieStatus();
@@ -273,6 +286,7 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
   Movie.Valid = true;
   const int status = Movie.Status;
   if (!MovieOpenFile(Movie)) {
+    putBack();
     NoMovieStatus();
     return MovieRecordStart::kFileError;
   }
@@ -282,8 +296,6 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
   Movie.Length = 0;
   for (uint32_t& m : MovieTrackMarks) m = 0;
   MovieResumePending = 0;
-  MovieStatus = Movie.Status;
-  MovieFileName = Movie.Name;
   if (fromNow) return MovieRecordStart::kFromNow;
   {
     LuaKeepScriptsAcrossGameChange keep;
@@ -308,6 +320,7 @@ bool MovieThreePlayers() { return Movie.ThreePlayers; }
 bool MovieCutShort() { return Movie.File && Movie.CutShort; }
 uint32_t MovieRerecordCount() { return Movie.Rerecords; }
 void MovieSetRerecordCount(uint32_t n) { Movie.Rerecords = n; }
+void MovieCountRerecord() { ++Movie.Rerecords; }
 int MovieReadOnlyMode() { return Movie.ReadOnly; }
 void MovieSetReadOnlyMode(int mode) { Movie.ReadOnly = mode; }
 
@@ -332,10 +345,9 @@ void MovieToggleReadOnly() {
 MovieResume MovieResumeRecording() {
   if (Movie.Status != kMoviePlaying) return MovieResume::kNotPlaying;
   if (Movie.ReadOnly) return MovieResume::kReadOnly;
-  if (AutoBackupEnabled) MovieBackup();
+  if (AutoBackupEnabled && !MovieBackup()) return MovieResume::kStopped;
   ++Movie.Rerecords;
   Movie.Status = kMovieRecording;
-  MovieStatus = kMovieRecording;
   uint32_t m = std::max(MovieTrackMarks[0], MovieTrackMarks[1]);
   if (Movie.ThreePlayers) m = std::max(m, MovieTrackMarks[2]);
   Movie.Length = std::max(m, FrameCount);
@@ -352,7 +364,6 @@ void MovieAtHardReset(int autoClose) {
     MovieStopAndForget();
   } else if (Movie.Status == kMovieRecording && Movie.ReadOnly) {
     Movie.Status = kMoviePlaying;
-    MovieStatus = kMoviePlaying;
   }
 }
 
@@ -408,20 +419,32 @@ bool SpliceStart(uint32_t frame) {
     MovieMessageBox("Error creating temporary file!", "Operation canceled", kMbOk | kMbIconWarning);
     return false;
   }
-  SpliceTempName = buf.data();
-  SpliceFrame = static_cast<int>(frame);
   // The tail from frame F's record to the end. The recorder's length counts
   // the frames written, so the tail goes back right after the last of them.
+  // The splice starts only once the tail and the backup are both written
+  // whole.
   const std::vector<uint8_t> tail = Movie.File.ReadFrom(frame);
-  for (size_t at = 0; at < tail.size();) {
+  int error = 0;
+  for (size_t at = 0; at < tail.size() && error == 0;) {
     const ssize_t n = ::write(fd, tail.data() + at, tail.size() - at);
-    if (n <= 0) break;
-    at += static_cast<size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else at += static_cast<size_t>(n);
   }
-  ::fsync(fd);
-  ::close(fd);
-  MovieWriteCopy(MovieBackupName(Movie.Name, "spl"));
-  ShowMessage(MovieBackupName(Movie.Name, "spl"));
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  const std::string backup = MovieBackupName(Movie.Name, "spl");
+  std::string why;
+  if (error != 0) why = std::string("cannot write ") + buf.data() + ": " + SystemReason(error);
+  else if (!MovieWriteCopy(backup, &why)) why = "cannot write " + backup + ": " + why;
+  if (!why.empty()) {
+    ::unlink(buf.data());
+    MovieMessageBox("Splice not started: " + why, "Operation canceled", kMbOk | kMbIconWarning);
+    return false;
+  }
+  SpliceTempName = buf.data();
+  SpliceFrame = static_cast<int>(frame);
+  ShowMessage(backup);
   ShowMessage("Rerecording to frame #" + std::to_string(frame));
   SpliceMovie = Movie.Name;
   for (char& c : SpliceMovie)
@@ -464,7 +487,6 @@ void SpliceFinish() {
                                                 : "Movie successfully spliced.");
     Movie.Status = kMoviePlaying;
     Movie.Length = static_cast<uint32_t>(bytes.size() >= kMovieHeaderSize ? (bytes.size() - kMovieHeaderSize) / 3 : 0);
-    MovieStatus = Movie.Status;
   }
   SpliceFrame = 0;
   SpliceMovie.clear();
@@ -488,7 +510,8 @@ void MovieDeleteSpliceTempFile(const std::string& name) {
   if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
 }
 
-bool MovieRestoreSpliceBackup(const std::string& movie) {
+bool MovieRestoreSpliceBackup(const std::string& movie, std::string* why) {
+  if (why) why->clear();
   if (!EndsWithNoCase(movie, ".kmv")) return false;
   std::string backup = movie.substr(0, movie.size() - 3) + "spl.kmv";
   std::string backupPath = ResolveProgramPath(backup);
@@ -497,16 +520,11 @@ bool MovieRestoreSpliceBackup(const std::string& movie) {
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   if (!MovieSignatureMatches(reinterpret_cast<const uint8_t*>(data.data()), data.size())) return false;
-  std::string target = ResolveProgramPath(movie);
-  std::string tmp = target + ".restore";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out) return false;
-  }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  // The movie is put back whole, or stays as it is with its backup.
+  const std::string target = ResolveProgramPath(movie);
+  std::string failed;
+  if (!WriteFileAtomically(target, data.data(), data.size(), &failed)) {
+    if (why) *why = "cannot write " + target + ": " + failed;
     return false;
   }
   ::unlink(backupPath.c_str());

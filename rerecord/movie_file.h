@@ -14,7 +14,6 @@
 //   64  3n  frames (a set bit is a released button); n = (size - 64) / 3
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,10 +46,12 @@ void MovieUnpackOptions(const uint8_t* in, int bytes, uint8_t flags[kMovieOption
 std::string MovieBackupName(const std::string& name, const char* letters = "bak");
 
 // An open .kmv file. A handle, copied as the movie record is copied:
-// Close() ends it for every copy.
+// Close() ends it for every copy. Reads and writes go straight to the file
+// (no buffer), so that a write that fails is known at once and nothing of
+// it is left to reach the file later.
 class MovieFile {
  public:
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return fd_ >= 0; }
   explicit operator bool() const { return IsOpen(); }
   // Opens path for reading and writing, else for reading only (writable is
   // then false); false when it cannot be opened at all.
@@ -62,20 +63,32 @@ class MovieFile {
   // Frame n (false beyond the file).
   bool ReadFrame(uint32_t n, uint8_t out[3]) const;
   // Frame n; a gap before it is filled with released frames so that every
-  // frame before it stays readable.
-  void WriteFrame(uint32_t n, const uint8_t b[3]);
-  // count frames from frame 0 (a state's input trailer), flushed.
-  void WriteFrames(uint32_t count, const uint8_t* in);
+  // frame before it stays readable. False when the write fails, with the
+  // system's reason in why: the file is then cut to the whole frames it
+  // held before the first frame written (frame n, or the gap's first), so
+  // that it stays a movie of frames that were each written whole.
+  bool WriteFrame(uint32_t n, const uint8_t b[3], std::string* why = nullptr);
+  // count frames from frame 0 (a state's input trailer); a failure as for
+  // WriteFrame: the file keeps the frames written whole, and none of the
+  // ones it held past them.
+  bool WriteFrames(uint32_t count, const uint8_t* in, std::string* why = nullptr);
   // The header and the first frames as they are on disk; false when the
   // file holds fewer (out is then zero-filled past what was read).
   bool ReadBytes(uint64_t frames, std::vector<uint8_t>& out) const;
   // The bytes from frame n's record to the end of the file.
   std::vector<uint8_t> ReadFrom(uint32_t frame) const;
-  // The 64 header bytes (false when the file is shorter) and their rewrite.
+  // The 64 header bytes (false when the file is shorter) and their rewrite
+  // (false with the reason when it fails).
   bool ReadHeader(uint8_t header[64]) const;
-  void WriteHeader(const uint8_t header[64]);
-  void Flush();
+  bool WriteHeader(const uint8_t header[64], std::string* why = nullptr);
 
  private:
-  std::FILE* file_ = nullptr;
+  // count frames from frame first, or the failure as WriteFrame gives it.
+  bool WriteRun(uint64_t first, const uint8_t* bytes, uint64_t count, std::string* why);
+  int fd_ = -1;
 };
+
+// For tests: when set, asked before each write to an open movie's file; a
+// non-zero error number it returns makes that write fail as the system
+// would with it.
+extern int (*MovieWriteFault)();

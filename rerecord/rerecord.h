@@ -22,8 +22,11 @@ enum MovieStatusKind : int {
   kMovieRecording = 2,
   kMovieFinished = 3,
 };
-extern int MovieStatus;
-extern std::string MovieFileName;  // the open movie's file, empty when none
+// The status of the movie record (its `Status`, which the record alone
+// keeps), and the name its open file was opened under (empty when no file
+// is open).
+extern int& MovieStatus;
+const std::string& MovieFileName();
 uint32_t MovieLengthFrames();   // frames of the open movie
 bool MovieRecordedSinceOpen();  // something was recorded since the movie opened
 void MoviePlayFrame();          // sets the pads from the playing movie

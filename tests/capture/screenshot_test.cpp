@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "capture_fixture.h"
+#include "support/private_mount.h"
 
 namespace {
 
@@ -226,6 +227,36 @@ TEST_F(ScreenshotTest, ClipboardGetsTheBitmapAndAPng) {
   ASSERT_EQ(gClipDib.size(), 40u + 320 * 224 * 4);
   EXPECT_EQ(Le16(std::string(gClipDib.begin(), gClipDib.begin() + 40), 14), 32u);
   ClipboardImageHook = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// On a full file system of the test's own the picture cannot be written:
+// the message says why, and its name is given back (no empty or cut
+// picture stays).
+TEST_F(ScreenshotTest, APictureThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
+  FillFrame32(3);
+  const fs::path mnt = fs::path(P("mnt"));
+  const std::string result = kivo_test::RunInPrivateMount(mnt, 64 * 1024, [&]() -> std::string {
+    ScreenShotPath = mnt.string() + "/";
+    kivo_test::FillUp(mnt);
+    std::string faults;
+    for (const int usePng : {1, 0}) {
+      ScreenshotUsePng = usePng;
+      const std::string name = (mnt / (usePng ? "Game_000.png" : "Game_000.bmp")).string();
+      if (CaptureScreenToFile() != 0) faults += name + " saved; ";
+      if (OsdCurrentMessage() != "Screen shot 0 could not be written (" + name + "): cannot write: no space left on device")
+        faults += "the message is \"" + OsdCurrentMessage() + "\"; ";
+      if (fs::exists(name)) faults += name + " stayed; ";
+    }
+    for (const auto& e : fs::directory_iterator(mnt))
+      if (e.path().filename() != "fill") faults += "a file " + e.path().filename().string() + " stayed; ";
+    return faults.empty() ? "ok" : faults;
+  });
+  if (kivo_test::IsSkip(result)) GTEST_SKIP() << "no private mount here (" << result << ")";
+  EXPECT_EQ(result, "ok");
 }
 
 }  // namespace

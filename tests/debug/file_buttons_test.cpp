@@ -3,7 +3,10 @@
 // or writes, and what it says when a file cannot be used.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "host/capture.h"
 #include "host/osd.h"
 #include "machine.h"
+#include "support/private_mount.h"
 #include "video/vdp/vdp.h"
 
 using namespace debug_test;
@@ -116,7 +120,8 @@ TEST_F(FileButtons, BadMapFilesSaySoAndCancellingDoesNothing) {
   // A folder that cannot be written to.
   gDialog.Answer = Path("no/such/folder.map");
   EXPECT_FALSE(w.SaveMapCommand());
-  EXPECT_EQ(OsdCurrentMessage(), "Can't write " + Path("no/such/folder.map"));
+  EXPECT_EQ(OsdCurrentMessage(), "Can't write " + Path("no/such/folder.map") +
+                                     ": cannot create a file in its folder: no such file or directory");
 }
 
 TEST_F(FileButtons, VdpRamButtonsRunTheirDialogsAndFiles) {
@@ -191,6 +196,54 @@ TEST_F(FileButtons, SpriteDumpAsksForABitmapNamedAfterTheRom) {
   EXPECT_EQ(gDialog.Request.InitialFolder, ScreenShotPath);  // a picture: where the screen shots go
   EXPECT_EQ(OsdCurrentMessage(), "Sprite dumped (" + Path("sprite.bmp") + ")");
   EXPECT_EQ(ReadText(dir_ / "sprite.bmp").substr(0, 2), "BM");
+}
+
+// The code map and the dumps on a read-only and on a full file system of
+// the test's own: each says which file and why, and the old file stays
+// whole with no temporary file beside it.
+TEST_F(FileButtons, MapsAndDumpsThatCannotBeWrittenSayWhyAndKeepTheOldFile) {
+  const std::filesystem::path mnt = dir_ / "mnt";
+  struct Writer {
+    const char* file;
+    std::function<bool()> save;
+  };
+  const std::vector<Writer> writers = {
+      {"game.map", [] { return M68kDebugWindow().SaveMapCommand(); }},
+      {"pal.bin", [] { return VdpRamFileCommand(VdpRamFile::kDumpPal); }},
+      {"vram.bin", [] { return VdpRamFileCommand(VdpRamFile::kDumpVram); }},
+      {"pal.pal", [] { return VdpRamFileCommand(VdpRamFile::kYyChrPal); }},
+      {"sprite.bmp", [] { return VdpDumpSpriteCommand(0); }},
+  };
+  const std::string result = kivo_test::RunInPrivateMount(mnt, 256 * 1024, [&]() -> std::string {
+    for (const Writer& w : writers) WriteText(mnt / w.file, std::string("old ") + w.file);
+    auto check = [&](const std::string& reason) {
+      std::string faults;
+      for (const Writer& w : writers) {
+        const std::string path = (mnt / w.file).string();
+        gDialog.Answer = path;
+        OsdSetMessageTimed("", 0);
+        if (w.save()) faults += std::string(w.file) + ": written; ";
+        const std::string message = OsdCurrentMessage();
+        if (message.rfind("Can't write " + path + ": ", 0) != 0 || message.find(reason) == std::string::npos)
+          faults += std::string(w.file) + ": the message is \"" + message + "\"; ";
+        if (ReadText(path) != std::string("old ") + w.file) faults += std::string(w.file) + ": the old file changed; ";
+      }
+      for (const auto& e : std::filesystem::directory_iterator(mnt))
+        if (e.path().filename().string().find(".tmp") != std::string::npos)
+          faults += "a temporary file stayed: " + e.path().filename().string() + "; ";
+      return faults;
+    };
+    std::string out;
+    if (!kivo_test::RemountReadOnly(mnt)) return std::string("cannot remount read-only: ") + std::strerror(errno);
+    if (const std::string f = check("read-only file system"); !f.empty()) out += "read-only: " + f + "\n";
+    if (!kivo_test::RemountWritable(mnt, 256 * 1024))
+      return std::string("cannot remount writable: ") + std::strerror(errno);
+    kivo_test::FillUp(mnt);
+    if (const std::string f = check("no space left on device"); !f.empty()) out += "full: " + f + "\n";
+    return out.empty() ? "ok" : out;
+  });
+  if (kivo_test::IsSkip(result)) GTEST_SKIP() << "no private mount here (" << result << ")";
+  EXPECT_EQ(result, "ok");
 }
 
 TEST_F(FileButtons, ACallStackEntryScrollsTheViewToItsCall) {

@@ -1,12 +1,9 @@
 // Saves that cannot be written: on a read-only folder and on a full disk
-// (a small file system mounted for the test in a private mount namespace
-// where the test may do so, and errors injected through the file layer in
-// any case) every writer says so, naming the file and the reason, and the
+// (a small file system of the test's own where the test may mount one, and
+// errors injected through the file layer in any case) every writer says so, naming the file and the reason, and the
 // old file stays as it was. Left-over temporary files of interrupted writes
 // go at the next write of their file.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +23,7 @@
 #include "host/osd.h"
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
+#include "support/private_mount.h"
 #include "support/shell/state_machine.h"
 #include "tools/patch_codes.h"
 #include "tools/tools.h"
@@ -143,55 +141,46 @@ TEST_F(FailedWrites, InjectedErrorsAreNamedAndKeepTheOldFiles) {
   EXPECT_EQ(StateSaveFile(StateFileName()), 1);
 }
 
-// A real small file system: read-only, then full. The mount happens in a
-// child process of its own mount namespace, which reports what it found.
+// The rename that puts a file in place is an entry of its folder: the
+// folder is synced after it, so that the new name outlasts a power cut. A
+// folder that cannot be synced fails the write with its reason; the file
+// then holds the new bytes.
+TEST_F(FailedWrites, TheFolderIsSyncedAfterTheRenameAndAFailedSyncIsNamed) {
+  static std::vector<std::string> steps;
+  steps.clear();
+  FileWriteFault = [](const char* step) {
+    steps.push_back(step);
+    return 0;
+  };
+  const std::string file = (folder_ / "synced.bin").string();
+  ASSERT_TRUE(WriteFileAtomically(file, "new", 3));
+  EXPECT_EQ(steps, (std::vector<std::string>{"open", "write", "sync", "rename", "sync folder"}));
+  FileWriteFault = [](const char* step) { return std::strcmp(step, "sync folder") == 0 ? EIO : 0; };
+  std::string why;
+  EXPECT_FALSE(WriteFileAtomically(file, "newer", 5, &why));
+  EXPECT_EQ(why, "cannot sync the folder: input/output error");
+  EXPECT_EQ(ReadAll(file), "newer");
+  EXPECT_TRUE(TempsOf(file).empty());
+  FileWriteFault = nullptr;
+}
+
+// A real small file system of the test's own: read-only, then full.
 TEST_F(FailedWrites, AReadOnlyAndAFullFileSystemAreNamedAndKeepTheOldFiles) {
   const fs::path mnt = folder_ / "mnt";
-  fs::create_directories(mnt);
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    auto report = [&](const std::string& text) {
-      (void)!::write(pipeFds[1], text.data(), text.size());
-      ::_exit(0);
-    };
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("kivo-test", mnt.c_str(), "tmpfs", 0, "size=512k") != 0)
-      report(std::string("skip: ") + std::strerror(errno));
+  const std::string result = kivo_test::RunInPrivateMount(mnt, 512 * 1024, [&]() -> std::string {
     SetFolder(mnt);
     WriteOldFiles();
     std::string out;
-    if (::mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-      report(std::string("cannot remount read-only: ") + std::strerror(errno));
+    if (!kivo_test::RemountReadOnly(mnt)) return std::string("cannot remount read-only: ") + std::strerror(errno);
     const std::string readOnly = SaveAllAndCheck("read-only file system");
     if (!readOnly.empty()) out += "read-only:\n" + readOnly;
-    if (::mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT, "size=512k") != 0)
-      report(std::string("cannot remount writable: ") + std::strerror(errno));
-    // Fill what is left.
-    {
-      std::FILE* fill = std::fopen((mnt / "fill").c_str(), "wb");
-      const std::vector<char> block(4096, 'x');
-      while (fill && std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
-      }
-      if (fill) std::fclose(fill);
-    }
+    if (!kivo_test::RemountWritable(mnt, 512 * 1024)) return std::string("cannot remount writable: ") + std::strerror(errno);
+    kivo_test::FillUp(mnt);
     const std::string full = SaveAllAndCheck("no space left on device");
     if (!full.empty()) out += "full:\n" + full;
-    report(out.empty() ? "ok" : out);
-  }
-  ::close(pipeFds[1]);
-  std::string result;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << result;
-  if (result.rfind("skip: ", 0) == 0) GTEST_SKIP() << "no private mount here (" << result << "); the injected errors cover it";
+    return out.empty() ? "ok" : out;
+  });
+  if (kivo_test::IsSkip(result)) GTEST_SKIP() << "no private mount here (" << result << "); the injected errors cover it";
   EXPECT_EQ(result, "ok");
 }
 

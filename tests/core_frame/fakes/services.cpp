@@ -52,7 +52,10 @@ int AviAddSound(int bytes, const void*) {
 void SramLoad() { Log("sram load"); }
 void SramSave() { Log("sram save"); }
 void BramSave() { Log("bram save"); }
-int MovieStatus;
+namespace {
+int fakeMovieStatus;
+}  // namespace
+int& MovieStatus = fakeMovieStatus;
 void LuaRestartPendingScripts() { Log("lua restart"); }
 void LuaStopAllScripts() { Log("lua stop"); }
 void LuaCallRegistered(LuaCallKind kind) { Log("lua call " + std::to_string(kind)); }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "host/file_dialog.h"
+#include "host/file_write.h"
 #include "host/ini_file.h"
 #include "frontend/language.h"
 #include "host/main_loop.h"
@@ -592,6 +595,20 @@ TEST_F(ConfigTest, SpliceRestoreFromBackupPutsTheMovieBack) {
   EXPECT_EQ(ReadText(dir_ / "notes.txt"), "mine");
   ASSERT_EQ(p.asked.size(), 3u);
   EXPECT_EQ(p.asked[2], "ERROR: Error opening movie backup.");
+  // A movie that cannot be written says why, and keeps the movie and its
+  // backup.
+  WriteText(dir_ / "run.kmv", "Kivo Movie spliced");
+  WriteText(dir_ / "run.spl.kmv", "Kivo Movie original");
+  FileWriteFault = [](const char* step) { return std::strcmp(step, "write") == 0 ? ENOSPC : 0; };
+  p.asked.clear();
+  p.answers = {kIdNo, kIdYes, kIdOk};
+  Load("[Splice]\nSpliceMovie=run.kmv\nSpliceFrame=3\n");
+  FileWriteFault = nullptr;
+  ASSERT_EQ(p.asked.size(), 3u);
+  EXPECT_EQ(p.asked[2], "ERROR: Movie not restored: cannot write " + ResolveProgramPath("run.kmv") +
+                            ": cannot write: no space left on device");
+  EXPECT_EQ(ReadText(dir_ / "run.kmv"), "Kivo Movie spliced");
+  EXPECT_EQ(ReadText(dir_ / "run.spl.kmv"), "Kivo Movie original");
   // Yes to the first question keeps the splice.
   p.answers = {kIdYes};
   Load("[Splice]\nSpliceMovie=run.kmv\nSpliceFrame=3\n");
