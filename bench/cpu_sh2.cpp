@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "core/shortcuts.h"
 #include "cpu/sh2/sh2.h"
 
 namespace {
@@ -150,11 +151,10 @@ void BM_Sh2LoopShortcuts(benchmark::State& state) {
   for (size_t i = 0; i < 6; ++i) WrW(kSdram + 0x0100 + 2 * i, count[i], &master);
   for (size_t i = 0; i < 2; ++i) WrW(kSdram + 0x1000 + 2 * i, idle[i], &slave);
   master.R[2] = 0;
-  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
-  Sh2Shortcuts = Sh2ShortcutsRecord{state.range(0) != 0, state.range(0) != 0, state.range(0) != 0, state.range(0) != 0};
+  const ShortcutSwitchesKept kept;
+  ShortcutSwitches::Current().SetChip(ShortcutChip::kSh2, state.range(0) != 0).Apply();
   uint64_t cycles = 0;
   for (auto _ : state) cycles += RunFrame(&master, &slave);
-  Sh2Shortcuts = saved;
   if ((master.Status | slave.Status) & (kSh2Sleeping | kSh2Halted | kSh2OutsideFetch) || master.R[2] == 0)
     state.SkipWithError("a CPU left the benchmark loop");
   state.counters["realtime_multiple"] =

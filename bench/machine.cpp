@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "bench/bench_support.h"
 #include "core/controller.h"
 #include "core/start.h"
 #include "core/settings.h"
+#include "core/shortcuts.h"
 #include "core/system.h"
 #include "rerecord/rerecord.h"
 #include "segacd/segacd.h"
@@ -31,9 +33,21 @@ int BenchFrames() {
   return frames;
 }
 
-// Runs 3000 frames of the game per iteration, rendered and with sound.
-void BM_Game(benchmark::State& state, std::filesystem::path rom) {
+// Runs 3000 frames of the game per iteration, rendered and with sound, with
+// the shortcuts KIVO_SHORTCUTS_OFF leaves on (all of them when it is unset:
+// "all", or the registry's names separated by commas), less the one named
+// by off.
+void RunGame(benchmark::State& state, const std::filesystem::path& rom, const char* off) {
   kivo_bench::InitMachine();
+  ShortcutSwitches switches;
+  std::string unknown;
+  if (!ShortcutSwitchesFromEnvironment(switches, &unknown)) {
+    state.SkipWithError(("KIVO_SHORTCUTS_OFF names no shortcut " + unknown).c_str());
+    return;
+  }
+  if (off != nullptr) switches.Set(*FindShortcut(off), false);
+  const ShortcutSwitchesKept kept;
+  switches.Apply();
   for (auto _ : state) {
     state.PauseTiming();
     if (LoadAndStartRom(rom.string()) != 1) {
@@ -49,6 +63,7 @@ void BM_Game(benchmark::State& state, std::filesystem::path rom) {
   state.counters["frames/s"] =
       benchmark::Counter(BenchFrames() * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_Game(benchmark::State& state, std::filesystem::path rom) { RunGame(state, rom, nullptr); }
 
 // The same for a 32X image, on the boot ROMs that the tests assemble.
 void BM_Game32x(benchmark::State& state, std::filesystem::path rom) {
@@ -101,10 +116,7 @@ void BM_GameCd(benchmark::State& state) {
 // frame's end instead of through the line output's per-palette tables: the
 // per-line palette cartridge must not run slower with the tables than here.
 void BM_GameComposedAtEnd(benchmark::State& state, std::filesystem::path rom) {
-  const bool saved = VdpShortcuts.ComposeAtLine;
-  VdpShortcuts.ComposeAtLine = false;
-  BM_Game(state, rom);
-  VdpShortcuts.ComposeAtLine = saved;
+  RunGame(state, rom, "VdpShortcuts.ComposeAtLine");
 }
 
 const bool kRegistered = [] {

@@ -133,6 +133,11 @@ uint32_t M68kReset();
 // or reset: each record is checked against the code, registers and reads it
 // was made from before it is used, and dropping them changes no result).
 void M68kForgetShortcutRecords();
+// What the shortcuts took since the program started: passes of loops taken
+// in one step, passes of counter polls counted off, slices repeated.
+uint64_t M68kLoopPassesSkipped();
+uint64_t M68kCounterPassesSkipped();
+uint64_t M68kSlicesRepeated();
 uint32_t M68kSetIrq(uint32_t level, int32_t vector);
 void M68kFlushIrq();
 uint32_t M68kStateSize();

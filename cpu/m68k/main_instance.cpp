@@ -21,6 +21,9 @@ void M68kForgetShortcutRecords() {
   for (auto& pair : m68k::gPollTails<Main>) pair[0] = pair[1] = m68k::PollTail{};
   m68k::gSlices<Main> = {};
 }
+uint64_t M68kLoopPassesSkipped() { return m68k::gLoopPassesSkipped<Main>; }
+uint64_t M68kCounterPassesSkipped() { return m68k::gCounterPassesSkipped<Main>; }
+uint64_t M68kSlicesRepeated() { return m68k::gSlicesRepeated<Main>; }
 uint32_t M68kSetIrq(uint32_t level, int32_t vector) { return m68k::SetIrqImpl<Main>(level, vector); }
 void M68kFlushIrq() { m68k::FlushIrqImpl<Main>(); }
 uint32_t M68kStateSize() { return sizeof(M68kContext); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/main_bus.h"
+#include "core/shortcuts.h"
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/wait_loops.h"
@@ -138,8 +139,7 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
     Main68kBusMap.ReadByte[24] = CounterByte;
     Main68kBusMap.ReadWord[24] = CounterWord;
     // The counter shortcut alone.
-    M68kShortcuts.SkipWaitLoops = M68kShortcuts.SkipDelayLoops = false;
-    M68kShortcuts.SkipPollingLoops = M68kShortcuts.RepeatSlices = false;
+    ShortcutSwitches::Only(*FindShortcut("M68kShortcuts.SkipCounterPolls")).Apply();
     M68kShortcuts.CounterAt = FakeCounterAt;
   }
   void TearDown() override {
@@ -148,6 +148,7 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
     Main68kBusMap.ReadByte[24] = savedByte_;
     Main68kBusMap.ReadWord[24] = savedWord_;
   }
+  ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;
   Main68kReadHandler savedByte_, savedWord_;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/main_bus.h"
+#include "core/shortcuts.h"
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/wait_loops.h"
@@ -232,8 +233,8 @@ class StatusPort : public ::testing::Test {
     saved_ = M68kShortcuts;
     savedReader_ = Main68kBusMap.ReadWord[24];
     Main68kBusMap.ReadWord[24] = FakeReadWord;
-    M68kShortcuts.SkipWaitLoops = false;
-    M68kShortcuts.SkipDelayLoops = false;
+    // No shortcut but those a case switches on.
+    ShortcutSwitches::AllOff().Apply();
     M68kShortcuts.PollableRead = FakePollable;
     M68kShortcuts.PollKey = FakeKey;
     M68kShortcuts.PollableKey = nullptr;  // the two above are asked
@@ -246,6 +247,7 @@ class StatusPort : public ::testing::Test {
     M68kShortcuts = saved_;
     Main68kBusMap.ReadWord[24] = savedReader_;
   }
+  ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;
   Main68kReadHandler savedReader_;
 };

@@ -1,6 +1,6 @@
 // The SH2 shortcuts change nothing: the 240p suite (walked through its
-// menus with the pad) and the 32X test cartridge run with each shortcut on
-// and with all off, and every frame's picture, sound, SDRAM, 32X frame
+// menus with the pad) and the 32X test cartridge run with each SH2 shortcut
+// alone, with each left out and with all, against none, and every frame's picture, sound, SDRAM, 32X frame
 // buffers and state block must match, over undrawn frames and a state load.
 // The cartridge's master runs a DT loop of each form over many slices and
 // then waits in a BRA to itself; the suite's code holds none of the four
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/shortcuts.h"
 #include "mars_fixture.h"
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
@@ -49,9 +50,9 @@ const Press kWalk[] = {
 constexpr int kSaveAt = 250, kLoadAt = 330;
 
 std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames, bool walk,
-                                   const Sh2ShortcutsRecord& shortcuts, std::string& error) {
+                                   const ShortcutSwitches& shortcuts, std::string& error) {
   std::vector<FrameHashes> out;
-  Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false, false};
+  ShortcutSwitches::AllOff().Apply();
   mars_test::ReleasePad();
   if (!mars_test::Start(rom)) {
     error = "cannot start " + rom.string() + ": " + RomLoadError;
@@ -61,7 +62,7 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   // is made the same: every run starts from the state the first one had.
   if (!kivo_test::SameStartAsFirst(rom.string(), error)) return out;
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
-  Sh2Shortcuts = shortcuts;
+  shortcuts.Apply();
   std::vector<uint8_t> block(StateBlockSize() + 16);
   std::vector<uint8_t> saved(StateBlockSize() + 16);
   for (int f = 0; f < frames; ++f) {
@@ -92,7 +93,7 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
     h.state = Hash(block.data(), n, n);
     out.push_back(h);
   }
-  Sh2Shortcuts = Sh2ShortcutsRecord{};
+  ShortcutSwitches::AllOn().Apply();
   mars_test::ReleasePad();
   CloseRom();
   return out;
@@ -113,21 +114,21 @@ TEST(Sh2ShortcutsSlow, ChangeNoFrame) {
   std::vector<Game> games = {{"the 32X test cartridge", mars_test::Image("cart.32x"), 900, false}};
   const auto suite = mars_test::SuiteRom();
   if (std::filesystem::exists(suite)) games.push_back({"the 240p suite", suite, 2600, true});
-  const struct {
-    const char* name;
-    Sh2ShortcutsRecord shortcuts;
-  } cases[] = {
-      {"DT loops", {true, false, false, false, false, false}},
-      {"idle loops", {false, true, false, false, false, false}},
-      {"poll loops", {false, false, true, false, false, false}},
-      {"direct reads", {false, false, false, true, false, false}},
-      {"copy loops, stores one by one", {false, false, false, false, true, false}},
-      {"copy loops with runs of stores", {false, false, false, false, true, true}},
-      {"all", {true, true, true, true, true, true}},
+  // From the registry: each SH2 shortcut alone (with those it works inside
+  // of), each left out of all the machine's, all of them; against none.
+  struct Case {
+    std::string name;
+    ShortcutSwitches shortcuts;
   };
+  std::vector<Case> cases;
+  for (const ShortcutRow& r : ShortcutRows())
+    if (r.chip == ShortcutChip::kSh2) cases.push_back({std::string(r.name) + " alone", ShortcutSwitches::Only(r)});
+  for (const ShortcutRow& r : ShortcutRows())
+    if (r.chip == ShortcutChip::kSh2) cases.push_back({"all but " + std::string(r.name), ShortcutSwitches::AllBut(r)});
+  cases.push_back({"all", ShortcutSwitches::AllOn()});
   for (const Game& g : games) {
     std::string error;
-    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, {false, false, false, false, false, false}, error);
+    const std::vector<FrameHashes> plain = RunFrames(g.rom, g.frames, g.walk, ShortcutSwitches::AllOff(), error);
     ASSERT_TRUE(error.empty()) << error;
     for (const auto& c : cases) {
       const std::vector<FrameHashes> fast = RunFrames(g.rom, g.frames, g.walk, c.shortcuts, error);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/main_bus.h"
+#include "core/shortcuts.h"
 #include "core/settings.h"
 #include "core/start.h"
 #include "core/system.h"
@@ -32,9 +33,8 @@ uint64_t Fnv(uint64_t h, const void* p, size_t n) {
   return h;
 }
 
-void SetShortcuts(bool on) {
-  VdpShortcuts.ComposeAtLine = VdpShortcuts.LineCache = VdpShortcuts.KeptPlanes = VdpShortcuts.KeptSpriteChoice = on;
-}
+// The renderer's shortcuts of the registry all on or all off; the others on.
+void SetShortcuts(bool on) { ShortcutSwitches::AllOn().SetChip(ShortcutChip::kVdp, on).Apply(); }
 
 void VdpRegister(uint32_t reg, uint32_t value) { Main68kWriteWord(0xC00004, 0x8000 | reg << 8 | value); }
 // A write command of the data port: code 1 VRAM, 3 CRAM, 5 VSRAM.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/shortcuts.h"
 #include "sh2_fixture.h"
 
 using namespace sh2_test;
@@ -252,7 +253,7 @@ void SameAtSliceEnd(const Machine& a, const Machine& b, const std::string& where
 // Runs a with every shortcut off and b with `on`, slice by slice for the
 // given rounds of slices, with an interrupt request (level 12) to both every
 // irqEvery slices, and compares them at every slice end.
-void CompareSliceBySlice(Machine& a, Machine& b, const Sh2ShortcutsRecord& on, const std::vector<uint32_t>& slices,
+void CompareSliceBySlice(Machine& a, Machine& b, const ShortcutSwitches& on, const std::vector<uint32_t>& slices,
                          int rounds, int irqEvery, const std::string& name) {
   uint32_t target = 0;
   int n = 0;
@@ -264,9 +265,9 @@ void CompareSliceBySlice(Machine& a, Machine& b, const Sh2ShortcutsRecord& on, c
         Sh2RequestInterrupt(&a.c, 12);
         Sh2RequestInterrupt(&b.c, 12);
       }
-      Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
+      ShortcutSwitches::AllOff().Apply();
       Sh2Exec(&a.c, target);
-      Sh2Shortcuts = on;
+      on.Apply();
       Sh2Exec(&b.c, target);
       SameAtSliceEnd(a, b, name + ", slice " + std::to_string(n));
       if (::testing::Test::HasFatalFailure()) return;
@@ -290,10 +291,11 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   // The handler counts in R5 and returns; level 12 with mask 0.
   constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
   const uint32_t slices[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 17, 23, 50, 101, 499, 1000, 3};
-  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  const ShortcutSwitchesKept kept;
+  const char* const shortcuts[] = {"Sh2Shortcuts.SkipDtLoops", "Sh2Shortcuts.SkipIdleLoops", "Sh2Shortcuts.SkipPollLoops"};
   for (const LoopProgram& p : programs) {
-    for (int which = 0; which < 3; ++which) {
-      const Sh2ShortcutsRecord on{which == 0, which == 1, which == 2, false, false};
+    for (const char* shortcut : shortcuts) {
+      const ShortcutSwitches on = ShortcutSwitches::Only(*FindShortcut(shortcut));
       auto a = MakeMachine(), b = MakeMachine();
       for (Machine* m : {a.get(), b.get()}) {
         Sh2SetVbr(&m->c, kVbr);
@@ -316,12 +318,11 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
             Sh2RequestInterrupt(&a->c, 12);
             Sh2RequestInterrupt(&b->c, 12);
           }
-          Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, false};
+          ShortcutSwitches::AllOff().Apply();
           Sh2Exec(&a->c, target);
-          Sh2Shortcuts = on;
+          on.Apply();
           Sh2Exec(&b->c, target);
-          const std::string where = std::string(p.name) + (which == 0 ? ", DT loops" : which == 1 ? ", idle loops" : ", poll loops") +
-                                    ", slice " + std::to_string(n);
+          const std::string where = std::string(p.name) + ", " + shortcut + ", slice " + std::to_string(n);
           SameAtSliceEnd(*a, *b, where);
           if (HasFatalFailure()) return;
         }
@@ -329,7 +330,6 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
       EXPECT_GT(a->c.R[5], 10u) << p.name << ": interrupts were taken";
     }
   }
-  Sh2Shortcuts = saved;
 }
 
 // Poll loops against the interpreter: the interrupt handler adds 1 to the
@@ -370,7 +370,7 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
   };
   constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
   const std::vector<uint32_t> slices = {1, 2, 3, 5, 7, 9, 11, 13, 17, 23, 31, 50, 101, 252, 499, 1000, 3};
-  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  const ShortcutSwitchesKept kept;
   for (const PollProgram& p : programs) {
     auto a = MakeMachine(), b = MakeMachine();
     for (Machine* m : {a.get(), b.get()}) {
@@ -390,17 +390,17 @@ TEST(Sh2Branch, PollLoopShortcutRunsAsTheInterpreterDoes) {
       };
       m->Start(kCode);
     }
-    CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, true, false, false}, slices, 6, 11, p.name);
+    CompareSliceBySlice(*a, *b, ShortcutSwitches::Only(*FindShortcut("Sh2Shortcuts.SkipPollLoops")), slices, 6, 11,
+                        p.name);
     if (HasFatalFailure()) return;
     EXPECT_GT(a->c.R[5], 5u) << p.name << ": interrupts were taken";
   }
-  Sh2Shortcuts = saved;
 }
 
 // The comparison above sees a wrong stability answer: told that the moving
 // read is stable, the shortcut skips reads that move it.
 TEST(Sh2Branch, PollLoopShortcutTrustsTheStabilityAnswer) {
-  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  const ShortcutSwitchesKept kept;
   uint32_t moved[2] = {};
   for (int on = 0; on < 2; ++on) {
     auto m = MakeMachine();
@@ -414,11 +414,10 @@ TEST(Sh2Branch, PollLoopShortcutTrustsTheStabilityAnswer) {
       if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
     };
     m->Start(kCode);
-    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, on == 1, false, false};
+    (on == 1 ? ShortcutSwitches::Only(*FindShortcut("Sh2Shortcuts.SkipPollLoops")) : ShortcutSwitches::AllOff()).Apply();
     m->Step(1000);
     moved[on] = m->GetByte(kMoving);
   }
-  Sh2Shortcuts = saved;
   EXPECT_GT(moved[0], 50u);
   EXPECT_LT(moved[1], moved[0]);
 }
@@ -507,7 +506,7 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
   std::vector<uint32_t> slices = {252, 499, 1000, 3, 252, 252};
   for (uint32_t n = 1; n <= 40; ++n) slices.push_back(n);
   const uint32_t counts[] = {1, 2, 300};
-  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  const ShortcutSwitchesKept kept;
   for (const CopyProgram& p : programs) {
     for (const uint32_t count : counts) {
       for (const bool spans : {false, true}) {
@@ -534,7 +533,8 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
         g_copyWrites = 0;
         const std::string name = std::string(p.name) + ", " + std::to_string(count) + " passes" +
                                  (spans ? ", runs of stores" : ", stores one by one");
-        CompareSliceBySlice(*a, *b, Sh2ShortcutsRecord{false, false, false, false, true, spans},
+        CompareSliceBySlice(*a, *b,
+                            ShortcutSwitches::Only(*FindShortcut(spans ? "Sh2Shortcuts.CopySpans" : "Sh2Shortcuts.CopyLoops")),
                             slices, 8, 7, name);
         if (HasFatalFailure()) return;
         EXPECT_GT(a->c.R[7], 5u) << name << ": interrupts were taken";
@@ -549,14 +549,13 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
       }
     }
   }
-  Sh2Shortcuts = saved;
 }
 
 // The shortcut does the work: a long copy crosses in far fewer dispatches,
 // and a record that no longer matches the code (rewritten between runs) is
 // not used.
 TEST(Sh2Branch, CopyLoopShortcutFollowsRewrittenCode) {
-  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
+  const ShortcutSwitchesKept kept;
   uint32_t dest[2] = {};
   for (int on = 0; on < 2; ++on) {
     auto m = MakeMachine();
@@ -573,7 +572,7 @@ TEST(Sh2Branch, CopyLoopShortcutFollowsRewrittenCode) {
     m->c.R[1] = kRam + 0x8000;
     m->c.R[6] = 200;
     m->Start(kLoopCode);
-    Sh2Shortcuts = Sh2ShortcutsRecord{false, false, false, false, on == 1};
+    (on == 1 ? ShortcutSwitches::Only(*FindShortcut("Sh2Shortcuts.CopySpans")) : ShortcutSwitches::AllOff()).Apply();
     m->Step(100);  // stops inside the body
     // ADD #1,R5 becomes ADD #2,R5 between the runs
     m->c.CacheData[0x104] = 0x75;
@@ -582,7 +581,6 @@ TEST(Sh2Branch, CopyLoopShortcutFollowsRewrittenCode) {
     dest[on] = m->GetByte(kRam + 0x8000 + 150);
     EXPECT_EQ(m->c.R[6], 0u);
   }
-  Sh2Shortcuts = saved;
   EXPECT_EQ(dest[0], dest[1]);
 }
 

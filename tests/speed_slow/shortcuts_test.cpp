@@ -1,8 +1,9 @@
 // The speed shortcuts change nothing: every game (those of the data folder
 // and the pattern cartridges assembled for this test) runs with each
-// shortcut on and with all of them off, and each frame's picture, sound,
-// work RAM and state block must match; and so they must over a run with
-// undrawn frames and a state loaded back, every shortcut on against none.
+// shortcut of the registry alone, with each left out of all of them, with
+// all of them and with none, and each frame's picture, sound, work RAM and
+// state block must match; and so they must over a run with undrawn frames
+// and a state loaded back, every shortcut on against none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "core/controller.h"
 #include "core/memory.h"
 #include "core/services.h"
+#include "core/shortcuts.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
@@ -39,63 +41,14 @@ struct FrameHashes {
   bool operator==(const FrameHashes&) const = default;
 };
 
-// Every shortcut off, or on as the case says.
+// The shortcuts' switches and the renderer's vector level (VdpSimdLevel), at
+// most the host's; -1 the host's own.
 struct Shortcuts {
-  bool composeAtLine = false;
-  bool lineCache = false;
-  bool keptPlanes = false;
-  bool keptSpriteChoice = false;
-  bool sharedDigitTables = false;
-  bool countedStateChanges = false;
-  bool recoloredLines = false;
-  bool recoloredParts = false;
-  bool keptParts = false;
-  bool keptFrameRows = false;
-  bool m68kWaitLoops = false;
-  bool m68kDelayLoops = false;
-  bool m68kPollingLoops = false;
-  bool m68kRepeatSlices = false;
-  bool m68kCounterPolls = false;
-  bool fmSilentCarriers = false;
-  bool fmUnusedLfo = false;
-  bool fmBlocks = false;
-  bool fmSilentOperators = false;
-  bool z80WaitLoops = false;
-  bool z80NopRuns = false;
-  bool z80ResumeLoops = false;
-  bool z80TrustUntouched = false;
-  bool z80BankPolls = false;
-  bool z80StreamLoops = false;
-  // The renderer's vector level (VdpSimdLevel), at most the host's; -1 the
-  // host's own.
+  ShortcutSwitches switches = ShortcutSwitches::AllOff();
   int vectorLevel = -1;
 };
 void Apply(const Shortcuts& s) {
-  VdpShortcuts.ComposeAtLine = s.composeAtLine;
-  VdpShortcuts.LineCache = s.lineCache;
-  VdpShortcuts.KeptPlanes = s.keptPlanes;
-  VdpShortcuts.KeptSpriteChoice = s.keptSpriteChoice;
-  VdpShortcuts.SharedDigitTables = s.sharedDigitTables;
-  VdpShortcuts.CountedStateChanges = s.countedStateChanges;
-  VdpShortcuts.RecoloredLines = s.recoloredLines;
-  VdpShortcuts.RecoloredParts = s.recoloredParts;
-  VdpShortcuts.KeptParts = s.keptParts;
-  VdpShortcuts.KeptFrameRows = s.keptFrameRows;
-  M68kShortcuts.SkipWaitLoops = s.m68kWaitLoops;
-  M68kShortcuts.SkipDelayLoops = s.m68kDelayLoops;
-  M68kShortcuts.SkipPollingLoops = s.m68kPollingLoops;
-  M68kShortcuts.RepeatSlices = s.m68kRepeatSlices;
-  M68kShortcuts.SkipCounterPolls = s.m68kCounterPolls;
-  Ym2612Shortcuts.SkipSilentCarriers = s.fmSilentCarriers;
-  Ym2612Shortcuts.SkipUnusedLfo = s.fmUnusedLfo;
-  Ym2612Shortcuts.RenderBlocks = s.fmBlocks;
-  Ym2612Shortcuts.SkipSilentOperators = s.fmSilentOperators;
-  Z80Shortcuts.SkipWaitLoops = s.z80WaitLoops;
-  Z80Shortcuts.SkipNopRuns = s.z80NopRuns;
-  Z80Shortcuts.ResumeWaitLoops = s.z80ResumeLoops;
-  Z80Shortcuts.TrustUntouchedPasses = s.z80TrustUntouched;
-  Z80Shortcuts.PollBankWindow = s.z80BankPolls;
-  Z80Shortcuts.StreamLoops = s.z80StreamLoops;
+  s.switches.Apply();
   VdpSimdLevel = s.vectorLevel < 0 ? VdpHostSimdLevel() : std::min(s.vectorLevel, VdpHostSimdLevel());
 }
 
@@ -160,142 +113,35 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   return out;
 }
 
-// Every renderer shortcut of the line cache, at vector level `level`.
-constexpr Shortcuts LineCacheAtLevel(int level) {
-  return {.composeAtLine = true,
-          .lineCache = true,
-          .keptPlanes = true,
-          .keptSpriteChoice = true,
-          .countedStateChanges = true,
-          .recoloredLines = true,
-          .recoloredParts = true,
-          .keptParts = true,
-          .keptFrameRows = true,
-          .vectorLevel = level};
-}
-
 struct Case {
-  const char* name;
+  std::string name;
   Shortcuts shortcuts;
   bool depth32;
   int frames;
 };
-const Case kCases[] = {
-    {"line composition", {.composeAtLine = true}, true, 3000},
-    {"line composition, 16-bit pixels", {.composeAtLine = true}, false, 600},
-    {"line cache", {.composeAtLine = true, .lineCache = true}, true, 3000},
-    {"line cache, 16-bit pixels", {.composeAtLine = true, .lineCache = true}, false, 600},
-    {"kept planes", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, true, 3000},
-    {"kept planes, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .keptPlanes = true}, false, 600},
-    {"counted state changes", {.composeAtLine = true, .lineCache = true, .countedStateChanges = true}, true, 3000},
-    {"counted state changes, 16-bit pixels",
-     {.composeAtLine = true, .lineCache = true, .countedStateChanges = true},
-     false,
-     600},
-    {"counted state changes, kept planes",
-     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .countedStateChanges = true},
-     true,
-     600},
-    {"recoloured lines", {.composeAtLine = true, .lineCache = true, .recoloredLines = true}, true, 3000},
-    {"recoloured lines, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .recoloredLines = true}, false, 600},
-    {"recoloured lines, kept planes",
-     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true},
-     true,
-     600},
-    {"recoloured parts", {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .recoloredParts = true},
-     true,
-     3000},
-    {"recoloured parts, 16-bit pixels",
-     {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .recoloredParts = true},
-     false,
-     600},
-    {"recoloured parts, kept planes",
-     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true, .recoloredParts = true},
-     true,
-     600},
-    {"kept parts", {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .keptParts = true}, true, 3000},
-    {"kept parts, 16-bit pixels",
-     {.composeAtLine = true, .lineCache = true, .recoloredLines = true, .keptParts = true},
-     false,
-     600},
-    {"kept parts, kept planes",
-     {.composeAtLine = true, .lineCache = true, .keptPlanes = true, .recoloredLines = true, .keptParts = true},
-     true,
-     600},
-    {"kept frame rows", {.composeAtLine = true, .lineCache = true, .keptFrameRows = true}, true, 3000},
-    {"kept frame rows, 16-bit pixels", {.composeAtLine = true, .lineCache = true, .keptFrameRows = true}, false, 600},
-    {"kept sprite choice", {.keptSpriteChoice = true}, true, 3000},
-    {"kept sprite choice, line composition", {.composeAtLine = true, .keptSpriteChoice = true}, true, 600},
-    {"shared digit tables", {.composeAtLine = true, .sharedDigitTables = true}, true, 3000},
-    {"shared digit tables, 16-bit pixels", {.composeAtLine = true, .sharedDigitTables = true}, false, 600},
-    {"68000 wait loops", {.m68kWaitLoops = true}, true, 3000},
-    {"68000 delay loops", {.m68kDelayLoops = true}, true, 3000},
-    {"68000 polling loops", {.m68kPollingLoops = true}, true, 3000},
-    {"68000 repeated slices", {.m68kWaitLoops = true, .m68kRepeatSlices = true}, true, 3000},
-    {"68000 counter polls", {.m68kCounterPolls = true}, true, 3000},
-    {"68000 counter polls and wait loops", {.m68kWaitLoops = true, .m68kRepeatSlices = true, .m68kCounterPolls = true},
-     true, 3000},
-    {"silent FM carriers", {.fmSilentCarriers = true}, true, 3000},
-    {"unused FM LFO", {.fmUnusedLfo = true}, true, 3000},
-    {"FM blocks", {.fmBlocks = true}, true, 3000},
-    {"FM blocks, silent operators", {.fmBlocks = true, .fmSilentOperators = true}, true, 3000},
-    {"Z80 wait loops", {.z80WaitLoops = true}, true, 3000},
-    {"Z80 NOP runs", {.z80NopRuns = true}, true, 3000},
-    {"Z80 kept loop passes", {.z80ResumeLoops = true}, true, 3000},
-    {"Z80 wait loops on the bank window", {.z80WaitLoops = true, .z80BankPolls = true}, true, 3000},
-    {"Z80 kept loop passes on the bank window", {.z80ResumeLoops = true, .z80BankPolls = true}, true, 3000},
-    {"Z80 streaming loops", {.z80StreamLoops = true}, true, 3000},
-    {"Z80 streaming loops and wait loops", {.z80WaitLoops = true, .z80ResumeLoops = true, .z80StreamLoops = true},
-     true, 3000},
-    {"Z80 kept loop passes, untouched ones not checked again",
-     {.z80ResumeLoops = true, .z80TrustUntouched = true},
-     true,
-     3000},
-    {"Z80 kept loop passes on the bank window, untouched ones not checked again",
-     {.z80ResumeLoops = true, .z80TrustUntouched = true, .z80BankPolls = true},
-     true,
-     3000},
-    // The renderer's lower vector levels against the host's (the plain runs).
-    {"portable vectors, line cache",
-     LineCacheAtLevel(0),
-     true,
-     600},
-    {"portable vectors, 16-bit pixels", {.composeAtLine = true, .vectorLevel = 0}, false, 600},
-    {"SSE2 vectors, line cache",
-     LineCacheAtLevel(1),
-     true,
-     600},
-    {"portable vectors, no shortcut", {.vectorLevel = 0}, true, 600},
-    {"every shortcut",
-     {.composeAtLine = true,
-      .lineCache = true,
-      .keptPlanes = true,
-      .keptSpriteChoice = true,
-      .sharedDigitTables = true,
-      .countedStateChanges = true,
-      .recoloredLines = true,
-      .recoloredParts = true,
-      .keptParts = true,
-      .keptFrameRows = true,
-      .m68kWaitLoops = true,
-      .m68kDelayLoops = true,
-      .m68kPollingLoops = true,
-      .m68kRepeatSlices = true,
-      .m68kCounterPolls = true,
-      .fmSilentCarriers = true,
-      .fmUnusedLfo = true,
-      .fmBlocks = true,
-      .fmSilentOperators = true,
-      .z80WaitLoops = true,
-      .z80NopRuns = true,
-      .z80ResumeLoops = true,
-      .z80TrustUntouched = true,
-      .z80BankPolls = true,
-      .z80StreamLoops = true},
-     true,
-     3000},
-};
-const Shortcuts kEvery = kCases[std::size(kCases) - 1].shortcuts;
+// From the registry: each shortcut alone (with those it works inside of),
+// each left out of all of them, all of them; the renderer's at both pixel
+// depths. Then the renderer's lower vector levels against the host's (the
+// plain runs).
+std::vector<Case> MakeCases() {
+  std::vector<Case> out;
+  for (const ShortcutRow& r : ShortcutRows()) {
+    out.push_back({std::string(r.name) + " alone", {ShortcutSwitches::Only(r)}, true, 3000});
+    if (r.chip == ShortcutChip::kVdp)
+      out.push_back({std::string(r.name) + " alone, 16-bit pixels", {ShortcutSwitches::Only(r)}, false, 600});
+  }
+  for (const ShortcutRow& r : ShortcutRows())
+    out.push_back({"all but " + std::string(r.name), {ShortcutSwitches::AllBut(r)}, true, 600});
+  const ShortcutSwitches renderer = ShortcutSwitches::AllOff().SetChip(ShortcutChip::kVdp, true);
+  out.push_back({"portable vectors, the renderer's shortcuts", {renderer, 0}, true, 600});
+  out.push_back({"SSE2 vectors, the renderer's shortcuts", {renderer, 1}, true, 600});
+  out.push_back({"portable vectors, 16-bit pixels, the renderer's shortcuts", {renderer, 0}, false, 600});
+  out.push_back({"portable vectors, no shortcut", {ShortcutSwitches::AllOff(), 0}, true, 600});
+  out.push_back({"every shortcut", {ShortcutSwitches::AllOn()}, true, 3000});
+  return out;
+}
+const std::vector<Case> kCases = MakeCases();
+const Shortcuts kEvery{ShortcutSwitches::AllOn()};
 
 // The pattern cartridges: built beside this test (empty when they were not
 // assembled).

@@ -1,18 +1,31 @@
 // The speed shortcuts change nothing: each program runs slice by slice with
-// the shortcuts off and on, and after every slice the registers, the PC, the
+// the shortcuts off, with each Z80 shortcut of the registry alone, with each
+// left out and with all, and after every slice the registers, the PC, the
 // odometer and the memory must match; the polled location is read less often
 // with them on (they took effect).
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/shortcuts.h"
 #include "cpu/hooks.h"
 #include "z80_fixture.h"
 
 namespace z80test {
 namespace {
 
-constexpr unsigned kWait = 1, kNops = 2, kResume = 4, kStream = 8, kTrust = 16, kAll = 31;
+// The shortcuts whose effect on the polled page a program names (Program::polls).
+constexpr unsigned kWait = 1, kResume = 4;
+unsigned PollingShortcuts(const ShortcutSwitches& on) {
+  return (on[*FindShortcut("Z80Shortcuts.SkipWaitLoops")] ? kWait : 0) |
+         (on[*FindShortcut("Z80Shortcuts.ResumeWaitLoops")] ? kResume : 0);
+}
+const ShortcutSwitches& StreamLoopsAlone() {
+  static const ShortcutSwitches s = ShortcutSwitches::Only(*FindShortcut("Z80Shortcuts.StreamLoops"));
+  return s;
+}
 
 // A write between slices by the rest of the machine, which reports it as
 // every writer of the Z80's memory other than the Z80 does.
@@ -332,24 +345,23 @@ class Z80Shortcuts : public Z80Test {
     saved = Z80Hooks;
     Z80Hooks.Active = false;
     gLog = false;
+    kept = std::make_unique<ShortcutSwitchesKept>();
     savedShortcuts = ::Z80Shortcuts;
     ::Z80Shortcuts.PollableRead = [](uint32_t address, uint32_t) { return (address & 0xFF00) == 0x8000; };
   }
   void TearDown() override {
     Z80Hooks = saved;
     ::Z80Shortcuts = savedShortcuts;
+    kept.reset();
     Z80Test::TearDown();
   }
 
   // Runs the program in slices of the given lengths; the state after each,
   // and the number of reads of the polled page.
-  // on: the shortcuts to take, by bit (kWait, kNops, kResume, kTrust).
-  std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, unsigned on, size_t& pageReads) {
-    ::Z80Shortcuts.SkipWaitLoops = (on & kWait) != 0;
-    ::Z80Shortcuts.SkipNopRuns = (on & kNops) != 0;
-    ::Z80Shortcuts.ResumeWaitLoops = (on & kResume) != 0;
-    ::Z80Shortcuts.StreamLoops = (on & kStream) != 0;
-    ::Z80Shortcuts.TrustUntouchedPasses = (on & kTrust) != 0;
+  // on: the shortcuts to take.
+  std::vector<After> RunSlices(const Program& p, const std::vector<uint32_t>& slices, const ShortcutSwitches& on,
+                               size_t& pageReads) {
+    on.Apply();
     std::memset(gMem, 0, sizeof gMem);
     for (size_t i = 0; i < p.code.size(); ++i) gMem[i] = p.code[i];
     Z80Reset(&z);
@@ -380,6 +392,7 @@ class Z80Shortcuts : public Z80Test {
 
   Z80HookPoint saved{};
   Z80ShortcutsRecord savedShortcuts{};
+  std::unique_ptr<ShortcutSwitchesKept> kept;
 };
 
 TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
@@ -392,23 +405,29 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
     for (uint32_t i = 0; i < 120; ++i) plan.push_back(base + (i * 37) % 97);
     plans.push_back(plan);
   }
+  std::vector<std::pair<std::string, ShortcutSwitches>> cases;
+  for (const ShortcutRow& r : ShortcutRows())
+    if (r.chip == ShortcutChip::kZ80) cases.emplace_back(std::string(r.name) + " alone", ShortcutSwitches::Only(r));
+  for (const ShortcutRow& r : ShortcutRows())
+    if (r.chip == ShortcutChip::kZ80) cases.emplace_back("all but " + std::string(r.name), ShortcutSwitches::AllBut(r));
+  cases.emplace_back("all", ShortcutSwitches::AllOn());
   for (const Program& p : kPrograms) {
     for (size_t k = 0; k < plans.size(); ++k) {
       size_t readsOff = 0;
-      const std::vector<After> off = RunSlices(p, plans[k], 0, readsOff);
-      for (const unsigned on : {kWait, kNops, kResume, kResume | kTrust, kStream, kAll}) {
+      const std::vector<After> off = RunSlices(p, plans[k], ShortcutSwitches::AllOff(), readsOff);
+      for (const auto& [name, on] : cases) {
         size_t readsOn = 0;
         const std::vector<After> with = RunSlices(p, plans[k], on, readsOn);
         ASSERT_EQ(off.size(), with.size());
         for (size_t i = 0; i < off.size(); ++i) {
           if (off[i] == with[i]) continue;
-          ADD_FAILURE() << p.name << ", plan " << k << ", shortcuts " << on << ": slice " << i << " differs (PC "
+          ADD_FAILURE() << p.name << ", plan " << k << ", " << name << ": slice " << i << " differs (PC "
                         << std::hex << off[i].pc << " / " << with[i].pc << ", odometer " << std::dec
                         << off[i].odometer << " / " << with[i].odometer << ")";
           break;
         }
-        if ((p.polls & on) != 0 && k == 0) {
-          EXPECT_LT(readsOn * 2, readsOff) << p.name << ", shortcuts " << on << ": the loop was not skipped";
+        if ((p.polls & PollingShortcuts(on)) != 0 && k == 0) {
+          EXPECT_LT(readsOn * 2, readsOff) << p.name << ", " << name << ": the loop was not skipped";
         }
       }
     }
@@ -482,12 +501,8 @@ TEST_F(Z80Shortcuts, CountingLoopsCountAsTheInterpreterFromAnyEntryCounterAndFla
     plans.push_back(plan);
   }
   const auto run = [&](const CountingLoop& l, uint16_t entry, uint32_t counter, uint8_t flags,
-                       const std::vector<uint32_t>& plan, unsigned on) {
-    ::Z80Shortcuts.SkipWaitLoops = (on & kWait) != 0;
-    ::Z80Shortcuts.SkipNopRuns = (on & kNops) != 0;
-    ::Z80Shortcuts.ResumeWaitLoops = (on & kResume) != 0;
-    ::Z80Shortcuts.StreamLoops = (on & kStream) != 0;
-    ::Z80Shortcuts.TrustUntouchedPasses = (on & kTrust) != 0;
+                       const std::vector<uint32_t>& plan, const ShortcutSwitches& on) {
+    on.Apply();
     std::memset(gMem, 0, sizeof gMem);
     std::memcpy(gMem, l.code.data(), l.code.size());
     Z80Reset(&z);
@@ -513,6 +528,11 @@ TEST_F(Z80Shortcuts, CountingLoopsCountAsTheInterpreterFromAnyEntryCounterAndFla
     return out;
   };
   gLog = false;
+  // Each counting shortcut alone (with what it works inside of), and all.
+  std::vector<std::pair<std::string, ShortcutSwitches>> cases;
+  for (const char* name : {"Z80Shortcuts.SkipWaitLoops", "Z80Shortcuts.TrustUntouchedPasses", "Z80Shortcuts.StreamLoops"})
+    cases.emplace_back(name, ShortcutSwitches::Only(*FindShortcut(name)));
+  cases.emplace_back("all", ShortcutSwitches::AllOn());
   for (const CountingLoop& l : kCountingLoops) {
     std::vector<uint32_t> counters = {0, 1, 2, 0xFF};
     if (l.wide) counters.insert(counters.end(), {0x100, 0x101});
@@ -520,14 +540,14 @@ TEST_F(Z80Shortcuts, CountingLoopsCountAsTheInterpreterFromAnyEntryCounterAndFla
       for (const uint32_t counter : counters) {
         for (const uint8_t flags : {0x00, 0x40, 0xBF, 0xFF}) {
           for (size_t k = 0; k < plans.size(); ++k) {
-            const std::vector<Slice> off = run(l, entry, counter, flags, plans[k], 0);
-            for (const unsigned on : {kWait, kResume | kTrust, kStream, kAll}) {
+            const std::vector<Slice> off = run(l, entry, counter, flags, plans[k], ShortcutSwitches::AllOff());
+            for (const auto& [name, on] : cases) {
               const std::vector<Slice> with = run(l, entry, counter, flags, plans[k], on);
               for (size_t i = 0; i < off.size(); ++i) {
                 if (off[i] == with[i]) continue;
                 ADD_FAILURE() << l.name << ", entered at " << entry << " with the counter " << std::hex << counter
                               << " and F " << static_cast<unsigned>(flags) << std::dec << ", plan " << k
-                              << ", shortcuts " << on << ": slice " << i << " differs (PC " << std::hex
+                              << ", " << name << ": slice " << i << " differs (PC " << std::hex
                               << off[i].pc << " / " << with[i].pc << ", odometer " << std::dec << off[i].odometer
                               << " / " << with[i].odometer << ")";
                 break;
@@ -567,13 +587,13 @@ TEST_F(Z80Shortcuts, StreamLoopsWriteThePortsAtTheSameCycles) {
     ASSERT_NE(p, nullptr) << name;
     for (size_t k = 0; k < plans.size(); ++k) {
       std::vector<Write> off, with;
-      for (const unsigned on : {0u, kStream}) {
+      for (const bool on : {false, true}) {
         writes.clear();
         size_t reads = 0;
         gOnPageWrite = [](uint32_t address, uint32_t value) {
           writes.push_back({running->Pc, address, value, running->SavedCycles});
         };
-        RunSlices(*p, plans[k], on, reads);
+        RunSlices(*p, plans[k], on ? StreamLoopsAlone() : ShortcutSwitches::AllOff(), reads);
         gOnPageWrite = nullptr;
         (on ? with : off) = writes;
       }
@@ -589,9 +609,9 @@ TEST_F(Z80Shortcuts, NoneWhileTheHookPointIsActive) {
   const Program& p = kPrograms[4];
   size_t readsOff = 0, readsOn = 0;
   const std::vector<uint32_t> plan(20, 228);
-  RunSlices(p, plan, 0, readsOff);
+  RunSlices(p, plan, ShortcutSwitches::AllOff(), readsOff);
   const size_t eventsOff = gEvents.size();
-  RunSlices(p, plan, kAll, readsOn);
+  RunSlices(p, plan, ShortcutSwitches::AllOn(), readsOn);
   EXPECT_EQ(gEvents.size(), eventsOff);
   EXPECT_EQ(readsOn, readsOff);
 }
