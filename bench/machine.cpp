@@ -1,7 +1,8 @@
 // The whole machine: every game of the data folder run headless with
 // rendering and sound, frames per second per game; the pattern cartridges
 // the shortcut tests assemble (an HV counter poll, colours changed on every
-// line, Z80 sample streaming); and the CD test disc on the test boot ROM
+// line, Z80 sample streaming, a working loop closed by BRA.B, a never proven
+// poll of Z80 RAM); and the CD test disc on the test boot ROM
 // that the CD tests assemble, with its speed against real time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -121,7 +122,7 @@ void BM_GameComposedAtEnd(benchmark::State& state, std::filesystem::path rom) {
 
 const bool kRegistered = [] {
   benchmark::RegisterBenchmark("GameCd/test_disc.iso", BM_GameCd)->Unit(benchmark::kMillisecond)->Iterations(1);
-  for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin"}) {
+  for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin", "bra_loop.bin", "rare_poll.bin"}) {
     const std::filesystem::path rom = std::filesystem::path(KIVO_PATTERN_CARTS_DIR) / name;
     if (std::filesystem::exists(rom))
       benchmark::RegisterBenchmark(("Pattern/" + std::string(name)).c_str(), BM_Game, rom)
