@@ -234,10 +234,9 @@ inline void SineIndices(uint32_t* index, const uint32_t* p, const int32_t* m0, c
     SineIndices<0>(index, p, m0, m1, n);
 }
 
-// One operator over n samples, from its phases plus the outputs of Mods
-// modulators; Add adds the outputs to out instead of storing them; Flat: the
-// attenuation is a[0] at every sample.
-template <int Mods, bool Add, bool Flat>
+// One operator over n samples into out, from its phases plus the outputs of
+// Mods modulators; Flat: the attenuation is a[0] at every sample.
+template <int Mods, bool Flat>
 inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const int32_t* m0,
                         const int32_t* m1, int n) {
 #if defined(KIVO_FM_VECTORS)
@@ -246,23 +245,11 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
   if constexpr (Flat) {
     const int32_t* row = Ym2612TlTable + static_cast<uint32_t>(a[0]);
 #pragma GCC unroll 4
-    for (int j = 0; j < n; ++j) {
-      const int32_t o = row[Ym2612SineTable16[index[j]]];
-      if constexpr (Add)
-        out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
-      else
-        out[j] = o;
-    }
+    for (int j = 0; j < n; ++j) out[j] = row[Ym2612SineTable16[index[j]]];
     return;
   }
 #pragma GCC unroll 4
-  for (int j = 0; j < n; ++j) {
-    const int32_t o = Ym2612TlTable[Ym2612SineTable16[index[j]] + static_cast<uint32_t>(a[j])];
-    if constexpr (Add)
-      out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
-    else
-      out[j] = o;
-  }
+  for (int j = 0; j < n; ++j) out[j] = Ym2612TlTable[Ym2612SineTable16[index[j]] + static_cast<uint32_t>(a[j])];
   return;
 #endif
 #pragma GCC unroll 4
@@ -270,32 +257,24 @@ inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a, const
     uint32_t ph = p[j];
     if constexpr (Mods >= 1) ph += static_cast<uint32_t>(m0[j]);
     if constexpr (Mods >= 2) ph += static_cast<uint32_t>(m1[j]);
-    const int32_t o = BlockOp(ph, a[Flat ? 0 : j]);
-    if constexpr (Add)
-      out[j] = static_cast<int32_t>(static_cast<uint32_t>(out[j]) + static_cast<uint32_t>(o));
-    else
-      out[j] = o;
+    out[j] = BlockOp(ph, a[Flat ? 0 : j]);
   }
 }
 
 template <bool Flat>
-__attribute__((always_inline)) inline void OperatorRun(int32_t* out, bool add, const uint32_t* p, const int32_t* a,
-                        const int32_t* m0, const int32_t* m1, int n) {
-  if (m1) {
-    add ? OperatorRun<2, true, Flat>(out, p, a, m0, m1, n)
-        : OperatorRun<2, false, Flat>(out, p, a, m0, m1, n);
-  } else if (m0) {
-    add ? OperatorRun<1, true, Flat>(out, p, a, m0, m1, n)
-        : OperatorRun<1, false, Flat>(out, p, a, m0, m1, n);
-  } else {
-    add ? OperatorRun<0, true, Flat>(out, p, a, m0, m1, n)
-        : OperatorRun<0, false, Flat>(out, p, a, m0, m1, n);
-  }
+__attribute__((always_inline)) inline void OperatorRun(int32_t* out, const uint32_t* p, const int32_t* a,
+                                                       const int32_t* m0, const int32_t* m1, int n) {
+  if (m1)
+    OperatorRun<2, Flat>(out, p, a, m0, m1, n);
+  else if (m0)
+    OperatorRun<1, Flat>(out, p, a, m0, m1, n);
+  else
+    OperatorRun<0, Flat>(out, p, a, m0, m1, n);
 }
 
-__attribute__((always_inline)) inline void OperatorRun(int32_t* out, bool add, bool flat, const uint32_t* p, const int32_t* a,
-                        const int32_t* m0, const int32_t* m1, int n) {
-  flat ? OperatorRun<true>(out, add, p, a, m0, m1, n) : OperatorRun<false>(out, add, p, a, m0, m1, n);
+__attribute__((always_inline)) inline void OperatorRun(int32_t* out, bool flat, const uint32_t* p, const int32_t* a,
+                                                       const int32_t* m0, const int32_t* m1, int n) {
+  flat ? OperatorRun<true>(out, p, a, m0, m1, n) : OperatorRun<false>(out, p, a, m0, m1, n);
 }
 
 // The channel's sums of n samples into the mix buffers; returns the last
@@ -515,7 +494,7 @@ void FinishBlock(BlockChannel& c, const RenderContext& rc, int32_t i0, int n) {
       carriers |= 1u << op;
       if (c.flat[op]) flat |= 1u << op;
     } else {
-      OperatorRun(b.out[op], false, c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
+      OperatorRun(b.out[op], c.flat[op], b.phase[op], b.atten[op], m[0], m[1], n);
     }
   }
   const Ym2612Channel& ch = *c.ch;

@@ -58,11 +58,6 @@ struct CounterForm {
   uint32_t imm = 0;
 };
 
-template <int S>
-constexpr uint32_t CounterMask() {
-  return S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-}
-
 // N Z V C packed as bits 3 2 1 0.
 M68K_INLINE uint32_t SubFlags(uint32_t d, uint32_t s, uint32_t size) {
   const uint32_t mask = size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu;

@@ -252,11 +252,6 @@ bool Decode(const Z80Context& z, StreamLoop& l, uint32_t head, uint32_t branchPc
   return true;
 }
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 // Whether the loop's code still stands in its fetch page (whole words, the
 // last one ending at the code's end; no byte outside either run is read).
 inline bool CodeHolds(const StreamLoop& l) {

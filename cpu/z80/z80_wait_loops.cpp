@@ -154,7 +154,6 @@ struct KeptPass {
   // The cells whose value is not the same before every instruction (the
   // others hold it whenever the pass holds: there is nothing to restore).
   uint32_t moving = 0;
-  uint8_t movingCell[kKeptCells];
   // The same as offsets, and their values before each instruction.
   uint16_t movingOffset[kKeptCells];
   uint8_t movingValue[kKeptSteps][kKeptCells];
@@ -233,11 +232,6 @@ uint32_t PollValue(const Z80Context& z, uint32_t address, uint32_t size) {
   return size == 2 ? z.ReadWordPages[page](address) & 0xFFFF : z.ReadBytePages[page](address) & 0xFF;
 }
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 inline uint32_t Load32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, sizeof v);
@@ -375,7 +369,6 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     bool moves = false;
     for (uint32_t step = 1; step < r.steps; ++step) moves = moves || k.cellValue[step][i] != k.cellValue[0][i];
     if (!moves) continue;
-    k.movingCell[k.moving] = static_cast<uint8_t>(i);
     k.movingOffset[k.moving] = k.cellOffset[i];
     for (uint32_t step = 0; step < r.steps; ++step) k.movingValue[step][k.moving] = k.cellValue[step][i];
     ++k.moving;
