@@ -108,7 +108,16 @@ class StateIo {
     if (!Reserve(n)) return;
     uint8_t* dst = Saving() ? out_ + pos_ : p;
     const uint8_t* src = Saving() ? p : in_ + pos_;
-    for (size_t i = 0; i < n; i += 2) {
+    // Eight bytes a step: the two bytes of each of four words trade places.
+    constexpr uint64_t kLow = 0x00FF00FF00FF00FFull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t v;
+      std::memcpy(&v, src + i, sizeof v);
+      v = (v & kLow) << 8 | ((v >> 8) & kLow);
+      std::memcpy(dst + i, &v, sizeof v);
+    }
+    for (; i < n; i += 2) {
       const uint8_t a = src[i], b = src[i + 1];
       dst[i] = b;
       dst[i + 1] = a;

@@ -120,6 +120,28 @@ TEST(StateIo, SwappedWordsStoreTheEmulatedByteOrder) {
   EXPECT_EQ(0, std::memcmp(back, host, 4));
 }
 
+// Runs of every length around the eight bytes taken at once, from an odd
+// place in the buffer: each word's two bytes trade places and no byte past
+// the run is touched.
+TEST(StateIo, SwappedWordsOfEveryLengthTradeEachWordsBytes) {
+  for (size_t n = 0; n <= 40; n += 2) {
+    std::vector<uint8_t> host(n + 3), image(n + 3, 0xEE), back(n + 3, 0xDD);
+    for (size_t i = 0; i < host.size(); ++i) host[i] = static_cast<uint8_t>(i * 37 + 5);
+    StateIo save = StateIo::Saver(image.data() + 1, n);
+    save.SwappedWords(host.data() + 1, n);
+    EXPECT_TRUE(save.Ok());
+    EXPECT_EQ(save.Position(), n);
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(image[1 + i], host[1 + (i ^ 1)]) << "length " << n << " byte " << i;
+    EXPECT_EQ(image[0], 0xEE);
+    EXPECT_EQ(image[n + 1], 0xEE);
+    StateIo load = StateIo::Loader(image.data() + 1, n);
+    load.SwappedWords(back.data() + 1, n);
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(back[1 + i], host[1 + i]) << "length " << n << " byte " << i;
+    EXPECT_EQ(back[0], 0xDD);
+    EXPECT_EQ(back[n + 1], 0xDD);
+  }
+}
+
 // ---- The machine's parts ------------------------------------------------------
 
 void AllParts(StateIo& io) {
