@@ -20,6 +20,7 @@ void M68kForgetShortcutRecords() {
   m68k::gPollLoops<Main> = {};
   for (auto& pair : m68k::gPollTails<Main>) pair[0] = pair[1] = m68k::PollTail{};
   m68k::gSlices<Main> = {};
+  m68k::gQuietBranch<Main> = {};
 }
 uint64_t M68kLoopPassesSkipped() { return m68k::gLoopPassesSkipped<Main>; }
 uint64_t M68kCounterPassesSkipped() { return m68k::gCounterPassesSkipped<Main>; }

@@ -22,6 +22,7 @@ M68K_INLINE void BranchToSubroutine(uint32_t target) {
 template <class T>
 __attribute__((noinline)) void BranchBack(uint32_t target, uint32_t base) {
   if constexpr (std::is_same_v<T, MainTraits>) {
+    if (QuietBranchPasses<T>(target, base)) return;
     if (base - target <= 14) TrySkipWaitLoop<T>(target, base - 2);
     else if (base - target <= kPollLoopSpan + 2) TrySkipPollLoop<T>(target, base - 2);
   } else {

@@ -200,6 +200,10 @@ struct LoopSite {
   uint8_t readSize = 0;     // 0: not a polling loop
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
   uint8_t failures = 0;     // probes in a row that found nothing to skip
+  // Probes in a row whose every pass read a location that may not be read
+  // in a repeat (neither work RAM nor PollableRead): after kImpureGiveUp of
+  // them the branch is looked at only every 64K passes.
+  uint8_t impureProbes = 0;
   uint16_t rest = 0;        // branches to let pass before the next probe
   // The code is one of the counter poll forms (those branches look at the
   // counter sites; the others skip them).
@@ -225,6 +229,51 @@ struct LoopSite {
 // Branches a site that is not a polling loop lets pass before its code is
 // looked at again.
 constexpr uint16_t kNotPollingRest = 1023;
+constexpr uint8_t kImpureGiveUp = 3;
+
+// The branch back last seen resting (its site letting it pass a while): it
+// passes on without its site being looked at for the passes the site had
+// left to rest, which go back to the site when another branch takes the
+// place first. It only lets branches pass, so it changes no result; its
+// site's branch address is looked at to know the site is still this one's
+// (a site decided again, or the tables dropped, ends it).
+struct QuietBranch {
+  uint32_t target = 0xFFFFFFFFu, base = 0;
+  uint32_t passes = 0;
+  uint16_t* rest = nullptr;           // the site's rest
+  const uint32_t* siteBranch = nullptr;  // the site's branch address
+};
+template <class T>
+inline QuietBranch gQuietBranch{};
+
+// The branch from base - 2 back to target rests: true when it is the quiet
+// branch and has passes left (this one taken).
+template <class T>
+M68K_INLINE bool QuietBranchPasses(uint32_t target, uint32_t base) {
+  QuietBranch& q = gQuietBranch<T>;
+  if (target != q.target || base != q.base) return false;
+  if (*q.siteBranch == base - 2 && --q.passes != 0) return true;
+  q.target = 0xFFFFFFFFu;  // rested: its site decides this pass
+  return false;
+}
+
+// The site of the branch from branchPc back to head rests (this pass one of
+// them, rest passes after it before it is looked at again): the branch
+// becomes the quiet one for passes of them (at most rest; the site keeps
+// the others).
+template <class T>
+M68K_INLINE void RestQuietly(uint32_t head, uint32_t branchPc, uint16_t& rest, const uint32_t& siteBranch,
+                             uint32_t passes) {
+  QuietBranch& q = gQuietBranch<T>;
+  if (q.target != 0xFFFFFFFFu && *q.siteBranch == q.base - 2 && q.passes > 1)
+    *q.rest = static_cast<uint16_t>(std::min<uint32_t>(0xFFFFu, *q.rest + q.passes - 1u));
+  q.target = head;
+  q.base = branchPc + 2;
+  q.passes = passes;
+  q.rest = &rest;
+  q.siteBranch = &siteBranch;
+  rest = static_cast<uint16_t>(rest - passes);
+}
 
 // A table of decided branches, by their address.
 template <class Site, uint32_t N>
@@ -272,6 +321,7 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.code[0] = code[0];
   site.code[1] = code[1];
   site.failures = 0;
+  site.impureProbes = 0;
   site.rest = 0;
   site.cost = 0;
   site.proven = false;
@@ -433,9 +483,13 @@ M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize
 
 // A probe that found nothing: the branch is let pass a while before the next
 // (a loop that does not settle is not probed on every pass).
-M68K_INLINE void LoopProbeFailed(LoopSite& site) {
+M68K_INLINE void LoopProbeFailed(LoopSite& site, bool pureSeen) {
   if (site.failures < 6) ++site.failures;
-  site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
+  if (pureSeen)
+    site.impureProbes = 0;
+  else if (site.impureProbes < kImpureGiveUp)
+    ++site.impureProbes;
+  site.rest = site.impureProbes >= kImpureGiveUp ? 0xFFFFu : static_cast<uint16_t>((1u << site.failures) - 1u);
 }
 
 template <class T>
@@ -565,7 +619,19 @@ M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
     if (site.branchPc == branchPc && site.head == head) {
       if (site.counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
       if (site.rest) {
-        --site.rest;
+        // The counter poll of the same code rests too (it was asked above,
+        // and is asked again when it would be).
+        uint32_t passes = site.rest;
+        if (site.counterShape) {
+          CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
+          const bool rests = !o.SkipCounterPolls || (cs.branchPc == branchPc && cs.head == head);
+          passes = !rests ? 1u : o.SkipCounterPolls ? std::min<uint32_t>(passes, cs.rest) : passes;
+          if (passes > 1 && o.SkipCounterPolls) cs.rest = static_cast<uint16_t>(cs.rest - (passes - 1));
+        }
+        if (passes > 1)
+          RestQuietly<T>(head, branchPc, site.rest, site.branchPc, passes);
+        else
+          --site.rest;
         return;
       }
       if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
@@ -621,6 +687,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     st[0] = TakeLoopState<T>(*site, watchSize);
     r[0] = s.R;
     pure[0] = false;
+    bool pureSeen = false;
     gProbingWaitLoop<T> = true;
     for (int k = 1; k <= kPasses; ++k) {
       LoopTail& t = tail[k];
@@ -649,6 +716,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       }
       const uint32_t a = s.ctx.LastAccessAddress & 0xFFFFFFu;
       pure[k] = Direct<T>(a) || (o.PollableRead && o.PollableRead(a, readSize));
+      pureSeen |= pure[k];
       st[k] = TakeLoopState<T>(*site, watchSize);
       r[k] = s.R;
       site->cost = r[k - 1] - r[k];
@@ -721,7 +789,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       return;
     }
     gProbingWaitLoop<T> = false;
-    LoopProbeFailed(*site);
+    LoopProbeFailed(*site, pureSeen);
   } else {
     (void)head;
     (void)branchPc;
@@ -1001,7 +1069,10 @@ M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
     PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
     if (site.branchPc == branchPc && site.head == head) {
       if (site.rest) {
-        --site.rest;
+        if (site.rest > 1)
+          RestQuietly<T>(head, branchPc, site.rest, site.branchPc, site.rest);
+        else
+          --site.rest;
         return;
       }
       if (s.R < 3 * site.cost && (!site.proven || s.R <= site.proofCost)) return;

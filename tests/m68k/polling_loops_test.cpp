@@ -47,7 +47,9 @@ struct SliceEnd {
 // instructions in a pass than are kept one by one. kRamCmpLong / kRamCmpInd:
 // a short loop comparing a register with the work RAM counter (CMP.L
 // (xxx).L,Dn with a word branch; CMP.W (An),Dn), left when it reaches 12.
-enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong, kRamCmpLong, kRamCmpInd };
+// kShortOtherPort: the short form on the port whose read may not be
+// repeated, with a word branch (never proven: it rests ever longer).
+enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong, kRamCmpLong, kRamCmpInd, kShortOtherPort };
 
 struct Case {
   const char* name;
@@ -118,6 +120,10 @@ const Case kCases[] = {
      -1, true, 0x0020},
     {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
+    {"a short loop reading another port, resting ever longer", Body::kShortOtherPort, 0x0000, 488, 400, -1, -1,
+     97, -1, false},
+    {"a short loop reading another port, its code changed while it rests", Body::kShortOtherPort, 0x0000, 301,
+     400, -1, -1, 211, -1, false, 0, 0, false, 150, 0x204, 0x0004},
 };
 
 // head 0x200: the status port, a work RAM long, a bit test and arithmetic
@@ -137,6 +143,12 @@ void LoadProgram(Body body) {
     m68k_test::RomCode(0x200, {0x41F9, 0x00FF, 0x0012,  // LEA (0xFF0012).L,A0
                                0xB850,                  // CMP.W (A0),D4
                                0x66FC,                  // BNE.S 0x206
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kShortOtherPort) {
+    m68k_test::RomCode(0x200, {0x3039, 0x00C0, 0x0006,  // MOVE.W (0xC00006).L,D0
+                               0x0800, 0x0000,          // BTST #0,D0
+                               0x6600, 0xFFF4,          // BNE.W 0x200
                                0x5286,                  // ADDQ.L #1,D6
                                0x60FC});                // BRA.S -4
   } else if (body == Body::kShort) {
