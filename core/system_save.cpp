@@ -7,6 +7,7 @@
 #include "core/cpu_install.h"
 #include "core/main_bus.h"
 #include "core/memory.h"
+#include "core/outside_writes.h"
 #include "core/state_layout.h"
 #include "core/system.h"
 #include "core/z80_map.h"
@@ -59,7 +60,7 @@ void SystemStateFields(StateIo& io) {
 
   io.Seek(sl::kZ80Ram);
   io.Bytes(Z80Ram, kZ80RamSize);
-  Z80MemoryWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kZ80);
   io.Seek(sl::kMain68kRam);
   io.SwappedWords(Main68kRam, kMain68kRamSize);
 

@@ -9,6 +9,7 @@
 #include "core/cpu_install.h"
 #include "core/main_bus.h"
 #include "core/memory.h"
+#include "core/outside_writes.h"
 #include "core/system.h"
 #include "core/z80_map.h"
 #include "cpu/m68k/m68k.h"
@@ -49,7 +50,7 @@ void Textf(int x, int y, int style, const char* format, Args... args) {
 
 void PutPixel(int x, int y, uint32_t colorCode) {
   if (x < 0 || y < 0 || x >= kLineBufferWidth || y >= kLineBufferLines) return;
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   const size_t i = static_cast<size_t>(y) * kLineBufferWidth + static_cast<size_t>(x);
   FrameBuffer16[i] = ColorTable16[colorCode & 0x7FFF];
   FrameBuffer32[i] = ColorTable32[colorCode & 0x7FFF];
@@ -57,7 +58,7 @@ void PutPixel(int x, int y, uint32_t colorCode) {
 
 void PutWhite(int x, int y) {
   if (x < 0 || y < 0 || x >= kLineBufferWidth || y >= kLineBufferLines) return;
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   const size_t i = static_cast<size_t>(y) * kLineBufferWidth + static_cast<size_t>(x);
   FrameBuffer16[i] = 0xFFFF;
   FrameBuffer32[i] = 0xFFFFFF;
@@ -492,7 +493,7 @@ void DrawWordRamStamps(uint32_t start, int paletteRow) {
 }
 
 void DebugScreenDraw() {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
   std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
   if (DebugScreenMode & 0x100) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/outside_writes.h"
 #include "core/rom.h"
 #include "core/settings.h"
 #include "core/system.h"
@@ -85,7 +86,7 @@ bool VdpLoadPalette(const std::string& path) {
   uint16_t* words = reinterpret_cast<uint16_t*>(&CramVsram);
   for (size_t i = 0; i + 1 < bytes.size(); i += 2)
     words[i / 2] = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
-  VdpStateWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kVdpState);
   if (SystemFlags.LoadedGame) {
     Vdp.CramDirty = 1;
     if (!SystemFlags.InFrame) RedrawAndPresent();
@@ -103,7 +104,7 @@ bool VdpLoadVram(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes, kVramSize)) return false;
   for (size_t a = 0; a < bytes.size(); ++a) Vram[a ^ 1] = bytes[a];
-  VdpVramWrittenOutside(0, kVramSize);
+  MachineWrittenOutside(MachineMemory::kVram, 0, kVramSize);
   if ((SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x) && !SystemFlags.InFrame)
     RedrawAndPresent();
   return true;

@@ -6,6 +6,7 @@
 
 #include "core/system.h"
 #include "core/frame.h"
+#include "core/outside_writes.h"
 #include "core/services.h"
 #include "host/clock.h"
 #include "host/pacing.h"
@@ -210,7 +211,7 @@ void MainLoopOnePass() {
         // Nothing renders the frame buffer while idle: start each picture
         // from black, so that an expired message (the overlays draw into the
         // frame buffer) or the last game's picture does not stay on screen.
-        VdpFrameBufferWrittenOutside();
+        MachineWrittenOutside(MachineMemory::kFrameBuffer);
         std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
         std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
         DdrawClearBlitSurface();

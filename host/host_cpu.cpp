@@ -4,6 +4,7 @@
 #include <cpuid.h>
 #endif
 
+#include "core/outside_writes.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 
@@ -23,7 +24,7 @@ void DetectCpuFeatures() {
 }
 
 void ApplyFastBlur() {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   constexpr int n = kLineBufferWidth * kLineBufferLines;
   bool rgb555 = ColorMode555 & 1;
   if (MmxAvailable) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/controller.h"
+#include "core/outside_writes.h"
 #include "core/system.h"
 #include "host/clock.h"
 #include "core/settings.h"
@@ -77,7 +78,7 @@ inline bool InBuffer(long i) { return i >= 0 && i < kPixels; }
 
 void PutPixel(long i, uint32_t c32, uint16_t c16, bool transparent) {
   if (!InBuffer(i)) return;
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   if (ColorDepth32) {
     uint32_t& d = FrameBuffer32[i];
     d = transparent ? ((c32 & 0xFEFEFEFEu) >> 1) + ((d & 0xFEFEFEFEu) >> 1) : c32;
@@ -97,7 +98,7 @@ uint32_t Pack(uint32_t rgb) {
 }
 void PutPacked(long i, uint32_t c) {
   if (!InBuffer(i)) return;
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   if (ColorDepth32) FrameBuffer32[i] = c;
   else FrameBuffer16[i] = static_cast<uint16_t>(c);
 }
@@ -178,7 +179,7 @@ const char* const kRecordMark[9] = {"   BBB   ", "  BBBBB  ", " BBBBBBB ", "BBBB
 int recordBlink;
 
 void DrawRecordMark() {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) {
       char c = kRecordMark[y][x];
@@ -282,7 +283,7 @@ void ShowMessage(const std::string& text) {
   }
   if (ModeChangeInProgress) return;
   if (FrameCount == 0) {
-    VdpFrameBufferWrittenOutside();
+    MachineWrittenOutside(MachineMemory::kFrameBuffer);
     std::fill(std::begin(FrameBuffer16), std::end(FrameBuffer16), 0);
     std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0);
   }

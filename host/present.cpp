@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/outside_writes.h"
 #include "core/services.h"
 #include "host/menu.h"
 #include "core/system.h"
@@ -76,7 +77,7 @@ void DdrawComputeRects(int width, int height, Rect& dst, Rect& src) {
 }
 
 void ConvertFrameBufferDepth(bool to32) {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   for (int i = 0; i < kPixels; ++i) {
     if (to32) {
       uint32_t p = FrameBuffer16[i];
@@ -242,7 +243,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
 
 void FrameTintPaused() {
   if (DisableBlueScreen) return;
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   bool rgb555 = ColorMode555 & 1;
   for (int i = 0; i < kPixels; ++i) {
     uint32_t p = FrameBuffer32[i];
@@ -317,7 +318,7 @@ void IdleIntroScreen() {
   if (sn == 0.0) sn = 1e-7;
   double z = 1.0 / sn;
   int w = PictureWidth(), half = w / 2;
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   for (int y = 0; y < 240; ++y) {
     int by = y - 120;
     if (by < -90 || by > 89) continue;
@@ -338,7 +339,7 @@ void IdleIntroScreen() {
 }
 
 void IdleEffectScreen() {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   int colors = FreeModeColor;
   // 32-bit buffer.
   for (int i = kPixels - 2; i >= 335; --i) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/outside_writes.h"
 #include "core/system.h"
 #include "core/controller.h"
 #include "core/settings.h"
@@ -16,7 +17,7 @@
 #include "video/vdp/vdp_32x.h"
 
 int RedrawScreen() {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   // The picture's height follows the registers as they are now; the next
   // frame sets the machine's own count again, so it is kept as it was.
   const uint32_t visible = Vdp.Lines_Visible;

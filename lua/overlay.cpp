@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/outside_writes.h"
 #include "host/capture_frame.h"
 #include "host/osd.h"
 #include "video/vdp/color_tables.h"
@@ -36,7 +37,7 @@ inline int Index(int x, int y) { return y * kLineBufferWidth + x + 8; }
 
 void Plot(int x, int y, const OverlayColour& c) {
   const int i = Index(x, y);
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   if (ColorDepth32) {
     FrameBuffer32[i] = c.Alpha == 255 ? c.Value32 : BlendPixel32(FrameBuffer32[i], c.Value32, c.Alpha + 1);
   } else {
@@ -186,7 +187,7 @@ void OverlayGetRgb(int x, int y, int& r, int& g, int& b) {
 
 void OverlaySetRgb(int x, int y, int r, int g, int b) {
   const int i = Index(x, y);
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   if (ColorDepth32) FrameBuffer32[i] = static_cast<uint32_t>(r << 16 | g << 8 | b);
   else FrameBuffer16[i] = To16(r, g, b);
 }
@@ -225,7 +226,7 @@ bool OverlayDrawGdImage(int x, int y, const std::string& image, int factor) {
   const int w = p[2] << 8 | p[3], h = p[4] << 8 | p[5];
   if (image.size() < 11 + 4 * static_cast<size_t>(w) * h) return false;
   if (factor <= 0) return true;
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   int weight[256];
   for (int a = 0; a < 256; ++a)
     weight[a] = 255 - std::clamp(static_cast<int>(static_cast<int64_t>(255 - 2 * a) * factor / 255), 0, 255);

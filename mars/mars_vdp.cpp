@@ -2,6 +2,7 @@
 // the clear and the debug frame.
 #include <cstring>
 
+#include "core/outside_writes.h"
 #include "mars/mars.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
@@ -132,7 +133,7 @@ void Vdp32xClear() {
 }
 
 void Vdp32xDrawDebugFrame(uint32_t n) {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   const uint16_t* b = MarsFrameBuffers[n & 1];
   if ((V.Mode & 3) == 0) return;
   const bool wide = ColorDepth32 != 0;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/outside_writes.h"
 #include "core/state_layout.h"
 #include "core/memory.h"
 #include "core/system.h"
@@ -75,7 +76,7 @@ void ImportHead(const uint8_t* b, int version) {
   for (int i = 0; i < 40; ++i) CramVsram.Vsram[i] = static_cast<uint16_t>(Le16(b, sl::kVsram + 2 * i));
   Vdp.CramDirty = 1;
   std::memcpy(Z80Ram, b + sl::kZ80Ram, kZ80RamSize);
-  Z80MemoryWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kZ80);
   CopySwapped(Main68kRam, b + sl::kMain68kRam, kMain68kRamSize);
   CopySwapped(Vram, b + sl::kVram, kVramSize);
   Ym2612RestoreRegs(b + sl::kYm2612Registers);
@@ -271,7 +272,7 @@ size_t StateImportLegacy(const uint8_t* block, size_t size) {
   ImportHead(block, version);
   if (version == 6) ImportVersion6Extension(block);
   // The video memory came in behind the line cache's watch.
-  VdpVramWrittenOutside(0, kVramSize);
+  MachineWrittenOutside(MachineMemory::kVram, 0, kVramSize);
   return used;
 }
 

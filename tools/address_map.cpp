@@ -1,6 +1,7 @@
 #include "tools/address_map.h"
 
 #include "core/memory.h"
+#include "core/outside_writes.h"
 #include "core/system.h"
 #include "cpu/z80/z80.h"
 #include "segacd/cd_memory.h"
@@ -59,7 +60,7 @@ bool RamWriteValue(uint32_t address, uint32_t value, int size) {
     const uint32_t o = a - m.Address + static_cast<uint32_t>(i);
     if (o < m.Size) m.Host[o ^ m.Swap] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
   }
-  if (m.Host == Z80Ram) Z80MemoryWrittenOutside();
+  HostMemoryWrittenOutside(m.Host, a - m.Address, static_cast<uint32_t>(size));
   if (RamWriteReport) RamWriteReport(a, size);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/outside_writes.h"
 #include "core/settings.h"
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
@@ -157,9 +158,7 @@ void HexEditorInstance::WriteByte(uint32_t offset, uint8_t value) {
   if (region_ == 5) LoadM68kImage();
   if (region_ == 6) LoadZ80Image();
   r.Host[offset ^ r.Swap] = value;
-  if (r.Host == Z80Ram) Z80MemoryWrittenOutside();
-  if (r.Host == Vram) VdpVramWrittenOutside(offset ^ r.Swap, 1);
-  if (r.Host == reinterpret_cast<uint8_t*>(&CramVsram)) VdpStateWrittenOutside();
+  HostMemoryWrittenOutside(r.Host, offset ^ r.Swap, 1);
   if (region_ == 5) StoreM68kImage();
   if (region_ == 6) StoreZ80Image();
 }
@@ -466,7 +465,7 @@ void HexReapplyLockedBytes(const uint8_t* host, uint32_t first, uint32_t last) {
       const MemoryRegion r = HexMemoryRegion(n);
       if (r.Host == host && l.Offset < r.Size) {
         r.Host[l.Offset] = l.Value;
-        if (r.Host == Z80Ram) Z80MemoryWrittenOutside();
+        HostMemoryWrittenOutside(r.Host, l.Offset, 1);
         break;
       }
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/outside_writes.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool VdpCellAccessible(uint32_t address) {
 bool VdpWriteCell(uint32_t address, const uint8_t cell[32]) {
   if (!VdpCellAccessible(address)) return false;
   for (uint32_t i = 0; i < 32; ++i) Vram[(address + i) ^ 1] = cell[i];
-  VdpVramWrittenOutside(address & 0xFFFF, 32);
+  MachineWrittenOutside(MachineMemory::kVram, address & 0xFFFF, 32);
   return true;
 }
 
@@ -61,6 +62,6 @@ bool VdpWritePaletteLine(const uint16_t words[16], int line) {
   for (int i = 0; i < 16; ++i)
     if (words[i] != kPaletteEntryUnset) CramVsram.Cram[16 * line + i] = words[i];
   Vdp.CramDirty = 1;
-  VdpStateWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kVdpState);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/outside_writes.h"
 #include "core/system.h"
 #include "host/update.h"
 #include "sound/sound.h"
@@ -14,7 +15,7 @@ int toneCounter;
 alignas(16) unsigned char fakeRomInfo[64];
 
 void DrawPicture() {
-  VdpFrameBufferWrittenOutside();
+  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 336; ++x) {
       int px = x - 8;

@@ -18,6 +18,10 @@ uint16_t FrameBuffer16[kLineBufferWidth * kLineBufferLines];
 uint32_t FrameBuffer32[kLineBufferWidth * kLineBufferLines];
 uint64_t VdpFrameBufferOutsideWrites = 0;
 uint8_t ColorDepth32 = 1;
+uint8_t Vram[kVramSize];
+VdpColorScrollBlock CramVsram;
+void VdpVramWrittenOutside(uint32_t, uint32_t) {}
+void VdpStateWrittenOutside() {}
 
 void VdpPowerOn() {}
 void VdpReset() {
