@@ -17,6 +17,7 @@
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/settings.h"
+#include "core/shortcuts.h"
 #include "core/start.h"
 #include "core/system.h"
 #include "frontend/movie_dialogs.h"
@@ -249,6 +250,14 @@ void ExpectEveryWayAlike(const std::vector<uint8_t>& start) {
               {"drawn and dropped in turn", Way::kMixed}};
   for (const auto& w : ways) {
     EXPECT_EQ(FirstDifference(drawn, RunFrom(start, kFrames, 2, w.way)), "") << w.name;
+  }
+  {
+    // The same with every shortcut of the registry off, drawn and undrawn.
+    const ShortcutSwitchesKept kept;
+    ShortcutSwitches::AllOff().Apply();
+    EXPECT_EQ(FirstDifference(drawn, RunFrom(start, kFrames, 2, Way::kDrawn)), "") << "no shortcut, drawn";
+    EXPECT_EQ(FirstDifference(drawn, RunFrom(start, kFrames, 2, Way::kMixed)), "")
+        << "no shortcut, drawn and dropped in turn";
   }
   const std::vector<FrameHashes> shorter(drawn.begin(), drawn.begin() + kAheadFrames);
   for (int ahead = 1; ahead <= 5; ++ahead) {
