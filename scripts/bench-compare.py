@@ -65,6 +65,12 @@ def entries(bench, flt):
     return [line.strip() for line in out.splitlines() if line.strip()]
 
 
+def exact_pattern(name):
+    # The benchmark library's regular expressions know no escaped '-' (games
+    # are named with hyphens): only the characters special to them escaped.
+    return re.sub(r'([.^$*+?()\[\]{}|\\])', r'\\\1', name)
+
+
 def compare_pairs(a):
     names = [n for n in entries(a.new, a.filter) if n in set(entries(a.base, a.filter))]
     if not names:
@@ -72,7 +78,7 @@ def compare_pairs(a):
     ratios = {n: [] for n in names}
     for r in range(a.rounds):
         for n in names:
-            exact = '^' + re.escape(n) + '$'
+            exact = '^' + exact_pattern(n) + '$'
             order = [a.base, a.new] if r % 2 == 0 else [a.new, a.base]
             fps = {bench: next(iter(run(bench, a.core, exact).values())) for bench in order}
             ratios[n].append(fps[a.new] / fps[a.base])
