@@ -111,8 +111,6 @@ const ShortcutRow kRows[] = {
 
     {"Ym2612Shortcuts.SkipSilentCarriers", ShortcutChip::kFm, &Ym2612Shortcuts.SkipSilentCarriers, "nothing",
      "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},
-    {"Ym2612Shortcuts.SkipUnusedLfo", ShortcutChip::kFm, &Ym2612Shortcuts.SkipUnusedLfo, "nothing",
-     "nothing kept", "tests/sound/ym2612_test.cpp", nullptr, nullptr},
     {"Ym2612Shortcuts.RenderBlocks", ShortcutChip::kFm, &Ym2612Shortcuts.RenderBlocks, "nothing",
      "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},
     {"Ym2612Shortcuts.SkipSilentOperators", ShortcutChip::kFm, &Ym2612Shortcuts.SkipSilentOperators,

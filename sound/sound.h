@@ -46,11 +46,7 @@ void Ym2612Update(MixPositions positions, int32_t count);
 // switched off (to prove that). SkipSilentCarriers: a channel whose carriers
 // have decayed to silence (and can only stay silent until the next write)
 // adds nothing to the output; its phases, envelopes and feedback still run
-// on, but its operators' outputs are not computed. SkipUnusedLfo: a channel
-// that the running LFO cannot change (no frequency sensitivity, no operator
-// with amplitude modulation) is rendered as without the LFO, and where no
-// channel reads the LFO its values are not computed (its counter still runs
-// on). RenderBlocks:
+// on, but its operators' outputs are not computed. RenderBlocks:
 // without interpolation, channels are rendered a block of samples at a
 // time, one operator after the other, in place of all four operators
 // sample by sample.
@@ -59,7 +55,6 @@ void Ym2612Update(MixPositions positions, int32_t count);
 // such operators, is not looked up in the block.
 struct Ym2612ShortcutsRecord {
   bool SkipSilentCarriers = true;
-  bool SkipUnusedLfo = true;
   bool RenderBlocks = true;
   bool SkipSilentOperators = true;
 };

@@ -465,27 +465,6 @@ struct RendererTable {
 
 const RendererTable Ym2612RendererTable;
 
-// Whether the LFO changes anything in the channel: its frequency modulation
-// (a sensitivity of 0 adds nothing) or the amplitude modulation of one of its
-// operators (the LFO's attenuation, below 512, shifted 9 places or more is 0).
-bool UsesLfo(const Ym2612Channel& ch) {
-  if (ch.fms != 0) return true;
-  for (const Ym2612Slot& sl : ch.slots)
-    if (std::clamp(sl.amShift, 0, 31) < 9) return true;
-  return false;
-}
-
-// Whether a channel that is rendered reads the LFO's values (with
-// SkipUnusedLfo, only those that UsesLfo finds).
-bool LfoHeard(const Ym2612Chip& c) {
-  if (!Ym2612Shortcuts.SkipUnusedLfo) return true;
-  for (int n = 0; n < 6; ++n) {
-    if (n == 5 && c.dacEnable) break;
-    if (UsesLfo(c.channels[n])) return true;
-  }
-  return false;
-}
-
 // Stores v into out[0] to out[run - 1], four at a time where the run is that
 // long (the last four ending at the run's end).
 inline void FillRun(int32_t* out, int32_t v, int32_t run) {
@@ -594,11 +573,7 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   }
   int type = (c.interpStep & 0x4000) ? 0 : 16;
   if (c.lfoStep != 0) {
-    if (count > 0 && LfoHeard(c)) {
-      FillLfo(c, count);
-    } else if (count > 0) {
-      c.lfoCounter += static_cast<uint32_t>(c.lfoStep) * static_cast<uint32_t>(count);
-    }
+    if (count > 0) FillLfo(c, count);
     type += 8;
   }
   if (count <= 0) return;
@@ -609,7 +584,7 @@ void Ym2612Update(MixPositions positions, int32_t count) {
     for (int n = 0; n < 6; ++n) {
       if (n == 5 && c.dacEnable) break;
       Ym2612Channel& ch = c.channels[n];
-      const bool lfo = (type & 8) && !(Ym2612Shortcuts.SkipUnusedLfo && !UsesLfo(ch));
+      const bool lfo = (type & 8) != 0;
       if (kBeginBlockChannel[ch.algorithm & 7](chans[k], ch, lfo)) ++k;
     }
     RenderBlockChannels(chans, k, rc);
@@ -620,9 +595,7 @@ void Ym2612Update(MixPositions positions, int32_t count) {
   for (int n = 0; n < 6; ++n) {
     if (n == 5 && c.dacEnable) break;
     Ym2612Channel& ch = c.channels[n];
-    int t = type;
-    if ((t & 8) && Ym2612Shortcuts.SkipUnusedLfo && !UsesLfo(ch)) t -= 8;
-    int32_t r = Ym2612RendererTable.entries[(ch.algorithm & 7) + t](ch, rc);
+    int32_t r = Ym2612RendererTable.entries[(ch.algorithm & 7) + type](ch, rc);
     if (r >= 0) reached = r;
   }
   if (type & 16 && reached >= 0) c.interpCounter = reached;

@@ -826,8 +826,8 @@ TEST(Ym2612Timers, ALineWithoutSamplesStillFiresACounterLeftBelowZero) {
 // (each sample's counter picks the entry by bits 18-27), from counters just
 // short of an entry's end and of the 32-bit wrap or landing on an entry's
 // start, at the slowest and the
-// fastest rate, over one sample to a whole frame. Where no channel reads them
-// (and SkipUnusedLfo holds) the counter still runs on by the same amount.
+// fastest rate, over one sample to a whole frame, whether a channel reads
+// them or not.
 TEST(Ym2612Lfo, RenderCallsStepTheCounterSampleBySample) {
   struct Case {
     uint32_t counter;
@@ -840,31 +840,23 @@ TEST(Ym2612Lfo, RenderCallsStepTheCounterSampleBySample) {
                         {0, 2, 30, 1},            {0, 5, 300, 7}};
   for (const Case& c : cases) {
     for (bool read : {true, false}) {
-      for (bool skip : {true, false}) {
-        ResetSound();
-        Ym2612Shortcuts.SkipUnusedLfo = skip;
-        YmWrite(0, 0x22, 0x08 | c.rate);
-        if (read) YmWrite(0, 0xB4, 0xC7);  // frequency sensitivity on channel 1
-        const uint32_t step = static_cast<uint32_t>(Ym2612.lfoStep);
-        Ym2612.lfoCounter = c.counter - c.stepsToEntry * step;
-        std::fill(Ym2612LfoEnvBuffer, Ym2612LfoEnvBuffer + kYm2612LfoBufferLength, -1);
-        std::fill(Ym2612LfoFreqBuffer, Ym2612LfoFreqBuffer + kYm2612LfoBufferLength, -1);
-        Ym2612Update({MixBufferScratch, MixBufferScratch}, c.count);
-        uint32_t counter = c.counter - c.stepsToEntry * step;
-        const bool filled = read || !skip;
-        for (int32_t i = 0; i < c.count; ++i) {
-          counter += step;
-          const uint32_t x = (counter >> 18) & 0x3FF;
-          if (!filled) continue;
-          ASSERT_EQ(Ym2612LfoEnvBuffer[i], Ym2612LfoEnvTable[x]) << c.counter << " sample " << i;
-          ASSERT_EQ(Ym2612LfoFreqBuffer[i], Ym2612LfoFreqTable[x]) << c.counter << " sample " << i;
-        }
-        EXPECT_EQ(Ym2612.lfoCounter, counter) << c.counter << " read " << read << " skip " << skip;
-        if (filled) {
-          EXPECT_EQ(Ym2612LfoEnvBuffer[c.count], -1);
-        }
+      ResetSound();
+      YmWrite(0, 0x22, 0x08 | c.rate);
+      if (read) YmWrite(0, 0xB4, 0xC7);  // frequency sensitivity on channel 1
+      const uint32_t step = static_cast<uint32_t>(Ym2612.lfoStep);
+      Ym2612.lfoCounter = c.counter - c.stepsToEntry * step;
+      std::fill(Ym2612LfoEnvBuffer, Ym2612LfoEnvBuffer + kYm2612LfoBufferLength, -1);
+      std::fill(Ym2612LfoFreqBuffer, Ym2612LfoFreqBuffer + kYm2612LfoBufferLength, -1);
+      Ym2612Update({MixBufferScratch, MixBufferScratch}, c.count);
+      uint32_t counter = c.counter - c.stepsToEntry * step;
+      for (int32_t i = 0; i < c.count; ++i) {
+        counter += step;
+        const uint32_t x = (counter >> 18) & 0x3FF;
+        ASSERT_EQ(Ym2612LfoEnvBuffer[i], Ym2612LfoEnvTable[x]) << c.counter << " sample " << i;
+        ASSERT_EQ(Ym2612LfoFreqBuffer[i], Ym2612LfoFreqTable[x]) << c.counter << " sample " << i;
       }
+      EXPECT_EQ(Ym2612.lfoCounter, counter) << c.counter << " read " << read;
+      EXPECT_EQ(Ym2612LfoEnvBuffer[c.count], -1);
     }
   }
-  Ym2612Shortcuts.SkipUnusedLfo = true;
 }
