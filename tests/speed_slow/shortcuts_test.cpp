@@ -4,7 +4,6 @@
 // work RAM and state block must match; and so they must over a run with
 // undrawn frames and a state loaded back, every shortcut on against none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +28,7 @@
 #include "support/data.h"
 #include "support/shell/same_start.h"
 #include "support/frame_hash.h"
+#include "tests/core/temp_dir.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_render.h"
 
@@ -109,11 +109,8 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   // The pads' counters outlive a game start: every run starts from the
   // counters the machine came up with.
   static const auto pads = [] {
-    // Save RAM files go to a temporary folder.
-    const auto temp = std::filesystem::temp_directory_path() / ("kivo_speed_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(temp / "sram");
-    ProgramFolder = temp.string() + "/";
-    SramPath = "sram/";
+    // Save RAM and backup RAM files go to a temporary folder.
+    kivo_test::UseSaveFolders(kivo_test::MakeProcessTempDir("kivo_speed_"));
     InitCoreAtProgramStart();
     StartIdleBios();
     return ControllerPortBlock;
@@ -122,6 +119,8 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   std::vector<FrameHashes> out;
   Apply(Shortcuts{});
   ColorDepth32 = depth32 ? 1 : 0;
+  // Every run's start finds the same files: none.
+  kivo_test::CloseAndForgetSaves();
   if (LoadAndStartRom(rom.string()) != 1) {
     error = "cannot start " + rom.string();
     return out;

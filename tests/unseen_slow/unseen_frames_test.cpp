@@ -29,6 +29,7 @@
 #include "support/frame_hash.h"
 #include "support/shell/cd_machine.h"
 #include "support/shell/movie_machine.h"
+#include "support/shell/same_start.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -306,6 +307,8 @@ TEST(UnseenCd, SecondStartRunsAsTheFirst) {
   const std::filesystem::path folder = movie_test::TempFolder() / "cd";
   std::filesystem::create_directories(folder);
   auto run = [&] {
+    // Each start finds no backup RAM file of the disc.
+    kivo_test::CloseAndForgetSaves();
     EXPECT_EQ(cd_machine::Start(folder), 1);
     FrameCount = LagCount = LagCountTotal = 0;
     return RunFrames(300, 6, Way::kDrawn);
@@ -337,12 +340,8 @@ TEST_P(Unseen, StateLoadedAfterAnotherGameRunsAsBefore) {
 
 TEST_P(Unseen, SecondStartRunsAsTheFirst) {
   auto run = [&] {
-    // The save RAM that the game wrote and its closing kept is the user's
-    // file, which a start rightly loads: each start here has none.
-    movie_test::InitOnce();
-    CloseRom();
-    for (const auto& e : std::filesystem::directory_iterator(movie_test::TempFolder() / "sram"))
-      std::filesystem::remove_all(e.path());
+    // (The save RAM that the game wrote and its closing kept is the user's
+    // file, which a start rightly loads: each start here has none.)
     EXPECT_EQ(StartGame(GetParam()), 1);
     return RunFrames(300, 6, Way::kDrawn);
   };
