@@ -14,6 +14,7 @@
 #include "core/rom.h"
 #include "core/start.h"
 #include "core/system.h"
+#include "support/shell/same_start.h"
 #include "tests/core/temp_dir.h"
 #include "video/vdp/vdp.h"
 
@@ -25,6 +26,8 @@ void InitMachineOnce() {
     init = true;
     InitCoreAtProgramStart();
     StartIdleBios();
+    // The games' save RAM and backup RAM files go to a temporary folder.
+    kivo_test::UseSaveFolders(kivo_test::MakeProcessTempDir("kivo_debug_saves_"));
   }
 }
 

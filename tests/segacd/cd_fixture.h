@@ -15,10 +15,19 @@
 #include "segacd/cdd.h"
 #include "segacd/stamp.h"
 #include "segacd/sub68k.h"
+#include "support/shell/same_start.h"
+#include "tests/core/temp_dir.h"
 
 class CdFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A backup RAM or save RAM file that a step writes (a disc change saves
+    // the backup RAM) goes to a temporary folder.
+    static const bool saveFolders = [] {
+      kivo_test::UseSaveFolders(kivo_test::MakeProcessTempDir("kivo_segacd_saves_"));
+      return true;
+    }();
+    (void)saveFolders;
     InitSub68k();
     std::memcpy(CdGateMainRegs.ModeBits, kModeBitsAtLoad, 4);
     MainFetchListHasCdLayout = true;

@@ -5,7 +5,6 @@
 // state block must match; and so they must over a run with undrawn frames
 // and a state loaded back, every shortcut on against none.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,11 +14,13 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/services.h"
 #include "core/shortcuts.h"
 #include "core/start.h"
 #include "core/system.h"
+#include "cpu/hooks.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/z80/z80.h"
 #include "rerecord/rerecord.h"
@@ -29,6 +30,7 @@
 #include "support/data.h"
 #include "support/shell/same_start.h"
 #include "support/frame_hash.h"
+#include "tests/core/temp_dir.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_render.h"
 
@@ -60,11 +62,8 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   // The pads' counters outlive a game start: every run starts from the
   // counters the machine came up with.
   static const auto pads = [] {
-    // Save RAM files go to a temporary folder.
-    const auto temp = std::filesystem::temp_directory_path() / ("kivo_speed_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(temp / "sram");
-    ProgramFolder = temp.string() + "/";
-    SramPath = "sram/";
+    // Save RAM and backup RAM files go to a temporary folder.
+    kivo_test::UseSaveFolders(kivo_test::MakeProcessTempDir("kivo_speed_"));
     InitCoreAtProgramStart();
     StartIdleBios();
     return ControllerPortBlock;
@@ -73,6 +72,8 @@ std::vector<FrameHashes> RunFrames(const std::filesystem::path& rom, int frames,
   std::vector<FrameHashes> out;
   Apply(Shortcuts{});
   ColorDepth32 = depth32 ? 1 : 0;
+  // Every run's start finds the same files: none.
+  kivo_test::CloseAndForgetSaves();
   if (LoadAndStartRom(rom.string()) != 1) {
     error = "cannot start " + rom.string();
     return out;
@@ -148,7 +149,7 @@ const Shortcuts kEvery{ShortcutSwitches::AllOn()};
 std::vector<std::filesystem::path> PatternCartridges() {
   std::vector<std::filesystem::path> out;
   for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin", "z80_loops.bin", "bra_loop.bin",
-                           "rare_poll.bin"}) {
+                           "rare_poll.bin", "z80_bus_take.bin"}) {
     const std::filesystem::path p = std::filesystem::path(KIVO_PATTERN_CARTS) / name;
     if (std::filesystem::exists(p)) out.push_back(p);
   }
@@ -219,5 +220,41 @@ INSTANTIATE_TEST_SUITE_P(EveryGame, Shortcut, ::testing::ValuesIn(Games()),
                          kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
                            return rom.empty() ? std::string("NoGames") : rom.stem().string();
                          }));
+
+// The Z80's bus taken right after its V-blank interrupt (z80_bus_take.s): the
+// catch-up slice is often shorter than accepting the interrupt takes, and
+// still runs the handler's first instruction, so the 68000 finds its marker
+// on every V-blank; with no shortcut, with each case's, and with a listener
+// on the Z80's hooks.
+TEST(Z80Slice, TheBusTakenRightAfterTheInterruptFindsTheHandlersFirstWrite) {
+  const std::filesystem::path rom = std::filesystem::path(KIVO_PATTERN_CARTS) / "z80_bus_take.bin";
+  if (!std::filesystem::exists(rom))
+    GTEST_SKIP() << "no " << rom << " (the m68k binutils were missing at build time)";
+  struct Run {
+    std::string name;
+    Shortcuts shortcuts;
+    bool listened;
+  };
+  std::vector<Run> runs = {{"no shortcut", {}, false},
+                           {"no shortcut, a listener on the Z80", {}, true},
+                           {"every shortcut, a listener on the Z80", kEvery, true}};
+  for (const Case& c : kCases)
+    if (c.depth32) runs.push_back({c.name, c.shortcuts, false});
+  const auto longAt = [](uint32_t a) { return Main68kPeekWord(a) << 16 | Main68kPeekWord(a + 2); };
+  constexpr int kFrames = 300;
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    Z80Hooks.Dispatch = [](CpuHookEvent, uint32_t, uint32_t) {};
+    Z80Hooks.Active = r.listened;
+    std::string error;
+    const std::vector<FrameHashes> frames = RunFrames(rom, kFrames, true, r.shortcuts, error);
+    Z80Hooks.Active = false;
+    Z80Hooks.Dispatch = nullptr;
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_GE(longAt(0xFF0000), static_cast<uint32_t>(kFrames - 2)) << "V-blanks the 68000 saw";
+    EXPECT_EQ(longAt(0xFF0004), 0u)
+        << "V-blanks where the bus was taken before the handler's first instruction ran";
+  }
+}
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <map>
 
+#include "core/main_bus.h"
 #include "core/memory.h"
 #include "machine.h"
 #include "support/data.h"
+#include "support/shell/state_machine.h"
 #include "video/png_writer.h"
 
 namespace {
@@ -78,20 +80,31 @@ TEST_P(Game, ShowsItsFirstScreen) {
   }
 }
 
+// What a run of the game for 120 frames leaves in the machine.
+std::vector<uint64_t> Fingerprint(const std::filesystem::path& rom) {
+  const GameRun run = kivo_test::RunGame(rom, 120);
+  EXPECT_TRUE(run.started) << run.error;
+  uLong crc = crc32(0L, Main68kRam, sizeof Main68kRam);
+  crc = crc32(crc, Z80Ram, sizeof Z80Ram);
+  return std::vector<uint64_t>{crc, run.endPc, run.m68kInstructions, run.z80Instructions,
+                               FramePictureCrc32(CurrentFramePicture())};
+}
+
 // The same game loaded twice runs to the same machine state: the base of
-// every movie and save state.
+// every movie and save state. (Each start finds the same files: no save RAM
+// file of the first run's close.)
 TEST_P(Game, RunsTheSameWayEveryTime) {
-  auto fingerprint = [&] {
-    const GameRun run = kivo_test::RunGame(GetParam(), 120);
-    EXPECT_TRUE(run.started) << run.error;
-    uLong crc = crc32(0L, Main68kRam, sizeof Main68kRam);
-    crc = crc32(crc, Z80Ram, sizeof Z80Ram);
-    return std::vector<uint64_t>{crc, run.endPc, run.m68kInstructions, run.z80Instructions,
-                                 FramePictureCrc32(CurrentFramePicture())};
-  };
-  const auto first = fingerprint();
-  const auto second = fingerprint();
+  const auto first = Fingerprint(GetParam());
+  const auto second = Fingerprint(GetParam());
   EXPECT_EQ(first, second);
+}
+
+TEST(Games, OneThatKeepsBatteryRamRunsTheSameWayEveryTime) {
+  const std::filesystem::path rom = state_test::StartCountingCartridge();
+  const auto first = Fingerprint(rom);
+  const auto second = Fingerprint(rom);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(Main68kPeekByte(0xFF0000), 1u) << "the starts the cartridge counted";
 }
 
 std::vector<std::filesystem::path> Games() { return kivo_test::GameFiles(); }

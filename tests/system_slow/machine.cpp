@@ -17,6 +17,8 @@
 #include "debug/hooks.h"
 #include "sound/sound.h"
 #include "support/data.h"
+#include "support/shell/same_start.h"
+#include "tests/core/temp_dir.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -83,11 +85,15 @@ void InitMachineOnce() {
   SetZ80HookListener(HookConsumer::kDebugger, CountZ80);
   InitCoreAtProgramStart();
   StartIdleBios();
+  // The games' save RAM and backup RAM files go to a folder of the run's own.
+  UseSaveFolders(MakeProcessTempDir("kivo_games_"));
 }
 
 GameRun RunGame(const std::filesystem::path& rom, int frames, const std::function<void()>& afterStart) {
   InitMachineOnce();
   GameRun run;
+  // Every start finds the same files: none.
+  CloseAndForgetSaves();
   if (LoadAndStartRom(rom.string()) != 1) {
     run.error = RomLoadError.empty() ? "no system started" : RomLoadError;
     return run;

@@ -27,10 +27,12 @@ struct GameRun {
 
 // Every ROM of the data folder's roms/ (.bin, .md, .smd, .gen), sorted.
 std::vector<std::filesystem::path> GameFiles();
-// Brings the machine up as the program's start does, once per process.
+// Brings the machine up as the program's start does, once per process, with
+// the games' save RAM and backup RAM files in a temporary folder.
 void InitMachineOnce();
 // Loads the game and runs it for the given number of frames; afterStart runs
-// once the game has started, before its first frame.
+// once the game has started, before its first frame. Every start finds empty
+// save RAM and backup RAM folders, so that each run of a game is its first.
 GameRun RunGame(const std::filesystem::path& rom, int frames,
                 const std::function<void()>& afterStart = {});
 

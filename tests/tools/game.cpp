@@ -13,6 +13,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "support/data.h"
+#include "support/shell/same_start.h"
 #include "tests/core/temp_dir.h"
 
 namespace tools_test {
@@ -24,6 +25,8 @@ void InitOnce() {
   done = true;
   InitCoreAtProgramStart();
   StartIdleBios();
+  // The games' save RAM and backup RAM files go to a temporary folder.
+  kivo_test::UseSaveFolders(kivo_test::MakeProcessTempDir("kivo_tools_saves_"));
 }
 }  // namespace
 

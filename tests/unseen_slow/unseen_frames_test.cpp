@@ -30,6 +30,7 @@
 #include "support/frame_hash.h"
 #include "support/shell/cd_machine.h"
 #include "support/shell/movie_machine.h"
+#include "support/shell/same_start.h"
 #include "video/vdp/vdp.h"
 
 namespace {
@@ -189,6 +190,26 @@ std::vector<std::filesystem::path> Cartridges() {
   return out;
 }
 
+// A sprite at an edge of an H40 line (border_sprites.s), reaching past plane
+// B's cells into the border words: whether its status reads show the
+// collision bit.
+struct BorderCase {
+  const char* name;
+  const char* image;
+  bool collides;
+};
+const BorderCase kBorderCases[] = {
+    {"right edge, x 318, fine scroll 4", "border_right", false},
+    {"left edge, x minus 6, fine scroll 4", "border_left", false},
+    {"right edge, x 318, fine scroll 0", "border_right_fine0", false},
+    {"left edge, x minus 6, fine scroll 0", "border_left_fine0", false},
+    {"two sprites overlapping at x 318", "border_overlap", true},
+};
+KIVO_PRINT_CASES_BY_NAME()
+std::filesystem::path BorderImage(const BorderCase& c) {
+  return std::filesystem::path(KIVO_UNSEEN_IMAGES) / (std::string(c.image) + ".bin");
+}
+
 std::vector<std::filesystem::path> Subjects() {
   auto games = kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"});
   const std::filesystem::path mars = kivo_test::DataSubdir("32x");
@@ -202,6 +223,8 @@ std::vector<std::filesystem::path> Subjects() {
     games.insert(games.end(), found.begin(), found.end());
   }
   for (const auto& c : Cartridges()) games.push_back(c);
+  for (const BorderCase& c : kBorderCases)
+    if (std::filesystem::exists(BorderImage(c))) games.push_back(BorderImage(c));
   if (games.empty()) games.push_back({});  // one case that reports the skip
   return games;
 }
@@ -293,6 +316,8 @@ TEST(UnseenCd, SecondStartRunsAsTheFirst) {
   const std::filesystem::path folder = movie_test::TempFolder() / "cd";
   std::filesystem::create_directories(folder);
   auto run = [&] {
+    // Each start finds no backup RAM file of the disc.
+    kivo_test::CloseAndForgetSaves();
     EXPECT_EQ(cd_machine::Start(folder), 1);
     FrameCount = LagCount = LagCountTotal = 0;
     return RunFrames(300, 6, Way::kDrawn);
@@ -324,12 +349,8 @@ TEST_P(Unseen, StateLoadedAfterAnotherGameRunsAsBefore) {
 
 TEST_P(Unseen, SecondStartRunsAsTheFirst) {
   auto run = [&] {
-    // The save RAM that the game wrote and its closing kept is the user's
-    // file, which a start rightly loads: each start here has none.
-    movie_test::InitOnce();
-    CloseRom();
-    for (const auto& e : std::filesystem::directory_iterator(movie_test::TempFolder() / "sram"))
-      std::filesystem::remove_all(e.path());
+    // (The save RAM that the game wrote and its closing kept is the user's
+    // file, which a start rightly loads: each start here has none.)
     EXPECT_EQ(StartGame(GetParam()), 1);
     return RunFrames(300, 6, Way::kDrawn);
   };
@@ -402,5 +423,52 @@ INSTANTIATE_TEST_SUITE_P(EveryGame, Unseen, ::testing::ValuesIn(Subjects()),
                          kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
                            return rom.empty() ? std::string("NoGames") : rom.stem().string();
                          }));
+
+// A sprite collides only with another sprite of its line: alone at an edge,
+// where it reaches past plane B's cells into the border words that the
+// previous frame's sprite marked, it never sets the collision bit; two
+// sprites that overlap there set it on every frame. Drawn, undrawn or drawn
+// now and then, with the renderer's shortcuts or without, the status reads
+// the cartridge logs are the same.
+class BorderSprite : public ::testing::TestWithParam<BorderCase> {};
+
+TEST_P(BorderSprite, CollidesOnlyWithAnotherSpriteOfItsLine) {
+  const std::filesystem::path rom = BorderImage(GetParam());
+  if (!std::filesystem::exists(rom))
+    GTEST_SKIP() << "no " << rom << " (the m68k binutils were missing at build time)";
+  auto counter = [](uint32_t a) { return Main68kPeekWord(a) << 16 | Main68kPeekWord(a + 2); };
+  constexpr int kFrames = 300;
+  const VdpShortcutsRecord kept = VdpShortcuts;
+  std::vector<uint8_t> firstLog;
+  for (const bool shortcuts : {true, false}) {
+    VdpShortcuts = shortcuts ? kept : VdpShortcutsRecord{false, false, false, false, false,
+                                                         false, false, false, false, false};
+    for (const Way way : {Way::kDrawn, Way::kUndrawn, Way::kMixed}) {
+      SCOPED_TRACE(std::string(way == Way::kDrawn     ? "drawn"
+                               : way == Way::kUndrawn ? "undrawn"
+                                                      : "one frame in three drawn") +
+                   (shortcuts ? ", the renderer's shortcuts on" : ", no renderer shortcut"));
+      ASSERT_EQ(StartGame(rom), 1);
+      for (int f = 0; f < kFrames; ++f) RunOne(way, f, 0);
+      const uint32_t vblanks = counter(0xFF0000), collided = counter(0xFF0004);
+      EXPECT_GE(vblanks, static_cast<uint32_t>(kFrames - 2));
+      if (GetParam().collides)
+        EXPECT_GE(collided + 1, vblanks) << "V-blanks whose status read showed the collision bit";
+      else
+        EXPECT_EQ(collided, 0u) << "V-blanks whose status read showed the collision bit";
+      std::vector<uint8_t> log;
+      for (uint32_t a = 0xFF0100; a < 0xFF0200; ++a)
+        log.push_back(static_cast<uint8_t>(Main68kPeekByte(a)));
+      if (firstLog.empty())
+        firstLog = log;
+      else
+        EXPECT_EQ(log, firstLog) << "the collision bits of the V-blanks";
+    }
+  }
+  VdpShortcuts = kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, BorderSprite, ::testing::ValuesIn(kBorderCases),
+                         kivo_test::CaseName{});
 
 }  // namespace

@@ -2,7 +2,8 @@
 // and the result, from the hotkeys a user set in Kivo.cfg. The step counts
 // and the result show on screen, the machine goes back to the search's
 // frames, and every frame seen again has the same machine as the first time
-// (no pad is held, so a frame's machine depends on its number alone).
+// (the keys are bound to no pad, so no pad is held and a frame's machine
+// depends on its number alone).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,15 +25,16 @@ TEST(FrameSearchWindow, TheSearchKeysStepBackAndTakeTheResult) {
   if (roms.empty()) GTEST_SKIP() << "no ROMs in the data folder (KIVO_DATA)";
   const fs::path folder = TempPath("frame-search");
   fs::create_directories(folder);
-  // Ctrl+J, Ctrl+K and Ctrl+L: key code 0, Ctrl (2), the virtual key.
+  // Ctrl+E, Ctrl+F and Ctrl+W: key code 0, Ctrl (2), the virtual key. No
+  // pad is bound to E, F, W or Ctrl by default, so the keys hold no button.
   std::ofstream(folder / "Kivo.cfg", std::ios::binary)
-      << "[Input]\r\nFrameSearchNextKey=0,2,74\r\nFrameSearchPrevKey=0,2,75\r\nFrameSearchEndKey=0,2,76\r\n";
+      << "[Input]\r\nFrameSearchNextKey=0,2,69\r\nFrameSearchPrevKey=0,2,70\r\nFrameSearchEndKey=0,2,87\r\n";
   const std::string trace = TempPath("search.trace");
   // The result pauses the game; Escape (Pause) lets it run on to the end.
   // Had the result not paused, Escape would pause the game instead, and the
   // run would never reach its last frame.
   ProgramRun run = RunProgram({"--test-no-sound", "--test-frames", "300", "--test-hash-trace", trace, "--test-keys",
-                               "80:ctrl+j,95:ctrl+j,110:ctrl+j,125:ctrl+k,140:ctrl+l,170:Escape", "-rom",
+                               "80:ctrl+e,95:ctrl+e,110:ctrl+e,125:ctrl+f,140:ctrl+w,170:Escape", "-rom",
                                roms.front().string()},
                               {}, folder.string());
   ASSERT_EQ(run.exitCode, 0) << run.output;

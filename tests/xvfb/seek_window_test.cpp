@@ -25,9 +25,10 @@ TEST(SeekWindow, ASeekTypedWhilePausedLandsOnItsFrame) {
   if (roms.empty()) GTEST_SKIP() << "no ROMs in the data folder (KIVO_DATA)";
   const std::string trace = TempPath("seek.trace");
   // The program runs in the folder of the temporary files: its Kivo.cfg
-  // binds Seek to Frame to J (key code 0, no modifier, virtual key 'J').
-  std::ofstream(TempPath("Kivo.cfg"), std::ios::binary) << "[Input]\r\nSeekToFrameKey=0,0,74\r\n";
-  // Escape pauses, J opens the prompt, 600 and Return answer it. The run
+  // binds Seek to Frame to F (key code 0, no modifier, virtual key 'F'), a
+  // key no pad is bound to.
+  std::ofstream(TempPath("Kivo.cfg"), std::ios::binary) << "[Input]\r\nSeekToFrameKey=0,0,70\r\n";
+  // Escape pauses, F opens the prompt, 600 and Return answer it. The run
   // ends once the frame counter reaches 600: a seek that stops short or does
   // nothing while paused never gets there, and the watchdog ends the run
   // instead.
@@ -36,7 +37,7 @@ TEST(SeekWindow, ASeekTypedWhilePausedLandsOnItsFrame) {
       "( sleep 60; kill $pid ) >/dev/null 2>&1 &\n"
       "xdotool windowfocus --sync \"$wid\"\n"
       "sleep 2\n" +
-          Press("Escape") + "sleep 0.5\n" + Press("j") + "sleep 1.5\n" + Press("6") + Press("0") + Press("0") +
+          Press("Escape") + "sleep 0.5\n" + Press("f") + "sleep 1.5\n" + Press("6") + Press("0") + Press("0") +
           "sleep 0.3\n" + Press("Return"));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.Number("frames"), 600);

@@ -20,6 +20,7 @@
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
 #include "support/data.h"
+#include "support/shell/same_start.h"
 #include "tests/core/temp_dir.h"
 #include "video/vdp/vdp.h"
 
@@ -71,10 +72,9 @@ void InitOnce() {
   InitCoreAtProgramStart();
   StartIdleBios();
   ProgramFolder = TempFolder().string() + "/";
-  SramPath = "sram/";
+  kivo_test::UseSaveFolders(TempFolder());
   SavePath = "states/";
   MoviePath = "movies/";
-  std::filesystem::create_directories(TempFolder() / "sram");
   std::filesystem::create_directories(TempFolder() / "movies");
   std::filesystem::create_directories(TempFolder() / "states");
   InstallMachineStates();
@@ -85,6 +85,8 @@ void InitOnce() {
 
 int Start(const std::filesystem::path& rom) {
   InitOnce();
+  // Every start finds the same files: no save RAM, no backup RAM.
+  kivo_test::CloseAndForgetSaves();
   FrameCount = 0;
   return LoadAndStartRom(rom.string());
 }

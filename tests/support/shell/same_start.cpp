@@ -1,8 +1,15 @@
 #include "support/shell/same_start.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
+#include "core/settings.h"
+#include "core/start.h"
+#include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 
 namespace kivo_test {
@@ -21,6 +28,29 @@ bool SameStartAsFirst(const std::string& rom, std::string& error) {
     return false;
   }
   return true;
+}
+
+void UseSaveFolders(const std::filesystem::path& root) {
+  std::filesystem::create_directories(root / "sram");
+  std::filesystem::create_directories(root / "bram");
+  SramPath = (root / "sram").string() + "/";
+  BramPath = (root / "bram").string() + "/";
+}
+
+void CloseAndForgetSaves() {
+  CloseRom();
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path temp = fs::weakly_canonical(fs::temp_directory_path(), ec);
+  for (const std::string* setting : {&SramPath, &BramPath}) {
+    const fs::path folder = fs::weakly_canonical(ResolveProgramPath(*setting), ec);
+    const auto [end, at] = std::mismatch(temp.begin(), temp.end(), folder.begin(), folder.end());
+    if (end != temp.end() || at == folder.end()) {
+      ADD_FAILURE() << "the save folder " << folder << " is not in the temporary folder " << temp;
+      continue;
+    }
+    for (const auto& e : fs::directory_iterator(folder, ec)) fs::remove_all(e.path(), ec);
+  }
 }
 
 }  // namespace kivo_test

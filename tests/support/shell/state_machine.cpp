@@ -17,6 +17,7 @@
 #include "rerecord/state_block.h"
 #include "sound/sound.h"
 #include "support/data.h"
+#include "support/shell/same_start.h"
 #include "tests/core/temp_dir.h"
 #include "video/vdp/vdp.h"
 
@@ -68,14 +69,15 @@ void InitOnce() {
   Shell.SramLoad = SramLoad;
   Shell.SramSave = SramSave;
   ProgramFolder = TempFolder().string() + "/";
-  SramPath = "sram/";
+  kivo_test::UseSaveFolders(TempFolder());
   SavePath = "states/";
-  std::filesystem::create_directories(TempFolder() / "sram");
   InstallMachineStates();
 }
 
 int Start(const std::filesystem::path& rom) {
   InitOnce();
+  // Every start finds the same files: no save RAM, no backup RAM.
+  kivo_test::CloseAndForgetSaves();
   FrameCount = 0;
   return LoadAndStartRom(rom.string());
 }
@@ -90,6 +92,14 @@ std::filesystem::path SramWritingCartridge() {
   return WriteRom("sramgame.bin", Cartridge({0x13FC, 0x0042, 0x0020, 0x0001,    // MOVE.B #$42,$200001
                                              0x13FC, 0x0017, 0x0020, 0x1235,    // MOVE.B #$17,$201235
                                              0x60FE}));                         // BRA.S *
+}
+
+std::filesystem::path StartCountingCartridge() {
+  return WriteRom("startcount.bin", Cartridge({0x1039, 0x0020, 0x0001,  // MOVE.B $200001,D0
+                                               0x5200,                  // ADDQ.B #1,D0
+                                               0x13C0, 0x0020, 0x0001,  // MOVE.B D0,$200001
+                                               0x13C0, 0x00FF, 0x0000,  // MOVE.B D0,$FF0000
+                                               0x60FE}));               // BRA.S *
 }
 
 void ScriptedInput(uint32_t n) {

@@ -17,6 +17,10 @@ int Start(const std::filesystem::path& rom);
 std::filesystem::path SomeRom();
 // A cartridge that writes 0x42 and 0x17 to SRAM bytes 1 and 0x1235, then waits.
 std::filesystem::path SramWritingCartridge();
+// A cartridge that keeps the count of its starts in SRAM byte 1 (a game that
+// keeps battery RAM): each start adds one and shows the count in work RAM
+// byte 0xFF0000, then waits.
+std::filesystem::path StartCountingCartridge();
 // The pads for frame n of a scripted run.
 void ScriptedInput(uint32_t n);
 // One frame with the scripted input for frame n, rendered.
