@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/system.h"
+#include "host/clock.h"
 #include "host/main_loop.h"
 #include "host/osd.h"
 #include "host/present.h"
@@ -22,6 +25,7 @@ int LuaAnyScriptStarted;
 int LuaFastSpeedFlag;
 int LuaStopOnRomChange = 1;
 int LuaBeforeEmulationDepth;
+size_t LuaMemoryLimit = size_t{512} << 20;
 
 const char* const kLuaCallNames[CALL_COUNT] = {
     "CALL_BEFOREEMULATION", "CALL_AFTEREMULATION", "CALL_AFTEREMULATIONGUI", "CALL_BEFOREEXIT",
@@ -37,6 +41,7 @@ namespace {
 const char kIdKey[] = "kivo.scriptid";
 
 void CountHook(lua_State* L, lua_Debug*);
+void PrintRunError(LuaScriptContext* c, int id, const std::string& text);
 
 std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
@@ -67,6 +72,8 @@ void ResetContext(LuaScriptContext& c) {
   c.PersistedNames.clear();
   c.PersistedDefaults.clear();
   c.TerminationReason.clear();
+  c.TerminationTick = 0;
+  c.TerminationForced = false;
   c.ProtectedDepth = 0;
   c.FinishPending = false;
 }
@@ -224,7 +231,13 @@ void LuaClearBusyMark(LuaScriptContext& c, int id) {
   c.BusyCounter = 0;
 }
 
+namespace {
+// When the main loop last drained its messages.
+uint32_t LastDrainTick;
+}  // namespace
+
 void LuaClearBusyMarks() {
+  LastDrainTick = Clock().TickCount();
   for (auto& [id, c] : LuaContextMap) LuaClearBusyMark(*c, id);
 }
 
@@ -237,11 +250,52 @@ void LuaWaitPass(LuaScriptContext& c) {
 
 namespace {
 
+// The time since the main loop last drained its messages, counted from the
+// run's start at the most.
+uint32_t HeldFor(const LuaMemory& m, uint32_t now) { return std::min(now - LastDrainTick, now - m.StartTick); }
+
+// A termination is due: the windows get their pass while it is pending, a
+// script that has caught it for too long is ended by force, and the reason
+// is raised as a Lua error.
+[[noreturn]] void Terminate(lua_State* L, LuaScriptContext* c) {
+  const int id = LuaIdOf(L);
+  if (c->Memory && HeldFor(*c->Memory, Clock().TickCount()) >= kLuaPumpIntervalMs) {
+    LuaWaitPass(*c);
+    if (LuaScriptContext* again = LuaContextOf(L)) c = again;
+  }
+  if (!c->TerminationForced && Clock().TickCount() - c->TerminationTick >= kLuaForcedEndMs) {
+    c->TerminationForced = true;
+    LuaPrintTo(c, id, kLuaForcedEndText);
+  }
+  // Back to the normal tick: a script that catches the error meets it again
+  // at the next tick, until the run has ended. Forced, it meets it at its
+  // next instruction, which lies outside the protected call that caught it.
+  lua_sethook(L, CountHook, LUA_MASKCOUNT, c->TerminationForced ? 1 : kLuaHookCount);
+  luaL_where(L, 0);
+  lua_pushlstring(L, c->TerminationReason.data(), c->TerminationReason.size());
+  lua_concat(L, 2);
+  lua_error(L);
+  std::abort();  // lua_error does not return
+}
+
 void CountHook(lua_State* L, lua_Debug*) {
   LuaScriptContext* c = LuaContextOf(L);
   if (!c) return;
+  if (c->Memory && c->Memory->PumpDue) {
+    // Asked for by the allocator: not a tick of the count.
+    c->Memory->PumpDue = false;
+    if (c->TerminationRequested) Terminate(L, c);
+    lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
+    SoundClearBuffer();
+    LuaWaitPass(*c);
+    return;
+  }
+  if (c->TerminationRequested) Terminate(L, c);
+  // A tick asked for early (on this thread, while another one of the script
+  // took the pass) goes back to the normal count.
+  if (lua_gethookcount(L) != kLuaHookCount) lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
   c->BusyCounter += 1;
-  if (c->BusyMarkShown && !c->TerminationRequested) {
+  if (c->BusyMarkShown) {
     if (c->BusyCounter <= kLuaBusyPassTicks) return;
     c->BusyCounter = 0;
     // Keeps the windows answering (so Stop can be pressed) while a script
@@ -249,18 +303,9 @@ void CountHook(lua_State* L, lua_Debug*) {
     LuaWaitPass(*c);
     return;
   }
-  if (c->BusyCounter > kLuaBusyTicks || c->TerminationRequested) {
+  if (c->BusyCounter > kLuaBusyTicks) {
     c->BusyCounter = 0;
     c->BusyMarkShown = false;
-    if (c->TerminationRequested) {
-      // Back to the normal tick: a script that catches the error meets it
-      // again at the next tick, until the run has ended.
-      lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
-      luaL_where(L, 0);
-      lua_pushlstring(L, c->TerminationReason.data(), c->TerminationReason.size());
-      lua_concat(L, 2);
-      lua_error(L);
-    }
     SoundClearBuffer();
     c->BusyMarkShown = true;
     LuaSetBusyMark(L, true);
@@ -276,6 +321,7 @@ void LuaRequestTermination(const char* reason, int id) {
   // A second request keeps the first one's reason.
   if (c->TerminationRequested) return;
   c->TerminationRequested = true;
+  c->TerminationTick = Clock().TickCount();
   if (reason) {
     c->TerminationReason = Cut(reason, kLuaReasonLimit);
   } else {
@@ -301,9 +347,70 @@ void LuaReportError(lua_State* L, LuaScriptContext& c, int id, bool stop) {
     }
     return;
   }
-  LuaPrintTo(&c, id, message);
+  PrintRunError(&c, id, message);
   if (stop) LuaStopScript(id);
 }
+
+// ---- Memory -------------------------------------------------------------------------
+
+std::string LuaOutOfMemoryText() {
+  return "the script ran out of memory (a script may use at most " + std::to_string(LuaMemoryLimit >> 20) +
+         " MiB) and was stopped";
+}
+
+namespace {
+
+// Every allocation of a script's state. Growing past the limit fails (Lua
+// raises its memory error); shrinking and freeing never fail.
+void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
+  LuaMemory& m = *static_cast<LuaMemory*>(ud);
+  if (newSize == 0) {
+    std::free(block);
+    m.Used -= std::min(oldSize, m.Used);
+    return nullptr;
+  }
+  const size_t more = newSize > oldSize ? newSize - oldSize : 0;
+  if (more > m.Limit - std::min(m.Used, m.Limit)) {
+    m.Refused = true;
+    return nullptr;
+  }
+  void* moved = std::realloc(block, newSize);
+  if (!moved) {
+    if (more == 0) return block;  // the larger block serves
+    m.Refused = true;
+    return nullptr;
+  }
+  m.Used = m.Used - std::min(oldSize, m.Used) + newSize;
+  if (more == 0) return moved;
+  // The clock is read every 256 growths or every MiB grown.
+  m.GrownSinceCheck += more;
+  if ((++m.Growths & 255) != 0 && m.GrownSinceCheck < (size_t{1} << 20)) return moved;
+  m.GrownSinceCheck = 0;
+  LuaScriptContext* c = m.Context;
+  if (m.L && c && c->L == m.L && c->Running && !m.PumpDue &&
+      HeldFor(m, Clock().TickCount()) >= kLuaPumpIntervalMs) {
+    // The pass runs in the count hook, before the script's next
+    // instruction: never inside an allocation, where the state is half
+    // changed.
+    m.PumpDue = true;
+    lua_sethook(m.L, CountHook, LUA_MASKCOUNT, 1);
+  }
+  return moved;
+}
+
+int Panic(lua_State* L) {
+  std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
+  return 0;
+}
+
+// A run's error text, and the memory limit's line when the limit caused it.
+void PrintRunError(LuaScriptContext* c, int id, const std::string& text) {
+  LuaPrintTo(c, id, text);
+  if (c->Memory && c->Memory->Refused && text.find("not enough memory") != std::string::npos)
+    LuaPrintTo(c, id, LuaOutOfMemoryText());
+}
+
+}  // namespace
 
 // ---- Running and stopping ---------------------------------------------------------
 
@@ -319,12 +426,22 @@ void RunLoop(LuaScriptContext* c, int id, const std::string& file) {
   }
   do {
     const std::string requested = c->RequestedFile;
-    lua_State* L = luaL_newstate();
+    // A run that caught its termination and returned keeping callbacks is
+    // over before the next one starts.
+    if (c->L) LuaStopScript(id);
+    auto memory = std::make_unique<LuaMemory>();
+    memory->Limit = LuaMemoryLimit;
+    memory->StartTick = Clock().TickCount();
+    lua_State* L = lua_newstate(Allocate, memory.get());
     if (!L) {
       LuaPrintTo(c, id, "cannot create a Lua state (out of memory)");
       c->Error = true;
       return;
     }
+    lua_atpanic(L, Panic);
+    memory->L = L;
+    memory->Context = c;
+    c->Memory = std::move(memory);
     LuaStateMap[L] = id;
     ResetContext(*c);
     c->L = L;
@@ -364,7 +481,12 @@ void RunLoop(LuaScriptContext* c, int id, const std::string& file) {
     c->Returned = true;
     if (status != 0) {
       c->Error = true;
-      LuaPrintTo(c, id, ErrorText(L, -1));
+      PrintRunError(c, id, ErrorText(L, -1));
+      LuaStopScript(id);
+    } else if (c->TerminationRequested) {
+      // The script caught its termination and its main chunk returned: it
+      // ends all the same.
+      c->Error = true;
       LuaStopScript(id);
     } else {
       RedrawScreen();

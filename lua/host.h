@@ -20,6 +20,26 @@
 
 #include "lua/lua.h"
 
+struct LuaScriptContext;
+
+// The memory of one script's Lua state, as its allocator keeps it: what the
+// state holds, the most it may hold, and whether an allocation was refused.
+// The allocator also asks for a main-loop pass (through the count hook, at
+// the script's next instruction) when the script has held the main loop for
+// a while, so that a script busy in allocating library calls (which run few
+// instructions) still lets the windows answer.
+struct LuaMemory {
+  size_t Used = 0;
+  size_t Limit = 0;
+  bool Refused = false;
+  bool PumpDue = false;
+  uint32_t Growths = 0;
+  size_t GrownSinceCheck = 0;
+  uint32_t StartTick = 0;  // the run's start (Clock ticks)
+  lua_State* L = nullptr;
+  LuaScriptContext* Context = nullptr;
+};
+
 struct LuaScriptContext {
   lua_State* L = nullptr;
   bool Started = false;
@@ -31,6 +51,10 @@ struct LuaScriptContext {
   uint32_t BusyCounter = 0;
   bool BusyMarkShown = false;
   bool TerminationRequested = false;
+  // When the termination was asked for (Clock ticks), and whether the script
+  // has caught it for so long that it is now raised at every instruction.
+  uint32_t TerminationTick = 0;
+  bool TerminationForced = false;
   bool ExitDone = false;
   bool DrawingDeferred = false;
   uint32_t DeferredDrawingCount = 0;
@@ -55,6 +79,8 @@ struct LuaScriptContext {
   // Its last registration went while a callback of it ran: it ends when
   // that callback returns.
   bool FinishPending = false;
+  // The allocator's record of the current state (it outlives the state).
+  std::unique_ptr<LuaMemory> Memory;
   std::function<void(int id, const std::string& text)> Print;
   std::function<void(int id)> OnStart;
   std::function<void(int id, bool ok)> OnStop;
@@ -79,6 +105,18 @@ constexpr int kLuaHookCount = 4096;      // instructions between count-hook tick
 constexpr uint32_t kLuaBusyTicks = 6000;  // ticks before a script is marked busy
 constexpr uint32_t kLuaBusyPassTicks = 1500;
 constexpr size_t kLuaReasonLimit = 71;
+// While a script holds the main loop (computing, allocating, or catching its
+// own termination), a main-loop pass runs at most this often.
+constexpr uint32_t kLuaPumpIntervalMs = 50;
+// A script that keeps catching its termination this long is ended by force:
+// the error is then raised at every instruction, which no protected call
+// outlives.
+constexpr uint32_t kLuaForcedEndMs = 1000;
+constexpr const char* kLuaForcedEndText = "the script kept catching its termination and was ended by force";
+// The most memory one script's Lua state may hold (512 MiB; tests lower it).
+extern size_t LuaMemoryLimit;
+// The console line after an error that came from the memory limit.
+std::string LuaOutOfMemoryText();
 
 LuaScriptContext* LuaFindContext(int id);
 // The context and id of a Lua state (also of a coroutine of a script).

@@ -4,7 +4,9 @@
 // docs/script-window-reload.png is such a picture). A click on Stop stops a
 // running script and the window offers Run again
 // (docs/script-window-stopped.png); a file dropped on the window runs there;
-// Esc closes a window without a script and leaves one with a script.
+// Esc closes a window without a script and leaves one with a script. Stop
+// ends a script that catches its own termination or is busy allocating,
+// and the window answers meanwhile.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "lua/host.h"
 #include "program_run.h"
 #include "support/data.h"
 #include "support/shell.h"
@@ -151,6 +154,58 @@ TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
   Image image;
   EXPECT_TRUE(image.Load(shot)) << shot;
 }
+
+// Scripts that hold the main loop: one catches its own termination in a
+// loop (it is ended by force), one is busy in allocating library calls (few
+// instructions, much time). Stop ends each while the window answers: the
+// script window offers Run again and the File menu opens under the pointer.
+struct HoldingScript {
+  const char* name;
+  const char* source;
+  bool forced;
+};
+
+class HoldingScripts : public ::testing::TestWithParam<HoldingScript> {};
+
+TEST_P(HoldingScripts, StopEndsTheScriptAndTheWindowAnswers) {
+  const std::string why = WhyActionsCannotRun();
+  if (!why.empty()) GTEST_SKIP() << why;
+  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  const HoldingScript& h = GetParam();
+  const std::string script = TempPath(std::string(h.name) + ".lua"), state = TempPath(std::string(h.name) + ".txt"),
+                    marks = TempPath(std::string(h.name) + "-marks.txt");
+  std::ofstream(script, std::ios::binary) << h.source;
+  const std::string q = kivo_test::Quote(marks);
+  const ProgramRun run = RunProgramWithActions(
+      {Game().string(), "-lua", script, "--test-frames", "240", "--test-no-sound", "--test-script-state", state},
+      WaitFor(state, "stop=1 caption=Restart") + "sleep 1\n" + ClickAt(state, "stopx", "stopy", 0, 0) +
+          WaitFor(state, "stop=0 caption=Run ") + ClickMark(marks, "menu-File") +
+          WaitForMark(marks, "menu-Save_State") + "cp " + q + " " + q + ".open\n" +
+          "xdotool mousemove --window \"$wid\" 300 300\nsleep 0.3\nxdotool click 1\n" + EndWithin(30) +
+          // A program that no longer answers does not answer SIGTERM either.
+          "sleep 2\nkill -9 $pid 2>/dev/null\n",
+      {"KIVO_TEST_UI_MARKS=" + marks});
+  const auto states = ScriptStates(run.output);
+  ASSERT_FALSE(states.empty()) << run.output;
+  EXPECT_EQ(states.back(), "stop=0 caption=Run") << run.output;
+  EXPECT_NE(run.output.find("user clicked stop button"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("script terminated"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(kLuaForcedEndText) != std::string::npos, h.forced) << run.output;
+  // The menu opened after the stop, and the game then ran to its end.
+  const std::string open = ReadFileText(marks + ".open");
+  EXPECT_NE(open.find("menu-Save_State "), std::string::npos) << open;
+  EXPECT_EQ(run.Number("frames"), 240) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, HoldingScripts,
+    ::testing::Values(HoldingScript{"CatchingLoop",
+                                    "print('catching')\nwhile true do pcall(function() while true do end end) end\n",
+                                    true},
+                      HoldingScript{"AllocationLoop",
+                                    "print('allocating')\nwhile true do local s = string.rep('x', 2^24) end\n",
+                                    false}),
+    [](const ::testing::TestParamInfo<HoldingScript>& info) { return std::string(info.param.name); });
 
 TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
   const std::string why = WhyActionsCannotRun();
