@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,9 +13,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/memory.h"
 #include "core/settings.h"
 
 uint64_t ArchiveItemByteLimit = 1ull << 30;
+uint64_t ArchiveMemberByteLimit = kRomBufferSize;
+
+namespace {
+// The bytes a member's limit is chosen by.
+constexpr size_t kHeadBytes = 32;
+
+bool SameNoCase(const uint8_t* data, const char* text, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(data[i]) != std::tolower(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+}  // namespace
+
+uint64_t ArchiveMemberLimit(const uint8_t* head, size_t size) {
+  // A disc image, as the system start tells one: "SEGADISCSYSTEM" at byte 0
+  // (2048-byte sectors) or 16 (raw sectors).
+  const size_t n = 14;
+  const bool disc = (size >= n && SameNoCase(head, "SEGADISCSYSTEM", n)) ||
+                    (size >= 16 + n && SameNoCase(head + 16, "SEGADISCSYSTEM", n));
+  return disc ? ArchiveItemByteLimit : std::min(ArchiveMemberByteLimit, ArchiveItemByteLimit);
+}
 
 namespace {
 
@@ -128,19 +151,43 @@ std::string StreamItemName(const std::string& path) {
   return stem;
 }
 
+// How a member's data is bounded: by the limit its first bytes choose
+// (what is taken for use), or by the item limit alone (members decoded only
+// to be passed over).
+enum class Bound { kByHead, kItem };
+
 // Reads the current entry's data to the end, counting it; false on an error
-// or when it is larger than an item may be. sink (when not null) gets it.
+// or when it is larger than it may be (a declared size over the limit fails
+// before sink sees a byte). sink gets the data.
 template <typename Sink>
-bool ReadEntryData(archive* a, uint64_t& total, Sink sink) {
+bool ReadEntryData(archive* a, uint64_t declared, Bound bound, uint64_t& total, Sink sink) {
   total = 0;
+  if (declared > ArchiveItemByteLimit) return false;
   static thread_local std::vector<char> buffer(1 << 16);
+  uint64_t limit = bound == Bound::kItem ? ArchiveItemByteLimit : 0;  // 0: chosen by the head
+  std::string head;  // held back until the limit is known
+  auto release = [&]() {
+    limit = ArchiveMemberLimit(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    total = head.size();
+    return declared <= limit && total <= limit && sink(head.data(), head.size());
+  };
   for (;;) {
     la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
-    if (n == 0) return true;
     if (n < 0) return false;
-    total += static_cast<uint64_t>(n);
-    if (total > ArchiveItemByteLimit) return false;
-    if (!sink(buffer.data(), static_cast<size_t>(n))) return false;
+    if (n == 0) return limit != 0 || head.empty() || release();
+    const char* data = buffer.data();
+    size_t size = static_cast<size_t>(n);
+    if (limit == 0) {
+      const size_t take = std::min(size, kHeadBytes - head.size());
+      head.append(data, take);
+      data += take;
+      size -= take;
+      if (head.size() < kHeadBytes) continue;
+      if (!release()) return false;
+    }
+    total += size;
+    if (total > limit) return false;
+    if (size > 0 && !sink(data, size)) return false;
   }
 }
 
@@ -179,8 +226,19 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// The limit of a split file's member, from the first part's head.
+uint64_t SplitLimit(const std::string& firstPart) {
+  uint8_t head[kHeadBytes] = {};
+  size_t got = 0;
+  if (std::FILE* f = std::fopen(firstPart.c_str(), "rb")) {
+    got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+  }
+  return ArchiveMemberLimit(head, got);
+}
+
 // Appends a plain file's bytes to fd, at most limit of them in all.
-bool CopyFileInto(const std::string& path, int fd, uint64_t& total) {
+bool CopyFileInto(const std::string& path, int fd, uint64_t& total, uint64_t limit) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   char buffer[65536];
@@ -192,7 +250,7 @@ bool CopyFileInto(const std::string& path, int fd, uint64_t& total) {
       break;
     }
     total += n;
-    if (total > ArchiveItemByteLimit || !WriteAll(fd, buffer, n)) {
+    if (total > limit || !WriteAll(fd, buffer, n)) {
       ok = false;
       break;
     }
@@ -316,7 +374,9 @@ ArchiveFile::ArchiveFile(const std::string& path) {
     }
     std::string name = BaseName(path);
     name = name.substr(0, name.rfind('.'));
-    items_.push_back({total > ArchiveItemByteLimit ? 0u : static_cast<uint32_t>(total), name});
+    const std::vector<std::string> parts = SplitParts(host);
+    const bool fits = !parts.empty() && total <= SplitLimit(parts.front());
+    items_.push_back({fits ? static_cast<uint32_t>(total) : 0u, name, total});
     return;
   }
 
@@ -338,9 +398,11 @@ ArchiveFile::ArchiveFile(const std::string& path) {
     ArchiveItem item;
     if (stream) {
       item.Name = StreamItemName(path);
+      // Its size is known only by decoding it, as far as its limit at most.
       uint64_t total = 0;
-      bool ok = ReadEntryData(a.get(), total, [](const char*, size_t) { return true; });
+      bool ok = ReadEntryData(a.get(), 0, Bound::kByHead, total, [](const char*, size_t) { return true; });
       item.Size = ok ? static_cast<uint32_t>(total) : 0;
+      item.DeclaredSize = ok ? total : 0;
       items_.push_back(std::move(item));
       break;  // a compressed stream holds one item
     }
@@ -348,8 +410,11 @@ ArchiveFile::ArchiveFile(const std::string& path) {
     if (name) item.Name.assign(name, strnlen(name, kMaxArchiveNameLength));
     bool plain = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr &&
                  archive_entry_symlink(entry) == nullptr;
-    if (plain && archive_entry_size_is_set(entry) && !archive_entry_is_encrypted(entry))
-      item.Size = static_cast<uint32_t>(archive_entry_size(entry));
+    if (plain && archive_entry_size_is_set(entry) && !archive_entry_is_encrypted(entry)) {
+      const la_int64_t size = archive_entry_size(entry);
+      item.DeclaredSize = size > 0 ? static_cast<uint64_t>(size) : 0;
+      item.Size = static_cast<uint32_t>(item.DeclaredSize);
+    }
     items_.push_back(std::move(item));
   }
 }
@@ -377,11 +442,12 @@ uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target) const 
     uint64_t total = 0;
     const std::string& format = FormatNameOf(formatIndex_);
     if (formatIndex_ < 0) {
-      ok = CopyFileInto(host, fd, total);
+      ok = CopyFileInto(host, fd, total, ArchiveItemByteLimit);
     } else if (format == "Split") {
-      ok = true;
-      for (const std::string& part : SplitParts(host))
-        if (!CopyFileInto(part, fd, total)) ok = false;
+      const std::vector<std::string> parts = SplitParts(host);
+      const uint64_t limit = parts.empty() ? 0 : SplitLimit(parts.front());
+      ok = !parts.empty() && Item(index).DeclaredSize <= limit;
+      for (size_t p = 0; ok && p < parts.size(); ++p) ok = CopyFileInto(parts[p], fd, total, limit);
     } else if (ArchivePtr a = OpenReader(format, host)) {
       archive_entry* entry = nullptr;
       for (int i = 0;; ++i) {
@@ -392,14 +458,19 @@ uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target) const 
           // losing its place in the block: the members before are decoded
           // and dropped instead.
           uint64_t skipped = 0;
-          if (format == "7z" && !ReadEntryData(a.get(), skipped, [](const char*, size_t) { return true; })) break;
+          if (format == "7z" &&
+              !ReadEntryData(a.get(), 0, Bound::kItem, skipped, [](const char*, size_t) { return true; }))
+            break;
           continue;
         }
         bool stream = IsStreamFormat(format);
         bool plain = stream || (archive_entry_filetype(entry) == AE_IFREG &&
                                 archive_entry_hardlink(entry) == nullptr && archive_entry_symlink(entry) == nullptr);
-        if (plain)
-          ok = ReadEntryData(a.get(), total, [&](const char* d, size_t n) { return WriteAll(fd, d, n); });
+        if (plain) {
+          const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+          ok = ReadEntryData(a.get(), declared > 0 ? static_cast<uint64_t>(declared) : 0, Bound::kByHead, total,
+                             [&](const char* d, size_t n) { return WriteAll(fd, d, n); });
+        }
         break;
       }
     }

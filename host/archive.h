@@ -27,11 +27,13 @@ void DeleteTempFilesOfPurpose(const char* purpose, const std::string& keep);
 int ArchiveFormatIndex(const std::string& path);
 
 // One item of an archive: its size (low 32 bits; 0 for an encrypted item,
-// a link, a folder or an item whose size is unknown) and its name inside
-// the archive.
+// a link, a folder, an item whose size is unknown or one too large to
+// take), its name inside the archive, and the whole size the archive
+// declares for it (0 when it declares none).
 struct ArchiveItem {
   uint32_t Size = 0;
   std::string Name;
+  uint64_t DeclaredSize = 0;
 };
 
 // An opened file seen as a list of items: a registered archive format's
@@ -53,6 +55,9 @@ class ArchiveFile {
   // The format's name, empty for a file that is no archive.
   std::string FormatName() const;
   // Writes item index into target: the item's size on success, 0 on failure.
+  // An item larger than it may be (ArchiveMemberLimit) fails: from its
+  // declared size before anything is written, else once the limit is
+  // passed, whatever the archive declared; what was written is wiped.
   uint32_t ExtractToFile(int index, const std::string& target) const;
 
  private:
@@ -78,8 +83,15 @@ std::string GetArchiveExtensionFilter();
 
 // Limits on what one archive may make the program do.
 constexpr int kMaxArchiveItems = 65536;
-// The most data one item may have (1 GiB; tests lower it).
+// The most data one member may have: what the largest file taken from an
+// archive can use, a cartridge's ROM buffer (8 MB), or for a disc image (a
+// member whose first bytes are a disc's system area) the item limit (1 GiB).
+// Tests lower both.
+extern uint64_t ArchiveMemberByteLimit;
 extern uint64_t ArchiveItemByteLimit;
+// The limit of a member that starts with these bytes (at least the first 32
+// of them when it has that many).
+uint64_t ArchiveMemberLimit(const uint8_t* head, size_t size);
 constexpr size_t kMaxArchiveNameLength = 4096;
 
 // The pieces of text between any of the delimiter characters, empty pieces

@@ -45,6 +45,7 @@ class ArchiveTest : public ::testing::Test {
     ChooseFileHook = nullptr;
     gChooserAnswer = nullptr;
     ArchiveItemByteLimit = 1ull << 30;
+    ArchiveMemberByteLimit = 8u << 20;
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
