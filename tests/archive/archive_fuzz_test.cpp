@@ -3,6 +3,8 @@
 // leave a file outside the temporary folder.
 #include <random>
 
+#include "support/guided_fuzz.h"
+
 #include "archive_fixture.h"
 
 namespace {
@@ -88,6 +90,50 @@ TEST_F(ArchiveFuzzTest, MutatedArchivesAreHandledSafely) {
     EXPECT_TRUE(n.rfind("seed.", 0) == 0 || n.rfind("m.", 0) == 0 || n == "out.bin") << f;
   }
   EXPECT_TRUE(TempFilesOnDisk().empty());
+}
+
+// Archives grown by coverage (guided in the clang sanitizer build): every
+// kind's reader opens them, and every item taken out stays within its
+// limit; a refused one leaves an empty target.
+namespace guided {
+fs::path gFolder;
+std::string OpenOne(const uint8_t* data, size_t size) {
+  static const char* const kNames[] = {"g.zip", "g.7z", "g.gz", "g.bz2", "g.rar", "g.001"};
+  // The first byte chooses the name (for the formats found by extension).
+  const std::string name = kNames[size ? data[0] % 6 : 0];
+  const fs::path path = gFolder / name;
+  fs::remove(path);
+  WriteFile(path, std::string(reinterpret_cast<const char*>(data), size));
+  ArchiveFile a(path.string());
+  if (a.ItemCount() > kMaxArchiveItems) return "more items than an archive may hold";
+  for (int i = 0; i < a.ItemCount() && i < 4; ++i) {
+    const fs::path out = gFolder / "out.bin";
+    const uint32_t got = a.ExtractToFile(i, out.string());
+    std::error_code ec;
+    const uint64_t written = fs::exists(out, ec) ? fs::file_size(out, ec) : 0;
+    if (written > ArchiveItemByteLimit) return "an item larger than the limit was written";
+    // An item of size 0 (no size given, encrypted) also answers 0 when
+    // taken out; one with a size answers 0 only when refused.
+    if (got == 0 && a.Item(i).Size != 0 && written != 0) return "a refused item left data behind";
+    fs::remove(out, ec);
+  }
+  return "";
+}
+}  // namespace guided
+
+TEST_F(ArchiveFuzzTest, GuidedArchivesAreReadWithinTheirLimits) {
+  ArchiveItemByteLimit = 1 << 16;
+  ArchiveMemberByteLimit = 1 << 14;
+  guided::gFolder = dir;
+  std::vector<std::string> seeds;
+  const std::vector<Member> members = {{"a.bin", std::string(300, 'a')}, {"b/c.txt", "text"}};
+  for (const char* kind : {"zip", "7z", "gz", "bz2"}) {
+    const bool stream = std::string(kind) == "gz" || std::string(kind) == "bz2";
+    fs::remove(dir / "seed");
+    MakeArchive(dir / "seed", kind, stream ? std::vector<Member>{members.front()} : members);
+    seeds.push_back(ReadFile(dir / "seed"));
+  }
+  EXPECT_EQ(kivo_test::GuidedFuzz(seeds, kivo_test::FuzzIsGuided() ? 3000 : 400, 4096, guided::OpenOne), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // callbacks that carry them, and a mutation run over the decoder.
 #include <gtest/gtest.h>
 
+#include "support/guided_fuzz.h"
+
 #include <fstream>
 #include <random>
 
@@ -201,6 +203,37 @@ TEST(SavedDataFuzz, DeeplyNestedTablesDoNotExhaustTheStack) {
     b.push_back(0x01);
   }
   EXPECT_EQ(LuaDecodeValues(b.data(), b.size(), 1, s.L), 1);
+}
+
+// Saved script data grown by coverage (guided in the clang sanitizer
+// build): decoding gives at most the values asked for, on a stack of that
+// height, each of which prints.
+lua_State* gGuidedState = nullptr;
+std::string DecodeOneChunk(const uint8_t* data, size_t size) {
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[size ? size : 1]);
+  std::copy(data, data + size, exact.get());
+  lua_settop(gGuidedState, 0);
+  const int n = LuaDecodeValues(exact.get(), size, 20, gGuidedState);
+  if (n < 0 || n > 20) return "more values than asked for";
+  if (lua_gettop(gGuidedState) != n) return "the stack does not hold the values decoded";
+  std::string text;
+  for (int i = 1; i <= n; ++i) LuaValueToText(gGuidedState, i, text, 4096);
+  lua_settop(gGuidedState, 0);
+  lua_gc(gGuidedState, LUA_GCCOLLECT, 0);
+  return "";
+}
+
+TEST(SavedDataFuzz, GuidedChunksDecodeWithinTheirBounds) {
+  State s;
+  gGuidedState = s.L;
+  std::vector<std::string> seeds;
+  for (const char* values : {"true, 300, -2, 70000, 1.5, 'hi', nil", "{1, nil, nil, 8, x = {y = {z = 'w'}}}",
+                             "{{{{{{}}}}}}, {a = 1, b = 2, [3] = 'c'}"}) {
+    const Bytes b = s.Encode(values);
+    seeds.emplace_back(b.begin(), b.end());
+  }
+  EXPECT_EQ(kivo_test::GuidedFuzz(seeds, kivo_test::FuzzIsGuided() ? 4000 : 600, 4096, DecodeOneChunk), "");
+  gGuidedState = nullptr;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "support/guided_fuzz.h"
 #include "tools/patch_codes.h"
 #include "tools/ram_watch.h"
 
@@ -63,6 +64,42 @@ TEST(PatchFile, FuzzMutatedFilesReadSafely) {
       PatchParseCode(p.Code, decoded);
     }
   }
+  PatchClearTable();
+}
+
+// Watch and patch files grown by coverage (guided in the clang sanitizer
+// build): the lists never grow past what they hold, and every code read
+// back parses within its fields.
+std::string ReadOneWatchFile(const uint8_t* data, size_t size) {
+  RamWatches.clear();
+  RamWatchReadText(std::string(reinterpret_cast<const char*>(data), size));
+  if (RamWatches.size() > static_cast<size_t>(kRamWatchMax)) return "more watches than the list holds";
+  return "";
+}
+
+std::string ReadOnePatchFile(const uint8_t* data, size_t size) {
+  PatchClearTable();
+  PatchReadText(std::string(reinterpret_cast<const char*>(data), size));
+  for (const PatchCode& p : PatchCodes) {
+    if (p.Code.size() > 11) return "a code longer than its field";
+    if (p.Comment.size() > 239) return "a comment longer than its field";
+    PatchCode decoded = p;
+    PatchParseCode(p.Code, decoded);
+  }
+  return "";
+}
+
+TEST(WatchFile, GuidedFuzzFilesReadWithinTheList) {
+  const std::vector<std::string> seeds = {
+      "0\n4\n00000\t00FF0010\tw\tu\t0\thp\n00001\t00000000\tS\tS\t0\t----\n\n00002\t00A00001\tb\th\t0\t\r\n"
+      "00003\t06000000\td\ts\t0\tsdram\n"};
+  EXPECT_EQ(kivo_test::GuidedFuzz(seeds, kivo_test::FuzzIsGuided() ? 4000 : 600, 8192, ReadOneWatchFile), "");
+  RamWatches.clear();
+}
+
+TEST(PatchFile, GuidedFuzzFilesReadWithinTheTable) {
+  const std::vector<std::string> seeds = {"ABCDEFGH\tfirst\r\nFF12340063 raw\nABCD-EFGH\t\r\n  FF1234:0063 x\n"};
+  EXPECT_EQ(kivo_test::GuidedFuzz(seeds, kivo_test::FuzzIsGuided() ? 4000 : 600, 8192, ReadOnePatchFile), "");
   PatchClearTable();
 }
 

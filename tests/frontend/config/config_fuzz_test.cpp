@@ -20,6 +20,7 @@
 #include "host/present.h"
 #include "host/sound_output.h"
 #include "host/tool_places.h"
+#include "support/guided_fuzz.h"
 #include "tests/host/host_fixture.h"
 
 namespace fs = std::filesystem;
@@ -139,6 +140,66 @@ TEST_F(ConfigFuzz, DamagedLanguageFilesReadSafely) {
   }
   LanguageIndex = 0;
   std::printf("language files tried: %d\n", tried);
+}
+
+// Configuration and language files grown by coverage (guided in the clang
+// sanitizer build), through the whole load with its apply steps: the
+// reader gives back the text it read, and every setting and every language
+// name stays inside its bounds.
+fs::path gGuidedFolder;
+
+std::string LoadOneConfig(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const IniFile ini = IniFile::FromText(text);
+  if (ini.ToText() != text) return "the text changed on the way back";
+  const fs::path cfg = gGuidedFolder / "Kivo.cfg";
+  WriteFresh(cfg, text);
+  if (LoadConfig(cfg.string()) != 1) return "a readable file did not load";
+  if (FrameSkip < -1 || FrameSkip > 8) return "frame skip out of its range";
+  if (StateSlot < 0 || StateSlot > 10) return "state slot out of its range";
+  for (const auto& [name, place] : ToolWindowPlaces)
+    if (place.Width < 1 || place.Height < 1 || place.Width > 100000 || std::abs(place.X) > 100000)
+      return "the place of " + name + " out of its range";
+  return "";
+}
+
+std::string ReadOneLanguageFile(const uint8_t* data, size_t size) {
+  WriteFresh(gGuidedFolder / "language.dat", std::string(reinterpret_cast<const char*>(data), size));
+  LanguageFileChanged();
+  LoadLanguageList();
+  if (LanguageList.empty()) return "no language at all";
+  if (LanguageList.size() > static_cast<size_t>(kMaxLanguages)) return "more languages than the menu holds";
+  for (const std::string& name : LanguageList)
+    if (name.size() > static_cast<size_t>(kMaxLanguageName)) return "a language name longer than its field";
+  LanguageIndex = static_cast<int>(size % LanguageList.size());
+  if (LookupText("Sound Disabled", "Sound Disabled").size() > 1023) return "a text longer than its buffer";
+  (void)LookupTextIn(LanguageList.back(), "Pause", "Pause");
+  LanguageIndex = 0;
+  return "";
+}
+
+TEST_F(ConfigFuzz, GuidedConfigurationFilesLoadWithinTheirBounds) {
+  gGuidedFolder = dir;
+  const fs::path cfg = dir / "Kivo.cfg";
+  ASSERT_EQ(SaveConfig(cfg.string()), 1);
+  std::string seed;
+  {
+    std::ifstream in(cfg, std::ios::binary);
+    seed.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(kivo_test::GuidedFuzz({seed}, kivo_test::FuzzIsGuided() ? 600 : 200, seed.size() + 4096, LoadOneConfig),
+            "");
+  ToolWindowPlaces.clear();
+}
+
+TEST_F(ConfigFuzz, GuidedLanguageFilesReadWithinTheirBounds) {
+  gGuidedFolder = dir;
+  const std::string seed =
+      "[English]\nMenu Language=&English menu\n\n"
+      "[Francais]\nMenu Language=&Menu Francais\nSound Disabled=Son coupe\n"
+      "Frame skip set to %d=Saut %d\nSLOT %d [OCCUPIED]=EMPLACEMENT %d [OCCUPE]\n"
+      "[Deutsch]\r\nMenu Language=&Deutsches Menu\r\nPause=\"Pause\"\r\n";
+  EXPECT_EQ(kivo_test::GuidedFuzz({seed}, kivo_test::FuzzIsGuided() ? 3000 : 400, 4096, ReadOneLanguageFile), "");
 }
 
 }  // namespace

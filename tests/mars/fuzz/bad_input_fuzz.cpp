@@ -10,6 +10,7 @@
 #include "../mars_fixture.h"
 #include "core/main_bus.h"
 #include "rerecord/state_block.h"
+#include "support/guided_fuzz.h"
 
 namespace {
 
@@ -139,6 +140,48 @@ TEST(MarsFuzz, DamagedStatesLoadInsideTheLimits) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(taken, 0);
+  CloseRom();
+}
+
+// 32X state blocks grown by coverage (guided in the clang sanitizer
+// build): a refused block says why and changes nothing, a taken one builds
+// again the same, and the good block afterwards restores the machine.
+std::vector<uint8_t> gGood;
+size_t gGoodSize = 0;
+
+std::vector<uint8_t> BuildNow() {
+  std::vector<uint8_t> b(state_layout::kStateBufferSize);
+  b.resize(StateBuild(b.data(), b.size()));
+  return b;
+}
+
+std::string ImportOneMarsState(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> good(gGood.begin(), gGood.begin() + static_cast<long>(gGoodSize));
+  std::string broken;
+  if (StateImport(data, size) == 0) {
+    if (StateImportError.empty()) broken = "a refused state without a reason";
+    else if (BuildNow() != good) broken = "a refused state changed the machine";
+  } else {
+    const std::vector<uint8_t> once = BuildNow();
+    if (StateImport(once.data(), once.size()) != once.size()) broken = "the machine's own block was refused";
+    else if (BuildNow() != once) broken = "a taken state does not build again the same";
+    if (StateImport(good.data(), good.size()) != good.size() || BuildNow() != good)
+      broken = "the good state no longer restores the machine";
+  }
+  return broken;
+}
+
+TEST(MarsFuzz, GuidedStatesAreTakenWholeOrRefusedUnchanged) {
+  KIVO_REQUIRE_MARS_IMAGES();
+  mars_test::UseTestBootRoms();
+  ASSERT_TRUE(mars_test::Start(mars_test::Image("cart.32x")));
+  for (int f = 0; f < 20; ++f) FrameRender();
+  gGood = BuildNow();
+  gGoodSize = gGood.size();
+  ASSERT_NE(gGoodSize, 0u);
+  const std::string seed(gGood.begin(), gGood.end());
+  EXPECT_EQ(kivo_test::GuidedFuzz({seed}, kivo_test::FuzzIsGuided() ? 600 : 100, seed.size(), ImportOneMarsState),
+            "");
   CloseRom();
 }
 
