@@ -4,12 +4,13 @@
 
 #include <type_traits>
 
+#include "core/target_isa.h"
 #include "mars/mars.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(KIVO_X86_VECTORS)
 #include <immintrin.h>
 #define KIVO_MARS_AVX2 1
 #endif

@@ -422,17 +422,7 @@ void VdpSelectLineSprites(uint32_t lineNum) {
   base_isa::SelectLineSprites(lineNum);
 }
 
-int VdpHostSimdLevel() {
-#if defined(KIVO_VDP_AVX2)
-  __builtin_cpu_init();  // also when called from a static initializer
-  if (__builtin_cpu_supports("avx2")) return 2;
-#endif
-#if defined(KIVO_VDP_SSE2)
-  return 1;
-#else
-  return 0;
-#endif
-}
+int VdpHostSimdLevel() { return HostVectorLevel(); }
 int VdpSimdLevel = VdpHostSimdLevel();
 
 namespace {

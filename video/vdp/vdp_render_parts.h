@@ -8,17 +8,17 @@
 
 #include "video/vdp/vdp.h"
 
-// SSE2 for a few steps where the host has it (vector level 1; level 0 runs
-// their portable forms, the only ones a target without SSE2 builds); AVX2
-// for the layers, the line output and the cache, used where the host CPU
-// has it (level 2).
-#if defined(__SSE2__)
+#include "core/target_isa.h"
+
+// SSE2 for a few steps (vector level 1; level 0 runs their portable forms,
+// the only ones a build without the x86 forms has); AVX2 for the layers,
+// the line output and the cache, used where the host CPU has every set of
+// the AVX2 level (level 2; core/target_isa.h).
+#if defined(KIVO_X86_VECTORS)
 #include <emmintrin.h>
-#define KIVO_VDP_SSE2 1
-#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#define KIVO_VDP_SSE2 1
 #define KIVO_VDP_AVX2 1
-#endif
 #endif
 
 namespace vdp_parts {
