@@ -875,19 +875,15 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptWords& w = keptWords[slot][L];
   KeepEdges(b.moreEdges, line);
   planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
-  // (DrawToFrame's steps, the row as the layers leave it kept between.)
-  const bool shown = (Vdp.Set2 & 0x40) != 0;
-  if (!shown) {
-    BlankToFrame(L, depth32, line, kFrameEndKeeps);
-  } else {
-    DrawShownLine(line);
-    if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
-    KeptSource from;
-    if (BesideKept(L, slot ^ 1, depth32, from))
-      LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
-    else
-      LineOutput(L, depth32, line, kFrameEndKeeps);
-  }
+  // (DrawToFrame's steps for a line of the display on, the row as the
+  // layers leave it kept between.)
+  DrawShownLine(line);
+  if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
+  KeptSource from;
+  if (BesideKept(L, slot ^ 1, depth32, from))
+    LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
+  else
+    LineOutput(L, depth32, line, kFrameEndKeeps);
   rawDrawing[slot][L] = 0;
   if (planesDraw.line != kLineBufferLines) {
     // (Drawn without noting its reads: nothing is kept.)
@@ -927,7 +923,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
-  if (shown && VdpShortcuts.RecoloredLines) rawDrawing[slot][L] = m.drawing;
+  if (VdpShortcuts.RecoloredLines) rawDrawing[slot][L] = m.drawing;
   NoteSteady(L, m, slot, hscroll);
   return false;
 }

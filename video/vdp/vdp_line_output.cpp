@@ -980,11 +980,6 @@ void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) 
 
 
 
-void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
-  VdpFrameBufferWrittenOutside();
-  LineOutput(L, depth32, line, kLineBufferWidth);
-}
-
 bool VdpTakeComposedLine(uint32_t l) {
   if (l >= static_cast<uint32_t>(kLineBufferLines)) return false;
   const bool c = composedAtLine[l];

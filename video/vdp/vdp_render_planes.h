@@ -68,10 +68,6 @@ inline uint32_t VScrollFull(uint32_t planeB) {
   return Interlace ? s >> 1 : s;
 }
 
-// A tile's attribute index: bit 2 its priority after the swap (swap4 is 0 or
-// 4), bits 0-1 its palette line.
-inline uint32_t AttrIndex(uint32_t tile, uint32_t swap4) { return ((tile >> 13) & 7) ^ swap4; }
-
 // Splat vectors by attribute index: the palette and the flags of a drawn
 // pixel (low priority `low`, high priority `high`).
 template <uint16_t Low, uint16_t High>
@@ -205,10 +201,6 @@ inline V16 Splat16(uint32_t x) { return SplatV<V16>(x); }
 inline V16 Join(V8 a, V8 b) {
   return reinterpret_cast<V16>(
       _mm256_set_m128i(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a)));
-}
-// Entries of a table of vectors at byte offsets a (lanes 0-7) and b.
-inline V16 JoinAt(const void* table, uint32_t a, uint32_t b) {
-  return Join(At<V8>(table, a), At<V8>(table, b));
 }
 template <typename M>
 inline V16 Mask16(M m) {
