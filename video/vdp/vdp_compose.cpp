@@ -82,7 +82,7 @@ inline void ClearRightBorder(Pixel* dst, int from) {
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
-  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  const int border = 8 + (VdpState::H40Bit0In(VdpFrameSet4()) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {
     const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
     Pixel* dst = frame + LineOffsetTable[l];
@@ -118,7 +118,7 @@ __attribute__((always_inline)) inline void FinishLines(Pixel* frame, const Pixel
 template <typename Pixel>
 void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
-  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  const int border = 8 + (VdpState::H40Bit0In(VdpFrameSet4()) ? 320 : 256);
   FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
   VdpLineCacheFrameEnd(border < 328 ? 264 : 328);
   VdpClearComposedLines();

@@ -957,7 +957,7 @@ inline void FillRun(T* p, uint32_t count, T v) {
 void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
-  const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
+  const uint16_t fill = Vdp.ShadowHighlight() ? 0x4040 : 0;
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   const uint16_t code = static_cast<uint16_t>((p[Vdp.BG_Color & 0x3F] & 0x0EEE) | (fill & 0x1C0) << 6);
   composedAtLine[L] = true;

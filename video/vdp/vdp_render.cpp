@@ -448,9 +448,9 @@ bool LowOperatorChosen() {
 
 void VdpRenderLineUnseen(bool interlaceAllowed) {
   const uint32_t L = Vdp.Line_Num;
-  if (L >= static_cast<uint32_t>(kLineBufferLines) || !(Vdp.Set2 & 0x40)) return;
-  const bool interlace = interlaceAllowed && (Vdp.Set4 & 4) != 0;
-  const bool shadowHighlight = (Vdp.Set4 & 8) != 0;
+  if (L >= static_cast<uint32_t>(kLineBufferLines) || !Vdp.DisplayEnabled()) return;
+  const bool interlace = interlaceAllowed && Vdp.InterlaceMode2();
+  const bool shadowHighlight = Vdp.ShadowHighlight();
   VdpSpriteListUpkeep(interlace);
   VdpSelectLineSprites(L);
   if (VdpLineSprites.Count == 0) return;

@@ -92,7 +92,7 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
 
 template <bool SH, bool Interlace>
 void DrawLayersPath(uint16_t* line, uint32_t L, bool spritesChosen) {
-  if (Vdp.Set3 & 4) {
+  if (Vdp.ColumnVScroll()) {
     DrawLayers<SH, Interlace, true>(line, L, spritesChosen);
   } else {
     DrawLayers<SH, Interlace, false>(line, L, spritesChosen);
