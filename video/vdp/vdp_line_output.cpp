@@ -13,12 +13,9 @@
 #include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
 #include "video/vdp/vdp_render_parts.h"
+#include "video/vdp/vdp_render_vectors.h"
 
 using namespace vdp_parts;
-
-namespace {
-#include "video/vdp/vdp_render_vectors.h"
-}  // namespace
 
 namespace {
 
