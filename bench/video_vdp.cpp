@@ -11,6 +11,7 @@
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
+#include "video/vdp/vdp_render_parts.h"
 #include "video/vdp/vdp_32x.h"
 #include "mars/mars.h"
 
@@ -336,7 +337,8 @@ void BM_LinesToFrame(benchmark::State& state) {
     for (uint32_t l = 0; l < 224; ++l) {
       uint16_t* line = VdpLineBuffer + LineOffsetTable[l];
       std::memcpy(line, words[l], sizeof words[l]);
-      VdpLineToFrame(l, true, line);
+      VdpFrameBufferWrittenOutside();
+      vdp_parts::LineOutput(l, true, line, kLineBufferWidth);
     }
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }

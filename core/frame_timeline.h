@@ -99,7 +99,7 @@ template <class Hooks>
 int RunFrameTimeline(Hooks& hooks, int noRender) {
   using namespace frame_timeline;
   InFrameGuard guard;
-  const uint32_t visible = (SystemFlags.Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  const uint32_t visible = (SystemFlags.Pal == 1 && Vdp.ThirtyRows()) ? 240 : 224;
   Vdp.Lines_Visible = visible;
   const uint32_t total = std::clamp<uint32_t>(Vdp.Lines_Total, visible + 1, kMaxLinesPerFrame);
 
@@ -117,7 +117,7 @@ int RunFrameTimeline(Hooks& hooks, int noRender) {
   Shell.PatchApplyFrame();
   Vdp.Status &= ~0x8u;
   Vdp.SpriteDirty = 1;
-  if (Vdp.Set4 & 2) Vdp.Status ^= 0x10;
+  if (Vdp.Interlace()) Vdp.Status ^= 0x10;
   int32_t hIntCounter = static_cast<int32_t>(Vdp.H_Int & 0xFF);
   FrameSet2 = Vdp.Set2;
   FrameSet4 = Vdp.Set4;

@@ -50,8 +50,8 @@ CapturePicture CurrentCapturePicture() {
   uint32_t set2 = SystemFlags.RenderPending ? Vdp.Set2 : FrameSet2;
   uint32_t set4 = SystemFlags.RenderPending ? Vdp.Set4 : FrameSet4;
   bool shown = SystemFlags.LoadedGame != nullptr && FrameCount != 0;
-  p.FullWidth = (set4 & 1) != 0 || DebugScreenMode != 0 || !shown;
-  p.Lines240 = SystemFlags.Pal && (set2 & 8) != 0 && DebugScreenMode == 0 && shown;
+  p.FullWidth = VdpState::H40Bit0In(set4) || DebugScreenMode != 0 || !shown;
+  p.Lines240 = SystemFlags.Pal && VdpState::ThirtyRowsIn(set2) && DebugScreenMode == 0 && shown;
   p.Flags = (ColorDepth32 ? kCaptureSource32 : 0) | ((ColorMode555 & 1) ? kCaptureRgb555 : 0);
   p.Frame = ColorDepth32 ? static_cast<const void*>(FrameBuffer32) : static_cast<const void*>(FrameBuffer16);
   return p;

@@ -58,7 +58,7 @@ bool GameShown() { return SystemFlags.LoadedGame != nullptr && DebugScreenMode =
 
 int& CurrentRenderer() { return InFull() ? RenderFullscreen : RenderWindowed; }
 
-int PictureWidth() { return ((Vdp.Set4 & 1) == 0 && GameShown()) ? 256 : 320; }
+int PictureWidth() { return (!Vdp.H40Bit0() && GameShown()) ? 256 : 320; }
 int PictureLines() { return Vdp.Lines_Visible == 240 ? 240 : 224; }
 
 void DdrawComputeRects(int width, int height, Rect& dst, Rect& src) {
@@ -143,8 +143,8 @@ int PresentFrame() {
   DdrawComputeRects(areaW, areaH, dst, src);
   int b = src.Right - src.Left, c = src.Bottom - src.Top;
   bool shown = GameShown();
-  uint32_t m = ((Vdp.Set4 & 1) == 0 && shown) ? 8u : 4u;
-  m |= (SystemFlags.Pal && (Vdp.Set2 & 8) && shown) ? 16u : 32u;
+  uint32_t m = (!Vdp.H40Bit0() && shown) ? 8u : 4u;
+  m |= (SystemFlags.Pal && Vdp.ThirtyRows() && shown) ? 16u : 32u;
   if (PresentModeWord & 0x100) {
     DdrawClearScreen();
     PresentModeWord ^= 0x300;

@@ -21,7 +21,7 @@ int RedrawScreen() {
   // The picture's height follows the registers as they are now; the next
   // frame sets the machine's own count again, so it is kept as it was.
   const uint32_t visible = Vdp.Lines_Visible;
-  Vdp.Lines_Visible = (SystemFlags.Pal == 1 && (Vdp.Set2 & 8)) ? 240 : 224;
+  Vdp.Lines_Visible = (SystemFlags.Pal == 1 && Vdp.ThirtyRows()) ? 240 : 224;
   if (!SystemFlags.GenesisStarted && !SystemFlags.CdStarted && !SystemFlags.Started32x) {
     std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
     std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);

@@ -127,7 +127,8 @@ int32_t Ym2612AttackRateStep(int32_t rate, int32_t ksr);
 int32_t Ym2612DecayRateStep(int32_t rate, int32_t ksr);
 
 // Rendering. Ym2612SimdLevel: 2 where the block renderer uses AVX2 (the
-// host has it), 0 for the baseline instruction set; tests lower it.
+// host's level, HostVectorLevel of core/target_isa.h, is AVX2), 0 for the
+// baseline instruction set; tests lower it.
 int Ym2612HostSimdLevel();
 extern int Ym2612SimdLevel;
 void Ym2612CalcChannelFrequency(Ym2612Channel& channel);

@@ -9,7 +9,7 @@
 #include "core/target_isa.h"
 #include "sound/mix_bounds.h"
 #include "sound/sound.h"
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(KIVO_X86_VECTORS)
 #include <immintrin.h>
 #define KIVO_FM_AVX2 1
 #endif
@@ -504,13 +504,7 @@ void FillLfo(Ym2612Chip& c, int32_t count) {
 
 Ym2612ShortcutsRecord Ym2612Shortcuts;
 
-int Ym2612HostSimdLevel() {
-#if defined(KIVO_FM_AVX2)
-  __builtin_cpu_init();  // also when called from a static initializer
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")) return 2;
-#endif
-  return 0;
-}
+int Ym2612HostSimdLevel() { return HostVectorLevel() == kVectorAvx2 ? 2 : 0; }
 int Ym2612SimdLevel = Ym2612HostSimdLevel();
 
 void Ym2612CalcSlotFrequency(Ym2612Slot& s, int32_t step, int32_t kc) {

@@ -28,9 +28,9 @@ bool Inside(uint32_t address, const Table& t) {
 
 bool VdpCellAccessible(uint32_t address) {
   if (address > 0xFFFF || address + 32 > kVramSize) return false;
-  const bool h40 = (Vdp.Set4 & 0x81) != 0;
+  const bool h40 = Vdp.H40();
   const uint32_t plane = PlaneLength();
-  const uint32_t hs = Vdp.Set3 & 3;
+  const uint32_t hs = Vdp.HScrollMode();
   const Table tables[] = {
       {((Vdp.Pat_ScrA_Adr & 0x38) * 1024) & 0xFFFF, plane},
       {((Vdp.Pat_ScrB_Adr & 3) * 8192) & 0xFFFF, plane},

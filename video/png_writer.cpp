@@ -126,7 +126,7 @@ bool ValidPicture(const FramePicture& p) {
 
 FramePicture CurrentFramePicture() {
   FramePicture p;
-  p.width = (VdpFrameSet4() & 1) ? 320 : 256;
+  p.width = VdpState::H40Bit0In(VdpFrameSet4()) ? 320 : 256;
   p.lines = Vdp.Lines_Visible == 240 ? 240 : 224;
   return p;
 }

@@ -640,7 +640,7 @@ void LinesToFrame(bool depth32) {
     Vdp.Line_Num = l;
     uint16_t* row = VdpLineBuffer + LineOffsetTable[l];
     VdpDrawLine(row);
-    VdpLineToFrame(l, depth32, row);
+    LineToFrame(l, depth32, row);
   }
   WriteReg(7, Vdp.BG_Color ^ 0x05);
 }

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-// SSE2 for one step of the row expansion where the host has it; defining
-// KIVO_VDP_GENERIC_VECTORS builds the portable form instead (to test it).
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+// SSE2 for one step of the row expansion where the x86 forms are built; a
+// build without them (KIVO_PORTABLE_VECTORS) has the portable form.
+#include "core/target_isa.h"
+#if defined(KIVO_X86_VECTORS)
 #include <emmintrin.h>
 #endif
 
@@ -64,7 +65,7 @@ inline V8 Pixels(uint32_t host, uint32_t flip) {
   static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
                                          {4096, 256, 16, 1, 4096, 256, 16, 1}};
   const uint32_t h = std::rotl(host, static_cast<int>(16 * flip));
-#if defined(__SSE2__) && !defined(KIVO_VDP_GENERIC_VECTORS)
+#if defined(KIVO_X86_VECTORS)
   __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
   x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
   x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi

@@ -834,7 +834,7 @@ TEST_F(VdpRenderDifferential, StillFramesDrawnAtLinesFollowChangedColourTables) 
 // The frame's end over lines reached in each of the ways a frame's lines
 // are: drawn and converted without being written into the frame (the frame
 // end composes them), written as they are drawn, and drawn then written
-// through VdpLineToFrame (as the line cache does: columns 328-335 written
+// through LineToFrame (as the line cache does: columns 328-335 written
 // too, which the frame end blanks). Against the reference lines and
 // composition over a frame buffer full of stale pixels, at every vector
 // level, in both pixel depths, for frames of either width.
@@ -876,7 +876,7 @@ TEST_F(VdpRenderDifferential, FrameEndOverLinesReachedEveryWayMatchesTheReferenc
               break;
             default:
               VdpDrawLine(line);
-              VdpLineToFrame(l, depth32, line);
+              LineToFrame(l, depth32, line);
               break;
           }
         }
@@ -1045,7 +1045,7 @@ TEST_F(VdpRenderDifferential, LineOutputMatchesTheReferenceForEveryTableWidthAnd
             std::fill_n(FrameBuffer32 + LineOffsetTable[kLine], kLineBufferWidth, 0xDEADBEEFu);
             std::fill_n(FrameBuffer16 + LineOffsetTable[kLine], kLineBufferWidth, uint16_t{0xBEEF});
             line = drawn;
-            VdpLineToFrame(kLine, depth32, line.data());
+            LineToFrame(kLine, depth32, line.data());
             VdpTakeComposedLine(kLine);
             const std::string where = "table " + std::to_string(table) + " words " + std::to_string(mix) +
                                       " trim " + std::to_string(trim) + " level " + std::to_string(level) +

@@ -10,8 +10,17 @@
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
 #include "video/vdp/vdp.h"
+#include "video/vdp/vdp_render_parts.h"
 
 namespace vdp_test {
+
+// Line L of the frame buffer from the line's pixel words (as VdpDrawLine
+// leaves them) through the tail, as the line cache writes a drawn line
+// (columns 328-335 too, which the frame end blanks).
+inline void LineToFrame(uint32_t L, bool depth32, uint16_t* line) {
+  VdpFrameBufferWrittenOutside();
+  vdp_parts::LineOutput(L, depth32, line, kLineBufferWidth);
+}
 
 // Command codes (CD5-CD0).
 constexpr uint32_t kVramRead = 0x00, kVramWrite = 0x01, kCramWrite = 0x03, kVsramRead = 0x04,

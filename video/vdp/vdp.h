@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // ---------------------------------------------------------------------------
 // State record. Every field is a 32-bit unsigned value. Save states copy the
@@ -34,7 +35,36 @@ struct VdpState {
   uint32_t Line_Num, Lines_Total, Lines_Visible;
   // Dirty flags.
   uint32_t CramDirty, SpriteDirty;
+
+  // The register bits by their meaning. The static forms read a copy of a
+  // register (one taken at a frame's start).
+  bool HIntEnabled() const { return (Set1 & 0x10) != 0; }     // register 0 bit 4
+  bool DisplayEnabled() const { return (Set2 & 0x40) != 0; }  // register 1 bit 6
+  bool VIntEnabled() const { return (Set2 & 0x20) != 0; }     // register 1 bit 5
+  bool DmaEnabled() const { return (Set2 & 0x10) != 0; }      // register 1 bit 4
+  // Register 1 bit 3: 30 rows of cells (240 lines where the system is PAL).
+  bool ThirtyRows() const { return ThirtyRowsIn(Set2); }
+  static constexpr bool ThirtyRowsIn(uint32_t set2) { return (set2 & 8) != 0; }
+  bool ColumnVScroll() const { return (Set3 & 4) != 0; }  // register 11 bit 2: by two-cell columns
+  uint32_t HScrollMode() const { return Set3 & 3; }       // register 11 bits 0-1
+  // Register 12 bits 0 and 7: 40 cells a line (the counters and the width
+  // set of a register-12 write test both).
+  bool H40() const { return (Set4 & 0x81) != 0; }
+  // Register 12 bit 0 alone, which the window and sprite table masks, the
+  // DMA budget and the frame's width test.
+  bool H40Bit0() const { return H40Bit0In(Set4); }
+  static constexpr bool H40Bit0In(uint32_t set4) { return (set4 & 1) != 0; }
+  bool Interlace() const { return (Set4 & 2) != 0; }        // register 12 bit 1 (LSM0)
+  bool InterlaceMode2() const { return (Set4 & 4) != 0; }   // register 12 bit 2 (LSM1): 64-byte patterns
+  bool ShadowHighlight() const { return (Set4 & 8) != 0; }  // register 12 bit 3
 };
+// The record stays a block of 32-bit fields, which save states copy byte for
+// byte (the accessors above add nothing to it).
+static_assert(std::is_standard_layout_v<VdpState> && std::is_trivially_copyable_v<VdpState>);
+static_assert(sizeof(VdpState) == 58 * 4);
+static_assert(offsetof(VdpState, Set1) == 0 && offsetof(VdpState, Set2) == 4 && offsetof(VdpState, Set3) == 11 * 4 &&
+              offsetof(VdpState, Set4) == 12 * 4);
+static_assert(offsetof(VdpState, Flag) == 42 * 4 && offsetof(VdpState, SpriteDirty) == 57 * 4);
 
 constexpr size_t kVdpRegisterBlockSize = 26 * 4;
 constexpr size_t kVdpCommandBlockSize = 7 * 4;

@@ -4,12 +4,13 @@
 
 #include <type_traits>
 
+#include "core/target_isa.h"
 #include "mars/mars.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(KIVO_X86_VECTORS)
 #include <immintrin.h>
 #define KIVO_MARS_AVX2 1
 #endif
@@ -170,7 +171,7 @@ __attribute__((target("avx2"))) void ComposeMarsLineAvx2(uint32_t* dst, const ui
 template <typename Pixel, Rule R>
 void ComposeMars(Pixel* frame, const Pixel* table, const Pixel* marsTable) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
-  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  const int border = 8 + (VdpState::H40Bit0In(VdpFrameSet4()) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {
     const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
     const uint16_t* mars = MarsLayerBuffer + LineOffsetTable[l];
@@ -238,12 +239,12 @@ void VdpRenderLine32x() {
   if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
   VdpLineRowWritten(L);
   uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
-  if (!(Vdp.Set2 & 0x40)) {
-    const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
+  if (!Vdp.DisplayEnabled()) {
+    const uint16_t fill = Vdp.ShadowHighlight() ? 0x4040 : 0;
     for (int x = 8; x < 328; ++x) line[x] = fill;
   } else {
     VdpSpriteListUpkeep(false);
-    VdpDrawLineLayers(line, L, (Vdp.Set4 & 8) != 0, false);
+    VdpDrawLineLayers(line, L, Vdp.ShadowHighlight(), false);
   }
   VdpRender32xLayerLine(L);
   VdpConvertLineColors(line);

@@ -1,6 +1,7 @@
 // Frame composition: the colour codes of the line buffer become host pixels
 // of the frame buffer through the colour tables.
 #include "core/system.h"
+#include "core/target_isa.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
@@ -10,13 +11,13 @@
 
 #include "video/vdp/vdp_render.h"
 
-#if defined(__SSE2__)
+#if defined(KIVO_X86_VECTORS)
 #include <emmintrin.h>
 #endif
 
 namespace {
 
-#if defined(__SSE2__)
+#if defined(KIVO_X86_VECTORS)
 // 32-bit pixels with SSE2 (vector level 1 and up): eight codes per step,
 // masked in one vector, looked up one by one and stored as two vectors of
 // four pixels.
@@ -46,7 +47,7 @@ static_assert((kLineBufferWidth - 8) % 8 == 0);
 // to the table.
 template <typename Pixel>
 inline void ComposeLine(Pixel* dst, const uint16_t* src, const Pixel* table) {
-#if defined(__SSE2__)
+#if defined(KIVO_X86_VECTORS)
   if constexpr (sizeof(Pixel) == 4) {
     if (VdpSimdLevel >= 1) {
       ComposeLineSse2(dst, src, table);
@@ -81,7 +82,7 @@ inline void ClearRightBorder(Pixel* dst, int from) {
 template <typename Pixel>
 void Compose(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
-  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  const int border = 8 + (VdpState::H40Bit0In(VdpFrameSet4()) ? 320 : 256);
   for (uint32_t l = 0; l < count; ++l) {
     const uint16_t* src = VdpLineBuffer + LineOffsetTable[l];
     Pixel* dst = frame + LineOffsetTable[l];
@@ -117,7 +118,7 @@ __attribute__((always_inline)) inline void FinishLines(Pixel* frame, const Pixel
 template <typename Pixel>
 void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
-  const int border = 8 + ((VdpFrameSet4() & 1) ? 320 : 256);
+  const int border = 8 + (VdpState::H40Bit0In(VdpFrameSet4()) ? 320 : 256);
   FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
   VdpLineCacheFrameEnd(border < 328 ? 264 : 328);
   VdpClearComposedLines();

@@ -174,7 +174,7 @@ void CopyVram(uint32_t n) {
 
 void VdpStartDma(uint32_t d) {
   const uint32_t mode = Vdp.DMA_Mode & 0xC0;
-  if (!(Vdp.Set2 & 0x10)) {
+  if (!Vdp.DmaEnabled()) {
     Vdp.DMA = 0;
     return;
   }
@@ -222,8 +222,8 @@ void VdpFillVram(uint32_t v) {
 
 uint32_t VdpChargeDma() {
   const uint32_t type = Vdp.DMA_Type & 3;
-  const bool active = Vdp.Line_Num < Vdp.Lines_Visible && (Vdp.Set2 & 0x40);
-  const uint32_t b = kBudget[type + 4 * (Vdp.Set4 & 1) + (active ? 8 : 0)];
+  const bool active = Vdp.Line_Num < Vdp.Lines_Visible && Vdp.DisplayEnabled();
+  const uint32_t b = kBudget[type + (Vdp.H40Bit0() ? 4 : 0) + (active ? 8 : 0)];
   const uint64_t cpl = LineTiming.CyclesPerLine68k > 0 ? static_cast<uint64_t>(LineTiming.CyclesPerLine68k) : 0;
   if (Vdp.DMA_Left > b) {
     Vdp.DMA_Left -= b;

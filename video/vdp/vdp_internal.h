@@ -79,9 +79,6 @@ const uint32_t* VdpFrameStartSet4Copy();
 // The line's pixel words from the layers (or the blank line of a disabled
 // display), before the tail converts them.
 void VdpDrawLine(uint16_t* line);
-// Line L of the frame buffer from the line's pixel words (as VdpDrawLine
-// leaves them), which the tail then converts.
-void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line);
 // True (once) when line l of this frame was written into the frame buffer
 // as it was drawn.
 bool VdpTakeComposedLine(uint32_t l);

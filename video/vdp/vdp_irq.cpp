@@ -6,9 +6,9 @@
 #include "video/vdp/vdp.h"
 
 void VdpUpdateIrq() {
-  if ((Vdp.Set2 & 0x20) && (Vdp.Int_Pending & 0x08)) {
+  if (Vdp.VIntEnabled() && (Vdp.Int_Pending & 0x08)) {
     M68kSetIrq(6, -1);
-  } else if ((Vdp.Set1 & 0x10) && (Vdp.Int_Pending & 0x04)) {
+  } else if (Vdp.HIntEnabled() && (Vdp.Int_Pending & 0x04)) {
     M68kSetIrq(4, -1);
   } else {
     M68kMainInterruptByte() &= 0xF0;  // the level goes, the STOP state stays
@@ -16,9 +16,9 @@ void VdpUpdateIrq() {
 }
 
 uint32_t VdpAckInterrupt() {
-  if ((Vdp.Set2 & 0x20) && (Vdp.Int_Pending & 0x08)) {
+  if (Vdp.VIntEnabled() && (Vdp.Int_Pending & 0x08)) {
     Vdp.Int_Pending &= ~0x08u;
-    return ((Vdp.Set1 & 0x10) && (Vdp.Int_Pending & 0x04)) ? 4 : 0;
+    return (Vdp.HIntEnabled() && (Vdp.Int_Pending & 0x04)) ? 4 : 0;
   }
   Vdp.Int_Pending = 0;
   return 0;
@@ -32,7 +32,6 @@ uint32_t LineCycleAt(uint32_t odometer) {
       static_cast<uint32_t>(LineTiming.Target68k) - static_cast<uint32_t>(LineTiming.CyclesPerLine68k);
   return (odometer - lineStart) & 0x1FF;
 }
-bool H40() { return (Vdp.Set4 & 0x81) != 0; }
 }  // namespace
 
 namespace {
@@ -69,13 +68,13 @@ const SteadyTables& Steady() {
 }  // namespace
 
 uint32_t VdpHCounterAt(uint32_t odometer, uint32_t* steady) {
-  const uint32_t c = LineCycleAt(odometer), w = H40() ? 1 : 0;
+  const uint32_t c = LineCycleAt(odometer), w = Vdp.H40() ? 1 : 0;
   if (steady) *steady = Steady().h[w][c];
   return HCounterTable[c][w];
 }
 
 uint32_t VdpVCounterAt(uint32_t odometer, uint32_t* steady) {
-  const uint32_t c = LineCycleAt(odometer), w = H40() ? 1 : 0;
+  const uint32_t c = LineCycleAt(odometer), w = Vdp.H40() ? 1 : 0;
   if (steady) *steady = Steady().v[w][c];
   const uint32_t h = HCounterTable[c][w];
   const uint32_t late = (h >= (w ? 0xA4u : 0x84u) && h <= 0xE0u) ? 1 : 0;
@@ -86,7 +85,7 @@ uint32_t VdpVCounterAt(uint32_t odometer, uint32_t* steady) {
     if (v >= 0xEB) v -= 6;
   }
   v &= 0xFF;
-  if (Vdp.Set4 & 2) v = ((v << 1) | (v >> 7)) & 0xFF;
+  if (Vdp.Interlace()) v = ((v << 1) | (v >> 7)) & 0xFF;
   return v;
 }
 

@@ -645,19 +645,19 @@ void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
 
 // The layers of the current line with the display on (VdpDrawLine's steps).
 inline void DrawShownLine(uint16_t* line) {
-  const bool interlace = (Vdp.Set4 & 4) != 0;
+  const bool interlace = Vdp.InterlaceMode2();
   if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
   if (planesDraw.line == Vdp.Line_Num)
-    PlanesDrawLayers(line, (Vdp.Set4 & 8) != 0, interlace);
+    PlanesDrawLayers(line, Vdp.ShadowHighlight(), interlace);
   else
-    VdpDrawLineLayers(line, Vdp.Line_Num, (Vdp.Set4 & 8) != 0, interlace);
+    VdpDrawLineLayers(line, Vdp.Line_Num, Vdp.ShadowHighlight(), interlace);
 }
 
 // Line L (the current line) drawn into the line buffer and at once into the
 // frame buffer (of a frame that the frame end finishes).
 inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   frameRows[L].pixels = 0;
-  if (!(Vdp.Set2 & 0x40)) {
+  if (!Vdp.DisplayEnabled()) {
     BlankToFrame(L, depth32, line, kFrameEndKeeps);
     return;
   }
@@ -746,7 +746,7 @@ inline bool TakeSteadyLine(uint32_t L, bool depth32) {
   if (s.vramClock != VdpVramWatch.Clock || s.drawing == 0 || rowDrawing[L] != s.drawing ||
       s.stateSerial != stateWatch.serial || stateWatch.changes != VdpStateChanges)
     return false;
-  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep((Vdp.Set4 & 4) != 0);
+  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(Vdp.InterlaceMode2());
   const KeptLine& m = keptLines[L][s.slot];
   const KeptPixels& b = keptPixels[s.slot][L];
   const LineChoice& c = lineChoices[L];
@@ -779,7 +779,7 @@ bool BesideKept(uint32_t L, uint32_t j, bool depth32, KeptSource& from) {
 
 // Line L (display enabled) through the cache; false when it was drawn.
 bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
-  const bool interlace = (Vdp.Set4 & 4) != 0;
+  const bool interlace = Vdp.InterlaceMode2();
   VdpSpriteListUpkeep(interlace);
   ChooseLineSprites(L);
   WatchLineState(depth32);
@@ -875,19 +875,15 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptWords& w = keptWords[slot][L];
   KeepEdges(b.moreEdges, line);
   planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
-  // (DrawToFrame's steps, the row as the layers leave it kept between.)
-  const bool shown = (Vdp.Set2 & 0x40) != 0;
-  if (!shown) {
-    BlankToFrame(L, depth32, line, kFrameEndKeeps);
-  } else {
-    DrawShownLine(line);
-    if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
-    KeptSource from;
-    if (BesideKept(L, slot ^ 1, depth32, from))
-      LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
-    else
-      LineOutput(L, depth32, line, kFrameEndKeeps);
-  }
+  // (DrawToFrame's steps for a line of the display on, the row as the
+  // layers leave it kept between.)
+  DrawShownLine(line);
+  if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
+  KeptSource from;
+  if (BesideKept(L, slot ^ 1, depth32, from))
+    LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
+  else
+    LineOutput(L, depth32, line, kFrameEndKeeps);
   rawDrawing[slot][L] = 0;
   if (planesDraw.line != kLineBufferLines) {
     // (Drawn without noting its reads: nothing is kept.)
@@ -927,7 +923,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
   rowDrawing[L] = m.drawing;
-  if (shown && VdpShortcuts.RecoloredLines) rawDrawing[slot][L] = m.drawing;
+  if (VdpShortcuts.RecoloredLines) rawDrawing[slot][L] = m.drawing;
   NoteSteady(L, m, slot, hscroll);
   return false;
 }
@@ -943,7 +939,7 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     rowDrawing[L] = 0;
     if (PlanesAwake(L)) planesDraw = {L, false, depth32, 0, true};
     KeptSource from;
-    if ((Vdp.Set2 & 0x40) && BesideKept(L, (e.slot & 1) ^ 1, depth32, from)) {
+    if (Vdp.DisplayEnabled() && BesideKept(L, (e.slot & 1) ^ 1, depth32, from)) {
       // (DrawToFrame's steps, beside the drawing kept last.)
       frameRows[L].pixels = 0;
       DrawShownLine(line);
@@ -1008,7 +1004,7 @@ void VdpRenderFrameLine(bool depth32) {
   // (as CachedOrRestingLine would), before anything else.
   const uint32_t L = Vdp.Line_Num;
   if (cacheLive && L > lastCachedLine && L < std::min<uint32_t>(Vdp.Lines_Visible, 240) &&
-      VdpShortcuts.ComposeAtLine && VdpShortcuts.LineCache && (Vdp.Set2 & 0x40) && lineRests[L].rest == 0 &&
+      VdpShortcuts.ComposeAtLine && VdpShortcuts.LineCache && Vdp.DisplayEnabled() && lineRests[L].rest == 0 &&
       TakeSteadyLine(L, depth32)) {
     lastCachedLine = L;
     LineRest& e = lineRests[L];
@@ -1062,7 +1058,7 @@ void RenderFrameLine(bool depth32) {
     ++frameEra;
   }
   lastCachedLine = L;
-  if (Vdp.Set2 & 0x40) {
+  if (Vdp.DisplayEnabled()) {
     CachedOrRestingLine(L, depth32, line);
     return;
   }
@@ -1072,8 +1068,8 @@ void RenderFrameLine(bool depth32) {
 }  // namespace
 
 void VdpDrawLine(uint16_t* line) {
-  if (!(Vdp.Set2 & 0x40)) {
-    std::fill_n(line + 8, 320, static_cast<uint16_t>((Vdp.Set4 & 8) ? 0x4040 : 0));
+  if (!Vdp.DisplayEnabled()) {
+    std::fill_n(line + 8, 320, static_cast<uint16_t>(Vdp.ShadowHighlight() ? 0x4040 : 0));
   } else {
     DrawShownLine(line);
   }

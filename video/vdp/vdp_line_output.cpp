@@ -13,12 +13,9 @@
 #include "video/vdp/vdp_internal.h"
 #include "video/vdp/vdp_render.h"
 #include "video/vdp/vdp_render_parts.h"
+#include "video/vdp/vdp_render_vectors.h"
 
 using namespace vdp_parts;
-
-namespace {
-#include "video/vdp/vdp_render_vectors.h"
-}  // namespace
 
 namespace {
 
@@ -957,7 +954,7 @@ inline void FillRun(T* p, uint32_t count, T v) {
 void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) {
   const uint32_t trim = std::min<uint32_t>(Vdp.H_Trim, 32);
   const uint32_t n = 2 * (160 - trim);
-  const uint16_t fill = (Vdp.Set4 & 8) ? 0x4040 : 0;
+  const uint16_t fill = Vdp.ShadowHighlight() ? 0x4040 : 0;
   const uint16_t* p = On(VdpRenderOptions.LockPalette) ? LockedCram : CramVsram.Cram;
   const uint16_t code = static_cast<uint16_t>((p[Vdp.BG_Color & 0x3F] & 0x0EEE) | (fill & 0x1C0) << 6);
   composedAtLine[L] = true;
@@ -979,11 +976,6 @@ void vdp_parts::BlankToFrame(uint32_t L, bool depth32, uint16_t* line, int end) 
 }
 
 
-
-void VdpLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
-  VdpFrameBufferWrittenOutside();
-  LineOutput(L, depth32, line, kLineBufferWidth);
-}
 
 bool VdpTakeComposedLine(uint32_t l) {
   if (l >= static_cast<uint32_t>(kLineBufferLines)) return false;

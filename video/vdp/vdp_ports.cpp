@@ -130,7 +130,7 @@ void VdpWriteDataByte(uint32_t data) { WriteData((data & 0xFF) * 0x0101); }
 
 uint32_t VdpPeekStatus() {
   uint32_t s = Vdp.Status;
-  if (!(Vdp.Set2 & 0x40)) s |= kVdpStatusVBlank;
+  if (!Vdp.DisplayEnabled()) s |= kVdpStatusVBlank;
   return s & 0xFFFF;
 }
 

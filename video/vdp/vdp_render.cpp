@@ -1,13 +1,9 @@
 // The line renderer's layers: the sprite records and their list upkeep, and
 // the four line variants (normal, interlace mode 2, shadow/highlight and
-// both) built once for the baseline instruction set and once for AVX2, with
-// the choice between them by vector level. The line output is in
-// vdp_line_output.cpp, the line cache in vdp_line_cache.cpp
-// (docs/vdp-renderer.md has the whole).
-//
-// Pixel word while a line is drawn: bits 0-5 CRAM index (0 backdrop), 6
-// shadow, 7 highlight, 8 opaque, 9 high-priority plane, 13 sprite (or a
-// sprite hidden behind a high plane), 14 shadow carry, 15 highlight carry.
+// both) built here for the baseline instruction set (vdp_render_avx2.cpp
+// builds them for AVX2), with the choice between the builds by vector
+// level. The line output is in vdp_line_output.cpp, the line cache in
+// vdp_line_cache.cpp (docs/vdp-renderer.md has the whole).
 #include "video/vdp/vdp_render.h"
 
 #include "core/target_isa.h"
@@ -21,6 +17,7 @@
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
+#include "video/vdp/vdp_render_layers.h"
 #include "video/vdp/vdp_render_parts.h"
 
 using namespace vdp_parts;
@@ -30,135 +27,18 @@ uint64_t vdp_parts::spriteRecordStamp[80];
 vdp_parts::LineReads vdp_parts::lineReads;
 uint64_t vdp_parts::spriteListSerial = 1;
 bool vdp_parts::spriteListCompared = false;
+SpriteRows vdp_parts::spriteRows;
+SpriteChoice vdp_parts::spriteChoice;
+SpriteDraw vdp_parts::spriteDraws[80];
+SpritePlainDraw vdp_parts::spritePlains[80];
+uint64_t vdp_parts::spriteChoiceSerial = 1;
+KeptChoice vdp_parts::keptChoices[kLineBufferLines];
 
 namespace {
 
-[[maybe_unused]] constexpr uint16_t kOpaque = 0x100;
-constexpr uint16_t kHighPlane = 0x200;
-constexpr uint16_t kSpriteBit = 0x2000;
-
-
-// The cells of one plane or window stretch (at most 41), gathered tile by
-// tile and then decoded eight at a time: the pattern row's VRAM address
-// (vertical flip applied), the rotation that mirrors it (0, or 16 for a
-// horizontally flipped tile), the attribute index times 16 and the priority
-// times 16 (byte offsets into tables of vectors).
-struct CellRun {
-  alignas(16) uint16_t tile[48];
-  alignas(16) uint16_t y[48];  // fine row of each cell (column V-scroll)
-  alignas(16) uint16_t addr[48];
-  alignas(16) uint16_t rot[48];
-  alignas(16) uint16_t attr16[48];
-  alignas(16) uint16_t pri16[48];
-  // With AVX2: each cell's pattern row, mirrored into screen order when the
-  // tile is flipped (pixel 0 of the screen in bits 12-15 and so on), and
-  // the word that its opaque pixels take besides their index.
-  alignas(32) uint32_t row[48];
-  alignas(32) uint16_t value[48];
-};
-CellRun cellRun;
-
-// The vertical extents of the records, kept beside VdpSpriteList by the full
-// rebuilds (the only writers of Y, end Y and the last index; a partial update
-// keeps them), so that the records on a line are found eight at a time.
-struct SpriteRows {
-  alignas(16) int16_t y[80];
-  alignas(16) int16_t endY[80];
-};
-SpriteRows spriteRows;
-
-// What the choice of a line's sprites asks of each record, kept by
-// FillSpriteDraw as bits by record (two words of 64): whether its X is -128
-// (a mask), whether it shows on a line 256 or 320 pixels wide (X < width
-// and end X >= 0), and the bits of its width as counted against the line's
-// limit (bit k of HCells & 7 in widthBits[k]), so that the widths of a set
-// of records sum by counting.
-struct SpriteChoice {
-  uint64_t masking[2];
-  uint64_t shown[2][2];     // by width (256, 320)
-  uint64_t widthBits[3][2];
-};
-SpriteChoice spriteChoice;
-
-// Each record's drawing values that do not depend on the line, kept beside
-// VdpSpriteList by its builders like spriteRows: the first cell on screen
-// (x >= -7) and the width, the pattern row address of that cell less the
-// line's row (by cell size: 32-byte and 64-byte patterns) and the step to
-// the next cell, the words' offset in the line.
-struct alignas(64) SpriteDraw {
-  int32_t x, y;
-  int32_t outOffset;  // 8 + X + 8 * first
-  int32_t width;      // cells, 0-4
-  int32_t first;
-  int32_t end[2];     // the cell after the last on screen, 256 and 320 pixels wide
-  uint32_t vCells;    // 1-4
-  uint32_t tile;      // attribute word 2, 16 bits
-  uint32_t base[2];   // by cell size
-  uint32_t delta[2];
-  // For the choice of a line's sprites: EndX and the width as counted
-  // against the line's limit.
-  int32_t endX;
-  uint8_t hCells7;  // HCells & 7
-  // The pattern row of line offset r in the sprite's first column is
-  // ((r ^ rowXor) + rowAdd) & 31 rows from base (the vertical flip folded
-  // in); the plain drawer's kind of the sprite less its rule (bits 0-1
-  // the palette, bit 3 the horizontal flip); its cells on screen (end less
-  // first, at least 0) by width.
-  uint8_t rowXor, rowAdd, kind;
-  uint8_t cells[2];
-};
-static_assert(sizeof(SpriteDraw) == 64);
-SpriteDraw spriteDraws[80];
-
-// The plain sprite drawer's values of each record (the AVX2 path), kept by
-// FillSpriteDraw beside spriteDraws. It draws four cells at once over 32
-// words of the line from drawOffset: the sprite's cells on screen, shifted
-// by whole cells where its words would run past the line's end (then it
-// has fewer cells on screen). Its four rows, read as one vector, are
-// shuffled by rowShuffle (by width, 256 and 320 pixels) into their cells'
-// places, the cells past those on screen left transparent. By cell size
-// (32-byte and 64-byte patterns): the first cell's pattern row on line L
-// lies at base + ((((L << shift) ^ rowXor) + rowAdd) & (31 << shift)) (the
-// vertical flip folded into rowXor and rowAdd), the next cells' rows at
-// step[0], step[1] and step[2] from it. Its kind as a byte offset into the
-// drawer's table of kinds: bits 7-8 the palette, bit 9 the priority, bit
-// 10 the horizontal flip. A record never filled draws nothing.
-struct alignas(64) SpritePlainDraw {
-  uint8_t rowShuffle[2][16] = {
-      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
-      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}};
-  int32_t drawOffset = 8;
-  uint16_t kindOffset = 0;
-  uint8_t cells[2] = {0, 0};  // on screen, by width
-  struct Rows {
-    uint32_t base = 0, rowXor = 0, rowAdd = 0;
-    uint32_t step[3] = {0, 0, 0};
-  } rows[2];
-};
-static_assert(sizeof(SpritePlainDraw) == 128 && offsetof(SpritePlainDraw, rows) == 40);
-SpritePlainDraw spritePlains[80];
-
-
-// A change count of what the choice of a line's sprites reads from the
-// records (their lines, widths, masks and where they show): FillSpriteDraw
-// advances it whenever a record's came out different (kept by record in
-// choiceKeys).
-uint64_t spriteChoiceSerial = 1;
+// What the choice of a line's sprites read of each record when it last
+// changed (FillSpriteDraw advances spriteChoiceSerial at every change).
 uint64_t choiceKeys[80];
-
-// The sprites each line chose last (VdpShortcuts.KeptSpriteChoice), with
-// what the choice read besides the line: the list by spriteChoiceSerial,
-// and the last index, the limit switch and the width (the key); and whether
-// it set the overflow bit.
-struct KeptChoice {
-  uint64_t serial;  // 0: none
-  uint32_t key;
-  uint8_t count;
-  bool overflowed;
-  alignas(16) uint8_t index[80];
-};
-KeptChoice keptChoices[kLineBufferLines];
-
 
 void FillSpriteDraw(uint32_t i) {
   const VdpSprite& s = VdpSpriteList.Sprites[i];
@@ -255,24 +135,6 @@ void FillSpriteDraw(uint32_t i) {
 
 
 }  // namespace
-
-// The layers in the baseline instruction set, and built for AVX2 hosts.
-namespace {
-namespace base_isa {
-#include "video/vdp/vdp_render_layers.h"
-}  // namespace base_isa
-}  // namespace
-#if defined(KIVO_VDP_AVX2)
-KIVO_TARGET_AVX2_BEGIN
-namespace {
-namespace avx2_isa {
-#define KIVO_VDP_LAYERS_AVX2 1
-#include "video/vdp/vdp_render_layers.h"
-#undef KIVO_VDP_LAYERS_AVX2
-}  // namespace avx2_isa
-}  // namespace
-KIVO_TARGET_AVX2_END
-#endif
 
 namespace {
 // Fills one sprite record from attribute table entry e; returns its link.
@@ -381,58 +243,33 @@ void VdpSpriteListUpkeep(bool interlacedBuild) {
 
 void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
 #if defined(KIVO_VDP_AVX2)
-  if (VdpSimdLevel >= 2) {
-    avx2_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, false);
-    return;
-  }
+  if (VdpSimdLevel >= 2) return DrawLineLayersAvx2(line, lineNum, shadowHighlight, interlace, false);
 #endif
-  base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, false);
+  DrawLineLayers<BaseIsa>(line, lineNum, shadowHighlight, interlace, false);
 }
 
-void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighlight,
-                             bool interlace) {
+void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
 #if defined(KIVO_VDP_AVX2)
-  if (VdpSimdLevel >= 2) {
-    avx2_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
-    return;
-  }
+  if (VdpSimdLevel >= 2) return DrawLineLayersAvx2(line, lineNum, shadowHighlight, interlace, true);
 #endif
-  base_isa::DrawLineLayers(line, lineNum, shadowHighlight, interlace, true);
+  DrawLineLayers<BaseIsa>(line, lineNum, shadowHighlight, interlace, true);
 }
 
-namespace vdp_parts {
-void DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+void vdp_parts::DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
 #if defined(KIVO_VDP_AVX2)
-  if (VdpSimdLevel >= 2) {
-    avx2_isa::DrawChosenSprites(line, lineNum, shadowHighlight, interlace);
-    return;
-  }
+  if (VdpSimdLevel >= 2) return DrawChosenSpritesAvx2(line, lineNum, shadowHighlight, interlace);
 #endif
-  base_isa::DrawChosenSprites(line, lineNum, shadowHighlight, interlace);
+  DrawChosenSprites<BaseIsa>(line, lineNum, shadowHighlight, interlace);
 }
-}  // namespace vdp_parts
 
 void VdpSelectLineSprites(uint32_t lineNum) {
 #if defined(KIVO_VDP_AVX2)
-  if (VdpSimdLevel >= 2) {
-    avx2_isa::SelectLineSprites(lineNum);
-    return;
-  }
+  if (VdpSimdLevel >= 2) return SelectLineSpritesAvx2(lineNum);
 #endif
-  base_isa::SelectLineSprites(lineNum);
+  SelectLineSprites<BaseIsa>(lineNum);
 }
 
-int VdpHostSimdLevel() {
-#if defined(KIVO_VDP_AVX2)
-  __builtin_cpu_init();  // also when called from a static initializer
-  if (__builtin_cpu_supports("avx2")) return 2;
-#endif
-#if defined(KIVO_VDP_SSE2)
-  return 1;
-#else
-  return 0;
-#endif
-}
+int VdpHostSimdLevel() { return HostVectorLevel(); }
 int VdpSimdLevel = VdpHostSimdLevel();
 
 namespace {
@@ -458,9 +295,9 @@ bool LowOperatorChosen() {
 
 void VdpRenderLineUnseen(bool interlaceAllowed) {
   const uint32_t L = Vdp.Line_Num;
-  if (L >= static_cast<uint32_t>(kLineBufferLines) || !(Vdp.Set2 & 0x40)) return;
-  const bool interlace = interlaceAllowed && (Vdp.Set4 & 4) != 0;
-  const bool shadowHighlight = (Vdp.Set4 & 8) != 0;
+  if (L >= static_cast<uint32_t>(kLineBufferLines) || !Vdp.DisplayEnabled()) return;
+  const bool interlace = interlaceAllowed && Vdp.InterlaceMode2();
+  const bool shadowHighlight = Vdp.ShadowHighlight();
   VdpSpriteListUpkeep(interlace);
   VdpSelectLineSprites(L);
   if (VdpLineSprites.Count == 0) return;

@@ -24,8 +24,9 @@ void VdpBuildSpriteListInterlaced();
 void VdpUpdateSpriteListX();
 
 // The widest vector instructions that the renderer and the composition use:
-// 0 portable code (the only level of a target without SSE2), 1 SSE2 (the
-// x86-64 baseline), 2 AVX2. Set at start from the host CPU
-// (VdpHostSimdLevel); tests lower it to check every form against the others.
+// 0 portable code (the only level of a build without the x86 forms), 1 SSE2
+// (the x86-64 baseline), 2 AVX2. Set at start to the host's level
+// (VdpHostSimdLevel, which is HostVectorLevel of core/target_isa.h); tests
+// lower it to check every form against the others.
 extern int VdpSimdLevel;
 int VdpHostSimdLevel();

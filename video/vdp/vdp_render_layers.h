@@ -1,53 +1,35 @@
-// The Genesis layers of one line: the vector helpers, the planes and window
+// The Genesis layers of one line: the planes and window
 // (vdp_render_planes.h), the sprites (vdp_render_sprites.h) and the line
-// variants that run them in turn. Included twice by vdp_render.cpp, each time
-// inside a namespace of its own: once for the baseline instruction set (the
-// portable and SSE2 levels) and once built for AVX2 hosts, where the same
-// code gets three-operand vector forms and shifts that leave the flags alone.
-// Not a header to include elsewhere.
-//
-// Expects, from the including file: kOpaque, kHighPlane, kSpriteBit, On(),
-// CellRun cellRun, SpriteRows spriteRows, SpriteDraw spriteDraws[80],
-// SpritePlainDraw spritePlains[80] and
-// LineReads lineReads.
-
-// Whether the SSE2 forms of the few steps written with SSE2 intrinsics run:
-// always in the AVX2 build, by vector level in the baseline build (level 0
-// keeps to the portable forms, which any target compiles).
-#if defined(KIVO_VDP_LAYERS_AVX2)
-constexpr bool Sse2Forms() { return true; }
-#elif defined(KIVO_VDP_SSE2)
-inline bool Sse2Forms() { return VdpSimdLevel >= 1; }
-#endif
-
-#include "video/vdp/vdp_render_vectors.h"
-
-// A pattern row is read as one 32-bit host value: its low half holds pixels
-// 0-3 (pixel 0 in bits 12-15), its high half pixels 4-7.
-
-// Vectors of values that tiles select at run time, read from memory rather
-// than broadcast for every cell.
-constexpr V8 SplatConst(uint16_t h) { return V8{h, h, h, h, h, h, h, h}; }
-constexpr V8 kPaletteSplat[4] = {SplatConst(0x00), SplatConst(0x10), SplatConst(0x20),
-                                 SplatConst(0x30)};
-
+// variants that run them in turn, as templates over the instruction set's
+// traits (Isa). vdp_render.cpp builds them for the baseline set (BaseIsa),
+// vdp_render_avx2.cpp for AVX2 hosts (Avx2Isa), where the same code gets
+// three-operand vector forms, shifts that leave the flags alone and the
+// steps of vdp_render_avx2.h. Internal to each build (see
+// vdp_render_vectors.h).
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "video/vdp/vdp_render_planes.h"
 #include "video/vdp/vdp_render_sprites.h"
+
+namespace vdp_parts {
+namespace {
 
 // ---------------------------------------------------------------------------
 // The line variants.
 
 // The planes and the window one after the other, apart from DrawLayers.
-template <bool SH, bool Interlace, bool Column>
+template <typename Isa, bool SH, bool Interlace, bool Column>
 __attribute__((noinline)) void DrawPlanesInTurn(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry,
                                                 uint32_t cells, uint32_t a, uint32_t n, uint32_t g, uint32_t m) {
-  DrawPlaneB<SH, Interlace, Column>(line, p, hscrollEntry, cells);
-  if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
-  if (m) DrawWindow<SH, Interlace>(line, p, g, m);
+  DrawPlaneB<Isa, SH, Interlace, Column>(line, p, hscrollEntry, cells);
+  if (n) DrawPlaneA<Isa, SH, Interlace, Column>(line, p, hscrollEntry, a, n);
+  if (m) DrawWindow<Isa, SH, Interlace>(line, p, g, m);
 }
 
-template <bool SH, bool Interlace, bool Column>
+template <typename Isa, bool SH, bool Interlace, bool Column>
 void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
   const int32_t hPixels = static_cast<int32_t>(cells * 8);
@@ -84,40 +66,57 @@ void DrawLayers(uint16_t* line, uint32_t L, bool spritesChosen) {
       g = 0, m = h, a = h, n = cells - h;
     }
   }
-  DrawPlanesInTurn<SH, Interlace, Column>(line, p, hscrollEntry, cells, a, n, g, m);
+  DrawPlanesInTurn<Isa, SH, Interlace, Column>(line, p, hscrollEntry, cells, a, n, g, m);
 
-  ChooseAndDrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels,
+  ChooseAndDrawSprites<Isa, SH, Interlace>(line, static_cast<int32_t>(L), hPixels,
                                       static_cast<int32_t>(cells), spritesChosen);
 }
 
-template <bool SH, bool Interlace>
-void DrawLayersPath(uint16_t* line, uint32_t L, bool spritesChosen) {
-  if (Vdp.Set3 & 4) {
-    DrawLayers<SH, Interlace, true>(line, L, spritesChosen);
+// f.template operator()<SH, Interlace>() for the line's variant.
+template <typename F>
+inline void ForVariant(bool shadowHighlight, bool interlace, F&& f) {
+  if (shadowHighlight) {
+    if (interlace)
+      f.template operator()<true, true>();
+    else
+      f.template operator()<true, false>();
   } else {
-    DrawLayers<SH, Interlace, false>(line, L, spritesChosen);
+    if (interlace)
+      f.template operator()<false, true>();
+    else
+      f.template operator()<false, false>();
   }
 }
 
+// The line's layers, the sprites chosen afresh unless spritesChosen (then
+// VdpSelectLineSprites chose them); the V-scroll path follows register 11.
+template <typename Isa>
 inline void DrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace,
                            bool spritesChosen) {
-  if (shadowHighlight) {
-    if (interlace) {
-      DrawLayersPath<true, true>(line, lineNum, spritesChosen);
-    } else {
-      DrawLayersPath<true, false>(line, lineNum, spritesChosen);
-    }
-  } else {
-    if (interlace) {
-      DrawLayersPath<false, true>(line, lineNum, spritesChosen);
-    } else {
-      DrawLayersPath<false, false>(line, lineNum, spritesChosen);
-    }
-  }
+  ForVariant(shadowHighlight, interlace, [&]<bool SH, bool Interlace>() {
+    if (Vdp.ColumnVScroll())
+      DrawLayers<Isa, SH, Interlace, true>(line, lineNum, spritesChosen);
+    else
+      DrawLayers<Isa, SH, Interlace, false>(line, lineNum, spritesChosen);
+  });
+}
+
+// The line's chosen sprites drawn alone over the planes and window already in
+// the row, as the last step of DrawLineLayers draws them.
+template <typename Isa>
+inline void DrawChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+  const int32_t hPixels = Vdp.H_Cells >= 40 ? 320 : 256;
+  ForVariant(shadowHighlight, interlace, [&]<bool SH, bool Interlace>() {
+    DrawSprites<Isa, SH, Interlace>(line, static_cast<int32_t>(lineNum), hPixels);
+  });
 }
 
 // The line's sprites chosen as DrawLayers chooses them.
+template <typename Isa>
 inline void SelectLineSprites(uint32_t L) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
-  ChooseSprites(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
+  ChooseSprites<Isa>(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
 }
+
+}  // namespace
+}  // namespace vdp_parts

@@ -1,24 +1,26 @@
-// What the renderer's three files share: the layers (vdp_render.cpp), the
-// line output with its colour step (vdp_line_output.cpp) and the line cache
-// (vdp_line_cache.cpp). Internal to those files.
+// What the renderer's files share: the layers (vdp_render.cpp, and their
+// AVX2 build in vdp_render_avx2.cpp), the line output with its colour step
+// (vdp_line_output.cpp) and the line cache (vdp_line_cache.cpp). Internal to
+// those files (and the tests').
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "video/vdp/vdp.h"
 
-// SSE2 for a few steps where the host has it (vector level 1; level 0 runs
-// their portable forms, the only ones a target without SSE2 builds); AVX2
-// for the layers, the line output and the cache, used where the host CPU
-// has it (level 2).
-#if defined(__SSE2__)
+#include "core/target_isa.h"
+
+// SSE2 for a few steps (vector level 1; level 0 runs their portable forms,
+// the only ones a build without the x86 forms has); AVX2 for the layers,
+// the line output and the cache, used where the host CPU has every set of
+// the AVX2 level (level 2; core/target_isa.h).
+#if defined(KIVO_X86_VECTORS)
 #include <emmintrin.h>
-#define KIVO_VDP_SSE2 1
-#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#define KIVO_VDP_SSE2 1
 #define KIVO_VDP_AVX2 1
-#endif
 #endif
 
 namespace vdp_parts {
@@ -27,7 +29,122 @@ namespace vdp_parts {
 inline bool On(int s) { return (s & 1) != 0; }
 
 // ---------------------------------------------------------------------------
-// The layers.
+// The layers (vdp_render.cpp with its sprite records and their upkeep;
+// vdp_render_layers.h, built once for the baseline instruction set there
+// and once for AVX2 hosts in vdp_render_avx2.cpp).
+
+// Pixel word while a line is drawn: bits 0-5 CRAM index (0 backdrop), 6
+// shadow, 7 highlight, 8 opaque, 9 high-priority plane, 13 sprite (or a
+// sprite hidden behind a high plane), 14 shadow carry, 15 highlight carry.
+constexpr uint16_t kOpaque = 0x100;
+constexpr uint16_t kHighPlane = 0x200;
+constexpr uint16_t kSpriteBit = 0x2000;
+
+// The vertical extents of the records, kept beside VdpSpriteList by the full
+// rebuilds (the only writers of Y, end Y and the last index; a partial update
+// keeps them), so that the records on a line are found eight at a time.
+struct SpriteRows {
+  alignas(16) int16_t y[80];
+  alignas(16) int16_t endY[80];
+};
+extern SpriteRows spriteRows;
+
+// What the choice of a line's sprites asks of each record, kept by
+// FillSpriteDraw as bits by record (two words of 64): whether its X is -128
+// (a mask), whether it shows on a line 256 or 320 pixels wide (X < width
+// and end X >= 0), and the bits of its width as counted against the line's
+// limit (bit k of HCells & 7 in widthBits[k]), so that the widths of a set
+// of records sum by counting.
+struct SpriteChoice {
+  uint64_t masking[2];
+  uint64_t shown[2][2];     // by width (256, 320)
+  uint64_t widthBits[3][2];
+};
+extern SpriteChoice spriteChoice;
+
+// Each record's drawing values that do not depend on the line, kept beside
+// VdpSpriteList by its builders like spriteRows: the first cell on screen
+// (x >= -7) and the width, the pattern row address of that cell less the
+// line's row (by cell size: 32-byte and 64-byte patterns) and the step to
+// the next cell, the words' offset in the line.
+struct alignas(64) SpriteDraw {
+  int32_t x, y;
+  int32_t outOffset;  // 8 + X + 8 * first
+  int32_t width;      // cells, 0-4
+  int32_t first;
+  int32_t end[2];     // the cell after the last on screen, 256 and 320 pixels wide
+  uint32_t vCells;    // 1-4
+  uint32_t tile;      // attribute word 2, 16 bits
+  uint32_t base[2];   // by cell size
+  uint32_t delta[2];
+  // For the choice of a line's sprites: EndX and the width as counted
+  // against the line's limit.
+  int32_t endX;
+  uint8_t hCells7;  // HCells & 7
+  // The pattern row of line offset r in the sprite's first column is
+  // ((r ^ rowXor) + rowAdd) & 31 rows from base (the vertical flip folded
+  // in); the plain drawer's kind of the sprite less its rule (bits 0-1
+  // the palette, bit 3 the horizontal flip); its cells on screen (end less
+  // first, at least 0) by width.
+  uint8_t rowXor, rowAdd, kind;
+  uint8_t cells[2];
+};
+static_assert(sizeof(SpriteDraw) == 64);
+extern SpriteDraw spriteDraws[80];
+
+// The plain sprite drawer's values of each record (the AVX2 path), kept by
+// FillSpriteDraw beside spriteDraws. It draws four cells at once over 32
+// words of the line from drawOffset: the sprite's cells on screen, shifted
+// by whole cells where its words would run past the line's end (then it
+// has fewer cells on screen). Its four rows, read as one vector, are
+// shuffled by rowShuffle (by width, 256 and 320 pixels) into their cells'
+// places, the cells past those on screen left transparent. By cell size
+// (32-byte and 64-byte patterns): the first cell's pattern row on line L
+// lies at base + ((((L << shift) ^ rowXor) + rowAdd) & (31 << shift)) (the
+// vertical flip folded into rowXor and rowAdd), the next cells' rows at
+// step[0], step[1] and step[2] from it. Its kind as a byte offset into the
+// drawer's table of kinds: bits 7-8 the palette, bit 9 the priority, bit
+// 10 the horizontal flip. A record never filled draws nothing.
+struct alignas(64) SpritePlainDraw {
+  uint8_t rowShuffle[2][16] = {
+      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},
+      {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80}};
+  int32_t drawOffset = 8;
+  uint16_t kindOffset = 0;
+  uint8_t cells[2] = {0, 0};  // on screen, by width
+  struct Rows {
+    uint32_t base = 0, rowXor = 0, rowAdd = 0;
+    uint32_t step[3] = {0, 0, 0};
+  } rows[2];
+};
+static_assert(sizeof(SpritePlainDraw) == 128 && offsetof(SpritePlainDraw, rows) == 40);
+extern SpritePlainDraw spritePlains[80];
+
+// A change count of what the choice of a line's sprites reads from the
+// records (their lines, widths, masks and where they show): FillSpriteDraw
+// advances it whenever a record's came out different (kept by record in
+// choiceKeys).
+extern uint64_t spriteChoiceSerial;
+
+// The sprites each line chose last (VdpShortcuts.KeptSpriteChoice), with
+// what the choice read besides the line: the list by spriteChoiceSerial,
+// and the last index, the limit switch and the width (the key); and whether
+// it set the overflow bit.
+struct KeptChoice {
+  uint64_t serial;  // 0: none
+  uint32_t key;
+  uint8_t count;
+  bool overflowed;
+  alignas(16) uint8_t index[80];
+};
+extern KeptChoice keptChoices[kLineBufferLines];
+
+// The layers built for AVX2 hosts (vdp_render_avx2.cpp; vector level 2), as
+// VdpDrawLineLayers, VdpDrawLineLayersChosen, DrawLineChosenSprites and
+// VdpSelectLineSprites run them.
+void DrawLineLayersAvx2(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace, bool spritesChosen);
+void DrawChosenSpritesAvx2(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace);
+void SelectLineSpritesAvx2(uint32_t lineNum);
 
 // The record a chosen-sprite index names: indices past 79 (a list a state
 // or a test left) are taken modulo 80.

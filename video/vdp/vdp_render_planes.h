@@ -1,7 +1,18 @@
 // The planes and the window of one line: the name-table rows and cells read,
-// their pattern rows decoded and drawn into the line's pixel words. Part of
-// the layers (vdp_render_layers.h includes it, inside each instruction-set
-// namespace; no include guard). Not a header to include elsewhere.
+// their pattern rows decoded and drawn into the line's pixel words. Each
+// step that differs by instruction set takes the set's traits (Isa: BaseIsa,
+// or Avx2Isa of vdp_render_avx2.h). Internal to each build of the layers
+// (see vdp_render_vectors.h).
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "video/vdp/vdp_render_vectors.h"
+
+namespace vdp_parts {
+namespace {
 
 // The name-table row (a byte offset from the plane's table) and the fine
 // row that each cell of a line reads with column V-scroll, by plane (A 0,
@@ -13,6 +24,9 @@ struct VScrollRows {
   alignas(32) uint16_t offset[2][96];
   alignas(32) uint16_t fine[2][96];
 };
+
+// The cells of the stretch being drawn.
+CellRun cellRun;
 
 // Per-line working values of the planes.
 struct PlaneLine {
@@ -68,10 +82,6 @@ inline uint32_t VScrollFull(uint32_t planeB) {
   return Interlace ? s >> 1 : s;
 }
 
-// A tile's attribute index: bit 2 its priority after the swap (swap4 is 0 or
-// 4), bits 0-1 its palette line.
-inline uint32_t AttrIndex(uint32_t tile, uint32_t swap4) { return ((tile >> 13) & 7) ^ swap4; }
-
 // Splat vectors by attribute index: the palette and the flags of a drawn
 // pixel (low priority `low`, high priority `high`).
 template <uint16_t Low, uint16_t High>
@@ -101,7 +111,6 @@ inline uint32_t RowOffset(const PlaneLine& p, uint32_t ls) {
 // Sixteen cells per step (the run's arrays hold 48).
 template <bool Interlace, bool PerCellY>
 void DecodeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
-  typedef uint16_t V16 __attribute__((vector_size(32)));
   const uint16_t y16 = static_cast<uint16_t>(y), s16 = static_cast<uint16_t>(swap4);
   const V16 ySplat = V16{} + y16;
   const V16 swap = V16{} + s16;
@@ -121,215 +130,29 @@ void DecodeCells(CellRun& r, uint32_t count, uint32_t y, uint32_t swap4) {
   }
 }
 
-// The entry of a table of vectors, or of 32-bit words, at a byte offset.
-template <typename T>
-inline T At(const void* table, uint32_t offset) {
-  T v;
-  std::memcpy(&v, static_cast<const char*>(table) + offset, sizeof v);
-  return v;
-}
-
-// The pattern row at a VRAM address.
-inline uint32_t RowAt(uint32_t addr) {
-  uint32_t host;
-  std::memcpy(&host, &Vram[addr & 0xFFFC], 4);
-  return host;
-}
-// The pattern row at a decoded address (a multiple of 4 below 64 KB).
-inline uint32_t DecodedRow(uint16_t addr) {
-  uint32_t host;
-  std::memcpy(&host, &Vram[addr], 4);
-  return host;
-}
-// While lineReads.track is set, the VRAM blocks that the line reads are
-// gathered into lineReads.blocks: a byte range, or the pattern rows of a run.
-inline void MarkRange(uint32_t start, uint32_t bytes) {
-  if (bytes == 0) return;
-  const uint32_t first = (start & 0xFFFF) >> 10, last = ((start + bytes - 1) & 0xFFFF) >> 10;
-  for (uint32_t b = first;; b = (b + 1) & 63) {
-    lineReads.blocks |= 1ull << b;
-    if (b == last) break;
-  }
-}
+// The pattern rows of a run's first count cells (their 1 KB blocks) noted in
+// lineReads.blocks.
+template <typename Isa>
 inline void MarkRows(const CellRun& r, uint32_t count) {
   uint64_t m = 0;
   uint32_t i = 0;
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  // Four cells per vector of 64-bit lanes.
-  __m256i bits = _mm256_setzero_si256();
-  const __m256i one = _mm256_set1_epi64x(1);
-  for (; i + 4 <= count; i += 4) {
-    const __m256i block = _mm256_srli_epi64(
-        _mm256_cvtepu16_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r.addr + i))), 10);
-    bits = _mm256_or_si256(bits, _mm256_sllv_epi64(one, block));
-  }
-  const __m128i half = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
-  m = static_cast<uint64_t>(_mm_cvtsi128_si64(half)) |
-      static_cast<uint64_t>(_mm_extract_epi64(half, 1));
-#endif
+  if constexpr (Isa::kAvx2) m = Isa::RowBlocksByFours(r, count, i);
   for (; i < count; ++i) m |= 1ull << (r.addr[i] >> 10);
   lineReads.blocks |= m;
 }
 
-// A row's eight pixel values in screen order, mirrored when rot is 16: each
-// lane holds one half of the row and a multiplier that lifts its pixel's
-// nibble to bits 12-15; a mirrored row takes its halves swapped (the
-// rotation) and the nibbles of each half in reverse (the second
-// multipliers). No branch, so that mixed flips cost nothing extra.
-inline V8 PixelsRot(uint32_t host, uint32_t rot) {
-  static constexpr V8 kMultipliers[2] = {{1, 16, 256, 4096, 1, 16, 256, 4096},
-                                         {4096, 256, 16, 1, 4096, 256, 16, 1}};
-  // rot is 0 or 16 (decoded so, or taken as tile bit 11 moved to bit 4).
-  const uint32_t h = std::rotl(host, static_cast<int>(rot));
-  V8 m;
-  std::memcpy(&m, reinterpret_cast<const char*>(kMultipliers) + rot, sizeof m);
-#if defined(KIVO_VDP_SSE2)
-  if (Sse2Forms()) {
-    __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
-    x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
-    x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
-    return (reinterpret_cast<V8>(x) * m) >> 12;
-  }
-#endif
-  const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
-  return (V8{lo, lo, lo, lo, hi, hi, hi, hi} * m) >> 12;
-}
-
-#if defined(KIVO_VDP_LAYERS_AVX2)
-// Two cells side by side: sixteen pixel words, the first cell's in lanes
-// 0-7.
-typedef uint16_t V16 __attribute__((vector_size(32)));
-inline V16 Load16(const uint16_t* p) { return LoadV<V16>(p); }
-inline void Store16(uint16_t* p, V16 v) { StoreV(p, v); }
-inline V16 Splat16(uint32_t x) { return SplatV<V16>(x); }
-inline V16 Join(V8 a, V8 b) {
-  return reinterpret_cast<V16>(
-      _mm256_set_m128i(reinterpret_cast<__m128i>(b), reinterpret_cast<__m128i>(a)));
-}
-// Entries of a table of vectors at byte offsets a (lanes 0-7) and b.
-inline V16 JoinAt(const void* table, uint32_t a, uint32_t b) {
-  return Join(At<V8>(table, a), At<V8>(table, b));
-}
-template <typename M>
-inline V16 Mask16(M m) {
-  return MaskV<V16>(m);
-}
-
-// Decodes the run's count cells as DecodeCells does and fills the row and
-// value words of the first `rows` (those drawn in pairs; at least count
-// rounded down to even, up to count): rows of a hidden priority (keep by priority,
-// all ones or zero) read as transparent; each row is stored with its bytes
-// in screen order (the first pixel in the high nibble of byte 0), flipped
-// rows with their nibbles reversed; the value is the priority's word (low,
-// high) with the palette.
-template <bool Interlace, bool PerCellY>
-inline void DecodeScreenRowsAvx2(CellRun& r, uint32_t count, uint32_t rows, uint32_t y,
-                                 uint32_t swap4, uint32_t keepLow, uint32_t keepHigh, uint32_t low,
-                                 uint32_t high) {
-  // A row's bytes hold pixels 2-3, 0-1, 6-7, 4-5; mirrored, 7-6, 5-4, 3-2
-  // and 1-0 come from bytes 2, 3, 0 and 1 with their nibbles swapped.
-  const __m256i straight = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
-                                            0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-  const __m256i mirror = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2,
-                                          3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-  const __m256i nibbles = _mm256_set1_epi32(0x0F0F0F0F);
-  const __m256i kLow = _mm256_set1_epi32(static_cast<int>(keepLow));
-  const __m256i kHigh = _mm256_set1_epi32(static_cast<int>(keepHigh));
-  const bool keepAll = (keepLow & keepHigh) == ~0u;
-  const V16 ySplat = Splat16(y), swap = Splat16(swap4), vLow = Splat16(low), vHigh = Splat16(high);
-  auto half = [](V16 v, int h) {
-    const __m256i x = reinterpret_cast<__m256i>(v);
-    return h ? _mm256_extracti128_si256(x, 1) : _mm256_castsi256_si128(x);
-  };
-  // Sixteen cells decoded per step (the run's arrays hold 48), their rows
-  // eight at a time.
-  for (uint32_t i = 0; i < count; i += 16) {
-    const V16 t = Load16(r.tile + i);
-    const V16 yy = PerCellY ? Load16(r.y + i) : ySplat;
-    const V16 fy = yy ^ ((V16{} - ((t >> 12) & 1)) & 7);
-    const V16 addr = Interlace ? (t << 6) + (fy << 3) : (t << 5) + (fy << 2);
-    const V16 rot = ((t >> 11) & 1) << 4;
-    const V16 a = (t >> 13) ^ swap;
-    const V16 attr16 = a << 4, pri16 = (a & 4) << 2;
-    Store16(r.addr + i, addr);
-    Store16(r.rot + i, rot);
-    Store16(r.attr16 + i, attr16);
-    Store16(r.pri16 + i, pri16);
-    const V16 isHigh = Mask16(pri16 != 0);
-    const V16 flipped = Mask16(rot != 0);
-    Store16(r.value + i, (attr16 & Splat16(0x30)) | SelectV(isHigh, vHigh, vLow));
-    for (int h = 0; h < 2; ++h) {
-      const int l = 8 * h;
-      if (i + l >= rows) break;
-      // The rows by plain loads (a vector gather of them costs more).
-      __m256i row = _mm256_setr_epi32(
-          static_cast<int>(DecodedRow(addr[l])), static_cast<int>(DecodedRow(addr[l + 1])),
-          static_cast<int>(DecodedRow(addr[l + 2])), static_cast<int>(DecodedRow(addr[l + 3])),
-          static_cast<int>(DecodedRow(addr[l + 4])), static_cast<int>(DecodedRow(addr[l + 5])),
-          static_cast<int>(DecodedRow(addr[l + 6])), static_cast<int>(DecodedRow(addr[l + 7])));
-      if (!keepAll) {
-        row = _mm256_and_si256(
-            row, _mm256_blendv_epi8(kLow, kHigh, _mm256_cvtepi16_epi32(half(isHigh, h))));
-      }
-      const __m128i flips = half(flipped, h);
-      if (_mm_testz_si128(flips, flips)) {
-        row = _mm256_shuffle_epi8(row, straight);
-      } else {
-        const __m256i b = _mm256_shuffle_epi8(row, mirror);
-        const __m256i mirrored =
-            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(b, 4), nibbles),
-                            _mm256_slli_epi32(_mm256_and_si256(b, nibbles), 4));
-        row = _mm256_blendv_epi8(_mm256_shuffle_epi8(row, straight), mirrored,
-                                 _mm256_cvtepi16_epi32(flips));
-      }
-      _mm256_store_si256(reinterpret_cast<__m256i*>(r.row + i + l), row);
-    }
-  }
-}
-
-// The cell pairs of cells i to i + 7 (i a multiple of 8, their rows and
-// values filled by DecodeScreenRowsAvx2): f(k, pixels, values) for the
-// first `pairs` pairs (1-4), pair k being cells i + 2k (lanes 0-7) and
-// i + 2k + 1.
-template <typename F>
-inline void ForCellPairs(const CellRun& r, uint32_t i, uint32_t pairs, F&& f) {
-  const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(r.row + i));
-  const __m256i low4 = _mm256_set1_epi8(0x0F);
-  const __m256i hi = _mm256_and_si256(_mm256_srli_epi16(row, 4), low4);
-  const __m256i lo = _mm256_and_si256(row, low4);
-  // Pixels in byte order: cells 0-1 and 4-5, cells 2-3 and 6-7.
-  const __m256i a = _mm256_unpacklo_epi8(hi, lo), b = _mm256_unpackhi_epi8(hi, lo);
-  const __m256i values =
-      _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(r.value + i)));
-  auto value = [&](int k) {
-    const char c0 = static_cast<char>(4 * k), c1 = static_cast<char>(4 * k + 1),
-               c2 = static_cast<char>(4 * k + 2), c3 = static_cast<char>(4 * k + 3);
-    return reinterpret_cast<V16>(_mm256_shuffle_epi8(
-        values, _mm256_setr_epi8(c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c0, c1, c2,
-                                 c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3, c2, c3)));
-  };
-  f(0, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(a))), value(0));
-  if (pairs > 1) f(1, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(b))), value(1));
-  if (pairs > 2) {
-    f(2, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(a, 1))), value(2));
-  }
-  if (pairs > 3) {
-    f(3, reinterpret_cast<V16>(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(b, 1))), value(3));
-  }
-}
-
-// Every cell pair of the first n cells of the run: f(out, pixels, values)
-// with out advancing by 16 words per pair; returns the words passed.
-template <typename F>
+// Every cell pair of the first n cells of the run (their rows and values
+// filled by Isa::DecodeScreenRows): f(out, pixels, values) with out
+// advancing by 16 words per pair; returns the words passed.
+template <typename Isa, typename F>
 inline uint32_t DrawCellPairs(uint16_t* out, const CellRun& r, uint32_t n, F&& f) {
   const uint32_t pairs = n / 2;
   for (uint32_t g = 0; g < pairs; g += 4, out += 64) {
-    ForCellPairs(r, 2 * g, std::min(pairs - g, 4u),
-                 [&](uint32_t k, V16 v, V16 value) { f(out + 16 * k, v, value); });
+    Isa::ForCellPairs(r, 2 * g, std::min(pairs - g, 4u),
+                      [&](uint32_t k, V16 v, V16 value) { f(out + 16 * k, v, value); });
   }
   return 16 * pairs;
 }
-#endif
 
 // Copies `count` name-table words from column c of the row at rowBase on,
 // the column wrapping by colMask: whole stretches between the wraps (of the
@@ -357,7 +180,7 @@ inline void GatherWords(uint16_t* out, uint32_t rowBase, uint32_t c, uint32_t co
 // Gathers `count` tile words of a plane from column c on (wrapping at the
 // plane width); with column V-scroll each cell takes its own row and fine
 // row from its column counter.
-template <bool Interlace, bool Column>
+template <typename Isa, bool Interlace, bool Column>
 void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
                       uint32_t planeB, uint32_t count) {
   if constexpr (Column) {
@@ -382,42 +205,24 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
         const W16 col = ((W16{} + static_cast<uint16_t>(c + i)) + kLanes) & mask;
         const W16 a = (base + o + (col << 1)) & 0xFFFE;
         std::memcpy(r.y + i, &y, sizeof y);
-#if defined(KIVO_VDP_LAYERS_AVX2)
-        // The words gathered into a vector and stored at once, so that the
-        // decoding's vector load of them takes the store as it is.
-        auto word = [](uint16_t at) {
-          uint16_t w;
-          std::memcpy(&w, &Vram[at], 2);
-          return static_cast<int>(w);
-        };
-        auto eight = [&](int h) {
-          __m128i x = _mm_cvtsi32_si128(word(a[8 * h]));
-          x = _mm_insert_epi16(x, word(a[8 * h + 1]), 1);
-          x = _mm_insert_epi16(x, word(a[8 * h + 2]), 2);
-          x = _mm_insert_epi16(x, word(a[8 * h + 3]), 3);
-          x = _mm_insert_epi16(x, word(a[8 * h + 4]), 4);
-          x = _mm_insert_epi16(x, word(a[8 * h + 5]), 5);
-          x = _mm_insert_epi16(x, word(a[8 * h + 6]), 6);
-          return _mm_insert_epi16(x, word(a[8 * h + 7]), 7);
-        };
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r.tile + i),
-                            _mm256_set_m128i(eight(1), eight(0)));
-#else
-        alignas(32) uint16_t addr[16];
-        std::memcpy(addr, &a, sizeof a);
+        if constexpr (Isa::kAvx2) {
+          Isa::GatherWords16(r.tile + i, a);
+        } else {
+          alignas(32) uint16_t addr[16];
+          std::memcpy(addr, &a, sizeof a);
 #pragma GCC unroll 8
-        for (uint32_t l = 0; l < 16; l += 2) {
-          uint16_t w0, w1;
-          std::memcpy(&w0, &Vram[addr[l]], 2);
-          std::memcpy(&w1, &Vram[addr[l + 1]], 2);
-          // (Kept opaque so that the words are stored a pair at a time:
-          // the compiler would otherwise assemble them into vectors, at
-          // more instructions than the words.)
-          uint32_t pair = w0 | static_cast<uint32_t>(w1) << 16;
-          asm("" : "+r"(pair));
-          std::memcpy(r.tile + i + l, &pair, 4);
+          for (uint32_t l = 0; l < 16; l += 2) {
+            uint16_t w0, w1;
+            std::memcpy(&w0, &Vram[addr[l]], 2);
+            std::memcpy(&w1, &Vram[addr[l + 1]], 2);
+            // (Kept opaque so that the words are stored a pair at a time:
+            // the compiler would otherwise assemble them into vectors, at
+            // more instructions than the words.)
+            uint32_t pair = w0 | static_cast<uint32_t>(w1) << 16;
+            asm("" : "+r"(pair));
+            std::memcpy(r.tile + i + l, &pair, 4);
+          }
         }
-#endif
       }
     } else {
       for (uint32_t i = 0; i < count; ++i) {
@@ -432,17 +237,9 @@ void GatherPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c
   }
 }
 
-// A plane's cells of a line gathered and decoded (count at most 41).
-template <bool Interlace, bool Column>
-inline void FetchPlaneCells(CellRun& r, const PlaneLine& p, uint32_t table, uint32_t c, int k,
-                            uint32_t planeB, uint32_t count, uint32_t y, uint32_t swap4) {
-  GatherPlaneCells<Interlace, Column>(r, p, table, c, k, planeB, count);
-  DecodeCells<Interlace, Column>(r, count, y, swap4);
-}
-
 // The name-table part a plane's line reads (its row, or the whole table with
 // column V-scroll) and the pattern rows of its cells.
-template <bool Interlace, bool Column>
+template <typename Isa, bool Interlace, bool Column>
 void MarkPlane(const CellRun& r, const PlaneLine& p, uint32_t table, uint32_t planeB,
                uint32_t count) {
   const uint32_t rowBytes = 2u << p.widthShift;
@@ -451,10 +248,10 @@ void MarkPlane(const CellRun& r, const PlaneLine& p, uint32_t table, uint32_t pl
   } else {
     MarkRange(table + RowOffset(p, p.L + VScrollFull<Interlace>(planeB)), rowBytes);
   }
-  MarkRows(r, count);
+  MarkRows<Isa>(r, count);
 }
 
-template <bool SH, bool Interlace, bool Column>
+template <typename Isa, bool SH, bool Interlace, bool Column>
 void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t cells) {
   const VdpRenderOptionsRecord& o = *p.o;
   const uint32_t hs = VramWord(hscrollEntry + 2) & 0x3FF;
@@ -470,40 +267,38 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
   CellRun& r = cellRun;
   const uint32_t count = cells + 1;
   const uint32_t y = (p.L + VScrollFull<Interlace>(1)) & 7;
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
-                                      static_cast<int>(start & 1) - 2, 1, count);
-  DecodeScreenRowsAvx2<Interlace, Column>(r, count, count & ~1u, y, swap4, keep[0], keep[1],
-                                          SH ? 0x4140 : 0x100, 0x300);
-#else
-  FetchPlaneCells<Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
-                                     static_cast<int>(start & 1) - 2, 1, count, y, swap4);
-#endif
-  if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
+  GatherPlaneCells<Isa, Interlace, Column>(r, p, Vdp.ScrB_Table, start & p.colMask,
+                                           static_cast<int>(start & 1) - 2, 1, count);
+  if constexpr (Isa::kAvx2) {
+    Isa::template DecodeScreenRows<Interlace, Column>(r, count, count & ~1u, y, swap4, keep[0], keep[1],
+                                                      SH ? 0x4140 : 0x100, 0x300);
+  } else {
+    DecodeCells<Interlace, Column>(r, count, y, swap4);
+  }
+  if (lineReads.track) MarkPlane<Isa, Interlace, Column>(r, p, Vdp.ScrB_Table, 1, count);
   // Rows of a hidden priority read as transparent (keep by priority * 16).
   const uint32_t keep16[5] = {keep[0], 0, 0, 0, keep[1]};
   uint16_t* out = line + f;  // screen x = f - 8
   uint32_t i = 0;
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  {
-    const uint32_t words = DrawCellPairs(out, r, count, [](uint16_t* at, V16 v, V16 value2) {
-      const V16 transparent = Mask16(v == 0);
+  if constexpr (Isa::kAvx2) {
+    const uint32_t words = DrawCellPairs<Isa>(out, r, count, [](uint16_t* at, auto v, auto value2) {
+      using V = decltype(v);
+      const V transparent = MaskV<V>(v == 0);
       if constexpr (SH) {
         // Cleared words: 0x4040 under a low priority cell.
-        const V16 clear = Mask16((value2 & Splat16(0x200)) == 0) & Splat16(0x4040);
-        Store16(at, (transparent & clear) | (~transparent & (value2 | v)));
+        const V clear = MaskV<V>((value2 & SplatV<V>(0x200)) == 0) & SplatV<V>(0x4040);
+        StoreV(at, (transparent & clear) | (~transparent & (value2 | v)));
       } else {
-        Store16(at, (value2 | v) & ~transparent);
+        StoreV(at, (value2 | v) & ~transparent);
       }
     });
     out += words;
     i = words / 8;
   }
-#endif
   for (; i < count; ++i, out += 8) {
     const uint32_t pri16 = r.pri16[i];
     const uint32_t row = DecodedRow(r.addr[i]) & At<uint32_t>(keep16, pri16);
-    const V8 v = PixelsRot(row, r.rot[i]);
+    const V8 v = PixelsRot<Isa>(row, r.rot[i]);
     const V8 drawn = At<V8>(value.data(), r.attr16[i]) | v;
     const V8 transparent = Mask(v == 0);
     if constexpr (SH) {
@@ -516,7 +311,7 @@ void DrawPlaneB(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
 
 // One plane A or window cell at out from its pattern row; `keep` masks the
 // pixels drawn (the masked last plane A cell keeps only its first 8 - f).
-template <bool SH>
+template <typename Isa, bool SH>
 inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16, uint32_t pri16,
                       V8 keep) {
   if constexpr (SH) {
@@ -525,7 +320,7 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
     const V8 highMask = At<V8>(kMaskSplat16, pri16);
     w &= ~(highMask & Splat(0x4040));
     if (row != 0) {
-      const V8 v = PixelsRot(row, rot) & keep;
+      const V8 v = PixelsRot<Isa>(row, rot) & keep;
       // High: 0x300 | index. Low: index and the opaque bit over whatever is
       // not a high plane pixel, keeping the word's flags, shadowed by the
       // shadow carry.
@@ -542,36 +337,35 @@ inline void DrawACell(uint16_t* out, uint32_t row, uint32_t rot, uint32_t attr16
     // but the opaque bit, so the drawn word does not depend on it.
     if (row == 0) return;
     const V8 w = Load8(out);
-    const V8 v = PixelsRot(row, rot) & keep;
+    const V8 v = PixelsRot<Isa>(row, rot) & keep;
     const V8 take = Mask((w & At<V8>(kPlaneABlock16, pri16)) == 0) & ~Mask(v == 0);
     const V8 n = At<V8>(kPlaneAValue.data(), attr16) | v;
     Store8(out, w ^ ((w ^ n) & take));
   }
 }
 
-#if defined(KIVO_VDP_LAYERS_AVX2)
-// DrawACell of two neighbouring cells, all their pixels kept. Without a
-// branch: a cell with a transparent row leaves its words as DrawACell does
-// (in shadow/highlight mode a high cell still clears their shadow bits).
-template <bool SH>
-inline void DrawACell2(uint16_t* out, V16 v, V16 value) {
-  const V16 opaque = ~Mask16(v == 0);
-  V16 w = Load16(out);
+// DrawACell of two neighbouring cells (V16), all their pixels kept, their
+// words (the priority's and the palette) in value. Without a branch: a cell
+// with a transparent row leaves its words as DrawACell does (in
+// shadow/highlight mode a high cell still clears their shadow bits).
+template <bool SH, typename V>
+inline void DrawACellPair(uint16_t* out, V v, V value) {
+  const V opaque = ~MaskV<V>(v == 0);
+  V w = LoadV<V>(out);
   if constexpr (SH) {
-    const V16 highMask = Mask16((value & Splat16(0x200)) != 0);
-    w &= ~(highMask & Splat16(0x4040));
-    const V16 carried = (w & Splat16(0xFF00)) | ((w >> 8) & Splat16(0x40));
-    const V16 n = value | v | (carried & ~highMask);
+    const V highMask = MaskV<V>((value & SplatV<V>(0x200)) != 0);
+    w &= ~(highMask & SplatV<V>(0x4040));
+    const V carried = (w & SplatV<V>(0xFF00)) | ((w >> 8) & SplatV<V>(0x40));
+    const V n = value | v | (carried & ~highMask);
     // A high cell is blocked by nothing, a low one by a high plane pixel.
-    const V16 take = Mask16((w & ~value & Splat16(kHighPlane)) == 0) & opaque;
-    Store16(out, (take & n) | (~take & w));
+    const V take = MaskV<V>((w & ~value & SplatV<V>(kHighPlane)) == 0) & opaque;
+    StoreV(out, (take & n) | (~take & w));
   } else {
-    const V16 take = Mask16((w & ~value & Splat16(kHighPlane)) == 0) & opaque;
-    const V16 n = value | v;
-    Store16(out, w ^ ((w ^ n) & take));
+    const V take = MaskV<V>((w & ~value & SplatV<V>(kHighPlane)) == 0) & opaque;
+    const V n = value | v;
+    StoreV(out, w ^ ((w ^ n) & take));
   }
 }
-#endif
 
 // The low/high show bits (1, 2) as bits 0 and 16, tested by priority * 16.
 inline uint32_t ShownByPriority16(uint32_t show) { return (show & 1) | ((show & 2) << 15); }
@@ -585,35 +379,33 @@ inline V8 KeepFirst(uint32_t n) {
 
 // The count cells of a run decoded, of which DrawWholeCells draws the
 // first n, with AVX2 their rows and values filled as well.
-template <bool Interlace, bool PerCellY>
+template <typename Isa, bool Interlace, bool PerCellY>
 inline void DecodeWholeCells(CellRun& r, uint32_t count, uint32_t n, uint32_t y, uint32_t swap4) {
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  DecodeScreenRowsAvx2<Interlace, PerCellY>(r, count, n & ~1u, y, swap4, ~0u, ~0u, 0x100, 0x300);
-#else
-  (void)n;
-  DecodeCells<Interlace, PerCellY>(r, count, y, swap4);
-#endif
+  if constexpr (Isa::kAvx2) {
+    Isa::template DecodeScreenRows<Interlace, PerCellY>(r, count, n & ~1u, y, swap4, ~0u, ~0u, 0x100, 0x300);
+  } else {
+    (void)n;
+    DecodeCells<Interlace, PerCellY>(r, count, y, swap4);
+  }
 }
 
 // The first n cells of the run (decoded by DecodeWholeCells) drawn whole at
 // out, both priorities shown; returns where the next cell goes.
-template <bool SH>
+template <typename Isa, bool SH>
 inline uint16_t* DrawWholeCells(uint16_t* out, CellRun& r, uint32_t n) {
   uint32_t i = 0;
-#if defined(KIVO_VDP_LAYERS_AVX2)
-  {
-    const uint32_t words = DrawCellPairs(
-        out, r, n, [](uint16_t* at, V16 v, V16 value) { DrawACell2<SH>(at, v, value); });
+  if constexpr (Isa::kAvx2) {
+    const uint32_t words =
+        DrawCellPairs<Isa>(out, r, n, [](uint16_t* at, auto v, auto value) { DrawACellPair<SH>(at, v, value); });
     out += words;
     i = words / 8;
   }
-#endif
   for (; i < n; ++i, out += 8)
-    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
+    DrawACell<Isa, SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], r.pri16[i], kKeepAll);
   return out;
 }
 
-template <bool SH, bool Interlace, bool Column>
+template <typename Isa, bool SH, bool Interlace, bool Column>
 void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint32_t a, uint32_t n) {
   const VdpRenderOptionsRecord& o = *p.o;
   const uint32_t hs = VramWord(hscrollEntry) & 0x3FF;
@@ -624,33 +416,32 @@ void DrawPlaneA(uint16_t* line, const PlaneLine& p, uint32_t hscrollEntry, uint3
       On(o.ScrollA) ? (On(o.ScrollALow) ? 1 : 0) | (On(o.ScrollAHigh) ? 2 : 0) : 0;
   CellRun& r = cellRun;
   const uint32_t count = n + 1;
-  GatherPlaneCells<Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
-                                      static_cast<int>(a + (start & 1)) - 2, 0, count);
+  GatherPlaneCells<Isa, Interlace, Column>(r, p, Vdp.ScrA_Table, (start + a) & p.colMask,
+                                           static_cast<int>(a + (start & 1)) - 2, 0, count);
   const uint32_t y = (p.L + VScrollFull<Interlace>(0)) & 7;
   if (show == 3) {
-    DecodeWholeCells<Interlace, Column>(r, count, n, y, swap4);
+    DecodeWholeCells<Isa, Interlace, Column>(r, count, n, y, swap4);
   } else {
     DecodeCells<Interlace, Column>(r, count, y, swap4);
   }
-  if (lineReads.track) MarkPlane<Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
+  if (lineReads.track) MarkPlane<Isa, Interlace, Column>(r, p, Vdp.ScrA_Table, 0, count);
   uint16_t* out = line + 8 * a + f;  // screen x = 8a + f - 8
   // The last cell shows only its first 8 - f pixels.
   const V8 keepLast = KeepFirst(8 - f);
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    out = DrawWholeCells<SH>(out, r, n);
-    DrawACell<SH>(out, DecodedRow(r.addr[n]), r.rot[n], r.attr16[n], r.pri16[n], keepLast);
+    out = DrawWholeCells<Isa, SH>(out, r, n);
+    DrawACell<Isa, SH>(out, DecodedRow(r.addr[n]), r.rot[n], r.attr16[n], r.pri16[n], keepLast);
     return;
   }
   for (uint32_t i = 0; i < count; ++i, out += 8) {
     const uint32_t pri16 = r.pri16[i];
     if (!((shown16 >> pri16) & 1)) continue;
-    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16,
-                  i < n ? kKeepAll : keepLast);
+    DrawACell<Isa, SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16, i < n ? kKeepAll : keepLast);
   }
 }
 
-template <bool SH, bool Interlace>
+template <typename Isa, bool SH, bool Interlace>
 void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   const VdpRenderOptionsRecord& o = *p.o;
   const uint32_t show =
@@ -659,23 +450,26 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
   CellRun& r = cellRun;
   GatherWords(r.tile, rowBase + (g << 1), 0, 0xFFFF, m);
   if (show == 3) {
-    DecodeWholeCells<Interlace, false>(r, m, m, p.L & 7, 0);
+    DecodeWholeCells<Isa, Interlace, false>(r, m, m, p.L & 7, 0);
   } else {
     DecodeCells<Interlace, false>(r, m, p.L & 7, 0);
   }
   if (lineReads.track) {
     MarkRange(rowBase + (g << 1), m << 1);
-    MarkRows(r, m);
+    MarkRows<Isa>(r, m);
   }
   uint16_t* out = line + 8 + 8 * g;
   const uint32_t shown16 = ShownByPriority16(show);
   if (show == 3) {
-    DrawWholeCells<SH>(out, r, m);
+    DrawWholeCells<Isa, SH>(out, r, m);
     return;
   }
   for (uint32_t i = 0; i < m; ++i, out += 8) {
     const uint32_t pri16 = r.pri16[i];
     if (!((shown16 >> pri16) & 1)) continue;
-    DrawACell<SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16, kKeepAll);
+    DrawACell<Isa, SH>(out, DecodedRow(r.addr[i]), r.rot[i], r.attr16[i], pri16, kKeepAll);
   }
 }
+
+}  // namespace
+}  // namespace vdp_parts

@@ -100,7 +100,7 @@ void SetRegisterFields(uint32_t reg, uint32_t value) {
       break;
     case 3:
       SetLowByte(Vdp.Pat_Win_Adr, v);
-      Vdp.Win_Table = ((v & ((Vdp.Set4 & 1) ? 0x3Cu : 0x3Eu)) << 10);
+      Vdp.Win_Table = ((v & (Vdp.H40Bit0() ? 0x3Cu : 0x3Eu)) << 10);
       break;
     case 4:
       SetLowByte(Vdp.Pat_ScrB_Adr, v);
@@ -108,7 +108,7 @@ void SetRegisterFields(uint32_t reg, uint32_t value) {
       break;
     case 5:
       SetLowByte(Vdp.Spr_Att_Adr, v);
-      Vdp.Spr_Att_Table = ((v & ((Vdp.Set4 & 1) ? 0x7Eu : 0x7Fu)) << 9);
+      Vdp.Spr_Att_Table = ((v & (Vdp.H40Bit0() ? 0x7Eu : 0x7Fu)) << 9);
       Vdp.SpriteDirty |= 2;
       break;
     case 6:
