@@ -21,8 +21,8 @@
 #include "core/services.h"
 #include "core/z80_map.h"
 #include "host/archive.h"
-#include "frontend/archive_obtain.h"
-#include "frontend/temp_files.h"
+#include "host/archive_obtain.h"
+#include "host/temp_files.h"
 #include "video/vdp/vdp.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/archive_obtain.h"
+#include "host/archive_obtain.h"
 #include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/sound_output.h"

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/archive_obtain.h"
+#include "host/archive_obtain.h"
 #include "host/file_dialog.h"
 #include "host/menu.h"
 #include "host/window_proc.h"

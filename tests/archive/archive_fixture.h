@@ -8,8 +8,8 @@
 #include "core/rom.h"
 #include "core/services.h"
 #include "host/archive.h"
-#include "frontend/archive_obtain.h"
-#include "frontend/temp_files.h"
+#include "host/archive_obtain.h"
+#include "host/temp_files.h"
 #include "host/host_fixture.h"
 
 struct ChooserCall {

@@ -8,7 +8,7 @@
 #include "fakes/trace.h"
 #include "core/system.h"
 #include "host/capture.h"
-#include "host/machine_events.h"
+#include "frontend/machine_events.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_main_map.h"

@@ -16,7 +16,7 @@
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
 #include "frontend/file_dialog_rom.h"
-#include "frontend/glob.h"
+#include "host/glob.h"
 #include "host/ini_file.h"
 
 namespace {

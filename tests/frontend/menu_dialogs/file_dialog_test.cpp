@@ -17,7 +17,7 @@
 #include "frontend/app.h"
 #include "host/file_dialog.h"
 #include "frontend/file_dialog_rom.h"
-#include "frontend/glob.h"
+#include "host/glob.h"
 #include "frontend/language.h"
 #include "tests/support/data.h"
 

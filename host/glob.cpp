@@ -1,4 +1,4 @@
-#include "frontend/glob.h"
+#include "host/glob.h"
 
 namespace {
 

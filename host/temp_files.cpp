@@ -1,4 +1,4 @@
-#include "frontend/temp_files.h"
+#include "host/temp_files.h"
 
 #include "host/archive.h"
 

@@ -1,11 +1,11 @@
-#include "frontend/archive_obtain.h"
+#include "host/archive_obtain.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
 
-#include "frontend/temp_files.h"
+#include "host/temp_files.h"
 #include "host/window_proc.h"
 #include "host/host_platform.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/services.h"
 #include "core/settings.h"
-#include "frontend/glob.h"
+#include "host/glob.h"
 #include "frontend/language.h"
 #include "host/window_proc.h"
 #include "host/present.h"

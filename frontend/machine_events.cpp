@@ -1,4 +1,4 @@
-#include "host/machine_events.h"
+#include "frontend/machine_events.h"
 
 #include "core/system.h"
 #include "host/menu.h"
