@@ -2,9 +2,10 @@
 
 #include "debug/debugger.h"
 #include "debug/trace_log.h"
-#include "host/menu.h"
+#include "host/menu_link.h"
 #include "host/window_proc.h"
 #include "host/command_ids.h"
+#include "host/shell_links.h"
 
 DebugToolWindowsRecord DebugToolWindows;
 
@@ -12,11 +13,11 @@ int DebugToolCommand(int id) {
   switch (id) {
     case ID_TRACE:
       ToggleInstructionTrace();
-      BuildMainMenu();
+      ShellLinks.ShownStateChanged();
       return 1;
     case ID_HOOK_RAM:
       ToggleAccessLog();
-      BuildMainMenu();
+      ShellLinks.ShownStateChanged();
       return 1;
     case ID_M68K_DEBUG: M68kDebugger.Open(); return 1;
     case ID_Z80_DEBUG: Z80Debugger.Open(); return 1;

@@ -19,7 +19,6 @@
 #include "debug/disasm_m68k.h"
 #include "debug/disasm_z80.h"
 #include "debug/hooks.h"
-#include "host/menu.h"
 #include "host/osd.h"
 #include "host/redraw.h"
 #include "mars/mars.h"
@@ -30,6 +29,7 @@
 #include "segacd/sub68k.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
+#include "host/shell_links.h"
 
 DebugScreenViewRecord DebugScreenView;
 
@@ -448,7 +448,7 @@ void NextScreen() {
     mode = 1;
   }
   DebugScreenMode = (DebugScreenMode & 0x100) | mode;
-  BuildMainMenu();
+  ShellLinks.ShownStateChanged();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "host/osd.h"
 #include "host/run_state.h"
 #include "host/sound_output.h"
-#include "tools/ram_watch.h"
+#include "host/shell_links.h"
 
 M68kDebugWindow M68kDebugger;
 Z80DebugWindow Z80Debugger;
@@ -359,7 +359,7 @@ void DebugWindow::ToggleBreakpoint(size_t i) {
 }
 
 void DebugWindow::Break() {
-  RamWatchUpdateValues();
+  ShellLinks.BreakReached();
   SoundClearBuffer();
   DebugToolMessage(StatusText);
   Show(ProgramCounter);

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-int DebugScreenMode;
-
 namespace {
 
 using C = HookConsumer;

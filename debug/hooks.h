@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "cpu/hooks.h"
+#include "host/run_state.h"  // DebugScreenMode
 
 enum class HookConsumer : uint8_t {
   kAccessLog,  // access logging and the sub CPU's program-counter range log
@@ -27,5 +28,3 @@ void SetMain68kHookListener(HookConsumer consumer, M68kHookListener listener);
 void SetSub68kHookListener(HookConsumer consumer, M68kHookListener listener);
 void SetZ80HookListener(HookConsumer consumer, Z80HookListener listener);
 
-// The selected debug screen; 0 for none.
-extern int DebugScreenMode;

@@ -9,10 +9,11 @@
 
 #include "frontend/config_settings.h"  // StateSlot, the add-ons' chip switches, the RAM cartridge, SoftwareBlit
 #include "frontend/file_dialog_rom.h"  // ShowOpenRomDialog
-#include "host/command_line.h"         // OpenRom, ResolveRomPath
+#include "frontend/command_line.h"         // OpenRom, ResolveRomPath
 #include "host/host_platform.h"        // OpenManualPage
-#include "host/menu.h"                 // MenuBarWidth
+#include "frontend/menu.h"                 // MenuBarWidth
 #include "rerecord/files.h"            // SelectStateSlot, SlotFileName
+#include "host/shell_links.h"          // kNotAnAction
 
 // ---- Shared by every action ------------------------------------------------
 // The text shown for a translated message: the value of key in the current
@@ -44,7 +45,6 @@ bool MachineBusy();
 void CounterReset();
 // The command actions: the result of the command, or kNotAnAction when the
 // identifier is not one of them.
-constexpr int kNotAnAction = -1000000;
 int ActionCommand(int id);
 // The capture commands (screenshots, AVI); kNotAnAction for other ids.
 int CaptureCommand(int id);

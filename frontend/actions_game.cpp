@@ -384,7 +384,5 @@ int GetHelp() {
   return 0;
 }
 
-int MovieAutoClose = 0;
-int AutoBackupEnabled = 0;
 std::string LudexaPath = "Ludexa.chm";
 std::string ManualPath = "manual.exe";

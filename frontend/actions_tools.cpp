@@ -7,7 +7,7 @@
 #include "core/system.h"
 #include "frontend/actions.h"
 #include "host/file_dialog.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/window_proc.h"
 #include "host/host_platform.h"
 #include "host/pacing.h"

@@ -36,7 +36,7 @@
 #include "host/run_state.h"
 #include "lua/host.h"
 #include "lua/lua.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "rerecord/rerecord.h"
 #include "tools/tools.h"
 #include "host/present.h"

@@ -1,6 +1,6 @@
 #include "host/archive.h"
 #include "frontend/app.h"
-#include "host/command_line.h"
+#include "frontend/command_line.h"
 
 #include <cstdio>
 #include <cstring>

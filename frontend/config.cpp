@@ -1,4 +1,4 @@
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "frontend/config.h"
 
 #include <charconv>

@@ -2,7 +2,7 @@
 #include "core/controller.h"
 #include "frontend/dialogs.h"
 #include "host/main_loop.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/window_proc.h"
 #include "host/hotkeys.h"
 #include "host/input.h"

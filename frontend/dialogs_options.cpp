@@ -14,7 +14,7 @@
 #include "frontend/dialogs.h"
 #include "host/file_dialog.h"
 #include "frontend/language.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/window_proc.h"
 #include "host/host_platform.h"
 #include "host/osd.h"

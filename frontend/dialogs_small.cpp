@@ -2,7 +2,7 @@
 // and About; and the registration of every dialog command.
 #include "core/services.h"
 #include "frontend/dialogs.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/window_proc.h"
 #include "host/capture.h"
 #include "host/command_ids.h"

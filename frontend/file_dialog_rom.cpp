@@ -1,4 +1,4 @@
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/archive.h"
 #include "frontend/app.h"
 #include "frontend/file_dialog_rom.h"

@@ -11,7 +11,6 @@
 
 std::vector<std::string> LanguageList;
 int LanguageIndex;
-std::string ShellTextBuffer;
 
 namespace {
 

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "host/shell_text.h"  // ShellTextBuffer: the last looked-up text
+
 constexpr int kMaxLanguages = 50;       // the Help menu lists at most 50
 constexpr int kMaxLanguageName = 31;
 
 extern std::vector<std::string> LanguageList;
 extern int LanguageIndex;         // "Language": index into LanguageList
-extern std::string ShellTextBuffer;  // the last looked-up text
 
 // The translation file (ProgramFolder + "language.dat" unless set).
 std::string LanguageFile();

@@ -1,7 +1,7 @@
 #include "frontend/machine_events.h"
 
 #include "core/system.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/shell_settings.h"
 #include "host/window_title.h"
 #include "lua/lua.h"

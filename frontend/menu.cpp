@@ -1,5 +1,5 @@
 #include "host/run_state.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +37,6 @@
 MainMenuModel MainMenu;
 int MenuBarWidth;
 unsigned MenuBuildCount;
-MenuStateLink MenuLink;
 int MainMenuPopupRequested;
 
 namespace {

@@ -9,7 +9,6 @@
 #include "core/settings.h"
 #include "core/system.h"
 #include "host/file_dialog.h"
-#include "host/menu.h"
 #include "host/window_proc.h"
 #include "host/capture_frame.h"
 #include "host/osd.h"
@@ -18,6 +17,7 @@
 #include "host/update.h"
 #include "rerecord/rerecord.h"
 #include "sound/sound.h"
+#include "host/shell_links.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ bool AskAviName(std::string& name) {
   FileDialogRequest r;
   r.Title = "Save AVI";
   r.Filter = {{"AVI", "*.avi*"}, {"All Files", "*.*"}};
-  r.InitialFolder = MoviePath;
+  r.InitialFolder = ShellLinks.MovieFolder();
   r.DefaultExtension = "avi";
   return SaveFileDialog(name, r);
 }
@@ -371,7 +371,7 @@ int AviAddSound(int byteCount, const void* samples) {
 
 int AviCaptureFrame() {
   if (!AviCaptureRunning) return 0;
-  if (AviSyncWithMovie && MovieStatus != kMoviePlaying && MovieStatus != kMovieFinished) return 0;
+  if (AviSyncWithMovie && ShellLinks.MovieStatus() != kMoviePlaying && ShellLinks.MovieStatus() != kMovieFinished) return 0;
   CapturePicture p = CurrentCapturePicture();
   return AviAddFrame(p.Frame, p.Flags, p.FullWidth, p.Lines240);
 }
@@ -389,6 +389,6 @@ int AviToggleCommand() {
   } else if (AviStart()) {
     AviCaptureRunning = 1;
   }
-  BuildMainMenu();
+  ShellLinks.ShownStateChanged();
   return AviCaptureRunning;
 }

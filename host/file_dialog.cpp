@@ -8,7 +8,7 @@
 #include "core/services.h"
 #include "core/settings.h"
 #include "host/glob.h"
-#include "frontend/language.h"
+#include "host/shell_text.h"
 #include "host/window_proc.h"
 #include "host/present.h"
 

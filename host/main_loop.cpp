@@ -1,4 +1,3 @@
-#include "host/menu.h"
 #include "host/main_loop.h"
 
 #include <algorithm>
@@ -13,13 +12,8 @@
 #include "core/controller.h"
 #include "core/settings.h"
 #include "host/shell_settings.h"
-#include "debug/debug_screen.h"
-#include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/redraw.h"
-#include "lua/lua.h"
-#include "rerecord/rerecord.h"
-#include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/sound_output.h"
@@ -27,6 +21,7 @@
 #include "host/update.h"
 #include "sound/sound.h"
 #include "video/vdp/vdp.h"
+#include "host/shell_links.h"
 
 int SkipLagEnabled;
 int SkipLagPending;
@@ -117,7 +112,7 @@ void PauseByFrameAdvance() {
 void GamePass() {
   if (LoopInput.UpdateAutoFire) LoopInput.UpdateAutoFire();
   if (MenuDirty) {
-    BuildMainMenu();
+    ShellLinks.ShownStateChanged();
     MenuDirty = 0;
   }
   bool accepted = InputAccepted();
@@ -174,18 +169,17 @@ void GamePass() {
 
 }  // namespace
 
-
 void PumpMessages() {
   if (Platform) Platform->PumpEvents();
   if (LoopInput.Poll) LoopInput.Poll();
   // The scripts' time without the main loop counts from here again.
-  LuaClearBusyMarks();
+  ShellLinks.MessagesPumped();
 }
 
 void MainLoopOnePass() {
   PumpMessages();
   if (DebugScreenMode != 0) {
-    DebugScreenDraw();
+    ShellLinks.DrawDebugScreen();
     PresentFrame();
     Clock().Sleep(10);
     return;
@@ -230,7 +224,7 @@ bool MainLoopPass(bool runFlag, bool idleFlag) {
   PumpMessages();
   if (LoopInput.UpdateAutoFire) LoopInput.UpdateAutoFire();
   if (MenuDirty) {
-    BuildMainMenu();
+    ShellLinks.ShownStateChanged();
     MenuDirty = 0;
   }
   if (!SystemFlags.LoadedGame) return true;

@@ -9,15 +9,13 @@
 #include "core/system.h"
 #include "host/clock.h"
 #include "core/settings.h"
-#include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/pads.h"
 #include "host/redraw.h"
-#include "lua/lua.h"
 #include "rerecord/rerecord.h"
-#include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
+#include "host/shell_links.h"
 #include "host/renderers.h"
 #include "host/update.h"
 #include "video/vdp/vdp.h"
@@ -153,7 +151,7 @@ void DrawCounter(const std::string& text, long p, bool redAll) {
     char ch = text[k];
     if (ch == '/') afterSlash = true;
     uint32_t colour = redAll || ControllerPortBlock.LagFlag ? red : white;
-    if (afterSlash) colour = MovieStatus == kMoviePlaying ? white : red;
+    if (afterSlash) colour = ShellLinks.MovieStatus() == kMoviePlaying ? white : red;
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 6; ++x) {
         bool lit = y >= 1 && y <= 5 && CounterGlyphPixel(ch, x, y - 1);
@@ -408,7 +406,7 @@ void OsdResetFrameRate() {
 
 void OsdDrawOverlays() {
   // The CD LED comes with the CD add-on.
-  if (MovieStatus == kMovieRecording) {
+  if (ShellLinks.MovieStatus() == kMovieRecording) {
     int old = recordBlink++;
     if (!(old & 32)) DrawRecordMark();
   }
@@ -416,7 +414,7 @@ void OsdDrawOverlays() {
   if (FrameCounterEnabled) {
     bool timeForm = FrameCounterFrames == 0;
     std::string text = OsdCounterText(FrameCount, timeForm, SystemFlags.Pal != 0);
-    if (MovieStatus != kMovieNone && MovieStatus != kMovieRecording) text += "/" + OsdCounterText(MovieLengthFrames(), timeForm, SystemFlags.Pal != 0);
+    if (ShellLinks.MovieStatus() != kMovieNone && ShellLinks.MovieStatus() != kMovieRecording) text += "/" + OsdCounterText(ShellLinks.MovieLengthFrames(), timeForm, SystemFlags.Pal != 0);
     DrawCounter(text, CounterPosition(base, 0, text.size()), false);
   }
   if (LagCounterEnabled) {

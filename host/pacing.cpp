@@ -7,17 +7,14 @@
 #include "host/osd.h"
 #include "core/controller.h"
 #include "core/settings.h"
-#include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/pads.h"
 #include "host/redraw.h"
-#include "lua/lua.h"
-#include "rerecord/rerecord.h"
-#include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/sound_output.h"
 #include "host/update.h"
 #include "host/run_state.h"
+#include "host/shell_links.h"
 
 TickPacing TickPacingState;
 uint32_t SeekTargetFrame;
@@ -85,7 +82,7 @@ void SoundPacedStep() {
     }
     if (runs) {
       FrameStart();
-      bool render = out.WriteSegment == p || AviCaptureRunning || NeverSkipFrame || ForceRenderCount > 0 || RamToolsOpen();
+      bool render = out.WriteSegment == p || AviCaptureRunning || NeverSkipFrame || ForceRenderCount > 0 || ShellLinks.RamToolsOpen();
       if (render) {
         ControllerPortBlock.LagFlag = 1;
         RunRenderedTail();

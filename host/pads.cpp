@@ -8,6 +8,7 @@
 #include "host/ini_file.h"
 #include "host/hotkeys.h"
 #include "host/update.h"
+#include "host/shell_links.h"
 
 InputKeyCode PadKeyConfig[kPadCount][kPadButtons];
 int LeftRightEnabled;
@@ -181,7 +182,7 @@ uint64_t InputUpdatePads() {
       if (f != PadAutoFireState.Hold[a][b]) w ^= 1;
     }
   }
-  LuaCallRegistered(CALL_BEFOREEMULATION);
+  ShellLinks.MomentReached(CALL_BEFOREEMULATION);
   if (ScriptInputOverride.Pending) {
     uint64_t v = ScriptInputOverride.Value;
     if (ScriptInputOverride.Mask != ~0ull) {

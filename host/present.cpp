@@ -7,7 +7,6 @@
 
 #include "core/outside_writes.h"
 #include "core/services.h"
-#include "host/menu.h"
 #include "core/system.h"
 #include "host/host_cpu.h"
 #include "host/redraw.h"
@@ -15,16 +14,14 @@
 #include "host/osd.h"
 #include "core/controller.h"
 #include "core/settings.h"
-#include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/pads.h"
 #include "lua/lua.h"
-#include "rerecord/rerecord.h"
-#include "tools/tools.h"
 #include "host/renderers.h"
 #include "host/sound_output.h"
 #include "host/update.h"
 #include "video/vdp/vdp.h"
+#include "host/shell_links.h"
 
 int FullScreen = -1;
 int RenderWindowed;
@@ -120,7 +117,7 @@ int DdrawInit() {
     ColorDepth32 = want32;
   }
   ApplyScreenMode(false, FullScreen, -1);
-  BuildMainMenu();
+  ShellLinks.ShownStateChanged();
   return 1;
 }
 
@@ -205,7 +202,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
       if (Platform) Platform->InvalidateWindow();
       RedrawScreen();
       PresentFrame();
-      BuildMainMenu();
+      ShellLinks.ShownStateChanged();
       result = 1;
       break;
     }
@@ -220,7 +217,7 @@ int ApplyScreenMode(bool force, int full, int renderer) {
       // Leaving full screen gives the window back its frame and size.
       while (ShowCursorCount(true) < 0) {}
     }
-    BuildMainMenu();
+    ShellLinks.ShownStateChanged();
     result = DdrawInit();
     if (result) {
       // The window takes back the size of its scale factor: a display that

@@ -6,15 +6,13 @@
 #include "core/system.h"
 #include "core/controller.h"
 #include "core/settings.h"
-#include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/pads.h"
 #include "lua/lua.h"
-#include "rerecord/rerecord.h"
-#include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_32x.h"
+#include "host/shell_links.h"
 
 int RedrawScreen() {
   MachineWrittenOutside(MachineMemory::kFrameBuffer);
@@ -54,7 +52,7 @@ int RedrawScreen() {
     }
   }
   Vdp.Lines_Visible = visible;
-  UpdateRamTools();
-  LuaCallRegistered(CALL_AFTEREMULATIONGUI);
+  ShellLinks.MachineMemoryChanged();
+  ShellLinks.MomentReached(CALL_AFTEREMULATIONGUI);
   return 0;
 }

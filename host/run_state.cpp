@@ -9,3 +9,5 @@ int MainWindowFocused = 1;
 int KeysTypedIntoWindow;
 int UiHoldsEmulation;
 int MenuDirty;
+int DebugScreenMode;
+int LuaStopOnRomChange = 1;

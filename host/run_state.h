@@ -13,6 +13,11 @@ extern int MainWindowFocused;
 extern int UiHoldsEmulation;
 // The menu must be rebuilt (its marks follow a changed setting).
 extern int MenuDirty;
+// The selected debug screen; 0 for none.
+extern int DebugScreenMode;
+// When set, closing a game stops the scripts and the next start runs them
+// again; emu.loadrom clears it while it changes the game.
+extern int LuaStopOnRomChange;
 
 // A window inside the main window takes the typed keys (a text field, the
 // hex editor): the hotkeys and pads see no key then, even with background

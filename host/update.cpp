@@ -6,16 +6,15 @@
 #include "core/services.h"
 #include "core/controller.h"
 #include "core/settings.h"
-#include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/pads.h"
 #include "host/redraw.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
-#include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/sound_output.h"
+#include "host/shell_links.h"
 
 uint32_t FrameCount;
 uint32_t LagCount;
@@ -46,9 +45,9 @@ void WriteSoundSegmentSingle() {
 }
 
 void TakeFrameInput() {
-  if (MovieStatus == kMoviePlaying) MoviePlayFrame();
+  if (ShellLinks.MovieStatus() == kMoviePlaying) ShellLinks.MoviePlayFrame();
   else InputUpdatePads();
-  if (MovieStatus == kMovieRecording) MovieRecordFrame();
+  if (ShellLinks.MovieStatus() == kMovieRecording) ShellLinks.MovieRecordFrame();
 }
 
 void UpdateInputForFrame() {
@@ -66,13 +65,13 @@ int RunFrame(FrameFunction f) { return f ? f() : 0; }
 int RunFrameWithLatency() {
   int n = VideoLatencyCompensation;
   if (LatencyHoldCount != 0) --LatencyHoldCount;
-  bool plain = (MovieStatus == kMoviePlaying && !MovieRecordedSinceOpen()) || LatencyHoldCount > 0 || n < 1;
+  bool plain = (ShellLinks.MovieStatus() == kMoviePlaying && !ShellLinks.MovieRecordedSinceOpen()) || LatencyHoldCount > 0 || n < 1;
   // The look-ahead needs the in-memory state hooks; a program linked without
   // them runs every frame plainly whatever the latency setting.
   if (plain || !StatesAvailable()) return RunFrame(FrameRender);
   SystemFlags.SoundMuted = 1;
   int result = RunFrame(FrameNoRender);
-  UpdateRamTools();
+  ShellLinks.MachineMemoryChanged();
   InvisibleFrame = 1;
   MachineStates.Build(runAheadState);
   for (int i = 1; i < n; ++i) RunFrame(FrameNoRender);
@@ -92,8 +91,8 @@ void CountLagFrame() {
 
 void RunRenderedTail() {
   RunFrameWithLatency();
-  LuaCallRegistered(CALL_AFTEREMULATION);
-  LuaCallRegistered(CALL_AFTEREMULATIONGUI);
+  ShellLinks.MomentReached(CALL_AFTEREMULATION);
+  ShellLinks.MomentReached(CALL_AFTEREMULATIONGUI);
   CountLagFrame();
   SoundRingSilenced = 0;
   if (CleanAvi && AviCaptureRunning) AviCaptureFrame();
@@ -109,15 +108,15 @@ int RunOneUpdate() {
 void RunDroppedFrame() {
   ControllerPortBlock.LagFlag = 1;
   RunFrame(FrameNoRender);
-  LuaCallRegistered(CALL_AFTEREMULATION);
-  UpdateRamTools();
+  ShellLinks.MomentReached(CALL_AFTEREMULATION);
+  ShellLinks.MachineMemoryChanged();
   CountLagFrame();
   SoundRingSilenced = 0;
 }
 
 bool AviForcesEveryFrame() {
   if (!AviCaptureRunning || !CleanAvi) return false;
-  bool moviePlaysOrFinished = MovieStatus == kMoviePlaying || MovieStatus == kMovieFinished;
+  bool moviePlaysOrFinished = ShellLinks.MovieStatus() == kMoviePlaying || ShellLinks.MovieStatus() == kMovieFinished;
   return !(AviSyncWithMovie && !moviePlaysOrFinished);
 }
 

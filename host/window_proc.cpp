@@ -4,26 +4,20 @@
 #include <deque>
 #include <map>
 
-#include "frontend/actions.h"
 #include "host/command_ids.h"
 #include "host/main_loop.h"
-#include "host/menu.h"
 #include "host/osd.h"
 #include "core/controller.h"
 #include "core/settings.h"
-#include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/pads.h"
 #include "host/redraw.h"
-#include "lua/lua.h"
-#include "rerecord/rerecord.h"
-#include "tools/tool_windows.h"
-#include "tools/tools.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/renderers.h"
 #include "host/sound_output.h"
 #include "host/update.h"
+#include "host/shell_links.h"
 
 int PaintAllowed = 1;
 int FullScreenLeftForDialog;
@@ -82,7 +76,7 @@ int BuiltInCommand(int id) {
       return 0;
     case ID_WINDOWED_FULLSCREEN:
       FullScreenNoResChange = !FullScreenNoResChange;
-      BuildMainMenu();
+      ShellLinks.ShownStateChanged();
       if (FullScreen == 1) ApplyScreenMode(true, 1, RenderFullscreen);
       return 0;
     case ID_TOGGLE_FAST_FORWARD: FastForwardToggle = !FastForwardToggle; return 0;
@@ -101,10 +95,10 @@ int DispatchCommand(int id) {
   // Later registrations take precedence over earlier ones.
   for (auto it = Actions().rbegin(); it != Actions().rend(); ++it)
     if (id >= it->first && id <= it->last) return it->action(id);
-  int a = ActionCommand(id);
+  int a = ShellLinks.FrontEndCommand(id);
   if (a != kNotAnAction) return a;
   int r = BuiltInCommand(id);
-  return r < 0 ? UnhandledCommandNotice(id) : r;
+  return r < 0 ? ShellLinks.UnhandledCommand(id) : r;
 }
 
 void PostCommand(int id) { queued.push_back(id); }
@@ -124,7 +118,7 @@ void SetWindowScale(float scale) {
     ScaledClientSize(scale, w, h);
     Platform->SetClientSize(w, h);
   }
-  BuildMainMenu();
+  ShellLinks.ShownStateChanged();
 }
 
 void OnWindowCreated() { WindowActive = 1; }
@@ -166,18 +160,18 @@ void OnPaint() {
 int OnClose() {
   // A changed watch list is offered for saving first; Cancel keeps the
   // window open. The hex editors close with it.
-  if (!ToolsBeforeQuit()) return 0;
+  if (!ShellLinks.QuitAllowed()) return 0;
   if (SoundOutput.Initialised) SoundClearBuffer();
   // The scripts stop (their exit functions run); the movie and the
   // debuggers close here once they exist.
-  LuaStopAllScripts();
+  ShellLinks.WindowClosing();
   MainLoopRunning = 0;
   return 0;
 }
 
 void OnEnterModalLoop() { SoundClearBuffer(); }
 
-void OnExitMoveSizeLoop() { BuildMainMenu(); }
+void OnExitMoveSizeLoop() { ShellLinks.ShownStateChanged(); }
 
 void OnSizing(int outerWidth, int outerHeight, int x, int y) {
   if (FullScreen == 1) return;
@@ -193,7 +187,7 @@ void OnRightButtonDown() {
   SoundClearBuffer();
   while (ShowCursorCount(true) < 0) {}
   // The pop-up menu is drawn by the menu layer while the cursor shows.
-  OpenMainMenuPopup();
+  ShellLinks.MenuPopupRequested();
   PaintAllowed = 0;
   PaintAllowed = 1;
   while (ShowCursorCount(false) >= 0) {}

@@ -23,7 +23,6 @@ std::deque<LuaScriptContext*> LuaContextStack;
 LuaWindowLink LuaWindows;
 int LuaAnyScriptStarted;
 int LuaFastSpeedFlag;
-int LuaStopOnRomChange = 1;
 int LuaBeforeEmulationDepth;
 size_t LuaMemoryLimit = size_t{512} << 20;
 

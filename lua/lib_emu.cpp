@@ -9,7 +9,6 @@
 #include "core/controller.h"
 #include "core/start.h"
 #include "core/system.h"
-#include "host/command_line.h"
 #include "host/main_loop.h"
 #include "host/capture.h"
 #include "host/osd.h"
@@ -21,6 +20,7 @@
 #include "lua/script_window.h"
 #include "segacd/cd_start.h"
 #include "tools/tools.h"
+#include "host/shell_links.h"
 
 void LuaSetHelp(lua_CFunction f, const char* text);
 lua_CFunction LuaPrintFunction();
@@ -341,11 +341,11 @@ int OpenScript(lua_State* L) {
 int LoadRom(lua_State* L) {
   LuaScriptContext& c = Context(L);
   if (LuaInsideFrame()) luaL_error(L, "cannot call kivo.loadrom() inside an emulation frame.");
-  std::string path = ResolveRomPath(ScriptFolder(c), NameArgument(L));
+  std::string path = ShellLinks.ResolveRomPath(ScriptFolder(c), NameArgument(L));
   int result;
   {
     LuaKeepScriptsAcrossGameChange keep;
-    result = OpenRom(path);
+    result = ShellLinks.OpenRom(path);
   }
   if (result < 1)
     luaL_error(L, "Failed to load ROM \"%s\": %s", path.c_str(),

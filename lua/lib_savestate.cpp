@@ -17,6 +17,7 @@
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "segacd/cd_start.h"
+#include "host/shell_links.h"
 
 void LuaSetHelp(lua_CFunction f, const char* text);
 void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg);
@@ -122,7 +123,7 @@ int Load(lua_State* L) {
   const int slot = SlotArg(L, 1);
   LuaScriptContext* c = LuaContextOf(L);
   if (c && c->RerecordCountingOff) StateSkipRerecordOnce = 1;
-  SelectStateSlot(slot, false, !StateQuietOnce);
+  ShellLinks.SelectStateSlot(slot, false, !StateQuietOnce);
   StateLoadFile(StateFileName());
   return 0;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/run_state.h"  // LuaStopOnRomChange
+
 // The kinds of registered script callbacks.
 enum LuaCallKind : int {
   CALL_BEFOREEMULATION = 0,
@@ -77,9 +79,6 @@ void InstallScriptHost();
 // runs at turbo or maximum speed.
 extern int LuaAnyScriptStarted;
 extern int LuaFastSpeedFlag;
-// When set, closing a game stops the scripts and the next start runs them
-// again; emu.loadrom clears it while it changes the game.
-extern int LuaStopOnRomChange;
 // Holds LuaStopOnRomChange clear while it lives: the game changes that a
 // script or a movie's start from reset makes leave the scripts running.
 struct LuaKeepScriptsAcrossGameChange {

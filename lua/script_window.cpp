@@ -17,9 +17,8 @@
 #include <thread>
 
 #include "host/archive.h"
-#include "host/command_line.h"
 #include "host/file_dialog.h"
-#include "host/menu.h"
+#include "host/menu_link.h"
 #include "host/window_proc.h"
 #include "host/command_ids.h"
 #include "host/host_platform.h"
@@ -29,6 +28,7 @@
 #include "lua/host.h"
 #include "rerecord/files.h"
 #include "tools/address_map.h"
+#include "host/shell_links.h"
 
 extern char** environ;
 
@@ -267,7 +267,7 @@ void CheckScriptFile(int id) {
   // bounded number of times: the resolver settles at once).
   static int depth = 0;
   if (depth < 4 && std::ifstream(text, std::ios::binary)) {
-    const std::string resolved = ResolveScriptPath(text, "");
+    const std::string resolved = ShellLinks.ResolveScriptPath(text, "");
     if (!resolved.empty() && PathKey(resolved) != PathKey(text)) {
       w->FileBox = resolved;
       ++depth;
@@ -406,7 +406,7 @@ void ScriptWindowsPoll() {
 }
 
 std::string OpenScriptWindow(const std::string& name, const std::string& folder, bool scriptMade) {
-  std::string path = ResolveScriptPath(name, folder);
+  std::string path = ShellLinks.ResolveScriptPath(name, folder);
   if (ScriptWindow* w = FindScriptWindow(path)) {
     int id = w->Id;
     LuaRequestTermination("terminated to restart because of a call to kivo.openscript", id);

@@ -28,7 +28,7 @@
 #include "rerecord/state_legacy.h"
 #include "segacd/cd_memory.h"
 #include "segacd/segacd.h"
-#include "tools/tools.h"
+#include "host/shell_links.h"
 
 int ScriptStateSlot = -1;
 int StateQuietOnce;
@@ -197,7 +197,7 @@ int StateLoadFile(const std::string& name) {
   if (StateSkipRerecordOnce) StateSkipRerecordOnce = 0;
   StateQuietOnce = 0;
   if (ScriptStates.AfterLoad) ScriptStates.AfterLoad(slot, name + ".luasav");
-  UpdateRamTools();
+  ShellLinks.MachineMemoryChanged();
   SystemFlags.RenderPending = 1;
   RedrawScreen();
   PresentFrame();

@@ -27,11 +27,9 @@
 #include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "segacd/segacd.h"
+#include "host/shell_links.h"
 
-extern int AutoBackupEnabled;
-extern int MovieAutoClose;
 extern int MenuDirty;
-void BuildMainMenu();
 void MovieRestorePads();
 bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out);
 
@@ -364,8 +362,8 @@ void StartMoviePlayback() {
   // A movie keeps the pause it started in: the message says so.
   if (EmulationPaused) message = "Paused. " + message;
   ShowMessage(message);
-  BuildMainMenu();
-  LuaCallRegistered(CALL_ONSTART);
+  ShellLinks.ShownStateChanged();
+  ShellLinks.MomentReached(CALL_ONSTART);
 }
 
 void MoviePlayFrame() {
@@ -414,7 +412,7 @@ void MoviePlayFrame() {
       }
     }
   }
-  LuaCallRegistered(CALL_BEFOREEMULATION);
+  ShellLinks.MomentReached(CALL_BEFOREEMULATION);
 }
 
 void MovieRecordFrame() {
@@ -439,7 +437,7 @@ void MovieRecordFrame() {
     Movie.Length = LargestMark();
     ShowMessage("Recording from current frame");
     MovieResumePending = 0;
-    BuildMainMenu();
+    ShellLinks.ShownStateChanged();
   }
   uint8_t old[3];
   const bool haveOld = MovieReadFrame(n, old);

@@ -38,6 +38,7 @@ extern uint32_t MovieTrackMarks[3];
 extern int MovieResumePending;    // playback reached the end; the next frame records
 
 extern int MovieAutoClose;        // "Movie Auto Close"
+extern int AutoBackupEnabled;     // "AutoBackupEnabled"
 // Why the last refused open or header read failed.
 extern std::string MovieError;
 

@@ -24,7 +24,6 @@
 #include "host/file_write.h"
 #include "host/host_platform.h"
 #include "host/ini_file.h"
-#include "host/menu.h"
 #include "host/osd.h"
 #include "host/run_state.h"
 #include "host/update.h"
@@ -33,8 +32,8 @@
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "segacd/segacd.h"
+#include "host/shell_links.h"
 
-extern int AutoBackupEnabled;
 extern int MenuDirty;
 
 namespace {
@@ -308,8 +307,8 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
 }
 
 void MovieRecordingStarted() {
-  BuildMainMenu();
-  LuaCallRegistered(CALL_ONSTART);
+  ShellLinks.ShownStateChanged();
+  ShellLinks.MomentReached(CALL_ONSTART);
 }
 
 // ---- The open movie --------------------------------------------------------------------

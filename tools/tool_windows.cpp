@@ -11,6 +11,7 @@
 #include "tools/ram_search.h"
 #include "tools/ram_watch.h"
 #include "tools/tools.h"
+#include "host/shell_links.h"
 
 bool RamSearchRaise, RamWatchRaise, PatchDialogRaise;
 bool PatchDialogShown;
@@ -83,7 +84,7 @@ void PatchDialogCancel() {
 
 void PatchDialogHelp() {
   SoundClearBuffer();
-  if (OpenManualPage("helpgamegenie.html") != 0) return;
+  if (ShellLinks.OpenManualPage("helpgamegenie.html") != 0) return;
   HostMessageBox("You need to configure the Manual Path to have help", "info", kMbOk);
 }
 

@@ -14,7 +14,7 @@
 
 #include "host/archive_obtain.h"
 #include "host/file_dialog.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/window_proc.h"
 #include "host/platform/sdl_platform.h"
 #include "host/present.h"

@@ -14,9 +14,9 @@
 
 #include "core/start.h"
 #include "frontend/app.h"
-#include "host/command_line.h"
+#include "frontend/command_line.h"
 #include "host/main_loop.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "host/window_proc.h"
 #include "host/platform/audio_sdl.h"
 #include "host/platform/input_sdl.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "frontend/command_line.h"
 #include "frontend/platform/program.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 
 #include "core/state_layout.h"
 #include "host/command_ids.h"
-#include "host/command_line.h"
+#include "frontend/command_line.h"
 #include "host/file_dialog.h"
 #include "host/osd.h"
 #include "host/window_proc.h"

@@ -184,7 +184,7 @@ TEST_F(ToolWindows, AnOpenedGameLoadsTheLastWatchListWhenAsked) {
 
 }  // namespace
 
-#include "host/command_line.h"
+#include "frontend/command_line.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "fakes/trace.h"
 #include "core/system.h"
 #include "host/capture.h"
+#include "host/shell_links.h"
 #include "frontend/machine_events.h"
 #include "lua/lua.h"
 #include "rerecord/rerecord.h"
@@ -67,6 +68,17 @@ void PatchLoadFile() { Log("patch load"); }
 void PatchSaveFile() { Log("patch save"); }
 void UpdateRamTools() { Log("ramtools"); }
 void RamSearchReset() { Log("ramsearch reset"); }
+// The shell's frame-end redraw and capture reach the scripts, the RAM tools
+// and the movie through what those parts register.
+namespace {
+struct FakeLinks {
+  FakeLinks() {
+    ShellLinks.MomentReached = LuaCallRegistered;
+    ShellLinks.MachineMemoryChanged = UpdateRamTools;
+    ShellLinks.MovieStatus = [] { return MovieStatus; };
+  }
+} fakeLinks;
+}  // namespace
 int CdImageKind = 2;
 uint8_t DiscHeader[kDiscHeaderSize];
 void CloseCdTracks() {}

@@ -7,7 +7,7 @@
 
 #include "core/memory.h"
 #include "host/file_dialog.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "debug/hooks.h"
 #include "host/capture.h"
 #include "host/pacing.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "frontend/command_line.h"
 #include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "segacd/segacd.h"

@@ -15,7 +15,7 @@
 #include "host/shell_settings.h"
 #include "core/system.h"
 #include "frontend/app.h"
-#include "host/command_line.h"
+#include "frontend/command_line.h"
 #include "lua/lua.h"
 #include "lua/script_window.h"
 #include "frontend/config.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/hotkeys.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 
 namespace fs = std::filesystem;
 

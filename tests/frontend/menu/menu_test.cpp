@@ -23,7 +23,7 @@
 #include "frontend/config_settings.h"
 #include "host/ini_file.h"
 #include "frontend/language.h"
-#include "host/menu.h"
+#include "frontend/menu.h"
 #include "frontend/menu_commands.h"
 #include "host/window_proc.h"
 #include "host/hotkeys.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/menu_link.h"
+
 struct MenuItem {
   enum Kind { kCommand, kSubmenu, kSeparator, kColumnBreak } Type = kCommand;
   // The text as built: the looked-up text ('&' marks a mnemonic, "&&" a
@@ -41,20 +43,6 @@ extern unsigned MenuBuildCount;
 
 void BuildMainMenu();
 
-// What the menu reads of subsystems that have not landed yet; a null entry
-// reads as "nothing there" (no netplay, no movie file, no script window...).
-struct MenuStateLink {
-  bool (*NetplayAvailable)() = nullptr;
-  bool (*MovieFileOpen)() = nullptr;
-  bool (*MovieThreePlayers)() = nullptr;
-  int (*MovieTrackFlags)() = nullptr;  // bit 0 player 1, bit 1 player 2, bit 2 player 3
-  bool (*InstructionTracing)() = nullptr;
-  bool (*AccessLogging)() = nullptr;
-  int (*ScriptWindowCount)() = nullptr;
-  std::string (*ScriptWindowTitle)(int index) = nullptr;
-  bool (*ScriptOpenInWindow)(const std::string& path) = nullptr;
-};
-extern MenuStateLink MenuLink;
 
 // The display texts of the list entries (before lookup and shortcut).
 std::string RecentRomText(const std::string& path);

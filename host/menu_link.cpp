@@ -1,0 +1,3 @@
+#include "host/menu_link.h"
+
+MenuStateLink MenuLink;

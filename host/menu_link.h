@@ -1,0 +1,19 @@
+// What the main menu reads of the parts below the front end, registered by
+// each part (frontend/menu.h builds the menu from it).
+#pragma once
+#include <string>
+
+// What the menu reads of subsystems that have not landed yet; a null entry
+// reads as "nothing there" (no netplay, no movie file, no script window...).
+struct MenuStateLink {
+  bool (*NetplayAvailable)() = nullptr;
+  bool (*MovieFileOpen)() = nullptr;
+  bool (*MovieThreePlayers)() = nullptr;
+  int (*MovieTrackFlags)() = nullptr;  // bit 0 player 1, bit 1 player 2, bit 2 player 3
+  bool (*InstructionTracing)() = nullptr;
+  bool (*AccessLogging)() = nullptr;
+  int (*ScriptWindowCount)() = nullptr;
+  std::string (*ScriptWindowTitle)(int index) = nullptr;
+  bool (*ScriptOpenInWindow)(const std::string& path) = nullptr;
+};
+extern MenuStateLink MenuLink;

@@ -1,0 +1,3 @@
+#include "host/shell_text.h"
+
+std::string ShellTextBuffer;
