@@ -10,12 +10,22 @@
 #include "frontend/config_settings.h"  // StateSlot, the add-ons' chip switches, the RAM cartridge, SoftwareBlit
 #include "frontend/file_dialog_rom.h"  // ShowOpenRomDialog
 #include "frontend/command_line.h"         // OpenRom, ResolveRomPath
-#include "host/host_platform.h"        // OpenManualPage
+#include "host/host_platform.h"
 #include "frontend/menu.h"                 // MenuBarWidth
-#include "rerecord/files.h"            // SelectStateSlot, SlotFileName
+#include "rerecord/files.h"            // the state files
 #include "host/shell_links.h"          // kNotAnAction
 
 // ---- Shared by every action ------------------------------------------------
+// Makes slot (0-10) the current one; tells whether its file exists when
+// asked to for that case.
+void SelectStateSlot(int slot, bool showOccupied, bool showEmpty);
+// The state file of a slot (0-10) for the running game. StateSlot ("State
+// Number") is 10 after Save Backup State.
+std::string SlotFileName(int slot);
+// Help: the manual program ("Kivo manual path") started with one page of
+// the manual as its argument; nothing when the program cannot be read.
+// Returns the started process's id, 0 when none was started.
+int OpenManualPage(const std::string& page);
 // The text shown for a translated message: the value of key in the current
 // language, defaultText when there is none. Every on-screen text of the
 // actions goes through here.

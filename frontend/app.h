@@ -17,6 +17,8 @@ void SetProgramFolder(const std::string& folder);
 // Points the machine's requests (core/services.h) and the hotkeys at the
 // program around it; the window's creation does it first.
 void InstallShellServices();
+// Sets the main window's title (the platform's window, when there is one).
+void SetMainWindowTitle(const std::string& title);
 // The main window's caption.
 const std::string& GetProgramFolder();
 // Opens the ROM named on the command line; a failure is reported in a box.

@@ -3,6 +3,7 @@
 #include "core/system.h"
 #include "frontend/menu.h"
 #include "host/shell_settings.h"
+#include "frontend/app.h"
 #include "host/window_title.h"
 #include "lua/lua.h"
 #include "tools/tools.h"

@@ -69,7 +69,3 @@ extern int CursorShowCount;
 // kIdYes for yes/no boxes) and writes the text to standard error.
 int HostMessageBox(const std::string& text, const std::string& caption, int type);
 
-// Help: the manual program ("Kivo manual path") started with one page of
-// the manual as its argument; nothing when the program cannot be read.
-// Returns the started process's id, 0 when none was started.
-int OpenManualPage(const std::string& page);

@@ -9,5 +9,3 @@
 std::string WindowTitleText(const MachineTitle& title);
 // The text with every run of blanks reduced to one blank.
 std::string ReduceBlanks(const std::string& text);
-// Sets the main window's title (the platform's window, when there is one).
-void SetMainWindowTitle(const std::string& title);

@@ -73,9 +73,3 @@ int SramSaveFile();
 int BramLoadFile();
 int BramSaveFile();
 
-// Makes slot (0-10) the current one; tells whether its file exists when
-// asked to for that case.
-void SelectStateSlot(int slot, bool showOccupied, bool showEmpty);
-// The state file of a slot (0-10) for the running game. StateSlot ("State
-// Number") is 10 after Save Backup State.
-std::string SlotFileName(int slot);
