@@ -11,7 +11,12 @@
 #   sits in (host/platform/ is host/, frontend/platform/ is frontend/);
 # - a project header is named from the root in quotes: an include that
 #   climbs with "../" or names a project folder in angle brackets would pass
-#   the rules above unseen, so both are refused.
+#   the rules above unseen, so both are refused;
+# - the shell's folders are static libraries linked in one order, each on
+#   the ones before it: host < rerecord < debug < tools < lua < frontend
+#   (CMakeLists.txt sets KIVO_SHELL_LAYERS to it, and no library of the shell
+#   links a later one); check-shell-symbols.sh refuses a call or a read from
+#   a library to a later one in the built objects.
 cd "${1:-$(dirname "$0")/..}" || exit 2
 bad=0
 inc='#include[[:space:]]*"'
@@ -44,6 +49,21 @@ angle=$(grep -rnE $src "#include[[:space:]]*<($dirs)/" core cpu video sound sega
           2>/dev/null)
 if [ -n "$angle" ]; then
   echo "A project header is included in angle brackets:"; echo "$angle"; bad=1
+fi
+order='host rerecord debug tools lua frontend'
+layers=$(sed -n 's/^[[:space:]]*set(KIVO_SHELL_LAYERS[[:space:]]\{1,\}\([^)]*\))[[:space:]]*$/\1/p' CMakeLists.txt 2>/dev/null |
+           tr -s ' \t' ' ' | sed 's/ $//')
+if [ "$layers" != "$order" ]; then
+  echo "The shell's libraries are not linked in the order $order:"
+  echo "CMakeLists.txt: ${layers:-no set(KIVO_SHELL_LAYERS ...)}"; bad=1
+fi
+links=$(grep -n 'target_link_libraries(kivo_' CMakeLists.txt 2>/dev/null | awk -v order="$order" '
+  BEGIN { n = split(order, o, " "); for (i = 1; i <= n; i++) rank["kivo_" o[i]] = i }
+  { line = $0; sub(/^[0-9]+:[[:space:]]*target_link_libraries\(/, "", line); split(line, w, /[[:space:]()]+/)
+    if (!(w[1] in rank)) next
+    for (i = 2; i in w; i++) if ((w[i] in rank) && rank[w[i]] >= rank[w[1]]) { print; next } }')
+if [ -n "$links" ]; then
+  echo "A library of the shell links itself or a later one:"; echo "$links"; bad=1
 fi
 [ $bad = 0 ] && echo "layering holds"
 exit $bad

@@ -1,6 +1,6 @@
 #!/bin/sh
-# The layering check against small trees: each row is a file, an include
-# line and whether the check must refuse it.
+# The layering check against small trees: each row is a file, its lines (an
+# include, CMake's library order) and whether the check must refuse it.
 script="$1"
 [ -x "$script" ] || { echo "no check script: $script"; exit 2; }
 work=$(mktemp -d) || exit 2
@@ -9,7 +9,10 @@ fail=0
 while IFS='|' read -r file line want; do
   [ -z "$file" ] && continue
   rm -rf "$work/tree"; mkdir -p "$work/tree/$(dirname "$file")"
-  echo "$line" > "$work/tree/$file"
+  # Every tree links the shell's libraries in their order unless the row
+  # writes its own CMakeLists.txt.
+  echo "set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)" > "$work/tree/CMakeLists.txt"
+  printf '%b\n' "$line" > "$work/tree/$file"  # a "\n" in a row starts a new line
   if sh "$script" "$work/tree" > "$work/out" 2>&1; then got=pass; else got=refuse; fi
   if [ "$got" != "$want" ]; then
     echo "$file with '$line': expected $want, got $got"; cat "$work/out"; fail=1
@@ -37,6 +40,13 @@ tools/a.cpp|#include <frontend/actions.h>|refuse
 core/a.cpp|#include <host/osd.h>|refuse
 core/a.cpp|#include <vector>|pass
 host/platform/a.cpp|#include <SDL2/SDL.h>|pass
+CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)|pass
+CMakeLists.txt|set(KIVO_SHELL_LAYERS host debug rerecord tools lua frontend)|refuse
+CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua)|refuse
+CMakeLists.txt|add_library(kivo_shell STATIC a.cpp)|refuse
+CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)\ntarget_link_libraries(kivo_host PUBLIC kivo_frontend)|refuse
+CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)\ntarget_link_libraries(kivo_tools PUBLIC kivo_tools)|refuse
+CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)\ntarget_link_libraries(kivo_lua PUBLIC kivo_tools kivo_machine)|pass
 ROWS
 [ $fail = 0 ] && echo "every row as expected"
 exit $fail
