@@ -15,7 +15,6 @@
 #include "host/host_platform.h"
 #include "host/sound_output.h"
 #include "host/update.h"
-#include "rerecord/rerecord.h"
 #include "sound/sound.h"
 #include "host/shell_links.h"
 

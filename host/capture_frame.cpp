@@ -2,7 +2,7 @@
 
 #include "video/vdp/color_tables.h"
 #include "core/system.h"
-#include "debug/hooks.h"
+#include "host/run_state.h"
 #include "host/present.h"
 #include "host/update.h"
 #include "video/vdp/vdp.h"

@@ -2,7 +2,6 @@
 
 #include "host/capture.h"
 #include "host/sound_output.h"
-#include "rerecord/rerecord.h"
 #include "sound/sound.h"
 #include "host/shell_links.h"
 

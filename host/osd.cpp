@@ -12,7 +12,6 @@
 #include "host/capture.h"
 #include "host/pads.h"
 #include "host/redraw.h"
-#include "rerecord/rerecord.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/shell_links.h"

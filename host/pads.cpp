@@ -1,4 +1,3 @@
-#include "lua/lua.h"
 #include "host/pads.h"
 
 #include <cstring>

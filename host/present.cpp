@@ -16,7 +16,7 @@
 #include "core/settings.h"
 #include "host/capture.h"
 #include "host/pads.h"
-#include "lua/lua.h"
+#include "host/run_state.h"
 #include "host/renderers.h"
 #include "host/sound_output.h"
 #include "host/update.h"

@@ -8,7 +8,6 @@
 #include "core/settings.h"
 #include "host/capture.h"
 #include "host/pads.h"
-#include "lua/lua.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_32x.h"

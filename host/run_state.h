@@ -18,6 +18,15 @@ extern int DebugScreenMode;
 // When set, closing a game stops the scripts and the next start runs them
 // again; emu.loadrom clears it while it changes the game.
 extern int LuaStopOnRomChange;
+// Holds LuaStopOnRomChange clear while it lives: the game changes that a
+// script or a movie's start from reset makes leave the scripts running.
+struct LuaKeepScriptsAcrossGameChange {
+  int Saved;
+  LuaKeepScriptsAcrossGameChange() : Saved(LuaStopOnRomChange) { LuaStopOnRomChange = 0; }
+  ~LuaKeepScriptsAcrossGameChange() { LuaStopOnRomChange = Saved; }
+  LuaKeepScriptsAcrossGameChange(const LuaKeepScriptsAcrossGameChange&) = delete;
+  LuaKeepScriptsAcrossGameChange& operator=(const LuaKeepScriptsAcrossGameChange&) = delete;
+};
 
 // A window inside the main window takes the typed keys (a text field, the
 // hex editor): the hotkeys and pads see no key then, even with background

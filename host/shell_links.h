@@ -11,7 +11,28 @@
 #include <cstdint>
 #include <string>
 
-enum LuaCallKind : int;
+// The movie's status (what ShellLinks.MovieStatus answers).
+enum MovieStatusKind : int {
+  kMovieNone = 0,
+  kMoviePlaying = 1,
+  kMovieRecording = 2,
+  kMovieFinished = 3,
+};
+
+// The kinds of registered script callbacks: the moments of the frame, the
+// movie and the hotkeys that MomentReached tells.
+enum LuaCallKind : int {
+  CALL_BEFOREEMULATION = 0,
+  CALL_AFTEREMULATION = 1,
+  CALL_AFTEREMULATIONGUI = 2,
+  CALL_BEFOREEXIT = 3,
+  CALL_BEFORESAVE = 4,
+  CALL_AFTERLOAD = 5,
+  CALL_ONSTART = 6,
+  CALL_HOTKEY_1 = 7,
+  CALL_HOTKEY_16 = 22,
+  CALL_COUNT = 23,
+};
 
 // What a command action answers for an identifier that is not one of its
 // commands.

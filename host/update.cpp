@@ -9,8 +9,6 @@
 #include "host/capture.h"
 #include "host/pads.h"
 #include "host/redraw.h"
-#include "lua/lua.h"
-#include "rerecord/rerecord.h"
 #include "video/vdp/color_tables.h"
 #include "host/present.h"
 #include "host/sound_output.h"

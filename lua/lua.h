@@ -6,21 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/run_state.h"  // LuaStopOnRomChange
-
-// The kinds of registered script callbacks.
-enum LuaCallKind : int {
-  CALL_BEFOREEMULATION = 0,
-  CALL_AFTEREMULATION = 1,
-  CALL_AFTEREMULATIONGUI = 2,
-  CALL_BEFOREEXIT = 3,
-  CALL_BEFORESAVE = 4,
-  CALL_AFTERLOAD = 5,
-  CALL_ONSTART = 6,
-  CALL_HOTKEY_1 = 7,
-  CALL_HOTKEY_16 = 22,
-  CALL_COUNT = 23,
-};
+#include "host/run_state.h"    // LuaStopOnRomChange, LuaKeepScriptsAcrossGameChange
+#include "host/shell_links.h"  // LuaCallKind
 
 // The kinds of script memory hooks.
 enum LuaMemHookKind : int {
@@ -79,15 +66,6 @@ void InstallScriptHost();
 // runs at turbo or maximum speed.
 extern int LuaAnyScriptStarted;
 extern int LuaFastSpeedFlag;
-// Holds LuaStopOnRomChange clear while it lives: the game changes that a
-// script or a movie's start from reset makes leave the scripts running.
-struct LuaKeepScriptsAcrossGameChange {
-  int Saved;
-  LuaKeepScriptsAcrossGameChange() : Saved(LuaStopOnRomChange) { LuaStopOnRomChange = 0; }
-  ~LuaKeepScriptsAcrossGameChange() { LuaStopOnRomChange = Saved; }
-  LuaKeepScriptsAcrossGameChange(const LuaKeepScriptsAcrossGameChange&) = delete;
-  LuaKeepScriptsAcrossGameChange& operator=(const LuaKeepScriptsAcrossGameChange&) = delete;
-};
 
 // Settings: "Lua path" and the recent scripts "Script %d" (1-15).
 extern std::string LuaPath;

@@ -21,7 +21,6 @@
 #include "host/run_state.h"
 #include "host/sound_output.h"
 #include "host/update.h"
-#include "lua/lua.h"
 #include "rerecord/files.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_image.h"

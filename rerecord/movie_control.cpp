@@ -27,7 +27,6 @@
 #include "host/osd.h"
 #include "host/run_state.h"
 #include "host/update.h"
-#include "lua/lua.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/shell_links.h"  // MovieStatusKind
+
 // The game's save RAM and the CD's backup RAM, read at a start and written
 // at a close.
 void SramLoad();
@@ -15,13 +17,6 @@ void BramLoad();
 // Clears both backup RAMs and writes their format blocks.
 void BramFormat();
 
-// The movie's status.
-enum MovieStatusKind : int {
-  kMovieNone = 0,
-  kMoviePlaying = 1,
-  kMovieRecording = 2,
-  kMovieFinished = 3,
-};
 // The status of the movie record (its `Status`, which the record alone
 // keeps), and the name its open file was opened under (empty when no file
 // is open).
