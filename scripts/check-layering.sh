@@ -15,8 +15,9 @@
 # - the shell's folders are static libraries linked in one order, each on
 #   the ones before it: host < rerecord < debug < tools < lua < frontend
 #   (CMakeLists.txt sets KIVO_SHELL_LAYERS to it, and no library of the shell
-#   links a later one); check-shell-symbols.sh refuses a call or a read from
-#   a library to a later one in the built objects.
+#   links a later one), and a folder includes no header of a later one;
+#   check-shell-symbols.sh refuses a call or a read from a library to a later
+#   one in the built objects.
 cd "${1:-$(dirname "$0")/..}" || exit 2
 bad=0
 inc='#include[[:space:]]*"'
@@ -34,6 +35,19 @@ top=$(grep -rnE $src "${inc}frontend/" host rerecord lua tools debug 2>/dev/null
 if [ -n "$top" ]; then
   echo "A lower part of the shell includes the front end:"; echo "$top"; bad=1
 fi
+# The shell's order: a folder includes no header of a later one (the front
+# end's rule above is the first case of it).
+order='host rerecord debug tools lua frontend'
+later=$order
+for layer in $order; do
+  later=${later#"$layer"}; later=${later# }
+  [ -n "$later" ] || break
+  pattern=$(echo "$later" | tr ' ' '|')
+  climbs=$(grep -rnE $src "$inc($pattern)/" "$layer" 2>/dev/null | grep -vE "${inc}frontend/")
+  if [ -n "$climbs" ]; then
+    echo "A folder of the shell includes a later one's header (order: $order):"; echo "$climbs"; bad=1
+  fi
+done
 plat=$(grep -rnE $src "$inc[a-z_]+/platform/" core cpu video sound segacd mars host frontend rerecord lua tools debug \
          2>/dev/null | grep -vE '^[a-z_]+/platform/')
 if [ -n "$plat" ]; then
@@ -50,7 +64,6 @@ angle=$(grep -rnE $src "#include[[:space:]]*<($dirs)/" core cpu video sound sega
 if [ -n "$angle" ]; then
   echo "A project header is included in angle brackets:"; echo "$angle"; bad=1
 fi
-order='host rerecord debug tools lua frontend'
 layers=$(sed -n 's/^[[:space:]]*set(KIVO_SHELL_LAYERS[[:space:]]\{1,\}\([^)]*\))[[:space:]]*$/\1/p' CMakeLists.txt 2>/dev/null |
            tr -s ' \t' ' ' | sed 's/ $//')
 if [ "$layers" != "$order" ]; then

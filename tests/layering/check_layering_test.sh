@@ -33,6 +33,14 @@ frontend/a.cpp|#include "lua/platform/script_window_imgui.h"|refuse
 frontend/platform/a.cpp|#include "lua/platform/script_window_imgui.h"|pass
 tools/platform/a.cpp|#include "host/platform/sdl_platform.h"|pass
 frontend/a.cpp|#include "tools/ram_search.h"|pass
+host/a.cpp|#include "lua/lua.h"|refuse
+host/platform/a.cpp|#include "rerecord/rerecord.h"|refuse
+rerecord/a.cpp|#include "tools/tools.h"|refuse
+debug/a.h|#include "tools/ram_watch.h"|refuse
+tools/a.cpp|#include "lua/lua.h"|refuse
+lua/a.cpp|#include "tools/tools.h"|pass
+tools/a.cpp|#include "debug/hooks.h"|pass
+rerecord/a.cpp|#include "host/run_state.h"|pass
 core/a.cpp|#include "../host/osd.h"|refuse
 core/sub/a.cpp|#include "../../frontend/app.h"|refuse
 frontend/a.cpp|#include "../tools/ram_search.h"|refuse
