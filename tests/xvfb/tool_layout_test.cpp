@@ -16,32 +16,16 @@
 #include "host/command_ids.h"
 #include "host/hotkeys.h"
 #include "program_run.h"
+#include "tool_marks.h"
 #include "support/data.h"
 #include "support/shell.h"
 
 namespace fs = std::filesystem;
+using kivo_test::Box;
+using kivo_test::WindowOf;
 using kivo_test::Quote;
 
 namespace {
-
-struct Box {
-  int x = -1, y = -1, w = 0, h = 0;
-  bool Found() const { return w > 0 && h > 0; }
-};
-
-// A tool window's rectangle from its marks (its two corners).
-Box WindowOf(const std::string& marks, const std::string& name) {
-  int ox = -1000, oy = -1000, ex = -1, ey = -1;
-  std::stringstream lines(marks);
-  std::string n;
-  int a, b;
-  while (lines >> n >> a >> b) {
-    if (n == "tool-" + name + "-origin") ox = a, oy = b;
-    if (n == "tool-" + name + "-corner") ex = a, ey = b;
-  }
-  if (ox == -1000 || ex < 0) return {};
-  return {ox, oy, ex - ox, ey - oy};
-}
 
 bool Marked(const std::string& marks, const std::string& name) {
   std::stringstream lines(marks);

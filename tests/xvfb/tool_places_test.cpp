@@ -9,31 +9,15 @@
 
 #include "host/command_ids.h"
 #include "program_run.h"
+#include "tool_marks.h"
 #include "support/data.h"
 #include "support/shell.h"
 
 namespace fs = std::filesystem;
+using kivo_test::Box;
+using kivo_test::WindowOf;
 
 namespace {
-
-
-struct Rect {
-  int x = -1, y = -1, w = 0, h = 0;
-};
-
-// A tool window's rectangle from its marks (its two corners).
-Rect WindowOf(const std::string& marks, const std::string& name) {
-  int ox = -1000, oy = -1000, ex = -1, ey = -1;
-  std::stringstream lines(marks);
-  std::string n;
-  int a, b;
-  while (lines >> n >> a >> b) {
-    if (n == "tool-" + name + "-origin") ox = a, oy = b;
-    if (n == "tool-" + name + "-corner") ex = a, ey = b;
-  }
-  if (ox == -1000 || ex < 0) return {};
-  return {ox, oy, ex - ox, ey - oy};
-}
 
 TEST(ToolPlaces, RamSearchAndRamWatchOpenBesideThePictureApartAndADraggedOneIsRemembered) {
   if (const std::string why = WhyClicksCannotRun(); !why.empty()) GTEST_SKIP() << why;
@@ -60,20 +44,20 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenBesideThePictureApartAndADraggedOneIsRe
   const ProgramRun first = RunProgramWithActions(args, drag, env);
   ASSERT_NE(first.output.find("kivo-test: frames="), std::string::npos) << first.output;
   const std::string opened = ReadFileText(marks + ".first");
-  const Rect search = WindowOf(opened, "RamSearch"), watch = WindowOf(opened, "RamWatch");
+  const Box search = WindowOf(opened, "RamSearch"), watch = WindowOf(opened, "RamWatch");
   ASSERT_EQ(first.Value("client"), "640x480");
   // Below the menu bar (the first window opens right under it, beside the
   // picture), neither over the picture (640 x 480 below the bar).
   const int bar = search.y;
   EXPECT_GT(bar, 10);
   EXPECT_LT(bar, 40);
-  for (const Rect& r : {search, watch}) {
+  for (const Box& r : {search, watch}) {
     EXPECT_GE(r.x, 0);
     EXPECT_GE(r.y, bar);
     EXPECT_TRUE(r.x >= 640 || r.y >= bar + 480) << r.x << "," << r.y;
   }
   EXPECT_FALSE(search.x == watch.x && search.y == watch.y) << "RAM Watch opened over RAM Search";
-  const Rect moved = WindowOf(ReadFileText(marks + ".moved"), "RamWatch");
+  const Box moved = WindowOf(ReadFileText(marks + ".moved"), "RamWatch");
   EXPECT_EQ(moved.x, watch.x + 30);
   EXPECT_EQ(moved.y, watch.y + 30);
   const std::string cfg = ReadFileText((folder / "Kivo.cfg").string());
@@ -84,7 +68,7 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenBesideThePictureApartAndADraggedOneIsRe
   fs::remove(marks);
   const ProgramRun second = RunProgramWithActions(
       args, WaitForMark(marks, "tool-RamWatch-corner") + "sleep 0.5\ncp " + q + " " + q + ".again\n", env);
-  const Rect again = WindowOf(ReadFileText(marks + ".again"), "RamWatch");
+  const Box again = WindowOf(ReadFileText(marks + ".again"), "RamWatch");
   EXPECT_EQ(again.x, moved.x);
   EXPECT_EQ(again.y, moved.y);
   EXPECT_EQ(again.h, moved.h);

@@ -21,28 +21,8 @@
         .set    WATCHED_BIT, 5
         .endif
 
-        .text
-        .long   0x00FFFE00, start
-        .rept   28
-        .long   ignore
-        .endr
-        .long   vint                    | level 6: the V interrupt
-        .rept   33
-        .long   ignore
-        .endr
-        .ascii  "SEGA MEGA DRIVE "
-        .ascii  "(C)KIVO 2026.DEC"
-        .rept   3
-        .ascii  "SPRITE STATUS TEST CARTRIDGE    "
-        .endr
-        .ascii  "GM 00000000-00"
-        .word   0
-        .ascii  "J               "
-        .long   0, 0x00003FFF, 0x00FF0000, 0x00FFFFFF
-        .rept   16
-        .ascii  "    "
-        .endr
-        .ascii  "JUE             "
+        .include "header.inc"
+        cart_header "SPRITE STATUS TEST CARTRIDGE    "
 
 start:
         move.w  #0x2700,%sr
