@@ -32,12 +32,7 @@ constexpr size_t kMountBytes = 256 * 1024;
 class MovieFailedWrites : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Start(SomeRom()), 1);
-    Take = 0;
-    MovieTrackFlags = 7;
-    AutoBackupEnabled = 0;
-    MovieAutoClose = 0;
-    TakeBoxes();
+    ASSERT_EQ(StartForMovies(SomeRom()), 1);
     folder_ = TempFolder() / ("failed-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);

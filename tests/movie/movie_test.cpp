@@ -49,13 +49,8 @@ std::vector<uint8_t> Header(char version, uint8_t flags = 0, const char* descrip
 class MovieTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Start(SomeRom()), 1);
-    Take = 0;
-    MovieTrackFlags = 7;
+    ASSERT_EQ(StartForMovies(SomeRom()), 1);
     MovieDefaultReadOnly = 1;
-    AutoBackupEnabled = 0;
-    MovieAutoClose = 0;
-    TakeBoxes();
   }
   void TearDown() override {
     MovieStop();

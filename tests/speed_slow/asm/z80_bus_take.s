@@ -21,15 +21,7 @@ start:  move.w  #0x2700,%sr
         move.w  #0x1FF,%d0
 1:      clr.l   (%a0)+
         dbra    %d0,1b
-        move.w  #0x100,0xA11100         | the Z80's bus
-        move.w  #0x100,0xA11200
-2:      btst    #0,0xA11100
-        bne.s   2b
-        lea     z80code(%pc),%a0
-        lea     0xA00000,%a1
-        move.w  #z80end-z80code-1,%d0
-3:      move.b  (%a0)+,(%a1)+
-        dbra    %d0,3b
+        load_z80
         move.b  #0,0xA01F00             | no marker yet
         move.w  #0,0xA11200             | reset, the bus back, run
         move.w  #0,0xA11100

@@ -13,15 +13,7 @@ vint:   rte
 start:  move.w  #0x2700,%sr
         move.w  #0x8174,0xC00004        | display, V interrupt
         move.w  #0x8F02,0xC00004
-        move.w  #0x100,0xA11100         | the Z80's bus
-        move.w  #0x100,0xA11200
-1:      btst    #0,0xA11100
-        bne.s   1b
-        lea     z80code(%pc),%a0
-        lea     0xA00000,%a1
-        move.w  #z80end-z80code-1,%d0
-2:      move.b  (%a0)+,(%a1)+
-        dbra    %d0,2b
+        load_z80
         move.w  #0,0xA11200             | reset, the bus back, run
         move.w  #0,0xA11100
         move.w  #0x100,0xA11200

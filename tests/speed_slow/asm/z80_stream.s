@@ -14,15 +14,7 @@ vint:   addq.w  #1,%d7
 start:  move.w  #0x2700,%sr
         move.w  #0x8174,0xC00004        | display, V interrupt
         move.w  #0x8F02,0xC00004
-        move.w  #0x100,0xA11100         | the Z80's bus
-        move.w  #0x100,0xA11200
-1:      btst    #0,0xA11100
-        bne.s   1b
-        lea     z80code(%pc),%a0
-        lea     0xA00000,%a1
-        move.w  #z80end-z80code-1,%d0
-2:      move.b  (%a0)+,(%a1)+
-        dbra    %d0,2b
+        load_z80
         lea     0xA00100,%a1            | the samples: a saw
         moveq   #0,%d1
         move.w  #255,%d0

@@ -91,6 +91,16 @@ int Start(const std::filesystem::path& rom) {
   return LoadAndStartRom(rom.string());
 }
 
+int StartForMovies(const std::filesystem::path& rom) {
+  const int started = Start(rom);
+  Take = 0;
+  MovieTrackFlags = 7;
+  AutoBackupEnabled = 0;
+  MovieAutoClose = 0;
+  TakeBoxes();
+  return started;
+}
+
 std::filesystem::path SomeRom() {
   auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
   if (!roms.empty()) return roms.front();

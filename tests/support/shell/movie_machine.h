@@ -12,6 +12,9 @@ namespace movie_test {
 void InitOnce();
 std::filesystem::path TempFolder();
 int Start(const std::filesystem::path& rom);
+// Start, then the settings every movie test begins from: take 0, every
+// player's track recorded, no automatic backup or close, no box pending.
+int StartForMovies(const std::filesystem::path& rom);
 std::filesystem::path SomeRom();
 // Which scripted take drives the pads (two takes differ on every frame).
 extern int Take;
