@@ -105,13 +105,12 @@ struct Z80Context {
 // Slices shorter than a pass still lose the loop this way.
 // StreamLoops: a short loop that the probe found doing work on every pass
 // (reading samples, writing the sound chip, stepping pointers, counting a
-// delay) and that stores somewhere runs from a decoded list of its
-// instructions, each doing exactly what the instruction does: the same
-// accesses in the same order (a page handler sees the PC and the count it
-// would), the same cycles, the same check after each instruction; a slice
-// that starts on one of its instructions runs from there. A branch taken
-// out of the loop, a handler that asks for a reset or a listener, or a
-// write into the loop's code hands the run back to the interpreter after
+// delay) and that stores somewhere is kept as a line of its instructions,
+// which the interpreter's own handlers run one after another without
+// fetching and decoding them again; a slice that starts on one of its
+// instructions runs from there. An instruction after which the PC is not
+// one of the line's, a handler that asks for a reset or a listener, or a
+// write into the line's code hands the run back to the interpreter after
 // that instruction.
 //
 // TrustUntouchedPasses: a slice that ended inside a kept pass leaves a mark;
@@ -150,6 +149,8 @@ void Z80ForgetShortcutRecords();
 // the shortcuts' own kept loop passes made or dropped).
 extern uint32_t Z80OutsideChanges;
 inline void Z80MemoryWrittenOutside() { ++Z80OutsideChanges; }
+// The runs of kept loop lines (StreamLoops) since the start.
+uint64_t Z80StreamLoopRuns();
 
 // The one Z80 of the console.
 extern Z80Context MainZ80;

@@ -104,19 +104,93 @@ inline bool WaitLoopShortcuts() { return Z80Shortcuts.SkipWaitLoops && !Z80Hooks
 inline bool LoopProbes() {
   return (Z80Shortcuts.SkipWaitLoops || Z80Shortcuts.ResumeWaitLoops || Z80Shortcuts.StreamLoops) && !Z80Hooks.Active;
 }
-// Streaming loops (z80_stream_loops.cpp): at a back branch to head (taken,
-// its cycles charged) of a loop the probe found doing work on every pass,
-// runs the loop from its decoded form as far as the slice reaches and
-// answers true; false (nothing done) when the loop is not of its forms.
+// Streaming loops: a short loop that works on every pass is kept as a line
+// of its instructions (z80_stream_loops.cpp) and run by the interpreter's own
+// handlers, taken from that line rather than fetched (RunStreamLine in
+// z80_ops.cpp).
+//
+// The main-table instructions the stream runner runs, by opcode: their
+// length in bytes, 0 for the others (the prefixes; HALT, DI and EI, which
+// signal the loop; the calls, returns and restarts, which go through the
+// stack out of the line).
+constexpr uint32_t StreamOpLength(uint32_t op) {
+  const uint32_t x = op >> 6, y = (op >> 3) & 7, w = op & 7;
+  if (op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD || op == 0x76 || op == 0xF3 || op == 0xFB) return 0;
+  if (x == 3 && (w == 0 || w == 4 || w == 7 || op == 0xC9 || op == 0xCD || op == 0xE9)) return 0;
+  if (x == 0) {
+    if (w == 0) return y >= 2 ? 2 : 1;        // DJNZ, JR; NOP, EX AF,AF'
+    if (w == 1) return (y & 1) == 0 ? 3 : 1;  // LD rp,nn; ADD HL,rp
+    if (w == 2) return y >= 4 ? 3 : 1;        // the (nn) forms; the (BC), (DE) forms
+    if (w == 6) return 2;                     // LD r,n
+    return 1;
+  }
+  if (x == 3) {
+    if (w == 2 || op == 0xC3) return 3;      // JP cc,nn; JP nn
+    if (w == 6 || op == 0xD3 || op == 0xDB) return 2;  // ALU n; OUT (n),A; IN A,(n)
+  }
+  return 1;
+}
+// Whether such an instruction is a branch (JR, DJNZ, JP, each form).
+constexpr bool StreamOpBranches(uint32_t op) {
+  return op == 0x10 || op == 0x18 || (op & 0xE7) == 0x20 || op == 0xC3 || (op & 0xC7) == 0xC2;
+}
+// Whether such an instruction writes memory.
+constexpr bool StreamOpStores(uint32_t op) {
+  return op == 0x02 || op == 0x12 || op == 0x22 || op == 0x32 || op == 0x34 || op == 0x35 || op == 0x36 ||
+         (op >= 0x70 && op <= 0x77 && op != 0x76) || (op & 0xCF) == 0xC5 || op == 0xE3;
+}
+constexpr uint32_t kStreamSteps = 24;  // instructions of a line, at most
+constexpr uint32_t kStreamCode = 64;   // code bytes of a line, at most
+constexpr uint8_t kNoStreamStep = 0xFF;
+// One instruction of a line: its bytes (the opcode first) and address.
+struct StreamStep {
+  uint8_t bytes[3];
+  uint16_t pc;
+};
+// A loop as a line of instructions from its head to its branch back (the
+// last of them), all in one fetch page: its code bytes as decoded, and by offset from the head the
+// instruction that starts there.
+struct StreamLine {
+  uint32_t head = 0;
+  const uint8_t* page = nullptr;  // the fetch page of its code
+  uint32_t length = 0;            // code bytes from the head
+  uint8_t code[kStreamCode];
+  uint32_t steps = 0;
+  StreamStep step[kStreamSteps];
+  uint8_t stepAt[kStreamCode];
+};
+// The last write handler FetchSafeWriter named as changing no fetched
+// memory, and the query that named it.
+struct FetchSafeMemo {
+  Z80WriteHandler writer = nullptr;
+  bool (*by)(Z80WriteHandler) = nullptr;
+};
+extern FetchSafeMemo StreamSafeWriter;
+// Whether the line's code still stands after a write through a page
+// handler (a handler FetchSafeWriter names, or the bytes compared).
+bool StreamCodeKept(const StreamLine& line, Z80WriteHandler writer);
+// Runs the line from its instruction step (the Z80 at its PC, the count not
+// below zero, no listener, nothing parked or signalled) by the interpreter's
+// handlers: as far as the slice's check after an instruction lets it, or to
+// the first instruction after which the PC is not one of the line's, a page
+// handler asked for a reset, parked cycles, signalled or registered a
+// listener, or a write reached the line's code.
+void RunStreamLine(Z80Context& z, const StreamLine& line, uint32_t step);
+// The runs of lines (RunStreamLine calls) since the start.
+extern uint64_t StreamLineRuns;
+
+// At a back branch to head (taken, its cycles charged) of a loop the probe
+// found doing work on every pass, runs the loop's line as far as the slice
+// reaches and answers true; false (nothing done) when the loop is not one.
 bool RunStreamLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
 // At a slice start (no listener, nothing parked, no signal) on an
-// instruction of a decoded loop (MayResumeStreamLoop): runs it from there
+// instruction of a kept line (MayResumeStreamLoop): runs it from there
 // (the slice may go on in the interpreter where it stops with cycles left).
 void ResumeStreamLoop(Z80Context& z);
 // By the low byte of the PC: that PC plus 0x10000 when it is an instruction
-// of a decoded loop, else 0.
+// of a kept line, else 0.
 extern uint32_t StreamPcs[256];
-// Set once a loop has been decoded (until the records are dropped): the one
+// Set once a line has been kept (until the records are dropped): the one
 // test a slice start makes while there is none.
 extern bool StreamLoopsDecoded;
 inline bool MayResumeStreamLoop(const Z80Context& z) {
