@@ -50,11 +50,6 @@ const ShortcutRow kRows[] = {
     {"Z80Shortcuts.ResumeWaitLoops", ShortcutChip::kZ80, &Z80Shortcuts.ResumeWaitLoops,
      "proven loop passes with the registers before each instruction and the memory they touch",
      kZ80RecordsForgotten, "tests/z80/shortcuts_test.cpp", nullptr, nullptr},
-    {"Z80Shortcuts.StreamLoops", ShortcutChip::kZ80, &Z80Shortcuts.StreamLoops,
-     "loops doing work on every pass as lines of their instructions, and the sites declined",
-     "its code bytes checked again after any write that is not FetchSafeWriter's; dropped by "
-     "Z80ForgetShortcutRecords", "tests/z80/shortcuts_test.cpp",
-     nullptr, Z80StreamLoopRuns},
     {"Z80Shortcuts.TrustUntouchedPasses", ShortcutChip::kZ80, &Z80Shortcuts.TrustUntouchedPasses,
      "the mark of a slice that ended inside a kept pass",
      "Z80MemoryWrittenOutside (Z80OutsideChanges) and any run of the Z80 in between", "tests/z80/shortcuts_test.cpp",

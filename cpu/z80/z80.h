@@ -103,16 +103,6 @@ struct Z80Context {
 // same registers, the same code and the same values in the RAM and the
 // PollableRead locations that the pass touches runs to its end in one step.
 // Slices shorter than a pass still lose the loop this way.
-// StreamLoops: a short loop that the probe found doing work on every pass
-// (reading samples, writing the sound chip, stepping pointers, counting a
-// delay) and that stores somewhere is kept as a line of its instructions,
-// which the interpreter's own handlers run one after another without
-// fetching and decoding them again; a slice that starts on one of its
-// instructions runs from there. An instruction after which the PC is not
-// one of the line's, a handler that asks for a reset or a listener, or a
-// write into the line's code hands the run back to the interpreter after
-// that instruction.
-//
 // TrustUntouchedPasses: a slice that ended inside a kept pass leaves a mark;
 // when the next slice starts with nothing run in between (the odometer where
 // that slice left it), no change from outside since (Z80OutsideChanges as
@@ -124,7 +114,6 @@ struct Z80ShortcutsRecord {
   bool SkipWaitLoops = true;
   bool SkipNopRuns = true;
   bool ResumeWaitLoops = true;
-  bool StreamLoops = true;
   bool TrustUntouchedPasses = true;
   // Reads named here must also leave everything as it was (they are read
   // again to check a kept pass).
@@ -133,8 +122,7 @@ struct Z80ShortcutsRecord {
   // read through the bank window too (loops polling a flag the 68000 sets).
   bool PollBankWindow = true;
   // Write handlers that change no memory the Z80 fetches from (the sound
-  // chip, the bank register, the video ports): after one of them a decoded
-  // loop need not look at its code again (StreamLoops).
+  // chip, the bank register, the video ports).
   bool (*FetchSafeWriter)(Z80WriteHandler handler) = nullptr;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
@@ -149,8 +137,6 @@ void Z80ForgetShortcutRecords();
 // the shortcuts' own kept loop passes made or dropped).
 extern uint32_t Z80OutsideChanges;
 inline void Z80MemoryWrittenOutside() { ++Z80OutsideChanges; }
-// The runs of kept loop lines (StreamLoops) since the start.
-uint64_t Z80StreamLoopRuns();
 
 // The one Z80 of the console.
 extern Z80Context MainZ80;

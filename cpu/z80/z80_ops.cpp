@@ -1,5 +1,5 @@
 // The Z80 instruction handlers, the seven dispatch tables, the instruction
-// loop, the stream runner and Z80Exec.
+// loop and Z80Exec.
 //
 // Every handler is one instantiation of a template over its opcode (and, for
 // the DD/FD forms, the index register), so the operation and the operands are
@@ -116,7 +116,7 @@ struct LoopRegs {
   // Fixed while a slice runs (Z80SetFastRam refuses then).
   uint8_t* const FastRam;
 
-  [[gnu::always_inline]] explicit LoopRegs(Z80Context& z) : ctx(z), FastRam(z.FastRam) { Load(); }
+  explicit LoopRegs(Z80Context& z) : ctx(z), FastRam(z.FastRam) { Load(); }
   [[gnu::always_inline]] void Load() {
     Pc = ctx.Pc;
     SavedCycles = ctx.SavedCycles;
@@ -207,131 +207,6 @@ template <class F, class... Args>
   r.Load();
 }
 
-// The stream runner's view (RunStreamLine): the program counter and the
-// running count as locals (the registers stay in the context), working
-// through a line of instructions. Each instruction's bytes come from the
-// line (whose code the runner keeps watching); after each instruction,
-// leave says that the run must go back to the interpreter: a page handler
-// asked for a reset, parked cycles, signalled or registered a listener, or a
-// write may have reached the line's code. Its back branches ask no loop
-// shortcut about their loop (the runner runs a loop of theirs).
-struct StreamRegs {
-  Z80Context& ctx;
-  uint32_t Pc;
-  int32_t SavedCycles;
-  uint8_t& A;
-  uint8_t& F;
-  uint8_t* const FastRam;
-  const StreamLine& line;
-  const StreamStep* step;
-  // The line's code as an offset into the RAM window's buffer; far above
-  // the window when it lies elsewhere.
-  uint32_t ramCode = 0x80000000u;
-  bool leave = false;
-
-  [[gnu::always_inline]] StreamRegs(Z80Context& z, const StreamLine& l, uint32_t s)
-      : ctx(z), Pc(z.Pc), SavedCycles(z.SavedCycles), A(z.A), F(z.F), FastRam(z.FastRam), line(l), step(l.step + s) {
-    const uintptr_t code = reinterpret_cast<uintptr_t>(l.page + (l.head & 0xFF));
-    const uintptr_t ram = reinterpret_cast<uintptr_t>(z.FastRam);
-    if (code >= ram && code - ram <= z.FastRamMask) ramCode = static_cast<uint32_t>(code - ram);
-  }
-  [[gnu::always_inline]] void Load() {
-    Pc = ctx.Pc;
-    SavedCycles = ctx.SavedCycles;
-  }
-  [[gnu::always_inline]] void Store() const {
-    ctx.Pc = Pc;
-    ctx.SavedCycles = SavedCycles;
-  }
-  [[gnu::always_inline]] void AfterCall() {
-    if ((ctx.ParkedCycles | ctx.PendingReset | ctx.Flow) != 0 || Z80Hooks.Active) leave = true;
-  }
-  [[gnu::always_inline]] void AfterRamWrite(uint32_t offset) {
-    if (offset - ramCode < line.length) leave = true;
-  }
-  [[gnu::always_inline]] void AfterPageWrite(Z80WriteHandler writer) {
-    AfterCall();
-    if (!leave && !(writer == StreamSafeWriter.writer && Z80Shortcuts.FetchSafeWriter == StreamSafeWriter.by) &&
-        !StreamCodeKept(line, writer))
-      leave = true;
-  }
-};
-
-[[gnu::always_inline]] inline Z80Context& Ctx(StreamRegs& r) { return r.ctx; }
-template <class F, class... Args>
-[[gnu::always_inline]] inline void CallOut(StreamRegs& r, F fn, Args... args) {
-  r.Store();
-  fn(r.ctx, args...);
-  r.Load();
-}
-
-template <class C>
-constexpr bool kInStream = std::is_same_v<C, StreamRegs>;
-
-[[gnu::always_inline]] inline uint32_t RdB(StreamRegs& r, uint32_t a) {
-  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) return r.FastRam[a & r.ctx.FastRamMask];
-  r.Store();
-  const uint32_t v = r.ctx.ReadBytePages[a >> 8](a) & 0xFF;
-  r.Load();
-  r.AfterCall();
-  return v;
-}
-[[gnu::always_inline]] inline uint32_t RdW(StreamRegs& r, uint32_t a) {
-  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
-    const uint32_t o = a & r.ctx.FastRamMask;
-    return r.FastRam[o] | (r.FastRam[(o + 1) & r.ctx.FastRamMask] << 8);
-  }
-  r.Store();
-  const uint32_t v = r.ctx.ReadWordPages[a >> 8](a) & 0xFFFF;
-  r.Load();
-  r.AfterCall();
-  return v;
-}
-[[gnu::always_inline]] inline void WrB(StreamRegs& r, uint32_t a, uint32_t v) {
-  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
-    const uint32_t o = a & r.ctx.FastRamMask;
-    r.FastRam[o] = static_cast<uint8_t>(v);
-    r.AfterRamWrite(o);
-    return;
-  }
-  const Z80WriteHandler writer = r.ctx.WriteBytePages[a >> 8];
-  r.Store();
-  writer(a, v & 0xFF);
-  r.Load();
-  r.AfterPageWrite(writer);
-}
-[[gnu::always_inline]] inline void WrW(StreamRegs& r, uint32_t a, uint32_t v) {
-  if (__builtin_expect(a <= r.ctx.FastRamLimit, 1)) {
-    const uint32_t o = a & r.ctx.FastRamMask, o2 = (o + 1) & r.ctx.FastRamMask;
-    r.FastRam[o] = static_cast<uint8_t>(v);
-    r.FastRam[o2] = static_cast<uint8_t>(v >> 8);
-    r.AfterRamWrite(o);
-    r.AfterRamWrite(o2);
-    return;
-  }
-  const Z80WriteHandler writer = r.ctx.WriteWordPages[a >> 8];
-  r.Store();
-  writer(a, v & 0xFFFF);
-  r.Load();
-  r.AfterPageWrite(writer);
-}
-[[gnu::always_inline]] inline void Push(StreamRegs& r, uint32_t v) {
-  r.ctx.SP = static_cast<uint16_t>(r.ctx.SP - 2);
-  WrW(r, r.ctx.SP, v);
-}
-[[gnu::always_inline]] inline uint32_t Pop(StreamRegs& r) {
-  const uint32_t v = RdW(r, r.ctx.SP);
-  r.ctx.SP = static_cast<uint16_t>(r.ctx.SP + 2);
-  return v;
-}
-
-// Whether a back branch asks the loop shortcuts about its loop.
-template <class C>
-[[gnu::always_inline]] inline bool ProbesLoops() {
-  if constexpr (kInStream<C>) return false;
-  else return LoopProbes();
-}
-
 // ---------------------------------------------------------------------------
 // Basic helpers
 
@@ -348,11 +223,6 @@ template <class C>
     return p[0] | (p[1] << 8);
   }
   return Arg8(z, k) | (Arg8(z, k + 1) << 8);
-}
-// The stream runner's operands: the bytes of the line's instruction.
-[[gnu::always_inline]] inline uint32_t Arg8(StreamRegs& r, uint32_t k) { return r.step->bytes[k]; }
-[[gnu::always_inline]] inline uint32_t Arg16(StreamRegs& r, uint32_t k) {
-  return r.step->bytes[k] | (r.step->bytes[k + 1] << 8);
 }
 [[gnu::always_inline]] inline uint32_t Disp(uint32_t base, uint32_t d) { return (base + static_cast<uint32_t>(static_cast<int8_t>(d))) & 0xFFFF; }
 template <class C>
@@ -760,9 +630,9 @@ template <unsigned OP, int M, class C>
           Take(z, 13);
           if (e == 0xFE && WaitLoopShortcuts() && z.SavedCycles >= 0) {
             // DJNZ to itself: the passes that still branch back and fit in
-            // the slice (13 cycles each), the slice's check after each; when
-            // they are all of them, the count is not below zero and the pass
-            // that falls through follows at once.
+            // the slice (13 cycles each), the slice's check after each. When
+            // the slice holds them all, the count is not below zero after
+            // them and the pass that falls through follows at once.
             uint32_t n = static_cast<uint32_t>(z.SavedCycles) / 13;
             if (n >= b - 1) {
               Ctx(z).BC &= 0x00FF;
@@ -781,7 +651,7 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Disp((z.Pc + 2) & 0xFFFF, Arg8(z, 1));
         Take(z, 12);
-        if (from - z.Pc <= kWaitLoopSpan && ProbesLoops<C>() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+        if (from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
           CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {  // JR cc,e
         if (Cond<y - 4>(z)) {
@@ -789,7 +659,7 @@ template <unsigned OP, int M, class C>
           const uint32_t e = Arg8(z, 1);
           z.Pc = Disp((z.Pc + 2) & 0xFFFF, e);
           Take(z, 12);
-          if (from - z.Pc <= kWaitLoopSpan && ProbesLoops<C>()) {
+          if (from - z.Pc <= kWaitLoopSpan && LoopProbes()) {
             if constexpr (y == 4) {
               if (e == 0xFD && Z80Shortcuts.SkipWaitLoops) {
                 if (CountDown(z)) return;
@@ -965,7 +835,7 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && ProbesLoops<C>() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
           CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else {
         Adv(z, 3);
@@ -976,7 +846,7 @@ template <unsigned OP, int M, class C>
         const uint32_t from = z.Pc;
         z.Pc = Arg16(z, 1);
         Take(z, 10);
-        if (M == 0 && from - z.Pc <= kWaitLoopSpan && ProbesLoops<C>() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
+        if (M == 0 && from - z.Pc <= kWaitLoopSpan && LoopProbes() && !LoopResting(z.SavedCycles, Ctx(z).Flow, z.Pc, from))
           CallOut(z, TrySkipWaitLoop, z.Pc, from);
       } else if constexpr (y == 1) {
         if constexpr (M == 0) PrefixCB(z);
@@ -1511,58 +1381,6 @@ sliceEnd:
   goto* code[op];
 }
 
-// ---------------------------------------------------------------------------
-// The stream runner
-
-namespace {
-
-// The instructions after which the PC may stand elsewhere than past them:
-// the branches, and NOP (which crosses a run of them). After any other the
-// next instruction of the line follows (the last one is a branch).
-constexpr bool StreamOpMoves(unsigned op) { return op == 0x00 || StreamOpBranches(op); }
-
-// One instruction of a line, by the handler of its opcode (only those that
-// StreamOpLength names are ever in a line).
-template <unsigned OP>
-[[gnu::always_inline]] inline void StreamStepRun(StreamRegs& r) {
-  if constexpr (StreamOpLength(OP) != 0) OpMainBody<OP, 0>(r);
-}
-
-}  // namespace
-
-uint64_t z80::StreamLineRuns = 0;
-
-void z80::RunStreamLine(Z80Context& z, const StreamLine& line, uint32_t step) {
-  ++StreamLineRuns;
-  StreamRegs r(z, line, step);
-  uint32_t at;
-  // Threaded as the instruction loop: every opcode's code ends in the
-  // slice's check, the look for the next instruction in the line and the
-  // jump to its code.
-#define Z80_ADDRESS(n) &&stream_##n,
-#define Z80_CODE(n)                                                                     \
-  stream_##n : if (StreamOpLength(n) == 0) goto leave;                                 \
-  StreamStepRun<n>(r);                                                                  \
-  if (r.SavedCycles < 0 || r.leave) goto leave;                                         \
-  if (StreamOpMoves(n)) {                                                               \
-    at = r.Pc - line.head;                                                              \
-    if (at >= line.length || line.stepAt[at] == kNoStreamStep) goto leave;             \
-    r.step = line.step + line.stepAt[at];                                               \
-  } else {                                                                              \
-    ++r.step;                                                                           \
-  }                                                                                     \
-  goto* code[r.step->bytes[0]];
-  static const void* const kCode[256] = {Z80_ALL(Z80_ADDRESS)};
-  const void* const* code = kCode;
-  asm("" : "+r"(code));
-  goto* code[r.step->bytes[0]];
-  Z80_ALL(Z80_CODE)
-#undef Z80_CODE
-#undef Z80_ADDRESS
-leave:
-  r.Store();
-}
-
 #undef Z80_ALL
 #undef Z80_ROW
 
@@ -1598,20 +1416,11 @@ int32_t Z80Exec(Z80Context* zp, uint32_t target) {
   if (Z80Hooks.Active) {
     Z80RunLoop<true>(z, op);
   } else if (!(Z80Shortcuts.ResumeWaitLoops && MayResumeWaitLoop(z) && ResumeWaitLoop(z))) {
-    // A slice that reaches this point runs at least one instruction, also
-    // when accepting an interrupt took its whole budget: the crossings
-    // below count as that instruction only when they ran one.
-    bool ran = false;
-    if (MayResumeStreamLoop(z)) {
-      const int32_t before = z.SavedCycles;
-      ResumeStreamLoop(z);
-      ran = z.SavedCycles != before;
-      op = FetchOp(z);
-    }
     // A slice that starts on a NOP (the Z80 in an empty RAM) crosses the
-    // run at once, as the NOP's handler would (one NOP at least), unless a
-    // line already ran to the slice's end.
-    if (op == 0 && Z80Shortcuts.SkipNopRuns && (!ran || z.SavedCycles >= 0)) {
+    // run at once, as the NOP's handler would (one NOP at least); the rest
+    // of the slice, when that left some, runs in the loop.
+    bool ran = false;
+    if (op == 0 && Z80Shortcuts.SkipNopRuns) {
       RunNops(z);
       op = FetchOp(z);
       ran = true;

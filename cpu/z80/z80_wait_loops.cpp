@@ -198,7 +198,6 @@ void ForgetWaitLoops() {
   for (KeptPass& k : gKept) k.valid = false;
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
-  ForgetStreamLoops();
   ++Z80OutsideChanges;  // no slice is left on a kept pass
 }
 
@@ -549,8 +548,6 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     RunKeptToSliceEnd(z, index, 0);
     return;
   }
-  // A loop that the probe found doing work on every pass.
-  if (site.failures && Z80Shortcuts.StreamLoops && RunStreamLoop(z, head, branchPc)) return;
   if (gate.rest) {
     --gate.rest;
     return;

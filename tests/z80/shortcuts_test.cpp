@@ -22,10 +22,6 @@ unsigned PollingShortcuts(const ShortcutSwitches& on) {
   return (on[*FindShortcut("Z80Shortcuts.SkipWaitLoops")] ? kWait : 0) |
          (on[*FindShortcut("Z80Shortcuts.ResumeWaitLoops")] ? kResume : 0);
 }
-const ShortcutSwitches& StreamLoopsAlone() {
-  static const ShortcutSwitches s = ShortcutSwitches::Only(*FindShortcut("Z80Shortcuts.StreamLoops"));
-  return s;
-}
 
 // A write between slices by the rest of the machine, which reports it as
 // every writer of the Z80's memory other than the Z80 does.
@@ -530,7 +526,7 @@ TEST_F(Z80Shortcuts, CountingLoopsCountAsTheInterpreterFromAnyEntryCounterAndFla
   gLog = false;
   // Each counting shortcut alone (with what it works inside of), and all.
   std::vector<std::pair<std::string, ShortcutSwitches>> cases;
-  for (const char* name : {"Z80Shortcuts.SkipWaitLoops", "Z80Shortcuts.TrustUntouchedPasses", "Z80Shortcuts.StreamLoops"})
+  for (const char* name : {"Z80Shortcuts.SkipWaitLoops", "Z80Shortcuts.TrustUntouchedPasses"})
     cases.emplace_back(name, ShortcutSwitches::Only(*FindShortcut(name)));
   cases.emplace_back("all", ShortcutSwitches::AllOn());
   for (const CountingLoop& l : kCountingLoops) {
@@ -560,9 +556,10 @@ TEST_F(Z80Shortcuts, CountingLoopsCountAsTheInterpreterFromAnyEntryCounterAndFla
   }
 }
 
-TEST_F(Z80Shortcuts, StreamLoopsWriteThePortsAtTheSameCycles) {
-  // Every port write comes with the PC of its instruction and the running
-  // count that the interpreter hands to the page handler.
+TEST_F(Z80Shortcuts, StreamingLoopsWriteThePortsAtTheSameCycles) {
+  // With every shortcut on, every port write of a streaming loop comes with
+  // the PC of its instruction and the running count that the interpreter
+  // hands to the page handler with them off.
   struct Write {
     uint32_t pc, address, value;
     int32_t count;
@@ -593,7 +590,7 @@ TEST_F(Z80Shortcuts, StreamLoopsWriteThePortsAtTheSameCycles) {
         gOnPageWrite = [](uint32_t address, uint32_t value) {
           writes.push_back({running->Pc, address, value, running->SavedCycles});
         };
-        RunSlices(*p, plans[k], on ? StreamLoopsAlone() : ShortcutSwitches::AllOff(), reads);
+        RunSlices(*p, plans[k], on ? ShortcutSwitches::AllOn() : ShortcutSwitches::AllOff(), reads);
         gOnPageWrite = nullptr;
         (on ? with : off) = writes;
       }
