@@ -342,6 +342,11 @@ std::string MovieEndedCutShortText(uint32_t wholeFrames) {
 
 void InstallMovieEventViews(MovieEventTable& e) {
   e.StatusChanged = [] { MenuDirty = 1; };
+  e.Started = [](const std::string& message) {
+    ShowMessage(message);
+    ShellLinks.ShownStateChanged();
+    ShellLinks.MomentReached(CALL_ONSTART);
+  };
   e.Ended = [] { ShowMessage(MovieEndedText()); };
   e.EndedCutShort = [](uint32_t wholeFrames) { ShowMessage(MovieEndedCutShortText(wholeFrames)); };
   e.ResumeAsked = [] {

@@ -26,7 +26,6 @@
 #include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "segacd/segacd.h"
-#include "host/shell_links.h"
 
 Movie TheMovie;
 MovieEventTable MovieEvents;
@@ -388,9 +387,7 @@ void Movie::StartPlayback() {
   if (status == kMoviePlaying && record_.CutShort) message = "Movie cut short! " + message;
   // A movie keeps the pause it started in: the message says so.
   if (EmulationPaused) message = "Paused. " + message;
-  ShowMessage(message);
-  ShellLinks.ShownStateChanged();
-  ShellLinks.MomentReached(CALL_ONSTART);
+  MovieEvents.Started(message);
 }
 
 // ---- Frame by frame ----------------------------------------------------------------

@@ -80,6 +80,9 @@ std::string MovieCutShortText(uint32_t length);
 struct MovieEventTable {
   // The status changed in a way the menu shows (its next rebuild shows it).
   void (*StatusChanged)() = [] {};
+  // A movie started, playing or recording from its start state; message
+  // says how ("Playing from reset. ...").
+  void (*Started)(const std::string& message) = [](const std::string&) {};
   // Playback passed the movie's last frame and the movie finished.
   void (*Ended)() = [] {};
   // The same, for a movie whose file ends inside frame wholeFrames + 1.

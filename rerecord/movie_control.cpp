@@ -31,7 +31,6 @@
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "segacd/segacd.h"
-#include "host/shell_links.h"
 
 namespace {
 

@@ -49,8 +49,7 @@ class FrameSearchTest : public ActionsTest {
     };
   }
   void TearDown() override {
-    TheMovie.Stop();
-    TheMovie.CancelStart();
+    TheMovie.StopAndForget();
     RecordMovieDialogHook = nullptr;
     InputEnd();
     InputHost = nullptr;
@@ -258,8 +257,7 @@ TEST_F(FrameSearchTest, RefusalsAndWhatEndsASearch) {
     Run(c.command);
     EXPECT_EQ(FrameSearchSteps, c.stepsAfter);
     EXPECT_EQ(FrameSearchResultValid, c.validAfter);
-    TheMovie.Stop();
-    TheMovie.CancelStart();
+    TheMovie.StopAndForget();
   }
 }
 
