@@ -1,7 +1,7 @@
 // What the dialogs, the command line, scripts and the commands ask of the
 // movie: the probe of a file and its choices, taking a movie for playback
 // or recording, the read-only switch, resuming, stopping, splices. They
-// call these and never reach into the movie record or its file.
+// reach the record and its file through these members only.
 #include <sys/stat.h>
 #include <unistd.h>
 
