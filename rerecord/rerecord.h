@@ -1,7 +1,5 @@
-// Save states, save RAM files and input movies as the rest of the program
-// sees them. rerecord/rerecord_standin.cpp gives their absence (no files
-// kept, no movie) until their own files define these; each piece that lands
-// deletes its part of the stand-in.
+// The save RAM files, and the settings of states and movies, as the rest of
+// the program sees them (the movie itself: rerecord/movie.h).
 #pragma once
 #include <cstdint>
 #include <string>
