@@ -38,6 +38,7 @@
 #include "host/pads.h"
 #include "host/redraw.h"
 #include "lua/lua.h"
+#include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "tools/tools.h"
 #include "video/vdp/color_tables.h"
@@ -53,7 +54,7 @@ int (*OpenRomDialogHook)() = ShowOpenRomDialog;
 namespace {
 
 void StopOpenMovie() {
-  if (MovieActive()) MovieStop();
+  if (TheMovie.Active()) TheMovie.Stop();
 }
 
 // SH2 cycles per line: nearest integer, exact halves downwards.
@@ -178,7 +179,7 @@ int SetCdRamCart(int code) {
 
 int HardReset() {
   if (!SystemFlags.LoadedGame) return 0;
-  MovieAtHardReset(MovieAutoClose);
+  TheMovie.AtHardReset(MovieAutoClose);
   if (NetplayBlockNotice()) return 0;
   if (MachineBusy()) return 0;
   // The running system resets as a whole: the 32X and CD systems with their

@@ -79,7 +79,7 @@ void InstallShellServices() {
   s.PatchFilterRamWrite = PatchFilterRamWrite;
   s.UpdateRamTools = UpdateRamTools;
   s.PickDiscImage = [](std::string& path) {
-    if (MovieStatus == kMoviePlaying) return false;
+    if (TheMovie.Status() == kMoviePlaying) return false;
     FileDialogRequest request;
     request.Title = "Load SegaCD image file";
     request.Filter = {{"SegaCD image file", "*.bin;*.cue;*.iso;*.raw"}, {"All files", "*.*"}};
@@ -96,12 +96,12 @@ void InstallShellServices() {
   };
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
-  InstallMovieStateLink();
-  MenuLink.MovieFileOpen = MovieFileOpen;
-  MenuLink.MovieThreePlayers = MovieThreePlayers;
+  TheMovie.InstallStateLink();
+  MenuLink.MovieFileOpen = [] { return TheMovie.FileOpen(); };
+  MenuLink.MovieThreePlayers = [] { return TheMovie.ThreePlayers(); };
   // Scripts play movies as the command line does.
   LuaMovie.Play = [](const std::string& name) { return PlayMovieFile(name, true); };
-  MenuLink.MovieTrackFlags = [] { return MovieTrackFlags; };
+  MenuLink.MovieTrackFlags = [] { return TheMovie.TrackFlags(); };
   InstallScriptHost();
 }
 

@@ -19,6 +19,7 @@
 #include "host/main_loop.h"
 #include "frontend/movie_dialogs.h"
 #include "rerecord/files.h"
+#include "rerecord/movie.h"
 #include "host/host_platform.h"
 #include "lua/script_window.h"
 #include "host/osd.h"
@@ -229,12 +230,12 @@ void ParseCommandLine(const std::string& commandLine) {
   }
   if (!o.Play.empty()) {
     const std::string why = PlayMovieFile(o.Play, true);
-    if (why.empty() && MovieCutShort())
+    if (why.empty() && TheMovie.CutShort())
       std::fprintf(stderr, "kivo: the movie \"%s\" is cut short: %s\n", o.Play.c_str(),
-                   MovieCutShortText(MovieLengthFrames()).c_str());
+                   MovieCutShortText(TheMovie.Length()).c_str());
     if (!why.empty()) Tell("cannot play the movie \"" + o.Play + "\": " + why);
   }
-  if (!o.ReadWrite.empty()) MovieMakeEditable();
+  if (!o.ReadWrite.empty()) TheMovie.MakeEditable();
   if (!o.LoadState.empty() && !StateLoadFile(ResolveProgramPath(o.LoadState)))
     Tell("cannot load the state \"" + o.LoadState + "\": " + StateLoadError);
   if (!o.Lua.empty()) {

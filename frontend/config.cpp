@@ -509,14 +509,15 @@ std::vector<Entry> BuildTable() {
 
   // [Splice]
   const char* P = "Splice";
-  t.Text(P, "SpliceMovie", kSplice, &SpliceMovie, &kEmpty);
-  t.Int(P, "SpliceFrame", kSplice, &SpliceFrame, 0);
+  t.Text(P, "SpliceMovie", kSplice, &TheMovie.SpliceKeys().Movie, &kEmpty);
+  t.Int(P, "SpliceFrame", kSplice, &TheMovie.SpliceKeys().Frame, 0);
   t.Custom(
       P, "TempFile", kSplice,
       [](const IniFile& ini, const Entry& e) { ConfigSpliceTempRead = ini.GetString(e.Section, e.Key, kEmpty); },
       [](IniFile& ini, const Entry& e) {
-        if (SpliceTempName.empty()) ini.Remove(e.Section, e.Key);
-        else Put(ini, e.Section, e.Key, SpliceTempName);
+        const std::string& temp = TheMovie.Splice().TempName;
+        if (temp.empty()) ini.Remove(e.Section, e.Key);
+        else Put(ini, e.Section, e.Key, temp);
       });
 
   // [Watches]
@@ -599,7 +600,7 @@ void LoadConfigFrom(const IniFile& ini, const std::string& path) {
   // The hotkeys of the same file (the document already read).
   ConfigApply.LoadKeys(ini);
   (void)path;
-  if (SpliceFrame != 0) ConfigApply.SpliceRestore();
+  if (TheMovie.Splice().Frame != 0) ConfigApply.SpliceRestore();
   ConfigApply.BuildMultitapTable();
   ConfigApply.BuildMainMenu();
   ConfigApply.BuildAccelerators();
@@ -651,34 +652,35 @@ int SaveConfig(const std::string& path) {
 void SpliceRestore() {
   if (SoundOutput.Initialised) SoundClearBuffer();
   ++ModalDialogDepth;
-  SpliceTempName = ConfigSpliceTempRead;
+  MovieSplice& splice = TheMovie.SpliceKeys();
+  splice.TempName = ConfigSpliceTempRead;
   char text[2048];
   std::snprintf(text, sizeof text,
                 "Incomplete splice session detected for %s.\n\t\t\t\t\t\t Do you wish to continue this session?\n\t\t\t\t\t\t "
                 "(Warning: If you do not restore the session, it will be permanently discarded.)",
-                SpliceMovie.c_str());
+                splice.Movie.c_str());
   int answer;
   do answer = HostMessageBox(text, "NOTICE", kMbYesNo | kMbIconQuestion);
   while (answer != kIdYes && answer != kIdNo);
   if (answer == kIdYes) {
-    ShowMessage(SpliceMovie + " splice session restored");
+    ShowMessage(splice.Movie + " splice session restored");
     --ModalDialogDepth;
     return;
   }
   if (HostMessageBox("Restore kmv from backup?", "PROMPT", kMbYesNo | kMbIconQuestion) == kIdYes) {
     std::string why;
-    if (!MovieRestoreSpliceBackup(SpliceMovie, &why)) {
+    if (!MovieRestoreSpliceBackup(splice.Movie, &why)) {
       ++ModalDialogDepth;
       HostMessageBox(why.empty() ? std::string("Error opening movie backup.") : "Movie not restored: " + why, "ERROR",
                      kMbOk | kMbIconWarning);
       --ModalDialogDepth;
     }
   }
-  MovieDeleteSpliceTempFile(SpliceTempName);
-  SpliceTempName.clear();
+  MovieDeleteSpliceTempFile(splice.TempName);
+  splice.TempName.clear();
   --ModalDialogDepth;
-  SpliceFrame = 0;
-  SpliceMovie.clear();
+  splice.Frame = 0;
+  splice.Movie.clear();
 }
 
 // ---------------------------------------------------------------------------

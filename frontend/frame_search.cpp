@@ -26,7 +26,7 @@ std::vector<uint8_t>& StepState() {
 
 bool SearchAllowed() {
   const bool game = SystemFlags.GenesisStarted || SystemFlags.Started32x || SystemFlags.CdStarted;
-  return game && SystemFlags.LoadedGame && MovieStatus != kMoviePlaying && !MachineBusy() && StatesAvailable();
+  return game && SystemFlags.LoadedGame && TheMovie.Status() != kMoviePlaying && !MachineBusy() && StatesAvailable();
 }
 
 void ShowSteps() { ShowMessage(FormatText(ActionFormat("%d frame search").c_str(), FrameSearchSteps)); }
@@ -49,7 +49,7 @@ bool Restore(const std::vector<uint8_t>& from) {
 }
 
 void CountRerecord() {
-  if (MovieStatus == kMovieRecording) MovieCountRerecord();
+  if (TheMovie.Status() == kMovieRecording) TheMovie.CountRerecord();
 }
 
 // The trial frame: the state before it is kept, it runs with the live pads,

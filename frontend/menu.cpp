@@ -23,6 +23,7 @@
 #include "host/pads.h"
 #include "host/redraw.h"
 #include "lua/lua.h"
+#include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "segacd/cd_drive.h"
 #include "tools/tools.h"
@@ -399,7 +400,7 @@ void SoundMenu(MenuItem& root) {
 
 void ToolsMenu(MenuItem& root) {
   Menu m(root);
-  int s = MovieStatus;
+  int s = TheMovie.Status();
   bool movieFile = Call(MenuLink.MovieFileOpen);
   {
     Menu mv(m.Sub("Movie", "&Movie"));
@@ -409,7 +410,7 @@ void ToolsMenu(MenuItem& root) {
     mv.Item("Record New Movie", "Record &New Movie", ID_RECORD_NEW_MOVIE, "", s == kMovieRecording);
     mv.Item("Resume Record from Now", "&Resume Record from Now", ID_RESUME_RECORD, "", false, s == kMovieNone);
     mv.Separator();
-    mv.Item("Input Splice", "&Input Splice", ID_INPUT_SPLICE, "\tShift-S", SpliceFrame != 0, !movieFile);
+    mv.Item("Input Splice", "&Input Splice", ID_INPUT_SPLICE, "\tShift-S", TheMovie.Splice().Frame != 0, !movieFile);
     mv.Item("Seek to Frame", "Seek to &Frame", ID_SEEK_TO_FRAME, "", SeekTargetFrame != 0, !movieFile);
     {
       int flags = CallInt(MenuLink.MovieTrackFlags);

@@ -18,6 +18,7 @@
 #include "host/osd.h"
 #include "host/pacing.h"
 #include "host/run_state.h"
+#include "host/shell_links.h"
 #include "host/update.h"
 #include "lua/lua.h"
 #include "rerecord/files.h"
@@ -25,6 +26,7 @@
 #include "segacd/cd_image.h"
 #include "segacd/segacd.h"
 
+int (*MovieMessageBox)(const std::string&, const std::string&, int) = HostMessageBox;
 int PlayMovieCancelled;
 int RecordMovieCancelled;
 void (*PlayMovieDialogHook)() = nullptr;
@@ -40,14 +42,15 @@ const char* PadText(int t) { return t == 3 ? "3 BUTTONS" : t == 6 ? "6 BUTTONS" 
 
 std::string DefaultMovieName() { return MovieFolderFile(RomName + ".kmv"); }
 
-bool StateIsValidForProbe() { return MovieProbe.HasState; }
+const MovieRecord& Probe() { return TheMovie.Probe(); }
+bool StateIsValidForProbe() { return Probe().HasState; }
 
 void UpdatePlayEnabled(PlayMovieDialogModel& d) {
-  const bool needState = d.FromSavestate || MovieProbe.StartsFromState;
-  d.PlayEnabled = MovieProbe.Valid && (!needState || (d.FromSavestate && StateIsValidForProbe()));
-  d.ResumeEnabled = MovieProbe.ReadOnly == 0 && MovieProbe.Valid && d.FromSavestate && StateIsValidForProbe();
-  if (!d.PlayEnabled) d.Notes = MovieProbeError(MovieProbe.Valid ? 0 : d.Status, d.MovieFile);
-  else d.Notes = MovieProbe.Description;
+  const bool needState = d.FromSavestate || Probe().StartsFromState;
+  d.PlayEnabled = Probe().Valid && (!needState || (d.FromSavestate && StateIsValidForProbe()));
+  d.ResumeEnabled = Probe().ReadOnly == 0 && Probe().Valid && d.FromSavestate && StateIsValidForProbe();
+  if (!d.PlayEnabled) d.Notes = TheMovie.ProbeError(Probe().Valid ? 0 : d.Status, d.MovieFile);
+  else d.Notes = Probe().Description;
 }
 
 }  // namespace
@@ -56,7 +59,7 @@ void UpdatePlayEnabled(PlayMovieDialogModel& d) {
 
 void PlayMovieDialogInit(PlayMovieDialogModel& d) {
   d = PlayMovieDialogModel{};
-  MovieProbeReset();
+  TheMovie.ProbeReset();
   d.MovieFile = DefaultMovieName();
   PlayMovieDialogMovieChanged(d);
 }
@@ -68,8 +71,8 @@ void PlayMovieDialogDropped(PlayMovieDialogModel& d, const std::string& path) {
 
 void PlayMovieDialogMovieChanged(PlayMovieDialogModel& d) {
   std::string path = d.MovieFile.substr(0, 512);
-  d.Status = MovieProbeForDialog(path);
-  const MovieRecordData& m = MovieProbe;
+  d.Status = TheMovie.ProbeForDialog(path);
+  const MovieRecord& m = Probe();
   const uint32_t n = m.Length;
   const int fps = m.Pal ? 50 : 60;
   d.Length = std::to_string(n);
@@ -96,14 +99,14 @@ void PlayMovieDialogMovieChanged(PlayMovieDialogModel& d) {
   d.LengthNote = m.Valid && m.CutShort ? "Warning: " + MovieCutShortText(m.Length) + "." : "";
   if (!d.StateFile.empty()) PlayMovieDialogStateChanged(d);
   UpdatePlayEnabled(d);
-  MovieProbeDefaultReadOnly();
+  TheMovie.ProbeDefaultReadOnly();
   UpdatePlayEnabled(d);
 }
 
 void PlayMovieDialogStateChanged(PlayMovieDialogModel& d) {
-  const MovieStateCheck check = MovieProbeReadState(d.StateFile.substr(0, 512));
+  const MovieStateCheck check = TheMovie.ProbeReadState(d.StateFile.substr(0, 512));
   if (check != MovieStateCheck::kInvalid) {
-    d.StateFrame = std::to_string(MovieProbe.StateFrame);
+    d.StateFrame = std::to_string(Probe().StateFrame);
     d.StateNote = check == MovieStateCheck::kAfterEnd ? "Warning: The savestate is after the end of the movie" : "";
   } else {
     d.StateNote = "Warning: Invalid save state";
@@ -113,32 +116,32 @@ void PlayMovieDialogStateChanged(PlayMovieDialogModel& d) {
 }
 
 void PlayMovieDialogStateFocused(PlayMovieDialogModel& d) {
-  if (!d.StateFile.empty() || MovieProbe.StartsFromState) PlayMovieDialogStateChanged(d);
+  if (!d.StateFile.empty() || Probe().StartsFromState) PlayMovieDialogStateChanged(d);
 }
 
 void PlayMovieDialogChooseStart(PlayMovieDialogModel& d, bool fromSavestate) {
   d.FromSavestate = fromSavestate;
-  MovieProbeChooseStart(fromSavestate);
+  TheMovie.ProbeChooseStart(fromSavestate);
   d.ClearSramEnabled = !fromSavestate;
   UpdatePlayEnabled(d);
 }
 
 void PlayMovieDialogToggleReadOnly(PlayMovieDialogModel& d) {
-  MovieProbeToggleReadOnly();
+  TheMovie.ProbeToggleReadOnly();
   UpdatePlayEnabled(d);
 }
 
 void PlayMovieDialogToggleClearSram(PlayMovieDialogModel& d) {
-  MovieProbeToggleClearSram();
+  TheMovie.ProbeToggleClearSram();
   UpdatePlayEnabled(d);
 }
 
 void PlayMovieDialogPlay() {
-  if (MovieAcceptProbe()) PlayMovieCancelled = 0;
+  if (TheMovie.AcceptProbe()) PlayMovieCancelled = 0;
 }
 
 void PlayMovieDialogResume() {
-  if (MovieAcceptProbeForResume()) PlayMovieCancelled = 0;
+  if (TheMovie.AcceptProbeForResume()) PlayMovieCancelled = 0;
 }
 
 // ---- Record New Movie -------------------------------------------------------------
@@ -146,19 +149,17 @@ void PlayMovieDialogResume() {
 void RecordMovieDialogInit(RecordMovieDialogModel& d) {
   d = RecordMovieDialogModel{};
   d.MovieFile = DefaultMovieName();
-  MovieProbeReset();
+  TheMovie.ProbeReset();
   RecordMovieCancelled = 1;
   RecordMovieDialogFileChanged(d);
 }
 
 void RecordMovieDialogFileChanged(RecordMovieDialogModel& d) {
-  MovieRecordData probe;
-  MovieInit(probe);
-  d.ExistsNote = MovieReadHeader(probe, d.MovieFile.substr(0, 512)) == 0 ? "Warning: File already exists" : "";
+  d.ExistsNote = TheMovie.FileHoldsMovie(d.MovieFile.substr(0, 512)) ? "Warning: File already exists" : "";
 }
 
 void RecordMovieDialogOk(const RecordMovieDialogModel& d) {
-  MovieSetUpRecording(d.MovieFile, d.Author, d.ThreePlayers, d.FromNow);
+  TheMovie.SetUpRecording(d.MovieFile, d.Author, d.ThreePlayers, d.FromNow);
   RecordMovieCancelled = 0;
 }
 
@@ -201,21 +202,21 @@ std::string PlayMovieFile(const std::string& path, bool skipChecks) {
   if (!SystemFlags.LoadedGame) {
     if (OpenRom("") <= 0) return "user cancelled";
   }
-  MovieKeepRecordingHeader();
+  TheMovie.KeepRecordingHeader();
   if (path.empty()) {
     PlayMovieCancelled = 1;
     if (PlayMovieDialogHook) PlayMovieDialogHook();
     if (PlayMovieCancelled) return "user cancelled";
   } else {
-    const std::string why = MovieTakeFileForPlayback(path);
+    const std::string why = TheMovie.TakeFileForPlayback(path);
     if (!why.empty()) return why;
     PlayMovieCancelled = 0;
   }
   if (!skipChecks && !AskCdDesyncQuestions(false)) {
-    MovieCancelStart();
+    TheMovie.CancelStart();
     return "user cancelled";
   }
-  StartMoviePlayback();
+  TheMovie.StartPlayback();
   return "";
 }
 
@@ -229,12 +230,12 @@ int RecordNewMovie() {
   --ModalDialogDepth;
   if (RecordMovieCancelled) return 0;
   if (!AskCdDesyncQuestions(true)) {
-    MovieCancelStart();
+    TheMovie.CancelStart();
     return 0;
   }
   // A movie keeps the pause it started in: the message says so.
   const std::string paused = EmulationPaused ? "Paused. " : "";
-  switch (MovieBeginRecording(CounterReset)) {
+  switch (TheMovie.BeginRecording(CounterReset)) {
     case MovieRecordStart::kRefused:
       return 0;
     case MovieRecordStart::kFileError:
@@ -247,7 +248,8 @@ int RecordNewMovie() {
       ShowMessage(paused + ActionText("Recording from start", "Recording from start"));
       break;
   }
-  MovieRecordingStarted();
+  ShellLinks.ShownStateChanged();
+  ShellLinks.MomentReached(CALL_ONSTART);
   return 1;
 }
 
@@ -269,18 +271,18 @@ int MovieCommand(int id) {
       return r.empty() ? 1 : 0;
     }
     case ID_WATCH_FROM_BEGINNING:
-      WatchMovieFromBeginning();
+      TheMovie.WatchFromBeginning();
       return 0;
     case ID_STOP_MOVIE:
       if (!SystemFlags.LoadedGame) return 0;
       // Every frame run so far is already written: nothing is pending.
-      MovieStopAndForget();
+      TheMovie.StopAndForget();
       ShowTranslated("Recording/Playing stop");
       BuildMainMenu();
       return 0;
     case ID_RESUME_RECORD:
       if (!SystemFlags.LoadedGame) return 0;
-      switch (MovieResumeRecording()) {
+      switch (TheMovie.ResumeRecording()) {
         case MovieResume::kNotPlaying:
           ShowTranslated("Error: no movie is playing");
           return 0;
@@ -296,7 +298,7 @@ int MovieCommand(int id) {
       MenuDirty = 1;
       return 0;
     case ID_TOGGLE_READ_ONLY:
-      MovieToggleReadOnly();
+      TheMovie.ToggleReadOnly();
       return 0;
     case ID_TRACKS_ALL:
     case ID_TRACK_PLAYER_1:
@@ -304,16 +306,16 @@ int MovieCommand(int id) {
     case ID_TRACK_PLAYER_3:
     case ID_PREVIOUS_TRACK:
     case ID_NEXT_TRACK:
-      return MovieTrackCommand(id);
+      return TheMovie.TrackCommand(id);
     case ID_INPUT_SPLICE: {
-      if (!MovieFileOpen()) return 0;
-      if (SpliceFrame != 0) {
-        SpliceFinish();
+      if (!TheMovie.FileOpen()) return 0;
+      if (TheMovie.Splice().Frame != 0) {
+        TheMovie.SpliceFinish();
         return 0;
       }
       uint32_t f = 0;
       if (FramePrompt("Enter the frame you wish to rerecord to.", "When finished, use Tools->Movie->Input Splice.", f))
-        SpliceStart(f);
+        TheMovie.SpliceStart(f);
       return 0;
     }
     case ID_SEEK_TO_FRAME: {
@@ -328,4 +330,46 @@ int MovieCommand(int id) {
     default:
       return kNotMovieCommand;
   }
+}
+
+// ---- What the user sees of the movie ----------------------------------------------
+
+std::string MovieEndedText() { return "Movie finished"; }
+
+std::string MovieEndedCutShortText(uint32_t wholeFrames) {
+  return "Movie finished (cut short inside frame " + std::to_string(uint64_t{wholeFrames} + 1) + ")";
+}
+
+void InstallMovieEventViews(MovieEventTable& e) {
+  e.StatusChanged = [] { MenuDirty = 1; };
+  e.Started = [](const std::string& message) {
+    ShowMessage(message);
+    ShellLinks.ShownStateChanged();
+    ShellLinks.MomentReached(CALL_ONSTART);
+  };
+  e.Ended = [] { ShowMessage(MovieEndedText()); };
+  e.EndedCutShort = [](uint32_t wholeFrames) { ShowMessage(MovieEndedCutShortText(wholeFrames)); };
+  e.ResumeAsked = [] {
+    return MovieMessageBox("Movie end reached. Resume recording?", "Notice", kMbYesNo | 0x100) == kIdYes;
+  };
+  e.RecordingWillResume = [] { ShowMessage("Movie end reached; Paused; Recording will resume."); };
+  e.RecordingResumed = [] {
+    ShowMessage("Recording from current frame");
+    ShellLinks.ShownStateChanged();
+  };
+  e.FileMissing = [](int status) {
+    MovieMessageBox(status == kMovieRecording ? "Movie is not recording." : "Movie is not playing.", "Warning",
+                    kMbOk | kMbIconWarning);
+  };
+  e.LengthLimitReached = [] { ShowMessage("Movie finished: it cannot grow longer"); };
+  e.BackupWriting = [](const std::string& name) { ShowMessage(name); };
+  e.WriteFailed = [](const std::string& file, const std::string& why, bool stopped) {
+    const std::string text =
+        (stopped ? "Movie recording stopped: cannot write " : "Movie not completed: cannot write ") + file + ": " + why;
+    ShowMessage(text, 6000);
+    MovieMessageBox(text, "Error", kMbOk | kMbIconError);
+  };
+  e.Warning = [](const std::string& text, const std::string& caption, int icon) {
+    MovieMessageBox(text, caption, kMbOk | icon);
+  };
 }

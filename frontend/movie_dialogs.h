@@ -1,9 +1,9 @@
 // The movie dialogs and commands: Play Movie (probe a file, choose start or
 // savestate, read-only, resume recording), Record New Movie, the seek and
-// splice prompts, and the movie commands of the menu. The dialogs are drawn
-// by the platform layer through the hooks below; their rules live here so
-// that they run headless. What they do to the movie goes through the movie
-// layer's calls (rerecord/movie.h).
+// splice prompts, the movie commands of the menu, and what the user sees of
+// the movie's events. The dialogs are drawn by the platform layer through
+// the hooks below; their rules live here so that they run headless. What
+// they do to the movie goes through the movie's interface (rerecord/movie.h).
 #pragma once
 #include <string>
 
@@ -60,3 +60,15 @@ extern bool (*FramePromptHook)(const std::string& title, const std::string& text
 std::string PlayMovieFile(const std::string& path, bool skipChecks);
 // The movie commands; kNotAnAction-like -1000000 for other ids.
 int MovieCommand(int id);
+
+// ---- What the user sees of the movie ----------------------------------------------
+
+// The movie's boxes (a test can answer them): returns the button.
+extern int (*MovieMessageBox)(const std::string& text, const std::string& caption, int type);
+// The shell's side of MovieEvents: each event shown as the user sees it (a
+// message, a box, the menu marked for its rebuild).
+void InstallMovieEventViews(MovieEventTable& events);
+// The texts of the movie's end: "Movie finished", and the same for a file
+// cut short inside frame wholeFrames + 1.
+std::string MovieEndedText();
+std::string MovieEndedCutShortText(uint32_t wholeFrames);

@@ -1,4 +1,5 @@
-// The layers above host/ answer the lower ones (host/shell_links.h). This
+// The layers above host/ answer the lower ones (host/shell_links.h) and
+// show what the movie tells (MovieEvents, rerecord/movie.h). This
 // file is compiled into every program that links the shell (see
 // CMakeLists.txt), not into a library: its registration runs before main()
 // in each of them and so links every part it names, whichever parts the
@@ -9,6 +10,7 @@
 #include "frontend/actions.h"
 #include "frontend/command_line.h"
 #include "frontend/menu.h"
+#include "frontend/movie_dialogs.h"
 #include "host/host_platform.h"
 #include "lua/lua.h"
 #include "rerecord/files.h"
@@ -30,12 +32,17 @@ struct Registration {
     l.MessagesPumped = LuaClearBusyMarks;
     l.WindowClosing = LuaStopAllScripts;
     l.MenuPopupRequested = OpenMainMenuPopup;
-    l.MovieStatus = [] { return MovieStatus; };
-    l.MovieLengthFrames = MovieLengthFrames;
-    l.MovieRecordedSinceOpen = MovieRecordedSinceOpen;
-    l.MoviePlayFrame = MoviePlayFrame;
-    l.MovieRecordFrame = MovieRecordFrame;
+    l.MovieStatus = [] { return TheMovie.Status(); };
+    l.MovieLengthFrames = [] { return TheMovie.Length(); };
+    l.MovieRecordedSinceOpen = [] { return TheMovie.RecordedSinceOpen(); };
+    // The pads from the movie end the input step as the devices' do: with
+    // the scripts' callbacks of the moment before emulation.
+    l.MoviePlayFrame = [] {
+      if (TheMovie.PlayFrame()) ShellLinks.MomentReached(CALL_BEFOREEMULATION);
+    };
+    l.MovieRecordFrame = [] { TheMovie.RecordFrame(); };
     l.MovieFolder = [] { return MoviePath; };
+    InstallMovieEventViews(MovieEvents);
     l.RamToolsOpen = RamToolsOpen;
     l.DrawDebugScreen = DebugScreenDraw;
     l.FrontEndCommand = ActionCommand;

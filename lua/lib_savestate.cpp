@@ -179,7 +179,7 @@ int RegisterLoad(lua_State* L) { return RegisterSaveLoad(L, CALL_AFTERLOAD); }
 
 // ---- movie ----
 
-bool MovieOpen() { return MovieStatus != kMovieNone && !MovieFileName().empty(); }
+bool MovieOpen() { return TheMovie.Status() != kMovieNone && !TheMovie.FileName().empty(); }
 uint32_t LocalRerecords = 0;
 int LocalReadOnly = 0;
 
@@ -188,15 +188,15 @@ int Active(lua_State* L) {
   return 1;
 }
 int Playing(lua_State* L) {
-  lua_pushboolean(L, MovieStatus == kMoviePlaying);
+  lua_pushboolean(L, TheMovie.Status() == kMoviePlaying);
   return 1;
 }
 int Recording(lua_State* L) {
-  lua_pushboolean(L, MovieStatus == kMovieRecording);
+  lua_pushboolean(L, TheMovie.Status() == kMovieRecording);
   return 1;
 }
 int Mode(lua_State* L) {
-  switch (MovieStatus) {
+  switch (TheMovie.Status()) {
     case kMoviePlaying: lua_pushstring(L, "playback"); break;
     case kMovieRecording: lua_pushstring(L, "record"); break;
     case kMovieFinished: lua_pushstring(L, "finished"); break;
@@ -205,11 +205,11 @@ int Mode(lua_State* L) {
   return 1;
 }
 int Length(lua_State* L) {
-  lua_pushnumber(L, MovieOpen() ? MovieLengthFrames() : 0);
+  lua_pushnumber(L, MovieOpen() ? TheMovie.Length() : 0);
   return 1;
 }
 int Name(lua_State* L) {
-  lua_pushstring(L, MovieFileName().c_str());
+  lua_pushstring(L, TheMovie.FileName().c_str());
   return 1;
 }
 uint32_t Rerecords() { return LuaMovie.Rerecords ? LuaMovie.Rerecords() : LocalRerecords; }
@@ -305,12 +305,12 @@ namespace {
 // The movie library's link to the player, unless something else set it.
 void LinkMoviePlayer() {
   if (LuaMovie.Rerecords) return;
-  LuaMovie.Rerecords = MovieRerecordCount;
-  LuaMovie.SetRerecords = MovieSetRerecordCount;
-  LuaMovie.ReadOnlyMode = MovieReadOnlyMode;
-  LuaMovie.SetReadOnlyMode = MovieSetReadOnlyMode;
-  LuaMovie.Replay = MovieReplayFromStart;
-  LuaMovie.Stop = MovieStop;
+  LuaMovie.Rerecords = [] { return TheMovie.RerecordCount(); };
+  LuaMovie.SetRerecords = [](uint32_t n) { TheMovie.SetRerecordCount(n); };
+  LuaMovie.ReadOnlyMode = [] { return TheMovie.ReadOnlyMode(); };
+  LuaMovie.SetReadOnlyMode = [](int mode) { TheMovie.SetReadOnlyMode(mode); };
+  LuaMovie.Replay = [] { TheMovie.ReplayFromStart(); };
+  LuaMovie.Stop = [] { TheMovie.Stop(); };
 }
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "host/redraw.h"
 #include "host/run_state.h"
 #include "host/update.h"
+#include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "rerecord/state_legacy.h"
@@ -88,8 +89,8 @@ std::string StateFileName() {
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   std::string name = folder + RomName;
-  if (MovieBasedStateNames && MovieStatus != kMovieNone && !MovieFileName().empty()) {
-    std::string base = MovieFileName();
+  if (MovieBasedStateNames && TheMovie.Status() != kMovieNone && !TheMovie.FileName().empty()) {
+    std::string base = TheMovie.FileName();
     size_t cut = base.find_last_of("/\\");
     if (cut != std::string::npos) base = base.substr(cut + 1);
     base = base.size() > 4 ? base.substr(0, base.size() - 4) : std::string();  // without ".kmv"
@@ -111,7 +112,7 @@ int StateSaveFile(const std::string& name) {
   const size_t size = StateBuild(buffer.data(), buffer.size());
   if (size == 0) return 0;
   std::vector<uint8_t> file(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(size));
-  const bool movieOpen = MovieStatus == kMoviePlaying || MovieStatus == kMovieRecording;
+  const bool movieOpen = TheMovie.Status() == kMoviePlaying || TheMovie.Status() == kMovieRecording;
   bool trailer = false;
   if (movieOpen && MovieStates.ReadFrames && FrameCount <= kMaxTrailerFrames) {
     std::vector<uint8_t> frames(uint64_t{FrameCount} * 3);

@@ -26,24 +26,11 @@
 #include "segacd/cd_image.h"
 #include "segacd/cd_start.h"
 #include "segacd/segacd.h"
-#include "host/shell_links.h"
 
-extern int MenuDirty;
-void MovieRestorePads();
-bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out);
+Movie TheMovie;
+MovieEventTable MovieEvents;
 
-int& MovieStatus = Movie.Status;
-int MovieTrackFlags = 7;
-uint32_t MovieTrackMarks[3];
-int MovieResumePending;
-
-namespace {
-
-int DefaultBox(const std::string& text, const std::string& caption, int type) {
-  return HostMessageBox(text, caption, type);
-}
-
-void DefaultRestart() {
+void Movie::RestartGame() {
   const int paused = EmulationPaused;
   if (SystemFlags.CdStarted) {
     // A CD game starts again from its disc: an image is opened again like
@@ -51,10 +38,10 @@ void DefaultRestart() {
     // reopened the same way, so the add-on is reset, with a warning.
     if (CdImageKind == 0 || RecentRoms[0].empty()) {
       if (CdImageKind == 0)
-        MovieMessageBox("Warning: You are running from a mounted CD. To prevent desyncs, it is recommended you run "
-                        "the game from a CUE or ISO file instead.",
-                        Movie.Status == kMovieRecording ? "Recording Warning" : "Playback Warning",
-                        kMbOk | kMbIconWarning);
+        MovieEvents.Warning("Warning: You are running from a mounted CD. To prevent desyncs, it is recommended you "
+                            "run the game from a CUE or ISO file instead.",
+                            record_.Status == kMovieRecording ? "Recording Warning" : "Playback Warning",
+                            kMbIconWarning);
       ResetCdSystem();
     } else {
       CdKeepTracksFlag = 1;
@@ -67,35 +54,11 @@ void DefaultRestart() {
   EmulationPaused = paused;
 }
 
+namespace {
+
 const char kInconsistent[] =
     "Warning: The state you are loading is inconsistent with the current movie.\nYou should either load a different "
     "savestate, or turn off movie read-only mode and load this savestate again.";
-
-// False when the frame could not be written (the movie has then stopped).
-bool WriteFrame(uint32_t n, const uint8_t b[3]) {
-  if (Movie.ReadOnly == 2) return true;
-  std::string why;
-  if (Movie.File.WriteFrame(n, b, &why)) return true;
-  MovieStopAfterFailedWrite(Movie.Name, why);
-  return false;
-}
-
-// "Movie finished", and why it ended early when its file was cut short.
-std::string MovieFinishedText() {
-  return Movie.CutShort ? "Movie finished (cut short inside frame " + std::to_string(uint64_t{Movie.Length} + 1) + ")"
-                        : std::string("Movie finished");
-}
-
-uint32_t LargestMark() {
-  uint32_t m = std::max(MovieTrackMarks[0], MovieTrackMarks[1]);
-  if (Movie.ThreePlayers) m = std::max(m, MovieTrackMarks[2]);
-  return m;
-}
-
-bool EveryTrackRecords() {
-  const int mask = MovieCountedMask();
-  return (MovieTrackFlags & mask) == mask;
-}
 
 void ReleaseAll(uint32_t* words[12]) {
   for (int i = 0; i < 12; ++i) *words[i] = 1;
@@ -107,129 +70,167 @@ void Release(Pad& p) {
   ReleaseAll(w);
 }
 
+}  // namespace
+
+// False when the frame could not be written (the movie has then stopped).
+bool Movie::WriteFrame(uint32_t n, const uint8_t b[3]) {
+  if (record_.ReadOnly == 2) return true;
+  std::string why;
+  if (record_.File.WriteFrame(n, b, &why)) return true;
+  StopAfterFailedWrite(record_.Name, why);
+  return false;
+}
+
+// The movie finished at its end, and why it ended early when its file was
+// cut short.
+void Movie::TellEnded() {
+  if (record_.CutShort) MovieEvents.EndedCutShort(record_.Length);
+  else MovieEvents.Ended();
+}
+
+uint32_t Movie::LargestMark() const {
+  uint32_t m = std::max(trackMarks_[0], trackMarks_[1]);
+  if (record_.ThreePlayers) m = std::max(m, trackMarks_[2]);
+  return m;
+}
+
+bool Movie::EveryTrackRecords() const {
+  const int mask = CountedMask();
+  return (trackFlags_ & mask) == mask;
+}
+
+const std::string& Movie::FileName() const {
+  static const std::string none;
+  return record_.File ? record_.Name : none;
+}
+
+void Movie::RememberPads() {
+  savedPads_ = {ControllerPortBlock.Port1.PadType, ControllerPortBlock.Port2.PadType,
+                ControllerPortBlock.Pads[0].PadType, ControllerPortBlock.Pads[1].PadType, true};
+}
+
+void Movie::RestorePads() {
+  if (!savedPads_.Set) return;
+  ControllerPortBlock.Port1.PadType = savedPads_.Port1;
+  ControllerPortBlock.Port2.PadType = savedPads_.Port2;
+  ControllerPortBlock.Pads[0].PadType = savedPads_.Pad1B;
+  ControllerPortBlock.Pads[1].PadType = savedPads_.Pad1C;
+  savedPads_.Set = false;
+  BuildMultitapTable();
+}
+
 // ---- The state files' side ------------------------------------------------------
 
-bool StateReadFrames(uint32_t count, uint8_t* out) {
-  if (!Movie.File || Movie.Status == kMovieFinished) return false;
+bool Movie::StateReadFrames(uint32_t count, uint8_t* out) {
+  if (!record_.File || record_.Status == kMovieFinished) return false;
   std::vector<uint8_t> bytes;
-  if (!MovieReadBytes(count, bytes)) return false;
+  if (!record_.File.ReadBytes(count, bytes)) return false;
   std::memcpy(out, bytes.data() + kMovieHeaderSize, 3ull * count);
   return true;
 }
 
-void StateWriteFrames(uint32_t count, const uint8_t* in) {
-  if (Movie.ReadOnly == 2) return;
+void Movie::StateWriteFrames(uint32_t count, const uint8_t* in) {
+  if (record_.ReadOnly == 2) return;
   std::string why;
-  if (!Movie.File.WriteFrames(count, in, &why)) MovieStopAfterFailedWrite(Movie.Name, why);
+  if (!record_.File.WriteFrames(count, in, &why)) StopAfterFailedWrite(record_.Name, why);
 }
 
-void StateBeforeLoad() {
-  if (Movie.ReadOnly != 0 || !Movie.File) return;
+void Movie::StateBeforeLoad() {
+  if (record_.ReadOnly != 0 || !record_.File) return;
   if (StateSkipRerecordOnce) StateSkipRerecordOnce = 0;
-  else ++Movie.Rerecords;
+  else ++record_.Rerecords;
   FrameCount = std::max(FrameCount, LargestMark());
-  if (FrameCount != Movie.Length) MovieTruncateToFrame();
+  if (FrameCount != record_.Length) TruncateToFrame();
 }
 
-int StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrames, bool hasTrailer) {
+int Movie::StateAfterLoad(uint32_t frame, const uint8_t* trailer, uint32_t trailerFrames, bool hasTrailer) {
   const bool quiet = StateQuietOnce != 0;
-  const uint32_t L = Movie.Length, F = frame;
+  const uint32_t L = record_.Length, F = frame;
   // A state whose frame no movie can reach ends the movie instead of growing
   // its file to that length.
-  if (Movie.File && F > kMovieMaxFrames) {
+  if (record_.File && F > kMovieMaxFrames) {
     ShowMessage("The state's frame lies beyond any movie: movie finished");
-    Movie.Status = kMovieFinished;
+    record_.Status = kMovieFinished;
     return 2;
   }
   int kind = 0;
   bool cut = false;
-  if (Movie.ReadOnly == 0 && EveryTrackRecords() && Movie.File && F != L) cut = true;
-  if (Movie.File) {
+  if (record_.ReadOnly == 0 && EveryTrackRecords() && record_.File && F != L) cut = true;
+  if (record_.File) {
     if (F >= L) {
-      if (Movie.ReadOnly == 1 && Movie.Status != kMovieFinished && !quiet) {
+      if (record_.ReadOnly == 1 && record_.Status != kMovieFinished && !quiet) {
         char text[1024];
         std::snprintf(text, sizeof text,
                       "%s\n\nReason: State is after the end of the current movie. (State is on frame %u, Movie ends "
                       "on frame %u)",
                       kInconsistent, F, L);
-        MovieMessageBox(text, "Movie End Warning", kMbOk | kMbIconWarning);
+        MovieEvents.Warning(text, "Movie End Warning", kMbIconWarning);
       }
-      Movie.Status = kMovieFinished;
+      record_.Status = kMovieFinished;
       kind = 2;
     }
-    if (Movie.Status != kMoviePlaying && Movie.ReadOnly == 1 && F < L) {
-      if (Movie.Status == kMovieRecording) MovieWriteHeader(Movie);
-      Movie.Status = kMoviePlaying;
+    if (record_.Status != kMoviePlaying && record_.ReadOnly == 1 && F < L) {
+      if (record_.Status == kMovieRecording) MovieWriteHeader(record_);
+      record_.Status = kMoviePlaying;
       kind = 1;
     }
-    if (Movie.Status != kMovieRecording && Movie.ReadOnly == 0) {
-      if (AutoBackupEnabled && !MovieBackup()) return 0;
-      Movie.Status = kMovieRecording;
+    if (record_.Status != kMovieRecording && record_.ReadOnly == 0) {
+      if (AutoBackupEnabled && !Backup()) return 0;
+      record_.Status = kMovieRecording;
       kind = 3;
     }
     if (cut) {
       FrameCount = F;
-      MovieTruncateToFrame();
+      TruncateToFrame();
     }
   }
-  if (Movie.File && Movie.Status == kMovieRecording) {
+  if (record_.File && record_.Status == kMovieRecording) {
     for (int p = 0; p < 3; ++p)
-      if ((MovieTrackFlags >> p & 1) && MovieTrackMarks[p] < Movie.Length) MovieTrackMarks[p] = Movie.Length;
-    if (hasTrailer && trailerFrames == F && Movie.ReadOnly != 2) StateWriteFrames(F, trailer);
-  } else if (Movie.File && Movie.Status == kMoviePlaying) {
+      if ((trackFlags_ >> p & 1) && trackMarks_[p] < record_.Length) trackMarks_[p] = record_.Length;
+    if (hasTrailer && trailerFrames == F && record_.ReadOnly != 2) StateWriteFrames(F, trailer);
+  } else if (record_.File && record_.Status == kMoviePlaying) {
     for (int p = 0; p < 3; ++p)
-      if (MovieCountedMask() >> p & 1) MovieTrackMarks[p] = Movie.Length;
+      if (CountedMask() >> p & 1) trackMarks_[p] = record_.Length;
     if (!hasTrailer) {
       // A state of frame 0 (a movie's own start state) has no input to hold.
       if (!quiet && F > 0)
-        MovieMessageBox(
+        MovieEvents.Warning(
             "Warning: The state you are loading is inconsistent with the current movie.\nYou should load a different "
             "savestate\nReason: Savestate contains no input data.",
-            "Desync Warning", kMbOk | kMbIconWarning);
+            "Desync Warning", kMbIconWarning);
     } else {
       std::vector<uint8_t> bytes;
-      const bool movieHas = MovieReadBytes(F, bytes);
+      const bool movieHas = record_.File.ReadBytes(F, bytes);
       char text[1024];
       if (trailerFrames < F || !movieHas) {
         std::snprintf(text, sizeof text, "%s\n\nReason: Unable to compare %u frames.", kInconsistent, F);
-        if (!quiet) MovieMessageBox(text, "Desync Warning", kMbOk | kMbIconWarning);
+        if (!quiet) MovieEvents.Warning(text, "Desync Warning", kMbIconWarning);
       } else {
         const uint8_t* mv = bytes.data() + kMovieHeaderSize;
         for (uint64_t i = 0; i < 3ull * F; ++i) {
           if (mv[i] != trailer[i]) {
             std::snprintf(text, sizeof text, "%s\n\nReason: Different input starting on frame %u.", kInconsistent,
                           static_cast<uint32_t>(i / 3));
-            if (!quiet) MovieMessageBox(text, "Desync Warning", kMbOk | kMbIconWarning);
+            if (!quiet) MovieEvents.Warning(text, "Desync Warning", kMbIconWarning);
             break;
           }
         }
       }
     }
   }
-  MenuDirty = 1;
+  MovieEvents.StatusChanged();
   return kind;
 }
 
-}  // namespace
 
-int (*MovieMessageBox)(const std::string& text, const std::string& caption, int type) = DefaultBox;
-void (*MovieRestartGame)() = DefaultRestart;
-
-int MovieCountedMask() { return Movie.ThreePlayers ? 7 : 3; }
-
-void InstallMovieStateLink() {
-  MovieStates.ReadFrames = StateReadFrames;
-  MovieStates.WriteFrames = StateWriteFrames;
-  MovieStates.BeforeLoad = StateBeforeLoad;
-  MovieStates.AfterLoad = StateAfterLoad;
+void Movie::InstallStateLink() {
+  MovieStates.ReadFrames = [](uint32_t count, uint8_t* out) { return TheMovie.StateReadFrames(count, out); };
+  MovieStates.WriteFrames = [](uint32_t count, const uint8_t* in) { TheMovie.StateWriteFrames(count, in); };
+  MovieStates.BeforeLoad = [] { TheMovie.StateBeforeLoad(); };
+  MovieStates.AfterLoad = [](uint32_t frame, const uint8_t* trailer, uint32_t trailerFrames, bool hasTrailer) {
+    return TheMovie.StateAfterLoad(frame, trailer, trailerFrames, hasTrailer);
+  };
 }
-
-uint32_t MovieLengthFrames() { return Movie.Length; }
-const std::string& MovieFileName() {
-  static const std::string none;
-  return Movie.File ? Movie.Name : none;
-}
-bool MovieRecordedSinceOpen() { return Movie.RecordedSinceOpen; }
 
 std::string MovieStartMessage(bool fromState, uint32_t length, uint32_t rerecords, bool pal) {
   const int minutes = pal ? static_cast<int>(length / 50 / 60) : static_cast<int>(length / 60 / 60);
@@ -245,108 +246,134 @@ std::string MovieCutShortText(uint32_t length) {
          ": the movie is shorter than it was recorded, and its " + std::to_string(length) + " whole frames play";
 }
 
-bool MovieBackup() {
-  if (!Movie.File) return true;
-  const std::string name = MovieBackupName(Movie.Name);
-  ShowMessage(name);
+// ---- Copies, cuts and backups ------------------------------------------------------
+
+bool Movie::WriteCopy(const std::string& name, std::string* why) {
+  if (!record_.File) {
+    if (why) *why = "no movie is open";
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  const uint64_t onDisk = FileFrames();
+  record_.File.ReadBytes(std::min<uint64_t>(onDisk, record_.Length), bytes);
+  // Frames past the end of the file (a cut beyond it) are all released.
+  bytes.resize(kMovieHeaderSize + 3ull * std::min<uint64_t>(record_.Length, kMovieMaxFrames), 0xFF);
+  MovieBuildHeader(record_, bytes.data());
+  return WriteFileAtomically(name, bytes.data(), bytes.size(), why);
+}
+
+int Movie::CloseFile(std::string* why) {
+  if (why) why->clear();
+  if (!record_.File) return 0;
+  if ((record_.ReadOnly == 0 || record_.Status == kMovieRecording) && record_.ReadOnly != 2) {
+    std::string failed;
+    MovieWriteHeader(record_, &failed);
+    const bool longer = record_.File.Size() > kMovieHeaderSize + 3ull * record_.Length;
+    // The kept part goes to a new file that replaces the old one whole.
+    if (longer) WriteCopy(record_.Path, failed.empty() ? &failed : nullptr);
+    if (why) *why = failed;
+  }
+  record_.File.Close();
+  return 1;
+}
+
+bool Movie::Backup() {
+  if (!record_.File) return true;
+  const std::string name = MovieBackupName(record_.Name);
+  MovieEvents.BackupWriting(name);
   std::string why;
-  if (MovieWriteCopy(name, &why)) return true;
-  MovieStopAfterFailedWrite(name, why);
+  if (WriteCopy(name, &why)) return true;
+  StopAfterFailedWrite(name, why);
   return false;
 }
 
-void MovieTruncateToFrame() {
-  if (!Movie.File) return;
+void Movie::TruncateToFrame() {
+  if (!record_.File) return;
   const uint32_t length = std::min<uint32_t>(FrameCount, kMovieMaxFrames);
-  if (Movie.ReadOnly == 2) {
-    Movie.Length = length;
+  if (record_.ReadOnly == 2) {
+    record_.Length = length;
     return;
   }
   // The cut movie is written beside the old one and replaces it whole.
   // When it cannot be, the file stays the movie it was (its header with
   // the rerecord counted) and the recording stops.
   std::string why;
-  Movie.Length = length;
-  if (!MovieWriteHeader(Movie, &why) || !MovieWriteCopy(Movie.Path, &why)) {
-    MovieStopAfterFailedWrite(Movie.Name, why);
+  record_.Length = length;
+  if (!MovieWriteHeader(record_, &why) || !WriteCopy(record_.Path, &why)) {
+    StopAfterFailedWrite(record_.Name, why);
     return;
   }
   bool writable = false;
-  if (Movie.File.Open(Movie.Path, writable) && !writable) Movie.ReadOnly = 2;
+  if (record_.File.Open(record_.Path, writable) && !writable) record_.ReadOnly = 2;
 }
 
-namespace {
+// ---- Stopping ----------------------------------------------------------------------
 
 // Closes the movie and forgets it; the reason when its file could not be
 // completed.
-std::string CloseAndForget() {
+std::string Movie::CloseAndForget() {
   std::string why;
-  MovieCloseFile(Movie, &why);
+  CloseFile(&why);
   DeleteTempFilesOfPurpose("mov", "");
-  const int last = Movie.Status;
-  const bool clearSram = Movie.ClearSram;
-  MovieInit(Movie);
-  Movie.LastStatus = last;
-  Movie.ClearSram = clearSram;
-  MovieResumePending = 0;
-  MovieRestorePads();
+  const int last = record_.Status;
+  const bool clearSram = record_.ClearSram;
+  MovieInit(record_);
+  record_.LastStatus = last;
+  record_.ClearSram = clearSram;
+  resumePending_ = false;
+  RestorePads();
   return why;
 }
 
-void ShowWriteFailure(const std::string& text) {
-  ShowMessage(text, 6000);
-  MovieMessageBox(text, "Error", kMbOk | kMbIconError);
-}
-
-}  // namespace
-
-void MovieStop() {
-  const std::string name = Movie.Name;
+void Movie::Stop() {
+  const std::string name = record_.Name;
   const std::string why = CloseAndForget();
-  if (!why.empty()) ShowWriteFailure("Movie not completed: cannot write " + name + ": " + why);
+  if (!why.empty()) MovieEvents.WriteFailed(name, why, false);
 }
 
-void MovieStopAfterFailedWrite(const std::string& name, const std::string& reason) {
+void Movie::StopAfterFailedWrite(const std::string& name, const std::string& reason) {
   // Copies: the names may be the movie's own, which the stop clears.
   const std::string file = name, why = reason;
   // The file stays as it is: cutting it to the length would need a copy
   // that the disk may not take.
-  if (Movie.File) Movie.Length = static_cast<uint32_t>(std::min<uint64_t>(Movie.File.Frames(), kMovieMaxFrames));
+  if (record_.File) record_.Length = static_cast<uint32_t>(std::min<uint64_t>(record_.File.Frames(), kMovieMaxFrames));
   CloseAndForget();
-  MenuDirty = 1;
-  ShowWriteFailure("Movie recording stopped: cannot write " + file + ": " + why);
+  MovieEvents.StatusChanged();
+  MovieEvents.WriteFailed(file, why, true);
 }
 
-void StartMoviePlayback() {
-  if (!MovieOpenFile(Movie)) {
+// ---- Starting ----------------------------------------------------------------------
+
+void Movie::StartPlayback() {
+  if (!MovieOpenFile(record_)) {
     ShowMessage("Error opening file");
-    Movie.Status = kMovieNone;
+    record_.Status = kMovieNone;
     return;
   }
-  Movie.RecordedSinceOpen = false;
-  MovieResumePending = 0;
+  record_.RecordedSinceOpen = false;
+  resumePending_ = false;
   FrameCount = LagCount = LagCountTotal = 0;
   FrameSearchForget();
-  const int status = Movie.Status;
-  if (Movie.StartsFromState) {
+  const int status = record_.Status;
+  if (record_.StartsFromState) {
     if (status == kMoviePlaying) {
-      const int keep = Movie.ReadOnly;
-      Movie.ReadOnly = 1;
-      StateLoadFile(Movie.StateName);
-      Movie.ReadOnly = keep;
+      const int keep = record_.ReadOnly;
+      record_.ReadOnly = 1;
+      StateLoadFile(record_.StateName);
+      record_.ReadOnly = keep;
     } else {
-      StateLoadFile(Movie.StateName);
+      StateLoadFile(record_.StateName);
       StateSaveFile(StateFileName());
     }
-    Movie.Status = status;
+    record_.Status = status;
   } else {
     {
       // The scripts go on across the reload (one of them may have started
       // this movie).
       LuaKeepScriptsAcrossGameChange keep;
-      MovieRestartGame();
+      RestartGame();
     }
-    if (Movie.ClearSram) {
+    if (record_.ClearSram) {
       std::memset(Sram, 0, kSramSize);
       if (SystemFlags.CdStarted) BramFormat();
     }
@@ -354,99 +381,96 @@ void StartMoviePlayback() {
     ShowMessage(SystemFlags.CdStarted ? "SegaCD reset" : SystemFlags.Started32x ? "32X reset" : "Genesis reset");
   }
   std::string message = status == kMoviePlaying
-                            ? MovieStartMessage(Movie.StartsFromState, Movie.Length, Movie.Rerecords, Movie.Pal)
+                            ? MovieStartMessage(record_.StartsFromState, record_.Length, record_.Rerecords, record_.Pal)
                             : "Resuming recording from savestate. Frame " + std::to_string(FrameCount) + ".";
   // What the user must know comes first, where a short line shows it.
-  if (status == kMoviePlaying && Movie.CutShort) message = "Movie cut short! " + message;
+  if (status == kMoviePlaying && record_.CutShort) message = "Movie cut short! " + message;
   // A movie keeps the pause it started in: the message says so.
   if (EmulationPaused) message = "Paused. " + message;
-  ShowMessage(message);
-  ShellLinks.ShownStateChanged();
-  ShellLinks.MomentReached(CALL_ONSTART);
+  MovieEvents.Started(message);
 }
 
-void MoviePlayFrame() {
-  if (MovieResumePending) {
-    if (AutoBackupEnabled && !MovieBackup()) return;
-    Movie.Status = kMovieRecording;
-    MenuDirty = 1;
+// ---- Frame by frame ----------------------------------------------------------------
+
+bool Movie::PlayFrame() {
+  if (resumePending_) {
+    if (AutoBackupEnabled && !Backup()) return false;
+    record_.Status = kMovieRecording;
+    MovieEvents.StatusChanged();
     // The pads stay as the last played frame left them.
-    MovieRecordFrame();
-    return;
+    RecordFrame();
+    return false;
   }
-  if (!Movie.File) {
-    MovieMessageBox("Movie is not playing.", "Warning", kMbOk | kMbIconWarning);
-    Movie.Status = kMovieNone;
-    return;
+  if (!record_.File) {
+    MovieEvents.FileMissing(kMoviePlaying);
+    record_.Status = kMovieNone;
+    return false;
   }
   InputUpdateAutoFire();
   uint8_t b[3];
   // Beyond the end of the file every button is released.
-  if (!MovieReadFrame(FrameCount, b)) b[0] = b[1] = b[2] = 0xFF;
-  MovieUnpackFrame(Movie.ThreePlayers, b);
-  if (uint64_t{FrameCount} + 1 >= Movie.Length) {
+  if (!ReadFrame(FrameCount, b)) b[0] = b[1] = b[2] = 0xFF;
+  MovieUnpackFrame(record_.ThreePlayers, b);
+  if (uint64_t{FrameCount} + 1 >= record_.Length) {
     if (MovieAutoClose) {
-      Movie.Status = kMovieFinished;
-      ShowMessage(MovieFinishedText());
-      MenuDirty = 1;
-      MovieStop();
+      record_.Status = kMovieFinished;
+      TellEnded();
+      MovieEvents.StatusChanged();
+      Stop();
     } else {
       bool resume = false;
-      if ((Movie.RecordedSinceOpen || Movie.ReadOnly == 0) && !AviCaptureRunning) {
+      if ((record_.RecordedSinceOpen || record_.ReadOnly == 0) && !AviCaptureRunning) {
         SoundClearBuffer();
-        if (Movie.ReadOnly == 1)
-          resume = MovieMessageBox("Movie end reached. Resume recording?", "Notice", kMbYesNo | 0x100) == kIdYes;
-        else if (Movie.ReadOnly == 0)
-          resume = true;
+        if (record_.ReadOnly == 1) resume = MovieEvents.ResumeAsked();
+        else if (record_.ReadOnly == 0) resume = true;
       }
       if (resume) {
         EmulationPaused = 1;
-        ShowMessage("Movie end reached; Paused; Recording will resume.");
-        Movie.Status = kMovieRecording;
-        MovieResumePending = 1;
+        MovieEvents.RecordingWillResume();
+        record_.Status = kMovieRecording;
+        resumePending_ = true;
       } else {
-        Movie.Status = kMovieFinished;
-        ShowMessage(MovieFinishedText());
-        MenuDirty = 1;
+        record_.Status = kMovieFinished;
+        TellEnded();
+        MovieEvents.StatusChanged();
       }
     }
   }
-  ShellLinks.MomentReached(CALL_BEFOREEMULATION);
+  return true;
 }
 
-void MovieRecordFrame() {
+void Movie::RecordFrame() {
   const uint32_t n = FrameCount;
-  if (!Movie.File) {
-    MovieMessageBox("Movie is not recording.", "Warning", kMbOk | kMbIconWarning);
-    Movie.Status = kMovieNone;
+  if (!record_.File) {
+    MovieEvents.FileMissing(kMovieRecording);
+    record_.Status = kMovieNone;
     return;
   }
   if (n >= kMovieMaxFrames) {
-    ShowMessage("Movie finished: it cannot grow longer");
-    Movie.Status = kMovieFinished;
+    record_.Status = kMovieFinished;
+    MovieEvents.LengthLimitReached();
     return;
   }
-  Movie.RecordedSinceOpen = true;
+  record_.RecordedSinceOpen = true;
   // The furthest frame recorded, per player.
-  if ((MovieTrackFlags & 1) && n > MovieTrackMarks[0]) MovieTrackMarks[0] = n;
-  if ((MovieTrackFlags & 2) && n > MovieTrackMarks[1]) MovieTrackMarks[1] = n;
-  if ((MovieTrackFlags & 4) && Movie.ThreePlayers && n > MovieTrackMarks[2]) MovieTrackMarks[2] = n;
-  if (MovieResumePending) {
-    ++Movie.Rerecords;
-    Movie.Length = LargestMark();
-    ShowMessage("Recording from current frame");
-    MovieResumePending = 0;
-    ShellLinks.ShownStateChanged();
+  if ((trackFlags_ & 1) && n > trackMarks_[0]) trackMarks_[0] = n;
+  if ((trackFlags_ & 2) && n > trackMarks_[1]) trackMarks_[1] = n;
+  if ((trackFlags_ & 4) && record_.ThreePlayers && n > trackMarks_[2]) trackMarks_[2] = n;
+  if (resumePending_) {
+    ++record_.Rerecords;
+    record_.Length = LargestMark();
+    resumePending_ = false;
+    MovieEvents.RecordingResumed();
   }
   uint8_t old[3];
-  const bool haveOld = MovieReadFrame(n, old);
+  const bool haveOld = ReadFrame(n, old);
   ControllerPortBlockRecord& c = ControllerPortBlock;
-  const int mask = MovieCountedMask();
+  const int mask = CountedMask();
   for (int p = 0; p < 3; ++p) {
-    if (!(mask >> p & 1) || (MovieTrackFlags >> p & 1)) continue;
+    if (!(mask >> p & 1) || (trackFlags_ >> p & 1)) continue;
     uint8_t from[3] = {0xFF, 0xFF, 0xFF};
-    if (haveOld && MovieTrackMarks[p] >= n) std::memcpy(from, old, 3);
-    if (Movie.ThreePlayers) {
+    if (haveOld && trackMarks_[p] >= n) std::memcpy(from, old, 3);
+    if (record_.ThreePlayers) {
       uint8_t cur[3];
       MoviePackFrame(true, cur);
       cur[p] = from[p];
@@ -467,9 +491,9 @@ void MovieRecordFrame() {
     }
   }
   uint8_t b[3];
-  MoviePackFrame(Movie.ThreePlayers, b);
+  MoviePackFrame(record_.ThreePlayers, b);
   if (!WriteFrame(n, b)) return;
   // The length counts the frame just written.
-  if (EveryTrackRecords()) Movie.Length = n + 1;
-  else Movie.Length = std::max(Movie.Length, n + 1);
+  if (EveryTrackRecords()) record_.Length = n + 1;
+  else record_.Length = std::max(record_.Length, n + 1);
 }

@@ -1,7 +1,7 @@
 // What the dialogs, the command line, scripts and the commands ask of the
 // movie: the probe of a file and its choices, taking a movie for playback
 // or recording, the read-only switch, resuming, stopping, splices. They
-// call these and never reach into the movie record or its file.
+// reach the record and its file through these members only.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,14 +31,6 @@
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "segacd/segacd.h"
-#include "host/shell_links.h"
-
-extern int MenuDirty;
-
-namespace {
-MovieRecordData Probe;
-}  // namespace
-const MovieRecordData& MovieProbe = Probe;
 
 namespace {
 
@@ -46,11 +38,6 @@ int PortPadType(const ControllerPort& p) { return (p.PadType & 1) ? 6 : 3; }
 
 bool WriteProtected(const std::string& path) { return !path.empty() && ::access(path.c_str(), W_OK) != 0; }
 
-void ClearProbe() {
-  const bool clearSram = Probe.ClearSram;
-  MovieInit(Probe);
-  Probe.ClearSram = clearSram;
-}
 
 // The first bytes of a file that is no movie, for its error message.
 std::string FirstBytes(const std::string& path) {
@@ -65,15 +52,6 @@ std::string FirstBytes(const std::string& path) {
   return s;
 }
 
-void SaveSpliceKeys() {
-  IniFile ini;
-  const std::string cfg = ResolveProgramPath("Kivo.cfg");
-  ini.Load(cfg);
-  ini.SetString("Splice", "SpliceMovie", SpliceMovie);
-  ini.SetInt("Splice", "SpliceFrame", SpliceFrame);
-  ini.SetString("Splice", "TempFile", SpliceTempName);
-  ini.Save(cfg);
-}
 
 bool EndsWithNoCase(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
@@ -91,15 +69,29 @@ std::string FilePart(const std::string& p) {
   return s == std::string::npos ? p : p.substr(s + 1);
 }
 
-void NoMovieStatus() { Movie.Status = kMovieNone; }
-
 }  // namespace
+
+void Movie::SaveSpliceKeys() const {
+  IniFile ini;
+  const std::string cfg = ResolveProgramPath("Kivo.cfg");
+  ini.Load(cfg);
+  ini.SetString("Splice", "SpliceMovie", splice_.Movie);
+  ini.SetInt("Splice", "SpliceFrame", splice_.Frame);
+  ini.SetString("Splice", "TempFile", splice_.TempName);
+  ini.Save(cfg);
+}
 
 // ---- The probe ------------------------------------------------------------------
 
-void MovieProbeReset() { MovieInit(Probe); }
+void Movie::ClearProbe() {
+  const bool clearSram = probe_.ClearSram;
+  MovieInit(probe_);
+  probe_.ClearSram = clearSram;
+}
 
-int MovieProbeForDialog(std::string& path) {
+void Movie::ProbeReset() { MovieInit(probe_); }
+
+int Movie::ProbeForDialog(std::string& path) {
   if (!path.empty() && !(path.size() >= 2 && path[1] == ':')) {
     std::string p = path.substr(0, 1023);
     while (!p.empty() && (p[0] == ' ' || p[0] == '"')) p.erase(0, 1);
@@ -107,14 +99,22 @@ int MovieProbeForDialog(std::string& path) {
     if (p.empty() || p[0] != '/') p = ResolveProgramPath(p);
     path = p.substr(0, 1024);
   }
-  const int status = MovieReadHeader(Probe, path);
-  if (status < 0 || !Probe.Valid) ClearProbe();
+  RememberPads();
+  const int status = MovieReadHeader(probe_, path, &probeError_);
+  if (status < 0 || !probe_.Valid) ClearProbe();
   return status;
 }
 
-std::string FormatMovieLoadError(int status, const std::string& path, const std::string& first16) {
+bool Movie::FileHoldsMovie(const std::string& path) {
+  RememberPads();
+  MovieRecord m;
+  MovieInit(m);
+  return MovieReadHeader(m, path) == 0;
+}
+
+std::string Movie::FormatLoadError(int status, const std::string& path, const std::string& first16) const {
   char text[2048];
-  if (Probe.Valid) return "ERROR: Problem loading savestate.";
+  if (probe_.Valid) return "ERROR: Problem loading savestate.";
   if (status == -3)
     std::snprintf(text, sizeof text,
                   "ERROR: File \"%s\" starts with \"%s\" instead of \"Kivo Movie\" and thus cannot be a KMV.",
@@ -125,31 +125,28 @@ std::string FormatMovieLoadError(int status, const std::string& path, const std:
     std::snprintf(text, sizeof text, "ERROR: File \"%s\" is damaged: its frames do not fit the file.", path.c_str());
   else if (status == -1)
     std::snprintf(text, sizeof text, "ERROR: File \"%s\" failed to load because: %s.", path.c_str(),
-                  MovieError.empty() ? "unknown error" : MovieError.c_str());
+                  probeError_.empty() ? "unknown error" : probeError_.c_str());
   else
     std::snprintf(text, sizeof text, "ERROR: File \"%s\" not loaded (reason unknown).", path.c_str());
   return text;
 }
 
-std::string MovieProbeError(int status, const std::string& path) {
-  return FormatMovieLoadError(status, path, FirstBytes(path));
+std::string Movie::ProbeError(int status, const std::string& path) const {
+  return FormatLoadError(status, path, FirstBytes(path));
 }
 
-MovieStateCheck MovieProbeReadState(const std::string& stateName) {
-  MovieReadStateFrame(Probe, stateName);
-  if (!Probe.HasState) return MovieStateCheck::kInvalid;
-  if (Probe.StateFrame > Probe.Length) {
-    Probe.HasState = false;
+MovieStateCheck Movie::ProbeReadState(const std::string& stateName) {
+  MovieReadStateFrame(probe_, stateName);
+  if (!probe_.HasState) return MovieStateCheck::kInvalid;
+  if (probe_.StateFrame > probe_.Length) {
+    probe_.HasState = false;
     return MovieStateCheck::kAfterEnd;
   }
   return MovieStateCheck::kValid;
 }
 
-void MovieProbeChooseStart(bool fromSavestate) { Probe.FromState = fromSavestate; }
-void MovieProbeToggleReadOnly() { Probe.ReadOnly = Probe.ReadOnly == 0 ? 1 : 0; }
-void MovieProbeToggleClearSram() { Probe.ClearSram = !Probe.ClearSram; }
-void MovieProbeDefaultReadOnly() {
-  if (Probe.Valid && MovieDefaultReadOnly && Probe.ReadOnly == 0) Probe.ReadOnly = 1;
+void Movie::ProbeDefaultReadOnly() {
+  if (probe_.Valid && MovieDefaultReadOnly && probe_.ReadOnly == 0) probe_.ReadOnly = 1;
 }
 
 std::string MovieFolderFile(const std::string& name) {
@@ -169,13 +166,13 @@ std::string MovieFolderFile(const std::string& name) {
 
 // ---- Taking a movie ------------------------------------------------------------------
 
-bool MovieAcceptForPlayback() {
-  if (!Probe.Valid) return false;
-  if (Movie.Status != kMovieNone || Movie.File) MovieStop();
-  MovieCopy(Probe, Movie, true);
-  if (WriteProtected(Movie.Name)) Movie.ReadOnly = 2;
+bool Movie::AcceptForPlayback() {
+  if (!probe_.Valid) return false;
+  if (record_.Status != kMovieNone || record_.File) Stop();
+  MovieCopy(probe_, record_, true);
+  if (WriteProtected(record_.Name)) record_.ReadOnly = 2;
   ControllerPortBlockRecord& c = ControllerPortBlock;
-  if (Movie.ThreePlayers) {
+  if (record_.ThreePlayers) {
     c.Port1.PadType |= 0x10;
     c.Pads[0].PadType = 0;
     c.Pads[1].PadType = 0;
@@ -183,78 +180,76 @@ bool MovieAcceptForPlayback() {
     c.Port1.PadType &= ~0x10u;
   }
   c.Port2.PadType &= ~0x10u;
-  if (Movie.Pad1Type == 3) c.Port1.PadType &= ~1u;
-  if (Movie.Pad1Type == 6) c.Port1.PadType |= 1;
-  if (Movie.Pad2Type == 3) c.Port2.PadType &= ~1u;
-  if (Movie.Pad2Type == 6) c.Port2.PadType |= 1;
-  for (uint32_t& m : MovieTrackMarks) m = Movie.Length;
+  if (record_.Pad1Type == 3) c.Port1.PadType &= ~1u;
+  if (record_.Pad1Type == 6) c.Port1.PadType |= 1;
+  if (record_.Pad2Type == 3) c.Port2.PadType &= ~1u;
+  if (record_.Pad2Type == 6) c.Port2.PadType |= 1;
+  for (uint32_t& m : trackMarks_) m = record_.Length;
   BuildMultitapTable();
-  Movie.Status = kMoviePlaying;
+  record_.Status = kMoviePlaying;
   return true;
 }
 
-bool MovieAcceptProbe() {
+bool Movie::AcceptProbe() {
   // A movie that starts from a state plays from the state the dialog chose.
-  if (Probe.FromState && Probe.HasState) Probe.StartsFromState = true;
-  return MovieAcceptForPlayback();
+  if (probe_.FromState && probe_.HasState) probe_.StartsFromState = true;
+  return AcceptForPlayback();
 }
 
-bool MovieAcceptProbeForResume() {
-  if (!Probe.Valid) return false;
-  if (Movie.Status != kMovieNone || Movie.File) MovieStop();
-  Probe.StartsFromState = true;
-  MovieCopy(Probe, Movie, true);
-  for (uint32_t& m : MovieTrackMarks) m = Movie.Length;
-  Movie.Status = kMovieRecording;
+bool Movie::AcceptProbeForResume() {
+  if (!probe_.Valid) return false;
+  if (record_.Status != kMovieNone || record_.File) Stop();
+  probe_.StartsFromState = true;
+  MovieCopy(probe_, record_, true);
+  for (uint32_t& m : trackMarks_) m = record_.Length;
+  record_.Status = kMovieRecording;
   return true;
 }
 
-std::string MovieTakeFileForPlayback(const std::string& path) {
+std::string Movie::TakeFileForPlayback(const std::string& path) {
   std::string p = path;
-  MovieInit(Probe);
-  const int status = MovieProbeForDialog(p);
-  if (status != 0) return MovieProbeError(status, p);
-  if (Probe.StartsFromState) {
-    // The start state recorded beside the movie by Record New Movie.
-    MovieReadStateFrame(Probe, MovieFolderFile(RomName + "[KMV].kst"));
-    if (!Probe.HasState || Probe.StateFrame > Probe.Length) return FormatMovieLoadError(0, p, "");
-    Probe.FromState = true;
+  MovieInit(probe_);
+  const int status = ProbeForDialog(p);
+  if (status != 0) return ProbeError(status, p);
+  if (probe_.StartsFromState) {
+    // The start state recorded beside the movie by Record New record_.
+    MovieReadStateFrame(probe_, MovieFolderFile(RomName + "[KMV].kst"));
+    if (!probe_.HasState || probe_.StateFrame > probe_.Length) return FormatLoadError(0, p, "");
+    probe_.FromState = true;
   }
-  if (MovieDefaultReadOnly && Probe.ReadOnly == 0) Probe.ReadOnly = 1;
-  MovieAcceptForPlayback();
+  if (MovieDefaultReadOnly && probe_.ReadOnly == 0) probe_.ReadOnly = 1;
+  AcceptForPlayback();
   return "";
 }
 
-void MovieKeepRecordingHeader() {
-  if (Movie.Status == kMovieRecording) MovieWriteHeader(Movie);
+void Movie::KeepRecordingHeader() {
+  if (record_.Status == kMovieRecording) MovieWriteHeader(record_);
 }
 
-void MovieCancelStart() { NoMovieStatus(); }
-
-void MovieSetUpRecording(const std::string& name, const std::string& author, bool threePlayers, bool fromNow) {
-  if (Movie.File) MovieStop();
-  MovieInit(Movie);
-  Movie.ReadOnly = 0;
-  Movie.RecordedSinceOpen = false;
-  Movie.Version = 17;
-  Movie.Name = name.substr(0, 512);
-  std::snprintf(Movie.Description, sizeof Movie.Description, "%s", author.substr(0, 40).c_str());
-  std::memcpy(Movie.Signature, "Kivo Movie TESTA", 16);
-  Movie.Pad1Type = PortPadType(ControllerPortBlock.Port1);
-  Movie.Pad2Type = PortPadType(ControllerPortBlock.Port2);
-  Movie.ThreePlayers = threePlayers;
-  Movie.StartsFromState = fromNow;
-  Movie.Status = kMovieRecording;
+void Movie::SetUpRecording(const std::string& name, const std::string& author, bool threePlayers, bool fromNow) {
+  if (record_.File) Stop();
+  MovieInit(record_);
+  record_.ReadOnly = 0;
+  record_.RecordedSinceOpen = false;
+  record_.Version = 17;
+  record_.Name = name.substr(0, 512);
+  std::snprintf(record_.Description, sizeof record_.Description, "%s", author.substr(0, 40).c_str());
+  std::memcpy(record_.Signature, "Kivo Movie TESTA", 16);
+  record_.Pad1Type = PortPadType(ControllerPortBlock.Port1);
+  record_.Pad2Type = PortPadType(ControllerPortBlock.Port2);
+  record_.ThreePlayers = threePlayers;
+  record_.StartsFromState = fromNow;
+  record_.Status = kMovieRecording;
 }
 
-MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
-  const bool fromNow = Movie.StartsFromState;
+MovieRecordStart Movie::BeginRecording(void (*counterReset)()) {
+  const bool fromNow = record_.StartsFromState;
   if (fromNow) {
     counterReset();
     std::string state = RomName + "[KMV].kst";
-    Movie.StateName = MovieFolderFile(state);
-    if (!StateSaveFile(Movie.StateName)) {
-      NoMovieStatus();
+    record_.StateName = MovieFolderFile(state);
+    if (!StateSaveFile(record_.StateName)) {
+      record_.Status = kMovieNone;
       return MovieRecordStart::kRefused;
     }
   }
@@ -263,41 +258,41 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
   // name, and the new one take its place. A start that fails puts the old
   // movie back under its own name (and a full or read-only folder never
   // moves it at all).
-  const std::string backup = MovieBackupName(Movie.Name);
+  const std::string backup = MovieBackupName(record_.Name);
   bool moved = false;
   auto keepOld = [&](std::string*) {
     struct stat st {};
-    if (::stat(Movie.Name.c_str(), &st) != 0) return true;
-    moved = std::rename(Movie.Name.c_str(), backup.c_str()) == 0;
+    if (::stat(record_.Name.c_str(), &st) != 0) return true;
+    moved = std::rename(record_.Name.c_str(), backup.c_str()) == 0;
     return moved;
   };
   auto putBack = [&] {
-    if (moved) std::rename(backup.c_str(), Movie.Name.c_str());
+    if (moved) std::rename(backup.c_str(), record_.Name.c_str());
   };
-  if (!MovieCreateFile(Movie, keepOld)) {
+  if (!MovieCreateFile(record_, keepOld)) {
     putBack();
-    std::string folder = Movie.Name.substr(0, Movie.Name.find_last_of("/\\") + 1);
-    MovieMessageBox("Invalid path: " + folder, "Error", kMbOk | kMbIconError);
-    NoMovieStatus();
+    std::string folder = record_.Name.substr(0, record_.Name.find_last_of("/\\") + 1);
+    MovieEvents.Warning("Invalid path: " + folder, "Error", kMbIconError);
+    record_.Status = kMovieNone;
     return MovieRecordStart::kRefused;
   }
-  Movie.Valid = true;
-  const int status = Movie.Status;
-  if (!MovieOpenFile(Movie)) {
+  record_.Valid = true;
+  const int status = record_.Status;
+  if (!MovieOpenFile(record_)) {
     putBack();
-    NoMovieStatus();
+    record_.Status = kMovieNone;
     return MovieRecordStart::kFileError;
   }
-  Movie.Status = status;
+  record_.Status = status;
   counterReset();
-  Movie.Rerecords = 0;
-  Movie.Length = 0;
-  for (uint32_t& m : MovieTrackMarks) m = 0;
-  MovieResumePending = 0;
+  record_.Rerecords = 0;
+  record_.Length = 0;
+  for (uint32_t& m : trackMarks_) m = 0;
+  resumePending_ = false;
   if (fromNow) return MovieRecordStart::kFromNow;
   {
     LuaKeepScriptsAcrossGameChange keep;
-    MovieRestartGame();
+    RestartGame();
   }
   std::memset(Sram, 0, kSramSize);
   if (SystemFlags.CdStarted) BramFormat();
@@ -305,123 +300,106 @@ MovieRecordStart MovieBeginRecording(void (*counterReset)()) {
   return MovieRecordStart::kFromStart;
 }
 
-void MovieRecordingStarted() {
-  ShellLinks.ShownStateChanged();
-  ShellLinks.MomentReached(CALL_ONSTART);
-}
-
 // ---- The open movie --------------------------------------------------------------------
 
-bool MovieFileOpen() { return Movie.File.IsOpen(); }
-bool MovieActive() { return Movie.File || Movie.Status != kMovieNone; }
-bool MovieThreePlayers() { return Movie.ThreePlayers; }
-bool MovieCutShort() { return Movie.File && Movie.CutShort; }
-uint32_t MovieRerecordCount() { return Movie.Rerecords; }
-void MovieSetRerecordCount(uint32_t n) { Movie.Rerecords = n; }
-void MovieCountRerecord() { ++Movie.Rerecords; }
-int MovieReadOnlyMode() { return Movie.ReadOnly; }
-void MovieSetReadOnlyMode(int mode) { Movie.ReadOnly = mode; }
-
-void MovieMakeEditable() {
-  if (Movie.ReadOnly != 2) Movie.ReadOnly = 0;
+void Movie::MakeEditable() {
+  if (record_.ReadOnly != 2) record_.ReadOnly = 0;
 }
 
-void MovieToggleReadOnly() {
-  if (Movie.File) {
-    if (Movie.ReadOnly && WriteProtected(Movie.Path)) {
+void Movie::ToggleReadOnly() {
+  if (record_.File) {
+    if (record_.ReadOnly && WriteProtected(record_.Path)) {
       ShowMessage("Can't toggle read-only; write permission denied.");
     } else {
-      Movie.ReadOnly = Movie.ReadOnly ? 0 : 1;
-      ShowMessage(Movie.ReadOnly ? "Movie is now read-only." : "Movie is now editable.");
+      record_.ReadOnly = record_.ReadOnly ? 0 : 1;
+      ShowMessage(record_.ReadOnly ? "Movie is now read-only." : "Movie is now editable.");
     }
   } else {
     ShowMessage("Can't toggle read-only; no movie is active.");
   }
-  MenuDirty = 1;
+  MovieEvents.StatusChanged();
 }
 
-MovieResume MovieResumeRecording() {
-  if (Movie.Status != kMoviePlaying) return MovieResume::kNotPlaying;
-  if (Movie.ReadOnly) return MovieResume::kReadOnly;
-  if (AutoBackupEnabled && !MovieBackup()) return MovieResume::kStopped;
-  ++Movie.Rerecords;
-  Movie.Status = kMovieRecording;
-  uint32_t m = std::max(MovieTrackMarks[0], MovieTrackMarks[1]);
-  if (Movie.ThreePlayers) m = std::max(m, MovieTrackMarks[2]);
-  Movie.Length = std::max(m, FrameCount);
+MovieResume Movie::ResumeRecording() {
+  if (record_.Status != kMoviePlaying) return MovieResume::kNotPlaying;
+  if (record_.ReadOnly) return MovieResume::kReadOnly;
+  if (AutoBackupEnabled && !Backup()) return MovieResume::kStopped;
+  ++record_.Rerecords;
+  record_.Status = kMovieRecording;
+  record_.Length = std::max(LargestMark(), FrameCount);
   return MovieResume::kResumed;
 }
 
-void MovieStopAndForget() {
-  MovieStop();
-  NoMovieStatus();
+void Movie::StopAndForget() {
+  Stop();
+  record_.Status = kMovieNone;
 }
 
-void MovieAtHardReset(int autoClose) {
-  if (Movie.File && autoClose) {
-    MovieStopAndForget();
-  } else if (Movie.Status == kMovieRecording && Movie.ReadOnly) {
-    Movie.Status = kMoviePlaying;
+void Movie::AtHardReset(int autoClose) {
+  if (record_.File && autoClose) {
+    StopAndForget();
+  } else if (record_.Status == kMovieRecording && record_.ReadOnly) {
+    record_.Status = kMoviePlaying;
   }
 }
 
-void WatchMovieFromBeginning() {
-  if (!SystemFlags.LoadedGame || !Movie.File) return;
-  MovieCloseFile(Movie);
-  Movie.Status = kMoviePlaying;
-  for (uint32_t& m : MovieTrackMarks) m = Movie.Length;
-  StartMoviePlayback();
+void Movie::WatchFromBeginning() {
+  if (!SystemFlags.LoadedGame || !record_.File) return;
+  CloseFile();
+  record_.Status = kMoviePlaying;
+  for (uint32_t& m : trackMarks_) m = record_.Length;
+  StartPlayback();
 }
 
-void MovieReplayFromStart() {
-  MovieCloseFile(Movie);
-  Movie.Status = kMoviePlaying;
-  StartMoviePlayback();
+void Movie::ReplayFromStart() {
+  CloseFile();
+  record_.Status = kMoviePlaying;
+  StartPlayback();
 }
 
-int MovieTrackCommand(int id) {
-  const int all = Movie.ThreePlayers ? 7 : 3;
+int Movie::TrackCommand(int id) {
+  const int all = record_.ThreePlayers ? 7 : 3;
   if (id == ID_TRACKS_ALL) {
     ShowMessage("Recording all tracks");
-    MovieTrackFlags = 7;
+    trackFlags_ = 7;
   } else if (id == ID_PREVIOUS_TRACK || id == ID_NEXT_TRACK) {
-    int m = MovieTrackFlags & all;
+    int m = trackFlags_ & all;
     if (id == ID_NEXT_TRACK) m = m == all ? 1 : (m << 1) & all;
-    else m = m == all ? (Movie.ThreePlayers ? 4 : 2) : m >> 1;
+    else m = m == all ? (record_.ThreePlayers ? 4 : 2) : m >> 1;
     if (m == 0) m = all;
-    MovieTrackFlags = m;
+    trackFlags_ = m;
     ShowMessage(m == all ? std::string("Recording all players.")
                          : "Recording player " + std::to_string(std::min(m, 3)) + ".");
     return 0;
   } else {
     const int bit = id - ID_TRACKS_ALL;
-    MovieTrackFlags ^= bit;
+    trackFlags_ ^= bit;
     ShowMessage("Recording player " + std::to_string(std::min(bit, 3)) + " " +
-                ((MovieTrackFlags & bit) ? "start" : "end") + "ed");
+                ((trackFlags_ & bit) ? "start" : "end") + "ed");
   }
-  if (!Movie.ThreePlayers) MovieTrackFlags &= 3;
-  MenuDirty = 1;
+  if (!record_.ThreePlayers) trackFlags_ &= 3;
+  MovieEvents.StatusChanged();
   return 0;
 }
 
 // ---- Splices ------------------------------------------------------------------------
 
-bool SpliceStart(uint32_t frame) {
-  if (!Movie.File) return false;
+bool Movie::SpliceStart(uint32_t frame) {
+  if (!record_.File) return false;
   char name[] = "KMtmpXXXXXX";
   std::string pattern = ResolveProgramPath(name);
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back(0);
   int fd = ::mkstemp(buf.data());
   if (fd < 0) {
-    MovieMessageBox("Error creating temporary file!", "Operation canceled", kMbOk | kMbIconWarning);
+    MovieEvents.Warning("Error creating temporary file!", "Operation canceled", kMbIconWarning);
     return false;
   }
   // The tail from frame F's record to the end. The recorder's length counts
   // the frames written, so the tail goes back right after the last of them.
   // The splice starts only once the tail and the backup are both written
   // whole.
-  const std::vector<uint8_t> tail = Movie.File.ReadFrom(frame);
+  const std::vector<uint8_t> tail = record_.File.ReadFrom(frame);
   int error = 0;
   for (size_t at = 0; at < tail.size() && error == 0;) {
     const ssize_t n = ::write(fd, tail.data() + at, tail.size() - at);
@@ -431,31 +409,31 @@ bool SpliceStart(uint32_t frame) {
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  const std::string backup = MovieBackupName(Movie.Name, "spl");
+  const std::string backup = MovieBackupName(record_.Name, "spl");
   std::string why;
   if (error != 0) why = std::string("cannot write ") + buf.data() + ": " + SystemReason(error);
-  else if (!MovieWriteCopy(backup, &why)) why = "cannot write " + backup + ": " + why;
+  else if (!WriteCopy(backup, &why)) why = "cannot write " + backup + ": " + why;
   if (!why.empty()) {
     ::unlink(buf.data());
-    MovieMessageBox("Splice not started: " + why, "Operation canceled", kMbOk | kMbIconWarning);
+    MovieEvents.Warning("Splice not started: " + why, "Operation canceled", kMbIconWarning);
     return false;
   }
-  SpliceTempName = buf.data();
-  SpliceFrame = static_cast<int>(frame);
+  splice_.TempName = buf.data();
+  splice_.Frame = static_cast<int>(frame);
   ShowMessage(backup);
   ShowMessage("Rerecording to frame #" + std::to_string(frame));
-  SpliceMovie = Movie.Name;
-  for (char& c : SpliceMovie)
+  splice_.Movie = record_.Name;
+  for (char& c : splice_.Movie)
     if (c == '|') c = '_';
   SaveSpliceKeys();
-  MenuDirty = 1;
+  MovieEvents.StatusChanged();
   return true;
 }
 
-void SpliceFinish() {
-  std::FILE* t = std::fopen(SpliceTempName.c_str(), "rb");
+void Movie::SpliceFinish() {
+  std::FILE* t = std::fopen(splice_.TempName.c_str(), "rb");
   if (!t) {
-    MovieMessageBox("Error opening temporary file", "ERROR", kMbOk | kMbIconWarning);
+    MovieEvents.Warning("Error opening temporary file", "ERROR", kMbIconWarning);
     return;
   }
   std::vector<uint8_t> tail;
@@ -463,35 +441,35 @@ void SpliceFinish() {
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, t)) > 0) tail.insert(tail.end(), chunk, chunk + n);
   std::fclose(t);
-  if (Movie.File) {
+  if (record_.File) {
     // The spliced movie is built whole beside the old one, then replaces it.
-    const uint64_t keep = std::min<uint64_t>(Movie.Length, MovieFileFrames());
-    Movie.Length = static_cast<uint32_t>(keep);
-    MovieWriteHeader(Movie);
+    const uint64_t keep = std::min<uint64_t>(record_.Length, FileFrames());
+    record_.Length = static_cast<uint32_t>(keep);
+    MovieWriteHeader(record_);
     std::vector<uint8_t> bytes;
-    const bool whole = Movie.File.ReadBytes(keep, bytes);
-    if (!whole) bytes.resize(std::min<uint64_t>(bytes.size(), Movie.File.Size()));
+    const bool whole = record_.File.ReadBytes(keep, bytes);
+    if (!whole) bytes.resize(std::min<uint64_t>(bytes.size(), record_.File.Size()));
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     std::string why;
-    if (!WriteFileAtomically(Movie.Path, bytes.data(), bytes.size(), &why)) {
+    if (!WriteFileAtomically(record_.Path, bytes.data(), bytes.size(), &why)) {
       // Nothing is lost: the movie file stays, and so do the splice and its
       // temporary file of the tail, to be finished again.
-      ShowMessage("Movie not spliced: cannot write " + Movie.Path + ": " + why, 4000);
+      ShowMessage("Movie not spliced: cannot write " + record_.Path + ": " + why, 4000);
       return;
     }
     bool writable = false;
-    Movie.File.Open(Movie.Path, writable);
-    ShowMessage(Movie.Status == kMovieRecording ? "Movie successfully spliced. Resuming playback from now."
+    record_.File.Open(record_.Path, writable);
+    ShowMessage(record_.Status == kMovieRecording ? "Movie successfully spliced. Resuming playback from now."
                                                 : "Movie successfully spliced.");
-    Movie.Status = kMoviePlaying;
-    Movie.Length = static_cast<uint32_t>(bytes.size() >= kMovieHeaderSize ? (bytes.size() - kMovieHeaderSize) / 3 : 0);
+    record_.Status = kMoviePlaying;
+    record_.Length = static_cast<uint32_t>(bytes.size() >= kMovieHeaderSize ? (bytes.size() - kMovieHeaderSize) / 3 : 0);
   }
-  SpliceFrame = 0;
-  SpliceMovie.clear();
-  std::remove(SpliceTempName.c_str());
-  SpliceTempName.clear();
+  splice_.Frame = 0;
+  splice_.Movie.clear();
+  std::remove(splice_.TempName.c_str());
+  splice_.TempName.clear();
   SaveSpliceKeys();
-  MenuDirty = 1;
+  MovieEvents.StatusChanged();
 }
 
 void MovieDeleteSpliceTempFile(const std::string& name) {

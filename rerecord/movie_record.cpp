@@ -1,5 +1,5 @@
-// The movie record: reading a header into it, its pads and options,
-// opening, closing and copying its file, and the frame bytes of the pads.
+// A movie record: reading a header into it, its pads and options, opening
+// its file and copying it, and the frame bytes of the pads.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +24,6 @@
 extern int RamCartPlugged;
 extern int RamCartSizeCode;
 
-MovieRecordData Movie;
-std::string MovieError;
-
 namespace {
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -37,14 +34,6 @@ uint64_t FileSize(std::FILE* f) {
   return static_cast<uint64_t>(st.st_size);
 }
 
-// The pad types as the ports stand, saved by a header read and restored by a
-// stop.
-struct SavedPads {
-  uint32_t Port1 = 0, Port2 = 0, Pad1B = 0, Pad1C = 0;
-  bool Set = false;
-};
-SavedPads savedPads;
-
 size_t DescriptionEnd(const char* d) {
   size_t n = 0;
   while (n < 40 && d[n] != 0) ++n;
@@ -53,27 +42,12 @@ size_t DescriptionEnd(const char* d) {
 
 }  // namespace
 
-void MovieRememberPads() {
-  savedPads = {ControllerPortBlock.Port1.PadType, ControllerPortBlock.Port2.PadType,
-               ControllerPortBlock.Pads[0].PadType, ControllerPortBlock.Pads[1].PadType, true};
-}
-
-void MovieRestorePads() {
-  if (!savedPads.Set) return;
-  ControllerPortBlock.Port1.PadType = savedPads.Port1;
-  ControllerPortBlock.Port2.PadType = savedPads.Port2;
-  ControllerPortBlock.Pads[0].PadType = savedPads.Pad1B;
-  ControllerPortBlock.Pads[1].PadType = savedPads.Pad1C;
-  savedPads.Set = false;
-  BuildMultitapTable();
-}
-
-void MovieInit(MovieRecordData& m) {
-  m = MovieRecordData{};
+void MovieInit(MovieRecord& m) {
+  m = MovieRecord{};
   m.Pal = SystemFlags.Pal != 0;
 }
 
-int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize) {
+int MovieParseHeader(MovieRecord& m, const uint8_t* head, uint64_t fileSize) {
   if (fileSize < kMovieHeaderSize) return -2;
   if (!MovieSignatureMatches(head, kMovieHeaderSize)) return -3;
   const uint64_t frames = (fileSize - kMovieHeaderSize) / 3;
@@ -107,17 +81,16 @@ int MovieParseHeader(MovieRecordData& m, const uint8_t* head, uint64_t fileSize)
   return 0;
 }
 
-int MovieReadHeader(MovieRecordData& m, const std::string& name) {
-  MovieRememberPads();
-  MovieError.clear();
+int MovieReadHeader(MovieRecord& m, const std::string& name, std::string* why) {
+  if (why) why->clear();
   std::string display, local;
   if (!ObtainFile("submov", display, name, local, nullptr, 0)) {
-    MovieError = std::strerror(errno ? errno : ENOENT);
+    if (why) *why = std::strerror(errno ? errno : ENOENT);
     return -1;
   }
   std::FILE* f = std::fopen(local.c_str(), "rb");
   if (!f) {
-    MovieError = std::strerror(errno);
+    if (why) *why = std::strerror(errno);
     DeleteTempFilesOfPurpose("submov", "");
     return -1;
   }
@@ -134,7 +107,7 @@ int MovieReadHeader(MovieRecordData& m, const std::string& name) {
   return r;
 }
 
-bool MovieCreateFile(const MovieRecordData& m, const std::function<bool(std::string* why)>& beforeReplace) {
+bool MovieCreateFile(const MovieRecord& m, const std::function<bool(std::string* why)>& beforeReplace) {
   uint8_t header[kMovieHeaderSize] = {};
   std::memcpy(header, m.Signature, 16);
   std::memcpy(header + 24, m.Description, 40);
@@ -142,7 +115,7 @@ bool MovieCreateFile(const MovieRecordData& m, const std::function<bool(std::str
   return WriteFileAtomically(m.Name, header, sizeof header, nullptr, beforeReplace);
 }
 
-bool MovieWriteHeader(MovieRecordData& m, std::string* why) {
+bool MovieWriteHeader(MovieRecord& m, std::string* why) {
   if (!m.File) return true;
   m.Pad1Type = (ControllerPortBlock.Port1.PadType & 1) ? 6 : 3;
   m.Pad2Type = (ControllerPortBlock.Port2.PadType & 1) ? 6 : 3;
@@ -153,7 +126,7 @@ bool MovieWriteHeader(MovieRecordData& m, std::string* why) {
   return m.File.WriteHeader(header, why);
 }
 
-void MovieStoreOptions(MovieRecordData& m) {
+void MovieStoreOptions(MovieRecord& m) {
   const size_t end = DescriptionEnd(m.Description);
   // Flags 0-99: the disc's tracks the drive has moved to, so that a player
   // of the movie decodes them before they are needed. Tracks the movie
@@ -170,7 +143,7 @@ void MovieStoreOptions(MovieRecordData& m) {
   for (size_t i = 0; end + 1 + i < 40 && i < 13; ++i) m.Description[end + 1 + i] = static_cast<char>(packed[i]);
 }
 
-void MovieApplyOptions(MovieRecordData& m) {
+void MovieApplyOptions(MovieRecord& m) {
   const size_t end = DescriptionEnd(m.Description);
   const int bytes = end + 1 < 40 ? static_cast<int>(std::min<size_t>(13, 40 - (end + 1))) : 0;
   std::memset(m.OptionFlags, 0, sizeof m.OptionFlags);
@@ -191,14 +164,14 @@ void MovieApplyOptions(MovieRecordData& m) {
   }
 }
 
-void MovieCopy(const MovieRecordData& from, MovieRecordData& to, bool global) {
+void MovieCopy(const MovieRecord& from, MovieRecord& to, bool global) {
   const MovieFile keep = to.File;
   to = from;
   to.File = keep;
   if (global) MovieApplyOptions(to);
 }
 
-bool MovieOpenFile(MovieRecordData& m) {
+bool MovieOpenFile(MovieRecord& m) {
   if (!m.Valid) return false;
   std::string display, local;
   if (!ObtainFile("mov", display, m.Name, local, nullptr, 0)) return false;
@@ -208,45 +181,7 @@ bool MovieOpenFile(MovieRecordData& m) {
   return m.File.IsOpen();
 }
 
-uint64_t MovieFileFrames() { return Movie.File.Frames(); }
-
-bool MovieReadFrame(uint32_t n, uint8_t out[3]) { return Movie.File.ReadFrame(n, out); }
-
-// The header and the first frames of the open movie, as they are on disk.
-bool MovieReadBytes(uint64_t frames, std::vector<uint8_t>& out) { return Movie.File.ReadBytes(frames, out); }
-
-bool MovieWriteCopy(const std::string& name, std::string* why) {
-  if (!Movie.File) {
-    if (why) *why = "no movie is open";
-    return false;
-  }
-  std::vector<uint8_t> bytes;
-  const uint64_t onDisk = MovieFileFrames();
-  MovieReadBytes(std::min<uint64_t>(onDisk, Movie.Length), bytes);
-  // Frames past the end of the file (a cut beyond it) are all released.
-  bytes.resize(kMovieHeaderSize + 3ull * std::min<uint64_t>(Movie.Length, kMovieMaxFrames), 0xFF);
-  MovieBuildHeader(Movie, bytes.data());
-  return WriteFileAtomically(name, bytes.data(), bytes.size(), why);
-}
-
-int MovieCloseFile(MovieRecordData& m, std::string* why) {
-  if (why) why->clear();
-  if (!m.File) return 0;
-  if (m.ReadOnly == 0 || m.Status == 2) {
-    if (m.ReadOnly != 2) {
-      std::string failed;
-      MovieWriteHeader(m, &failed);
-      const bool longer = m.File.Size() > kMovieHeaderSize + 3ull * m.Length;
-      // The kept part goes to a new file that replaces the old one whole.
-      if (longer && &m == &Movie) MovieWriteCopy(m.Path, failed.empty() ? &failed : nullptr);
-      if (why) *why = failed;
-    }
-  }
-  m.File.Close();
-  return 1;
-}
-
-void MovieReadStateFrame(MovieRecordData& m, const std::string& stateName) {
+void MovieReadStateFrame(MovieRecord& m, const std::string& stateName) {
   m.HasState = false;
   std::FILE* f = std::fopen(stateName.c_str(), "rb");
   if (!f) return;

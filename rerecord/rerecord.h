@@ -1,12 +1,8 @@
-// Save states, save RAM files and input movies as the rest of the program
-// sees them. rerecord/rerecord_standin.cpp gives their absence (no files
-// kept, no movie) until their own files define these; each piece that lands
-// deletes its part of the stand-in.
+// The save RAM files, and the settings of states and movies, as the rest of
+// the program sees them (the movie itself: rerecord/movie.h).
 #pragma once
 #include <cstdint>
 #include <string>
-
-#include "host/shell_links.h"  // MovieStatusKind
 
 // The game's save RAM and the CD's backup RAM, read at a start and written
 // at a close.
@@ -17,16 +13,6 @@ void BramLoad();
 // Clears both backup RAMs and writes their format blocks.
 void BramFormat();
 
-// The status of the movie record (its `Status`, which the record alone
-// keeps), and the name its open file was opened under (empty when no file
-// is open).
-extern int& MovieStatus;
-const std::string& MovieFileName();
-uint32_t MovieLengthFrames();   // frames of the open movie
-bool MovieRecordedSinceOpen();  // something was recorded since the movie opened
-void MoviePlayFrame();          // sets the pads from the playing movie
-void MovieRecordFrame();        // records the pads into frame FrameCount
-
 // Settings.
 extern std::string SavePath;      // "Save path"
 extern std::string SramPath;      // "SRAM path"
@@ -35,7 +21,5 @@ extern std::string MoviePath;     // "Movie path"
 extern int StateSlot;             // "State Number" (0-9)
 extern int MovieDefaultReadOnly;  // "Movie Default Read Only"
 extern int MovieBasedStateNames;  // "Movie Based State Names"
-// The input splice in progress ("SpliceMovie", "SpliceFrame", "TempFile").
-extern std::string SpliceMovie;
-extern int SpliceFrame;
-extern std::string SpliceTempName;
+extern int MovieAutoClose;        // "Movie Auto Close"
+extern int AutoBackupEnabled;     // "AutoBackupEnabled"

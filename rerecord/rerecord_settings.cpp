@@ -9,6 +9,3 @@ int MovieDefaultReadOnly = 1;
 int MovieBasedStateNames = 1;
 int MovieAutoClose = 0;
 int AutoBackupEnabled = 0;
-std::string SpliceMovie;
-int SpliceFrame = 0;
-std::string SpliceTempName;

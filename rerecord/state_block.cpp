@@ -8,6 +8,7 @@
 #include "core/system.h"
 #include "host/update.h"
 #include "host/main_loop.h"
+#include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_legacy.h"
 #include "mars/mars.h"
@@ -177,7 +178,7 @@ size_t StateImport(const uint8_t* block, size_t size) {
     // A playing MP3 track is decoded again ahead of the drive, unless a
     // movie plays or records (its reads wait for the decode anyway).
     StateIo cd = StateIo::Loader(image + sl::kGenesisPartSize, sl::kCdPartSize);
-    CdStateFields(cd, MovieStatus != kMoviePlaying && MovieStatus != kMovieRecording);
+    CdStateFields(cd, TheMovie.Status() != kMoviePlaying && TheMovie.Status() != kMovieRecording);
     if (!cd.Ok()) {
       StateImportError = cd.Error();
       return 0;

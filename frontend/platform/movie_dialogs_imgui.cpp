@@ -165,10 +165,10 @@ void PlayMovieDialog() {
       if (ImGui::Button("...##s")) browseState = true;
       if (!d.StateFrame.empty()) ImGui::Text("Frame: %s", d.StateFrame.c_str());
       Note(d.StateNote);
-      bool readOnly = MovieProbe.ReadOnly != 0;
+      bool readOnly = TheMovie.Probe().ReadOnly != 0;
       if (ImGui::Checkbox("Read only", &readOnly)) PlayMovieDialogToggleReadOnly(d);
       ImGui::SameLine();
-      bool clearSram = MovieProbe.ClearSram;
+      bool clearSram = TheMovie.Probe().ClearSram;
       ImGui::BeginDisabled(!d.ClearSramEnabled);
       if (ImGui::Checkbox("Clear SRAM", &clearSram)) PlayMovieDialogToggleClearSram(d);
       ImGui::EndDisabled();

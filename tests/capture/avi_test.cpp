@@ -7,6 +7,7 @@
 #include "frontend/actions.h"
 #include "host/command_ids.h"
 #include "host/osd.h"
+#include "host/shell_links.h"
 #include "host/host_fixture.h"
 
 namespace {
@@ -90,7 +91,6 @@ class AviTest : public CaptureTest {
     AviFitHeight = 1;
     AviSound = 1;
     AviSyncWithMovie = 0;
-    MovieStatus = 0;
     SoundStereo = true;
     SoundRate = 44100;
     SamplesPerFrame = 735;
@@ -257,9 +257,11 @@ TEST_F(AviTest, MovieSyncWritesNothingWithoutAMovieButKeepsTheFileOpen) {
   ASSERT_EQ(AviToggleCommand(), 1);
   EXPECT_EQ(AviCaptureFrame(), 0);
   EXPECT_NE(AviFile, nullptr);
-  MovieStatus = 1;
+  // The capture asks the layer above for the movie's status.
+  const auto status = ShellLinks.MovieStatus;
+  ShellLinks.MovieStatus = [] { return int{kMoviePlaying}; };
   EXPECT_EQ(AviCaptureFrame(), 1);
-  MovieStatus = 0;
+  ShellLinks.MovieStatus = status;
   AviToggleCommand();
   EXPECT_EQ(WalkAvi(P("run.avi")).videoChunks, 1);
 }

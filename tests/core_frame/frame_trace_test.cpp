@@ -325,13 +325,13 @@ TEST(GenesisFrame, AviSoundFollowsItsSwitches) {
     c.muted = k.muted;
     Prepare(c);
     AviSound = k.sound, AviCaptureRunning = k.capture, AviSyncWithMovie = k.sync,
-    MovieStatus = k.movie;
+    fake::MovieStatus = k.movie;
     RunGenesisFrame(1);
     bool fed =
         std::find(fake::Trace.begin(), fake::Trace.end(), "avi sound 2940") != fake::Trace.end();
     EXPECT_EQ(fed, k.fed) << k.sound << k.capture << k.sync << k.movie << k.muted;
   }
-  AviSound = AviCaptureRunning = AviSyncWithMovie = MovieStatus = 0;
+  AviSound = AviCaptureRunning = AviSyncWithMovie = fake::MovieStatus = 0;
 }
 
 TEST(GenesisFrame, InFrameIsSetWhileTheFrameRuns) {

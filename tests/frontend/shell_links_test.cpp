@@ -1,13 +1,15 @@
 // The table through which the lower layers of the shell reach the higher
 // ones: a program that links the shell has every entry answered from above
 // (a forgotten one would leave a lower layer silently doing nothing), and a
-// lower layer's event reaches its listener.
+// lower layer's event reaches its listener; likewise every event of the
+// movie is shown.
 #include <gtest/gtest.h>
 
 #include "frontend/menu.h"
 #include "host/present.h"
 #include "host/shell_links.h"
 #include "host/window_proc.h"
+#include "rerecord/movie.h"
 
 namespace {
 
@@ -38,6 +40,24 @@ TEST(ShellLinks, EveryEntryIsAnsweredByTheLayersAbove) {
   KIVO_EXPECT_LINKED(ResolveRomPath);
   KIVO_EXPECT_LINKED(ResolveScriptPath);
 #undef KIVO_EXPECT_LINKED
+}
+
+TEST(ShellLinks, EveryEventOfTheMovieIsShownByTheShell) {
+  const MovieEventTable start;
+#define KIVO_EXPECT_SHOWN(entry) EXPECT_NE(MovieEvents.entry, start.entry) << #entry " is not shown"
+  KIVO_EXPECT_SHOWN(StatusChanged);
+  KIVO_EXPECT_SHOWN(Started);
+  KIVO_EXPECT_SHOWN(Ended);
+  KIVO_EXPECT_SHOWN(EndedCutShort);
+  KIVO_EXPECT_SHOWN(ResumeAsked);
+  KIVO_EXPECT_SHOWN(RecordingWillResume);
+  KIVO_EXPECT_SHOWN(RecordingResumed);
+  KIVO_EXPECT_SHOWN(FileMissing);
+  KIVO_EXPECT_SHOWN(LengthLimitReached);
+  KIVO_EXPECT_SHOWN(BackupWriting);
+  KIVO_EXPECT_SHOWN(WriteFailed);
+  KIVO_EXPECT_SHOWN(Warning);
+#undef KIVO_EXPECT_SHOWN
 }
 
 TEST(ShellLinks, TheWindowsEventsReachTheMenuAbove) {

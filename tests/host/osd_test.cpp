@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/controller.h"
+#include "host/shell_links.h"
 #include "tests/host/host_fixture.h"
 
 namespace {
@@ -210,7 +211,9 @@ TEST_F(OsdTest, CounterIsCutAtTheEndsOfTheFrameBuffer) {
 }
 
 TEST_F(OsdTest, RecordingMarkBlinksEvery32Presentations) {
-  MovieStatus = kMovieRecording;
+  // The overlay asks the layer above for the movie's status.
+  const auto status = ShellLinks.MovieStatus;
+  ShellLinks.MovieStatus = [] { return int{kMovieRecording}; };
   int drawn = 0;
   for (int i = 0; i < 64; ++i) {
     FrameBuffer32[70869 + 3] = 0;
@@ -219,7 +222,7 @@ TEST_F(OsdTest, RecordingMarkBlinksEvery32Presentations) {
   }
   EXPECT_EQ(drawn, 32);
   EXPECT_EQ(FrameBuffer16[70869 + 3 * 336 + 8], 0x9000);  // dark rim
-  MovieStatus = kMovieNone;
+  ShellLinks.MovieStatus = status;
 }
 
 TEST_F(OsdTest, FrameRateFromThePerformanceCounter) {

@@ -342,7 +342,7 @@ TEST_F(Libraries, ScriptInputIsRecordedIntoAMovieAndPlayedBack) {
   KeepMoviePath keep(folder);
   const int recorded = RecordNewMovie(movie, true);
   ASSERT_EQ(recorded, 1);
-  ASSERT_EQ(MovieStatus, kMovieRecording);
+  ASSERT_EQ(TheMovie.Status(), kMovieRecording);
   Run("MOVIE = [[" + movie + R"(]]
     local function pressed()
       local t, s = joypad.get(), ''
@@ -392,13 +392,13 @@ TEST_F(Libraries, AMovieFromResetLeavesTheScriptsRunning) {
   // Recording from power-on keeps the running script too.
   const int recorded = RecordNewMovie(movie, false);
   ASSERT_EQ(recorded, 1);
-  ASSERT_EQ(MovieStatus, kMovieRecording);
+  ASSERT_EQ(TheMovie.Status(), kMovieRecording);
   EXPECT_TRUE(Started(other));
   ASSERT_EQ(LuaFindContext(other)->L, otherState);
   EXPECT_EQ(frames(), 1);
   Run("for i = 1, 30 do emu.frameadvance() end", "record.lua");
   MovieCommand(ID_STOP_MOVIE);
-  ASSERT_EQ(MovieStatus, kMovieNone);
+  ASSERT_EQ(TheMovie.Status(), kMovieNone);
 
   // A second run from the top would find its mark and stop there.
   const std::string mark = (folder / "ran").string();

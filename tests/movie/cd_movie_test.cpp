@@ -13,6 +13,7 @@
 #include "frontend/config_settings.h"
 #include "frontend/movie_dialogs.h"
 #include "host/update.h"
+#include "host/shell_links.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
@@ -32,27 +33,25 @@ class CdMovie : public ::testing::Test {
     InitOnce();
     ASSERT_EQ(cd_machine::Start(TempFolder()), 1) << CdStartError;
     Take = 0;
-    MovieTrackFlags = 7;
+    TheMovie.SetTrackFlags(7);
     MovieDefaultReadOnly = 1;
     AutoBackupEnabled = 0;
     MovieAutoClose = 0;
     TakeBoxes();
   }
   void TearDown() override {
-    MovieStop();
-    Movie.Status = kMovieNone;
-    MovieStatus = kMovieNone;
+    TheMovie.StopAndForget();
     CloseRom();
   }
   std::string Path(const std::string& name) { return (TempFolder() / "movies" / name).string(); }
   // One CD frame: a playing movie sets the pads, else the script of the
   // current take does; a recording movie takes them.
   static uint64_t Frame() {
-    if (MovieStatus == kMoviePlaying)
-      MoviePlayFrame();
+    if (TheMovie.Status() == kMoviePlaying)
+      ShellLinks.MoviePlayFrame();
     else
       ScriptedInput(FrameCount);
-    if (MovieStatus == kMovieRecording) MovieRecordFrame();
+    if (TheMovie.Status() == kMovieRecording) ShellLinks.MovieRecordFrame();
     ++FrameCount;
     ControllerPortBlock.LagFlag = 1;
     FrameRender();
@@ -76,7 +75,7 @@ TEST_F(CdMovie, RecordedFromPowerOnItPlaysBackFrameForFrame) {
   EXPECT_TRUE(CddState.DriveFlags & kDrivePlayFlag);
   Stop();
   // The header names the tracks the drive has been on (track 1, the data).
-  MovieRecordData header;
+  MovieRecord header;
   ASSERT_EQ(MovieReadHeader(header, path), 0);
   MovieApplyOptions(header);
   EXPECT_EQ(header.OptionFlags[0], 1);
@@ -111,7 +110,7 @@ TEST_F(CdMovie, RerecordingFromAnEarlierStateReplaysTheNewTake) {
   MovieDefaultReadOnly = 0;
   ASSERT_EQ(StateLoadFile(slot), 1);
   EXPECT_EQ(FrameCount, 60u);
-  EXPECT_EQ(Movie.Rerecords, 1u);
+  EXPECT_EQ(TheMovie.RerecordCount(), 1u);
   Take = 2;
   const std::vector<uint64_t> second = Frames(60);
   Stop();

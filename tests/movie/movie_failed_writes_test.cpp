@@ -40,9 +40,7 @@ class MovieFailedWrites : public ::testing::Test {
   void TearDown() override {
     MovieWriteFault = nullptr;
     FileWriteFault = nullptr;
-    MovieStop();
-    Movie.Status = kMovieNone;
-    MovieStatus = kMovieNone;
+    TheMovie.StopAndForget();
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
@@ -66,7 +64,7 @@ class MovieFailedWrites : public ::testing::Test {
 // what is wrong.
 std::string StoppedSaying(const std::string& path, const std::string& reason, bool message = true) {
   std::string faults;
-  if (MovieFileOpen() || MovieStatus != kMovieNone) faults += "the movie goes on; ";
+  if (TheMovie.FileOpen() || TheMovie.Status() != kMovieNone) faults += "the movie goes on; ";
   const std::string text = "Movie recording stopped: cannot write " + path + ": " + reason;
   bool boxed = false;
   std::string boxes;
@@ -85,7 +83,7 @@ std::string StoppedSaying(const std::string& path, const std::string& reason, bo
 std::string WholeMovie(const std::string& path, const std::vector<uint8_t>& expected, uint32_t rerecords,
                        bool all = false) {
   const std::vector<uint8_t> bytes = ReadAll(path);
-  MovieRecordData m;
+  MovieRecord m;
   MovieInit(m);
   const int header = MovieParseHeader(m, bytes.data(), bytes.size());
   if (header != 0) return "the file does not read as a movie (" + std::to_string(header) + ")";
@@ -114,7 +112,7 @@ TEST_F(MovieFailedWrites, ARecordingThatFillsTheDiskStopsAndKeepsTheFramesWritte
     kivo_test::FillUp(mnt, 8192);
     if (!RecordNew(path, false)) return "the recording did not start";
     uint32_t stoppedAt = 0;
-    for (uint32_t i = 0; i < 3000 && MovieFileOpen(); ++i, stoppedAt = i) Frame();
+    for (uint32_t i = 0; i < 3000 && TheMovie.FileOpen(); ++i, stoppedAt = i) Frame();
     std::string faults = StoppedSaying(path, "no space left on device");
     if (stoppedAt >= 3000) faults += "the recording never stopped; ";
     faults += WholeMovie(path, reference, 0);
@@ -179,7 +177,7 @@ TEST_F(MovieFailedWrites, EachFailedWriteOfTheOpenMovieStopsItWithItsReason) {
         MovieWriteFault = [] { return error; };
       }
       Frame();
-      if (!MovieFileOpen()) break;
+      if (!TheMovie.FileOpen()) break;
     }
     if (c.atLoad) {
       static int error;
@@ -208,21 +206,21 @@ TEST_F(MovieFailedWrites, ABackupThatCannotBeWrittenStopsTheMovieAndASpliceDoesN
   FileWriteFault = [](const char* step) { return std::strcmp(step, "write") == 0 ? ENOSPC : 0; };
   // The splice keeps nothing of its own and leaves the movie playing.
   ASSERT_EQ(PlayMovieFile(path, true), "");
-  MovieSetReadOnlyMode(0);
+  TheMovie.SetReadOnlyMode(0);
   for (int i = 0; i < 40; ++i) Frame();
   TakeBoxes();
-  EXPECT_FALSE(SpliceStart(40));
+  EXPECT_FALSE(TheMovie.SpliceStart(40));
   const std::vector<std::string> boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Operation canceled: Splice not started: cannot write " + MovieBackupName(path, "spl") +
                           ": cannot write: no space left on device");
-  EXPECT_EQ(SpliceFrame, 0);
+  EXPECT_EQ(TheMovie.Splice().Frame, 0);
   for (const auto& e : fs::directory_iterator(TempFolder()))
     EXPECT_NE(e.path().filename().string().rfind("KMtmp", 0), 0u) << e.path();
-  EXPECT_EQ(MovieStatus, kMoviePlaying);
+  EXPECT_EQ(TheMovie.Status(), kMoviePlaying);
   // Resuming with "AutoBackupEnabled" needs the backup first.
   AutoBackupEnabled = 1;
-  EXPECT_EQ(MovieResumeRecording(), MovieResume::kStopped);
+  EXPECT_EQ(TheMovie.ResumeRecording(), MovieResume::kStopped);
   FileWriteFault = nullptr;
   EXPECT_EQ(StoppedSaying(MovieBackupName(path), "cannot write: no space left on device"), "");
   EXPECT_FALSE(fs::exists(MovieBackupName(path)));
@@ -247,7 +245,7 @@ TEST_F(MovieFailedWrites, ARecordingThatCannotStartKeepsTheOldMovieUnderItsName)
       const bool started = RecordNew(path, false);
       const std::vector<std::string> boxes = TakeBoxes();
       std::string faults;
-      if (started || MovieFileOpen()) faults += "the recording started; ";
+      if (started || TheMovie.FileOpen()) faults += "the recording started; ";
       if (boxes != std::vector<std::string>{"Error: Invalid path: " + mnt.string() + "/"}) {
         faults += "the boxes were";
         for (const std::string& b : boxes) faults += " \"" + b + "\"";

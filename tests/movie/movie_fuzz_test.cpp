@@ -17,7 +17,7 @@ using namespace movie_test;
 TEST(MovieFuzz, MutatedMoviesNeverCrashAndRefusedOnesStayUntouched) {
   ASSERT_EQ(Start(SomeRom()), 1);
   MovieDefaultReadOnly = 1;
-  MovieTrackFlags = 7;
+  TheMovie.SetTrackFlags(7);
   const std::string path = (TempFolder() / "movies" / "seed.kmv").string();
   ASSERT_TRUE(RecordNew(path, false));
   for (int i = 0; i < 20; ++i) Frame();
@@ -47,10 +47,10 @@ TEST(MovieFuzz, MutatedMoviesNeverCrashAndRefusedOnesStayUntouched) {
     WriteAll(mutated, bytes);
     // Every input is probed; one in five is also played a few frames.
     if (i % 5 != 0) {
-      MovieRecordData probe;
+      MovieRecord probe;
       MovieInit(probe);
       std::string p = mutated;
-      const int status = MovieProbeForDialog(p);
+      const int status = TheMovie.ProbeForDialog(p);
       ASSERT_GE(status, -4);
       ASSERT_EQ(ReadAll(mutated), bytes);
       continue;
@@ -61,7 +61,7 @@ TEST(MovieFuzz, MutatedMoviesNeverCrashAndRefusedOnesStayUntouched) {
       continue;
     }
     for (int f = 0; f < 3; ++f) Frame();
-    MovieStop();
+    TheMovie.Stop();
   }
   TakeBoxes();
 }

@@ -22,21 +22,21 @@ std::string PlayOneMovie(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   movie_test::WriteAll(gMovie, bytes);
   std::string p = gMovie;
-  if (MovieProbeForDialog(p) < -4) return "the probe gave an unknown status";
+  if (TheMovie.ProbeForDialog(p) < -4) return "the probe gave an unknown status";
   if (movie_test::ReadAll(gMovie) != bytes) return "the probe changed the file";
   // One input in four is played as well.
   if (++gInputs % 4 != 0) return "";
   const std::string why = PlayMovieFile(gMovie, true);
   if (!why.empty()) return movie_test::ReadAll(gMovie) == bytes ? "" : "a refused movie was changed";
   for (int f = 0; f < 3; ++f) movie_test::Frame();
-  MovieStop();
+  TheMovie.Stop();
   return "";
 }
 
 TEST(MovieFuzz, GuidedMoviesPlayOrAreRefusedUntouched) {
   ASSERT_EQ(movie_test::Start(movie_test::SomeRom()), 1);
   MovieDefaultReadOnly = 1;
-  MovieTrackFlags = 7;
+  TheMovie.SetTrackFlags(7);
   const std::string seedPath = (movie_test::TempFolder() / "movies" / "guided-seed.kmv").string();
   ASSERT_TRUE(movie_test::RecordNew(seedPath, false));
   for (int i = 0; i < 10; ++i) movie_test::Frame();

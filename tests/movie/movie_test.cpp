@@ -53,9 +53,7 @@ class MovieTest : public ::testing::Test {
     MovieDefaultReadOnly = 1;
   }
   void TearDown() override {
-    MovieStop();
-    Movie.Status = kMovieNone;
-    MovieStatus = kMovieNone;
+    TheMovie.StopAndForget();
   }
   std::string Path(const std::string& name) { return (TempFolder() / "movies" / name).string(); }
 
@@ -102,7 +100,7 @@ TEST(MovieHeader, ReadsEachVersionAndSizeAsLaidOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MovieRecordData m;
+    MovieRecord m;
     MovieInit(m);
     ASSERT_EQ(MovieParseHeader(m, c.head.data(), c.size), c.result);
     if (c.result != 0) continue;
@@ -118,12 +116,12 @@ TEST(MovieHeader, ReadsEachVersionAndSizeAsLaidOut) {
   }
   std::vector<uint8_t> wrong = Header('A');
   wrong[3] = 'x';
-  MovieRecordData m;
+  MovieRecord m;
   EXPECT_EQ(MovieParseHeader(m, wrong.data(), 64), -3);
 }
 
 TEST(MovieHeader, WritingKeepsTheFileOwnFlagBitsAndTheReservedByte) {
-  MovieRecordData m;
+  MovieRecord m;
   MovieInit(m);
   m.Version = 17;
   m.Pal = true;
@@ -153,13 +151,13 @@ TEST(MovieHeader, OptionBytesFitBehindTheDescription) {
   };
   for (const Case c : {Case{30, 72}, Case{38, 8}, Case{39, 0}, Case{0, 104}}) {
     SCOPED_TRACE(c.descriptionLength);
-    MovieRecordData m;
+    MovieRecord m;
     MovieInit(m);
     std::memset(m.Description, 0, sizeof m.Description);
     std::memset(m.Description, 'd', c.descriptionLength);
     for (int k = 0; k < kMovieOptionFlagCount; ++k) m.OptionFlags[k] = (k % 3 == 0) ? 1 : 0;
     MovieStoreOptions(m);
-    MovieRecordData back;
+    MovieRecord back;
     MovieInit(back);
     std::memcpy(back.Description, m.Description, 40);
     MovieApplyOptions(back);
@@ -187,7 +185,7 @@ TEST(MovieHeader, CdTrackFlagsTravelInTheOptionBytes) {
     SCOPED_TRACE(c.descriptionLength);
     std::memset(CdTrackUsedFlags, 0, 100);
     CdTrackUsedFlags[2] = CdTrackUsedFlags[7] = CdTrackUsedFlags[40] = CdTrackUsedFlags[99] = 1;
-    MovieRecordData m;
+    MovieRecord m;
     MovieInit(m);
     std::memset(m.Description, 0, sizeof m.Description);
     std::memset(m.Description, 'd', c.descriptionLength);
@@ -200,7 +198,7 @@ TEST(MovieHeader, CdTrackFlagsTravelInTheOptionBytes) {
 
     std::memset(TrackDecodeStates, 0, 100);
     TrackDecodeStates[50] = 1;
-    MovieRecordData back;
+    MovieRecord back;
     MovieInit(back);
     std::memcpy(back.Description, m.Description, 40);
     MovieApplyOptions(back);
@@ -276,7 +274,7 @@ TEST_F(MovieTest, DamagedMoviesAreRefusedAndLeftAsTheyWere) {
     const std::string why = PlayMovieFile(path, true);
     ASSERT_FALSE(why.empty());
     EXPECT_EQ(why.substr(why.size() - std::strlen(c.message)), c.message) << why;
-    EXPECT_EQ(MovieStatus, kMovieNone);
+    EXPECT_EQ(TheMovie.Status(), kMovieNone);
     EXPECT_EQ(ReadAll(path), c.bytes);
   }
   // A file of the wrong kind quotes its first 15 bytes, NULs left out.
@@ -310,9 +308,9 @@ TEST_F(MovieTest, PlaybackReproducesEveryFrameOfTheRecording) {
   EXPECT_EQ(fs::file_size(path), 64 + 3 * 300u);
   Take = 1;  // the script would now press other buttons: only the movie counts
   const std::vector<uint64_t> played = Play(path, 300);
-  EXPECT_EQ(MovieLengthFrames(), 300u);
+  EXPECT_EQ(TheMovie.Length(), 300u);
   for (size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "frame " << i;
-  EXPECT_EQ(MovieStatus, kMovieFinished);  // read-only: the end finishes the movie
+  EXPECT_EQ(TheMovie.Status(), kMovieFinished);  // read-only: the end finishes the movie
 }
 
 TEST_F(MovieTest, MovieFromAStateReplaysFromThatState) {
@@ -326,7 +324,7 @@ TEST_F(MovieTest, MovieFromAStateReplaysFromThatState) {
   Take = 2;
   for (int i = 0; i < 50; ++i) Frame();  // wander off
   const std::vector<uint64_t> played = Play(path, 200);
-  ASSERT_TRUE(Movie.StartsFromState);
+  ASSERT_TRUE(TheMovie.Record().StartsFromState);
   EXPECT_TRUE(TakeBoxes().empty());  // its own start state is no desync
   for (size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "frame " << i;
 }
@@ -346,13 +344,13 @@ TEST_F(MovieTest, LoadingAnEarlierStateWhileRecordingRerecordsFromThere) {
   }
   std::string stateAt300 = (TempFolder() / "states" / "first300.ks0").string();
   const std::vector<uint8_t> firstTake = ReadAll(path);
-  const uint32_t rerecords = Movie.Rerecords;
-  ASSERT_EQ(Movie.ReadOnly, 0);
+  const uint32_t rerecords = TheMovie.RerecordCount();
+  ASSERT_EQ(TheMovie.ReadOnlyMode(), 0);
   ASSERT_EQ(StateLoadFile(state), 1);
   EXPECT_EQ(FrameCount, 200u);
-  EXPECT_EQ(Movie.Rerecords, rerecords + 1);
-  EXPECT_EQ(MovieLengthFrames(), 200u);
-  EXPECT_EQ(MovieStatus, kMovieRecording);
+  EXPECT_EQ(TheMovie.RerecordCount(), rerecords + 1);
+  EXPECT_EQ(TheMovie.Length(), 200u);
+  EXPECT_EQ(TheMovie.Status(), kMovieRecording);
   Take = 1;
   for (uint32_t i = 200; i < 500; ++i) {
     const uint64_t h = Frame();
@@ -404,7 +402,7 @@ TEST_F(MovieTest, ReadOnlyLoadsKeepTheMovieAndWarnOffItsTimeline) {
   Stop();
   Take = 0;
   ASSERT_EQ(PlayMovieFile(path, true), "");
-  ASSERT_EQ(Movie.ReadOnly, 1);
+  ASSERT_EQ(TheMovie.ReadOnlyMode(), 1);
   for (int i = 0; i < 100; ++i) Frame();
   TakeBoxes();
   struct Case {
@@ -429,15 +427,15 @@ TEST_F(MovieTest, ReadOnlyLoadsKeepTheMovieAndWarnOffItsTimeline) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    const uint32_t rerecords = Movie.Rerecords;
+    const uint32_t rerecords = TheMovie.RerecordCount();
     ASSERT_EQ(StateLoadFile(c.state), 1);
     std::vector<std::string> boxes = TakeBoxes();
     if (c.box.empty()) EXPECT_TRUE(boxes.empty()) << boxes[0];
     else ASSERT_EQ(boxes, std::vector<std::string>{c.box});
-    EXPECT_EQ(MovieStatus, c.status);
-    EXPECT_EQ(Movie.Rerecords, rerecords);
+    EXPECT_EQ(TheMovie.Status(), c.status);
+    EXPECT_EQ(TheMovie.RerecordCount(), rerecords);
   }
-  MovieStop();
+  TheMovie.Stop();
   EXPECT_EQ(ReadAll(path), movie);
 }
 
@@ -447,21 +445,21 @@ TEST_F(MovieTest, AnEditableMovieResumesRecordingAtItsEnd) {
   Stop();
   MovieDefaultReadOnly = 0;
   ASSERT_EQ(PlayMovieFile(path, true), "");
-  ASSERT_EQ(Movie.ReadOnly, 0);
-  const uint32_t rerecords = Movie.Rerecords;
+  ASSERT_EQ(TheMovie.ReadOnlyMode(), 0);
+  const uint32_t rerecords = TheMovie.RerecordCount();
   for (int i = 0; i < 29; ++i) Frame();
-  EXPECT_EQ(MovieStatus, kMoviePlaying);
+  EXPECT_EQ(TheMovie.Status(), kMoviePlaying);
   // The last frame plays, pauses, and the recorder takes over in the same
   // input step, counting a rerecord.
   EmulationPaused = 0;
   Frame();
   EXPECT_EQ(EmulationPaused, 1);
-  EXPECT_EQ(MovieStatus, kMovieRecording);
-  EXPECT_EQ(MovieResumePending, 0);
-  EXPECT_EQ(Movie.Rerecords, rerecords + 1);
+  EXPECT_EQ(TheMovie.Status(), kMovieRecording);
+  EXPECT_EQ(TheMovie.RerecordCount(), rerecords + 1);
   EXPECT_EQ(OsdCurrentMessage(), "Recording from current frame");
   Take = 1;
   Frame();
+  EXPECT_EQ(TheMovie.RerecordCount(), rerecords + 1) << "the resume is done: the next frame records plainly";
   for (int i = 0; i < 9; ++i) Frame();
   Stop();
   EXPECT_EQ(fs::file_size(path), 64 + 3 * 40u);
@@ -471,7 +469,7 @@ TEST_F(MovieTest, AnEmptyMovieEndsOnItsFirstFrame) {
   WriteAll(Path("empty.kmv"), Header('A'));
   ASSERT_EQ(PlayMovieFile(Path("empty.kmv"), true), "");
   Frame();
-  EXPECT_EQ(MovieStatus, kMovieFinished);
+  EXPECT_EQ(TheMovie.Status(), kMovieFinished);
   EXPECT_EQ(ControllerPortBlock.Port1.A, 1u);  // nothing read: released
 }
 
@@ -481,11 +479,11 @@ TEST_F(MovieTest, RecordingOnePlayerReplaysTheOtherUpToItsMark) {
   Stop();
   const std::vector<uint8_t> first = ReadAll(path);
   ASSERT_EQ(PlayMovieFile(path, true), "");
-  Movie.ReadOnly = 0;
+  TheMovie.SetReadOnlyMode(0);
   for (int i = 0; i < 10; ++i) Frame();
-  MovieTrackFlags = 2;  // player 2 only
+  TheMovie.SetTrackFlags(2);  // player 2 only
   ASSERT_EQ(MovieCommand(ID_RESUME_RECORD), 0);
-  ASSERT_EQ(MovieStatus, kMovieRecording);
+  ASSERT_EQ(TheMovie.Status(), kMovieRecording);
   Take = 1;
   for (int i = 10; i < 80; ++i) Frame();
   Stop();
@@ -513,12 +511,13 @@ TEST_F(MovieTest, TrackCommandsCycleThroughThePlayers) {
                         {true, 7, ID_TRACKS_ALL, 7},      {false, 7, ID_TRACKS_ALL, 3},
                         {false, 3, ID_TRACK_PLAYER_1, 2}, {true, 4, ID_NEXT_TRACK, 7}};
   for (const Case& c : cases) {
-    Movie.ThreePlayers = c.three;
-    MovieTrackFlags = c.from;
+    // A recording set up with two or three players (its file not yet made).
+    TheMovie.SetUpRecording(Path("tracks.kmv"), "", c.three, false);
+    TheMovie.SetTrackFlags(c.from);
     MovieCommand(c.command);
-    EXPECT_EQ(MovieTrackFlags, c.to) << c.from << " " << c.command;
+    EXPECT_EQ(TheMovie.TrackFlags(), c.to) << c.from << " " << c.command;
   }
-  Movie.ThreePlayers = false;
+  TheMovie.StopAndForget();
 }
 
 TEST_F(MovieTest, RecordingOverAMovieKeepsTheOldOneAsItsBackup) {
@@ -538,32 +537,32 @@ TEST_F(MovieTest, SpliceCutsAndRestoresTheTail) {
   Stop();
   const std::vector<uint8_t> before = ReadAll(path);
   ASSERT_EQ(PlayMovieFile(path, true), "");
-  Movie.ReadOnly = 0;
+  TheMovie.SetReadOnlyMode(0);
   for (int i = 0; i < 40; ++i) Frame();
-  ASSERT_TRUE(SpliceStart(60));
+  ASSERT_TRUE(TheMovie.SpliceStart(60));
   EXPECT_EQ(ReadAll(Path("splice.spl.kmv")), before);
-  EXPECT_EQ(ReadAll(SpliceTempName), std::vector<uint8_t>(before.begin() + 64 + 3 * 60, before.end()));
-  const std::string temp = SpliceTempName;
+  EXPECT_EQ(ReadAll(TheMovie.Splice().TempName), std::vector<uint8_t>(before.begin() + 64 + 3 * 60, before.end()));
+  const std::string temp = TheMovie.Splice().TempName;
   // Rerecord 20 frames from 40, then put the old tail back after them.
   ASSERT_EQ(MovieCommand(ID_RESUME_RECORD), 0);
   Take = 1;
   for (int i = 40; i < 60; ++i) Frame();
-  Movie.Length = 60;
+  ASSERT_EQ(TheMovie.Length(), 60u);
   // A write that fails says so and keeps the splice and its tail.
   FileWriteFault = [](const char* step) { return std::strcmp(step, "write") == 0 ? ENOSPC : 0; };
   OsdMessage = OsdMessageRecord{};
-  SpliceFinish();
+  TheMovie.SpliceFinish();
   FileWriteFault = nullptr;
   EXPECT_NE(OsdCurrentMessage().find("not spliced"), std::string::npos) << OsdCurrentMessage();
   EXPECT_NE(OsdCurrentMessage().find(path), std::string::npos) << OsdCurrentMessage();
-  EXPECT_NE(SpliceFrame, 0);
+  EXPECT_NE(TheMovie.Splice().Frame, 0);
   EXPECT_TRUE(fs::exists(temp));
-  Movie.Length = 60;
-  SpliceFinish();
-  EXPECT_EQ(SpliceFrame, 0);
+  ASSERT_EQ(TheMovie.Length(), 60u);
+  TheMovie.SpliceFinish();
+  EXPECT_EQ(TheMovie.Splice().Frame, 0);
   EXPECT_FALSE(fs::exists(temp));
-  EXPECT_EQ(MovieStatus, kMoviePlaying);
-  MovieStop();
+  EXPECT_EQ(TheMovie.Status(), kMoviePlaying);
+  TheMovie.Stop();
   const std::vector<uint8_t> after = ReadAll(path);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_TRUE(std::equal(before.begin() + 64 + 180, before.end(), after.begin() + 64 + 180));
@@ -601,7 +600,7 @@ TEST_F(MovieTest, PlayMovieDialogShowsTheHeaderAndGatesItsButtons) {
   EXPECT_EQ(d.Pad2, "6 BUTTONS");
   EXPECT_EQ(d.Notes, "notes");
   EXPECT_TRUE(d.PlayEnabled);
-  EXPECT_EQ(MovieProbe.ReadOnly, 1);  // "Movie Default Read Only"
+  EXPECT_EQ(TheMovie.Probe().ReadOnly, 1);  // "Movie Default Read Only"
   EXPECT_FALSE(d.ResumeEnabled);
 
   d.MovieFile = Path("needs.kmv");
@@ -659,7 +658,7 @@ TEST_F(MovieTest, AMovieInsideAnArchivePlaysAndBacksUpBesideIt) {
   if (std::system("command -v zip >/dev/null 2>&1") != 0) GTEST_SKIP() << "zip is not installed";
   const fs::path dir = TempFolder() / "movies";
   const std::vector<uint64_t> recorded = Record(Path("inzip.kmv"), 90);
-  MovieStop();
+  TheMovie.Stop();
   const fs::path zip = dir / "runs.zip";
   fs::remove(zip);
   const std::string cmd = "cd '" + dir.string() + "' && zip -q runs.zip inzip.kmv";
@@ -669,14 +668,14 @@ TEST_F(MovieTest, AMovieInsideAnArchivePlaysAndBacksUpBesideIt) {
 
   const std::string member = zip.string() + "|inzip.kmv";
   ASSERT_EQ(PlayMovieFile(member, true), "");
-  EXPECT_EQ(Movie.Name, member);
+  EXPECT_EQ(TheMovie.Record().Name, member);
   for (uint32_t i = 0; i < 90; ++i) ASSERT_EQ(Frame(), recorded[i]) << i;
-  MovieBackup();
+  TheMovie.Backup();
   const fs::path backup = dir / "runs.zip_inzip.bak.kmv";
   ASSERT_TRUE(fs::exists(backup));
   EXPECT_EQ(fs::file_size(backup), 64 + 3 * 90u);
-  EXPECT_EQ(Movie.Name, member);
-  MovieStop();
+  EXPECT_EQ(TheMovie.Record().Name, member);
+  TheMovie.Stop();
   EXPECT_EQ(ReadAll(zip), archive);
   EXPECT_FALSE(fs::exists(Path("inzip.kmv")));
 }
@@ -696,10 +695,10 @@ TEST_F(MovieTest, RecordDialogWarnsOfAnExistingMovieAndKeepsFortyCharacters) {
   d.ThreePlayers = true;
   RecordMovieDialogOk(d);
   EXPECT_EQ(RecordMovieCancelled, 0);
-  EXPECT_EQ(std::string(Movie.Description), std::string(40, 'a'));
-  EXPECT_TRUE(Movie.ThreePlayers);
-  EXPECT_EQ(std::string(Movie.Signature), "Kivo Movie TESTA");
-  MovieInit(Movie);
+  EXPECT_EQ(std::string(TheMovie.Record().Description), std::string(40, 'a'));
+  EXPECT_TRUE(TheMovie.ThreePlayers());
+  EXPECT_EQ(std::string(TheMovie.Record().Signature), "Kivo Movie TESTA");
+  TheMovie.StopAndForget();
 }
 
 // The dialogs propose the game's movie in the "Movie path" folder, the
@@ -768,7 +767,7 @@ TEST_F(MovieTest, CdDesyncQuestionsCanTurnSettingsOnOrCancel) {
   PerfectSynchro = 0;
   BoxAnswer = 2;  // Cancel
   EXPECT_EQ(PlayMovieFile(path, false), "user cancelled");
-  EXPECT_EQ(MovieStatus, kMovieNone);
+  EXPECT_EQ(TheMovie.Status(), kMovieNone);
   std::vector<std::string> boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].substr(0, 33), "Alert: Your \"PCM Audio\" option is");
@@ -792,7 +791,7 @@ TEST_F(MovieTest, MissingCdAudioTracksWarnBeforeAMovieStarts) {
   CdAudioTracksMissing = 1;
   BoxAnswer = 2;  // Cancel
   EXPECT_EQ(PlayMovieFile(path, false), "user cancelled");
-  EXPECT_EQ(MovieStatus, kMovieNone);
+  EXPECT_EQ(TheMovie.Status(), kMovieNone);
   std::vector<std::string> boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0],
@@ -801,7 +800,7 @@ TEST_F(MovieTest, MissingCdAudioTracksWarnBeforeAMovieStarts) {
   EXPECT_EQ(ReadAll(path), before);
 
   EXPECT_FALSE(RecordNew(Path("cd_record.kmv"), false));
-  EXPECT_EQ(MovieStatus, kMovieNone);
+  EXPECT_EQ(TheMovie.Status(), kMovieNone);
   boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("This could prevent other people from being able to watch your movie with audio."),
@@ -813,7 +812,7 @@ TEST_F(MovieTest, MissingCdAudioTracksWarnBeforeAMovieStarts) {
   SystemFlags.CdStarted = 0;
   EXPECT_EQ(PlayMovieFile(path, false), "");
   EXPECT_TRUE(TakeBoxes().empty());
-  MovieStop();
+  TheMovie.Stop();
   PcmEnabled = keepPcm;
   PerfectSynchro = keepSync;
   CdAudioTracksMissing = keepMissing;
@@ -829,8 +828,8 @@ TEST_F(MovieTest, AStateOfAnImpossibleFrameEndsTheMovieInsteadOfGrowingIt) {
   bytes[140408] = 0x00, bytes[140409] = 0xFF, bytes[140410] = 0xFF, bytes[140411] = 0xFF;
   WriteAll(state, bytes);
   ASSERT_EQ(StateLoadFile(state), 1);
-  EXPECT_EQ(MovieStatus, kMovieFinished);
-  MovieStop();
+  EXPECT_EQ(TheMovie.Status(), kMovieFinished);
+  TheMovie.Stop();
   EXPECT_LE(fs::file_size(path), 64 + 3 * 20u);
 }
 
@@ -849,7 +848,7 @@ TEST_F(MovieTest, AMovieCutShortSaysSoAndPlaysItsWholeFrames) {
   };
   for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
     SCOPED_TRACE(c.extraBytes);
-    MovieStop();
+    TheMovie.Stop();
     std::vector<uint8_t> bytes(whole.begin(), whole.begin() + 64 + 3 * 45 + c.extraBytes);
     WriteAll(path, bytes);
     const std::string note = "the file ends inside frame 46: the movie is shorter than it was recorded, and its 45 "
@@ -875,8 +874,122 @@ TEST_F(MovieTest, AMovieCutShortSaysSoAndPlaysItsWholeFrames) {
               0u)
         << start;
     for (uint32_t i = 0; i < 45; ++i) ASSERT_EQ(Frame(), recorded[i]) << "frame " << i;
-    EXPECT_EQ(MovieStatus, kMovieFinished);
+    EXPECT_EQ(TheMovie.Status(), kMovieFinished);
     EXPECT_EQ(OsdCurrentMessage(), c.cut ? "Movie finished (cut short inside frame 46)" : "Movie finished");
+  }
+}
+
+// What the end of playback tells the shell: each event at the frame it
+// happens, shown by the shell with its text.
+namespace told {
+std::vector<std::string> events;
+MovieEventTable shell;
+// Records each event of the end of playback with what the shell showed
+// for it.
+void Shown(const std::string& event) { events.push_back(event + ": " + OsdCurrentMessage()); }
+void Listen() {
+  shell = MovieEvents;
+  events.clear();
+  OsdMessage = OsdMessageRecord{};
+  MovieEvents.Ended = [] {
+    shell.Ended();
+    Shown("ended");
+  };
+  MovieEvents.EndedCutShort = [](uint32_t wholeFrames) {
+    shell.EndedCutShort(wholeFrames);
+    Shown("cut short after " + std::to_string(wholeFrames));
+  };
+  MovieEvents.ResumeAsked = [] {
+    events.push_back("resume?");
+    return shell.ResumeAsked();
+  };
+  MovieEvents.RecordingWillResume = [] {
+    shell.RecordingWillResume();
+    Shown("will resume");
+  };
+  MovieEvents.RecordingResumed = [] {
+    shell.RecordingResumed();
+    Shown("resumed");
+  };
+}
+void StopListening() { MovieEvents = shell; }
+}  // namespace told
+
+TEST_F(MovieTest, TheEndOfPlaybackReachesTheShellAsEvents) {
+  const std::string path = Path("told.kmv");
+  const std::string state = (TempFolder() / "states" / "told-10.ks0").string();
+  ASSERT_TRUE(RecordNew(path, false));
+  for (int i = 0; i < 20; ++i) {
+    if (i == 10) {
+      ASSERT_EQ(StateSaveFile(state), 1);
+    }
+    Frame();
+  }
+  Stop();
+  const std::vector<uint8_t> whole = ReadAll(path);
+  std::vector<uint8_t> cut = whole;
+  cut.push_back(0xFF);  // a file that ends inside frame 21
+  const std::string cutPath = Path("told-cut.kmv");
+  WriteAll(cutPath, cut);
+
+  const std::string question = "Notice: Movie end reached. Resume recording?";
+  struct Case {
+    const char* name;
+    std::string movie;
+    bool fromRecording;  // played after recording into it, from the state of frame 10
+    int answer;          // the box's answer
+    std::vector<std::string> events;
+    std::string box;  // "" none
+    int status;
+  };
+  const Case cases[] = {
+      {"ended", path, false, kIdNo, {"ended: Movie finished"}, "", kMovieFinished},
+      {"cut short", cutPath, false, kIdNo,
+       {"cut short after 20: Movie finished (cut short inside frame 21)"}, "", kMovieFinished},
+      {"resume? no", path, true, kIdNo, {"resume?", "ended: Movie finished"}, question, kMovieFinished},
+      // The recorder takes the same input step's pads: one more rerecord.
+      {"resume? yes", path, true, kIdYes,
+       {"resume?", "will resume: Movie end reached; Paused; Recording will resume.",
+        "resumed: Recording from current frame"},
+       question, kMovieRecording},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(path, whole);
+    uint32_t first = 0;
+    if (c.fromRecording) {
+      // A read-only movie that was recorded into since it opened: its end
+      // asks whether to record on.
+      ASSERT_TRUE(RecordNew(path, false));
+      for (int i = 0; i < 20; ++i) Frame();
+      ASSERT_EQ(MovieCommand(ID_TOGGLE_READ_ONLY), 0);
+      ASSERT_EQ(StateLoadFile(state), 1);
+      first = 10;
+    } else {
+      ASSERT_EQ(PlayMovieFile(c.movie, true), "");
+    }
+    ASSERT_EQ(TheMovie.Status(), kMoviePlaying);
+    ASSERT_EQ(TheMovie.ReadOnlyMode(), 1);
+    const uint32_t rerecords = TheMovie.RerecordCount();
+    TakeBoxes();
+    BoxAnswer = c.answer;
+    told::Listen();
+    for (uint32_t i = first; i < 19; ++i) Frame();
+    EXPECT_TRUE(told::events.empty()) << "before the last frame: " << told::events[0];
+    Frame();
+    EXPECT_EQ(told::events, c.events);
+    const std::vector<std::string> boxes = TakeBoxes();
+    if (c.box.empty()) {
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+    } else {
+      EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+    }
+    EXPECT_EQ(TheMovie.Status(), c.status);
+    EXPECT_EQ(TheMovie.RerecordCount(), rerecords + (c.status == kMovieRecording ? 1 : 0));
+    told::StopListening();
+    BoxAnswer = kIdNo;
+    EmulationPaused = 0;
+    TheMovie.StopAndForget();
   }
 }
 
@@ -892,7 +1005,7 @@ TEST_F(MovieTest, AMovieStartedWhilePausedStaysPausedAndSaysSo) {
     const std::string played = OsdCurrentMessage();
     EXPECT_EQ(played.rfind(paused ? "Paused. Playing from reset. 20 frames." : "Playing from reset. 20 frames.", 0), 0u)
         << played;
-    MovieStop();
+    TheMovie.Stop();
 
     EmulationPaused = paused;
     ASSERT_TRUE(RecordNew(Path("paused_record.kmv"), false));

@@ -116,7 +116,7 @@ class RefusedState : public ::testing::Test {
 TEST_F(RefusedState, SaysWhyOnEveryPathAndLeavesTheMachineAndTheMovieAsTheyWere) {
   ASSERT_TRUE(RecordNew((TempFolder() / "movies" / "refused.kmv").string(), false));
   for (int i = 0; i < 30; ++i) Frame();
-  ASSERT_EQ(MovieStatus, kMovieRecording);
+  ASSERT_EQ(TheMovie.Status(), kMovieRecording);
   for (const Damage& d : kDamages) {
     const std::vector<uint8_t> bad = StateFile(d.apply);
     const fs::path named = TempFolder() / "states" / "refused.ks5";
@@ -128,16 +128,16 @@ TEST_F(RefusedState, SaysWhyOnEveryPathAndLeavesTheMachineAndTheMovieAsTheyWere)
       StateSlot = 3;
       for (int i = 0; i < 3; ++i) Frame();
       const std::vector<uint8_t> before = StateFile([](std::vector<uint8_t>&) {});
-      const uint32_t rerecords = MovieRerecordCount();
-      const uint32_t length = MovieLengthFrames();
+      const uint32_t rerecords = TheMovie.RerecordCount();
+      const uint32_t length = TheMovie.Length();
       OsdMessage = OsdMessageRecord{};
       gConsole.clear();
       p.load(named.string());
       const std::string shown = OsdCurrentMessage();
       EXPECT_NE(shown.find(d.why), std::string::npos) << shown;
-      EXPECT_EQ(MovieRerecordCount(), rerecords);
-      EXPECT_EQ(MovieLengthFrames(), length);
-      EXPECT_EQ(MovieStatus, kMovieRecording);
+      EXPECT_EQ(TheMovie.RerecordCount(), rerecords);
+      EXPECT_EQ(TheMovie.Length(), length);
+      EXPECT_EQ(TheMovie.Status(), kMovieRecording);
       EXPECT_TRUE(StateFile([](std::vector<uint8_t>&) {}) == before) << "the machine changed";
     }
   }

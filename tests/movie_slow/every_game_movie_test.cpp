@@ -35,8 +35,8 @@ void CheckGame(const std::filesystem::path& rom, bool fromState) {
   for (int i = 0; i < 77; ++i) Frame();
   ASSERT_EQ(PlayMovieFile(path, true), "");
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(Frame(), recorded[static_cast<size_t>(i)]) << "frame " << i;
-  EXPECT_EQ(MovieStatus, kMovieFinished);
-  MovieStop();
+  EXPECT_EQ(TheMovie.Status(), kMovieFinished);
+  TheMovie.Stop();
 }
 
 }  // namespace

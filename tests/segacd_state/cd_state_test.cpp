@@ -17,6 +17,7 @@
 #include "core/system.h"
 #include "host/update.h"
 #include "rerecord/files.h"
+#include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "segacd/cd_audio.h"
@@ -35,6 +36,7 @@
 #include "support/shell/cd_machine.h"
 #include "support/shell/line_timing_check.h"
 #include "support/shell/state_machine.h"
+#include "tests/core/temp_dir.h"
 
 namespace fs = std::filesystem;
 namespace cl = cd_state_layout;
@@ -244,9 +246,17 @@ TEST_F(CdState, AnMp3TrackIsDecodedAgainAfterALoadUnlessAMovieRuns) {
   EXPECT_EQ(Hashes(60, 40), first);
   // ... but not while a movie plays: the drive's reads decode it when needed.
   drop();
-  MovieStatus = kMoviePlaying;
+  // A movie taken for playback: its header alone.
+  std::string movie = (kivo_test::MakeProcessTempDir("kivo_cd_state_") / "header.kmv").string();
+  std::vector<uint8_t> header(kMovieHeaderSize, 0);
+  std::memcpy(header.data(), "Kivo Movie TESTA", 16);
+  header[20] = '6', header[21] = '3';
+  std::ofstream(movie, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), header.size());
+  ASSERT_EQ(TheMovie.ProbeForDialog(movie), 0);
+  ASSERT_TRUE(TheMovie.AcceptForPlayback());
+  ASSERT_EQ(TheMovie.Status(), kMoviePlaying);
   ASSERT_EQ(StateImport(saved.data(), saved.size()), saved.size());
-  MovieStatus = kMovieNone;
+  TheMovie.StopAndForget();
   WaitTrackDecodes();
   EXPECT_EQ(CdTrackTable[2].PcmFile, nullptr);
   EXPECT_FALSE(fs::exists(TrackPcmPath(2)));

@@ -22,6 +22,7 @@
 #include "core/system.h"
 #include "frontend/movie_dialogs.h"
 #include "host/update.h"
+#include "host/shell_links.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
@@ -373,7 +374,7 @@ TEST_P(Unseen, MovieRecordedAheadAndSkippingPlaysBackPlainly) {
   std::vector<FrameHashes> recorded;
   for (int f = 0; f < 600; ++f) {
     Pads(static_cast<uint32_t>(f), 8);
-    MovieRecordFrame();
+    ShellLinks.MovieRecordFrame();
     ++FrameCount;
     // Run-ahead 2, with every third frame dropped as frame skip drops it.
     RunOne(f % 3 == 2 ? Way::kDropped : Way::kRunAhead, f, 2);
@@ -383,12 +384,12 @@ TEST_P(Unseen, MovieRecordedAheadAndSkippingPlaysBackPlainly) {
   ASSERT_EQ(PlayMovieFile(path, true), "");
   std::vector<FrameHashes> played;
   for (int f = 0; f < 600; ++f) {
-    MoviePlayFrame();
+    ShellLinks.MoviePlayFrame();
     ++FrameCount;
     RunOne(Way::kDrawn, f, 0);
     played.push_back(TakeHashes());
   }
-  MovieStop();
+  TheMovie.Stop();
   EXPECT_EQ(FirstDifference(recorded, played), "");
 }
 

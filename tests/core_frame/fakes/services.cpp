@@ -53,10 +53,7 @@ int AviAddSound(int bytes, const void*) {
 void SramLoad() { Log("sram load"); }
 void SramSave() { Log("sram save"); }
 void BramSave() { Log("bram save"); }
-namespace {
-int fakeMovieStatus;
-}  // namespace
-int& MovieStatus = fakeMovieStatus;
+int fake::MovieStatus;
 void LuaRestartPendingScripts() { Log("lua restart"); }
 void LuaStopAllScripts() { Log("lua stop"); }
 void LuaCallRegistered(LuaCallKind kind) { Log("lua call " + std::to_string(kind)); }
@@ -75,7 +72,7 @@ struct FakeLinks {
   FakeLinks() {
     ShellLinks.MomentReached = LuaCallRegistered;
     ShellLinks.MachineMemoryChanged = UpdateRamTools;
-    ShellLinks.MovieStatus = [] { return MovieStatus; };
+    ShellLinks.MovieStatus = [] { return fake::MovieStatus; };
   }
 } fakeLinks;
 }  // namespace

@@ -26,6 +26,8 @@ extern uint32_t DmaShare;
 extern uint32_t StatusRead;
 extern uint32_t HvCounter;
 extern uint32_t HCounter;
+// The movie's status the shell's links answer (kMovieNone ...).
+extern int MovieStatus;
 // Services: the last on-screen message and window title.
 extern std::string LastMessage;
 extern std::string Title;

@@ -32,12 +32,12 @@ class FrameSearchTest : public ActionsTest {
     BackgroundInput = 0;
     ASSERT_EQ(InputInit(), 1);
     InstallMachineStates();
-    InstallMovieStateLink();
+    TheMovie.InstallStateLink();
     FrameSearchForget();
     EmulationPaused = 0;
     MoviePath = "movies/";
     MovieDefaultReadOnly = 1;
-    MovieTrackFlags = 7;
+    TheMovie.SetTrackFlags(7);
     std::filesystem::create_directories(folder / "movies");
     moviePath = (folder / "movies" / "search.kmv").string();
     RecordMovieDialogHook = [] {
@@ -49,8 +49,7 @@ class FrameSearchTest : public ActionsTest {
     };
   }
   void TearDown() override {
-    MovieStop();
-    Movie.Status = MovieStatus = kMovieNone;
+    TheMovie.StopAndForget();
     RecordMovieDialogHook = nullptr;
     InputEnd();
     InputHost = nullptr;
@@ -175,23 +174,23 @@ TEST_F(FrameSearchTest, ResultIsTheMachineOfTheSameFramesRunByHand) {
 TEST_F(FrameSearchTest, WhileRecordingCountsRerecordsAndTheMoviePlaysBackInSync) {
   REQUIRE_GAME(*this);
   ASSERT_EQ(Run(ID_RECORD_NEW_MOVIE), "Recording from now");
-  ASSERT_EQ(MovieStatus, kMovieRecording);
+  ASSERT_EQ(TheMovie.Status(), kMovieRecording);
   Search();
-  EXPECT_EQ(Movie.Rerecords, 2u) << "one for the step back, one for the result";
+  EXPECT_EQ(TheMovie.RerecordCount(), 2u) << "one for the step back, one for the result";
   const std::vector<uint8_t> searched = Block();
   // The recording goes on from the result.
   RunOn();
   const uint32_t end = FrameCount;
   const std::vector<uint8_t> atEnd = Block();
   ASSERT_EQ(Run(ID_STOP_MOVIE), "Recording/Playing stop");
-  MovieRecordData header;
+  MovieRecord header;
   ASSERT_EQ(MovieReadHeader(header, moviePath), 0);
   EXPECT_EQ(header.Rerecords, 2u);
 
   // Played back from its start state, the movie gives the searched machine
   // and then the recorded frames after it, whatever the devices hold.
   ASSERT_EQ(PlayMovieFile(moviePath, true), "");
-  ASSERT_EQ(MovieStatus, kMoviePlaying);
+  ASSERT_EQ(TheMovie.Status(), kMoviePlaying);
   EXPECT_EQ(FrameCount, 0u);
   Hold(kScanA);
   while (FrameCount < end - 3) RunOneUpdate();
@@ -239,7 +238,7 @@ TEST_F(FrameSearchTest, RefusalsAndWhatEndsASearch) {
   Run(ID_FRAME_SEARCH);
   EXPECT_EQ(FrameCount, frame) << "a playing movie";
   EXPECT_EQ(FrameSearchSteps, -1);
-  MovieStop();
+  TheMovie.Stop();
 
   // Two steps, then each of these ends the search.
   const Case ends[] = {
@@ -258,8 +257,7 @@ TEST_F(FrameSearchTest, RefusalsAndWhatEndsASearch) {
     Run(c.command);
     EXPECT_EQ(FrameSearchSteps, c.stepsAfter);
     EXPECT_EQ(FrameSearchResultValid, c.validAfter);
-    MovieStop();
-    Movie.Status = MovieStatus = kMovieNone;
+    TheMovie.StopAndForget();
   }
 }
 

@@ -212,11 +212,11 @@ TEST_F(OpenedFiles, MovieAndStateOptionsTellWhyTheyFailed) {
   }
   // "-readwrite" makes the movie editable unless its file cannot be written.
   for (int mode : {0, 1, 2}) {
-    Movie.ReadOnly = mode;
+    TheMovie.SetReadOnlyMode(mode);
     ParseCommandLine("-readwrite");
-    EXPECT_EQ(Movie.ReadOnly, mode == 2 ? 2 : 0);
+    EXPECT_EQ(TheMovie.ReadOnlyMode(), mode == 2 ? 2 : 0);
   }
-  Movie.ReadOnly = 0;
+  TheMovie.SetReadOnlyMode(0);
   EXPECT_EQ(EmulationPaused, 0);
 }
 

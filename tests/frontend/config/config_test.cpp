@@ -22,6 +22,7 @@
 #include "core/system.h"
 #include "frontend/app.h"
 #include "frontend/config.h"
+#include "rerecord/movie.h"
 #include "frontend/config_settings.h"
 #include "host/file_dialog.h"
 #include "host/file_write.h"
@@ -228,7 +229,7 @@ TEST_F(ConfigTest, WritingFormsFollowTheSettings) {
   RamWatchSaveWindowPos = 1;
   RamWatchX = 12;
   RamWatchY = -4;
-  SpliceTempName = "KMtmp0001";
+  TheMovie.SpliceKeys().TempName = "KMtmp0001";
   FullScreen = -1;  // before the first switch: written as windowed
   IniFile ini;
   SaveConfigTo(ini);
@@ -242,7 +243,7 @@ TEST_F(ConfigTest, WritingFormsFollowTheSettings) {
   EXPECT_EQ(ini.Keys("Watches")[2], "Ramwatch_X");
   EXPECT_EQ(*ini.Find("Watches", "Ramwatch_Y"), "-4");
   EXPECT_EQ(*ini.Find("Splice", "TempFile"), "KMtmp0001");
-  SpliceTempName.clear();
+  TheMovie.SpliceKeys().TempName.clear();
   SaveConfigTo(ini);
   EXPECT_FALSE(ini.Find("Splice", "TempFile"));
   ControllerPortBlock.Port1.PadType = 1;
@@ -556,8 +557,8 @@ TEST_F(ConfigTest, SpliceRestoreAnsweredNoTwiceForgetsTheSpliceAndDeletesOnlyIts
   EXPECT_EQ(p.asked[0].rfind("NOTICE: Incomplete splice session detected for run.kmv.", 0), 0u);
   EXPECT_EQ(p.asked[1], "PROMPT: Restore kmv from backup?");
   EXPECT_FALSE(fs::exists(temp));
-  EXPECT_EQ(SpliceFrame, 0);
-  EXPECT_TRUE(SpliceMovie.empty());
+  EXPECT_EQ(TheMovie.Splice().Frame, 0);
+  EXPECT_TRUE(TheMovie.Splice().Movie.empty());
   EXPECT_EQ(ModalDialogDepth, 0);
   IniFile ini;
   SaveConfigTo(ini);
@@ -612,7 +613,7 @@ TEST_F(ConfigTest, SpliceRestoreFromBackupPutsTheMovieBack) {
   // Yes to the first question keeps the splice.
   p.answers = {kIdYes};
   Load("[Splice]\nSpliceMovie=run.kmv\nSpliceFrame=3\n");
-  EXPECT_EQ(SpliceFrame, 3);
+  EXPECT_EQ(TheMovie.Splice().Frame, 3);
   EXPECT_EQ(OsdCurrentMessage(), "run.kmv splice session restored");
 }
 

@@ -20,6 +20,7 @@
 #include "frontend/app.h"
 #include "host/command_ids.h"
 #include "frontend/config.h"
+#include "rerecord/movie.h"
 #include "frontend/config_settings.h"
 #include "host/ini_file.h"
 #include "frontend/language.h"
@@ -68,7 +69,7 @@ class MenuTest : public ::testing::Test {
     ScreenScaleFactor = 1.0f;
     Country = -1;
     StateSlot = 0;
-    MovieStatus = kMovieNone;
+    TheMovie.StopAndForget();
     SlowMode = 0;
     SlowDownSpeed = 1;
     DebugScreenMode = 0;
@@ -293,8 +294,9 @@ TEST_F(MenuTest, RecentRomsAndScripts) {
 }
 
 TEST_F(MenuTest, MovieAndAviStates) {
-  MovieStatus = kMovieRecording;
-  SpliceFrame = 9;
+  // A recording set up (its file not yet made) and a splice session.
+  TheMovie.SetUpRecording("menu.kmv", "", false, false);
+  TheMovie.SpliceKeys().Frame = 9;
   MenuLink.MovieFileOpen = [] { return true; };
   MenuLink.MovieTrackFlags = [] { return 5; };
   AviSplitMb = 700;
@@ -313,8 +315,8 @@ TEST_F(MenuTest, MovieAndAviStates) {
   EXPECT_TRUE(Item(ID_AVI_FIT_HEIGHT).Greyed);
   AviSplitMb = 0;
   AviCaptureRunning = 0;
-  MovieStatus = kMovieNone;
-  SpliceFrame = 0;
+  TheMovie.CancelStart();
+  TheMovie.SpliceKeys().Frame = 0;
   BuildMainMenu();
   EXPECT_EQ(Item(ID_SPLIT_AVI).Label(), "Split AVI after...");
   EXPECT_FALSE(Item(ID_SPLIT_AVI).Checked);

@@ -14,6 +14,7 @@
 #include "frontend/movie_dialogs.h"
 #include "host/command_ids.h"
 #include "host/update.h"
+#include "host/shell_links.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
@@ -78,7 +79,7 @@ void InitOnce() {
   std::filesystem::create_directories(TempFolder() / "movies");
   std::filesystem::create_directories(TempFolder() / "states");
   InstallMachineStates();
-  InstallMovieStateLink();
+  TheMovie.InstallStateLink();
   MovieMessageBox = RecordBox;
   RecordMovieDialogHook = [] { RecordMovieDialogOk(recordRequest); };
 }
@@ -94,7 +95,7 @@ int Start(const std::filesystem::path& rom) {
 int StartForMovies(const std::filesystem::path& rom) {
   const int started = Start(rom);
   Take = 0;
-  MovieTrackFlags = 7;
+  TheMovie.SetTrackFlags(7);
   AutoBackupEnabled = 0;
   MovieAutoClose = 0;
   TakeBoxes();
@@ -129,9 +130,9 @@ void ScriptedInput(uint32_t n) {
 }
 
 uint64_t Frame() {
-  if (MovieStatus == kMoviePlaying) MoviePlayFrame();
+  if (TheMovie.Status() == kMoviePlaying) ShellLinks.MoviePlayFrame();
   else ScriptedInput(FrameCount);
-  if (MovieStatus == kMovieRecording) MovieRecordFrame();
+  if (TheMovie.Status() == kMovieRecording) ShellLinks.MovieRecordFrame();
   ++FrameCount;
   ControllerPortBlock.LagFlag = 1;
   RunGenesisFrame(0);
