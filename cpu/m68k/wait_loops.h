@@ -21,11 +21,25 @@
 #include <cstring>
 #include <type_traits>
 
+#include "cpu/loop_crossing.h"
 #include "cpu/m68k/core.h"
 #include "cpu/m68k/counter_polls.h"
 #include "cpu/m68k/run.h"
 
 namespace m68k {
+
+// The main instance to the loop-crossing engine: the step loop ends a slice
+// once R is at or below zero; code is read from the fetch window.
+template <class T>
+struct LoopCpu {
+  static constexpr bool kEndsAtZero = true;
+  M68K_INLINE int32_t Left() const { return gCore<T>.R; }
+  M68K_INLINE void Spend(int32_t cycles) const { gCore<T>.R -= cycles; }
+  M68K_INLINE const uint8_t* Code(uint32_t pc, uint32_t n) const {
+    if (!InFetchWindow<T>(pc) || !InFetchWindow<T>(pc + n - 2)) return nullptr;
+    return reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + pc);
+  }
+};
 
 // Equality of two states of N words, inline and without an early exit (the
 // states a probe compares differ in no particular word).
@@ -39,25 +53,6 @@ M68K_INLINE bool SameWords(const uint32_t* a, const uint32_t* b) {
     std::memcpy(&x, a + i, 8);
     std::memcpy(&y, b + i, 8);
     d |= x ^ y;
-  }
-  return d == 0;
-}
-
-// Equality of two code copies of n bytes (n even).
-M68K_INLINE bool SameCode(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  uint64_t d = 0;
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    d |= x ^ y;
-  }
-  for (; i + 2 <= n; i += 2) {
-    uint16_t x, y;
-    std::memcpy(&x, a + i, 2);
-    std::memcpy(&y, b + i, 2);
-    d |= static_cast<uint16_t>(x ^ y);
   }
   return d == 0;
 }
@@ -192,19 +187,18 @@ struct LoopTail {
   uint32_t last[kTailSteps];
 };
 
-// One decided branch: the code words [head, head + 16) it was decided on.
+// The code bytes a short loop's site is decided on: [head, head + 16).
+constexpr uint32_t kShortLoopCode = 16;
+
+// One decided branch.
 struct LoopSite {
-  uint32_t branchPc = 0xFFFFFFFFu;
-  uint32_t head = 0;
-  uint64_t code[2] = {0, 0};
+  loops::SiteKey<kShortLoopCode> key;
   uint8_t readSize = 0;     // 0: not a polling loop
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
-  uint8_t failures = 0;     // probes in a row that found nothing to skip
-  // Probes in a row whose every pass read a location that may not be read
-  // in a repeat (neither work RAM nor PollableRead): after kImpureGiveUp of
-  // them the branch is looked at only every 64K passes.
-  uint8_t impureProbes = 0;
-  uint16_t rest = 0;        // branches to let pass before the next probe
+  // Probes that found nothing to skip; those whose every pass read a location
+  // that may not be read in a repeat (neither work RAM nor PollableRead)
+  // count as hard.
+  loops::Rest rest;
   // The code is one of the counter poll forms (those branches look at the
   // counter sites; the others skip them).
   bool counterShape = false;
@@ -229,7 +223,6 @@ struct LoopSite {
 // Branches a site that is not a polling loop lets pass before its code is
 // looked at again.
 constexpr uint16_t kNotPollingRest = 1023;
-constexpr uint8_t kImpureGiveUp = 3;
 
 // The branch back last seen resting (its site letting it pass a while): it
 // passes on without its site being looked at for the passes the site had
@@ -275,14 +268,9 @@ M68K_INLINE void RestQuietly(uint32_t head, uint32_t branchPc, uint16_t& rest, c
   rest = static_cast<uint16_t>(rest - passes);
 }
 
-// A table of decided branches, by their address.
-template <class Site, uint32_t N>
-struct SiteTable {
-  static constexpr uint32_t kSize = N;
-  Site sites[N];
-};
+// The decided branches, by their address.
 template <class T>
-using LoopSiteTable = SiteTable<LoopSite, 64>;
+using LoopSiteTable = loops::SiteTable<LoopSite, 64>;
 template <class T>
 inline LoopSiteTable<T> gLoopSites{};
 
@@ -297,36 +285,15 @@ inline uint64_t gLoopPassesSkipped = 0;
 template <class T>
 inline uint64_t gCounterPassesSkipped = 0;
 
-// The code words [head, head + 16), false when they are not all in the
-// fetch window.
-template <class T>
-M68K_INLINE bool LoopCode(uint32_t head, uint64_t (&code)[2]) {
-  if (!InFetchWindow<T>(head) || !InFetchWindow<T>(head + 14)) return false;
-  std::memcpy(code, reinterpret_cast<const void*>(gCore<T>.fetchBase + head), 16);
-  return true;
-}
-
 // The table entry of the branch at branchPc back to head, decided anew when
 // its code changed; null when the code is not wholly in the fetch window.
 template <class T>
 M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
-  uint64_t code[2];
-  if (!LoopCode<T>(head, code)) return nullptr;
-  LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] &&
-      site.code[1] == code[1])
-    return &site;
-  site.branchPc = branchPc;
-  site.head = head;
-  site.code[0] = code[0];
-  site.code[1] = code[1];
-  site.failures = 0;
-  site.impureProbes = 0;
-  site.rest = 0;
-  site.cost = 0;
-  site.proven = false;
-  site.leads[0].valid = site.leads[1].valid = false;
-  site.tails[0].steps = site.tails[1].steps = 0;
+  bool fresh = false;
+  LoopSite* found =
+      gLoopSites<T>.FindAt(LoopCpu<T>{}, branchPc >> 1, branchPc, head, kShortLoopCode, fresh);
+  if (found == nullptr || !fresh) return found;
+  LoopSite& site = *found;
   site.counterShape = DecideCounterPoll<T>(head, branchPc).op != kCounterNone;
   uint32_t readSize = 0, written = 0;
   site.readSize =
@@ -339,7 +306,7 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.reg[0] = static_cast<uint8_t>(first);
   site.reg[1] = static_cast<uint8_t>(rest ? __builtin_ctz(rest) : first);
   // Not a polling loop: decided again (the code checked) only now and then.
-  if (site.readSize == 0) site.rest = kNotPollingRest;
+  if (site.readSize == 0) site.rest.passes = kNotPollingRest;
   return &site;
 }
 
@@ -434,6 +401,12 @@ M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_
   s.ctx.LastAccessAddress = last;
 }
 
+// The whole passes of cost cycles that fit in the slice, crossed.
+template <class T>
+M68K_INLINE void CrossLoopPasses(int32_t cost) {
+  gLoopPassesSkipped<T> += static_cast<uint64_t>(loops::CrossPasses(LoopCpu<T>{}, cost));
+}
+
 // At head in the proof's state `in` (0 a, 1 b) with the cycles of less than a
 // repeat left: the instructions that still run in the slice are taken in one
 // step, ending where the slice would end (the cycles left at or below 0).
@@ -443,14 +416,14 @@ M68K_INLINE void EndSliceInLoop(const LoopSite& site, int in, uint32_t watchSize
   for (int pass = 0; pass < 2; ++pass, in ^= 1) {
     const LoopTail& t = site.tails[in];
     if (t.steps == 0) return;
-    for (int i = 0; i < t.steps; ++i) {
-      if (t.cycles[i] < s.R) continue;
+    const int i = loops::EndStep<LoopCpu<T>>(t.cycles, t.steps, s.R);
+    if (i < t.steps) {
       s.R -= t.cycles[i];
       s.pc = t.pc[i];
       SetLoopState<T>(site, t.st[i], t.last[i], watchSize);
       return;
     }
-    if (t.pc[t.steps - 1] != site.head) return;
+    if (t.pc[t.steps - 1] != site.key.head) return;
     // The whole pass fits: on into the next one.
     s.R -= t.cycles[t.steps - 1];
     SetLoopState<T>(site, t.st[t.steps - 1], t.last[t.steps - 1], watchSize);
@@ -482,14 +455,15 @@ M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize
 }
 
 // A probe that found nothing: the branch is let pass a while before the next
-// (a loop that does not settle is not probed on every pass).
+// (a loop that does not settle is not probed on every pass); one whose every
+// pass read what may not be read in a repeat counts as hard.
 M68K_INLINE void LoopProbeFailed(LoopSite& site, bool pureSeen) {
-  if (site.failures < 6) ++site.failures;
-  if (pureSeen)
-    site.impureProbes = 0;
-  else if (site.impureProbes < kImpureGiveUp)
-    ++site.impureProbes;
-  site.rest = site.impureProbes >= kImpureGiveUp ? 0xFFFFu : static_cast<uint16_t>((1u << site.failures) - 1u);
+  if (pureSeen) {
+    site.rest.hard = 0;
+    site.rest.Declined();
+  } else {
+    site.rest.Hard(site.rest.Doubled());
+  }
 }
 
 template <class T>
@@ -498,29 +472,22 @@ void ProbeWaitLoop(uint32_t head, uint32_t branchPc);
 // A branch decided as a counter poll or not, with the code words
 // [head, head + 16) it was decided on.
 struct CounterSite {
-  uint32_t branchPc = 0xFFFFFFFFu;
-  uint32_t head = 0;
-  uint64_t code[2] = {0, 0};
+  loops::SiteKey<kShortLoopCode> key;  // no code when it was not in the fetch window
   CounterForm form;      // op kCounterNone: not a counter poll
   uint16_t rest = 0;     // branches before it is looked at again (its code, when not one)
   int32_t cost = 0;      // the cycles of a pass that branches back (0: none seen yet)
 };
 template <class T>
-using CounterSiteTable = SiteTable<CounterSite, 64>;
+using CounterSiteTable = loops::SiteTable<CounterSite, 64>;
 template <class T>
 inline CounterSiteTable<T> gCounterSites{};
 
 template <class T>
 __attribute__((noinline)) void DecideCounterSite(CounterSite& cs, uint32_t head, uint32_t branchPc) {
-  cs.branchPc = branchPc;
-  cs.head = head;
+  const uint8_t* code = LoopCpu<T>{}.Code(head, kShortLoopCode);
+  cs.key.Take(branchPc, head, code, code ? kShortLoopCode : 0);
   cs.cost = 0;
-  if (LoopCode<T>(head, cs.code)) {
-    cs.form = DecideCounterPoll<T>(head, branchPc);
-  } else {
-    cs.form = CounterForm{};
-    cs.code[0] = cs.code[1] = 0;
-  }
+  cs.form = code ? DecideCounterPoll<T>(head, branchPc) : CounterForm{};
   cs.rest = cs.form.op == kCounterNone ? kNotPollingRest : 0;
 }
 
@@ -534,10 +501,10 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   auto& s = gCore<T>;
   const M68kShortcutsRecord& o = M68kShortcuts;
   if (o.CounterAt == nullptr) return false;
-  uint64_t code[2];
-  if (!LoopCode<T>(site.head, code)) return false;
-  if (code[0] != site.code[0] || code[1] != site.code[1]) {
-    DecideCounterSite<T>(site, site.head, site.branchPc);  // the code was rewritten
+  const uint8_t* code = LoopCpu<T>{}.Code(site.key.head, kShortLoopCode);
+  if (code == nullptr) return false;
+  if (!site.key.Holds(site.key.branchPc, site.key.head, code, kShortLoopCode)) {
+    DecideCounterSite<T>(site, site.key.head, site.key.branchPc);  // the code was rewritten
     if (site.form.op == kCounterNone) return false;
   }
   const CounterForm& f = site.form;
@@ -557,10 +524,10 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
     gProbingWaitLoop<T> = true;
     do {
       StepOne<T>();
-    } while (!s.special && s.R > 0 && s.pc != site.head && s.pc > site.head && s.pc <= site.branchPc);
+    } while (!s.special && s.R > 0 && s.pc != site.key.head && s.pc > site.key.head && s.pc <= site.key.branchPc);
     gProbingWaitLoop<T> = false;
-    const bool back = s.pc == site.head;
-    if (!back && s.pc > site.head && s.pc <= site.branchPc) return true;  // the slice ended inside
+    const bool back = s.pc == site.key.head;
+    if (!back && s.pc > site.key.head && s.pc <= site.key.branchPc) return true;  // the slice ended inside
     // Back at head, or out of the loop: as the form said, or never crossed.
     if (back != loops || (back && r0 - s.R <= 0)) {
       site.form.op = kCounterNone;
@@ -574,7 +541,7 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   // cycles to go is read by the passes after it within them too. At most
   // the passes after which cycles are left are counted off.
   const int64_t cost = site.cost;
-  const int64_t most = (static_cast<int64_t>(s.R) - 1) / cost;
+  const int64_t most = loops::PassesIn<LoopCpu<T>>(s.R, site.cost);
   int64_t k = 0;
   uint32_t v = v0;
   while (k < most && CounterPassLoops<T>(f, v)) {
@@ -590,8 +557,8 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
 // (again when it rests no more), then crossed; true when crossed.
 template <class T>
 __attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) {
-  CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
-  if (cs.branchPc != branchPc || cs.head != head) DecideCounterSite<T>(cs, head, branchPc);
+  CounterSite& cs = gCounterSites<T>.Slot(branchPc >> 1);
+  if (!cs.key.Is(branchPc, head)) DecideCounterSite<T>(cs, head, branchPc);
   if (cs.rest) {
     if (--cs.rest == 0 && cs.form.op == kCounterNone) DecideCounterSite<T>(cs, head, branchPc);
     return false;
@@ -615,23 +582,23 @@ M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
       return;
     }
     if (branchPc - head > 12 || (head & 1)) return;
-    LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-    if (site.branchPc == branchPc && site.head == head) {
+    LoopSite& site = gLoopSites<T>.Slot(branchPc >> 1);
+    if (site.key.Is(branchPc, head)) {
       if (site.counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
-      if (site.rest) {
+      if (site.rest.passes) {
         // The counter poll of the same code rests too (it was asked above,
         // and is asked again when it would be).
-        uint32_t passes = site.rest;
+        uint32_t passes = site.rest.passes;
         if (site.counterShape) {
-          CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
-          const bool rests = !o.SkipCounterPolls || (cs.branchPc == branchPc && cs.head == head);
+          CounterSite& cs = gCounterSites<T>.Slot(branchPc >> 1);
+          const bool rests = !o.SkipCounterPolls || cs.key.Is(branchPc, head);
           passes = !rests ? 1u : o.SkipCounterPolls ? std::min<uint32_t>(passes, cs.rest) : passes;
           if (passes > 1 && o.SkipCounterPolls) cs.rest = static_cast<uint16_t>(cs.rest - (passes - 1));
         }
         if (passes > 1)
-          RestQuietly<T>(head, branchPc, site.rest, site.branchPc, passes);
+          RestQuietly<T>(head, branchPc, site.rest.passes, site.key.branchPc, passes);
         else
-          --site.rest;
+          --site.rest.passes;
         return;
       }
       if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
@@ -653,13 +620,10 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     if (site == nullptr) return;
     if (site->counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
     if (site->readSize == 0) {
-      site->rest = kNotPollingRest;
+      site->rest.passes = kNotPollingRest;
       return;
     }
-    if (site->rest) {
-      --site->rest;
-      return;
-    }
+    if (site->rest.Passes()) return;
     const uint32_t readSize = site->readSize;
     const uint32_t watchSize = o.WatchSize <= sizeof(LoopState::watch) ? o.WatchSize : 0;
     if (o.WatchSize > sizeof(LoopState::watch)) return;
@@ -669,9 +633,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       const LoopState now = TakeLoopState<T>(*site, watchSize);
       int in = MatchesProof<T>(*site, now, readSize) - 1;
       if (in >= 0 || TakeLead<T>(*site, now, readSize, watchSize, in)) {
-        const int32_t repeats = (s.R - 1) / site->proofCost;
-        s.R -= repeats * site->proofCost;
-        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        CrossLoopPasses<T>(site->proofCost);
         EndSliceInLoop<T>(*site, in, watchSize);
         return;
       }
@@ -740,22 +702,17 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
           lead.from[site->reg[1]] = st[0].r1;
           if (Direct<T>(site->proofAddress)) lead.from[18] = 0;
         }
-        const int32_t repeats = (s.R - 1) / cost;
-        s.R -= repeats * cost;
-        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        CrossLoopPasses<T>(cost);
         EndSliceInLoop<T>(*site, held - 1, watchSize);
         return;
       }
-      if (pure[k] && st[k] == st[k - 1]) {
-        cost = r[k - 1] - r[k];  // every pass from here on is this one
-      } else if (k >= 2 && pure[k] && pure[k - 1] && st[k] == st[k - 2]) {
-        cost = r[k - 2] - r[k];  // the passes repeat in pairs
-      } else {
-        continue;
-      }
+      // Every pass from here on is this one, or they repeat in pairs.
+      const int period = loops::RepeatOf(st, pure, k, [](const LoopState& x, const LoopState& y) { return x == y; });
+      if (period == 0) continue;
+      cost = r[k - period] - r[k];
       gProbingWaitLoop<T> = false;
       if (cost <= 0) return;
-      site->failures = 0;
+      site->rest.Proven();
       // The proof kept: this state, the one a pass before it for pairs.
       site->leads[0].valid = site->leads[1].valid = false;
       site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
@@ -782,9 +739,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
         site->tails[0].steps = site->tails[1].steps = 0;
       }
       // Whole repeats, then the instructions the slice still runs.
-      const int32_t repeats = (s.R - 1) / cost;
-      s.R -= repeats * cost;
-      gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+      CrossLoopPasses<T>(cost);
       if (site->proven) EndSliceInLoop<T>(*site, 0, watchSize);
       return;
     }
@@ -808,9 +763,6 @@ constexpr uint32_t kPollLoopSpan = 128;                // head .. branch opcode,
 constexpr uint32_t kPollLoopCode = kPollLoopSpan + 4;  // with a word branch's displacement
 constexpr int kPollLoopReads = 8;
 constexpr int kPollLoopSteps = 64;  // instructions in one pass at most
-// Probes in a row that saw a write or a read of another location, after which
-// the branch is looked at only every 64K passes (when its code is checked).
-constexpr uint8_t kPollLoopGiveUp = 3;
 
 // The whole state a pass may depend on and change besides memory: the
 // registers, N Z V C, X, the watched bytes, the other stack pointer.
@@ -828,14 +780,14 @@ struct PollTail {
   uint32_t st[kPollTailSteps][kWholeState];
 };
 
+// What one probe pass saw through the hook point.
+using PollPass = loops::PassRecord<kPollLoopReads, 0>;
+
 struct PollLoopSite {
-  uint32_t branchPc = 0xFFFFFFFFu;
-  uint32_t head = 0;
-  uint32_t codeSize = 0;
-  uint8_t code[kPollLoopCode] = {};
-  uint8_t hardFailures = 0;  // probes in a row that saw a write or another location
-  uint8_t failures = 0;      // probes in a row that found no repeat
-  uint16_t rest = 0;         // branches to let pass before the next probe
+  loops::SiteKey<kPollLoopCode> key;
+  // Probes that found no repeat; those that saw a write or a location that
+  // may change are hard.
+  loops::Rest rest;
   int32_t cost = 0;          // cycles of the last pass seen
   // The last proof: from state a the passes go a, b, a, ... (b == a when
   // every pass is the same), proofCost cycles a repeat, while the locations
@@ -844,22 +796,15 @@ struct PollLoopSite {
   bool proven = false;
   bool watched = false;  // a location read is not work RAM: the watched bytes count
   int32_t proofCost = 0;
-  uint32_t reads = 0;
-  uint32_t readAddress[kPollLoopReads] = {};
-  uint8_t readSize[kPollLoopReads] = {};
+  PollPass reads = {};
   uint32_t readKey[kPollLoopReads] = {};
   uint32_t lastA = 0, lastB = 0;
   uint32_t a[kWholeState] = {}, b[kWholeState] = {};
 };
 
 template <class T>
-struct PollLoopTable {
-  static constexpr uint32_t kSize = 256;
-  PollLoopSite sites[kSize];
-  static M68K_INLINE uint32_t Slot(uint32_t branchPc) {
-    return ((branchPc >> 1) ^ (branchPc >> 9)) & (kSize - 1);
-  }
-};
+using PollLoopTable = loops::SiteTable<PollLoopSite, 256>;
+M68K_INLINE uint32_t PollLoopSlot(uint32_t branchPc) { return (branchPc >> 1) ^ (branchPc >> 9); }
 template <class T>
 inline PollLoopTable<T> gPollLoops{};
 // The passes from a and from b of each site's proof: a slice that ends
@@ -867,13 +812,6 @@ inline PollLoopTable<T> gPollLoops{};
 template <class T>
 inline PollTail gPollTails[PollLoopTable<T>::kSize][2]{};
 
-// What one probe pass saw through the hook point.
-struct PollPass {
-  bool impure = false;
-  uint32_t reads = 0;
-  uint32_t address[kPollLoopReads];
-  uint8_t size[kPollLoopReads];
-};
 template <class T>
 inline PollPass gPollPass{};
 
@@ -919,19 +857,7 @@ void PollPassListener(CpuHookEvent event) {
       return;
   }
   uint32_t key;
-  if (!PollKeyOf<T>(a, size, key)) {
-    p.impure = true;
-    return;
-  }
-  for (uint32_t i = 0; i < p.reads; ++i)
-    if (p.address[i] == a && p.size[i] == size) return;
-  if (p.reads == kPollLoopReads) {
-    p.impure = true;
-    return;
-  }
-  p.address[p.reads] = a;
-  p.size[p.reads] = static_cast<uint8_t>(size);
-  ++p.reads;
+  if (!PollKeyOf<T>(a, size, key) || !p.NoteRead(a, size)) p.impure = true;
 }
 
 // Whether the run is in a state of the site's proof with every location read
@@ -948,9 +874,9 @@ M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, in
     last = site.lastB, in = 1;
   else
     return false;
-  for (uint32_t i = 0; i < site.reads; ++i) {
+  for (uint32_t i = 0; i < site.reads.reads; ++i) {
     uint32_t key;
-    if (!PollKeyOf<T>(site.readAddress[i], site.readSize[i], key) || key != site.readKey[i])
+    if (!PollKeyOf<T>(site.reads.readAddress[i], site.reads.readSize[i], key) || key != site.readKey[i])
       return false;
   }
   return true;
@@ -958,11 +884,8 @@ M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, in
 
 template <class T>
 M68K_INLINE void SkipPollPasses(int32_t cost, uint32_t last) {
-  auto& s = gCore<T>;
-  const int32_t repeats = (s.R - 1) / cost;
-  s.R -= repeats * cost;
-  s.ctx.LastAccessAddress = last;
-  gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+  CrossLoopPasses<T>(cost);
+  gCore<T>.ctx.LastAccessAddress = last;
 }
 
 // Sets the whole state after a tail's instruction (the watched bytes only
@@ -993,17 +916,9 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
   for (int pass = 0; pass < 2; ++pass, in ^= 1) {
     const PollTail& t = tails[in];
     if (t.steps == 0) break;
-    // The first instruction after which no cycles are left (the cycles rise
-    // step by step).
-    if (t.cycles[t.steps - 1] >= s.R) {
-      int lo = 0, hi = t.steps - 1;
-      while (lo < hi) {
-        const int mid = (lo + hi) >> 1;
-        if (t.cycles[mid] < s.R)
-          lo = mid + 1;
-        else
-          hi = mid;
-      }
+    // The first instruction after which no cycles are left.
+    const int lo = loops::EndStep<LoopCpu<T>>(t.cycles, t.steps, s.R);
+    if (lo < t.steps) {
       s.R -= t.cycles[lo];
       s.pc = t.pc[lo];
       SetWholeState<T>(site, t.st[lo]);
@@ -1023,36 +938,6 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
   }
 }
 
-// Equality of two code copies of n bytes (n even; a longer loop's code): 16
-// bytes a step, then the last 8 (overlapping what was compared).
-M68K_INLINE bool SameLongCode(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  if (n < 8) return SameCode(a, b, n);
-  uint64_t d = 0;
-  uint32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t x0, y0, x1, y1;
-    std::memcpy(&x0, a + i, 8);
-    std::memcpy(&y0, b + i, 8);
-    std::memcpy(&x1, a + i + 8, 8);
-    std::memcpy(&y1, b + i + 8, 8);
-    d |= (x0 ^ y0) | (x1 ^ y1);
-  }
-  if (i + 8 <= n) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    d |= x ^ y;
-    i += 8;
-  }
-  if (i < n) {
-    uint64_t x, y;
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    d |= x ^ y;
-  }
-  return d == 0;
-}
-
 template <class T>
 void ProbePollLoop(uint32_t head, uint32_t branchPc);
 
@@ -1066,13 +951,13 @@ M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
         T::Hooks().Active)
       return;
     if (branchPc - head > kPollLoopSpan || (head & 1)) return;
-    PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
-    if (site.branchPc == branchPc && site.head == head) {
-      if (site.rest) {
-        if (site.rest > 1)
-          RestQuietly<T>(head, branchPc, site.rest, site.branchPc, site.rest);
+    PollLoopSite& site = gPollLoops<T>.Slot(PollLoopSlot(branchPc));
+    if (site.key.Is(branchPc, head)) {
+      if (site.rest.passes) {
+        if (site.rest.passes > 1)
+          RestQuietly<T>(head, branchPc, site.rest.passes, site.key.branchPc, site.rest.passes);
         else
-          --site.rest;
+          --site.rest.passes;
         return;
       }
       if (s.R < 3 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
@@ -1088,32 +973,19 @@ template <class T>
 __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
-    // The site, decided anew when its code changed.
+    // The site, decided anew when its code changed: the code to the branch's
+    // displacement word (to the branch when that word lies past the window).
     uint32_t size = branchPc + 4 - head;
     if (!InFetchWindow<T>(head)) return;
     if (!InFetchWindow<T>(branchPc + 2)) size = branchPc + 2 - head;
     if (!InFetchWindow<T>(branchPc)) return;
-    const void* code = reinterpret_cast<const void*>(s.fetchBase + head);
-    const uint32_t slot = PollLoopTable<T>::Slot(branchPc);
-    PollLoopSite& site = gPollLoops<T>.sites[slot];
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(s.fetchBase + head);
+    const uint32_t slot = PollLoopSlot(branchPc) & (PollLoopTable<T>::kSize - 1);
+    bool fresh = false;
+    PollLoopSite& site = gPollLoops<T>.Find(slot, branchPc, head, code, size, fresh);
     auto& tails = gPollTails<T>[slot];
-    if (site.branchPc != branchPc || site.head != head || site.codeSize != size ||
-        !SameLongCode(site.code, static_cast<const uint8_t*>(code), size)) {
-      site.branchPc = branchPc;
-      site.head = head;
-      site.codeSize = size;
-      std::memcpy(site.code, code, size);
-      site.hardFailures = 0;
-      site.failures = 0;
-      site.rest = 0;
-      site.cost = 0;
-      site.proven = false;
-      tails[0].steps = tails[1].steps = 0;
-    }
-    if (site.rest) {
-      --site.rest;
-      return;
-    }
+    if (fresh) tails[0].steps = tails[1].steps = 0;
+    if (site.rest.Passes()) return;
     if (M68kShortcuts.WatchSize > 4) return;
     uint32_t last;
     int in = 0;
@@ -1143,7 +1015,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     int found = 0;
     int32_t cost = 0;
     for (int k = 1; k <= kPasses && !hard; ++k) {
-      gPollPass<T> = PollPass{};
+      gPollPass<T>.Clear();
       int steps = 0;
       bool broke = false;
       PollTail& t = tail[k];
@@ -1182,14 +1054,12 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
         found = -1;  // back in a state of the last proof
         break;
       }
-      if (SameWords<kWholeState>(st[k], st[k - 1])) {
+      const int period = loops::RepeatOf(st, pure, k, [](const uint32_t (&x)[kWholeState], const uint32_t (&y)[kWholeState]) {
+        return SameWords<kWholeState>(x, y);
+      });
+      if (period) {
         found = k;
-        cost = r[k - 1] - r[k];
-        break;
-      }
-      if (k >= 2 && pure[k - 1] && SameWords<kWholeState>(st[k], st[k - 2])) {
-        found = k;
-        cost = r[k - 2] - r[k];
+        cost = r[k - period] - r[k];
         break;
       }
     }
@@ -1202,50 +1072,31 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     }
     if (found == 0 || cost <= 0) {
       if (left) return;
-      if (hard) {
-        if (site.hardFailures < kPollLoopGiveUp) ++site.hardFailures;
-        site.rest = site.hardFailures >= kPollLoopGiveUp ? 0xFFFFu : kNotPollingRest;
-      } else {
-        if (site.failures < 6) ++site.failures;
-        site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
-      }
+      if (hard)
+        site.rest.Hard(kNotPollingRest);
+      else
+        site.rest.Declined();
       return;
     }
     const int k = found;
-    site.failures = 0;
-    site.hardFailures = 0;
+    site.rest.Proven();
     // The proof kept: this state, the one a pass before it for pairs, and
     // the keys of every location the passes read.
     const bool pair = !SameWords<kWholeState>(st[k], st[k - 1]);
-    PollPass reads = pass[k];
-    if (pair) {
-      for (uint32_t i = 0; i < pass[k - 1].reads; ++i) {
-        bool seen = false;
-        for (uint32_t j = 0; j < reads.reads; ++j)
-          seen |=
-              reads.address[j] == pass[k - 1].address[i] && reads.size[j] == pass[k - 1].size[i];
-        if (seen) continue;
-        if (reads.reads == kPollLoopReads) {
-          site.proven = false;
-          return;
-        }
-        reads.address[reads.reads] = pass[k - 1].address[i];
-        reads.size[reads.reads] = pass[k - 1].size[i];
-        ++reads.reads;
-      }
+    PollPass& reads = site.reads;
+    reads = pass[k];
+    if (pair && !reads.AddReads(pass[k - 1])) {
+      site.proven = false;
+      return;
     }
     site.proven = true;
-    site.reads = reads.reads;
-    for (uint32_t i = 0; i < reads.reads; ++i) {
-      site.readAddress[i] = reads.address[i];
-      site.readSize[i] = reads.size[i];
-      if (!PollKeyOf<T>(reads.address[i], reads.size[i], site.readKey[i])) site.proven = false;
-    }
+    for (uint32_t i = 0; i < reads.reads; ++i)
+      if (!PollKeyOf<T>(reads.readAddress[i], reads.readSize[i], site.readKey[i])) site.proven = false;
     site.proofCost = cost;
     std::memcpy(site.a, st[k], sizeof site.a);
     std::memcpy(site.b, pair ? st[k - 1] : st[k], sizeof site.b);
     site.watched = false;
-    for (uint32_t i = 0; i < reads.reads; ++i) site.watched |= !Direct<T>(reads.address[i]);
+    for (uint32_t i = 0; i < reads.reads; ++i) site.watched |= !Direct<T>(reads.readAddress[i]);
     if (!site.watched) site.a[18] = site.b[18] = 0;
     site.lastA = lastAccess[k];
     site.lastB = pair ? lastAccess[k - 1] : lastAccess[k];
@@ -1523,7 +1374,7 @@ M68K_INLINE bool SliceHolds(const KeptSlice& k) {
       d |= (x ^ y) & m;
     }
     if (d) return false;
-  } else if (!SameCode(k.code, host, k.codeSize)) {
+  } else if (!loops::SameBytes(k.code, host, k.codeSize)) {
     return false;
   }
   uint32_t key;
@@ -1577,10 +1428,9 @@ M68K_INLINE uint32_t RecentSlot(uint32_t pc, uint32_t sr, uint32_t cycles, uint3
 template <class T>
 M68K_INLINE const LoopSite* SliceSite(uint32_t low, uint32_t high) {
   for (const LoopSite& site : gLoopSites<T>.sites) {
-    if (site.readSize == 0 || site.head > low || high > site.branchPc) continue;
-    uint64_t code[2];
-    if (LoopCode<T>(site.head, code) && code[0] == site.code[0] && code[1] == site.code[1])
-      return &site;
+    if (site.readSize == 0 || site.key.head > low || high > site.key.branchPc) continue;
+    const uint8_t* code = LoopCpu<T>{}.Code(site.key.head, kShortLoopCode);
+    if (code && site.key.Holds(site.key.branchPc, site.key.head, code, kShortLoopCode)) return &site;
   }
   return nullptr;
 }
@@ -1618,7 +1468,7 @@ __attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&
   const M68kHookPoint saved = hooks;
   hooks.Active = true;
   hooks.Dispatch = &SliceListener<T>;
-  gPollPass<T> = PollPass{};
+  gPollPass<T>.Clear();
   gSliceWatch<T> = SliceWatch{};
   const uint32_t odometer = c.Odometer;
   const uint32_t code = RunImpl<T>(target);
@@ -1635,16 +1485,16 @@ __attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&
   // it reads and writes; every other one must have stayed.
   const LoopSite* site = SliceSite<T>(w.low, w.high);
   uint32_t dMask, aMask;
-  if (site == nullptr || !PollingBodyRegs<T>(site->head, site->branchPc, dMask, aMask)) return code;
+  if (site == nullptr || !PollingBodyRegs<T>(site->key.head, site->key.branchPc, dMask, aMask)) return code;
   for (int r = 0; r < 8; ++r)
     if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
   // The code words up to the branch's displacement word (for a short
   // branch, the word after it).
-  const uint32_t low = site->head, size = site->branchPc + 4 - site->head;
+  const uint32_t low = site->key.head, size = site->key.branchPc + 4 - site->key.head;
   if (size > kSliceCodeBytes || !InFetchWindow<T>(low) || !InFetchWindow<T>(low + size - 2))
     return code;
   uint32_t key = 0;
-  if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
+  if (reads.reads == 1 && !PollKeyOf<T>(reads.readAddress[0], reads.readSize[0], key)) return code;
   const uint32_t way = table.nextWay++ & (kSliceWays - 1);
   table.tags[first + way] = hashTag;
   KeptSlice& k = set[way];
@@ -1655,8 +1505,8 @@ __attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&
   std::memcpy(k.from, from, sizeof k.from);
   std::memcpy(k.d, d, sizeof k.d);
   std::memcpy(k.a, a, sizeof k.a);
-  k.readSize = static_cast<uint8_t>(reads.reads ? reads.size[0] : 0);
-  k.readAddress = reads.reads ? reads.address[0] : 0;
+  k.readSize = static_cast<uint8_t>(reads.reads ? reads.readSize[0] : 0);
+  k.readAddress = reads.reads ? reads.readAddress[0] : 0;
   k.readKey = key;
   k.codeLow = low;
   k.codeSize = size;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cpu/loop_crossing.h"
 #include "cpu/z80/z80.h"
 #include "cpu/hooks.h"
 
@@ -83,7 +84,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
 // may still resume).
 struct LoopGate {
   uint32_t branchPc = 0xFFFFFFFFu, head = 0;
-  uint16_t rest = 0;
+  loops::Rest rest;  // the rest after declined probes
   bool kept = false;
 };
 extern LoopGate LoopGates[32];
@@ -92,8 +93,8 @@ extern LoopGate LoopGates[32];
 // below zero or a signal (Flow) leaves it to TrySkipWaitLoop.
 [[gnu::always_inline]] inline bool LoopResting(int32_t count, uint32_t flow, uint32_t head, uint32_t branchPc) {
   LoopGate& g = LoopGates[(branchPc ^ (branchPc >> 5)) & 31];
-  if (g.rest == 0 || g.kept || g.branchPc != branchPc || g.head != head || count < 0 || flow) return false;
-  --g.rest;
+  if (g.rest.passes == 0 || g.kept || g.branchPc != branchPc || g.head != head || count < 0 || flow) return false;
+  --g.rest.passes;
   return true;
 }
 // A NOP at z.Pc about to run, not charged yet: crosses the NOP run from
