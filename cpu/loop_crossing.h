@@ -17,8 +17,8 @@
 // - `PassRecord`: the probe's record of one pass's reads and writes;
 // - `RepeatOf`: the proof, a state seen twice (every pass the same, or the
 //   passes repeating in pairs);
-// - `CrossPasses` and `EndStep`: the crossing of whole passes to the slice
-//   end and the instruction of a pass at which the slice ends.
+// - `CrossPasses`, `PassTail` and `EndInPass`: the crossing of whole passes
+//   to the slice end, and of the instructions of the pass in which it ends.
 //
 // What differs is a traits type per CPU, a small value naming the CPU's
 // context, with
@@ -43,18 +43,21 @@ inline uint64_t Load64(const uint8_t* p) {
   return v;
 }
 
-// Whether the n bytes at a and at b are the same (n even), reading no byte
-// outside either run: 16 bytes a step, then the last 8 (overlapping what was
-// compared); no early exit.
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether the n bytes at a and at b are the same, reading no byte outside
+// either run: 16 bytes a step, then the last 8 (overlapping what was
+// compared); under 8 bytes in two words that may overlap, or byte by byte;
+// no early exit.
 [[gnu::always_inline]] inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
   if (n < 8) {
+    if (n >= 4) return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
     uint32_t d = 0;
-    for (uint32_t i = 0; i + 2 <= n; i += 2) {
-      uint16_t x, y;
-      std::memcpy(&x, a + i, 2);
-      std::memcpy(&y, b + i, 2);
-      d |= static_cast<uint16_t>(x ^ y);
-    }
+    for (uint32_t i = 0; i < n; ++i) d |= a[i] ^ b[i];
     return d == 0;
   }
   uint64_t d = 0;
@@ -270,6 +273,38 @@ template <class Cpu>
       hi = mid;
   }
   return lo;
+}
+
+// The instructions of one pass from the head as the probe saw them: after
+// instruction i the cycles since the head (used), the program counter, the
+// CPU's state (what a pass may change) and the last access. steps 0: none
+// kept (a pass longer than N instructions).
+template <int N, class State>
+struct PassTail {
+  int steps = 0;
+  int32_t used[N];
+  uint32_t pc[N];
+  uint32_t last[N];
+  State st[N];
+};
+
+// With the CPU at the head of a proven loop whose passes alternate between
+// tails[0] and tails[1] (the same pass twice when every pass is the same),
+// the next one tails[in], and less than a repeat left: the instructions that
+// still run in the slice are taken in one step, ending after the one at
+// which the slice ends. set(tail, i) gives the CPU the state after
+// instruction i of tail.
+template <class Cpu, class Tail, class Set>
+[[gnu::always_inline]] inline void EndInPass(const Cpu& cpu, const Tail (&tails)[2], int in, Set set) {
+  for (int pass = 0; pass < 2; ++pass, in ^= 1) {
+    const Tail& t = tails[in];
+    if (t.steps == 0) return;
+    const int i = EndStep<Cpu>(t.used, t.steps, cpu.Left());
+    const int at = i < t.steps ? i : t.steps - 1;
+    cpu.Spend(t.used[at]);
+    set(t, at);
+    if (i < t.steps) return;  // else the whole pass fits: on into the next one
+  }
 }
 
 }  // namespace loops

@@ -230,25 +230,6 @@ uint32_t PollValue(const Z80Context& z, uint32_t address, uint32_t size) {
   return size == 2 ? z.ReadWordPages[page](address) & 0xFFFF : z.ReadBytePages[page](address) & 0xFF;
 }
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-// Whether the n bytes at a and at b are the same, reading no byte outside
-// either run (longer runs in words that may overlap at the end; no call).
-[[gnu::always_inline]] inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  if (n >= 8) {
-    uint64_t d = Load64(a + n - 8) ^ Load64(b + n - 8);
-    for (uint32_t i = 0; i + 8 < n; i += 8) d |= Load64(a + i) ^ Load64(b + i);
-    return d == 0;
-  }
-  if (n >= 4) return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
-  uint32_t d = 0;
-  for (uint32_t i = 0; i < n; ++i) d |= a[i] ^ b[i];
-  return d == 0;
-}
-
 // Whether the registers (and the PC) are those of the image.
 static_assert(kRegisterBytes % 8 == 0);
 [[gnu::always_inline]] inline bool SameRegisters(const Z80Context& z, const uint8_t* image) {
@@ -265,7 +246,7 @@ bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   if (!SameRegisters(z, k.regs[step])) return false;
   for (uint32_t i = 0; i < k.spans; ++i) {
     const uint32_t a = k.spanStart[i];
-    if (!SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
+    if (!loops::SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
   }
   for (uint32_t i = 0; i < k.cells; ++i)
     if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
@@ -286,7 +267,7 @@ bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) 
   if (!k.codeInRam) {
     for (uint32_t i = 0; i < k.spans; ++i) {
       const uint32_t a = k.spanStart[i];
-      if (!SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
+      if (!loops::SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
     }
   }
   for (uint32_t i = 0; i < k.polls; ++i) {
