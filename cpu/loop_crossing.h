@@ -186,10 +186,11 @@ struct PassRecord {
       if (readAddress[i] == address && readSize[i] == size) return true;
     return false;
   }
-  // A read noted (once); false, the pass impure, when there is no room left.
+  // A read noted (once); false when there is no room left (the CPU decides
+  // what that makes of the pass).
   bool NoteRead(uint32_t address, uint32_t size) {
     if (Read(address, size)) return true;
-    if (reads == Reads) return !(impure = true);
+    if (reads == Reads) return false;
     readAddress[reads] = address;
     readSize[reads] = static_cast<uint8_t>(size);
     ++reads;
@@ -207,8 +208,9 @@ struct PassRecord {
     }
     return true;
   }
+  // A write noted; false when there is no room left.
   bool NoteWrite(uint32_t address, uint32_t size) {
-    if (writes == Writes) return !(impure = true);
+    if (writes == Writes) return false;
     writeAddress[writes] = address;
     writeSize[writes] = static_cast<uint8_t>(size);
     ++writes;
