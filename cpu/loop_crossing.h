@@ -85,9 +85,13 @@ struct SiteKey {
   alignas(8) uint8_t code[Bytes > 0 ? Bytes : 1] = {};
 
   bool Is(uint32_t b, uint32_t h) const { return branchPc == b && head == h; }
+  // The code it was decided on is the n bytes at host.
+  [[gnu::always_inline]] bool SameCode(const uint8_t* host, uint32_t n) const {
+    return size == n && SameBytes(code, host, n);
+  }
   // The same branch with the same code at host.
   [[gnu::always_inline]] bool Holds(uint32_t b, uint32_t h, const uint8_t* host, uint32_t n) const {
-    return Is(b, h) && size == n && SameBytes(code, host, n);
+    return Is(b, h) && SameCode(host, n);
   }
   void Take(uint32_t b, uint32_t h, const uint8_t* host, uint32_t n) {
     branchPc = b;
@@ -298,15 +302,20 @@ struct PassTail {
 // instruction i of tail.
 template <class Cpu, class Tail, class Set>
 [[gnu::always_inline]] inline void EndInPass(const Cpu& cpu, const Tail (&tails)[2], int in, Set set) {
+  const Tail* whole = nullptr;  // the last whole pass taken (its state set once, at the end)
   for (int pass = 0; pass < 2; ++pass, in ^= 1) {
     const Tail& t = tails[in];
-    if (t.steps == 0) return;
+    if (t.steps == 0) break;
     const int i = EndStep<Cpu>(t.used, t.steps, cpu.Left());
-    const int at = i < t.steps ? i : t.steps - 1;
-    cpu.Spend(t.used[at]);
-    set(t, at);
-    if (i < t.steps) return;  // else the whole pass fits: on into the next one
+    if (i < t.steps) {
+      cpu.Spend(t.used[i]);
+      set(t, i);
+      return;
+    }
+    cpu.Spend(t.used[t.steps - 1]);  // the whole pass fits: on into the next one
+    whole = &t;
   }
+  if (whole != nullptr) set(*whole, whole->steps - 1);
 }
 
 }  // namespace loops

@@ -282,7 +282,7 @@ M68K_INLINE const LoopSite* SliceSite(uint32_t low, uint32_t high) {
   for (const LoopSite& site : gLoopSites<T>.sites) {
     if (site.readSize == 0 || site.key.head > low || high > site.key.branchPc) continue;
     const uint8_t* code = LoopCpu<T>{}.Code(site.key.head, kShortLoopCode);
-    if (code && site.key.Holds(site.key.branchPc, site.key.head, code, kShortLoopCode)) return &site;
+    if (code && site.key.SameCode(code, kShortLoopCode)) return &site;
   }
   return nullptr;
 }

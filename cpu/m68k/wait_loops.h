@@ -484,7 +484,7 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   if (o.CounterAt == nullptr) return false;
   const uint8_t* code = LoopCpu<T>{}.Code(site.key.head, kShortLoopCode);
   if (code == nullptr) return false;
-  if (!site.key.Holds(site.key.branchPc, site.key.head, code, kShortLoopCode)) {
+  if (!site.key.SameCode(code, kShortLoopCode)) {
     DecideCounterSite<T>(site, site.key.head, site.key.branchPc);  // the code was rewritten
     if (site.form.op == kCounterNone) return false;
   }
