@@ -28,50 +28,6 @@ constexpr uint32_t kSliceRecentBits = 10;
 constexpr uint32_t kSliceRegs = 2;
 constexpr uint32_t kSliceRecentSize = 1u << kSliceRecentBits;
 
-// The data and address registers a short polling body reads or writes, from
-// its code words (as PollingBody decides them).
-template <class T>
-bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMask) {
-  dMask = aMask = 0;
-  for (uint32_t a = head; a < end;) {
-    if (!InFetchWindow<T>(a)) return false;
-    const uint32_t op = HostWordAt<T>(a);
-    const uint32_t sz = (op >> 12) & 3;
-    if (op == 0x4A39 || op == 0x4A79 || op == 0x4AB9) {
-      a += 6;
-    } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
-      aMask |= 1u << (op & 7);
-      a += 2;
-    } else if (((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) ||
-               ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3)) {
-      // MOVE to Dn from (xxx).L, (An) or Dn; CMP (xxx).L or (An),Dn.
-      const bool move = (op & 0xC000) == 0;
-      dMask |= 1u << ((op >> 9) & 7);
-      if ((op & 0x3F) == 0x39) {
-        a += 6;
-      } else if ((op & 0x38) == 0x10) {
-        aMask |= 1u << (op & 7);
-        a += 2;
-      } else if (move && (op & 0x38) == 0) {
-        dMask |= 1u << (op & 7);
-        a += 2;
-      } else {
-        return false;
-      }
-    } else if ((op & 0xFFF8) == 0x0800 || (op & 0xFFF8) == 0x0200 || (op & 0xFFF8) == 0x0240) {
-      dMask |= 1u << (op & 7);  // BTST #n,Dn, ANDI.B/W #n,Dn
-      a += 4;
-    } else if (op == 0x0C39 || op == 0x0C79) {
-      a += 8;
-    } else if (op == 0x0CB9) {
-      a += 10;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 // What a slice starts from besides its cycles and the registers: the pc, the
 // pending interrupts (two words), SR, the last access, the watched bytes and
 // the fetch region.
@@ -336,8 +292,8 @@ __attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&
   // Only the body of one short polling loop ran: it names the registers
   // it reads and writes; every other one must have stayed.
   const LoopSite* site = SliceSite<T>(w.low, w.high);
-  uint32_t dMask, aMask;
-  if (site == nullptr || !PollingBodyRegs<T>(site->key.head, site->key.branchPc, dMask, aMask)) return code;
+  if (site == nullptr) return code;
+  const uint32_t dMask = site->dMask, aMask = site->aMask;
   for (int r = 0; r < 8; ++r)
     if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
   // The code words up to the branch's displacement word (for a short

@@ -98,11 +98,14 @@ M68K_INLINE void StoreWatch(void* w, uint32_t v, uint32_t n) {
 }
 
 // The body [head, end) when it is one of the polling forms: instructions that
-// touch no memory but one read (its size in bytes), and write nothing.
+// touch no memory but one read (its size in bytes), and write nothing but
+// the data registers `written`; dMask and aMask are the data and address
+// registers it reads or writes.
 template <class T>
-bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& written) {
+bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& written, uint32_t& dMask,
+                 uint32_t& aMask) {
   uint32_t reads = 0;
-  written = 0;
+  written = dMask = aMask = 0;
   uint32_t a = head;
   while (a < end) {
     if (!InFetchWindow<T>(a)) return false;
@@ -113,29 +116,38 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
       len = 6, size = 1u << ((op >> 6) & 3);  // TST (xxx).L
     } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
       len = 2, size = 1u << ((op >> 6) & 3);  // TST (An)
+      aMask |= 1u << (op & 7);
     } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
       // MOVE to Dn from (xxx).L, (An) or Dn.
       const uint32_t bytes = sz == 1 ? 1 : sz == 3 ? 2 : 4;
-      if ((op & 0x3F) == 0x39)
+      if ((op & 0x3F) == 0x39) {
         len = 6, size = bytes;
-      else if ((op & 0x38) == 0x10)
+      } else if ((op & 0x38) == 0x10) {
         len = 2, size = bytes;
-      else if ((op & 0x38) == 0)
+        aMask |= 1u << (op & 7);
+      } else if ((op & 0x38) == 0) {
         len = 2;
-      else
+        dMask |= 1u << (op & 7);
+      } else {
         return false;
+      }
       written |= 1u << ((op >> 9) & 7);
+      dMask |= 1u << ((op >> 9) & 7);
     } else if ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3) {
       // CMP.B/W/L (xxx).L or (An),Dn: flags alone.
       size = 1u << ((op >> 6) & 3);
-      if ((op & 0x3F) == 0x39)
+      dMask |= 1u << ((op >> 9) & 7);
+      if ((op & 0x3F) == 0x39) {
         len = 6;
-      else if ((op & 0x38) == 0x10)
+      } else if ((op & 0x38) == 0x10) {
         len = 2;
-      else
+        aMask |= 1u << (op & 7);
+      } else {
         return false;
+      }
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
+      dMask |= 1u << (op & 7);
     } else if (op == 0x0C39 || op == 0x0C79) {
       len = 8, size = op == 0x0C39 ? 1 : 2;  // CMPI.B/W #n,(xxx).L
     } else if (op == 0x0CB9) {
@@ -143,6 +155,7 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
     } else if ((op & 0xFFF8) == 0x0200 || (op & 0xFFF8) == 0x0240) {
       len = 4;  // ANDI.B/W #n,Dn
       written |= 1u << (op & 7);
+      dMask |= 1u << (op & 7);
     } else {
       return false;
     }
@@ -188,6 +201,7 @@ struct LoopSite {
   loops::SiteKey<kShortLoopCode> key;
   uint8_t readSize = 0;     // 0: not a polling loop
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
+  uint8_t dMask = 0, aMask = 0;  // the data and address registers it reads or writes
   // Probes that found nothing to skip; those whose every pass read a location
   // that may not be read in a repeat (neither work RAM nor PollableRead)
   // count as hard.
@@ -288,9 +302,11 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   if (found == nullptr || !fresh) return found;
   LoopSite& site = *found;
   site.counterShape = DecideCounterPoll<T>(head, branchPc).op != kCounterNone;
-  uint32_t readSize = 0, written = 0;
+  uint32_t readSize = 0, written = 0, dMask = 0, aMask = 0;
   site.readSize =
-      PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
+      PollingBody<T>(head, branchPc, readSize, written, dMask, aMask) ? static_cast<uint8_t>(readSize) : 0;
+  site.dMask = static_cast<uint8_t>(dMask);
+  site.aMask = static_cast<uint8_t>(aMask);
   // The registers a pass may change: one or two data registers (the same
   // one twice when it is one), or none.
   const int first = written ? __builtin_ctz(written) : 0;
