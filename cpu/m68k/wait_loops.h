@@ -58,42 +58,21 @@ M68K_INLINE bool SameWords(const uint32_t* a, const uint32_t* b) {
 }
 
 // The watched bytes (at most four) as one word, and back.
+// (Four bytes as they lie on the host; fewer, byte i in bits 8i and up.)
 M68K_INLINE uint32_t LoadWatch(const void* w, uint32_t n) {
   uint32_t v = 0;
-  switch (n) {
-    case 4:
-      std::memcpy(&v, w, 4);
-      break;
-    case 3:
-      std::memcpy(&v, w, 3);
-      break;
-    case 2:
-      std::memcpy(&v, w, 2);
-      break;
-    case 1:
-      std::memcpy(&v, w, 1);
-      break;
-    default:
-      break;
+  if (n == 4) {
+    std::memcpy(&v, w, 4);
+  } else {
+    for (uint32_t i = 0; i < n && i < 4; ++i) v |= static_cast<uint32_t>(static_cast<const uint8_t*>(w)[i]) << (8 * i);
   }
   return v;
 }
 M68K_INLINE void StoreWatch(void* w, uint32_t v, uint32_t n) {
-  switch (n) {
-    case 4:
-      std::memcpy(w, &v, 4);
-      break;
-    case 3:
-      std::memcpy(w, &v, 3);
-      break;
-    case 2:
-      std::memcpy(w, &v, 2);
-      break;
-    case 1:
-      std::memcpy(w, &v, 1);
-      break;
-    default:
-      break;
+  if (n == 4) {
+    std::memcpy(w, &v, 4);
+  } else {
+    for (uint32_t i = 0; i < n && i < 4; ++i) static_cast<uint8_t*>(w)[i] = static_cast<uint8_t>(v >> (8 * i));
   }
 }
 

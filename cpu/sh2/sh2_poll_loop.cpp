@@ -101,14 +101,6 @@ int PollOpSize(uint32_t op) {
   }
 }
 
-// PollOpSize of every opcode.
-const struct PollSizeTable {
-  int8_t size[65536];
-  PollSizeTable() {
-    for (uint32_t op = 0; op < 65536; ++op) size[op] = static_cast<int8_t>(PollOpSize(op));
-  }
-} kPollSizes;
-
 // The address a load that PollOpSize lets through reads, from the registers
 // and PC now.
 inline uint32_t PollLoadAddress(const Sh2Context* c, uint32_t op) {
@@ -139,14 +131,17 @@ inline int PollOpTarget(uint32_t op) {
   }
 }
 
-// PollOpTarget of every opcode that PollOpSize lets through (-1 for the others).
-const struct PollTargetTable {
-  int8_t target[65536];
-  PollTargetTable() {
-    for (uint32_t op = 0; op < 65536; ++op)
-      target[op] = static_cast<int8_t>(PollOpSize(op) == -2 ? -1 : PollOpTarget(op));
+// PollOpSize and PollOpTarget of every opcode (target -1 for those that
+// PollOpSize refuses).
+const struct PollOpTables {
+  int8_t size[65536], target[65536];
+  PollOpTables() {
+    for (uint32_t op = 0; op < 65536; ++op) {
+      size[op] = static_cast<int8_t>(PollOpSize(op));
+      target[op] = static_cast<int8_t>(size[op] == -2 ? -1 : PollOpTarget(op));
+    }
   }
-} kPollTargets;
+} kPollOps;
 
 }  // namespace
 
@@ -173,9 +168,9 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
   if (code == nullptr) return;
   for (uint32_t i = 0; i < len; ++i) {
     body[i] = static_cast<uint32_t>(code[2 * i]) << 8 | code[2 * i + 1];
-    kinds[i] = kPollSizes.size[body[i]];
+    kinds[i] = kPollOps.size[body[i]];
     if (kinds[i] == -2) return;
-    after[i].target = kPollTargets.target[body[i]];
+    after[i].target = kPollOps.target[body[i]];
   }
   uint32_t before[16];  // the registers before the pass
   std::memcpy(before, c->R, sizeof before);

@@ -241,34 +241,22 @@ static_assert(kRegisterBytes % 8 == 0);
 }
 
 // Whether the kept pass holds for the Z80 standing on its instruction step.
+// Untouched: where the last slice left it (gLeft), nothing having changed
+// since: only what may have moved without a change count is compared (the
+// registers, the code outside the RAM window, the PollableRead locations).
+template <bool Untouched>
 bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
   if (!SameRegisters(z, k.regs[step])) return false;
-  for (uint32_t i = 0; i < k.spans; ++i) {
-    const uint32_t a = k.spanStart[i];
-    if (!loops::SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
-  }
-  for (uint32_t i = 0; i < k.cells; ++i)
-    if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
-  for (uint32_t i = 0; i < k.polls; ++i) {
-    if (!Z80Shortcuts.PollableRead || !Z80Shortcuts.PollableRead(k.pollAddress[i], k.pollSize[i])) return false;
-    if (PollValue(z, k.pollAddress[i], k.pollSize[i]) != k.pollValue[i]) return false;
-  }
-  return true;
-}
-
-// Whether the kept pass holds for the Z80 standing on its instruction step
-// where the last slice left it (gLeft), nothing having changed since: only
-// what may have moved without a change count is compared (the registers, the
-// code outside the RAM window, the PollableRead locations).
-bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) {
-  if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
-  if (!SameRegisters(z, k.regs[step])) return false;
-  if (!k.codeInRam) {
+  if (!Untouched || !k.codeInRam) {
     for (uint32_t i = 0; i < k.spans; ++i) {
       const uint32_t a = k.spanStart[i];
       if (!loops::SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
     }
+  }
+  if (!Untouched) {
+    for (uint32_t i = 0; i < k.cells; ++i)
+      if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
   }
   for (uint32_t i = 0; i < k.polls; ++i) {
     if (!Z80Shortcuts.PollableRead || !Z80Shortcuts.PollableRead(k.pollAddress[i], k.pollSize[i])) return false;
@@ -481,7 +469,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   if (left.odometer == z.Odometer && left.outside == Z80OutsideChanges && left.z == &z &&
       z.SavedCycles == z.SliceCycles && Z80Shortcuts.TrustUntouchedPasses) {
     const KeptPass& k = gKept[left.pass];
-    if (k.valid && k.pc[left.step] == z.Pc && StillHoldsUntouched(z, k, left.step)) {
+    if (k.valid && k.pc[left.step] == z.Pc && StillHolds<true>(z, k, left.step)) {
       RunKeptToSliceEnd(z, left.pass, left.step);
       return true;
     }
@@ -493,7 +481,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   const KeptPass& k = gKept[index];
   if (!k.valid) return false;
   for (uint32_t step = e.step; step < k.steps; ++step) {
-    if (k.pc[step] == z.Pc && StillHolds(z, k, step)) {
+    if (k.pc[step] == z.Pc && StillHolds<false>(z, k, step)) {
       RunKeptToSliceEnd(z, index, step);
       return true;
     }
@@ -514,7 +502,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     gKept[index].valid = false;
     ++Z80OutsideChanges;  // a kept pass made or dropped
   }
-  if (keep && gKept[index].valid && gKept[index].head == head && StillHolds(z, gKept[index], 0)) {
+  if (keep && gKept[index].valid && gKept[index].head == head && StillHolds<false>(z, gKept[index], 0)) {
     RunKeptToSliceEnd(z, index, 0);
     return;
   }
