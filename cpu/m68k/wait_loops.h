@@ -298,14 +298,29 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   return &site;
 }
 
+// N Z V C as one word (a byte each), and back.
+template <class T>
+M68K_INLINE uint32_t PackedFlags() {
+  auto& s = gCore<T>;
+  return static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
+         static_cast<uint32_t>(s.c) << 24;
+}
+template <class T>
+M68K_INLINE void SetPackedFlags(uint32_t f) {
+  auto& s = gCore<T>;
+  s.n = static_cast<uint8_t>(f & 1);
+  s.z = static_cast<uint8_t>((f >> 8) & 1);
+  s.v = static_cast<uint8_t>((f >> 16) & 1);
+  s.c = static_cast<uint8_t>((f >> 24) & 1);
+}
+
 template <class T>
 M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   auto& s = gCore<T>;
   LoopState st;
   st.r0 = s.ctx.D[site.reg[0]];
   st.r1 = s.ctx.D[site.reg[1]];
-  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
-             static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
+  st.flags = PackedFlags<T>();
   st.watch = LoadWatch(M68kShortcuts.Watch, watchSize);
   return st;
 }
@@ -380,10 +395,7 @@ M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_
   auto& s = gCore<T>;
   s.ctx.D[site.reg[0]] = st.r0;
   s.ctx.D[site.reg[1]] = st.r1;
-  s.n = static_cast<uint8_t>(st.flags & 1);
-  s.z = static_cast<uint8_t>((st.flags >> 8) & 1);
-  s.v = static_cast<uint8_t>((st.flags >> 16) & 1);
-  s.c = static_cast<uint8_t>((st.flags >> 24) & 1);
+  SetPackedFlags<T>(st.flags);
   if (!Direct<T>(site.proofAddress) && watchSize)
     StoreWatch(M68kShortcuts.Watch, st.watch, watchSize);
   s.ctx.LastAccessAddress = last;
@@ -795,8 +807,7 @@ template <class T>
 M68K_INLINE void TakeWholeState(uint32_t (&out)[kWholeState]) {
   auto& s = gCore<T>;
   std::memcpy(out, Regs<T>(), 64);
-  out[16] = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
-            static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
+  out[16] = PackedFlags<T>();
   out[17] = s.ctx.XFlag;
   out[18] = WatchWord();
   out[19] = s.ctx.OtherSp;
@@ -834,9 +845,7 @@ void PollPassListener(CpuHookEvent event) {
 template <class T>
 M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, int& in) {
   auto& s = gCore<T>;
-  const uint32_t rest[4] = {static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
-                                static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24,
-                            s.ctx.XFlag, site.watched ? WatchWord() : 0u, s.ctx.OtherSp};
+  const uint32_t rest[4] = {PackedFlags<T>(), s.ctx.XFlag, site.watched ? WatchWord() : 0u, s.ctx.OtherSp};
   if (RunIsIn<T>(site.a, rest))
     last = site.lastA, in = 0;
   else if (RunIsIn<T>(site.b, rest))
@@ -863,10 +872,7 @@ template <class T>
 M68K_INLINE void SetWholeState(const PollLoopSite& site, const uint32_t (&st)[kWholeState]) {
   auto& s = gCore<T>;
   std::memcpy(Regs<T>(), st, 64);
-  s.n = static_cast<uint8_t>(st[16] & 1);
-  s.z = static_cast<uint8_t>((st[16] >> 8) & 1);
-  s.v = static_cast<uint8_t>((st[16] >> 16) & 1);
-  s.c = static_cast<uint8_t>((st[16] >> 24) & 1);
+  SetPackedFlags<T>(st[16]);
   s.ctx.XFlag = st[17];
   if (site.watched && M68kShortcuts.Watch != nullptr)
     StoreWatch(M68kShortcuts.Watch, st[18], M68kShortcuts.WatchSize);

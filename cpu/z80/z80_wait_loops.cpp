@@ -103,13 +103,6 @@ void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
   }
 }
 
-// Per branch (its rest after declined probes is its LoopGate's).
-struct Site {
-  loops::SiteKey<0> key;
-  uint8_t passes = 1;  // the passes a probe of it makes (two for a loop that writes)
-  int32_t cost = 0;  // cycles of its last pass
-};
-loops::SiteTable<Site, 32> gSites;
 
 // The registers (and the PC) that a pass must bring back.
 constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
@@ -188,11 +181,10 @@ KeptEntry gKeptIndex[256];
 }  // namespace
 
 uint32_t KeptPcs[256];
-LoopGate LoopGates[32];
+loops::SiteTable<LoopGate, 32> LoopGates;
 
 void ForgetWaitLoops() {
-  gSites.Forget();
-  for (LoopGate& g : LoopGates) g = LoopGate{};
+  LoopGates.Forget();
   for (KeptPass& k : gKept) k.valid = false;
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
@@ -309,7 +301,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   KeptPass& k = gKept[index];
   k.valid = false;
   ++Z80OutsideChanges;  // a kept pass made or dropped
-  LoopGates[index].kept = false;
+  LoopGates.Slot(index).kept = false;
   k.cells = 0;
   for (uint32_t a = 0; a < gProbe.accesses; ++a) {
     const uint32_t offset = gProbe.accessOffset[a];
@@ -405,7 +397,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     k.pollValue[j] = static_cast<uint16_t>(PollValue(z, k.pollAddress[j], k.pollSize[j]));
   }
   k.valid = true;
-  LoopGates[index].kept = true;
+  LoopGates.Slot(index).kept = true;
   for (uint32_t i = r.steps; i-- > 0;) {
     gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
     KeptPcs[r.pc[i] & 0xFF] = r.pc[i] | 0x10000u;
@@ -495,10 +487,8 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   const bool keep = Z80Shortcuts.ResumeWaitLoops && z.ParkedCycles == 0;
   const uint32_t index = (branchPc ^ (branchPc >> 5)) & 31;
   bool fresh = false;
-  Site& site = gSites.Find(index, branchPc, head, nullptr, 0, fresh);
-  LoopGate& gate = LoopGates[index];
+  LoopGate& gate = LoopGates.Find(index, branchPc, head, nullptr, 0, fresh);
   if (fresh) {
-    gate = LoopGate{branchPc, head, {}, false};
     gKept[index].valid = false;
     ++Z80OutsideChanges;  // a kept pass made or dropped
   }
@@ -511,8 +501,8 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   if (gate.rest.Passes()) return;
   // A slice too short for the probe's passes and one more to skip; a pass
   // to keep needs room for one.
-  const bool room = skip && z.SavedCycles >= (site.passes + 1) * site.cost;
-  if (!room && !(keep && z.SavedCycles >= site.cost)) return;
+  const bool room = skip && z.SavedCycles >= (gate.passes + 1) * gate.cost;
+  if (!room && !(keep && z.SavedCycles >= gate.cost)) return;
   uint8_t regs[kRegisterBytes];
   std::memcpy(regs, &z, kRegisterBytes);
   int32_t start = z.SavedCycles;
@@ -531,13 +521,13 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     if (Z80Hooks.Dispatch == ProbeListen) Z80Hooks = saved;
     gProbe.running = false;
     gate.rest.Proven();
-    site.cost = start - z.SavedCycles;
+    gate.cost = start - z.SavedCycles;
     if (z.SavedCycles >= 0 && !z.Flow) RunKeptToSliceEnd(z, index, 0);
     return;
   }
   if (back && skip) {
-    site.cost = start - z.SavedCycles;
-    site.passes = gProbe.pass.writes ? 2 : 1;
+    gate.cost = start - z.SavedCycles;
+    gate.passes = gProbe.pass.writes ? 2 : 1;
     if (gProbe.pass.writes == 0) {
       // Nothing written: the pass repeats when it brought the registers back.
       repeats = std::memcmp(regs, &z, kRegisterBytes) == 0;
