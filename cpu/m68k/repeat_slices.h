@@ -214,17 +214,6 @@ M68K_INLINE bool SliceStartsHere(const KeptSlice& k, uint32_t cycles, uint32_t w
   return SliceHolds<T>(k);
 }
 
-// The watched bytes as one word (WatchWord, the four-byte case first).
-M68K_INLINE uint32_t SliceWatchWord(const M68kShortcutsRecord& o) {
-  if (o.Watch == nullptr) return 0;
-  if (M68K_LIKELY(o.WatchSize == 4)) {
-    uint32_t v;
-    std::memcpy(&v, o.Watch, 4);
-    return v;
-  }
-  return LoadWatch(o.Watch, o.WatchSize);
-}
-
 // Where a slice from this pc and SR, with these cycles and watched bytes,
 // is looked for among the slices last taken.
 M68K_INLINE uint32_t RecentSlot(uint32_t pc, uint32_t sr, uint32_t cycles, uint32_t watch) {
@@ -407,7 +396,7 @@ __attribute__((noinline)) uint32_t LookUpSlice(uint32_t target) {
   auto& c = gCore<T>.ctx;
   SliceTable<T>& table = gSlices<T>;
   const uint32_t cycles = target - c.Odometer;
-  const uint32_t slot = RecentSlot(c.Pc, c.Sr, cycles, SliceWatchWord(M68kShortcuts));
+  const uint32_t slot = RecentSlot(c.Pc, c.Sr, cycles, WatchWord());
   // Traced, or before the first run (no kept slice then).
   if ((c.Sr & 0x8000u) || gTable<T>[0] == nullptr) return RunPlainSlice<T>(target);
   uint32_t from[kSliceState];
@@ -442,7 +431,7 @@ __attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
         (c.Interrupts[0] & T::kStoppedBit) || o.WatchSize > 4 ||
         !EnterFetchRegion<T>(c.Pc))
       return RunPlainSlice<T>(target);
-    const uint32_t watch = SliceWatchWord(o);
+    const uint32_t watch = WatchWord();
     const KeptSlice* k = gSlices<T>.recent[RecentSlot(c.Pc, c.Sr, cycles, watch)];
     if (k != nullptr && SliceStartsHere<T>(*k, cycles, watch)) return TakeKeptSlice<T>(*k);
     return LookUpSlice<T>(target);

@@ -61,12 +61,17 @@ M68K_INLINE bool SameWords(const uint32_t* a, const uint32_t* b) {
 // (Four bytes as they lie on the host; fewer, byte i in bits 8i and up.)
 M68K_INLINE uint32_t LoadWatch(const void* w, uint32_t n) {
   uint32_t v = 0;
-  if (n == 4) {
+  if (M68K_LIKELY(n == 4)) {
     std::memcpy(&v, w, 4);
   } else {
     for (uint32_t i = 0; i < n && i < 4; ++i) v |= static_cast<uint32_t>(static_cast<const uint8_t*>(w)[i]) << (8 * i);
   }
   return v;
+}
+// The watched bytes as one word.
+M68K_INLINE uint32_t WatchWord() {
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  return o.Watch == nullptr ? 0 : LoadWatch(o.Watch, o.WatchSize);
 }
 M68K_INLINE void StoreWatch(void* w, uint32_t v, uint32_t n) {
   if (n == 4) {
@@ -796,12 +801,6 @@ inline PollTail gPollTails[PollLoopTable<T>::kSize][2]{};
 template <class T>
 inline PollPass gPollPass{};
 
-M68K_INLINE uint32_t WatchWord() {
-  const uint32_t n = M68kShortcuts.WatchSize;
-  uint32_t w = 0;
-  if (M68kShortcuts.Watch != nullptr) w = LoadWatch(M68kShortcuts.Watch, n);
-  return w;
-}
 
 template <class T>
 M68K_INLINE void TakeWholeState(uint32_t (&out)[kWholeState]) {
