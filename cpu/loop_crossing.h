@@ -28,7 +28,8 @@
 //   void Spend(int32_t cycles) const;   // cycles taken from it
 //   const uint8_t* Code(uint32_t pc, uint32_t n) const;  // the host bytes of
 //                                       // n code bytes, null when they do
-//                                       // not lie in one fetch region
+//                                       // not lie in one fetch region (for
+//                                       // sites keyed by code, `FindAt`)
 // and what each CPU's loop file keeps besides (its state words, its bus
 // callbacks for the keys of what a pass reads).
 #pragma once

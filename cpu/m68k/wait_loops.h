@@ -563,7 +563,7 @@ __attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) 
 // cycles charged). A site that rests, or a slice too short for the probe's
 // passes and some to skip, costs no more than this.
 template <class T>
-M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
+M68K_INLINE void TrySkipWaitLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
@@ -597,15 +597,12 @@ M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
       if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
     }
     ProbeWaitLoop<T>(head, branchPc);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
 // The code decided (again when it changed), then the probe.
 template <class T>
-__attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
+__attribute__((noinline)) void ProbeWaitLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
@@ -738,9 +735,6 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     }
     gProbingWaitLoop<T> = false;
     LoopProbeFailed(*site, pureSeen);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
@@ -896,7 +890,7 @@ void ProbePollLoop(uint32_t head, uint32_t branchPc);
 // Called by a branch taken back from branchPc to head over more than the
 // short polling forms (its cycles charged).
 template <class T>
-M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
+M68K_INLINE void TrySkipPollLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     if (!M68kShortcuts.SkipPollingLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
@@ -915,14 +909,11 @@ M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
       if (s.R < 3 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
     }
     ProbePollLoop<T>(head, branchPc);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
 template <class T>
-__attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
+__attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     // The site, decided anew when its code changed: the code to the branch's
@@ -1059,9 +1050,6 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     if (tails[0].steps == 0 || tails[1].steps == 0) tails[0].steps = tails[1].steps = 0;
     SkipPollPasses<T>(cost, lastAccess[k]);
     EndSliceInPollLoop<T>(site, tails, 0);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
@@ -1072,7 +1060,8 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
 // Out of line: the DBcc handler stays a leaf on its common path and reaches
 // this by a jump.
 template <class T>
-__attribute__((noinline)) void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
+__attribute__((noinline)) void TrySkipDelayLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc,
+                                                 [[maybe_unused]] uint32_t& d) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     if (!M68kShortcuts.SkipDelayLoops || s.special || s.R <= 10 || T::Hooks().Active) return;
@@ -1099,10 +1088,6 @@ __attribute__((noinline)) void TrySkipDelayLoop(uint32_t head, uint32_t branchPc
     if (n == 0) return;
     d -= n;  // the low word alone: n <= count
     s.R -= static_cast<int32_t>(n) * pass;
-  } else {
-    (void)head;
-    (void)branchPc;
-    (void)d;
   }
 }
 

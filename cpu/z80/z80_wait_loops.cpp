@@ -15,16 +15,12 @@ namespace z80 {
 namespace {
 
 // The Z80 to the loop-crossing engine: a slice ends once its count is below
-// zero; code is read from the 256-byte fetch pages.
+// zero. Its sites keep no code bytes (a kept pass checks its own).
 struct LoopCpu {
   Z80Context& z;
   static constexpr bool kEndsAtZero = false;
   int32_t Left() const { return z.SavedCycles; }
   void Spend(int32_t cycles) const { z.SavedCycles -= cycles; }
-  const uint8_t* Code(uint32_t pc, uint32_t n) const {
-    if ((pc & 0xFF) + n > 256) return nullptr;
-    return z.FetchPages[(pc >> 8) & 0xFF] + (pc & 0xFF);
-  }
 };
 
 // What a probe pass watches, through the hook point, which it borrows while
