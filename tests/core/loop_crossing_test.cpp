@@ -1,5 +1,5 @@
 // The loop-crossing engine through a tiny CPU of its own: a loop runner built
-// from the engine's parts must give, slice by slice, what the tiny CPU gives
+// from the engine's pieces must give, slice by slice, what the tiny CPU gives
 // running every instruction, under both rules for a slice's end, with the
 // code rewritten and memory written from outside between slices.
 #include <gtest/gtest.h>
@@ -113,7 +113,7 @@ struct Site {
   uint8_t keys[4] = {};
 };
 
-// A loop runner of the engine's parts, as each CPU's loop file builds one:
+// A loop runner of the engine's pieces, as each CPU's loop file builds one:
 // at a branch back to head, a proven site whose state and read keys hold is
 // crossed; else up to four passes are probed and a repeat proven.
 template <bool EndsAtZero>
