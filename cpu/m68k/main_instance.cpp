@@ -2,7 +2,7 @@
 // acknowledge are bound by the machine (core/m68k_binding.cpp).
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/run.h"
-#include "cpu/m68k/wait_loops.h"
+#include "cpu/m68k/repeat_slices.h"
 
 using Main = m68k::MainTraits;
 #define MAIN_CTX (m68k::gCore<Main>.ctx)

@@ -21,11 +21,25 @@
 #include <cstring>
 #include <type_traits>
 
+#include "cpu/loop_crossing.h"
 #include "cpu/m68k/core.h"
 #include "cpu/m68k/counter_polls.h"
 #include "cpu/m68k/run.h"
 
 namespace m68k {
+
+// The main instance to the loop-crossing engine: the step loop ends a slice
+// once R is at or below zero; code is read from the fetch window.
+template <class T>
+struct LoopCpu {
+  static constexpr bool kEndsAtZero = true;
+  M68K_INLINE int32_t Left() const { return gCore<T>.R; }
+  M68K_INLINE void Spend(int32_t cycles) const { gCore<T>.R -= cycles; }
+  M68K_INLINE const uint8_t* Code(uint32_t pc, uint32_t n) const {
+    if (!InFetchWindow<T>(pc) || !InFetchWindow<T>(pc + n - 2)) return nullptr;
+    return reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + pc);
+  }
+};
 
 // Equality of two states of N words, inline and without an early exit (the
 // states a probe compares differ in no particular word).
@@ -43,71 +57,39 @@ M68K_INLINE bool SameWords(const uint32_t* a, const uint32_t* b) {
   return d == 0;
 }
 
-// Equality of two code copies of n bytes (n even).
-M68K_INLINE bool SameCode(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  uint64_t d = 0;
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    d |= x ^ y;
-  }
-  for (; i + 2 <= n; i += 2) {
-    uint16_t x, y;
-    std::memcpy(&x, a + i, 2);
-    std::memcpy(&y, b + i, 2);
-    d |= static_cast<uint16_t>(x ^ y);
-  }
-  return d == 0;
-}
-
 // The watched bytes (at most four) as one word, and back.
+// (Four bytes as they lie on the host; fewer, byte i in bits 8i and up.)
 M68K_INLINE uint32_t LoadWatch(const void* w, uint32_t n) {
   uint32_t v = 0;
-  switch (n) {
-    case 4:
-      std::memcpy(&v, w, 4);
-      break;
-    case 3:
-      std::memcpy(&v, w, 3);
-      break;
-    case 2:
-      std::memcpy(&v, w, 2);
-      break;
-    case 1:
-      std::memcpy(&v, w, 1);
-      break;
-    default:
-      break;
+  if (M68K_LIKELY(n == 4)) {
+    std::memcpy(&v, w, 4);
+  } else {
+    for (uint32_t i = 0; i < n && i < 4; ++i) v |= static_cast<uint32_t>(static_cast<const uint8_t*>(w)[i]) << (8 * i);
   }
   return v;
 }
+// The watched bytes as one word.
+M68K_INLINE uint32_t WatchWord() {
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  return o.Watch == nullptr ? 0 : LoadWatch(o.Watch, o.WatchSize);
+}
 M68K_INLINE void StoreWatch(void* w, uint32_t v, uint32_t n) {
-  switch (n) {
-    case 4:
-      std::memcpy(w, &v, 4);
-      break;
-    case 3:
-      std::memcpy(w, &v, 3);
-      break;
-    case 2:
-      std::memcpy(w, &v, 2);
-      break;
-    case 1:
-      std::memcpy(w, &v, 1);
-      break;
-    default:
-      break;
+  if (n == 4) {
+    std::memcpy(w, &v, 4);
+  } else {
+    for (uint32_t i = 0; i < n && i < 4; ++i) static_cast<uint8_t*>(w)[i] = static_cast<uint8_t>(v >> (8 * i));
   }
 }
 
 // The body [head, end) when it is one of the polling forms: instructions that
-// touch no memory but one read (its size in bytes), and write nothing.
+// touch no memory but one read (its size in bytes), and write nothing but
+// the data registers `written`; dMask and aMask are the data and address
+// registers it reads or writes.
 template <class T>
-bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& written) {
+bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& written, uint32_t& dMask,
+                 uint32_t& aMask) {
   uint32_t reads = 0;
-  written = 0;
+  written = dMask = aMask = 0;
   uint32_t a = head;
   while (a < end) {
     if (!InFetchWindow<T>(a)) return false;
@@ -118,29 +100,38 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
       len = 6, size = 1u << ((op >> 6) & 3);  // TST (xxx).L
     } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
       len = 2, size = 1u << ((op >> 6) & 3);  // TST (An)
+      aMask |= 1u << (op & 7);
     } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
       // MOVE to Dn from (xxx).L, (An) or Dn.
       const uint32_t bytes = sz == 1 ? 1 : sz == 3 ? 2 : 4;
-      if ((op & 0x3F) == 0x39)
+      if ((op & 0x3F) == 0x39) {
         len = 6, size = bytes;
-      else if ((op & 0x38) == 0x10)
+      } else if ((op & 0x38) == 0x10) {
         len = 2, size = bytes;
-      else if ((op & 0x38) == 0)
+        aMask |= 1u << (op & 7);
+      } else if ((op & 0x38) == 0) {
         len = 2;
-      else
+        dMask |= 1u << (op & 7);
+      } else {
         return false;
+      }
       written |= 1u << ((op >> 9) & 7);
+      dMask |= 1u << ((op >> 9) & 7);
     } else if ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3) {
       // CMP.B/W/L (xxx).L or (An),Dn: flags alone.
       size = 1u << ((op >> 6) & 3);
-      if ((op & 0x3F) == 0x39)
+      dMask |= 1u << ((op >> 9) & 7);
+      if ((op & 0x3F) == 0x39) {
         len = 6;
-      else if ((op & 0x38) == 0x10)
+      } else if ((op & 0x38) == 0x10) {
         len = 2;
-      else
+        aMask |= 1u << (op & 7);
+      } else {
         return false;
+      }
     } else if ((op & 0xFFF8) == 0x0800) {
       len = 4;  // BTST #n,Dn
+      dMask |= 1u << (op & 7);
     } else if (op == 0x0C39 || op == 0x0C79) {
       len = 8, size = op == 0x0C39 ? 1 : 2;  // CMPI.B/W #n,(xxx).L
     } else if (op == 0x0CB9) {
@@ -148,6 +139,7 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
     } else if ((op & 0xFFF8) == 0x0200 || (op & 0xFFF8) == 0x0240) {
       len = 4;  // ANDI.B/W #n,Dn
       written |= 1u << (op & 7);
+      dMask |= 1u << (op & 7);
     } else {
       return false;
     }
@@ -180,31 +172,24 @@ struct LoopLead {
   int toState = 0;  // to is the proof's state a (0) or b (1)
 };
 
-// The instructions of one proven pass from head: after instruction i the
-// cycles since head, the program pointer, what the body writes with the flags
-// and the watched bytes, and the last access. steps 0: none kept.
+// The instructions of one proven pass from head, with what the body writes,
+// the flags and the watched bytes after each.
 constexpr int kTailSteps = 8;
-struct LoopTail {
-  int steps = 0;
-  int32_t cycles[kTailSteps];
-  uint32_t pc[kTailSteps];
-  LoopState st[kTailSteps];
-  uint32_t last[kTailSteps];
-};
+using LoopTail = loops::PassTail<kTailSteps, LoopState>;
 
-// One decided branch: the code words [head, head + 16) it was decided on.
+// The code bytes a short loop's site is decided on: [head, head + 16).
+constexpr uint32_t kShortLoopCode = 16;
+
+// One decided branch.
 struct LoopSite {
-  uint32_t branchPc = 0xFFFFFFFFu;
-  uint32_t head = 0;
-  uint64_t code[2] = {0, 0};
+  loops::SiteKey<kShortLoopCode> key;
   uint8_t readSize = 0;     // 0: not a polling loop
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
-  uint8_t failures = 0;     // probes in a row that found nothing to skip
-  // Probes in a row whose every pass read a location that may not be read
-  // in a repeat (neither work RAM nor PollableRead): after kImpureGiveUp of
-  // them the branch is looked at only every 64K passes.
-  uint8_t impureProbes = 0;
-  uint16_t rest = 0;        // branches to let pass before the next probe
+  uint8_t dMask = 0, aMask = 0;  // the data and address registers it reads or writes
+  // Probes that found nothing to skip; those whose every pass read a location
+  // that may not be read in a repeat (neither work RAM nor PollableRead)
+  // count as hard.
+  loops::Rest rest;
   // The code is one of the counter poll forms (those branches look at the
   // counter sites; the others skip them).
   bool counterShape = false;
@@ -229,7 +214,6 @@ struct LoopSite {
 // Branches a site that is not a polling loop lets pass before its code is
 // looked at again.
 constexpr uint16_t kNotPollingRest = 1023;
-constexpr uint8_t kImpureGiveUp = 3;
 
 // The branch back last seen resting (its site letting it pass a while): it
 // passes on without its site being looked at for the passes the site had
@@ -275,14 +259,9 @@ M68K_INLINE void RestQuietly(uint32_t head, uint32_t branchPc, uint16_t& rest, c
   rest = static_cast<uint16_t>(rest - passes);
 }
 
-// A table of decided branches, by their address.
-template <class Site, uint32_t N>
-struct SiteTable {
-  static constexpr uint32_t kSize = N;
-  Site sites[N];
-};
+// The decided branches, by their address.
 template <class T>
-using LoopSiteTable = SiteTable<LoopSite, 64>;
+using LoopSiteTable = loops::SiteTable<LoopSite, 64>;
 template <class T>
 inline LoopSiteTable<T> gLoopSites{};
 
@@ -297,40 +276,21 @@ inline uint64_t gLoopPassesSkipped = 0;
 template <class T>
 inline uint64_t gCounterPassesSkipped = 0;
 
-// The code words [head, head + 16), false when they are not all in the
-// fetch window.
-template <class T>
-M68K_INLINE bool LoopCode(uint32_t head, uint64_t (&code)[2]) {
-  if (!InFetchWindow<T>(head) || !InFetchWindow<T>(head + 14)) return false;
-  std::memcpy(code, reinterpret_cast<const void*>(gCore<T>.fetchBase + head), 16);
-  return true;
-}
-
 // The table entry of the branch at branchPc back to head, decided anew when
 // its code changed; null when the code is not wholly in the fetch window.
 template <class T>
 M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
-  uint64_t code[2];
-  if (!LoopCode<T>(head, code)) return nullptr;
-  LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-  if (site.branchPc == branchPc && site.head == head && site.code[0] == code[0] &&
-      site.code[1] == code[1])
-    return &site;
-  site.branchPc = branchPc;
-  site.head = head;
-  site.code[0] = code[0];
-  site.code[1] = code[1];
-  site.failures = 0;
-  site.impureProbes = 0;
-  site.rest = 0;
-  site.cost = 0;
-  site.proven = false;
-  site.leads[0].valid = site.leads[1].valid = false;
-  site.tails[0].steps = site.tails[1].steps = 0;
+  bool fresh = false;
+  LoopSite* found =
+      gLoopSites<T>.FindAt(LoopCpu<T>{}, branchPc >> 1, branchPc, head, kShortLoopCode, fresh);
+  if (found == nullptr || !fresh) return found;
+  LoopSite& site = *found;
   site.counterShape = DecideCounterPoll<T>(head, branchPc).op != kCounterNone;
-  uint32_t readSize = 0, written = 0;
+  uint32_t readSize = 0, written = 0, dMask = 0, aMask = 0;
   site.readSize =
-      PollingBody<T>(head, branchPc, readSize, written) ? static_cast<uint8_t>(readSize) : 0;
+      PollingBody<T>(head, branchPc, readSize, written, dMask, aMask) ? static_cast<uint8_t>(readSize) : 0;
+  site.dMask = static_cast<uint8_t>(dMask);
+  site.aMask = static_cast<uint8_t>(aMask);
   // The registers a pass may change: one or two data registers (the same
   // one twice when it is one), or none.
   const int first = written ? __builtin_ctz(written) : 0;
@@ -339,8 +299,24 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   site.reg[0] = static_cast<uint8_t>(first);
   site.reg[1] = static_cast<uint8_t>(rest ? __builtin_ctz(rest) : first);
   // Not a polling loop: decided again (the code checked) only now and then.
-  if (site.readSize == 0) site.rest = kNotPollingRest;
+  if (site.readSize == 0) site.rest.passes = kNotPollingRest;
   return &site;
+}
+
+// N Z V C as one word (a byte each), and back.
+template <class T>
+M68K_INLINE uint32_t PackedFlags() {
+  auto& s = gCore<T>;
+  return static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 | static_cast<uint32_t>(s.v) << 16 |
+         static_cast<uint32_t>(s.c) << 24;
+}
+template <class T>
+M68K_INLINE void SetPackedFlags(uint32_t f) {
+  auto& s = gCore<T>;
+  s.n = static_cast<uint8_t>(f & 1);
+  s.z = static_cast<uint8_t>((f >> 8) & 1);
+  s.v = static_cast<uint8_t>((f >> 16) & 1);
+  s.c = static_cast<uint8_t>((f >> 24) & 1);
 }
 
 template <class T>
@@ -349,8 +325,7 @@ M68K_INLINE LoopState TakeLoopState(const LoopSite& site, uint32_t watchSize) {
   LoopState st;
   st.r0 = s.ctx.D[site.reg[0]];
   st.r1 = s.ctx.D[site.reg[1]];
-  st.flags = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
-             static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
+  st.flags = PackedFlags<T>();
   st.watch = LoadWatch(M68kShortcuts.Watch, watchSize);
   return st;
 }
@@ -425,36 +400,27 @@ M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_
   auto& s = gCore<T>;
   s.ctx.D[site.reg[0]] = st.r0;
   s.ctx.D[site.reg[1]] = st.r1;
-  s.n = static_cast<uint8_t>(st.flags & 1);
-  s.z = static_cast<uint8_t>((st.flags >> 8) & 1);
-  s.v = static_cast<uint8_t>((st.flags >> 16) & 1);
-  s.c = static_cast<uint8_t>((st.flags >> 24) & 1);
+  SetPackedFlags<T>(st.flags);
   if (!Direct<T>(site.proofAddress) && watchSize)
     StoreWatch(M68kShortcuts.Watch, st.watch, watchSize);
   s.ctx.LastAccessAddress = last;
 }
 
+// The whole passes of cost cycles that fit in the slice, crossed.
+template <class T>
+M68K_INLINE void CrossLoopPasses(int32_t cost) {
+  gLoopPassesSkipped<T> += static_cast<uint64_t>(loops::CrossPasses(LoopCpu<T>{}, cost));
+}
+
 // At head in the proof's state `in` (0 a, 1 b) with the cycles of less than a
 // repeat left: the instructions that still run in the slice are taken in one
-// step, ending where the slice would end (the cycles left at or below 0).
+// step, ending where the slice would end.
 template <class T>
 M68K_INLINE void EndSliceInLoop(const LoopSite& site, int in, uint32_t watchSize) {
-  auto& s = gCore<T>;
-  for (int pass = 0; pass < 2; ++pass, in ^= 1) {
-    const LoopTail& t = site.tails[in];
-    if (t.steps == 0) return;
-    for (int i = 0; i < t.steps; ++i) {
-      if (t.cycles[i] < s.R) continue;
-      s.R -= t.cycles[i];
-      s.pc = t.pc[i];
-      SetLoopState<T>(site, t.st[i], t.last[i], watchSize);
-      return;
-    }
-    if (t.pc[t.steps - 1] != site.head) return;
-    // The whole pass fits: on into the next one.
-    s.R -= t.cycles[t.steps - 1];
-    SetLoopState<T>(site, t.st[t.steps - 1], t.last[t.steps - 1], watchSize);
-  }
+  loops::EndInPass(LoopCpu<T>{}, site.tails, in, [&](const LoopTail& t, int i) {
+    gCore<T>.pc = t.pc[i];
+    SetLoopState<T>(site, t.st[i], t.last[i], watchSize);
+  });
 }
 
 // When the run is in the state a lead starts from, with the location's key
@@ -482,14 +448,15 @@ M68K_INLINE bool TakeLead(LoopSite& site, const LoopState& st, uint32_t readSize
 }
 
 // A probe that found nothing: the branch is let pass a while before the next
-// (a loop that does not settle is not probed on every pass).
+// (a loop that does not settle is not probed on every pass); one whose every
+// pass read what may not be read in a repeat counts as hard.
 M68K_INLINE void LoopProbeFailed(LoopSite& site, bool pureSeen) {
-  if (site.failures < 6) ++site.failures;
-  if (pureSeen)
-    site.impureProbes = 0;
-  else if (site.impureProbes < kImpureGiveUp)
-    ++site.impureProbes;
-  site.rest = site.impureProbes >= kImpureGiveUp ? 0xFFFFu : static_cast<uint16_t>((1u << site.failures) - 1u);
+  if (pureSeen) {
+    site.rest.hard = 0;
+    site.rest.Declined();
+  } else {
+    site.rest.Hard(site.rest.Doubled());
+  }
 }
 
 template <class T>
@@ -498,29 +465,22 @@ void ProbeWaitLoop(uint32_t head, uint32_t branchPc);
 // A branch decided as a counter poll or not, with the code words
 // [head, head + 16) it was decided on.
 struct CounterSite {
-  uint32_t branchPc = 0xFFFFFFFFu;
-  uint32_t head = 0;
-  uint64_t code[2] = {0, 0};
+  loops::SiteKey<kShortLoopCode> key;  // no code when it was not in the fetch window
   CounterForm form;      // op kCounterNone: not a counter poll
   uint16_t rest = 0;     // branches before it is looked at again (its code, when not one)
   int32_t cost = 0;      // the cycles of a pass that branches back (0: none seen yet)
 };
 template <class T>
-using CounterSiteTable = SiteTable<CounterSite, 64>;
+using CounterSiteTable = loops::SiteTable<CounterSite, 64>;
 template <class T>
 inline CounterSiteTable<T> gCounterSites{};
 
 template <class T>
 __attribute__((noinline)) void DecideCounterSite(CounterSite& cs, uint32_t head, uint32_t branchPc) {
-  cs.branchPc = branchPc;
-  cs.head = head;
+  const uint8_t* code = LoopCpu<T>{}.Code(head, kShortLoopCode);
+  cs.key.Take(branchPc, head, code, code ? kShortLoopCode : 0);
   cs.cost = 0;
-  if (LoopCode<T>(head, cs.code)) {
-    cs.form = DecideCounterPoll<T>(head, branchPc);
-  } else {
-    cs.form = CounterForm{};
-    cs.code[0] = cs.code[1] = 0;
-  }
+  cs.form = code ? DecideCounterPoll<T>(head, branchPc) : CounterForm{};
   cs.rest = cs.form.op == kCounterNone ? kNotPollingRest : 0;
 }
 
@@ -534,10 +494,10 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   auto& s = gCore<T>;
   const M68kShortcutsRecord& o = M68kShortcuts;
   if (o.CounterAt == nullptr) return false;
-  uint64_t code[2];
-  if (!LoopCode<T>(site.head, code)) return false;
-  if (code[0] != site.code[0] || code[1] != site.code[1]) {
-    DecideCounterSite<T>(site, site.head, site.branchPc);  // the code was rewritten
+  const uint8_t* code = LoopCpu<T>{}.Code(site.key.head, kShortLoopCode);
+  if (code == nullptr) return false;
+  if (!site.key.SameCode(code, kShortLoopCode)) {
+    DecideCounterSite<T>(site, site.key.head, site.key.branchPc);  // the code was rewritten
     if (site.form.op == kCounterNone) return false;
   }
   const CounterForm& f = site.form;
@@ -557,10 +517,10 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
     gProbingWaitLoop<T> = true;
     do {
       StepOne<T>();
-    } while (!s.special && s.R > 0 && s.pc != site.head && s.pc > site.head && s.pc <= site.branchPc);
+    } while (!s.special && s.R > 0 && s.pc != site.key.head && s.pc > site.key.head && s.pc <= site.key.branchPc);
     gProbingWaitLoop<T> = false;
-    const bool back = s.pc == site.head;
-    if (!back && s.pc > site.head && s.pc <= site.branchPc) return true;  // the slice ended inside
+    const bool back = s.pc == site.key.head;
+    if (!back && s.pc > site.key.head && s.pc <= site.key.branchPc) return true;  // the slice ended inside
     // Back at head, or out of the loop: as the form said, or never crossed.
     if (back != loops || (back && r0 - s.R <= 0)) {
       site.form.op = kCounterNone;
@@ -574,7 +534,7 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   // cycles to go is read by the passes after it within them too. At most
   // the passes after which cycles are left are counted off.
   const int64_t cost = site.cost;
-  const int64_t most = (static_cast<int64_t>(s.R) - 1) / cost;
+  const int64_t most = loops::PassesIn<LoopCpu<T>>(s.R, site.cost);
   int64_t k = 0;
   uint32_t v = v0;
   while (k < most && CounterPassLoops<T>(f, v)) {
@@ -590,8 +550,8 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
 // (again when it rests no more), then crossed; true when crossed.
 template <class T>
 __attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) {
-  CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
-  if (cs.branchPc != branchPc || cs.head != head) DecideCounterSite<T>(cs, head, branchPc);
+  CounterSite& cs = gCounterSites<T>.Slot(branchPc >> 1);
+  if (!cs.key.Is(branchPc, head)) DecideCounterSite<T>(cs, head, branchPc);
   if (cs.rest) {
     if (--cs.rest == 0 && cs.form.op == kCounterNone) DecideCounterSite<T>(cs, head, branchPc);
     return false;
@@ -603,7 +563,7 @@ __attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) 
 // cycles charged). A site that rests, or a slice too short for the probe's
 // passes and some to skip, costs no more than this.
 template <class T>
-M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
+M68K_INLINE void TrySkipWaitLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
@@ -615,37 +575,34 @@ M68K_INLINE void TrySkipWaitLoop(uint32_t head, uint32_t branchPc) {
       return;
     }
     if (branchPc - head > 12 || (head & 1)) return;
-    LoopSite& site = gLoopSites<T>.sites[(branchPc >> 1) & (LoopSiteTable<T>::kSize - 1)];
-    if (site.branchPc == branchPc && site.head == head) {
+    LoopSite& site = gLoopSites<T>.Slot(branchPc >> 1);
+    if (site.key.Is(branchPc, head)) {
       if (site.counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
-      if (site.rest) {
+      if (site.rest.passes) {
         // The counter poll of the same code rests too (it was asked above,
         // and is asked again when it would be).
-        uint32_t passes = site.rest;
+        uint32_t passes = site.rest.passes;
         if (site.counterShape) {
-          CounterSite& cs = gCounterSites<T>.sites[(branchPc >> 1) & (CounterSiteTable<T>::kSize - 1)];
-          const bool rests = !o.SkipCounterPolls || (cs.branchPc == branchPc && cs.head == head);
+          CounterSite& cs = gCounterSites<T>.Slot(branchPc >> 1);
+          const bool rests = !o.SkipCounterPolls || cs.key.Is(branchPc, head);
           passes = !rests ? 1u : o.SkipCounterPolls ? std::min<uint32_t>(passes, cs.rest) : passes;
           if (passes > 1 && o.SkipCounterPolls) cs.rest = static_cast<uint16_t>(cs.rest - (passes - 1));
         }
         if (passes > 1)
-          RestQuietly<T>(head, branchPc, site.rest, site.branchPc, passes);
+          RestQuietly<T>(head, branchPc, site.rest.passes, site.key.branchPc, passes);
         else
-          --site.rest;
+          --site.rest.passes;
         return;
       }
       if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
     }
     ProbeWaitLoop<T>(head, branchPc);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
 // The code decided (again when it changed), then the probe.
 template <class T>
-__attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
+__attribute__((noinline)) void ProbeWaitLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     const M68kShortcutsRecord& o = M68kShortcuts;
@@ -653,13 +610,10 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
     if (site == nullptr) return;
     if (site->counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
     if (site->readSize == 0) {
-      site->rest = kNotPollingRest;
+      site->rest.passes = kNotPollingRest;
       return;
     }
-    if (site->rest) {
-      --site->rest;
-      return;
-    }
+    if (site->rest.Passes()) return;
     const uint32_t readSize = site->readSize;
     const uint32_t watchSize = o.WatchSize <= sizeof(LoopState::watch) ? o.WatchSize : 0;
     if (o.WatchSize > sizeof(LoopState::watch)) return;
@@ -669,9 +623,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
       const LoopState now = TakeLoopState<T>(*site, watchSize);
       int in = MatchesProof<T>(*site, now, readSize) - 1;
       if (in >= 0 || TakeLead<T>(*site, now, readSize, watchSize, in)) {
-        const int32_t repeats = (s.R - 1) / site->proofCost;
-        s.R -= repeats * site->proofCost;
-        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        CrossLoopPasses<T>(site->proofCost);
         EndSliceInLoop<T>(*site, in, watchSize);
         return;
       }
@@ -702,7 +654,7 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
         if (t.steps == kTailSteps) {
           kept = false;
         } else {
-          t.cycles[t.steps] = r[k - 1] - s.R;
+          t.used[t.steps] = r[k - 1] - s.R;
           t.pc[t.steps] = s.pc;
           t.st[t.steps] = TakeLoopState<T>(*site, watchSize);
           t.last[t.steps] = s.ctx.LastAccessAddress;
@@ -740,22 +692,17 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
           lead.from[site->reg[1]] = st[0].r1;
           if (Direct<T>(site->proofAddress)) lead.from[18] = 0;
         }
-        const int32_t repeats = (s.R - 1) / cost;
-        s.R -= repeats * cost;
-        gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+        CrossLoopPasses<T>(cost);
         EndSliceInLoop<T>(*site, held - 1, watchSize);
         return;
       }
-      if (pure[k] && st[k] == st[k - 1]) {
-        cost = r[k - 1] - r[k];  // every pass from here on is this one
-      } else if (k >= 2 && pure[k] && pure[k - 1] && st[k] == st[k - 2]) {
-        cost = r[k - 2] - r[k];  // the passes repeat in pairs
-      } else {
-        continue;
-      }
+      // Every pass from here on is this one, or they repeat in pairs.
+      const int period = loops::RepeatOf(st, pure, k, [](const LoopState& x, const LoopState& y) { return x == y; });
+      if (period == 0) continue;
+      cost = r[k - period] - r[k];
       gProbingWaitLoop<T> = false;
       if (cost <= 0) return;
-      site->failures = 0;
+      site->rest.Proven();
       // The proof kept: this state, the one a pass before it for pairs.
       site->leads[0].valid = site->leads[1].valid = false;
       site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
@@ -782,17 +729,12 @@ __attribute__((noinline)) void ProbeWaitLoop(uint32_t head, uint32_t branchPc) {
         site->tails[0].steps = site->tails[1].steps = 0;
       }
       // Whole repeats, then the instructions the slice still runs.
-      const int32_t repeats = (s.R - 1) / cost;
-      s.R -= repeats * cost;
-      gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+      CrossLoopPasses<T>(cost);
       if (site->proven) EndSliceInLoop<T>(*site, 0, watchSize);
       return;
     }
     gProbingWaitLoop<T> = false;
     LoopProbeFailed(*site, pureSeen);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
@@ -808,34 +750,24 @@ constexpr uint32_t kPollLoopSpan = 128;                // head .. branch opcode,
 constexpr uint32_t kPollLoopCode = kPollLoopSpan + 4;  // with a word branch's displacement
 constexpr int kPollLoopReads = 8;
 constexpr int kPollLoopSteps = 64;  // instructions in one pass at most
-// Probes in a row that saw a write or a read of another location, after which
-// the branch is looked at only every 64K passes (when its code is checked).
-constexpr uint8_t kPollLoopGiveUp = 3;
 
 // The whole state a pass may depend on and change besides memory: the
 // registers, N Z V C, X, the watched bytes, the other stack pointer.
 constexpr int kWholeState = 20;
 
-// The instructions of one proven pass from head, as for the short forms:
-// after instruction i the cycles since head, the program pointer, the whole
-// state and the last access. steps 0: none kept (a longer pass).
+// The instructions of one proven pass from head, with the whole state after
+// each.
 constexpr int kPollTailSteps = 16;
-struct PollTail {
-  int steps = 0;
-  int32_t cycles[kPollTailSteps];
-  uint32_t pc[kPollTailSteps];
-  uint32_t last[kPollTailSteps];
-  uint32_t st[kPollTailSteps][kWholeState];
-};
+using PollTail = loops::PassTail<kPollTailSteps, uint32_t[kWholeState]>;
+
+// What one probe pass saw through the hook point.
+using PollPass = loops::PassRecord<kPollLoopReads, 0>;
 
 struct PollLoopSite {
-  uint32_t branchPc = 0xFFFFFFFFu;
-  uint32_t head = 0;
-  uint32_t codeSize = 0;
-  uint8_t code[kPollLoopCode] = {};
-  uint8_t hardFailures = 0;  // probes in a row that saw a write or another location
-  uint8_t failures = 0;      // probes in a row that found no repeat
-  uint16_t rest = 0;         // branches to let pass before the next probe
+  loops::SiteKey<kPollLoopCode> key;
+  // Probes that found no repeat; those that saw a write or a location that
+  // may change are hard.
+  loops::Rest rest;
   int32_t cost = 0;          // cycles of the last pass seen
   // The last proof: from state a the passes go a, b, a, ... (b == a when
   // every pass is the same), proofCost cycles a repeat, while the locations
@@ -844,22 +776,15 @@ struct PollLoopSite {
   bool proven = false;
   bool watched = false;  // a location read is not work RAM: the watched bytes count
   int32_t proofCost = 0;
-  uint32_t reads = 0;
-  uint32_t readAddress[kPollLoopReads] = {};
-  uint8_t readSize[kPollLoopReads] = {};
+  PollPass reads = {};
   uint32_t readKey[kPollLoopReads] = {};
   uint32_t lastA = 0, lastB = 0;
   uint32_t a[kWholeState] = {}, b[kWholeState] = {};
 };
 
 template <class T>
-struct PollLoopTable {
-  static constexpr uint32_t kSize = 256;
-  PollLoopSite sites[kSize];
-  static M68K_INLINE uint32_t Slot(uint32_t branchPc) {
-    return ((branchPc >> 1) ^ (branchPc >> 9)) & (kSize - 1);
-  }
-};
+using PollLoopTable = loops::SiteTable<PollLoopSite, 256>;
+M68K_INLINE uint32_t PollLoopSlot(uint32_t branchPc) { return (branchPc >> 1) ^ (branchPc >> 9); }
 template <class T>
 inline PollLoopTable<T> gPollLoops{};
 // The passes from a and from b of each site's proof: a slice that ends
@@ -867,29 +792,15 @@ inline PollLoopTable<T> gPollLoops{};
 template <class T>
 inline PollTail gPollTails[PollLoopTable<T>::kSize][2]{};
 
-// What one probe pass saw through the hook point.
-struct PollPass {
-  bool impure = false;
-  uint32_t reads = 0;
-  uint32_t address[kPollLoopReads];
-  uint8_t size[kPollLoopReads];
-};
 template <class T>
 inline PollPass gPollPass{};
 
-M68K_INLINE uint32_t WatchWord() {
-  const uint32_t n = M68kShortcuts.WatchSize;
-  uint32_t w = 0;
-  if (M68kShortcuts.Watch != nullptr) w = LoadWatch(M68kShortcuts.Watch, n);
-  return w;
-}
 
 template <class T>
 M68K_INLINE void TakeWholeState(uint32_t (&out)[kWholeState]) {
   auto& s = gCore<T>;
   std::memcpy(out, Regs<T>(), 64);
-  out[16] = static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
-            static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24;
+  out[16] = PackedFlags<T>();
   out[17] = s.ctx.XFlag;
   out[18] = WatchWord();
   out[19] = s.ctx.OtherSp;
@@ -919,19 +830,7 @@ void PollPassListener(CpuHookEvent event) {
       return;
   }
   uint32_t key;
-  if (!PollKeyOf<T>(a, size, key)) {
-    p.impure = true;
-    return;
-  }
-  for (uint32_t i = 0; i < p.reads; ++i)
-    if (p.address[i] == a && p.size[i] == size) return;
-  if (p.reads == kPollLoopReads) {
-    p.impure = true;
-    return;
-  }
-  p.address[p.reads] = a;
-  p.size[p.reads] = static_cast<uint8_t>(size);
-  ++p.reads;
+  if (!PollKeyOf<T>(a, size, key) || !p.NoteRead(a, size)) p.impure = true;
 }
 
 // Whether the run is in a state of the site's proof with every location read
@@ -939,18 +838,16 @@ void PollPassListener(CpuHookEvent event) {
 template <class T>
 M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, int& in) {
   auto& s = gCore<T>;
-  const uint32_t rest[4] = {static_cast<uint32_t>(s.n) | static_cast<uint32_t>(s.z) << 8 |
-                                static_cast<uint32_t>(s.v) << 16 | static_cast<uint32_t>(s.c) << 24,
-                            s.ctx.XFlag, site.watched ? WatchWord() : 0u, s.ctx.OtherSp};
+  const uint32_t rest[4] = {PackedFlags<T>(), s.ctx.XFlag, site.watched ? WatchWord() : 0u, s.ctx.OtherSp};
   if (RunIsIn<T>(site.a, rest))
     last = site.lastA, in = 0;
   else if (RunIsIn<T>(site.b, rest))
     last = site.lastB, in = 1;
   else
     return false;
-  for (uint32_t i = 0; i < site.reads; ++i) {
+  for (uint32_t i = 0; i < site.reads.reads; ++i) {
     uint32_t key;
-    if (!PollKeyOf<T>(site.readAddress[i], site.readSize[i], key) || key != site.readKey[i])
+    if (!PollKeyOf<T>(site.reads.readAddress[i], site.reads.readSize[i], key) || key != site.readKey[i])
       return false;
   }
   return true;
@@ -958,11 +855,8 @@ M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, in
 
 template <class T>
 M68K_INLINE void SkipPollPasses(int32_t cost, uint32_t last) {
-  auto& s = gCore<T>;
-  const int32_t repeats = (s.R - 1) / cost;
-  s.R -= repeats * cost;
-  s.ctx.LastAccessAddress = last;
-  gLoopPassesSkipped<T> += static_cast<uint64_t>(repeats);
+  CrossLoopPasses<T>(cost);
+  gCore<T>.ctx.LastAccessAddress = last;
 }
 
 // Sets the whole state after a tail's instruction (the watched bytes only
@@ -971,10 +865,7 @@ template <class T>
 M68K_INLINE void SetWholeState(const PollLoopSite& site, const uint32_t (&st)[kWholeState]) {
   auto& s = gCore<T>;
   std::memcpy(Regs<T>(), st, 64);
-  s.n = static_cast<uint8_t>(st[16] & 1);
-  s.z = static_cast<uint8_t>((st[16] >> 8) & 1);
-  s.v = static_cast<uint8_t>((st[16] >> 16) & 1);
-  s.c = static_cast<uint8_t>((st[16] >> 24) & 1);
+  SetPackedFlags<T>(st[16]);
   s.ctx.XFlag = st[17];
   if (site.watched && M68kShortcuts.Watch != nullptr)
     StoreWatch(M68kShortcuts.Watch, st[18], M68kShortcuts.WatchSize);
@@ -985,72 +876,12 @@ M68K_INLINE void SetWholeState(const PollLoopSite& site, const uint32_t (&st)[kW
 // the instructions that still run in the slice are taken in one step, ending
 // where the slice would end.
 template <class T>
-M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&tails)[2],
-                                    int in) {
-  auto& s = gCore<T>;
-  const uint32_t (*whole)[kWholeState] = nullptr;
-  uint32_t last = 0;
-  for (int pass = 0; pass < 2; ++pass, in ^= 1) {
-    const PollTail& t = tails[in];
-    if (t.steps == 0) break;
-    // The first instruction after which no cycles are left (the cycles rise
-    // step by step).
-    if (t.cycles[t.steps - 1] >= s.R) {
-      int lo = 0, hi = t.steps - 1;
-      while (lo < hi) {
-        const int mid = (lo + hi) >> 1;
-        if (t.cycles[mid] < s.R)
-          lo = mid + 1;
-        else
-          hi = mid;
-      }
-      s.R -= t.cycles[lo];
-      s.pc = t.pc[lo];
-      SetWholeState<T>(site, t.st[lo]);
-      s.ctx.LastAccessAddress = t.last[lo];
-      return;
-    }
-    // The whole pass fits: on into the next one (its state set only when
-    // no later instruction sets all of it again).
-    const int n = t.steps - 1;
-    s.R -= t.cycles[n];
-    whole = &t.st[n];
-    last = t.last[n];
-  }
-  if (whole != nullptr) {
-    SetWholeState<T>(site, *whole);
-    s.ctx.LastAccessAddress = last;
-  }
-}
-
-// Equality of two code copies of n bytes (n even; a longer loop's code): 16
-// bytes a step, then the last 8 (overlapping what was compared).
-M68K_INLINE bool SameLongCode(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  if (n < 8) return SameCode(a, b, n);
-  uint64_t d = 0;
-  uint32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t x0, y0, x1, y1;
-    std::memcpy(&x0, a + i, 8);
-    std::memcpy(&y0, b + i, 8);
-    std::memcpy(&x1, a + i + 8, 8);
-    std::memcpy(&y1, b + i + 8, 8);
-    d |= (x0 ^ y0) | (x1 ^ y1);
-  }
-  if (i + 8 <= n) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    d |= x ^ y;
-    i += 8;
-  }
-  if (i < n) {
-    uint64_t x, y;
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    d |= x ^ y;
-  }
-  return d == 0;
+M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&tails)[2], int in) {
+  loops::EndInPass(LoopCpu<T>{}, tails, in, [&](const PollTail& t, int i) {
+    gCore<T>.pc = t.pc[i];
+    SetWholeState<T>(site, t.st[i]);
+    gCore<T>.ctx.LastAccessAddress = t.last[i];
+  });
 }
 
 template <class T>
@@ -1059,61 +890,45 @@ void ProbePollLoop(uint32_t head, uint32_t branchPc);
 // Called by a branch taken back from branchPc to head over more than the
 // short polling forms (its cycles charged).
 template <class T>
-M68K_INLINE void TrySkipPollLoop(uint32_t head, uint32_t branchPc) {
+M68K_INLINE void TrySkipPollLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     if (!M68kShortcuts.SkipPollingLoops || gProbingWaitLoop<T> || s.special || s.R <= 0 ||
         T::Hooks().Active)
       return;
     if (branchPc - head > kPollLoopSpan || (head & 1)) return;
-    PollLoopSite& site = gPollLoops<T>.sites[PollLoopTable<T>::Slot(branchPc)];
-    if (site.branchPc == branchPc && site.head == head) {
-      if (site.rest) {
-        if (site.rest > 1)
-          RestQuietly<T>(head, branchPc, site.rest, site.branchPc, site.rest);
+    PollLoopSite& site = gPollLoops<T>.Slot(PollLoopSlot(branchPc));
+    if (site.key.Is(branchPc, head)) {
+      if (site.rest.passes) {
+        if (site.rest.passes > 1)
+          RestQuietly<T>(head, branchPc, site.rest.passes, site.key.branchPc, site.rest.passes);
         else
-          --site.rest;
+          --site.rest.passes;
         return;
       }
       if (s.R < 3 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
     }
     ProbePollLoop<T>(head, branchPc);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
 template <class T>
-__attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
+__attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
-    // The site, decided anew when its code changed.
+    // The site, decided anew when its code changed: the code to the branch's
+    // displacement word (to the branch when that word lies past the window).
     uint32_t size = branchPc + 4 - head;
     if (!InFetchWindow<T>(head)) return;
     if (!InFetchWindow<T>(branchPc + 2)) size = branchPc + 2 - head;
     if (!InFetchWindow<T>(branchPc)) return;
-    const void* code = reinterpret_cast<const void*>(s.fetchBase + head);
-    const uint32_t slot = PollLoopTable<T>::Slot(branchPc);
-    PollLoopSite& site = gPollLoops<T>.sites[slot];
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(s.fetchBase + head);
+    const uint32_t slot = PollLoopSlot(branchPc) & (PollLoopTable<T>::kSize - 1);
+    bool fresh = false;
+    PollLoopSite& site = gPollLoops<T>.Find(slot, branchPc, head, code, size, fresh);
     auto& tails = gPollTails<T>[slot];
-    if (site.branchPc != branchPc || site.head != head || site.codeSize != size ||
-        !SameLongCode(site.code, static_cast<const uint8_t*>(code), size)) {
-      site.branchPc = branchPc;
-      site.head = head;
-      site.codeSize = size;
-      std::memcpy(site.code, code, size);
-      site.hardFailures = 0;
-      site.failures = 0;
-      site.rest = 0;
-      site.cost = 0;
-      site.proven = false;
-      tails[0].steps = tails[1].steps = 0;
-    }
-    if (site.rest) {
-      --site.rest;
-      return;
-    }
+    if (fresh) tails[0].steps = tails[1].steps = 0;
+    if (site.rest.Passes()) return;
     if (M68kShortcuts.WatchSize > 4) return;
     uint32_t last;
     int in = 0;
@@ -1143,7 +958,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     int found = 0;
     int32_t cost = 0;
     for (int k = 1; k <= kPasses && !hard; ++k) {
-      gPollPass<T> = PollPass{};
+      gPollPass<T>.Clear();
       int steps = 0;
       bool broke = false;
       PollTail& t = tail[k];
@@ -1160,7 +975,7 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
           break;
         }
         if (steps <= kPollTailSteps) {
-          t.cycles[steps - 1] = r[k - 1] - s.R;
+          t.used[steps - 1] = r[k - 1] - s.R;
           t.pc[steps - 1] = s.pc;
           t.last[steps - 1] = s.ctx.LastAccessAddress;
           TakeWholeState<T>(t.st[steps - 1]);
@@ -1182,14 +997,12 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
         found = -1;  // back in a state of the last proof
         break;
       }
-      if (SameWords<kWholeState>(st[k], st[k - 1])) {
+      const int period = loops::RepeatOf(st, pure, k, [](const uint32_t (&x)[kWholeState], const uint32_t (&y)[kWholeState]) {
+        return SameWords<kWholeState>(x, y);
+      });
+      if (period) {
         found = k;
-        cost = r[k - 1] - r[k];
-        break;
-      }
-      if (k >= 2 && pure[k - 1] && SameWords<kWholeState>(st[k], st[k - 2])) {
-        found = k;
-        cost = r[k - 2] - r[k];
+        cost = r[k - period] - r[k];
         break;
       }
     }
@@ -1202,50 +1015,31 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     }
     if (found == 0 || cost <= 0) {
       if (left) return;
-      if (hard) {
-        if (site.hardFailures < kPollLoopGiveUp) ++site.hardFailures;
-        site.rest = site.hardFailures >= kPollLoopGiveUp ? 0xFFFFu : kNotPollingRest;
-      } else {
-        if (site.failures < 6) ++site.failures;
-        site.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
-      }
+      if (hard)
+        site.rest.Hard(kNotPollingRest);
+      else
+        site.rest.Declined();
       return;
     }
     const int k = found;
-    site.failures = 0;
-    site.hardFailures = 0;
+    site.rest.Proven();
     // The proof kept: this state, the one a pass before it for pairs, and
     // the keys of every location the passes read.
     const bool pair = !SameWords<kWholeState>(st[k], st[k - 1]);
-    PollPass reads = pass[k];
-    if (pair) {
-      for (uint32_t i = 0; i < pass[k - 1].reads; ++i) {
-        bool seen = false;
-        for (uint32_t j = 0; j < reads.reads; ++j)
-          seen |=
-              reads.address[j] == pass[k - 1].address[i] && reads.size[j] == pass[k - 1].size[i];
-        if (seen) continue;
-        if (reads.reads == kPollLoopReads) {
-          site.proven = false;
-          return;
-        }
-        reads.address[reads.reads] = pass[k - 1].address[i];
-        reads.size[reads.reads] = pass[k - 1].size[i];
-        ++reads.reads;
-      }
+    PollPass& reads = site.reads;
+    reads = pass[k];
+    if (pair && !reads.AddReads(pass[k - 1])) {
+      site.proven = false;
+      return;
     }
     site.proven = true;
-    site.reads = reads.reads;
-    for (uint32_t i = 0; i < reads.reads; ++i) {
-      site.readAddress[i] = reads.address[i];
-      site.readSize[i] = reads.size[i];
-      if (!PollKeyOf<T>(reads.address[i], reads.size[i], site.readKey[i])) site.proven = false;
-    }
+    for (uint32_t i = 0; i < reads.reads; ++i)
+      if (!PollKeyOf<T>(reads.readAddress[i], reads.readSize[i], site.readKey[i])) site.proven = false;
     site.proofCost = cost;
     std::memcpy(site.a, st[k], sizeof site.a);
     std::memcpy(site.b, pair ? st[k - 1] : st[k], sizeof site.b);
     site.watched = false;
-    for (uint32_t i = 0; i < reads.reads; ++i) site.watched |= !Direct<T>(reads.address[i]);
+    for (uint32_t i = 0; i < reads.reads; ++i) site.watched |= !Direct<T>(reads.readAddress[i]);
     if (!site.watched) site.a[18] = site.b[18] = 0;
     site.lastA = lastAccess[k];
     site.lastB = pair ? lastAccess[k - 1] : lastAccess[k];
@@ -1256,9 +1050,6 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
     if (tails[0].steps == 0 || tails[1].steps == 0) tails[0].steps = tails[1].steps = 0;
     SkipPollPasses<T>(cost, lastAccess[k]);
     EndSliceInPollLoop<T>(site, tails, 0);
-  } else {
-    (void)head;
-    (void)branchPc;
   }
 }
 
@@ -1269,7 +1060,8 @@ __attribute__((noinline)) void ProbePollLoop(uint32_t head, uint32_t branchPc) {
 // Out of line: the DBcc handler stays a leaf on its common path and reaches
 // this by a jump.
 template <class T>
-__attribute__((noinline)) void TrySkipDelayLoop(uint32_t head, uint32_t branchPc, uint32_t& d) {
+__attribute__((noinline)) void TrySkipDelayLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc,
+                                                 [[maybe_unused]] uint32_t& d) {
   if constexpr (std::is_same_v<T, MainTraits>) {
     auto& s = gCore<T>;
     if (!M68kShortcuts.SkipDelayLoops || s.special || s.R <= 10 || T::Hooks().Active) return;
@@ -1296,515 +1088,6 @@ __attribute__((noinline)) void TrySkipDelayLoop(uint32_t head, uint32_t branchPc
     if (n == 0) return;
     d -= n;  // the low word alone: n <= count
     s.R -= static_cast<int32_t>(n) * pass;
-  } else {
-    (void)head;
-    (void)branchPc;
-    (void)d;
-  }
-}
-
-
-// ---------------------------------------------------------------------------
-// Slices repeated whole. A slice that starts where a wait went on in the
-// slice before (a loop shortcut or a repeated slice ended that one) is run
-// once with the hook point listening to it alone. When it ran nothing but
-// the body of one short polling loop, wrote nothing, read only work RAM or
-// pollable locations, took no exception and stayed in one fetch region, its
-// end is kept with what it started from: the registers the body reads or
-// writes, SR, the pending interrupts, the last access, the watched bytes, the
-// fetch region, its cycles, the code and the key of every location it read.
-// A later slice that starts from the same, with the same code and keys, ends
-// as it did in one step; the registers the body does not name stay as they
-// are.
-
-constexpr uint32_t kSliceCodeBytes = 32;
-constexpr uint32_t kSliceTableSize = 2048;  // in sets of kSliceWays
-constexpr uint32_t kSliceWays = 4;
-constexpr uint32_t kSliceSeenSize = 4096;
-constexpr uint32_t kSliceRecentBits = 10;
-constexpr uint32_t kSliceRegs = 2;
-constexpr uint32_t kSliceRecentSize = 1u << kSliceRecentBits;
-
-// The data and address registers a short polling body reads or writes, from
-// its code words (as PollingBody decides them).
-template <class T>
-bool PollingBodyRegs(uint32_t head, uint32_t end, uint32_t& dMask, uint32_t& aMask) {
-  dMask = aMask = 0;
-  for (uint32_t a = head; a < end;) {
-    if (!InFetchWindow<T>(a)) return false;
-    const uint32_t op = HostWordAt<T>(a);
-    const uint32_t sz = (op >> 12) & 3;
-    if (op == 0x4A39 || op == 0x4A79 || op == 0x4AB9) {
-      a += 6;
-    } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
-      aMask |= 1u << (op & 7);
-      a += 2;
-    } else if (((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) ||
-               ((op & 0xF100) == 0xB000 && ((op >> 6) & 3) != 3)) {
-      // MOVE to Dn from (xxx).L, (An) or Dn; CMP (xxx).L or (An),Dn.
-      const bool move = (op & 0xC000) == 0;
-      dMask |= 1u << ((op >> 9) & 7);
-      if ((op & 0x3F) == 0x39) {
-        a += 6;
-      } else if ((op & 0x38) == 0x10) {
-        aMask |= 1u << (op & 7);
-        a += 2;
-      } else if (move && (op & 0x38) == 0) {
-        dMask |= 1u << (op & 7);
-        a += 2;
-      } else {
-        return false;
-      }
-    } else if ((op & 0xFFF8) == 0x0800 || (op & 0xFFF8) == 0x0200 || (op & 0xFFF8) == 0x0240) {
-      dMask |= 1u << (op & 7);  // BTST #n,Dn, ANDI.B/W #n,Dn
-      a += 4;
-    } else if (op == 0x0C39 || op == 0x0C79) {
-      a += 8;
-    } else if (op == 0x0CB9) {
-      a += 10;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// What a slice starts from besides its cycles and the registers: the pc, the
-// pending interrupts (two words), SR, the last access, the watched bytes and
-// the fetch region.
-constexpr int kSliceState = 8;
-
-// Laid out so that taking a kept slice reads its first two cache lines
-// alone: what a look-up compares first, then the code's sixteen bytes and
-// the end; the masks' registers, the whole code and the end of every data
-// register (for the slower cases) after them.
-struct alignas(64) KeptSlice {
-  uint32_t cycles = 0;  // the slice's length
-  uint32_t from[kSliceState] = {};
-  // With one or two registers named: their values at the start and at the
-  // end, their numbers (0-7 D, 8-15 A; one named twice when it is one),
-  // compared and set without the masks.
-  uint32_t regStart[kSliceRegs] = {}, regEnd[kSliceRegs] = {};
-  uint32_t readAddress = 0, readKey = 0;
-  uint8_t regIndex[kSliceRegs] = {};
-  uint8_t regCount = 0;
-  // The code compared in two masked words (sixteen bytes in the fetch
-  // window, which from[6] and from[7] fix, so that this is decided once),
-  // in codeWords words (wide), or else byte by byte.
-  bool twoWords = false;
-  uint64_t code2[2] = {}, mask2[2] = {};  // code and codeMask's first sixteen bytes
-  // Where it ends: the pc, the last access, the watched bytes (whether they
-  // differ from from[5]), the cycles it ran, SR (and its X).
-  uint32_t pc = 0, lastAccess = 0, watch = 0, ran = 0;
-  uint32_t codeLow = 0;
-  uint16_t sr = 0;
-  uint8_t xFlag = 0;
-  bool watchMoves = false;
-  uint8_t readSize = 0;  // 0: no read
-  bool valid = false;
-  bool wide = false;
-  uint8_t codeWords = 0;
-  uint8_t dMask = 0, aMask = 0;  // the registers the body names
-  uint32_t codeSize = 0;
-  uint8_t code[kSliceCodeBytes] = {};  // zero past codeSize
-  uint8_t codeMask[kSliceCodeBytes] = {};  // 0xFF where the code is
-  uint32_t d[8] = {}, a[8] = {};  // the named registers at the start
-  uint32_t endD[8] = {};          // the data registers at the end
-};
-static_assert(offsetof(KeptSlice, codeSize) <= 128, "what a repeat reads in two cache lines");
-
-// A watched run costs about as much as sixteen repeats save.
-constexpr int32_t kSliceWatchCost = 64;
-constexpr int32_t kSliceRepeatCredit = 4;
-constexpr int32_t kSliceCreditCap = 1024;
-
-template <class T>
-struct SliceTable {
-  // Each kept slice's hash tag beside it (0: none), so that a look-up reads
-  // one line of tags and only the slice whose tag matches.
-  uint32_t tags[kSliceTableSize] = {};
-  KeptSlice slices[kSliceTableSize];
-  // Credit for watched runs: each costs some, each repeat earns some back,
-  // and so does every eighth slice that finds nothing kept.
-  int32_t credit = kSliceCreditCap;
-  uint32_t misses = 0;
-  uint32_t nextWay = 0;
-  bool candidate = false;  // the slice before ended in a wait
-  // The hashes of states seen at slice starts: a state is watched only when
-  // it comes again.
-  uint32_t seen[kSliceSeenSize] = {};
-  // The slices last taken, by a cheap mix of the pc, the cycles and the
-  // watched bytes: a slice that comes again is tried there first, checked
-  // in full, before the state is hashed.
-  const KeptSlice* recent[kSliceRecentSize] = {};
-};
-template <class T>
-inline SliceTable<T> gSlices{};
-
-// Slices taken in one step (for the tests).
-template <class T>
-inline uint64_t gSlicesRepeated = 0;
-
-
-// What one watched slice saw besides its reads (gPollPass).
-struct SliceWatch {
-  bool impure = false;
-  uint32_t low = 0xFFFFFFFFu, high = 0;  // the instructions' addresses
-};
-template <class T>
-inline SliceWatch gSliceWatch{};
-
-template <class T>
-void SliceListener(CpuHookEvent event) {
-  if (event == CpuHookEvent::kExec) {
-    SliceWatch& w = gSliceWatch<T>;
-    const uint32_t pc = T::Hooks().Record.Pc;
-    if (pc < w.low) w.low = pc;
-    if (pc > w.high) w.high = pc;
-    return;
-  }
-  PollPassListener<T>(event);
-}
-
-template <class T>
-M68K_INLINE void TakeSliceState(uint32_t (&out)[kSliceState]) {
-  auto& c = gCore<T>.ctx;
-  out[0] = c.Pc;
-  std::memcpy(out + 1, c.Interrupts, 8);
-  out[3] = c.Sr;
-  out[4] = c.LastAccessAddress;
-  out[5] = WatchWord();
-  out[6] = c.FetchLow;
-  out[7] = c.FetchHigh;
-}
-
-M68K_INLINE uint64_t SliceHash(const uint32_t (&st)[kSliceState], uint32_t cycles) {
-  uint64_t h = (static_cast<uint64_t>(st[0]) << 32 | cycles) * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<uint64_t>(st[5]) << 32 | st[3]) * 0xC2B2AE3D27D4EB4Full;
-  h ^= (static_cast<uint64_t>(st[4]) << 32 | st[1]) * 0x165667B19E3779F9ull;
-  return h ^ h >> 29;
-}
-
-// With the run standing where the kept slice started (its fetch window
-// among that): whether the registers it names, its code and its read
-// location are as they were.
-template <class T>
-M68K_INLINE bool SliceHolds(const KeptSlice& k) {
-  auto& c = gCore<T>.ctx;
-  uint32_t diff = 0;
-  if (M68K_LIKELY(k.regCount != 0)) {
-    const uint32_t* regs = Regs<T>();
-    diff = (regs[k.regIndex[0]] ^ k.regStart[0]) | (regs[k.regIndex[1]] ^ k.regStart[1]);
-  } else {
-    for (uint32_t m = k.dMask; m; m &= m - 1) {
-      const int r = __builtin_ctz(m);
-      diff |= c.D[r] ^ k.d[r];
-    }
-    for (uint32_t m = k.aMask; m; m &= m - 1) {
-      const int r = __builtin_ctz(m);
-      diff |= c.A[r] ^ k.a[r];
-    }
-  }
-  if (diff) return false;
-  // The window is the one the code was kept in: the code lies in it.
-  const uint8_t* host = reinterpret_cast<const uint8_t*>(gCore<T>.fetchBase + k.codeLow);
-  if (M68K_LIKELY(k.twoWords)) {
-    uint64_t x[2];
-    std::memcpy(x, host, 16);
-    if (((x[0] ^ k.code2[0]) & k.mask2[0]) | ((x[1] ^ k.code2[1]) & k.mask2[1])) return false;
-  } else if (k.wide) {
-    // Compared in words, the bytes past the code masked off.
-    uint64_t d = 0;
-    for (uint32_t i = 0; i < k.codeWords; ++i) {
-      uint64_t x, y, m;
-      std::memcpy(&x, host + 8 * i, 8);
-      std::memcpy(&y, k.code + 8 * i, 8);
-      std::memcpy(&m, k.codeMask + 8 * i, 8);
-      d |= (x ^ y) & m;
-    }
-    if (d) return false;
-  } else if (!SameCode(k.code, host, k.codeSize)) {
-    return false;
-  }
-  uint32_t key;
-  return k.readSize == 0 ||
-         (PollKeyOf<T>(k.readAddress, k.readSize, key) && key == k.readKey);
-}
-
-// Whether the run stands where the kept slice started, with its code and
-// read location as they were.
-template <class T>
-M68K_INLINE bool SliceStarts(const KeptSlice& k, const uint32_t (&from)[kSliceState],
-                             uint32_t cycles) {
-  if (!k.valid || k.cycles != cycles || !SameWords<kSliceState>(k.from, from)) return false;
-  return SliceHolds<T>(k);
-}
-
-// The same, the start read from the run itself (watch: its watched bytes).
-template <class T>
-M68K_INLINE bool SliceStartsHere(const KeptSlice& k, uint32_t cycles, uint32_t watch) {
-  auto& c = gCore<T>.ctx;
-  uint64_t irq, keptIrq;
-  std::memcpy(&irq, c.Interrupts, 8);
-  std::memcpy(&keptIrq, k.from + 1, 8);
-  const uint32_t d = (k.cycles ^ cycles) | (k.from[0] ^ c.Pc) | (k.from[3] ^ c.Sr) |
-                     (k.from[4] ^ c.LastAccessAddress) | (k.from[5] ^ watch) |
-                     (k.from[6] ^ c.FetchLow) | (k.from[7] ^ c.FetchHigh);
-  // (A slot names only slices that were kept; one never kept has no cycles.)
-  if ((d | (irq ^ keptIrq)) != 0) return false;
-  return SliceHolds<T>(k);
-}
-
-// The watched bytes as one word (WatchWord, the four-byte case first).
-M68K_INLINE uint32_t SliceWatchWord(const M68kShortcutsRecord& o) {
-  if (o.Watch == nullptr) return 0;
-  if (M68K_LIKELY(o.WatchSize == 4)) {
-    uint32_t v;
-    std::memcpy(&v, o.Watch, 4);
-    return v;
-  }
-  return LoadWatch(o.Watch, o.WatchSize);
-}
-
-// Where a slice from this pc and SR, with these cycles and watched bytes,
-// is looked for among the slices last taken.
-M68K_INLINE uint32_t RecentSlot(uint32_t pc, uint32_t sr, uint32_t cycles, uint32_t watch) {
-  const uint64_t x = static_cast<uint64_t>(pc ^ watch << 20) << 32 | (cycles ^ sr << 16);
-  return static_cast<uint32_t>(x * 0x9E3779B97F4A7C15ull >> (64 - kSliceRecentBits));
-}
-
-// The short polling site whose body holds [low, high], its code unchanged.
-template <class T>
-M68K_INLINE const LoopSite* SliceSite(uint32_t low, uint32_t high) {
-  for (const LoopSite& site : gLoopSites<T>.sites) {
-    if (site.readSize == 0 || site.head > low || high > site.branchPc) continue;
-    uint64_t code[2];
-    if (LoopCode<T>(site.head, code) && code[0] == site.code[0] && code[1] == site.code[1])
-      return &site;
-  }
-  return nullptr;
-}
-
-// A candidate slice that found nothing kept: run, and watched to be kept
-// when its state comes again.
-template <class T>
-__attribute__((noinline)) uint32_t WatchSlice(uint32_t target, const uint32_t (&from)[kSliceState],
-                                              uint64_t hash, uint32_t cycles) {
-  auto& s = gCore<T>;
-  auto& c = s.ctx;
-  SliceTable<T>& table = gSlices<T>;
-  const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
-  const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
-  KeptSlice* set = &table.slices[first];
-  // A state is watched when it comes again, while there is credit.
-  uint32_t& seen = table.seen[(hash >> 20) & (kSliceSeenSize - 1)];
-  const uint32_t tag = hashTag;
-  const bool watch = seen == tag && table.credit > 0;
-  seen = tag;
-  if ((++table.misses & 7) == 0 && table.credit < kSliceCreditCap) ++table.credit;
-  if (!watch) {
-    const uint64_t skipped = gLoopPassesSkipped<T>;
-    const uint32_t code = RunImpl<T>(target);
-    table.candidate = gLoopPassesSkipped<T> != skipped;
-    return code;
-  }
-  // Watched: the hook point listens to this slice alone.
-  table.credit -= kSliceWatchCost;
-  uint32_t d[8], a[8];
-  std::memcpy(d, c.D, sizeof d);
-  std::memcpy(a, c.A, sizeof a);
-  const uint32_t otherSp = c.OtherSp;
-  M68kHookPoint& hooks = T::Hooks();
-  const M68kHookPoint saved = hooks;
-  hooks.Active = true;
-  hooks.Dispatch = &SliceListener<T>;
-  gPollPass<T> = PollPass{};
-  gSliceWatch<T> = SliceWatch{};
-  const uint32_t odometer = c.Odometer;
-  const uint32_t code = RunImpl<T>(target);
-  hooks = saved;
-  const PollPass& reads = gPollPass<T>;
-  const SliceWatch& w = gSliceWatch<T>;
-  table.candidate = false;
-  if (code != M68K_RUN_SLICE_OUT || reads.impure || reads.reads > 1 || w.low > w.high ||
-      c.FetchLow != from[6] || c.FetchHigh != from[7] || c.OtherSp != otherSp ||
-      std::memcmp(c.Interrupts, from + 1, 8) != 0 || ((c.Sr ^ from[3]) & 0xFF00u) ||
-      c.Leftover != 0)
-    return code;
-  // Only the body of one short polling loop ran: it names the registers
-  // it reads and writes; every other one must have stayed.
-  const LoopSite* site = SliceSite<T>(w.low, w.high);
-  uint32_t dMask, aMask;
-  if (site == nullptr || !PollingBodyRegs<T>(site->head, site->branchPc, dMask, aMask)) return code;
-  for (int r = 0; r < 8; ++r)
-    if ((!(dMask >> r & 1) && c.D[r] != d[r]) || c.A[r] != a[r]) return code;
-  // The code words up to the branch's displacement word (for a short
-  // branch, the word after it).
-  const uint32_t low = site->head, size = site->branchPc + 4 - site->head;
-  if (size > kSliceCodeBytes || !InFetchWindow<T>(low) || !InFetchWindow<T>(low + size - 2))
-    return code;
-  uint32_t key = 0;
-  if (reads.reads == 1 && !PollKeyOf<T>(reads.address[0], reads.size[0], key)) return code;
-  const uint32_t way = table.nextWay++ & (kSliceWays - 1);
-  table.tags[first + way] = hashTag;
-  KeptSlice& k = set[way];
-  k.valid = true;
-  k.dMask = static_cast<uint8_t>(dMask);
-  k.aMask = static_cast<uint8_t>(aMask);
-  k.cycles = cycles;
-  std::memcpy(k.from, from, sizeof k.from);
-  std::memcpy(k.d, d, sizeof k.d);
-  std::memcpy(k.a, a, sizeof k.a);
-  k.readSize = static_cast<uint8_t>(reads.reads ? reads.size[0] : 0);
-  k.readAddress = reads.reads ? reads.address[0] : 0;
-  k.readKey = key;
-  k.codeLow = low;
-  k.codeSize = size;
-  std::memset(k.code, 0, sizeof k.code);
-  std::memcpy(k.code, reinterpret_cast<const void*>(s.fetchBase + low), size);
-  std::memset(k.codeMask, 0, sizeof k.codeMask);
-  std::memset(k.codeMask, 0xFF, size);
-  k.codeWords = static_cast<uint8_t>((size + 7) / 8);
-  k.wide = InFetchWindow<T>(low + 8 * k.codeWords - 2);
-  k.twoWords = size <= 16 && InFetchWindow<T>(low + 14);
-  std::memcpy(k.code2, k.code, sizeof k.code2);
-  std::memcpy(k.mask2, k.codeMask, sizeof k.mask2);
-  std::memcpy(k.endD, c.D, sizeof k.endD);
-  k.pc = c.Pc;
-  k.sr = c.Sr;
-  k.xFlag = static_cast<uint8_t>((c.Sr >> 4) & 1);
-  k.lastAccess = c.LastAccessAddress;
-  k.watch = WatchWord();
-  k.watchMoves = k.watch != from[5];
-  // The named registers by number (A ones end as they started).
-  const uint32_t named = dMask | aMask << 8;
-  k.regCount = named != 0 && __builtin_popcount(named) <= static_cast<int>(kSliceRegs)
-                   ? static_cast<uint8_t>(__builtin_popcount(named))
-                   : 0;
-  if (k.regCount != 0) {
-    uint32_t i = 0;
-    for (uint32_t m = named; m; m &= m - 1, ++i) k.regIndex[i] = static_cast<uint8_t>(__builtin_ctz(m));
-    for (; i < kSliceRegs; ++i) k.regIndex[i] = k.regIndex[0];
-    const uint32_t* regs = Regs<T>();
-    for (i = 0; i < kSliceRegs; ++i) {
-      const uint32_t r = k.regIndex[i];
-      k.regStart[i] = r < 8 ? d[r] : a[r - 8];
-      k.regEnd[i] = regs[r];
-    }
-  }
-  k.ran = c.Odometer - odometer;
-  table.candidate = true;
-  return code;
-}
-
-// A slice run as it is; one that ends in a wait makes the next one a
-// candidate.
-template <class T>
-M68K_INLINE uint32_t RunPlainSlice(uint32_t target) {
-  const uint64_t skipped = gLoopPassesSkipped<T>;
-  const uint32_t code = RunImpl<T>(target);
-  gSlices<T>.candidate = gLoopPassesSkipped<T> != skipped;
-  return code;
-}
-
-// The kept slice k, which holds, taken in one step.
-template <class T>
-M68K_INLINE uint32_t TakeKeptSlice(const KeptSlice& k) {
-  auto& s = gCore<T>;
-  auto& c = s.ctx;
-  SliceTable<T>& table = gSlices<T>;
-  if (M68K_LIKELY(k.regCount != 0)) {
-    uint32_t* regs = Regs<T>();
-    regs[k.regIndex[0]] = k.regEnd[0];
-    regs[k.regIndex[1]] = k.regEnd[1];
-  } else {
-    for (uint32_t m = k.dMask; m; m &= m - 1) {
-      const int r = __builtin_ctz(m);
-      c.D[r] = k.endD[r];
-    }
-  }
-  c.Pc = k.pc;
-  s.pc = k.pc;
-  c.Sr = k.sr;
-  c.XFlag = k.xFlag;
-  c.LastAccessAddress = k.lastAccess;
-  // Watched bytes that end as they started (and as they stand) stay.
-  const M68kShortcutsRecord& o = M68kShortcuts;
-  if (k.watchMoves && o.Watch != nullptr) StoreWatch(o.Watch, k.watch, o.WatchSize);
-  c.Odometer += k.ran;
-  c.CyclesAsked = 0;
-  c.Leftover = 0;
-  c.RunState = 0;
-  c.SavedCount = -1;
-  s.special = 0;
-  ++gSlicesRepeated<T>;
-  if (table.credit < kSliceCreditCap) table.credit += kSliceRepeatCredit;
-  return M68K_RUN_SLICE_OUT;
-}
-
-// A candidate slice not among the slices last taken (the fetch window
-// entered): looked up by the hash of its state, else run, perhaps watched.
-template <class T>
-__attribute__((noinline)) uint32_t LookUpSlice(uint32_t target) {
-  auto& c = gCore<T>.ctx;
-  SliceTable<T>& table = gSlices<T>;
-  const uint32_t cycles = target - c.Odometer;
-  const uint32_t slot = RecentSlot(c.Pc, c.Sr, cycles, SliceWatchWord(M68kShortcuts));
-  // Traced, or before the first run (no kept slice then).
-  if ((c.Sr & 0x8000u) || gTable<T>[0] == nullptr) return RunPlainSlice<T>(target);
-  uint32_t from[kSliceState];
-  TakeSliceState<T>(from);
-  const uint64_t hash = SliceHash(from, cycles);
-  const uint32_t first = static_cast<uint32_t>(hash) & (kSliceTableSize - kSliceWays);
-  const uint32_t hashTag = static_cast<uint32_t>(hash >> 32) | 1u;
-  KeptSlice* set = &table.slices[first];
-  const uint32_t* tags = &table.tags[first];
-  for (uint32_t w = 0; w < kSliceWays; ++w) {
-    if (tags[w] != hashTag) continue;
-    const KeptSlice& k = set[w];
-    if (!SliceStarts<T>(k, from, cycles)) continue;
-    table.recent[slot] = &k;
-    return TakeKeptSlice<T>(k);
-  }
-  return WatchSlice<T>(target, from, hash, cycles);
-}
-
-// A candidate slice: a kept slice that still holds is taken in one step;
-// else the slice may be run watched and kept.
-template <class T>
-__attribute__((noinline)) uint32_t RunCandidateSlice(uint32_t target) {
-  if constexpr (std::is_same_v<T, MainTraits>) {
-    auto& s = gCore<T>;
-    auto& c = s.ctx;
-    const M68kShortcutsRecord& o = M68kShortcuts;
-    const uint32_t cycles = target - c.Odometer;
-    // (A traced run, whose SR no kept slice starts from, is sent on by the
-    // look-up.)
-    if (!o.RepeatSlices || T::Hooks().Active || s.running || cycles - 1u > 0xFFFEu ||
-        (c.Interrupts[0] & T::kStoppedBit) || o.WatchSize > 4 ||
-        !EnterFetchRegion<T>(c.Pc))
-      return RunPlainSlice<T>(target);
-    const uint32_t watch = SliceWatchWord(o);
-    const KeptSlice* k = gSlices<T>.recent[RecentSlot(c.Pc, c.Sr, cycles, watch)];
-    if (k != nullptr && SliceStartsHere<T>(*k, cycles, watch)) return TakeKeptSlice<T>(*k);
-    return LookUpSlice<T>(target);
-  } else {
-    return RunImpl<T>(target);
-  }
-}
-
-// The run of the main instance up to target. A slice that ends in a wait
-// makes the next one a candidate.
-template <class T>
-M68K_INLINE uint32_t RunRepeatingSlices(uint32_t target) {
-  if constexpr (std::is_same_v<T, MainTraits>) {
-    if (gSlices<T>.candidate) return RunCandidateSlice<T>(target);
-    const uint64_t skipped = gLoopPassesSkipped<T>;
-    const uint32_t code = RunImpl<T>(target);
-    gSlices<T>.candidate = gLoopPassesSkipped<T> != skipped;
-    return code;
-  } else {
-    return RunImpl<T>(target);
   }
 }
 

@@ -42,6 +42,27 @@ inline void SetSr(Sh2Context* c, uint32_t sr) {
   c->SrMq = static_cast<uint8_t>(e >> 24);
 }
 
+// ---- Opcode fields and conditional branches ----
+inline uint32_t N(uint32_t op) { return (op >> 8) & 15; }
+inline uint32_t M(uint32_t op) { return (op >> 4) & 15; }
+inline uint32_t Disp8(uint32_t op) { return SignByte(op) * 2; }
+// BT / BF (no delay slot): 1 cycle on to the next instruction, 3 more when
+// taken to the target.
+inline void BranchNotTaken(Sh2Context* c) {
+  c->CycleCounter -= 1;
+  c->Pc += 2;
+}
+inline void BranchTaken(Sh2Context* c, uint32_t op) {
+  c->Pc += Disp8(op) + 4;
+  c->CycleCounter -= 4;
+}
+
+// ---- Poll loops (sh2_poll_loop.cpp) ----
+// Called on BT (OnT) or BF taken back from the branch (its cycles charged):
+// the passes of a poll loop that would only repeat are crossed in one step.
+template <bool OnT>
+void TryPollLoop(Sh2Context* c, uint32_t op);
+
 // ---- Stopping a run ----
 // The rest of the slice counts as used and nothing parked is added back.
 inline void Stop(Sh2Context* c) {

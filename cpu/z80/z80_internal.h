@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cpu/loop_crossing.h"
 #include "cpu/z80/z80.h"
 #include "cpu/hooks.h"
 
@@ -82,18 +83,20 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc);
 // probe; kept is set while the site has a kept pass (which a branch to it
 // may still resume).
 struct LoopGate {
-  uint32_t branchPc = 0xFFFFFFFFu, head = 0;
-  uint16_t rest = 0;
+  loops::SiteKey<0> key;
+  loops::Rest rest;  // the rest after declined probes
   bool kept = false;
+  uint8_t passes = 1;  // the passes a probe of it makes (two for a loop that writes)
+  int32_t cost = 0;    // cycles of its last pass
 };
-extern LoopGate LoopGates[32];
+extern loops::SiteTable<LoopGate, 32> LoopGates;
 // A back branch, its cycles charged, that TrySkipWaitLoop would only count
 // off as resting: counts it off and answers true (no call needed). A count
 // below zero or a signal (Flow) leaves it to TrySkipWaitLoop.
 [[gnu::always_inline]] inline bool LoopResting(int32_t count, uint32_t flow, uint32_t head, uint32_t branchPc) {
-  LoopGate& g = LoopGates[(branchPc ^ (branchPc >> 5)) & 31];
-  if (g.rest == 0 || g.kept || g.branchPc != branchPc || g.head != head || count < 0 || flow) return false;
-  --g.rest;
+  LoopGate& g = LoopGates.Slot(branchPc ^ (branchPc >> 5));
+  if (g.rest.passes == 0 || g.kept || !g.key.Is(branchPc, head) || count < 0 || flow) return false;
+  --g.rest.passes;
   return true;
 }
 // A NOP at z.Pc about to run, not charged yet: crosses the NOP run from

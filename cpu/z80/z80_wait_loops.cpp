@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "cpu/loop_crossing.h"
 #include "cpu/z80/z80_internal.h"
 
 Z80ShortcutsRecord Z80Shortcuts;
@@ -12,6 +13,15 @@ uint32_t Z80OutsideChanges = 0;
 namespace z80 {
 
 namespace {
+
+// The Z80 to the loop-crossing engine: a slice ends once its count is below
+// zero. Its sites keep no code bytes (a kept pass checks its own).
+struct LoopCpu {
+  Z80Context& z;
+  static constexpr bool kEndsAtZero = false;
+  int32_t Left() const { return z.SavedCycles; }
+  void Spend(int32_t cycles) const { z.SavedCycles -= cycles; }
+};
 
 // What a probe pass watches, through the hook point, which it borrows while
 // nothing else listens: the RAM it writes (offsets and sizes), and whether it
@@ -25,10 +35,9 @@ constexpr uint32_t kKeptPolls = 4;
 struct Probe {
   Z80Context* z = nullptr;
   bool running = false;
-  bool impure = false;
-  uint32_t writes = 0;
-  uint16_t offset[8];
-  uint8_t size[8];
+  // The RAM offsets written (at most eight), the other locations read (the
+  // PollableRead ones, at most kKeptPolls noted), and whether it was impure.
+  loops::PassRecord<kKeptPolls, 8> pass;
   bool keep = false;
   bool overflow = false;
   uint32_t step = 0;  // the instruction of the pass that runs
@@ -37,9 +46,6 @@ struct Probe {
   uint8_t accessValue[kKeptAccesses];
   uint8_t accessStep[kKeptAccesses];
   bool accessWrite[kKeptAccesses];
-  uint32_t polls = 0;
-  uint16_t pollAddress[kKeptPolls];
-  uint8_t pollSize[kKeptPolls];
 };
 Probe gProbe;
 
@@ -71,47 +77,28 @@ void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
         return;
       }
       if (Z80Shortcuts.PollableRead && Z80Shortcuts.PollableRead(address, size)) {
-        if (gProbe.keep) {
-          if (gProbe.polls < kKeptPolls) {
-            gProbe.pollAddress[gProbe.polls] = static_cast<uint16_t>(address);
-            gProbe.pollSize[gProbe.polls] = static_cast<uint8_t>(size);
-            ++gProbe.polls;
-          } else {
-            gProbe.overflow = true;
-          }
-        }
+        if (gProbe.keep && !gProbe.pass.NoteRead(address, size)) gProbe.overflow = true;
         return;
       }
-      gProbe.impure = true;
+      gProbe.pass.impure = true;
       return;
     default:
       // A write into the RAM window reports its offset (at most the mask);
       // one through a page handler its address (above the window).
-      if (address <= gProbe.z->FastRamMask && address <= gProbe.z->FastRamLimit && gProbe.writes < 8) {
-        gProbe.offset[gProbe.writes] = static_cast<uint16_t>(address);
-        gProbe.size[gProbe.writes] = static_cast<uint8_t>(size);
-        ++gProbe.writes;
+      if (address <= gProbe.z->FastRamMask && address <= gProbe.z->FastRamLimit &&
+          gProbe.pass.NoteWrite(address, size)) {
         if (gProbe.keep) {
           // Reported after the write: the RAM holds the value written.
           NoteCell(address, true);
           if (size == 2) NoteCell((address + 1) & gProbe.z->FastRamMask, true);
         }
       } else {
-        gProbe.impure = true;
+        gProbe.pass.impure = true;
       }
       return;
   }
 }
 
-// Per branch: probes that found nothing, and branches to let pass before the
-// next probe (a loop that does not settle is not probed on every pass).
-struct Site {
-  uint32_t branchPc = 0xFFFFFFFFu, head = 0;
-  uint8_t failures = 0;
-  uint8_t passes = 1;  // the passes a probe of it makes (two for a loop that writes)
-  int32_t cost = 0;  // cycles of its last pass
-};
-Site gSites[32];
 
 // The registers (and the PC) that a pass must bring back.
 constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
@@ -190,11 +177,10 @@ KeptEntry gKeptIndex[256];
 }  // namespace
 
 uint32_t KeptPcs[256];
-LoopGate LoopGates[32];
+loops::SiteTable<LoopGate, 32> LoopGates;
 
 void ForgetWaitLoops() {
-  for (Site& s : gSites) s = Site{};
-  for (LoopGate& g : LoopGates) g = LoopGate{};
+  LoopGates.Forget();
   for (KeptPass& k : gKept) k.valid = false;
   for (KeptEntry& e : gKeptIndex) e = KeptEntry{};
   for (uint32_t& p : KeptPcs) p = 0;
@@ -231,25 +217,6 @@ uint32_t PollValue(const Z80Context& z, uint32_t address, uint32_t size) {
   return size == 2 ? z.ReadWordPages[page](address) & 0xFFFF : z.ReadBytePages[page](address) & 0xFF;
 }
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-// Whether the n bytes at a and at b are the same, reading no byte outside
-// either run (longer runs in words that may overlap at the end; no call).
-[[gnu::always_inline]] inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  if (n >= 8) {
-    uint64_t d = Load64(a + n - 8) ^ Load64(b + n - 8);
-    for (uint32_t i = 0; i + 8 < n; i += 8) d |= Load64(a + i) ^ Load64(b + i);
-    return d == 0;
-  }
-  if (n >= 4) return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
-  uint32_t d = 0;
-  for (uint32_t i = 0; i < n; ++i) d |= a[i] ^ b[i];
-  return d == 0;
-}
-
 // Whether the registers (and the PC) are those of the image.
 static_assert(kRegisterBytes % 8 == 0);
 [[gnu::always_inline]] inline bool SameRegisters(const Z80Context& z, const uint8_t* image) {
@@ -261,34 +228,22 @@ static_assert(kRegisterBytes % 8 == 0);
 }
 
 // Whether the kept pass holds for the Z80 standing on its instruction step.
+// Untouched: where the last slice left it (gLeft), nothing having changed
+// since: only what may have moved without a change count is compared (the
+// registers, the code outside the RAM window, the PollableRead locations).
+template <bool Untouched>
 bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
   if (!SameRegisters(z, k.regs[step])) return false;
-  for (uint32_t i = 0; i < k.spans; ++i) {
-    const uint32_t a = k.spanStart[i];
-    if (!SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
-  }
-  for (uint32_t i = 0; i < k.cells; ++i)
-    if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
-  for (uint32_t i = 0; i < k.polls; ++i) {
-    if (!Z80Shortcuts.PollableRead || !Z80Shortcuts.PollableRead(k.pollAddress[i], k.pollSize[i])) return false;
-    if (PollValue(z, k.pollAddress[i], k.pollSize[i]) != k.pollValue[i]) return false;
-  }
-  return true;
-}
-
-// Whether the kept pass holds for the Z80 standing on its instruction step
-// where the last slice left it (gLeft), nothing having changed since: only
-// what may have moved without a change count is compared (the registers, the
-// code outside the RAM window, the PollableRead locations).
-bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) {
-  if (z.FastRam != k.ram || z.FastRamMask != k.ramMask || z.FastRamLimit != k.ramLimit) return false;
-  if (!SameRegisters(z, k.regs[step])) return false;
-  if (!k.codeInRam) {
+  if (!Untouched || !k.codeInRam) {
     for (uint32_t i = 0; i < k.spans; ++i) {
       const uint32_t a = k.spanStart[i];
-      if (!SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
+      if (!loops::SameBytes(z.FetchPages[a >> 8] + (a & 0xFF), k.spanBytes[i], k.spanLength[i])) return false;
     }
+  }
+  if (!Untouched) {
+    for (uint32_t i = 0; i < k.cells; ++i)
+      if (z.FastRam[k.cellOffset[i]] != k.cellValue[step][i]) return false;
   }
   for (uint32_t i = 0; i < k.polls; ++i) {
     if (!Z80Shortcuts.PollableRead || !Z80Shortcuts.PollableRead(k.pollAddress[i], k.pollSize[i])) return false;
@@ -304,7 +259,7 @@ bool StillHoldsUntouched(const Z80Context& z, const KeptPass& k, uint32_t step) 
 // those before the instruction where it stops.
 [[gnu::always_inline]] inline uint32_t RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
   int32_t count = z.SavedCycles;
-  count -= (count / k.cost) * k.cost;
+  count -= loops::PassesIn<LoopCpu>(count, k.cost) * k.cost;
   // Less than a pass is left: it stops within one pass from step, after the
   // instruction before the first j with until[j] - until[step] > count.
   const int32_t target = count + k.until[step];
@@ -341,7 +296,7 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   KeptPass& k = gKept[index];
   k.valid = false;
   ++Z80OutsideChanges;  // a kept pass made or dropped
-  LoopGates[index].kept = false;
+  LoopGates.Slot(index).kept = false;
   k.cells = 0;
   for (uint32_t a = 0; a < gProbe.accesses; ++a) {
     const uint32_t offset = gProbe.accessOffset[a];
@@ -430,19 +385,14 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     const uint8_t* code = z.FetchPages[k.spanStart[j] >> 8] + (k.spanStart[j] & 0xFF);
     k.codeInRam = k.codeInRam && code >= z.FastRam && code + k.spanLength[j] <= z.FastRam + z.FastRamMask + 1;
   }
-  k.polls = 0;
-  for (uint32_t i = 0; i < gProbe.polls; ++i) {
-    bool seen = false;
-    for (uint32_t j = 0; j < k.polls; ++j)
-      seen = seen || (k.pollAddress[j] == gProbe.pollAddress[i] && k.pollSize[j] == gProbe.pollSize[i]);
-    if (seen) continue;
-    const uint32_t j = k.polls++;
-    k.pollAddress[j] = gProbe.pollAddress[i];
-    k.pollSize[j] = gProbe.pollSize[i];
+  k.polls = gProbe.pass.reads;
+  for (uint32_t j = 0; j < k.polls; ++j) {
+    k.pollAddress[j] = static_cast<uint16_t>(gProbe.pass.readAddress[j]);
+    k.pollSize[j] = gProbe.pass.readSize[j];
     k.pollValue[j] = static_cast<uint16_t>(PollValue(z, k.pollAddress[j], k.pollSize[j]));
   }
   k.valid = true;
-  LoopGates[index].kept = true;
+  LoopGates.Slot(index).kept = true;
   for (uint32_t i = r.steps; i-- > 0;) {
     gKeptIndex[r.pc[i] & 0xFF] = {r.pc[i], static_cast<uint8_t>(index + 1), static_cast<uint8_t>(i)};
     KeptPcs[r.pc[i] & 0xFF] = r.pc[i] | 0x10000u;
@@ -450,20 +400,14 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   return true;
 }
 
-void Failed(Site& site, LoopGate& gate) {
-  if (site.failures < 6) ++site.failures;
-  gate.rest = static_cast<uint16_t>((1u << site.failures) - 1u);
-}
 
 // One pass as the run would make it, from head back to head, every access
 // watched. False when it did not come back clean; wherever it stopped, it
 // ran as the run would have, and the run goes on from there.
 bool ProbePass(Z80Context& z, uint32_t head) {
-  gProbe.impure = false;
-  gProbe.writes = 0;
+  gProbe.pass.Clear();
   gProbe.overflow = false;
   gProbe.accesses = 0;
-  gProbe.polls = 0;
   Recording& r = gRecording;
   r.unfit = false;
   r.steps = 0;
@@ -484,7 +428,7 @@ bool ProbePass(Z80Context& z, uint32_t head) {
     }
     Z80OpcodeTables.Main[z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]](z);
     if (step < kKeptSteps) r.cycles[step] = before - z.SavedCycles;
-    if (z.Flow || gProbe.impure || z.SavedCycles < 0) return false;
+    if (z.Flow || gProbe.pass.impure || z.SavedCycles < 0) return false;
     if (z.Pc == head) return true;
   }
   return false;
@@ -493,8 +437,9 @@ bool ProbePass(Z80Context& z, uint32_t head) {
 // The RAM bytes that the pass wrote, in order.
 uint32_t WrittenBytes(const Z80Context& z, uint8_t* out) {
   uint32_t n = 0;
-  for (uint32_t i = 0; i < gProbe.writes; ++i)
-    for (uint32_t b = 0; b < gProbe.size[i]; ++b) out[n++] = z.FastRam[(gProbe.offset[i] + b) & z.FastRamMask];
+  const auto& pass = gProbe.pass;
+  for (uint32_t i = 0; i < pass.writes; ++i)
+    for (uint32_t b = 0; b < pass.writeSize[i]; ++b) out[n++] = z.FastRam[(pass.writeAddress[i] + b) & z.FastRamMask];
   return n;
 }
 
@@ -511,7 +456,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   if (left.odometer == z.Odometer && left.outside == Z80OutsideChanges && left.z == &z &&
       z.SavedCycles == z.SliceCycles && Z80Shortcuts.TrustUntouchedPasses) {
     const KeptPass& k = gKept[left.pass];
-    if (k.valid && k.pc[left.step] == z.Pc && StillHoldsUntouched(z, k, left.step)) {
+    if (k.valid && k.pc[left.step] == z.Pc && StillHolds<true>(z, k, left.step)) {
       RunKeptToSliceEnd(z, left.pass, left.step);
       return true;
     }
@@ -523,7 +468,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   const KeptPass& k = gKept[index];
   if (!k.valid) return false;
   for (uint32_t step = e.step; step < k.steps; ++step) {
-    if (k.pc[step] == z.Pc && StillHolds(z, k, step)) {
+    if (k.pc[step] == z.Pc && StillHolds<false>(z, k, step)) {
       RunKeptToSliceEnd(z, index, step);
       return true;
     }
@@ -536,26 +481,21 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   const bool skip = Z80Shortcuts.SkipWaitLoops;
   const bool keep = Z80Shortcuts.ResumeWaitLoops && z.ParkedCycles == 0;
   const uint32_t index = (branchPc ^ (branchPc >> 5)) & 31;
-  Site& site = gSites[index];
-  LoopGate& gate = LoopGates[index];
-  if (site.branchPc != branchPc || site.head != head) {
-    site = Site{branchPc, head};
-    gate = LoopGate{branchPc, head, 0, false};
+  bool fresh = false;
+  LoopGate& gate = LoopGates.Find(index, branchPc, head, nullptr, 0, fresh);
+  if (fresh) {
     gKept[index].valid = false;
     ++Z80OutsideChanges;  // a kept pass made or dropped
   }
-  if (keep && gKept[index].valid && gKept[index].head == head && StillHolds(z, gKept[index], 0)) {
+  if (keep && gKept[index].valid && gKept[index].head == head && StillHolds<false>(z, gKept[index], 0)) {
     RunKeptToSliceEnd(z, index, 0);
     return;
   }
-  if (gate.rest) {
-    --gate.rest;
-    return;
-  }
+  if (gate.rest.Passes()) return;
   // A slice too short for the probe's passes and one more to skip; a pass
   // to keep needs room for one.
-  const bool room = skip && z.SavedCycles >= (site.passes + 1) * site.cost;
-  if (!room && !(keep && z.SavedCycles >= site.cost)) return;
+  const bool room = skip && z.SavedCycles >= (gate.passes + 1) * gate.cost;
+  if (!room && !(keep && z.SavedCycles >= gate.cost)) return;
   uint8_t regs[kRegisterBytes];
   std::memcpy(regs, &z, kRegisterBytes);
   int32_t start = z.SavedCycles;
@@ -573,31 +513,26 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     // Kept: the rest of the slice runs through it.
     if (Z80Hooks.Dispatch == ProbeListen) Z80Hooks = saved;
     gProbe.running = false;
-    site.failures = 0;
-    site.cost = start - z.SavedCycles;
+    gate.rest.Proven();
+    gate.cost = start - z.SavedCycles;
     if (z.SavedCycles >= 0 && !z.Flow) RunKeptToSliceEnd(z, index, 0);
     return;
   }
   if (back && skip) {
-    site.cost = start - z.SavedCycles;
-    site.passes = gProbe.writes ? 2 : 1;
-    if (gProbe.writes == 0) {
+    gate.cost = start - z.SavedCycles;
+    gate.passes = gProbe.pass.writes ? 2 : 1;
+    if (gProbe.pass.writes == 0) {
       // Nothing written: the pass repeats when it brought the registers back.
       repeats = std::memcmp(regs, &z, kRegisterBytes) == 0;
     } else {
       // Writes: a second pass must write the same RAM with what it already
       // holds, and bring the registers back to where the first left them.
-      uint16_t offset[8];
-      uint8_t size[8], bytes[16];
-      const uint32_t writes = gProbe.writes;
-      std::memcpy(offset, gProbe.offset, sizeof offset);
-      std::memcpy(size, gProbe.size, sizeof size);
+      uint8_t bytes[16];
+      const auto first = gProbe.pass;
       const uint32_t count = WrittenBytes(z, bytes);
       std::memcpy(regs, &z, kRegisterBytes);
       start = z.SavedCycles;
-      if (ProbePass(z, head) && gProbe.writes == writes &&
-          std::memcmp(offset, gProbe.offset, writes * sizeof offset[0]) == 0 &&
-          std::memcmp(size, gProbe.size, writes) == 0 && std::memcmp(regs, &z, kRegisterBytes) == 0) {
+      if (ProbePass(z, head) && gProbe.pass.SameWrites(first) && std::memcmp(regs, &z, kRegisterBytes) == 0) {
         uint8_t now[16];
         repeats = WrittenBytes(z, now) == count && std::memcmp(bytes, now, count) == 0;
       }
@@ -606,15 +541,15 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   if (Z80Hooks.Dispatch == ProbeListen) Z80Hooks = saved;
   gProbe.running = false;
   if (!repeats) {
-    if (z.SavedCycles >= 0 && !z.Flow) Failed(site, gate);
+    if (z.SavedCycles >= 0 && !z.Flow) gate.rest.Declined();
     return;
   }
   const int32_t cost = start - z.SavedCycles;
   if (cost <= 0) return;
-  site.failures = 0;
+  gate.rest.Proven();
   // Whole passes after which the count is still not below zero: the slice's
   // check after each instruction would not have ended it inside them.
-  z.SavedCycles -= (z.SavedCycles / cost) * cost;
+  loops::CrossPasses(LoopCpu{z}, cost);
 }
 
 void RunNops(Z80Context& z) {

@@ -12,7 +12,7 @@
 #include "core/shortcuts.h"
 #include "core/memory.h"
 #include "cpu/m68k/m68k.h"
-#include "cpu/m68k/wait_loops.h"
+#include "cpu/m68k/repeat_slices.h"
 #include "tests/m68k/main_instance.h"
 
 namespace {

@@ -1,0 +1,322 @@
+// The loop-crossing engine of the three CPUs (68000, Z80, SH2).
+//
+// A loop seen at its branch back is run pass by pass as the interpreter runs
+// it, a probe noting what each pass reads and writes. When a pass brings the
+// state a pass depends on back to where the pass before it (or the one
+// before that) left it, and every location it read keeps what it gave, each
+// further pass repeats that one exactly: the whole passes that fit in the
+// slice are crossed in one step, and a slice that ends inside a pass ends
+// there too, from the instructions of a pass as the probe saw them.
+//
+// What every CPU's loops share is here:
+// - `SiteTable` / `SiteKey`: a site per branch back, keyed by its address,
+//   its loop's head and the code bytes it was decided on; a site whose key
+//   differs is replaced by a fresh one, and forgetting the table drops all;
+// - `Rest`: the branches a site lets pass after a declined probe (a loop that
+//   does not settle is not probed on every pass);
+// - `PassRecord`: the probe's record of one pass's reads and writes;
+// - `RepeatOf`: the proof, a state seen twice (every pass the same, or the
+//   passes repeating in pairs);
+// - `CrossPasses`, `PassTail` and `EndInPass`: the crossing of whole passes
+//   to the slice end, and of the instructions of the pass in which it ends.
+//
+// What differs is a traits type per CPU, a small value naming the CPU's
+// context, with
+//   static constexpr bool kEndsAtZero;  // a slice ends once its count is at
+//                                       // or below zero (else below it)
+//   int32_t Left() const;               // the slice's count
+//   void Spend(int32_t cycles) const;   // cycles taken from it
+//   const uint8_t* Code(uint32_t pc, uint32_t n) const;  // the host bytes of
+//                                       // n code bytes, null when they do
+//                                       // not lie in one fetch region (for
+//                                       // sites keyed by code, `FindAt`)
+// and what each CPU's loop file keeps besides (its state words, its bus
+// callbacks for the keys of what a pass reads).
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+namespace loops {
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Whether the n bytes at a and at b are the same, reading no byte outside
+// either run: 16 bytes a step, then the last 8 (overlapping what was
+// compared); under 8 bytes in two words that may overlap, or byte by byte;
+// no early exit.
+[[gnu::always_inline]] inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  if (n < 8) {
+    if (n >= 4) return ((Load32(a) ^ Load32(b)) | (Load32(a + n - 4) ^ Load32(b + n - 4))) == 0;
+    uint32_t d = 0;
+    for (uint32_t i = 0; i < n; ++i) d |= a[i] ^ b[i];
+    return d == 0;
+  }
+  uint64_t d = 0;
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    d |= (Load64(a + i) ^ Load64(b + i)) | (Load64(a + i + 8) ^ Load64(b + i + 8));
+  if (i + 8 <= n) {
+    d |= Load64(a + i) ^ Load64(b + i);
+    i += 8;
+  }
+  if (i < n) d |= Load64(a + n - 8) ^ Load64(b + n - 8);
+  return d == 0;
+}
+
+constexpr uint32_t kNoSite = 0xFFFFFFFFu;
+
+// What a site was decided on: the branch back at branchPc to head, and the
+// code bytes [from, from + size) it saw (Bytes at most; 0 when the site keeps
+// no code of its own).
+template <uint32_t Bytes>
+struct SiteKey {
+  uint32_t branchPc = kNoSite;
+  uint32_t head = 0;
+  uint32_t size = 0;
+  alignas(8) uint8_t code[Bytes > 0 ? Bytes : 1] = {};
+
+  bool Is(uint32_t b, uint32_t h) const { return branchPc == b && head == h; }
+  // The code it was decided on is the n bytes at host.
+  [[gnu::always_inline]] bool SameCode(const uint8_t* host, uint32_t n) const {
+    return size == n && SameBytes(code, host, n);
+  }
+  // The same branch with the same code at host.
+  [[gnu::always_inline]] bool Holds(uint32_t b, uint32_t h, const uint8_t* host, uint32_t n) const {
+    return Is(b, h) && SameCode(host, n);
+  }
+  void Take(uint32_t b, uint32_t h, const uint8_t* host, uint32_t n) {
+    branchPc = b;
+    head = h;
+    size = n;
+    if (n) std::memcpy(code, host, n);
+  }
+};
+
+// A table of N sites (N a power of two), each with a `key` (a SiteKey); a
+// slot holds one branch at a time.
+template <class Site, uint32_t N>
+struct SiteTable {
+  static_assert((N & (N - 1)) == 0, "a power of two");
+  static constexpr uint32_t kSize = N;
+  Site sites[N];
+
+  Site& Slot(uint32_t index) { return sites[index & (N - 1)]; }
+  const Site& Slot(uint32_t index) const { return sites[index & (N - 1)]; }
+  // The site of the branch at b back to h in slot index with the code at host
+  // (n bytes): the one there when its key holds, else a fresh one in its
+  // place (fresh set).
+  [[gnu::always_inline]] Site& Find(uint32_t index, uint32_t b, uint32_t h, const uint8_t* host, uint32_t n,
+                                    bool& fresh) {
+    Site& site = Slot(index);
+    fresh = !site.key.Holds(b, h, host, n);
+    if (fresh) {
+      site = Site{};
+      site.key.Take(b, h, host, n);
+    }
+    return site;
+  }
+  // The same, the code read through the CPU's traits; null when it does not
+  // lie in one fetch region.
+  template <class Cpu>
+  [[gnu::always_inline]] Site* FindAt(const Cpu& cpu, uint32_t index, uint32_t b, uint32_t h, uint32_t n,
+                                      bool& fresh) {
+    const uint8_t* host = cpu.Code(h, n);
+    if (host == nullptr) return nullptr;
+    return &Find(index, b, h, host, n, fresh);
+  }
+  void Forget() {
+    for (Site& s : sites) s = Site{};
+  }
+};
+
+// The rest of a site after declined probes: the branches it lets pass before
+// the next. A probe that found no repeat doubles it (up to 63 passes); one
+// that saw what can never repeat (a write, a location that may change) counts
+// towards giving up, after kGiveUp of them in a row, to a rest of 64K passes.
+struct Rest {
+  static constexpr uint8_t kGiveUp = 3;
+  static constexpr uint16_t kGivenUp = 0xFFFFu;
+  uint8_t declined = 0;  // probes in a row that found no repeat
+  uint8_t hard = 0;      // probes in a row that saw what cannot repeat
+  uint16_t passes = 0;   // branches to let pass before the next probe
+
+  // The rest after one more probe without a repeat.
+  uint16_t Doubled() {
+    if (declined < 6) ++declined;
+    return static_cast<uint16_t>((1u << declined) - 1u);
+  }
+  void Declined() { passes = Doubled(); }
+  // One more probe that saw what cannot repeat: rest then, or the long rest
+  // once given up.
+  void Hard(uint16_t rest) {
+    if (hard < kGiveUp) ++hard;
+    passes = hard >= kGiveUp ? kGivenUp : rest;
+  }
+  void Proven() { declined = hard = 0; }
+  // A branch that finds its site resting: true while it rests (this one
+  // passing).
+  bool Passes() {
+    if (passes == 0) return false;
+    --passes;
+    return true;
+  }
+};
+
+// The probe's record of one pass: the locations it read (each once, at most
+// Reads), the places it wrote in order (at most Writes) and whether it did
+// anything that may not be repeated.
+template <uint32_t Reads, uint32_t Writes>
+struct PassRecord {
+  bool impure = false;
+  uint32_t reads = 0;
+  uint32_t readAddress[Reads];
+  uint8_t readSize[Reads];
+  uint32_t writes = 0;
+  uint32_t writeAddress[Writes > 0 ? Writes : 1];
+  uint8_t writeSize[Writes > 0 ? Writes : 1];
+
+  void Clear() { impure = false, reads = writes = 0; }
+  bool Read(uint32_t address, uint32_t size) const {
+    for (uint32_t i = 0; i < reads; ++i)
+      if (readAddress[i] == address && readSize[i] == size) return true;
+    return false;
+  }
+  // A read noted (once); false when there is no room left (the CPU decides
+  // what that makes of the pass).
+  bool NoteRead(uint32_t address, uint32_t size) {
+    if (Read(address, size)) return true;
+    if (reads == Reads) return false;
+    readAddress[reads] = address;
+    readSize[reads] = static_cast<uint8_t>(size);
+    ++reads;
+    return true;
+  }
+  // The reads of another pass added (the proof of passes that repeat in
+  // pairs reads what either of them read); false when they do not fit.
+  bool AddReads(const PassRecord& other) {
+    for (uint32_t i = 0; i < other.reads; ++i) {
+      if (Read(other.readAddress[i], other.readSize[i])) continue;
+      if (reads == Reads) return false;
+      readAddress[reads] = other.readAddress[i];
+      readSize[reads] = other.readSize[i];
+      ++reads;
+    }
+    return true;
+  }
+  // A write noted; false when there is no room left.
+  bool NoteWrite(uint32_t address, uint32_t size) {
+    if (writes == Writes) return false;
+    writeAddress[writes] = address;
+    writeSize[writes] = static_cast<uint8_t>(size);
+    ++writes;
+    return true;
+  }
+  // The same places written in the same order as other.
+  bool SameWrites(const PassRecord& other) const {
+    if (writes != other.writes) return false;
+    for (uint32_t i = 0; i < writes; ++i)
+      if (writeAddress[i] != other.writeAddress[i] || writeSize[i] != other.writeSize[i]) return false;
+    return true;
+  }
+};
+
+// The proof. With the states st[0..k] at the head after passes 0..k (st[0]
+// where the probe began) and pure[j] whether pass j may be repeated: 1 when
+// pass k left the state pass k - 1 left (every pass from there is this one),
+// 2 when it left the state pass k - 2 left (the passes repeat in pairs), 0
+// when neither holds. Same(a, b) compares two states.
+template <class State, class Same>
+[[gnu::always_inline]] inline int RepeatOf(const State* st, const bool* pure, int k, Same same) {
+  if (!pure[k]) return 0;
+  if (same(st[k], st[k - 1])) return 1;
+  if (k >= 2 && pure[k - 1] && same(st[k], st[k - 2])) return 2;
+  return 0;
+}
+
+// Whole passes of cost cycles that fit in a count: those after which the
+// slice goes on.
+template <class Cpu>
+[[gnu::always_inline]] inline int32_t PassesIn(int32_t count, int32_t cost) {
+  return Cpu::kEndsAtZero ? (count - 1) / cost : count / cost;
+}
+
+// The whole passes of cost cycles after which the slice goes on, crossed (the
+// count goes down by them): their number.
+template <class Cpu>
+[[gnu::always_inline]] inline int32_t CrossPasses(const Cpu& cpu, int32_t cost) {
+  const int32_t n = PassesIn<Cpu>(cpu.Left(), cost);
+  cpu.Spend(n * cost);
+  return n;
+}
+
+// Whether a count of count cycles goes on after used of them.
+template <class Cpu>
+[[gnu::always_inline]] inline bool GoesOn(int32_t count, int32_t used) {
+  return Cpu::kEndsAtZero ? count - used > 0 : count - used >= 0;
+}
+
+// With used[i] the cycles of a pass up to and with its instruction i (rising
+// with i), and count the cycles left at its start: the instruction after
+// which the slice ends, steps when the whole pass runs.
+template <class Cpu>
+[[gnu::always_inline]] inline int EndStep(const int32_t* used, int steps, int32_t count) {
+  if (steps == 0 || GoesOn<Cpu>(count, used[steps - 1])) return steps;
+  int lo = 0, hi = steps - 1;
+  while (lo < hi) {
+    const int mid = (lo + hi) >> 1;
+    if (GoesOn<Cpu>(count, used[mid]))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// The instructions of one pass from the head as the probe saw them: after
+// instruction i the cycles since the head (used), the program counter, the
+// CPU's state (what a pass may change) and the last access. steps 0: none
+// kept (a pass longer than N instructions).
+template <int N, class State>
+struct PassTail {
+  int steps = 0;
+  int32_t used[N];
+  uint32_t pc[N];
+  uint32_t last[N];
+  State st[N];
+};
+
+// With the CPU at the head of a proven loop whose passes alternate between
+// tails[0] and tails[1] (the same pass twice when every pass is the same),
+// the next one tails[in], and less than a repeat left: the instructions that
+// still run in the slice are taken in one step, ending after the one at
+// which the slice ends. set(tail, i) gives the CPU the state after
+// instruction i of tail.
+template <class Cpu, class Tail, class Set>
+[[gnu::always_inline]] inline void EndInPass(const Cpu& cpu, const Tail (&tails)[2], int in, Set set) {
+  const Tail* whole = nullptr;  // the last whole pass taken (its state set once, at the end)
+  for (int pass = 0; pass < 2; ++pass, in ^= 1) {
+    const Tail& t = tails[in];
+    if (t.steps == 0) break;
+    const int i = EndStep<Cpu>(t.used, t.steps, cpu.Left());
+    if (i < t.steps) {
+      cpu.Spend(t.used[i]);
+      set(t, i);
+      return;
+    }
+    cpu.Spend(t.used[t.steps - 1]);  // the whole pass fits: on into the next one
+    whole = &t;
+  }
+  if (whole != nullptr) set(*whole, whole->steps - 1);
+}
+
+}  // namespace loops
