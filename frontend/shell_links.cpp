@@ -36,6 +36,7 @@ struct Registration {
     l.MoviePlayFrame = MoviePlayFrame;
     l.MovieRecordFrame = MovieRecordFrame;
     l.MovieFolder = [] { return MoviePath; };
+    l.AnyScriptStarted = [] { return LuaAnyScriptStarted != 0; };
     l.RamToolsOpen = RamToolsOpen;
     l.DrawDebugScreen = DebugScreenDraw;
     l.FrontEndCommand = ActionCommand;
