@@ -7,7 +7,6 @@
 
 #include "core/memory.h"
 #include "core/settings.h"
-#include "core/system.h"
 
 std::string ProgramFolder;
 int NetplaySession;
@@ -36,11 +35,7 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.TitleChanged = [](const MachineTitle&) {};
   s.GameLoaded = [] {};
   s.GameStarted = [] {};
-  // The save RAMs go to the shell's files (none without a shell).
-  s.GameClosing = [] {
-    if (SystemFlags.CdStarted) Shell.BramSave();
-    Shell.SramSave();
-  };
+  s.GameClosing = [] {};
   s.GameClosed = [] {};
   s.GameFileOpened = [](const std::string&) {};
   s.SystemChanged = [] {};
@@ -55,7 +50,6 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.CaptureFrameSound = [] {};
   // No save RAM files: every start begins from an empty save RAM.
   s.SramLoad = [] { std::memset(Sram, 0, sizeof Sram); };
-  s.SramSave = [] {};
   s.BramSave = [] {};
   s.BramLoad = [] {};
   s.PatchApplyFrame = [] {};

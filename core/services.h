@@ -82,11 +82,14 @@ struct ShellServices {
   // track takes the frame's samples.
   void (*CaptureFrameSound)();
   // ---- save states and movies ----
+  // Every start: clears the save RAM and reads the game's .srm file over it.
   void (*SramLoad)();
-  void (*SramSave)();
+  // The disc in the CD add-on changes: the backup RAM of the disc that
+  // leaves (and the RAM cartridge's) goes to its .brm file.
   void (*BramSave)();
   void (*BramLoad)();  // formats the backup RAMs, then reads the .brm file over them
   // ---- memory tools ----
+  // At the start of every frame, rendered or not.
   void (*PatchApplyFrame)();
   void (*PatchFilterRamWrite)(uint32_t address, int size);
   // Once per rendered frame.
