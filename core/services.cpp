@@ -11,6 +11,7 @@
 std::string ProgramFolder;
 int NetplaySession;
 int NetplayGameRunning;
+int PatchCodeCount;
 
 namespace {
 
