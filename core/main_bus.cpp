@@ -402,15 +402,30 @@ void RestoreGenesisBankWindows() {
 }
 
 // ---- Accessors -----------------------------------------------------------------
+namespace {
+// The write, then the active patch codes that meet it are written again. Out
+// of line, so that the write without an active code is only the bus
+// handler's call.
+[[gnu::noinline]] void WriteThenFilterPatches(Main68kWriteHandler write, uint32_t address,
+                                              uint32_t data, int size) {
+  write(address, data);
+  Shell.PatchFilterRamWrite(address, size);
+}
+}  // namespace
+
+// Without an active patch code the write is all there is (no bus handler
+// changes the patch codes, so the count is the same before and after it).
 void Main68kWriteByte(uint32_t address, uint32_t data) {
   address &= 0xFFFFFF;
-  Main68kBusMap.WriteByte[(address >> 20) & 15](address, data & 0xFF);
-  Shell.PatchFilterRamWrite(address, 1);
+  const Main68kWriteHandler write = Main68kBusMap.WriteByte[(address >> 20) & 15];
+  if (PatchCodeCount != 0) return WriteThenFilterPatches(write, address, data & 0xFF, 1);
+  write(address, data & 0xFF);
 }
 void Main68kWriteWord(uint32_t address, uint32_t data) {
   address &= 0xFFFFFF;
-  Main68kBusMap.WriteWord[(address >> 20) & 15](address, data & 0xFFFF);
-  Shell.PatchFilterRamWrite(address, 2);
+  const Main68kWriteHandler write = Main68kBusMap.WriteWord[(address >> 20) & 15];
+  if (PatchCodeCount != 0) return WriteThenFilterPatches(write, address, data & 0xFFFF, 2);
+  write(address, data & 0xFFFF);
 }
 void Main68kWriteByteHooked(uint32_t address, uint32_t data) {
   if (Main68kHooks.Active) {

@@ -7,11 +7,11 @@
 
 #include "core/memory.h"
 #include "core/settings.h"
-#include "core/system.h"
 
 std::string ProgramFolder;
 int NetplaySession;
 int NetplayGameRunning;
+int PatchCodeCount;
 
 namespace {
 
@@ -36,11 +36,7 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.TitleChanged = [](const MachineTitle&) {};
   s.GameLoaded = [] {};
   s.GameStarted = [] {};
-  // The save RAMs go to the shell's files (none without a shell).
-  s.GameClosing = [] {
-    if (SystemFlags.CdStarted) Shell.BramSave();
-    Shell.SramSave();
-  };
+  s.GameClosing = [] {};
   s.GameClosed = [] {};
   s.GameFileOpened = [](const std::string&) {};
   s.SystemChanged = [] {};
@@ -55,7 +51,6 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.CaptureFrameSound = [] {};
   // No save RAM files: every start begins from an empty save RAM.
   s.SramLoad = [] { std::memset(Sram, 0, sizeof Sram); };
-  s.SramSave = [] {};
   s.BramSave = [] {};
   s.BramLoad = [] {};
   s.PatchApplyFrame = [] {};

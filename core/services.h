@@ -82,12 +82,17 @@ struct ShellServices {
   // track takes the frame's samples.
   void (*CaptureFrameSound)();
   // ---- save states and movies ----
+  // Every start: clears the save RAM and reads the game's .srm file over it.
   void (*SramLoad)();
-  void (*SramSave)();
+  // The disc in the CD add-on changes: the backup RAM of the disc that
+  // leaves (and the RAM cartridge's) goes to its .brm file.
   void (*BramSave)();
   void (*BramLoad)();  // formats the backup RAMs, then reads the .brm file over them
   // ---- memory tools ----
+  // At the start of every frame, rendered or not.
   void (*PatchApplyFrame)();
+  // After a byte or word write of the main 68000's bus (the address cut to
+  // 24 bits, the byte count 1 or 2), while PatchCodeCount is above 0.
   void (*PatchFilterRamWrite)(uint32_t address, int size);
   // Once per rendered frame.
   void (*UpdateRamTools)();
@@ -114,3 +119,8 @@ extern std::string ProgramFolder;
 extern int NetplaySession;
 // Set while a netplay game runs its own loop; CloseRom clears it.
 extern int NetplayGameRunning;
+// 1 + the index of the last enabled patch code, 0 while none is enabled: the
+// patch tool keeps it with its table (its filter looks at that many codes),
+// and the main 68000's writes ask PatchFilterRamWrite only while it is above
+// 0, so that a machine without active codes pays nothing for them.
+extern int PatchCodeCount;

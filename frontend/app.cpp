@@ -72,7 +72,6 @@ void InstallShellServices() {
   s.RestartSound = SoundRestart;
   s.CaptureFrameSound = CaptureFrameSound;
   s.SramLoad = SramLoad;
-  s.SramSave = SramSave;
   s.BramSave = BramSave;
   s.BramLoad = BramLoad;
   s.PatchApplyFrame = PatchApplyFrame;

@@ -504,7 +504,7 @@ std::vector<Entry> BuildTable() {
   }
   t.Flag(I, "LeftRightEnabled", kInput, &LeftRightEnabled, 0);
   t.Flag(I, "Allow Background Input", kInput, &BackgroundInput, 0);
-  t.Flag(I, "Frame Adv. - Skip Lag", kInput, &SkipLagEnabled, 0);
+  t.Flag(I, "Frame Adv. - Skip Lag", kInput, &MainLoop.SkipLagEnabled, 0);
   t.Int(I, "StateSelectType", kInput, &StateSelectType, 5);
 
   // [Splice]

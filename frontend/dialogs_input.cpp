@@ -46,7 +46,7 @@ void InputSettingsDialog::Load() {
   for (int line = 0; line < 8; ++line) SixButtons[line] = PadTypeOf(kInputDialogPads[line]) & 1;
   LeftRight = LeftRightEnabled != 0;
   BackgroundInput = ::BackgroundInput != 0;
-  SkipLag = SkipLagEnabled != 0;
+  SkipLag = MainLoop.SkipLagEnabled != 0;
   HotkeyLines = InputFillHotkeyList();
   Selected.assign(HotkeyLines.size(), false);
 }
@@ -63,7 +63,7 @@ void InputSettingsDialog::RedefineKeys(int line) {
 
 void InputSettingsDialog::ToggleSkipLag() {
   SkipLag = !SkipLag;
-  SkipLagEnabled = SkipLag;
+  MainLoop.SkipLagEnabled = SkipLag;
 }
 
 bool InputSettingsDialog::ReassignEnabled() const {

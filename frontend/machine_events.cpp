@@ -6,6 +6,7 @@
 #include "frontend/app.h"
 #include "host/window_title.h"
 #include "lua/lua.h"
+#include "rerecord/rerecord.h"
 #include "tools/tools.h"
 
 void InstallMachineEvents(ShellServices& s) {
@@ -20,8 +21,8 @@ void InstallMachineEvents(ShellServices& s) {
   };
   s.GameClosing = [] {
     LuaStopAllScripts();
-    if (SystemFlags.CdStarted) Shell.BramSave();
-    Shell.SramSave();
+    if (SystemFlags.CdStarted) BramSave();
+    SramSave();
     PatchSaveFile();
   };
   s.GameClosed = ShowIdleMachineIfChosen;

@@ -43,6 +43,7 @@ struct Registration {
     l.MovieRecordFrame = [] { TheMovie.RecordFrame(); };
     l.MovieFolder = [] { return MoviePath; };
     InstallMovieEventViews(MovieEvents);
+    l.AnyScriptStarted = [] { return LuaAnyScriptStarted != 0; };
     l.RamToolsOpen = RamToolsOpen;
     l.DrawDebugScreen = DebugScreenDraw;
     l.FrontEndCommand = ActionCommand;

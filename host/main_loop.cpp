@@ -23,31 +23,20 @@
 #include "video/vdp/vdp.h"
 #include "host/shell_links.h"
 
-int SkipLagEnabled;
-int SkipLagPending;
-int SkipLagRingValid;
-int FrameAdvanceJustPaused;
-uint32_t LastFrameAdvanceTime;
-int IdleSleepCounter;
-int ScriptIdleSleepCounter;
-int IntroPassCounter;
-int SkipLagRingIndex;
-int AnyScriptRunning;
-uint8_t SkipLagStates[2][kStateBufferSize];
-uint64_t SkipLagInputs[2];
+MainLoopRecord MainLoop;
 
 namespace {
 
-int frameAdvanceReleaseSeen;
-int frameAdvancePressSeen;
-int frameAdvancePressedLastPass;
+// The states of the lag-skipping ring, one per slot (their pad words are
+// MainLoop.SkipLagInputs).
+uint8_t SkipLagStates[2][kStateBufferSize];
 
 bool KeyDown(bool (*f)()) { return f && f(); }
 bool FrameAdvanceRequested() { return LoopInput.FrameAdvancePressed && LoopInput.FrameAdvancePressed(); }
 int SkipDivisor() { return std::max(FrameSkip, 0) + 2; }
 
 void SilenceAfterIdle() {
-  if (!SoundRingSilenced && Clock().TickCount() - LastFrameAdvanceTime >= 125) {
+  if (!SoundRingSilenced && Clock().TickCount() - MainLoop.LastFrameAdvanceTime >= 125) {
     SoundClearBuffer();
     SoundRingSilenced = 1;
   }
@@ -56,8 +45,8 @@ void SilenceAfterIdle() {
 void StepPausedFrame() {
   RunOneUpdate();
   SoundRingSilenced = 0;
-  LastFrameAdvanceTime = Clock().TickCount();
-  FrameAdvanceJustPaused = 0;
+  MainLoop.LastFrameAdvanceTime = Clock().TickCount();
+  MainLoop.FrameAdvanceJustPaused = false;
 }
 
 void OverridePads(uint64_t word) {
@@ -68,18 +57,18 @@ void OverridePads(uint64_t word) {
 // one reads the pads; the machine then goes back one frame and runs that
 // earlier frame again as an ordinary, rendered update.
 void LagSkipStep() {
-  int i = SkipLagRingIndex & 1;
-  if (FrameCount == 0 || !SkipLagRingValid) {
+  int i = MainLoop.SkipLagRingIndex & 1;
+  if (FrameCount == 0 || !MainLoop.SkipLagRingValid) {
     EmulationPaused = 1;
-    SkipLagPending = 0;
-    SkipLagRingValid = 0;
+    MainLoop.SkipLagPending = false;
+    MainLoop.SkipLagRingValid = false;
     return;
   }
-  SkipLagInputs[i] = LastPackedInput;
-  OverridePads(SkipLagInputs[i]);
-  ++SkipLagRingIndex;
+  MainLoop.SkipLagInputs[i] = LastPackedInput;
+  OverridePads(MainLoop.SkipLagInputs[i]);
+  ++MainLoop.SkipLagRingIndex;
   MachineStates.Build(SkipLagStates[i]);
-  SkipLagRingValid = 1;
+  MainLoop.SkipLagRingValid = true;
   int limit = FastForwardActive ? 8 : FrameSkip;
   if (ControllerPortBlock.LagFlag) {
     if (SkipCounter + 1 >= limit) RedrawScreen();
@@ -89,24 +78,24 @@ void LagSkipStep() {
   if (FrameNoRender) FrameNoRender();
   SystemFlags.SoundMuted = 0;
   SoundRingSilenced = 0;
-  LastFrameAdvanceTime = Clock().TickCount();
+  MainLoop.LastFrameAdvanceTime = Clock().TickCount();
   if (ControllerPortBlock.LagFlag) {
     FinishLagFrame();
     return;
   }
-  MachineStates.Import(SkipLagStates[SkipLagRingIndex & 1]);
-  OverridePads(SkipLagInputs[(SkipLagRingIndex + 1) & 1]);
+  MachineStates.Import(SkipLagStates[MainLoop.SkipLagRingIndex & 1]);
+  OverridePads(MainLoop.SkipLagInputs[(MainLoop.SkipLagRingIndex + 1) & 1]);
   RunOneUpdate();
   EmulationPaused = 1;
-  SkipLagPending = 0;
-  SkipLagRingValid = 0;
+  MainLoop.SkipLagPending = false;
+  MainLoop.SkipLagRingValid = false;
 }
 
 void PauseByFrameAdvance() {
   EmulationPaused = 1;
   SoundClearBuffer();
   SoundRingSilenced = 1;
-  FrameAdvanceJustPaused = 1;
+  MainLoop.FrameAdvanceJustPaused = true;
 }
 
 void GamePass() {
@@ -119,28 +108,30 @@ void GamePass() {
   bool keyDown = KeyDown(LoopInput.FrameAdvanceKeyDown);
   bool release = false;
   if (accepted) {
-    release = frameAdvanceReleaseSeen && !keyDown;
-    frameAdvanceReleaseSeen = keyDown;
+    release = MainLoop.FrameAdvanceReleaseSeen && !keyDown;
+    MainLoop.FrameAdvanceReleaseSeen = keyDown;
   }
   // Frame advance that skips lag frames needs in-memory states; without
   // them it behaves as plain frame advance.
-  bool skip = SkipLagEnabled && !AnyScriptRunning && StatesAvailable();
+  bool skip = MainLoop.SkipLagEnabled && !ShellLinks.AnyScriptStarted() && StatesAvailable();
   FastForwardActive = FastForwardToggle || (KeyDown(LoopInput.FastForwardKeyDown) && accepted);
-  if (skip && SkipLagPending && !EmulationPaused) {
+  if (skip && MainLoop.SkipLagPending && !EmulationPaused) {
     LagSkipStep();
   } else {
-    SkipLagPending = 0;
-    if (skip && (release || frameAdvancePressedLastPass) && !FrameAdvanceJustPaused && SkipLagRingValid) {
-      SkipLagPending = 1;
+    MainLoop.SkipLagPending = false;
+    bool startSkip = skip && (release || MainLoop.FrameAdvancePressedLastPass) &&
+                     !MainLoop.FrameAdvanceJustPaused && MainLoop.SkipLagRingValid;
+    if (startSkip) {
+      MainLoop.SkipLagPending = true;
       EmulationPaused = 0;
     } else if (accepted && FrameAdvanceRequested()) {
       if (EmulationPaused) {
         if (skip) {
-          int slot = SkipLagRingIndex & 1;
-          SkipLagInputs[slot] = LastPackedInput;
-          ++SkipLagRingIndex;
+          int slot = MainLoop.SkipLagRingIndex & 1;
+          MainLoop.SkipLagInputs[slot] = LastPackedInput;
+          ++MainLoop.SkipLagRingIndex;
           MachineStates.Build(SkipLagStates[slot]);
-          SkipLagRingValid = 1;
+          MainLoop.SkipLagRingValid = true;
         }
         StepPausedFrame();
       } else {
@@ -153,17 +144,18 @@ void GamePass() {
         if (EmulationPaused) {
           Clock().Sleep(1);
         } else {
-          ++IdleSleepCounter;
-          if (!FastForwardActive && IdleSleepCounter % SkipDivisor() == 0) Clock().Sleep(1);
+          ++MainLoop.IdleSleepCounter;
+          if (!FastForwardActive && MainLoop.IdleSleepCounter % SkipDivisor() == 0)
+            Clock().Sleep(1);
         }
       }
     }
   }
   if (accepted) {
-    frameAdvancePressedLastPass = !frameAdvancePressSeen && keyDown;
-    frameAdvancePressSeen = keyDown;
+    MainLoop.FrameAdvancePressedLastPass = !MainLoop.FrameAdvancePressSeen && keyDown;
+    MainLoop.FrameAdvancePressSeen = keyDown;
   } else {
-    frameAdvancePressedLastPass = 0;
+    MainLoop.FrameAdvancePressedLastPass = false;
   }
 }
 
@@ -201,7 +193,7 @@ void MainLoopOnePass() {
       PresentFrame();
       break;
     default:
-      if (++IntroPassCounter % 10 == 0) {
+      if (++MainLoop.IntroPassCounter % 10 == 0) {
         // Nothing renders the frame buffer while idle: start each picture
         // from black, so that an expired message (the overlays draw into the
         // frame buffer) or the last game's picture does not stay on screen.
@@ -235,8 +227,8 @@ bool MainLoopPass(bool runFlag, bool idleFlag) {
       if (EmulationPaused) {
         if (runFlag) RunOneUpdate();
         SoundRingSilenced = 0;
-        LastFrameAdvanceTime = Clock().TickCount();
-        FrameAdvanceJustPaused = 0;
+        MainLoop.LastFrameAdvanceTime = Clock().TickCount();
+        MainLoop.FrameAdvanceJustPaused = false;
         return true;
       }
       PauseByFrameAdvance();
@@ -252,8 +244,9 @@ bool MainLoopPass(bool runFlag, bool idleFlag) {
     if (EmulationPaused) {
       Clock().Sleep(1);
     } else {
-      ++ScriptIdleSleepCounter;
-      if (!FastForwardActive && ScriptIdleSleepCounter % SkipDivisor() == 0) Clock().Sleep(1);
+      ++MainLoop.ScriptIdleSleepCounter;
+      if (!FastForwardActive && MainLoop.ScriptIdleSleepCounter % SkipDivisor() == 0)
+        Clock().Sleep(1);
     }
   }
   return result;

@@ -68,6 +68,8 @@ struct ShellLinkTable {
   void (*MovieRecordFrame)() = [] {};
   // "Movie path": where the movie dialogs start.
   std::string (*MovieFolder)() = [] { return std::string(); };
+  // A script has started (frame advance then never skips lag frames).
+  bool (*AnyScriptStarted)() = [] { return false; };
   // A RAM tool window is open (every frame is then drawn).
   bool (*RamToolsOpen)() = [] { return false; };
   // Draws the chosen debug screen in place of the game.

@@ -150,7 +150,6 @@ void LuaRecountStarted() {
   for (auto& [id, c] : LuaContextMap)
     if (c->Started) f = 1;
   LuaAnyScriptStarted = f;
-  AnyScriptRunning = f;
 }
 
 int LuaProtectedCall(LuaScriptContext& c, lua_State* L, int args, int results) {

@@ -166,9 +166,9 @@ int StateLoadFile(const std::string& name) {
     StateQuietOnce = 0;
     return 0;
   }
-  SkipLagRingValid = 0;
-  if (SkipLagPending) {
-    SkipLagPending = 0;
+  MainLoop.SkipLagRingValid = false;
+  if (MainLoop.SkipLagPending) {
+    MainLoop.SkipLagPending = false;
     EmulationPaused = 1;
   }
   // A running frame search starts over from the loaded state (its trial

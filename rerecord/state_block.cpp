@@ -154,7 +154,7 @@ size_t StateImport(const uint8_t* block, size_t size) {
     WidenOldBlock(block, size, version, widened);
     image = widened.data();
   }
-  SkipLagRingValid = 0;
+  MainLoop.SkipLagRingValid = false;
   const uint8_t lagFlag = ControllerPortBlock.LagFlag;
   StateIo io = StateIo::Loader(image, sl::kGenesisPartSize);
   GenesisParts(io);

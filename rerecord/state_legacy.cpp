@@ -268,7 +268,7 @@ size_t StateImportLegacy(const uint8_t* block, size_t size) {
     StateImportError = why;
     return 0;
   }
-  SkipLagRingValid = 0;
+  MainLoop.SkipLagRingValid = false;
   ImportHead(block, version);
   if (version == 6) ImportVersion6Extension(block);
   // The video memory came in behind the line cache's watch.

@@ -15,7 +15,6 @@
 #include "tools/memory_actions.h"
 
 PatchCode PatchCodes[kPatchCodeMax];
-int PatchCodeCount;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
+
 struct PatchCode {
   std::string Code;      // as shown, up to 1023 characters
   std::string Comment;   // up to 239 characters
@@ -20,8 +22,9 @@ struct PatchCode {
 
 constexpr int kPatchCodeMax = 256;
 extern PatchCode PatchCodes[kPatchCodeMax];
-// 1 + the index of the last enabled record (0 when none is enabled).
-extern int PatchCodeCount;
+// The table's count, PatchCodeCount (core/services.h): 1 + the index of the
+// last enabled record, 0 when none is enabled. The machine reads it before
+// it asks the write filter.
 
 void PatchParseCode(const std::string& text, PatchCode& record);
 void PatchApplyFrame();

@@ -10,6 +10,7 @@
 #include "core/cpu_install.h"
 #include "core/main_bus.h"
 #include "core/memory.h"
+#include "core/services.h"
 #include "core/system.h"
 #include "core/tables.h"
 #include "mars/mars.h"
@@ -59,7 +60,10 @@ class BusRouting : public ::testing::Test {
     SystemFlags.Z80State = 1;  // the 68000 holds the Z80's bus
     fake::Record = {"vdp", "psg", "ym", "z80", "hook", "patch"};
     fake::StatusRead = 0x3400 | 0x0088;
+    // A patch code is active: every write asks the filter.
+    PatchCodeCount = 1;
   }
+  void TearDown() override { PatchCodeCount = 0; }
 };
 
 TEST_F(BusRouting, VdpAndPsgPortsFromThe68000) {
@@ -142,6 +146,16 @@ TEST_F(BusRouting, Z80MapPorts) {
       {"window writes re-apply patch codes, without 68000 hooks",
        Write(Z80WriteByte, 0x8001, 0x3C),
        {"patch filter FF8001 1"}},
+  });
+}
+
+TEST_F(BusRouting, WithoutAnActivePatchCodeNoWriteAsksTheFilter) {
+  PatchCodeCount = 0;
+  RunCases({
+      {"RAM byte", Write(Main68kWriteByte, 0xFF1235, 0x12), {}},
+      {"RAM word", Write(Main68kWriteWord, 0xFF1234, 0x1234), {}},
+      {"no PSG at 0xC00013", Write(Main68kWriteByte, 0xC00013, 0x9F), {}},
+      {"Z80 window byte", Write(Z80WriteByte, 0x8001, 0x3C), {}},
   });
 }
 

@@ -29,6 +29,7 @@ TEST(ShellLinks, EveryEntryIsAnsweredByTheLayersAbove) {
   KIVO_EXPECT_LINKED(MoviePlayFrame);
   KIVO_EXPECT_LINKED(MovieRecordFrame);
   KIVO_EXPECT_LINKED(MovieFolder);
+  KIVO_EXPECT_LINKED(AnyScriptStarted);
   KIVO_EXPECT_LINKED(RamToolsOpen);
   KIVO_EXPECT_LINKED(DrawDebugScreen);
   KIVO_EXPECT_LINKED(FrontEndCommand);

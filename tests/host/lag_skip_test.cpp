@@ -69,15 +69,15 @@ class LagSkipTest : public HostTest {
     LoopInput.FrameAdvancePressed = Pressed;
     LoopInput.FrameAdvanceKeyDown = KeyHeld;
     keyDown = pressPending = false;
-    SkipLagEnabled = 1;
-    SkipLagPending = SkipLagRingValid = 0;
-    FrameAdvanceJustPaused = 0;
+    MainLoop.SkipLagEnabled = 1;
+    MainLoop.SkipLagPending = MainLoop.SkipLagRingValid = false;
+    MainLoop.FrameAdvanceJustPaused = false;
     MainWindowFocused = 1;
   }
   void TearDown() override {
     MachineStates = MachineStateHooks{};
     LoopInput = MainLoopInput{};
-    SkipLagEnabled = 0;
+    MainLoop.SkipLagEnabled = 0;
     HostTest::TearDown();
   }
   // Runs frames 1..n normally, then pauses.
@@ -93,7 +93,7 @@ class LagSkipTest : public HostTest {
     MainLoopOnePass();
     keyDown = false;
     MainLoopOnePass();  // the release starts the lag skip
-    for (int i = 0; i < 100 && (SkipLagPending || !EmulationPaused); ++i) MainLoopOnePass();
+    for (int i = 0; i < 100 && (MainLoop.SkipLagPending || !EmulationPaused); ++i) MainLoopOnePass();
   }
 };
 
@@ -117,7 +117,7 @@ TEST_F(LagSkipTest, StopsJustBeforeTheFirstFrameThatReadsThePads) {
   EXPECT_EQ(machine.frame, 9u);
   EXPECT_EQ(FrameCount, 9u);
   EXPECT_EQ(EmulationPaused, 1);
-  EXPECT_EQ(SkipLagPending, 0);
+  EXPECT_FALSE(MainLoop.SkipLagPending);
   ASSERT_FALSE(machine.shown.empty());
   EXPECT_EQ(machine.shown.back(), 9u);  // the picture of the last lag frame
   EXPECT_EQ(LagCount, 6u);              // frames 4-9
@@ -126,20 +126,20 @@ TEST_F(LagSkipTest, StopsJustBeforeTheFirstFrameThatReadsThePads) {
 TEST_F(LagSkipTest, WithAScriptRunningFrameAdvanceNeverSkips) {
   for (uint32_t f : {1u, 2u, 3u, 10u}) machine.padFrames.insert(f);
   RunTo(3);
-  AnyScriptRunning = 1;
+  LuaAnyScriptStarted = 1;
   PressOnce();
   EXPECT_EQ(machine.frame, 4u);
-  AnyScriptRunning = 0;
+  LuaAnyScriptStarted = 0;
 }
 
 TEST_F(LagSkipTest, ALagSkipAtFrameZeroPausesAtOnce) {
   EmulationPaused = 0;
-  SkipLagPending = 1;
-  SkipLagRingValid = 1;
+  MainLoop.SkipLagPending = true;
+  MainLoop.SkipLagRingValid = true;
   FrameCount = 0;
   MainLoopOnePass();
   EXPECT_EQ(EmulationPaused, 1);
-  EXPECT_EQ(SkipLagPending, 0);
+  EXPECT_FALSE(MainLoop.SkipLagPending);
   EXPECT_EQ(machine.frame, 0u);
 }
 

@@ -85,7 +85,7 @@ TEST_F(FrameAdvanceTest, ScriptPassResults) {
 TEST_F(FrameAdvanceTest, IdleScreenPassesSleep20ms) {
   SystemFlags.LoadedGame = nullptr;
   IntroStyle = 0;
-  IntroPassCounter = 0;
+  MainLoop.IntroPassCounter = 0;
   clock.Slept = 0;
   int presents = platform.presents;
   for (int i = 0; i < 20; ++i) MainLoopOnePass();

@@ -251,7 +251,7 @@ TEST_F(MainLoopTest, SilenceRuleFiresOnce125msAfterTheLastStep) {
   StartSound();
   EmulationPaused = 1;
   SoundRingSilenced = 0;
-  LastFrameAdvanceTime = clock.Now;
+  MainLoop.LastFrameAdvanceTime = clock.Now;
   clock.SleepAdvances = false;
   struct { uint32_t at; uint32_t clears; } rows[] = {{0, 0}, {124, 0}, {125, 1}, {126, 1}, {5000, 1}};
   uint32_t base = ring.ClearCount, start = clock.Now;

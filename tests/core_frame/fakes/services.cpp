@@ -114,7 +114,6 @@ const bool gInstalled = [] {
   s.RestartSound = SoundRestart;
   s.CaptureFrameSound = CaptureFrameSound;
   s.SramLoad = SramLoad;
-  s.SramSave = SramSave;
   s.BramSave = BramSave;
   s.PatchApplyFrame = PatchApplyFrame;
   s.PatchFilterRamWrite = PatchFilterRamWrite;

@@ -223,7 +223,7 @@ TEST_F(ConfigTest, WritingFormsFollowTheSettings) {
   RamCartPlugged = 0;
   RamCartSizeCode = 2;
   BackgroundInput = 7;
-  SkipLagEnabled = 2;
+  MainLoop.SkipLagEnabled = 2;
   ControllerPortBlock.Port1.PadType = 0xFF;
   ControllerPortBlock.Pads[0].PadType = 0xFF;
   RamWatchSaveWindowPos = 1;

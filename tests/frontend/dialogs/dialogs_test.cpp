@@ -359,15 +359,15 @@ TEST_F(InputDialogTest, TeamplayerPortsAndPadTypes) {
 }
 
 TEST_F(InputDialogTest, CloseBoxKeepsSkipLagButNotPadTypes) {
-  SkipLagEnabled = 0;
+  MainLoop.SkipLagEnabled = 0;
   InputSettingsDialog d;
   d.Load();
   d.ToggleSkipLag();
   d.SixButtons[0] = 0;
   d.CloseRequest();
-  EXPECT_EQ(SkipLagEnabled, 1);
+  EXPECT_EQ(MainLoop.SkipLagEnabled, 1);
   EXPECT_EQ(ControllerPortBlock.Port1.PadType, 1u);
-  SkipLagEnabled = 0;
+  MainLoop.SkipLagEnabled = 0;
 }
 
 TEST_F(InputDialogTest, HotkeyButtonsFollowTheSelection) {

@@ -66,8 +66,6 @@ void InitOnce() {
   done = true;
   InitCoreAtProgramStart();
   StartIdleBios();
-  Shell.SramLoad = SramLoad;
-  Shell.SramSave = SramSave;
   ProgramFolder = TempFolder().string() + "/";
   kivo_test::UseSaveFolders(TempFolder());
   SavePath = "states/";
