@@ -1,6 +1,6 @@
-// The line cache and the line entry points: each picture line is drawn (the
-// layers, then the line output) or taken again from what the cache kept of
-// it.
+// The line cache: a wrapper around the picture line (vdp_line.cpp) that
+// takes each line again from what it kept of it, or draws it as the line
+// does and keeps it.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -613,56 +613,49 @@ inline uint32_t HScrollWords(uint32_t L) {
   return VramWord(entry) | VramWord(entry + 2) << 16;
 }
 
-// The line whose layers DrawShownLine draws through
-// DrawLayersThroughPlanes (kLineBufferLines: none): a resting line, or one
-// that the cache draws and keeps (its sprites chosen, its line state watched
-// and its H-scroll words read before; its reads noted in lineReads).
+// How the cache draws line L's layers: as a resting line, or as one that
+// it keeps (its sprites chosen, its line state watched and its H-scroll
+// words read before; its reads noted in lineReads).
 struct PlanesDraw {
-  uint32_t line = kLineBufferLines;
+  uint32_t line;
   bool kept;
   bool depth32;
   uint32_t hscroll;
   bool throughPlanes;  // false: the planes rest (or are switched off)
 };
-PlanesDraw planesDraw;
 
-void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
-  PlanesDraw& d = planesDraw;
+// The layers of the current line with the display on, as the line draws
+// them (its sprite list brought up to date first); with `through`, by
+// DrawLayersThroughPlanes.
+void DrawCachedLayers(uint16_t* line, const PlanesDraw* through) {
+  const bool interlace = Vdp.InterlaceMode2();
+  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
+  const bool shadowHighlight = Vdp.ShadowHighlight();
+  if (through == nullptr) {
+    VdpDrawLineLayers(line, Vdp.Line_Num, shadowHighlight, interlace);
+    return;
+  }
+  const PlanesDraw& d = *through;
   const uint32_t L = d.line;
-  d.line = kLineBufferLines;  // taken
+  uint32_t hscroll = d.hscroll;
   if (!d.kept) {
     ChooseLineSprites(L);
     WatchLineState(d.depth32);
-    d.hscroll = HScrollWords(L);
+    hscroll = HScrollWords(L);
   }
   lineReads = {true, false, 0};
   if (d.throughPlanes)
-    DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, d.hscroll, d.kept);
+    DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, hscroll, d.kept);
   else
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
   lineReads.track = false;
 }
 
-// The layers of the current line with the display on (VdpDrawLine's steps).
-inline void DrawShownLine(uint16_t* line) {
-  const bool interlace = Vdp.InterlaceMode2();
-  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
-  if (planesDraw.line == Vdp.Line_Num)
-    PlanesDrawLayers(line, Vdp.ShadowHighlight(), interlace);
-  else
-    VdpDrawLineLayers(line, Vdp.Line_Num, Vdp.ShadowHighlight(), interlace);
-}
-
-// Line L (the current line) drawn into the line buffer and at once into the
-// frame buffer (of a frame that the frame end finishes).
+// DrawLineToFrame for a line whose frame row the cache no longer vouches
+// for.
 inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   frameRows[L].pixels = 0;
-  if (!Vdp.DisplayEnabled()) {
-    BlankToFrame(L, depth32, line, kFrameEndKeeps);
-    return;
-  }
-  DrawShownLine(line);
-  LineOutput(L, depth32, line, kFrameEndKeeps);
+  DrawLineToFrame(L, depth32, line);
 }
 
 // Columns From to 335 of b's frame pixels into row L of the frame.
@@ -874,10 +867,10 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
   KeepEdges(b.moreEdges, line);
-  planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
-  // (DrawToFrame's steps for a line of the display on, the row as the
+  const PlanesDraw through{L, true, depth32, hscroll, PlanesAwake(L)};
+  // (DrawLineToFrame's steps for a line of the display on, the row as the
   // layers leave it kept between.)
-  DrawShownLine(line);
+  DrawCachedLayers(line, &through);
   if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
   KeptSource from;
   if (BesideKept(L, slot ^ 1, depth32, from))
@@ -885,15 +878,6 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   else
     LineOutput(L, depth32, line, kFrameEndKeeps);
   rawDrawing[slot][L] = 0;
-  if (planesDraw.line != kLineBufferLines) {
-    // (Drawn without noting its reads: nothing is kept.)
-    planesDraw.line = kLineBufferLines;
-    m.drawing = 0;
-    rowDrawing[L] = 0;
-    frameRows[L].pixels = 0;
-    keptBlocksMoved = true;
-    return false;
-  }
   if (depth32)
     CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
   else
@@ -937,17 +921,15 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
     --e.rest;
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
-    if (PlanesAwake(L)) planesDraw = {L, false, depth32, 0, true};
+    frameRows[L].pixels = 0;
+    const PlanesDraw through{L, false, depth32, 0, true};
     KeptSource from;
-    if (Vdp.DisplayEnabled() && BesideKept(L, (e.slot & 1) ^ 1, depth32, from)) {
-      // (DrawToFrame's steps, beside the drawing kept last.)
-      frameRows[L].pixels = 0;
-      DrawShownLine(line);
+    const bool beside = BesideKept(L, (e.slot & 1) ^ 1, depth32, from);
+    DrawCachedLayers(line, PlanesAwake(L) ? &through : nullptr);
+    if (beside)
       LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
-    } else {
-      DrawToFrame(L, depth32, line);
-    }
-    planesDraw.line = kLineBufferLines;
+    else
+      LineOutput(L, depth32, line, kFrameEndKeeps);
     return;
   }
   if (RenderCachedLine(L, depth32, line)) {
@@ -987,24 +969,45 @@ void VdpLineRowWritten(uint32_t l) {
 
 void VdpLineCacheForget() {
   cacheLive = false;
-  ForgetPartsRests();
-  stateWatch.counted = false;
-  VdpStateWrittenOutside();
+  // (Until the cache is used again every rebuild of the sprite list counts.)
   spriteListCompared = false;
-  ++spriteListSerial;
 }
 
 namespace {
-// VdpRenderFrameLine past its steady lines.
-__attribute__((noinline)) void RenderFrameLine(bool depth32);
+// CachedFrameLine past its steady lines.
+__attribute__((noinline)) void LookUpFrameLine(uint32_t L, bool depth32, uint16_t* line);
+
+// The cache's first use after it was forgotten: nothing kept, VRAM written
+// from outside the VDP since shows now.
+void StartAfresh() {
+  for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
+  for (KeptPlanes& k : keptPlanes) {
+    k.valid = false;
+    k.misses = k.rest = 0;
+    k.backoff = kFirstRest;
+  }
+  for (uint64_t& d : rowDrawing) d = 0;
+  for (FrameRow& r : frameRows) r.pixels = 0;
+  for (SteadyLine& l : steadyLines) l.drawing = 0;
+  for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
+  stateWatch.serial = 0;
+  stateWatch.counted = false;
+  for (LineChoice& c : lineChoices) c.serial = 0;
+  ForgetPartsRests();
+  ++spriteListSerial;
+  spriteListCompared = true;
+  for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
+  cacheLive = true;
+  SyncVramWatch(~0ull);
+  watchedBlocks = 0;
+  keptBlocksMoved = true;
+}
 }  // namespace
 
-void VdpRenderFrameLine(bool depth32) {
+void vdp_parts::CachedFrameLine(uint32_t L, bool depth32, uint16_t* line) {
   // A picture line after the frame's first that takes its steady drawing
   // (as CachedOrRestingLine would), before anything else.
-  const uint32_t L = Vdp.Line_Num;
-  if (cacheLive && L > lastCachedLine && L < std::min<uint32_t>(Vdp.Lines_Visible, 240) &&
-      VdpShortcuts.ComposeAtLine && VdpShortcuts.LineCache && Vdp.DisplayEnabled() && lineRests[L].rest == 0 &&
+  if (cacheLive && L > lastCachedLine && Vdp.DisplayEnabled() && lineRests[L].rest == 0 &&
       TakeSteadyLine(L, depth32)) {
     lastCachedLine = L;
     LineRest& e = lineRests[L];
@@ -1012,47 +1015,15 @@ void VdpRenderFrameLine(bool depth32) {
     e.backoff = kFirstRest;
     return;
   }
-  RenderFrameLine(depth32);
+  LookUpFrameLine(L, depth32, line);
 }
 
 namespace {
-void RenderFrameLine(bool depth32) {
-  const uint32_t L = Vdp.Line_Num;
-  if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
-      L >= static_cast<uint32_t>(kLineBufferLines)) {
-    VdpRenderLine();
-    return;
-  }
-  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
-  if (!VdpShortcuts.LineCache) {
-    cacheLive = false;
-    spriteListCompared = false;
-    DrawToFrame(L, depth32, line);
-    return;
-  }
-  // A new pass over the picture (or the first use): VRAM written from
-  // outside the VDP since shows now.
+void LookUpFrameLine(uint32_t L, bool depth32, uint16_t* line) {
   if (!cacheLive) {
-    for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
-    for (KeptPlanes& k : keptPlanes) {
-      k.valid = false;
-      k.misses = k.rest = 0;
-      k.backoff = kFirstRest;
-    }
-    for (uint64_t& d : rowDrawing) d = 0;
-    for (FrameRow& r : frameRows) r.pixels = 0;
-    for (SteadyLine& l : steadyLines) l.drawing = 0;
-    for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
-    stateWatch.serial = 0;
-    stateWatch.counted = false;
-    for (LineChoice& c : lineChoices) c.serial = 0;
-    spriteListCompared = true;
-    for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
-    cacheLive = true;
-    SyncVramWatch(~0ull);
-    watchedBlocks = 0;
-    keptBlocksMoved = true;
+    StartAfresh();
   } else if (L == 0 || L <= lastCachedLine) {
+    // A new pass over the picture.
     WatchKeptBlocks();
     stateWatch.counted = false;
     ++frameEra;
@@ -1066,20 +1037,3 @@ void RenderFrameLine(bool depth32) {
   DrawToFrame(L, depth32, line);
 }
 }  // namespace
-
-void VdpDrawLine(uint16_t* line) {
-  if (!Vdp.DisplayEnabled()) {
-    std::fill_n(line + 8, 320, static_cast<uint16_t>(Vdp.ShadowHighlight() ? 0x4040 : 0));
-  } else {
-    DrawShownLine(line);
-  }
-}
-
-void VdpRenderLine() {
-  const uint32_t L = Vdp.Line_Num;
-  if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
-  VdpLineRowWritten(L);
-  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
-  VdpDrawLine(line);
-  VdpConvertLineColors(line);
-}
