@@ -32,6 +32,17 @@ bool InPicture(uint32_t L) {
   return L < std::min<uint32_t>(Vdp.Lines_Visible, 240) && L < static_cast<uint32_t>(kLineBufferLines);
 }
 
+// VdpRenderFrameLine without the line cache.
+__attribute__((noinline)) void DrawFrameLine(uint32_t L, bool depth32) {
+  if (!VdpShortcuts.ComposeAtLine || !InPicture(L)) {
+    VdpRenderLine();
+    return;
+  }
+  // (A line drawn past the cache: what it kept no longer holds.)
+  VdpLineCacheForget();
+  DrawLineToFrame(L, depth32, VdpLineBuffer + LineOffsetTable[L]);
+}
+
 }  // namespace
 
 void VdpDrawLine(uint16_t* line) {
@@ -63,16 +74,9 @@ void vdp_parts::DrawLineToFrame(uint32_t L, bool depth32, uint16_t* line) {
 
 void VdpRenderFrameLine(bool depth32) {
   const uint32_t L = Vdp.Line_Num;
-  if (!VdpShortcuts.ComposeAtLine || !InPicture(L)) {
-    VdpRenderLine();
+  if (VdpShortcuts.ComposeAtLine && VdpShortcuts.LineCache && InPicture(L)) {
+    CachedFrameLine(L, depth32);
     return;
   }
-  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
-  if (VdpShortcuts.LineCache) {
-    CachedFrameLine(L, depth32, line);
-    return;
-  }
-  // (A line drawn past the cache: what it kept no longer holds.)
-  VdpLineCacheForget();
-  DrawLineToFrame(L, depth32, line);
+  DrawFrameLine(L, depth32);
 }

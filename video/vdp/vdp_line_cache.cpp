@@ -975,7 +975,7 @@ void VdpLineCacheForget() {
 
 namespace {
 // CachedFrameLine past its steady lines.
-__attribute__((noinline)) void LookUpFrameLine(uint32_t L, bool depth32, uint16_t* line);
+__attribute__((noinline)) void LookUpFrameLine(uint32_t L, bool depth32);
 
 // The cache's first use after it was forgotten: nothing kept, VRAM written
 // from outside the VDP since shows now.
@@ -1004,7 +1004,7 @@ void StartAfresh() {
 }
 }  // namespace
 
-void vdp_parts::CachedFrameLine(uint32_t L, bool depth32, uint16_t* line) {
+void vdp_parts::CachedFrameLine(uint32_t L, bool depth32) {
   // A picture line after the frame's first that takes its steady drawing
   // (as CachedOrRestingLine would), before anything else.
   if (cacheLive && L > lastCachedLine && Vdp.DisplayEnabled() && lineRests[L].rest == 0 &&
@@ -1015,11 +1015,12 @@ void vdp_parts::CachedFrameLine(uint32_t L, bool depth32, uint16_t* line) {
     e.backoff = kFirstRest;
     return;
   }
-  LookUpFrameLine(L, depth32, line);
+  LookUpFrameLine(L, depth32);
 }
 
 namespace {
-void LookUpFrameLine(uint32_t L, bool depth32, uint16_t* line) {
+void LookUpFrameLine(uint32_t L, bool depth32) {
+  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
   if (!cacheLive) {
     StartAfresh();
   } else if (L == 0 || L <= lastCachedLine) {

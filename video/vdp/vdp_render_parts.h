@@ -224,7 +224,7 @@ void DrawLineToFrame(uint32_t L, bool depth32, uint16_t* line);
 
 // DrawLineToFrame through the line cache (VdpShortcuts.LineCache): the
 // line's kept drawing where it still holds, else drawn and kept.
-void CachedFrameLine(uint32_t L, bool depth32, uint16_t* line);
+void CachedFrameLine(uint32_t L, bool depth32);
 
 // Line L with the display off, as VdpDrawLine and LineOutput make it: all
 // its words one, so its colour code and its frame pixel are found once
