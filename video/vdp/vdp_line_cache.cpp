@@ -343,14 +343,42 @@ inline void SeeOutsideWrites() {
   }
 }
 
-// The kept planes of each line, as KeptLine and KeptBulk less the sprites.
-// Planes that keep changing rest as lines do (misses, rest and backoff as
-// in LineRest): they are drawn plainly, without being kept.
+// Something kept that keeps changing (a line, or its planes) is drawn
+// without the cache's bookkeeping for a while: misses counts its draws
+// since it was last reused, frames the frames it still skips the cache,
+// next the length of its next rest. After a rest it gets as many draws to
+// be reused again (its kept drawings are old by then: the first one
+// misses); missing them all makes the next rest twice as long.
+constexpr uint8_t kMissesBeforeRest = 3;
+constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
+struct Rest {
+  uint8_t misses = 0, frames = 0, next = kFirstRest;
+  bool Awake() const { return frames == 0; }
+  // False while it rests (one frame of the rest taken).
+  bool Wake() {
+    if (frames == 0) return true;
+    --frames;
+    return false;
+  }
+  void Reused() {
+    misses = 0;
+    next = kFirstRest;
+  }
+  void Missed() {
+    if (++misses < kMissesBeforeRest) return;
+    frames = next;
+    next = static_cast<uint8_t>(std::min<uint32_t>(2u * next, kLongestRest));
+    misses = 0;
+  }
+};
+
+// The kept planes of each line, as KeptLine and KeptBulk less the sprites;
+// planes that keep changing rest (and are then drawn plainly, unkept).
 struct KeptPlanes {
   uint64_t stamp, blocks, stateSerial, stateHash;
   uint32_t hscroll;
   bool valid;
-  uint8_t misses, rest, backoff;
+  Rest rest;
 };
 struct KeptPlanesBulk {
   uint16_t moreEdges[64];
@@ -360,12 +388,10 @@ KeptPlanes keptPlanes[kLineBufferLines];
 KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
 alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
 
-// A line that keeps changing is drawn without the cache's bookkeeping for a
-// while: misses counts its draws since it was last reused, rest the frames
-// it still skips the cache, backoff the length of its next rest; slot the
-// kept drawing that the next draw replaces.
+// Each line's rest, and slot the kept drawing that its next draw replaces.
 struct LineRest {
-  uint8_t misses, rest, backoff, slot;
+  Rest rest;
+  uint8_t slot = 0;
 };
 LineRest lineRests[kLineBufferLines];
 
@@ -414,6 +440,42 @@ void WatchKeptBlocks() {
   SyncVramWatch(blocks);
 }
 
+// What a kept drawing (or kept planes) holds of the line state: a serial, a
+// fingerprint and a copy (state). Whether it is the one watched now (the
+// serial taken over when the copy is found equal).
+inline bool SameState(uint64_t& serial, uint64_t hash, const LineState& state) {
+  if (serial == stateWatch.serial) return true;
+  if (hash != stateWatch.hash || std::memcmp(&state, &stateWatch.state, sizeof state) != 0) return false;
+  serial = stateWatch.serial;
+  return true;
+}
+// The watched line state kept (copied only when the serial differs).
+inline void KeepState(uint64_t& serial, uint64_t& hash, LineState& state, bool known) {
+  if (known && serial == stateWatch.serial) return;
+  state = stateWatch.state;
+  serial = stateWatch.serial;
+  hash = stateWatch.hash;
+}
+// Whether none of the VRAM blocks changed since the VRAM clock was at stamp
+// (then the stamp is moved to now).
+inline bool BlocksAsAt(uint64_t& stamp, uint64_t blocks) {
+  if (VdpVramWatch.Clock == stamp) return true;
+  for (uint64_t k = blocks; k; k &= k - 1)
+    if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > stamp) return false;
+  stamp = VdpVramWatch.Clock;
+  return true;
+}
+// The VRAM blocks a drawing just read, watched from now on: the VRAM
+// clock at which they are as it read them.
+inline uint64_t WatchBlocks(uint64_t blocks) {
+  keptBlocksMoved = true;
+  if (const uint64_t fresh = blocks & ~watchedBlocks) {
+    SyncVramWatch(fresh);
+    watchedBlocks |= fresh;
+  }
+  return VdpVramWatch.Clock;
+}
+
 // The drawing writes or clears every column of the row up to 8 * cells + 16
 // before it reads any; 32-cell lines keep the columns [272, 336) as they
 // were (the frame's right part shows them).
@@ -437,10 +499,8 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
   if constexpr (AnyPalette) {
     if (std::memcmp(&b.state, &stateWatch.state, offsetof(LineState, pal)) != 0) return false;
-  } else if (m.stateSerial != stateWatch.serial) {
-    if (m.stateHash != stateWatch.hash || std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0)
-      return false;
-    m.stateSerial = stateWatch.serial;
+  } else if (!SameState(m.stateSerial, m.stateHash, b.state)) {
+    return false;
   }
   // (The same list and line state choose the same sprites.)
   if (m.spriteSerial != spriteListSerial) {
@@ -451,11 +511,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
     }
     m.spriteSerial = spriteListSerial;
   }
-  if (VdpVramWatch.Clock != m.stamp) {
-    for (uint64_t k = m.blocks; k; k &= k - 1)
-      if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
-    m.stamp = VdpVramWatch.Clock;
-  }
+  if (!BlocksAsAt(m.stamp, m.blocks)) return false;
   return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(b.moreEdges, row);
 }
 
@@ -486,11 +542,6 @@ inline void CopyKept(void* dst, const void* src) {
 #endif
   std::memcpy(dst, src, N);
 }
-
-// Draws after which a line that was not reused rests, and the longest rest
-// (in frames).
-constexpr uint8_t kMissesBeforeRest = 3;
-constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
 
 // The sprites each line chose last, with what the choice read besides the
 // line number: the list (by its change count), the limit switch and the
@@ -527,40 +578,15 @@ __attribute__((always_inline)) inline void ChooseLineSprites(uint32_t L) {
 
 // Whether line L's planes go through its kept planes this time (else they
 // rest for one more frame).
-inline bool PlanesAwake(uint32_t L) {
-  if (!VdpShortcuts.KeptPlanes) return false;
-  KeptPlanes& k = keptPlanes[L];
-  if (k.rest == 0) return true;
-  --k.rest;
-  return false;
-}
-inline void NotePlanes(KeptPlanes& k, bool reused) {
-  if (reused) {
-    k.misses = 0;
-    k.backoff = kFirstRest;
-  } else if (++k.misses >= kMissesBeforeRest) {
-    k.rest = k.backoff;
-    k.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * k.backoff, kLongestRest));
-    k.misses = 0;
-  }
-}
+inline bool PlanesAwake(uint32_t L) { return VdpShortcuts.KeptPlanes && keptPlanes[L].rest.Wake(); }
 
 // Whether line L's kept planes are those it would draw now (the line state
 // watched, the line's sprites chosen).
 bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
   KeptPlanes& k = keptPlanes[L];
-  if (!k.valid || k.hscroll != hscroll) return false;
-  if (k.stateSerial != stateWatch.serial) {
-    if (k.stateHash != stateWatch.hash ||
-        std::memcmp(&keptPlanesBulk[L].state, &stateWatch.state, sizeof stateWatch.state) != 0)
-      return false;
-    k.stateSerial = stateWatch.serial;
-  }
-  if (VdpVramWatch.Clock != k.stamp) {
-    for (uint64_t b = k.blocks; b; b &= b - 1)
-      if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > k.stamp) return false;
-    k.stamp = VdpVramWatch.Clock;
-  }
+  if (!k.valid || k.hscroll != hscroll || !SameState(k.stateSerial, k.stateHash, keptPlanesBulk[L].state) ||
+      !BlocksAsAt(k.stamp, k.blocks))
+    return false;
   return SameEdges(keptPlanesBulk[L].moreEdges, row);
 }
 
@@ -572,12 +598,13 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
                              uint32_t hscroll, bool trackSprites) {
   KeptPlanes& k = keptPlanes[L];
   const bool reused = PlanesReusable(L, hscroll, line);
-  NotePlanes(k, reused);
   if (reused) {
+    k.rest.Reused();
     CopyKept<sizeof keptPlaneWords[L]>(line, keptPlaneWords[L]);
     lineReads.blocks |= k.blocks;
     ++VdpLineCacheCounts.PlanesReused;
   } else {
+    k.rest.Missed();
     KeptPlanesBulk& b = keptPlanesBulk[L];
     KeepEdges(b.moreEdges, line);
     const uint64_t before = lineReads.blocks;
@@ -588,18 +615,9 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
     VdpLineSprites.Count = count;
     k.blocks = lineReads.blocks;
-    keptBlocksMoved = true;
     lineReads.blocks |= before;
-    if (const uint64_t fresh = k.blocks & ~watchedBlocks) {
-      SyncVramWatch(fresh);
-      watchedBlocks |= fresh;
-    }
-    k.stamp = VdpVramWatch.Clock;
-    if (!k.valid || k.stateSerial != stateWatch.serial) {
-      b.state = stateWatch.state;
-      k.stateSerial = stateWatch.serial;
-      k.stateHash = stateWatch.hash;
-    }
+    k.stamp = WatchBlocks(k.blocks);
+    KeepState(k.stateSerial, k.stateHash, b.state, k.valid);
     k.hscroll = hscroll;
     k.valid = true;
     CopyKept<sizeof keptPlaneWords[L]>(keptPlaneWords[L], line);
@@ -848,9 +866,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       px.serial = ++pixelSerials;
       NoteFrameRow(L, px);
       if (m.collided) Vdp.Status |= kVdpStatusCollision;
-      bulk[j].state = stateWatch.state;
-      m.stateSerial = stateWatch.serial;
-      m.stateHash = stateWatch.hash;
+      KeepState(m.stateSerial, m.stateHash, bulk[j].state, false);
       m.drawing = ++drawings;
       rawDrawing[j][L] = m.drawing;
       rowDrawing[L] = m.drawing;
@@ -886,23 +902,14 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   px.serial = ++pixelSerials;
   NoteFrameRow(L, px);
   CopyKept<sizeof w.words>(w.words, line);
-  if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
-    b.state = stateWatch.state;
-    m.stateSerial = stateWatch.serial;
-    m.stateHash = stateWatch.hash;
-  }
+  KeepState(m.stateSerial, m.stateHash, b.state, m.drawing != 0);
   std::memcpy(b.index, VdpLineSprites.Index, sizeof(uint32_t) * count);
   m.spriteSerial = spriteListSerial;
   m.spriteClock = spriteRecordClock;
   m.spriteCount = static_cast<uint8_t>(count);
   m.hscroll = hscroll;
   m.blocks = lineReads.blocks;
-  keptBlocksMoved = true;
-  if (const uint64_t fresh = m.blocks & ~watchedBlocks) {
-    SyncVramWatch(fresh);
-    watchedBlocks |= fresh;
-  }
-  m.stamp = VdpVramWatch.Clock;
+  m.stamp = WatchBlocks(m.blocks);
   m.collided = lineReads.collided;
   m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
@@ -917,8 +924,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
 // looked up).
 void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
   LineRest& e = lineRests[L];
-  if (e.rest != 0) {
-    --e.rest;
+  if (!e.rest.Wake()) {
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
     frameRows[L].pixels = 0;
@@ -932,19 +938,10 @@ void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
       LineOutput(L, depth32, line, kFrameEndKeeps);
     return;
   }
-  if (RenderCachedLine(L, depth32, line)) {
-    e.misses = 0;
-    e.backoff = kFirstRest;
-    return;
-  }
-  if (++e.misses >= kMissesBeforeRest) {
-    // After the rest the line gets as many draws to be reused again (its
-    // kept drawings are old by then: the first one misses); missing them
-    // all makes the next rest twice as long.
-    e.rest = e.backoff;
-    e.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * e.backoff, kLongestRest));
-    e.misses = 0;
-  }
+  if (RenderCachedLine(L, depth32, line))
+    e.rest.Reused();
+  else
+    e.rest.Missed();
 }
 }  // namespace
 
@@ -983,8 +980,7 @@ void StartAfresh() {
   for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
   for (KeptPlanes& k : keptPlanes) {
     k.valid = false;
-    k.misses = k.rest = 0;
-    k.backoff = kFirstRest;
+    k.rest = {};
   }
   for (uint64_t& d : rowDrawing) d = 0;
   for (FrameRow& r : frameRows) r.pixels = 0;
@@ -996,7 +992,7 @@ void StartAfresh() {
   ForgetPartsRests();
   ++spriteListSerial;
   spriteListCompared = true;
-  for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
+  for (LineRest& e : lineRests) e = {};
   cacheLive = true;
   SyncVramWatch(~0ull);
   watchedBlocks = 0;
@@ -1007,12 +1003,10 @@ void StartAfresh() {
 void vdp_parts::CachedFrameLine(uint32_t L, bool depth32) {
   // A picture line after the frame's first that takes its steady drawing
   // (as CachedOrRestingLine would), before anything else.
-  if (cacheLive && L > lastCachedLine && Vdp.DisplayEnabled() && lineRests[L].rest == 0 &&
+  if (cacheLive && L > lastCachedLine && Vdp.DisplayEnabled() && lineRests[L].rest.Awake() &&
       TakeSteadyLine(L, depth32)) {
     lastCachedLine = L;
-    LineRest& e = lineRests[L];
-    e.misses = 0;
-    e.backoff = kFirstRest;
+    lineRests[L].rest.Reused();
     return;
   }
   LookUpFrameLine(L, depth32);
