@@ -123,8 +123,195 @@ struct StateWatchRecord {
   uint64_t changes;
   bool counted;
 };
+
+// What each lookup of a kept line reads.
+struct alignas(64) KeptLine {
+  uint64_t drawing;       // the number of the drawing it holds (0: none)
+  uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
+  uint64_t blocks;        // the VRAM blocks it read
+  uint64_t stateSerial;   // a serial of its line state
+  uint64_t stateHash;     // the fingerprint of its line state
+  uint64_t spriteSerial;  // a change count of the list its sprites were found in
+  uint64_t spriteClock;   // spriteRecordClock when drawn
+  uint32_t hscroll;       // the line's plane A word, plane B word above it
+  uint8_t spriteCount;
+  bool collided;  // its sprites set the collision bit
+  // Its words hold the row's columns that plane B leaves as they were before
+  // drawing (no sprite reached them): a row holding its words holds its
+  // edges.
+  bool keepsEdges;
+};
+static_assert(sizeof(KeptLine) == 64);
+
+// A kept line's frame pixels and words (what a reuse copies), and the rest.
+struct KeptPixels {
+  alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
+  // A number given to these pixels whenever they are made (never handed out
+  // twice): what a frame-buffer row holds is noted by it.
+  uint64_t serial;
+  union {  // frame columns 8-335, at the depth of its line state
+    alignas(32) uint32_t frame32[kLineBufferWidth - 8];
+    uint16_t frame16[kLineBufferWidth - 8];
+  };
+};
+struct KeptWords {
+  alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
+};
+struct KeptBulk {
+  uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
+  LineState state;         // the line state of stateSerial
+  uint32_t index[80];
+};
+
+// The kept pixels each frame-buffer row holds in its columns 8 to 335
+// (pixels 0: none known), written there by the line output in era `era`.
+// The era advances by one at each pass over the picture and at each frame
+// end, and by kOutsideEraStep at each write of the frame buffer from
+// outside (VdpFrameBufferWrittenOutside). A row written in the pass before
+// holds its pixels still where the era moved by one since (a pass began:
+// nothing wrote the row) or by two (a pass began and a frame end cleared
+// the row's right border, from frameEndClearedFrom on; or two passes began
+// without touching the row); a reuse then writes only those columns again.
+// Undrawn frames write no frame row; every other writer of a row in a pass
+// (a line drawn, blank or resting, a line left to the frame end's
+// composition) drops its note (VdpLineRowWritten, DrawToFrame, a line drawn
+// unkept).
+struct FrameRow {
+  uint64_t pixels, era;
+};
+constexpr uint64_t kOutsideEraStep = uint64_t{1} << 32;
+
+// Something kept that keeps changing (a line, or its planes) is drawn
+// without the cache's bookkeeping for a while: misses counts its draws
+// since it was last reused, frames the frames it still skips the cache,
+// next the length of its next rest. After a rest it gets as many draws to
+// be reused again (its kept drawings are old by then: the first one
+// misses); missing them all makes the next rest twice as long.
+constexpr uint8_t kMissesBeforeRest = 3;
+constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
+struct Rest {
+  uint8_t misses = 0, frames = 0, next = kFirstRest;
+  bool Awake() const { return frames == 0; }
+  // False while it rests (one frame of the rest taken).
+  bool Wake() {
+    if (frames == 0) return true;
+    --frames;
+    return false;
+  }
+  void Reused() {
+    misses = 0;
+    next = kFirstRest;
+  }
+  void Missed() {
+    if (++misses < kMissesBeforeRest) return;
+    frames = next;
+    next = static_cast<uint8_t>(std::min<uint32_t>(2u * next, kLongestRest));
+    misses = 0;
+  }
+};
+
+// The kept planes of each line, as KeptLine and KeptBulk less the sprites;
+// planes that keep changing rest (and are then drawn plainly, unkept).
+struct KeptPlanes {
+  uint64_t stamp, blocks, stateSerial, stateHash;
+  uint32_t hscroll;
+  bool valid;
+  Rest rest;
+};
+struct KeptPlanesBulk {
+  uint16_t moreEdges[64];
+  LineState state;
+};
+
+// Each line's rest, and slot the kept drawing that its next draw replaces.
+struct LineRest {
+  Rest rest;
+  uint8_t slot = 0;
+};
+
+// The sprites each line chose last, with what the choice read besides the
+// line number: the list (by its change count), the limit switch and the
+// width; and whether the choice set the overflow bit.
+struct LineChoice {
+  uint64_t serial;  // 0: none
+  uint32_t limit, cells, count;
+  bool overflowed;
+  uint32_t index[80];
+};
+
+// The kept drawing each line took last (reused or drawn and kept), with
+// what it was found current against: while the line state (the watched one,
+// its serial), the sprite list (its change count), VRAM (the watch's clock)
+// and the line's H-scroll words are as they were, that drawing is the one
+// the lookup would take again (the one reused last is tried first), and it
+// is taken without the lookup. Its row must still hold its words and edges.
+struct SteadyLine {
+  uint64_t drawing;  // 0: none
+  uint64_t stateSerial, spriteSerial, vramClock;
+  uint32_t hscroll;
+  uint8_t slot;
+};
+
+// ---------------------------------------------------------------------------
+// The cache's record: everything it keeps, in one place. VdpLineCacheForget
+// drops it (cacheLive false) and its next use starts afresh (StartAfresh).
+
+// False until the cache is first used, and after it was dropped: the next
+// use then starts from nothing. The line it last looked up.
+bool cacheLive = false;
+uint32_t lastCachedLine = 0;
+
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
+
+// Two kept drawings per line: a line whose drawing changes the columns
+// that the next drawing reads again (sprites past the edges) alternates
+// between two.
+// The pixels and words lie by slot, line after line, as the lines are
+// looked up.
+alignas(64) KeptLine keptLines[kLineBufferLines][2];
+KeptPixels keptPixels[2][kLineBufferLines];
+KeptWords keptWords[2][kLineBufferLines];
+KeptBulk keptBulk[kLineBufferLines][2];
+// Each kept drawing's row as the layers left it, before the colour step
+// (RecoloredLines), and the drawing it belongs to (0: none).
+KeptWords keptRaw[2][kLineBufferLines];
+uint64_t rawDrawing[2][kLineBufferLines];
+uint64_t drawings = 0;  // the last drawing number handed out
+// The drawing whose words each line-buffer row holds (0: not known). Every
+// writer of a row other than the cache clears it (this file, and the 32X
+// line through VdpLineRowWritten); a reset or state load drops the cache.
+uint64_t rowDrawing[kLineBufferLines];
+
+// What each frame-buffer row holds, and the era.
+FrameRow frameRows[kLineBufferLines];
+uint64_t frameEra = 1;
+uint64_t pixelSerials = 0;   // the last serial handed out
+uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
+// The first column that the last frame end cleared (264 or 328).
+uint32_t frameEndClearedFrom = 264;
+
+// Each line's kept planes and its words.
+KeptPlanes keptPlanes[kLineBufferLines];
+KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
+alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
+
+LineRest lineRests[kLineBufferLines];
+
+// The VRAM blocks that kept lines read. Only their copies are brought up to
+// date at a frame's start: a block that no kept line reads may differ from
+// its copy, and is brought up to date when a drawing first reads it again
+// (before the drawing takes the clock), so that the watched writes compare
+// with what the drawing read.
+uint64_t watchedBlocks = 0;
+// Whether a kept line or kept planes changed what they read since
+// watchedBlocks was last made.
+bool keptBlocksMoved = true;
+
+LineChoice lineChoices[kLineBufferLines];
+SteadyLine steadyLines[kLineBufferLines];
+
+// ---------------------------------------------------------------------------
 
 // Whether BuildState would make w.state now, compared in place, sixteen
 // words at a time (in two vectors without AVX). The vectors go by reference:
@@ -253,88 +440,6 @@ void WatchLineState(bool depth32) {
   stateWatch.counted = VdpShortcuts.CountedStateChanges;
 }
 
-// What each lookup of a kept line reads.
-struct alignas(64) KeptLine {
-  uint64_t drawing;       // the number of the drawing it holds (0: none)
-  uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
-  uint64_t blocks;        // the VRAM blocks it read
-  uint64_t stateSerial;   // a serial of its line state
-  uint64_t stateHash;     // the fingerprint of its line state
-  uint64_t spriteSerial;  // a change count of the list its sprites were found in
-  uint64_t spriteClock;   // spriteRecordClock when drawn
-  uint32_t hscroll;       // the line's plane A word, plane B word above it
-  uint8_t spriteCount;
-  bool collided;  // its sprites set the collision bit
-  // Its words hold the row's columns that plane B leaves as they were before
-  // drawing (no sprite reached them): a row holding its words holds its
-  // edges.
-  bool keepsEdges;
-};
-static_assert(sizeof(KeptLine) == 64);
-
-// A kept line's frame pixels and words (what a reuse copies), and the rest.
-struct KeptPixels {
-  alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
-  // A number given to these pixels whenever they are made (never handed out
-  // twice): what a frame-buffer row holds is noted by it.
-  uint64_t serial;
-  union {  // frame columns 8-335, at the depth of its line state
-    alignas(32) uint32_t frame32[kLineBufferWidth - 8];
-    uint16_t frame16[kLineBufferWidth - 8];
-  };
-};
-struct KeptWords {
-  alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
-};
-struct KeptBulk {
-  uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
-  LineState state;         // the line state of stateSerial
-  uint32_t index[80];
-};
-
-// Two kept drawings per line: a line whose drawing changes the columns
-// that the next drawing reads again (sprites past the edges) alternates
-// between two.
-// The pixels and words lie by slot, line after line, as the lines are
-// looked up.
-alignas(64) KeptLine keptLines[kLineBufferLines][2];
-KeptPixels keptPixels[2][kLineBufferLines];
-KeptWords keptWords[2][kLineBufferLines];
-KeptBulk keptBulk[kLineBufferLines][2];
-// Each kept drawing's row as the layers left it, before the colour step
-// (RecoloredLines), and the drawing it belongs to (0: none).
-KeptWords keptRaw[2][kLineBufferLines];
-uint64_t rawDrawing[2][kLineBufferLines];
-uint64_t drawings = 0;  // the last drawing number handed out
-// The drawing whose words each line-buffer row holds (0: not known). Every
-// writer of a row other than the cache clears it (this file, and the 32X
-// line through VdpLineRowWritten); a reset or state load drops the cache.
-uint64_t rowDrawing[kLineBufferLines];
-
-// The kept pixels each frame-buffer row holds in its columns 8 to 335
-// (pixels 0: none known), written there by the line output in era `era`.
-// The era advances by one at each pass over the picture and at each frame
-// end, and by kOutsideEraStep at each write of the frame buffer from
-// outside (VdpFrameBufferWrittenOutside). A row written in the pass before
-// holds its pixels still where the era moved by one since (a pass began:
-// nothing wrote the row) or by two (a pass began and a frame end cleared
-// the row's right border, from frameEndClearedFrom on; or two passes began
-// without touching the row); a reuse then writes only those columns again.
-// Undrawn frames write no frame row; every other writer of a row in a pass
-// (a line drawn, blank or resting, a line left to the frame end's
-// composition) drops its note (VdpLineRowWritten, DrawToFrame, a line drawn
-// unkept).
-struct FrameRow {
-  uint64_t pixels, era;
-};
-FrameRow frameRows[kLineBufferLines];
-uint64_t frameEra = 1;
-constexpr uint64_t kOutsideEraStep = uint64_t{1} << 32;
-uint64_t pixelSerials = 0;   // the last serial handed out
-uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
-// The first column that the last frame end cleared (264 or 328).
-uint32_t frameEndClearedFrom = 264;
-
 // Advances the era past every write of the frame buffer from outside.
 inline void SeeOutsideWrites() {
   if (VdpFrameBufferOutsideWrites != outsideWritesSeen) {
@@ -342,63 +447,6 @@ inline void SeeOutsideWrites() {
     frameEra += kOutsideEraStep;
   }
 }
-
-// Something kept that keeps changing (a line, or its planes) is drawn
-// without the cache's bookkeeping for a while: misses counts its draws
-// since it was last reused, frames the frames it still skips the cache,
-// next the length of its next rest. After a rest it gets as many draws to
-// be reused again (its kept drawings are old by then: the first one
-// misses); missing them all makes the next rest twice as long.
-constexpr uint8_t kMissesBeforeRest = 3;
-constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
-struct Rest {
-  uint8_t misses = 0, frames = 0, next = kFirstRest;
-  bool Awake() const { return frames == 0; }
-  // False while it rests (one frame of the rest taken).
-  bool Wake() {
-    if (frames == 0) return true;
-    --frames;
-    return false;
-  }
-  void Reused() {
-    misses = 0;
-    next = kFirstRest;
-  }
-  void Missed() {
-    if (++misses < kMissesBeforeRest) return;
-    frames = next;
-    next = static_cast<uint8_t>(std::min<uint32_t>(2u * next, kLongestRest));
-    misses = 0;
-  }
-};
-
-// The kept planes of each line, as KeptLine and KeptBulk less the sprites;
-// planes that keep changing rest (and are then drawn plainly, unkept).
-struct KeptPlanes {
-  uint64_t stamp, blocks, stateSerial, stateHash;
-  uint32_t hscroll;
-  bool valid;
-  Rest rest;
-};
-struct KeptPlanesBulk {
-  uint16_t moreEdges[64];
-  LineState state;
-};
-KeptPlanes keptPlanes[kLineBufferLines];
-KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
-alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
-
-// Each line's rest, and slot the kept drawing that its next draw replaces.
-struct LineRest {
-  Rest rest;
-  uint8_t slot = 0;
-};
-LineRest lineRests[kLineBufferLines];
-
-// False until the cache is first used, and after it was switched off or
-// dropped: the next use then starts from nothing.
-bool cacheLive = false;
-uint32_t lastCachedLine = 0;
 
 // Finds those of the VRAM blocks `which` that changed without passing
 // through the watch and advances their clocks.
@@ -413,16 +461,6 @@ void SyncVramWatch(uint64_t which) {
     }
   }
 }
-
-// The VRAM blocks that kept lines read. Only their copies are brought up to
-// date at a frame's start: a block that no kept line reads may differ from
-// its copy, and is brought up to date when a drawing first reads it again
-// (before the drawing takes the clock), so that the watched writes compare
-// with what the drawing read.
-uint64_t watchedBlocks = 0;
-// Whether a kept line or kept planes changed what they read since
-// watchedBlocks was last made.
-bool keptBlocksMoved = true;
 
 void WatchKeptBlocks() {
   if (!keptBlocksMoved) {
@@ -542,17 +580,6 @@ inline void CopyKept(void* dst, const void* src) {
 #endif
   std::memcpy(dst, src, N);
 }
-
-// The sprites each line chose last, with what the choice read besides the
-// line number: the list (by its change count), the limit switch and the
-// width; and whether the choice set the overflow bit.
-struct LineChoice {
-  uint64_t serial;  // 0: none
-  uint32_t limit, cells, count;
-  bool overflowed;
-  uint32_t index[80];
-};
-LineChoice lineChoices[kLineBufferLines];
 
 // VdpSelectLineSprites(L), or what it chose the last time from the same.
 __attribute__((always_inline)) inline void ChooseLineSprites(uint32_t L) {
@@ -725,20 +752,6 @@ inline void NoteFrameRow(uint32_t L, const KeptPixels& b) {
   SeeOutsideWrites();
   frameRows[L] = {b.serial, frameEra};
 }
-
-// The kept drawing each line took last (reused or drawn and kept), with
-// what it was found current against: while the line state (the watched one,
-// its serial), the sprite list (its change count), VRAM (the watch's clock)
-// and the line's H-scroll words are as they were, that drawing is the one
-// the lookup would take again (the one reused last is tried first), and it
-// is taken without the lookup. Its row must still hold its words and edges.
-struct SteadyLine {
-  uint64_t drawing;  // 0: none
-  uint64_t stateSerial, spriteSerial, vramClock;
-  uint32_t hscroll;
-  uint8_t slot;
-};
-SteadyLine steadyLines[kLineBufferLines];
 
 inline void NoteSteady(uint32_t L, const KeptLine& m, uint32_t slot, uint32_t hscroll) {
   SteadyLine& s = steadyLines[L];
