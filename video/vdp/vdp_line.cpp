@@ -38,7 +38,7 @@ __attribute__((noinline)) void DrawFrameLine(uint32_t L, bool depth32) {
     VdpRenderLine();
     return;
   }
-  // (A line drawn past the cache: what it kept no longer holds.)
+  // (The cache did not see this line drawn: it forgets what it kept.)
   VdpLineCacheForget();
   DrawLineToFrame(L, depth32, VdpLineBuffer + LineOffsetTable[L]);
 }
