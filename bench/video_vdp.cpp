@@ -100,19 +100,17 @@ void RenderFrameAtLines() {
 // Second argument: 0 every line drawn afresh (no line cache, no sprite choice
 // kept from the frame before), 1 the same picture again (the line cache
 // reuses every line), 2 the line cache on while every line changes from frame
-// to frame (each H-scroll word moves by one pixel), 3 every line drawn with
-// the sprite choices kept from the frame before, 4 the same picture again
+// to frame (each H-scroll word moves by one pixel), 3 the same picture again
 // with the line state compared at every line (no counted state changes),
-// 5 the line cache on while the palette fades from frame to frame (the
-// lines recoloured), 6 the same without recoloured lines.
+// 4 the line cache on while the palette fades from frame to frame (the
+// lines recoloured), 5 the same without recoloured lines.
 void BM_FrameAtLines(benchmark::State& state) {
   BusyScene(state.range(0) != 0);
   const int64_t mode = state.range(1);
   const VdpShortcutsRecord saved = VdpShortcuts;
-  VdpShortcuts.LineCache = mode != 0 && mode != 3;
-  VdpShortcuts.KeptSpriteChoice = mode != 0;
-  VdpShortcuts.CountedStateChanges = mode != 4;
-  VdpShortcuts.RecoloredLines = mode != 6;
+  VdpShortcuts.LineCache = mode != 0;
+  VdpShortcuts.CountedStateChanges = mode != 3;
+  VdpShortcuts.RecoloredLines = mode != 5;
   VdpLineCacheForget();
   uint32_t shift = 0;
   for (auto _ : state) {
@@ -120,7 +118,7 @@ void BM_FrameAtLines(benchmark::State& state) {
       ++shift;
       for (uint32_t l = 0; l < 224; ++l) SetWord(0xDC00 + 4 * l + 2, (l * 7 + shift) & 0x3FF);
     }
-    if (mode == 5 || mode == 6) {
+    if (mode == 4 || mode == 5) {
       ++shift;
       for (uint32_t k = 0; k < 64; ++k) CramVsram.Cram[k] = static_cast<uint16_t>((k * 0x0246 + shift * 0x0222) & 0x0EEE);
       VdpStateWrittenOutside();
@@ -129,13 +127,13 @@ void BM_FrameAtLines(benchmark::State& state) {
     benchmark::DoNotOptimize(FrameBuffer32[8]);
   }
   VdpShortcuts = saved;
-  static const char* const kModes[7] = {"drawn",          "reused",          "cache, all changed",
-                                        "drawn, choices kept", "reused, state compared", "palette fading",
+  static const char* const kModes[6] = {"drawn",          "reused",          "cache, all changed",
+                                        "reused, state compared", "palette fading",
                                         "palette fading, not recoloured"};
   state.SetLabel(std::string(state.range(0) ? "shadow/highlight, " : "normal, ") + kModes[mode]);
 }
 BENCHMARK(BM_FrameAtLines)
-    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMicrosecond);
 
 // The busy scene's frame with the display switched off: every line blank,
@@ -145,7 +143,6 @@ void BM_BlankFrameAtLines(benchmark::State& state) {
   Reg(1, 0x34);
   const VdpShortcutsRecord saved = VdpShortcuts;
   VdpShortcuts.LineCache = false;
-  VdpShortcuts.KeptSpriteChoice = false;
   VdpLineCacheForget();
   for (auto _ : state) {
     RenderFrameAtLines();
@@ -212,16 +209,13 @@ BENCHMARK(BM_LineLayersByLevel)->ArgsProduct({{2}, {0, 1}, {0, 1}})->Unit(benchm
 // The layers of the busy scene's 224 lines by vector instruction level (the
 // host's level at most), the second argument 0 for the planes and window
 // alone, 1 with the sprites chosen but not drawn, 2 chosen and drawn, 3
-// chosen afresh at every line (without the kept choices) but not drawn, 4
-// the same with the kept choices while a record moves at every frame (none
-// of them serves): the differences are the sprites' shares.
+// chosen but not drawn while a record moves at every frame (the list
+// rebuilt): the differences are the sprites' shares.
 void BM_LayersByLevel(benchmark::State& state) {
   BusyScene(false);
   const int saved = VdpSimdLevel;
   VdpSimdLevel = std::min<int>(static_cast<int>(state.range(0)), VdpHostSimdLevel());
   const int64_t sprites = state.range(1);
-  const VdpShortcutsRecord shortcuts = VdpShortcuts;
-  VdpShortcuts.KeptSpriteChoice = sprites != 3;
   Vdp.SpriteDirty = 1;
   VdpSpriteListUpkeep(false);
   const uint32_t y0 = Vram[0xD800 ^ 1] << 8 | Vram[0xD801 ^ 1];
@@ -241,13 +235,12 @@ void BM_LayersByLevel(benchmark::State& state) {
     benchmark::DoNotOptimize(VdpLineBuffer[8]);
   }
   static const char* const kNames[3] = {"portable", "sse2", "avx2"};
-  static const char* const kSprites[5] = {", no sprites", ", sprites chosen", ", sprites drawn",
-                                          ", sprites chosen afresh", ", sprites chosen, none kept"};
+  static const char* const kSprites[4] = {", no sprites", ", sprites chosen", ", sprites drawn",
+                                          ", sprites chosen, the list rebuilt"};
   state.SetLabel(std::string(kNames[VdpSimdLevel]) + kSprites[sprites]);
   VdpSimdLevel = saved;
-  VdpShortcuts = shortcuts;
 }
-BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayersByLevel)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOnly(benchmark::State& state) {
   BusyScene(false);

@@ -443,7 +443,7 @@ TEST_P(BorderSprite, CollidesOnlyWithAnotherSpriteOfItsLine) {
   std::vector<uint8_t> firstLog;
   for (const bool shortcuts : {true, false}) {
     VdpShortcuts = shortcuts ? kept : VdpShortcutsRecord{false, false, false, false, false,
-                                                         false, false, false, false, false};
+                                                         false, false, false, false};
     for (const Way way : {Way::kDrawn, Way::kUndrawn, Way::kMixed}) {
       SCOPED_TRACE(std::string(way == Way::kDrawn     ? "drawn"
                                : way == Way::kUndrawn ? "undrawn"

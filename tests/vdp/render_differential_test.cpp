@@ -472,12 +472,7 @@ TEST_F(VdpRenderDifferential, DenseSpritesAcrossFramesMatchTheReference) {
     frames(want, vdp_reference::RenderLine);
     start->Restore();
     VdpSimdLevel = scene % (VdpHostSimdLevel() + 1);
-    // At every level both with each line's choice kept and chosen afresh at
-    // every line (then chosen and drawn in one step where it can be).
-    const VdpShortcutsRecord saved = VdpShortcuts;
-    VdpShortcuts.KeptSpriteChoice = scene / (VdpHostSimdLevel() + 1) % 2 == 0;
     frames(got, VdpRenderLine);
-    VdpShortcuts = saved;
     ExpectSame(want, got, scene);
     if (HasFatalFailure()) return;
   }

@@ -356,12 +356,12 @@ TEST_F(VdpSprites, PatternsPastTheEndOfVramWrap) {
   EXPECT_EQ(Shown(px, 8), 9);
 }
 
-// A line takes the sprites it chose the last time only while nothing the
-// choice reads has changed: two passes over the lines with a change between
-// them, the second pass's choices, overflow bits and pixels the same with
-// the kept choices as without. The scene has a masked line, a line over the
-// cell limit and sprites off both edges.
-TEST_F(VdpSprites, KeptChoicesFollowEveryChangeTheChoiceReads) {
+// The choice follows every change it reads in the sprite list: two passes
+// over the lines with a change between them, the second pass's choices,
+// overflow bits and pixels the same as those of one pass over the changed
+// list built afresh. The scene has a masked line, a line over the cell
+// limit and sprites off both edges.
+TEST_F(VdpSprites, ChoicesFollowEveryChangeTheChoiceReads) {
   struct Case {
     const char* what;
     void (*change)();
@@ -396,29 +396,31 @@ TEST_F(VdpSprites, KeptChoicesFollowEveryChangeTheChoiceReads) {
       out.insert(out.end(), px - 8, px + kLineBufferWidth - 8);
     }
   };
+  auto scene = [this] {
+    SetUp();
+    Sprite(0, 20, 0, 2, 2, 1, Tile(Wide(1)));
+    Sprite(1, 300, 4, 4, 1, 2, Tile(Wide(2), 1, true));
+    Sprite(2, 40, 8, 3, 2, 3, Tile(Wide(3), 2, false, true));
+    Sprite(3, -20, 16, 2, 1, 4, Tile(Wide(4), 3, true, false, true));
+    Sprite(4, 60, 24, 1, 1, 5, Tile(5));
+    Sprite(5, -128, 26, 1, 1, 6, Tile(6));  // masks line 26 on
+    Sprite(6, 80, 26, 2, 2, 7, Tile(Wide(7)));
+    // Ten 4-cell sprites on line 36: the last ones overflow.
+    for (uint32_t i = 7; i < 18; ++i)
+      Sprite(i, static_cast<int>(24 * i) - 160, 36, 4, 1, i + 1 < 18 ? i + 1 : 0, Tile(Wide(i - 6)));
+  };
   for (const Case& c : cases) {
-    std::vector<uint32_t> runs[2][2];  // by the switch: both passes
-    for (int kept = 0; kept < 2; ++kept) {
-      SetUp();
-      VdpShortcuts.KeptSpriteChoice = kept != 0;
-      Sprite(0, 20, 0, 2, 2, 1, Tile(Wide(1)));
-      Sprite(1, 300, 4, 4, 1, 2, Tile(Wide(2), 1, true));
-      Sprite(2, 40, 8, 3, 2, 3, Tile(Wide(3), 2, false, true));
-      Sprite(3, -20, 16, 2, 1, 4, Tile(Wide(4), 3, true, false, true));
-      Sprite(4, 60, 24, 1, 1, 5, Tile(5));
-      Sprite(5, -128, 26, 1, 1, 6, Tile(6));  // masks line 26 on
-      Sprite(6, 80, 26, 2, 2, 7, Tile(Wide(7)));
-      // Ten 4-cell sprites on line 36: the last ones overflow.
-      for (uint32_t i = 7; i < 18; ++i)
-        Sprite(i, static_cast<int>(24 * i) - 160, 36, 4, 1, i + 1 < 18 ? i + 1 : 0, Tile(Wide(i - 6)));
-      pass(runs[kept][0]);
-      c.change();
-      pass(runs[kept][1]);
-    }
-    VdpShortcuts.KeptSpriteChoice = true;
-    EXPECT_EQ(runs[1][0], runs[0][0]) << c.what;
-    EXPECT_EQ(runs[1][1], runs[0][1]) << c.what;
-    EXPECT_EQ(runs[0][1] != runs[0][0], c.changesChoice) << c.what;
+    std::vector<uint32_t> before, after, afresh;
+    scene();
+    pass(before);
+    c.change();
+    pass(after);
+    scene();
+    c.change();
+    Vdp.SpriteDirty = 1;
+    pass(afresh);
+    EXPECT_EQ(after, afresh) << c.what;
+    EXPECT_EQ(after != before, c.changesChoice) << c.what;
   }
 }
 

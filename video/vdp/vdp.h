@@ -269,12 +269,6 @@ void VdpComposeFrame32();
 // and their inputs are as they were takes those words and draws only its
 // sprites.
 //
-// KeptSpriteChoice: each line keeps the sprites it chose and whether the
-// choice set the overflow bit; while nothing the choice reads has changed
-// in the sprite list (the records' lines, widths, masks and where they
-// show, and the last record), nor the limit switch or the width, the line
-// takes them again instead of choosing.
-//
 // SharedDigitTables (with ComposeAtLine): where the colour
 // tables make each byte of a frame pixel follow from one digit of the
 // colour, the line output's byte tables are made once from the colour
@@ -310,7 +304,6 @@ struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
   bool KeptPlanes = true;
-  bool KeptSpriteChoice = true;
   bool SharedDigitTables = true;
   bool CountedStateChanges = true;
   bool RecoloredLines = true;

@@ -1,7 +1,6 @@
 // Frame composition: the colour codes of the line buffer become host pixels
 // of the frame buffer through the colour tables.
 #include "core/system.h"
-#include "core/target_isa.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
@@ -9,52 +8,13 @@
 #include <cstring>
 #include <utility>
 
-#include "video/vdp/vdp_render.h"
-
-#if defined(KIVO_X86_VECTORS)
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-#if defined(KIVO_X86_VECTORS)
-// 32-bit pixels with SSE2 (vector level 1 and up): eight codes per step,
-// masked in one vector, looked up one by one and stored as two vectors of
-// four pixels.
-inline void ComposeLineSse2(uint32_t* dst, const uint16_t* src, const uint32_t* table) {
-  const __m128i mask = _mm_set1_epi16(0x7FFF);
-  auto at = [table](int i) { return _mm_cvtsi32_si128(static_cast<int>(table[i])); };
-  for (int x = 8; x < kLineBufferWidth; x += 8) {
-    const __m128i c =
-        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)), mask);
-    const __m128i p01 =
-        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 0)), at(_mm_extract_epi16(c, 1)));
-    const __m128i p23 =
-        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 2)), at(_mm_extract_epi16(c, 3)));
-    const __m128i p45 =
-        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 4)), at(_mm_extract_epi16(c, 5)));
-    const __m128i p67 =
-        _mm_unpacklo_epi32(at(_mm_extract_epi16(c, 6)), at(_mm_extract_epi16(c, 7)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_unpacklo_epi64(p01, p23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x + 4), _mm_unpacklo_epi64(p45, p67));
-  }
-}
-#endif
-static_assert((kLineBufferWidth - 8) % 8 == 0);
 
 // Columns 8 to 335 of one line through the table. Columns right of the
 // picture may hold unconverted pixel words with bit 15 set; the lookup keeps
 // to the table.
 template <typename Pixel>
 inline void ComposeLine(Pixel* dst, const uint16_t* src, const Pixel* table) {
-#if defined(KIVO_X86_VECTORS)
-  if constexpr (sizeof(Pixel) == 4) {
-    if (VdpSimdLevel >= 1) {
-      ComposeLineSse2(dst, src, table);
-      return;
-    }
-  }
-#endif
   for (int x = 8; x < kLineBufferWidth; ++x) dst[x] = table[src[x] & 0x7FFF];
 }
 

@@ -88,7 +88,8 @@ bool VdpTakeComposedLine(uint32_t l);
 const bool* VdpComposedLines();
 void VdpClearComposedLines();
 
-// Drops every line the line cache keeps (after a reset or a state load).
+// Drops every line the line cache keeps (after a reset or a state load, and
+// at a line drawn with the cache switched off): its next use starts afresh.
 void VdpLineCacheForget();
 // Row l of the line buffer is about to be drawn other than through the line
 // cache (the line cache then copies a kept line into it again when reusing

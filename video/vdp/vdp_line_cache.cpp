@@ -1,6 +1,6 @@
-// The line cache and the line entry points: each picture line is drawn (the
-// layers, then the line output) or taken again from what the cache kept of
-// it.
+// The line cache: a wrapper around the picture line (vdp_line.cpp) that
+// takes each line again from what it kept of it, or draws it as the line
+// does and keeps it.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -123,8 +123,195 @@ struct StateWatchRecord {
   uint64_t changes;
   bool counted;
 };
+
+// What each lookup of a kept line reads.
+struct alignas(64) KeptLine {
+  uint64_t drawing;       // the number of the drawing it holds (0: none)
+  uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
+  uint64_t blocks;        // the VRAM blocks it read
+  uint64_t stateSerial;   // a serial of its line state
+  uint64_t stateHash;     // the fingerprint of its line state
+  uint64_t spriteSerial;  // a change count of the list its sprites were found in
+  uint64_t spriteClock;   // spriteRecordClock when drawn
+  uint32_t hscroll;       // the line's plane A word, plane B word above it
+  uint8_t spriteCount;
+  bool collided;  // its sprites set the collision bit
+  // Its words hold the row's columns that plane B leaves as they were before
+  // drawing (no sprite reached them): a row holding its words holds its
+  // edges.
+  bool keepsEdges;
+};
+static_assert(sizeof(KeptLine) == 64);
+
+// A kept line's frame pixels and words (what a reuse copies), and the rest.
+struct KeptPixels {
+  alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
+  // A number given to these pixels whenever they are made (never handed out
+  // twice): what a frame-buffer row holds is noted by it.
+  uint64_t serial;
+  union {  // frame columns 8-335, at the depth of its line state
+    alignas(32) uint32_t frame32[kLineBufferWidth - 8];
+    uint16_t frame16[kLineBufferWidth - 8];
+  };
+};
+struct KeptWords {
+  alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
+};
+struct KeptBulk {
+  uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
+  LineState state;         // the line state of stateSerial
+  uint32_t index[80];
+};
+
+// The kept pixels each frame-buffer row holds in its columns 8 to 335
+// (pixels 0: none known), written there by the line output in era `era`.
+// The era advances by one at each pass over the picture and at each frame
+// end, and by kOutsideEraStep at each write of the frame buffer from
+// outside (VdpFrameBufferWrittenOutside). A row written in the pass before
+// holds its pixels still where the era moved by one since (a pass began:
+// nothing wrote the row) or by two (a pass began and a frame end cleared
+// the row's right border, from frameEndClearedFrom on; or two passes began
+// without touching the row); a reuse then writes only those columns again.
+// Undrawn frames write no frame row; every other writer of a row in a pass
+// (a line drawn, blank or resting, a line left to the frame end's
+// composition) drops its note (VdpLineRowWritten, DrawToFrame, a line drawn
+// unkept).
+struct FrameRow {
+  uint64_t pixels, era;
+};
+constexpr uint64_t kOutsideEraStep = uint64_t{1} << 32;
+
+// Something kept that keeps changing (a line, or its planes) is drawn
+// without the cache's bookkeeping for a while: misses counts its draws
+// since it was last reused, frames the frames it still skips the cache,
+// next the length of its next rest. After a rest it gets as many draws to
+// be reused again (its kept drawings are old by then: the first one
+// misses); missing them all makes the next rest twice as long.
+constexpr uint8_t kMissesBeforeRest = 3;
+constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
+struct Rest {
+  uint8_t misses = 0, frames = 0, next = kFirstRest;
+  bool Awake() const { return frames == 0; }
+  // False while it rests (one frame of the rest taken).
+  bool Wake() {
+    if (frames == 0) return true;
+    --frames;
+    return false;
+  }
+  void Reused() {
+    misses = 0;
+    next = kFirstRest;
+  }
+  void Missed() {
+    if (++misses < kMissesBeforeRest) return;
+    frames = next;
+    next = static_cast<uint8_t>(std::min<uint32_t>(2u * next, kLongestRest));
+    misses = 0;
+  }
+};
+
+// The kept planes of each line, as KeptLine and KeptBulk less the sprites;
+// planes that keep changing rest (and are then drawn plainly, unkept).
+struct KeptPlanes {
+  uint64_t stamp, blocks, stateSerial, stateHash;
+  uint32_t hscroll;
+  bool valid;
+  Rest rest;
+};
+struct KeptPlanesBulk {
+  uint16_t moreEdges[64];
+  LineState state;
+};
+
+// Each line's rest, and slot the kept drawing that its next draw replaces.
+struct LineRest {
+  Rest rest;
+  uint8_t slot = 0;
+};
+
+// The sprites each line chose last, with what the choice read besides the
+// line number: the list (by its change count), the limit switch and the
+// width; and whether the choice set the overflow bit.
+struct LineChoice {
+  uint64_t serial;  // 0: none
+  uint32_t limit, cells, count;
+  bool overflowed;
+  uint32_t index[80];
+};
+
+// The kept drawing each line took last (reused or drawn and kept), with
+// what it was found current against: while the line state (the watched one,
+// its serial), the sprite list (its change count), VRAM (the watch's clock)
+// and the line's H-scroll words are as they were, that drawing is the one
+// the lookup would take again (the one reused last is tried first), and it
+// is taken without the lookup. Its row must still hold its words and edges.
+struct SteadyLine {
+  uint64_t drawing;  // 0: none
+  uint64_t stateSerial, spriteSerial, vramClock;
+  uint32_t hscroll;
+  uint8_t slot;
+};
+
+// ---------------------------------------------------------------------------
+// The cache's record: everything it keeps, in one place. VdpLineCacheForget
+// drops it (cacheLive false) and its next use starts afresh (StartAfresh).
+
+// False until the cache is first used, and after it was dropped: the next
+// use then starts from nothing. The line it last looked up.
+bool cacheLive = false;
+uint32_t lastCachedLine = 0;
+
 StateWatchRecord stateWatch;
 uint64_t stateSerials = 0;  // the last serial handed out
+
+// Two kept drawings per line: a line whose drawing changes the columns
+// that the next drawing reads again (sprites past the edges) alternates
+// between two.
+// The pixels and words lie by slot, line after line, as the lines are
+// looked up.
+alignas(64) KeptLine keptLines[kLineBufferLines][2];
+KeptPixels keptPixels[2][kLineBufferLines];
+KeptWords keptWords[2][kLineBufferLines];
+KeptBulk keptBulk[kLineBufferLines][2];
+// Each kept drawing's row as the layers left it, before the colour step
+// (RecoloredLines), and the drawing it belongs to (0: none).
+KeptWords keptRaw[2][kLineBufferLines];
+uint64_t rawDrawing[2][kLineBufferLines];
+uint64_t drawings = 0;  // the last drawing number handed out
+// The drawing whose words each line-buffer row holds (0: not known). Every
+// writer of a row other than the cache clears it (this file, and the 32X
+// line through VdpLineRowWritten); a reset or state load drops the cache.
+uint64_t rowDrawing[kLineBufferLines];
+
+// What each frame-buffer row holds, and the era.
+FrameRow frameRows[kLineBufferLines];
+uint64_t frameEra = 1;
+uint64_t pixelSerials = 0;   // the last serial handed out
+uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
+// The first column that the last frame end cleared (264 or 328).
+uint32_t frameEndClearedFrom = 264;
+
+// Each line's kept planes and its words.
+KeptPlanes keptPlanes[kLineBufferLines];
+KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
+alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
+
+LineRest lineRests[kLineBufferLines];
+
+// The VRAM blocks that kept lines read. Only their copies are brought up to
+// date at a frame's start: a block that no kept line reads may differ from
+// its copy, and is brought up to date when a drawing first reads it again
+// (before the drawing takes the clock), so that the watched writes compare
+// with what the drawing read.
+uint64_t watchedBlocks = 0;
+// Whether a kept line or kept planes changed what they read since
+// watchedBlocks was last made.
+bool keptBlocksMoved = true;
+
+LineChoice lineChoices[kLineBufferLines];
+SteadyLine steadyLines[kLineBufferLines];
+
+// ---------------------------------------------------------------------------
 
 // Whether BuildState would make w.state now, compared in place, sixteen
 // words at a time (in two vectors without AVX). The vectors go by reference:
@@ -253,88 +440,6 @@ void WatchLineState(bool depth32) {
   stateWatch.counted = VdpShortcuts.CountedStateChanges;
 }
 
-// What each lookup of a kept line reads.
-struct alignas(64) KeptLine {
-  uint64_t drawing;       // the number of the drawing it holds (0: none)
-  uint64_t stamp;         // a VRAM clock at which its blocks were as drawn
-  uint64_t blocks;        // the VRAM blocks it read
-  uint64_t stateSerial;   // a serial of its line state
-  uint64_t stateHash;     // the fingerprint of its line state
-  uint64_t spriteSerial;  // a change count of the list its sprites were found in
-  uint64_t spriteClock;   // spriteRecordClock when drawn
-  uint32_t hscroll;       // the line's plane A word, plane B word above it
-  uint8_t spriteCount;
-  bool collided;  // its sprites set the collision bit
-  // Its words hold the row's columns that plane B leaves as they were before
-  // drawing (no sprite reached them): a row holding its words holds its
-  // edges.
-  bool keepsEdges;
-};
-static_assert(sizeof(KeptLine) == 64);
-
-// A kept line's frame pixels and words (what a reuse copies), and the rest.
-struct KeptPixels {
-  alignas(64) uint32_t colorEpoch;  // ColorTablesEpoch of its frame pixels
-  // A number given to these pixels whenever they are made (never handed out
-  // twice): what a frame-buffer row holds is noted by it.
-  uint64_t serial;
-  union {  // frame columns 8-335, at the depth of its line state
-    alignas(32) uint32_t frame32[kLineBufferWidth - 8];
-    uint16_t frame16[kLineBufferWidth - 8];
-  };
-};
-struct KeptWords {
-  alignas(32) uint16_t words[kLineBufferWidth];  // the row after the tail
-};
-struct KeptBulk {
-  uint16_t moreEdges[64];  // 32-cell lines: the row's columns 272-335 before drawing
-  LineState state;         // the line state of stateSerial
-  uint32_t index[80];
-};
-
-// Two kept drawings per line: a line whose drawing changes the columns
-// that the next drawing reads again (sprites past the edges) alternates
-// between two.
-// The pixels and words lie by slot, line after line, as the lines are
-// looked up.
-alignas(64) KeptLine keptLines[kLineBufferLines][2];
-KeptPixels keptPixels[2][kLineBufferLines];
-KeptWords keptWords[2][kLineBufferLines];
-KeptBulk keptBulk[kLineBufferLines][2];
-// Each kept drawing's row as the layers left it, before the colour step
-// (RecoloredLines), and the drawing it belongs to (0: none).
-KeptWords keptRaw[2][kLineBufferLines];
-uint64_t rawDrawing[2][kLineBufferLines];
-uint64_t drawings = 0;  // the last drawing number handed out
-// The drawing whose words each line-buffer row holds (0: not known). Every
-// writer of a row other than the cache clears it (this file, and the 32X
-// line through VdpLineRowWritten); a reset or state load drops the cache.
-uint64_t rowDrawing[kLineBufferLines];
-
-// The kept pixels each frame-buffer row holds in its columns 8 to 335
-// (pixels 0: none known), written there by the line output in era `era`.
-// The era advances by one at each pass over the picture and at each frame
-// end, and by kOutsideEraStep at each write of the frame buffer from
-// outside (VdpFrameBufferWrittenOutside). A row written in the pass before
-// holds its pixels still where the era moved by one since (a pass began:
-// nothing wrote the row) or by two (a pass began and a frame end cleared
-// the row's right border, from frameEndClearedFrom on; or two passes began
-// without touching the row); a reuse then writes only those columns again.
-// Undrawn frames write no frame row; every other writer of a row in a pass
-// (a line drawn, blank or resting, a line left to the frame end's
-// composition) drops its note (VdpLineRowWritten, DrawToFrame, a line drawn
-// unkept).
-struct FrameRow {
-  uint64_t pixels, era;
-};
-FrameRow frameRows[kLineBufferLines];
-uint64_t frameEra = 1;
-constexpr uint64_t kOutsideEraStep = uint64_t{1} << 32;
-uint64_t pixelSerials = 0;   // the last serial handed out
-uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
-// The first column that the last frame end cleared (264 or 328).
-uint32_t frameEndClearedFrom = 264;
-
 // Advances the era past every write of the frame buffer from outside.
 inline void SeeOutsideWrites() {
   if (VdpFrameBufferOutsideWrites != outsideWritesSeen) {
@@ -342,37 +447,6 @@ inline void SeeOutsideWrites() {
     frameEra += kOutsideEraStep;
   }
 }
-
-// The kept planes of each line, as KeptLine and KeptBulk less the sprites.
-// Planes that keep changing rest as lines do (misses, rest and backoff as
-// in LineRest): they are drawn plainly, without being kept.
-struct KeptPlanes {
-  uint64_t stamp, blocks, stateSerial, stateHash;
-  uint32_t hscroll;
-  bool valid;
-  uint8_t misses, rest, backoff;
-};
-struct KeptPlanesBulk {
-  uint16_t moreEdges[64];
-  LineState state;
-};
-KeptPlanes keptPlanes[kLineBufferLines];
-KeptPlanesBulk keptPlanesBulk[kLineBufferLines];
-alignas(32) uint16_t keptPlaneWords[kLineBufferLines][kLineBufferWidth];
-
-// A line that keeps changing is drawn without the cache's bookkeeping for a
-// while: misses counts its draws since it was last reused, rest the frames
-// it still skips the cache, backoff the length of its next rest; slot the
-// kept drawing that the next draw replaces.
-struct LineRest {
-  uint8_t misses, rest, backoff, slot;
-};
-LineRest lineRests[kLineBufferLines];
-
-// False until the cache is first used, and after it was switched off or
-// dropped: the next use then starts from nothing.
-bool cacheLive = false;
-uint32_t lastCachedLine = 0;
 
 // Finds those of the VRAM blocks `which` that changed without passing
 // through the watch and advances their clocks.
@@ -388,16 +462,6 @@ void SyncVramWatch(uint64_t which) {
   }
 }
 
-// The VRAM blocks that kept lines read. Only their copies are brought up to
-// date at a frame's start: a block that no kept line reads may differ from
-// its copy, and is brought up to date when a drawing first reads it again
-// (before the drawing takes the clock), so that the watched writes compare
-// with what the drawing read.
-uint64_t watchedBlocks = 0;
-// Whether a kept line or kept planes changed what they read since
-// watchedBlocks was last made.
-bool keptBlocksMoved = true;
-
 void WatchKeptBlocks() {
   if (!keptBlocksMoved) {
     SyncVramWatch(watchedBlocks);
@@ -412,6 +476,42 @@ void WatchKeptBlocks() {
     if (k.valid) blocks |= k.blocks;
   watchedBlocks = blocks;
   SyncVramWatch(blocks);
+}
+
+// What a kept drawing (or kept planes) holds of the line state: a serial, a
+// fingerprint and a copy (state). Whether it is the one watched now (the
+// serial taken over when the copy is found equal).
+inline bool SameState(uint64_t& serial, uint64_t hash, const LineState& state) {
+  if (serial == stateWatch.serial) return true;
+  if (hash != stateWatch.hash || std::memcmp(&state, &stateWatch.state, sizeof state) != 0) return false;
+  serial = stateWatch.serial;
+  return true;
+}
+// The watched line state kept (copied only when the serial differs).
+inline void KeepState(uint64_t& serial, uint64_t& hash, LineState& state, bool known) {
+  if (known && serial == stateWatch.serial) return;
+  state = stateWatch.state;
+  serial = stateWatch.serial;
+  hash = stateWatch.hash;
+}
+// Whether none of the VRAM blocks changed since the VRAM clock was at stamp
+// (then the stamp is moved to now).
+inline bool BlocksAsAt(uint64_t& stamp, uint64_t blocks) {
+  if (VdpVramWatch.Clock == stamp) return true;
+  for (uint64_t k = blocks; k; k &= k - 1)
+    if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > stamp) return false;
+  stamp = VdpVramWatch.Clock;
+  return true;
+}
+// The VRAM blocks a drawing just read, watched from now on: the VRAM
+// clock at which they are as it read them.
+inline uint64_t WatchBlocks(uint64_t blocks) {
+  keptBlocksMoved = true;
+  if (const uint64_t fresh = blocks & ~watchedBlocks) {
+    SyncVramWatch(fresh);
+    watchedBlocks |= fresh;
+  }
+  return VdpVramWatch.Clock;
 }
 
 // The drawing writes or clears every column of the row up to 8 * cells + 16
@@ -437,10 +537,8 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
   if (m.drawing == 0 || m.hscroll != hscroll || m.spriteCount != count) return false;
   if constexpr (AnyPalette) {
     if (std::memcmp(&b.state, &stateWatch.state, offsetof(LineState, pal)) != 0) return false;
-  } else if (m.stateSerial != stateWatch.serial) {
-    if (m.stateHash != stateWatch.hash || std::memcmp(&b.state, &stateWatch.state, sizeof b.state) != 0)
-      return false;
-    m.stateSerial = stateWatch.serial;
+  } else if (!SameState(m.stateSerial, m.stateHash, b.state)) {
+    return false;
   }
   // (The same list and line state choose the same sprites.)
   if (m.spriteSerial != spriteListSerial) {
@@ -451,11 +549,7 @@ bool Reusable(KeptLine& m, const KeptBulk& b, uint32_t hscroll, uint32_t count,
     }
     m.spriteSerial = spriteListSerial;
   }
-  if (VdpVramWatch.Clock != m.stamp) {
-    for (uint64_t k = m.blocks; k; k &= k - 1)
-      if (VdpVramWatch.BlockStamp[std::countr_zero(k)] > m.stamp) return false;
-    m.stamp = VdpVramWatch.Clock;
-  }
+  if (!BlocksAsAt(m.stamp, m.blocks)) return false;
   return (rowHolds == m.drawing && m.keepsEdges) || SameEdges(b.moreEdges, row);
 }
 
@@ -487,22 +581,6 @@ inline void CopyKept(void* dst, const void* src) {
   std::memcpy(dst, src, N);
 }
 
-// Draws after which a line that was not reused rests, and the longest rest
-// (in frames).
-constexpr uint8_t kMissesBeforeRest = 3;
-constexpr uint8_t kFirstRest = 4, kLongestRest = 32;
-
-// The sprites each line chose last, with what the choice read besides the
-// line number: the list (by its change count), the limit switch and the
-// width; and whether the choice set the overflow bit.
-struct LineChoice {
-  uint64_t serial;  // 0: none
-  uint32_t limit, cells, count;
-  bool overflowed;
-  uint32_t index[80];
-};
-LineChoice lineChoices[kLineBufferLines];
-
 // VdpSelectLineSprites(L), or what it chose the last time from the same.
 __attribute__((always_inline)) inline void ChooseLineSprites(uint32_t L) {
   LineChoice& c = lineChoices[L];
@@ -527,40 +605,15 @@ __attribute__((always_inline)) inline void ChooseLineSprites(uint32_t L) {
 
 // Whether line L's planes go through its kept planes this time (else they
 // rest for one more frame).
-inline bool PlanesAwake(uint32_t L) {
-  if (!VdpShortcuts.KeptPlanes) return false;
-  KeptPlanes& k = keptPlanes[L];
-  if (k.rest == 0) return true;
-  --k.rest;
-  return false;
-}
-inline void NotePlanes(KeptPlanes& k, bool reused) {
-  if (reused) {
-    k.misses = 0;
-    k.backoff = kFirstRest;
-  } else if (++k.misses >= kMissesBeforeRest) {
-    k.rest = k.backoff;
-    k.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * k.backoff, kLongestRest));
-    k.misses = 0;
-  }
-}
+inline bool PlanesAwake(uint32_t L) { return VdpShortcuts.KeptPlanes && keptPlanes[L].rest.Wake(); }
 
 // Whether line L's kept planes are those it would draw now (the line state
 // watched, the line's sprites chosen).
 bool PlanesReusable(uint32_t L, uint32_t hscroll, const uint16_t* row) {
   KeptPlanes& k = keptPlanes[L];
-  if (!k.valid || k.hscroll != hscroll) return false;
-  if (k.stateSerial != stateWatch.serial) {
-    if (k.stateHash != stateWatch.hash ||
-        std::memcmp(&keptPlanesBulk[L].state, &stateWatch.state, sizeof stateWatch.state) != 0)
-      return false;
-    k.stateSerial = stateWatch.serial;
-  }
-  if (VdpVramWatch.Clock != k.stamp) {
-    for (uint64_t b = k.blocks; b; b &= b - 1)
-      if (VdpVramWatch.BlockStamp[std::countr_zero(b)] > k.stamp) return false;
-    k.stamp = VdpVramWatch.Clock;
-  }
+  if (!k.valid || k.hscroll != hscroll || !SameState(k.stateSerial, k.stateHash, keptPlanesBulk[L].state) ||
+      !BlocksAsAt(k.stamp, k.blocks))
+    return false;
   return SameEdges(keptPlanesBulk[L].moreEdges, row);
 }
 
@@ -572,12 +625,13 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
                              uint32_t hscroll, bool trackSprites) {
   KeptPlanes& k = keptPlanes[L];
   const bool reused = PlanesReusable(L, hscroll, line);
-  NotePlanes(k, reused);
   if (reused) {
+    k.rest.Reused();
     CopyKept<sizeof keptPlaneWords[L]>(line, keptPlaneWords[L]);
     lineReads.blocks |= k.blocks;
     ++VdpLineCacheCounts.PlanesReused;
   } else {
+    k.rest.Missed();
     KeptPlanesBulk& b = keptPlanesBulk[L];
     KeepEdges(b.moreEdges, line);
     const uint64_t before = lineReads.blocks;
@@ -588,18 +642,9 @@ void DrawLayersThroughPlanes(uint32_t L, uint16_t* line, bool shadowHighlight, b
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
     VdpLineSprites.Count = count;
     k.blocks = lineReads.blocks;
-    keptBlocksMoved = true;
     lineReads.blocks |= before;
-    if (const uint64_t fresh = k.blocks & ~watchedBlocks) {
-      SyncVramWatch(fresh);
-      watchedBlocks |= fresh;
-    }
-    k.stamp = VdpVramWatch.Clock;
-    if (!k.valid || k.stateSerial != stateWatch.serial) {
-      b.state = stateWatch.state;
-      k.stateSerial = stateWatch.serial;
-      k.stateHash = stateWatch.hash;
-    }
+    k.stamp = WatchBlocks(k.blocks);
+    KeepState(k.stateSerial, k.stateHash, b.state, k.valid);
     k.hscroll = hscroll;
     k.valid = true;
     CopyKept<sizeof keptPlaneWords[L]>(keptPlaneWords[L], line);
@@ -613,56 +658,49 @@ inline uint32_t HScrollWords(uint32_t L) {
   return VramWord(entry) | VramWord(entry + 2) << 16;
 }
 
-// The line whose layers DrawShownLine draws through
-// DrawLayersThroughPlanes (kLineBufferLines: none): a resting line, or one
-// that the cache draws and keeps (its sprites chosen, its line state watched
-// and its H-scroll words read before; its reads noted in lineReads).
+// How the cache draws line L's layers: as a resting line, or as one that
+// it keeps (its sprites chosen, its line state watched and its H-scroll
+// words read before; its reads noted in lineReads).
 struct PlanesDraw {
-  uint32_t line = kLineBufferLines;
+  uint32_t line;
   bool kept;
   bool depth32;
   uint32_t hscroll;
   bool throughPlanes;  // false: the planes rest (or are switched off)
 };
-PlanesDraw planesDraw;
 
-void PlanesDrawLayers(uint16_t* line, bool shadowHighlight, bool interlace) {
-  PlanesDraw& d = planesDraw;
+// The layers of the current line with the display on, as the line draws
+// them (its sprite list brought up to date first); with `through`, by
+// DrawLayersThroughPlanes.
+void DrawCachedLayers(uint16_t* line, const PlanesDraw* through) {
+  const bool interlace = Vdp.InterlaceMode2();
+  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
+  const bool shadowHighlight = Vdp.ShadowHighlight();
+  if (through == nullptr) {
+    VdpDrawLineLayers(line, Vdp.Line_Num, shadowHighlight, interlace);
+    return;
+  }
+  const PlanesDraw& d = *through;
   const uint32_t L = d.line;
-  d.line = kLineBufferLines;  // taken
+  uint32_t hscroll = d.hscroll;
   if (!d.kept) {
     ChooseLineSprites(L);
     WatchLineState(d.depth32);
-    d.hscroll = HScrollWords(L);
+    hscroll = HScrollWords(L);
   }
   lineReads = {true, false, 0};
   if (d.throughPlanes)
-    DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, d.hscroll, d.kept);
+    DrawLayersThroughPlanes(L, line, shadowHighlight, interlace, hscroll, d.kept);
   else
     VdpDrawLineLayersChosen(line, L, shadowHighlight, interlace);
   lineReads.track = false;
 }
 
-// The layers of the current line with the display on (VdpDrawLine's steps).
-inline void DrawShownLine(uint16_t* line) {
-  const bool interlace = Vdp.InterlaceMode2();
-  if (Vdp.SpriteDirty != 0) VdpSpriteListUpkeep(interlace);
-  if (planesDraw.line == Vdp.Line_Num)
-    PlanesDrawLayers(line, Vdp.ShadowHighlight(), interlace);
-  else
-    VdpDrawLineLayers(line, Vdp.Line_Num, Vdp.ShadowHighlight(), interlace);
-}
-
-// Line L (the current line) drawn into the line buffer and at once into the
-// frame buffer (of a frame that the frame end finishes).
+// DrawLineToFrame for a line whose frame row the cache no longer vouches
+// for.
 inline void DrawToFrame(uint32_t L, bool depth32, uint16_t* line) {
   frameRows[L].pixels = 0;
-  if (!Vdp.DisplayEnabled()) {
-    BlankToFrame(L, depth32, line, kFrameEndKeeps);
-    return;
-  }
-  DrawShownLine(line);
-  LineOutput(L, depth32, line, kFrameEndKeeps);
+  DrawLineToFrame(L, depth32, line);
 }
 
 // Columns From to 335 of b's frame pixels into row L of the frame.
@@ -714,20 +752,6 @@ inline void NoteFrameRow(uint32_t L, const KeptPixels& b) {
   SeeOutsideWrites();
   frameRows[L] = {b.serial, frameEra};
 }
-
-// The kept drawing each line took last (reused or drawn and kept), with
-// what it was found current against: while the line state (the watched one,
-// its serial), the sprite list (its change count), VRAM (the watch's clock)
-// and the line's H-scroll words are as they were, that drawing is the one
-// the lookup would take again (the one reused last is tried first), and it
-// is taken without the lookup. Its row must still hold its words and edges.
-struct SteadyLine {
-  uint64_t drawing;  // 0: none
-  uint64_t stateSerial, spriteSerial, vramClock;
-  uint32_t hscroll;
-  uint8_t slot;
-};
-SteadyLine steadyLines[kLineBufferLines];
 
 inline void NoteSteady(uint32_t L, const KeptLine& m, uint32_t slot, uint32_t hscroll) {
   SteadyLine& s = steadyLines[L];
@@ -855,9 +879,7 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
       px.serial = ++pixelSerials;
       NoteFrameRow(L, px);
       if (m.collided) Vdp.Status |= kVdpStatusCollision;
-      bulk[j].state = stateWatch.state;
-      m.stateSerial = stateWatch.serial;
-      m.stateHash = stateWatch.hash;
+      KeepState(m.stateSerial, m.stateHash, bulk[j].state, false);
       m.drawing = ++drawings;
       rawDrawing[j][L] = m.drawing;
       rowDrawing[L] = m.drawing;
@@ -874,10 +896,10 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   KeptPixels& px = keptPixels[slot][L];
   KeptWords& w = keptWords[slot][L];
   KeepEdges(b.moreEdges, line);
-  planesDraw = {L, true, depth32, hscroll, PlanesAwake(L)};
-  // (DrawToFrame's steps for a line of the display on, the row as the
+  const PlanesDraw through{L, true, depth32, hscroll, PlanesAwake(L)};
+  // (DrawLineToFrame's steps for a line of the display on, the row as the
   // layers leave it kept between.)
-  DrawShownLine(line);
+  DrawCachedLayers(line, &through);
   if (VdpShortcuts.RecoloredLines) CopyKept<sizeof(KeptWords::words)>(keptRaw[slot][L].words, line);
   KeptSource from;
   if (BesideKept(L, slot ^ 1, depth32, from))
@@ -885,15 +907,6 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   else
     LineOutput(L, depth32, line, kFrameEndKeeps);
   rawDrawing[slot][L] = 0;
-  if (planesDraw.line != kLineBufferLines) {
-    // (Drawn without noting its reads: nothing is kept.)
-    planesDraw.line = kLineBufferLines;
-    m.drawing = 0;
-    rowDrawing[L] = 0;
-    frameRows[L].pixels = 0;
-    keptBlocksMoved = true;
-    return false;
-  }
   if (depth32)
     CopyKept<sizeof px.frame32>(px.frame32, FrameBuffer32 + LineOffsetTable[L] + 8);
   else
@@ -902,23 +915,14 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
   px.serial = ++pixelSerials;
   NoteFrameRow(L, px);
   CopyKept<sizeof w.words>(w.words, line);
-  if (m.drawing == 0 || m.stateSerial != stateWatch.serial) {
-    b.state = stateWatch.state;
-    m.stateSerial = stateWatch.serial;
-    m.stateHash = stateWatch.hash;
-  }
+  KeepState(m.stateSerial, m.stateHash, b.state, m.drawing != 0);
   std::memcpy(b.index, VdpLineSprites.Index, sizeof(uint32_t) * count);
   m.spriteSerial = spriteListSerial;
   m.spriteClock = spriteRecordClock;
   m.spriteCount = static_cast<uint8_t>(count);
   m.hscroll = hscroll;
   m.blocks = lineReads.blocks;
-  keptBlocksMoved = true;
-  if (const uint64_t fresh = m.blocks & ~watchedBlocks) {
-    SyncVramWatch(fresh);
-    watchedBlocks |= fresh;
-  }
-  m.stamp = VdpVramWatch.Clock;
+  m.stamp = WatchBlocks(m.blocks);
   m.collided = lineReads.collided;
   m.keepsEdges = SameEdges(b.moreEdges, line);
   m.drawing = ++drawings;
@@ -933,36 +937,24 @@ bool RenderCachedLine(uint32_t L, bool depth32, uint16_t* line) {
 // looked up).
 void CachedOrRestingLine(uint32_t L, bool depth32, uint16_t* line) {
   LineRest& e = lineRests[L];
-  if (e.rest != 0) {
-    --e.rest;
+  if (!e.rest.Wake()) {
     ++VdpLineCacheCounts.Rested;
     rowDrawing[L] = 0;
-    if (PlanesAwake(L)) planesDraw = {L, false, depth32, 0, true};
+    frameRows[L].pixels = 0;
+    const PlanesDraw through{L, false, depth32, 0, true};
     KeptSource from;
-    if (Vdp.DisplayEnabled() && BesideKept(L, (e.slot & 1) ^ 1, depth32, from)) {
-      // (DrawToFrame's steps, beside the drawing kept last.)
-      frameRows[L].pixels = 0;
-      DrawShownLine(line);
+    const bool beside = BesideKept(L, (e.slot & 1) ^ 1, depth32, from);
+    DrawCachedLayers(line, PlanesAwake(L) ? &through : nullptr);
+    if (beside)
       LineOutputBeside(L, depth32, line, kFrameEndKeeps, from);
-    } else {
-      DrawToFrame(L, depth32, line);
-    }
-    planesDraw.line = kLineBufferLines;
+    else
+      LineOutput(L, depth32, line, kFrameEndKeeps);
     return;
   }
-  if (RenderCachedLine(L, depth32, line)) {
-    e.misses = 0;
-    e.backoff = kFirstRest;
-    return;
-  }
-  if (++e.misses >= kMissesBeforeRest) {
-    // After the rest the line gets as many draws to be reused again (its
-    // kept drawings are old by then: the first one misses); missing them
-    // all makes the next rest twice as long.
-    e.rest = e.backoff;
-    e.backoff = static_cast<uint8_t>(std::min<uint32_t>(2u * e.backoff, kLongestRest));
-    e.misses = 0;
-  }
+  if (RenderCachedLine(L, depth32, line))
+    e.rest.Reused();
+  else
+    e.rest.Missed();
 }
 }  // namespace
 
@@ -987,72 +979,59 @@ void VdpLineRowWritten(uint32_t l) {
 
 void VdpLineCacheForget() {
   cacheLive = false;
-  ForgetPartsRests();
-  stateWatch.counted = false;
-  VdpStateWrittenOutside();
+  // (Until the cache is used again every rebuild of the sprite list counts.)
   spriteListCompared = false;
-  ++spriteListSerial;
 }
 
 namespace {
-// VdpRenderFrameLine past its steady lines.
-__attribute__((noinline)) void RenderFrameLine(bool depth32);
+// CachedFrameLine past its steady lines.
+__attribute__((noinline)) void LookUpFrameLine(uint32_t L, bool depth32);
+
+// The cache's first use after it was forgotten: nothing kept, VRAM written
+// from outside the VDP since shows now.
+void StartAfresh() {
+  for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
+  for (KeptPlanes& k : keptPlanes) {
+    k.valid = false;
+    k.rest = {};
+  }
+  for (uint64_t& d : rowDrawing) d = 0;
+  for (FrameRow& r : frameRows) r.pixels = 0;
+  for (SteadyLine& l : steadyLines) l.drawing = 0;
+  for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
+  stateWatch.serial = 0;
+  stateWatch.counted = false;
+  for (LineChoice& c : lineChoices) c.serial = 0;
+  ForgetPartsRests();
+  ++spriteListSerial;
+  spriteListCompared = true;
+  for (LineRest& e : lineRests) e = {};
+  cacheLive = true;
+  SyncVramWatch(~0ull);
+  watchedBlocks = 0;
+  keptBlocksMoved = true;
+}
 }  // namespace
 
-void VdpRenderFrameLine(bool depth32) {
+void vdp_parts::CachedFrameLine(uint32_t L, bool depth32) {
   // A picture line after the frame's first that takes its steady drawing
   // (as CachedOrRestingLine would), before anything else.
-  const uint32_t L = Vdp.Line_Num;
-  if (cacheLive && L > lastCachedLine && L < std::min<uint32_t>(Vdp.Lines_Visible, 240) &&
-      VdpShortcuts.ComposeAtLine && VdpShortcuts.LineCache && Vdp.DisplayEnabled() && lineRests[L].rest == 0 &&
+  if (cacheLive && L > lastCachedLine && Vdp.DisplayEnabled() && lineRests[L].rest.Awake() &&
       TakeSteadyLine(L, depth32)) {
     lastCachedLine = L;
-    LineRest& e = lineRests[L];
-    e.misses = 0;
-    e.backoff = kFirstRest;
+    lineRests[L].rest.Reused();
     return;
   }
-  RenderFrameLine(depth32);
+  LookUpFrameLine(L, depth32);
 }
 
 namespace {
-void RenderFrameLine(bool depth32) {
-  const uint32_t L = Vdp.Line_Num;
-  if (!VdpShortcuts.ComposeAtLine || L >= std::min<uint32_t>(Vdp.Lines_Visible, 240) ||
-      L >= static_cast<uint32_t>(kLineBufferLines)) {
-    VdpRenderLine();
-    return;
-  }
+void LookUpFrameLine(uint32_t L, bool depth32) {
   uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
-  if (!VdpShortcuts.LineCache) {
-    cacheLive = false;
-    spriteListCompared = false;
-    DrawToFrame(L, depth32, line);
-    return;
-  }
-  // A new pass over the picture (or the first use): VRAM written from
-  // outside the VDP since shows now.
   if (!cacheLive) {
-    for (auto& pair : keptLines) pair[0].drawing = pair[1].drawing = 0;
-    for (KeptPlanes& k : keptPlanes) {
-      k.valid = false;
-      k.misses = k.rest = 0;
-      k.backoff = kFirstRest;
-    }
-    for (uint64_t& d : rowDrawing) d = 0;
-    for (FrameRow& r : frameRows) r.pixels = 0;
-    for (SteadyLine& l : steadyLines) l.drawing = 0;
-    for (auto& r : rawDrawing) std::fill(std::begin(r), std::end(r), 0);
-    stateWatch.serial = 0;
-    stateWatch.counted = false;
-    for (LineChoice& c : lineChoices) c.serial = 0;
-    spriteListCompared = true;
-    for (LineRest& e : lineRests) e = {0, 0, kFirstRest, 0};
-    cacheLive = true;
-    SyncVramWatch(~0ull);
-    watchedBlocks = 0;
-    keptBlocksMoved = true;
+    StartAfresh();
   } else if (L == 0 || L <= lastCachedLine) {
+    // A new pass over the picture.
     WatchKeptBlocks();
     stateWatch.counted = false;
     ++frameEra;
@@ -1066,20 +1045,3 @@ void RenderFrameLine(bool depth32) {
   DrawToFrame(L, depth32, line);
 }
 }  // namespace
-
-void VdpDrawLine(uint16_t* line) {
-  if (!Vdp.DisplayEnabled()) {
-    std::fill_n(line + 8, 320, static_cast<uint16_t>(Vdp.ShadowHighlight() ? 0x4040 : 0));
-  } else {
-    DrawShownLine(line);
-  }
-}
-
-void VdpRenderLine() {
-  const uint32_t L = Vdp.Line_Num;
-  if (L >= static_cast<uint32_t>(kLineBufferLines)) return;
-  VdpLineRowWritten(L);
-  uint16_t* line = VdpLineBuffer + LineOffsetTable[L];
-  VdpDrawLine(line);
-  VdpConvertLineColors(line);
-}

@@ -196,27 +196,6 @@ void ConvertWith(uint16_t* px, uint32_t n, const TailTable& t) {
     return;
   }
 #endif
-#if defined(KIVO_VDP_SSE2)
-  // Eight pixels per step: the table indices masked in one vector, the codes
-  // gathered into another.
-  if (VdpSimdLevel >= 1 && n % 8 == 0) {
-    const __m128i mask = _mm_set1_epi16(0x1FF);
-    for (uint32_t x = 0; x < n; x += 8) {
-      const __m128i w =
-          _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px + x)), mask);
-      __m128i c = _mm_cvtsi32_si128(code[_mm_extract_epi16(w, 0)]);
-      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 1)], 1);
-      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 2)], 2);
-      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 3)], 3);
-      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 4)], 4);
-      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 5)], 5);
-      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 6)], 6);
-      c = _mm_insert_epi16(c, code[_mm_extract_epi16(w, 7)], 7);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(px + x), c);
-    }
-    return;
-  }
-#endif
   // Two pixels per step through one 32-bit read and write.
   for (uint32_t x = 0; x < n; x += 2) {
     uint32_t pair;

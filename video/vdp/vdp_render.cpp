@@ -31,14 +31,8 @@ SpriteRows vdp_parts::spriteRows;
 SpriteChoice vdp_parts::spriteChoice;
 SpriteDraw vdp_parts::spriteDraws[80];
 SpritePlainDraw vdp_parts::spritePlains[80];
-uint64_t vdp_parts::spriteChoiceSerial = 1;
-KeptChoice vdp_parts::keptChoices[kLineBufferLines];
 
 namespace {
-
-// What the choice of a line's sprites read of each record when it last
-// changed (FillSpriteDraw advances spriteChoiceSerial at every change).
-uint64_t choiceKeys[80];
 
 void FillSpriteDraw(uint32_t i) {
   const VdpSprite& s = VdpSpriteList.Sprites[i];
@@ -57,16 +51,6 @@ void FillSpriteDraw(uint32_t i) {
     put(c.shown[0][half], s.X < 256 && s.EndX >= 0);
     put(c.shown[1][half], s.X < 320 && s.EndX >= 0);
     for (uint32_t k = 0; k < 3; ++k) put(c.widthBits[k][half], ((d.hCells7 >> k) & 1) != 0);
-    // (The lines as spriteRows holds them, which the choice reads.)
-    const uint64_t key = static_cast<uint16_t>(spriteRows.y[i]) |
-                         static_cast<uint64_t>(static_cast<uint16_t>(spriteRows.endY[i])) << 16 |
-                         static_cast<uint64_t>(d.hCells7) << 32 | static_cast<uint64_t>(s.X == -128) << 35 |
-                         static_cast<uint64_t>(s.X < 256 && s.EndX >= 0) << 36 |
-                         static_cast<uint64_t>(s.X < 320 && s.EndX >= 0) << 37 | 1ull << 38;
-    if (choiceKeys[i] != key) {
-      choiceKeys[i] = key;
-      ++spriteChoiceSerial;
-    }
   }
   d.tile = tile;
   d.vCells = (s.VCellsMinus1 & 3) + 1;

@@ -283,7 +283,6 @@ void DrawSpritesPlainAvx2Of(uint16_t* line, int32_t L, uint32_t wide, uint32_t s
 // The traits of the AVX2 build of the layers.
 struct Avx2Isa {
   static constexpr bool kAvx2 = true;
-  static constexpr bool Sse2() { return true; }
 
   // A pattern row's halves, each in four lanes (lo lo lo lo hi hi hi hi).
   static V8 RowHalves(uint32_t h) {
@@ -354,24 +353,6 @@ struct Avx2Isa {
     };
     b[0] = mask(off(0), off(1)) | static_cast<uint64_t>(mask(off(2), off(3))) << 32;
     b[1] = mask(off(4), _mm256_setzero_si256()) & 0xFFFF;
-  }
-
-  // The first count of 80 indices (each below 80) kept as bytes, and taken
-  // back, eight per step (the rest of the step's eight too).
-  static void KeepIndices(uint8_t* to, const uint32_t* from, uint32_t count) {
-    for (uint32_t i = 0; i < count; i += 8) {
-      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-      // Words, then bytes: each 128-bit half holds its four indices.
-      const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(x, x), _mm256_setzero_si256());
-      const __m128i both = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), both);
-    }
-  }
-  static void TakeIndices(uint32_t* to, const uint8_t* from, uint32_t count) {
-    for (uint32_t i = 0; i < count; i += 8) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i))));
-    }
   }
 
   // The pixel values of two pattern rows of a sprite (row0 in lanes 0-7),

@@ -115,7 +115,7 @@ inline void DrawChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighl
 template <typename Isa>
 inline void SelectLineSprites(uint32_t L) {
   const uint32_t cells = Vdp.H_Cells >= 40 ? 40 : 32;
-  ChooseSprites<Isa>(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
+  SelectSprites<Isa>(static_cast<int32_t>(L), static_cast<int32_t>(cells * 8), static_cast<int32_t>(cells));
 }
 
 }  // namespace

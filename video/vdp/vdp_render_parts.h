@@ -120,25 +120,6 @@ struct alignas(64) SpritePlainDraw {
 static_assert(sizeof(SpritePlainDraw) == 128 && offsetof(SpritePlainDraw, rows) == 40);
 extern SpritePlainDraw spritePlains[80];
 
-// A change count of what the choice of a line's sprites reads from the
-// records (their lines, widths, masks and where they show): FillSpriteDraw
-// advances it whenever a record's came out different (kept by record in
-// choiceKeys).
-extern uint64_t spriteChoiceSerial;
-
-// The sprites each line chose last (VdpShortcuts.KeptSpriteChoice), with
-// what the choice read besides the line: the list by spriteChoiceSerial,
-// and the last index, the limit switch and the width (the key); and whether
-// it set the overflow bit.
-struct KeptChoice {
-  uint64_t serial;  // 0: none
-  uint32_t key;
-  uint8_t count;
-  bool overflowed;
-  alignas(16) uint8_t index[80];
-};
-extern KeptChoice keptChoices[kLineBufferLines];
-
 // The layers built for AVX2 hosts (vdp_render_avx2.cpp; vector level 2), as
 // VdpDrawLineLayers, VdpDrawLineLayersChosen, DrawLineChosenSprites and
 // VdpSelectLineSprites run them.
@@ -235,6 +216,15 @@ struct KeptSource {
 // index whose colour changed take its colour codes and frame pixels; the
 // others are made as LineOutput makes them.
 void LineOutputBeside(uint32_t L, bool depth32, uint16_t* line, int end, const KeptSource& kept);
+
+// Line L (the current line, of the picture) drawn into its line-buffer row
+// and at once into the frame buffer (of a frame that the frame end
+// finishes): the layers and the line output, or the backdrop.
+void DrawLineToFrame(uint32_t L, bool depth32, uint16_t* line);
+
+// DrawLineToFrame through the line cache (VdpShortcuts.LineCache): the
+// line's kept drawing where it still holds, else drawn and kept.
+void CachedFrameLine(uint32_t L, bool depth32);
 
 // Line L with the display off, as VdpDrawLine and LineOutput make it: all
 // its words one, so its colour code and its frame pixel are found once

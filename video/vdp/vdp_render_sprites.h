@@ -64,11 +64,11 @@ __attribute__((always_inline)) inline bool QuickChoice(int32_t L, int32_t hPixel
 }
 
 // The choice of the records on the line (bits) taken one by one into
-// VdpLineSprites, the overflow bit set; true when it set it.
-bool SelectOneByOne(int32_t hPixels, int32_t cells, const uint64_t bits[2]) {
+// VdpLineSprites, the overflow bit set.
+void SelectOneByOne(int32_t hPixels, int32_t cells, const uint64_t bits[2]) {
   const bool limit = On(VdpRenderOptions.SpriteLimit);
   int32_t budget = cells;
-  bool first = true, overflowed = false;
+  bool first = true;
   uint32_t count = 0;
   // Record i, with `rest` the records on the line after it; true when the
   // choice ends there.
@@ -80,10 +80,7 @@ bool SelectOneByOne(int32_t hPixels, int32_t cells, const uint64_t bits[2]) {
     if (s.x < hPixels && s.endX >= 0) VdpLineSprites.Index[count++] = i;
     if (limit && budget <= 0) {
       // Any later record on the line overflows.
-      if (rest) {
-        Vdp.Status |= kVdpStatusOverflow;
-        overflowed = true;
-      }
+      if (rest) Vdp.Status |= kVdpStatusOverflow;
       return true;
     }
     return false;
@@ -96,88 +93,24 @@ bool SelectOneByOne(int32_t hPixels, int32_t cells, const uint64_t bits[2]) {
       rest[half] &= rest[half] - 1;
       if (choose(i, rest[0] | rest[1])) {
         VdpLineSprites.Count = count;
-        return overflowed;
+        return;
       }
     }
   }
   VdpLineSprites.Count = count;
-  return overflowed;
 }
 
-// Chooses the line's sprites into VdpLineSprites and sets the overflow bit;
-// true when it set it.
+// Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
 template <typename Isa>
-bool SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
+void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
   uint64_t bits[2], chosen[2];
-  if (!QuickChoice<Isa>(L, hPixels, cells, bits, chosen)) return SelectOneByOne(hPixels, cells, bits);
+  if (!QuickChoice<Isa>(L, hPixels, cells, bits, chosen)) {
+    SelectOneByOne(hPixels, cells, bits);
+    return;
+  }
   uint32_t count = 0;
   ForEachRecord(chosen, [&count](uint32_t i) { VdpLineSprites.Index[count++] = i; });
   VdpLineSprites.Count = count;
-  return false;
-}
-
-// The first count of 80 indices (each below 80) kept as bytes, and taken
-// back.
-template <typename Isa>
-inline void KeepIndices(uint8_t* to, const uint32_t* from, uint32_t count) {
-  if constexpr (Isa::kAvx2) {
-    Isa::KeepIndices(to, from, count);
-  } else {
-    for (uint32_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(from[i]);
-  }
-}
-template <typename Isa>
-inline void TakeIndices(uint32_t* to, const uint8_t* from, uint32_t count) {
-  if constexpr (Isa::kAvx2) {
-    Isa::TakeIndices(to, from, count);
-  } else {
-    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
-  }
-}
-
-// Line L's kept choice (VdpShortcuts.KeptSpriteChoice) and the key of what
-// it would have to have read besides the line: null where no choice is kept.
-inline KeptChoice* KeptChoiceOf(int32_t L, int32_t cells, uint32_t& key) {
-  if (!VdpShortcuts.KeptSpriteChoice || static_cast<uint32_t>(L) >= static_cast<uint32_t>(kLineBufferLines))
-    return nullptr;
-  key = std::min<uint32_t>(VdpSpriteList.LastIndex, 79) | (VdpRenderOptions.SpriteLimit & 1) << 7 |
-        static_cast<uint32_t>(cells) << 8;
-  return &keptChoices[L];
-}
-// Takes the kept choice into VdpLineSprites when it still serves; true then.
-template <typename Isa>
-inline bool TakeKeptChoice(const KeptChoice& k, uint32_t key) {
-  if (k.serial != spriteChoiceSerial || k.key != key) return false;
-  const uint32_t count = k.count;
-  VdpLineSprites.Count = count;
-  TakeIndices<Isa>(VdpLineSprites.Index, k.index, count);
-  if (k.overflowed) Vdp.Status |= kVdpStatusOverflow;
-  return true;
-}
-// Keeps the choice in VdpLineSprites (made afresh; overflowed: it set the
-// overflow bit).
-template <typename Isa>
-inline void KeepChoice(KeptChoice& k, uint32_t key, bool overflowed) {
-  const uint32_t count = std::min<uint32_t>(VdpLineSprites.Count, 80);
-  KeepIndices<Isa>(k.index, VdpLineSprites.Index, count);
-  k.count = static_cast<uint8_t>(count);
-  k.overflowed = overflowed;
-  k.key = key;
-  k.serial = spriteChoiceSerial;
-}
-
-// SelectSprites, or what line L chose the last time from the same list
-// with the same limit switch and width (VdpShortcuts.KeptSpriteChoice).
-template <typename Isa>
-inline void ChooseSprites(int32_t L, int32_t hPixels, int32_t cells) {
-  uint32_t key = 0;
-  KeptChoice* k = KeptChoiceOf(L, cells, key);
-  if (k == nullptr) {
-    SelectSprites<Isa>(L, hPixels, cells);
-    return;
-  }
-  if (TakeKeptChoice<Isa>(*k, key)) return;
-  KeepChoice<Isa>(*k, key, SelectSprites<Isa>(L, hPixels, cells));
 }
 
 // Applies one sprite cell row (pixel values v; value: 0x2100 and the
@@ -421,24 +354,15 @@ void DrawSprites(uint16_t* line, int32_t L, int32_t hPixels) {
 }
 
 // The line's sprites chosen (unless spritesChosen) and drawn. Outside
-// shadow/highlight mode without boxes, with AVX2, and where the choice is
-// made afresh and need not take the records one by one, the chosen records
-// are drawn straight from their bits (VdpLineSprites filled as they are).
+// shadow/highlight mode without boxes, with AVX2, and where the choice need
+// not take the records one by one, the chosen records are drawn straight
+// from their bits (VdpLineSprites filled as they are).
 template <typename Isa, bool SH, bool Interlace>
 inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int32_t cells, bool spritesChosen) {
   if constexpr (Isa::kAvx2 && !SH) {
     const VdpRenderOptionsRecord& o = VdpRenderOptions;
     if (!spritesChosen && On(o.Sprites) && !On(o.SpritesBoxing) && On(o.SpritesLow) && On(o.SpritesHigh)) {
-      // A choice kept from before that still serves is taken as ChooseSprites
-      // takes it; a choice made afresh is kept as ChooseSprites keeps it.
-      uint32_t key = 0;
-      KeptChoice* kept = KeptChoiceOf(L, cells, key);
-      if (kept != nullptr && TakeKeptChoice<Isa>(*kept, key)) {
-        DrawSprites<Isa, SH, Interlace>(line, L, hPixels);
-        return;
-      }
       uint64_t bits[2], chosen[2];
-      bool overflowed = false;
       if (QuickChoice<Isa>(L, hPixels, cells, bits, chosen)) {
         // (QuickChoice takes only the widths 256 and 320.)
         const uint32_t wide = hPixels == 320 ? 1 : 0, swap = On(o.SwapSprites) ? 1 : 0,
@@ -448,14 +372,13 @@ inline void ChooseAndDrawSprites(uint16_t* line, int32_t L, int32_t hPixels, int
         else
           Isa::template DrawPlainSprites<Interlace, false, true>(line, L, wide, swap, always, chosen);
       } else {
-        overflowed = SelectOneByOne(hPixels, cells, bits);
+        SelectOneByOne(hPixels, cells, bits);
         DrawSprites<Isa, SH, Interlace>(line, L, hPixels);
       }
-      if (kept != nullptr) KeepChoice<Isa>(*kept, key, overflowed);
       return;
     }
   }
-  if (!spritesChosen) ChooseSprites<Isa>(L, hPixels, cells);
+  if (!spritesChosen) SelectSprites<Isa>(L, hPixels, cells);
   DrawSprites<Isa, SH, Interlace>(line, L, hPixels);
 }
 

@@ -137,7 +137,7 @@ inline void ForEachRecord(const uint64_t bits[2], F&& f) {
 }
 
 // The instruction-set traits of the baseline build of the layers: the
-// portable forms, and, where the x86 forms are built, the few steps written
+// portable forms, and, where the x86 forms are built, the records on a line
 // with SSE2 intrinsics, taken at vector level 1 and up.
 struct BaseIsa {
   static constexpr bool kAvx2 = false;
@@ -151,14 +151,6 @@ struct BaseIsa {
 
   // A pattern row's halves, each in four lanes (lo lo lo lo hi hi hi hi).
   static V8 RowHalves(uint32_t h) {
-#if defined(KIVO_VDP_SSE2)
-    if (Sse2()) {
-      __m128i x = _mm_cvtsi32_si128(static_cast<int>(h));
-      x = _mm_unpacklo_epi16(x, x);    // lo lo hi hi
-      x = _mm_shuffle_epi32(x, 0x50);  // lo lo lo lo hi hi hi hi
-      return reinterpret_cast<V8>(x);
-    }
-#endif
     const uint16_t lo = static_cast<uint16_t>(h), hi = static_cast<uint16_t>(h >> 16);
     return V8{lo, lo, lo, lo, hi, hi, hi, hi};
   }
