@@ -494,6 +494,13 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
       {"words, registers set from a constant, a base and a load",
        {0xE405, 0x6253, 0x6355, 0x2131, 0x4610, 0x8FF9, 0x7102, 0xAFFE, 0x0009}, kRam + 0x4000, kRam + 0x8000, 2,
        true, true},
+      // MOV.B R3,@R1; MOV.B @R5,R3; ADD #1,R5; DT; BF/S; ADD #1,R1: each pass
+      // stores the byte the pass before loaded, which no bulk form holds
+      {"stores of the pass before's load", {0x2130, 0x6350, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0x8000, 1},
+      // MOV.B @(R0,R5),R3; MOV.B R3,@(R0,R1); DT; BF/S; ADD #1,R0: addresses of
+      // two registers, no bulk form
+      {"indexed by R0", {0x035C, 0x0134, 0x4610, 0x8FFB, 0x7001, 0xAFFE, 0x0009}, kRam + 0x4000, kRam + 0x8000, 2},
       // EXTU.B on the loaded byte: no bulk form, the interpreter runs it
       {"a loaded value changed", {0x6350, 0x633C, 0x2130, 0x7501, 0x7101, 0x4610, 0x8FF8, 0x0009, 0xAFFE, 0x0009},
        kRam + 0x4000, kRam + 0x8000, 1},
