@@ -110,13 +110,13 @@ const struct BulkOpTable {
 // ---- The probe CPU ----
 //
 // One pass of the loop runs on it through the opcode table, fetched from
-// the loop's code. Its memory handlers note every access (a load answered
-// with a marker) and charge nothing.
+// the loop's code. Its memory handlers note every access of the pass
+// (ctx->BusUser) and charge nothing; a load is answered with a marker.
 struct ProbeAccess {
   uint8_t store;
   uint8_t size;
   uint32_t address;
-  uint32_t data;  // a store's data as the handler got it
+  uint32_t data;  // a store's data as the handler got it, a load's marker
 };
 struct ProbePass {
   ProbeAccess accesses[kSh2MaxLoopBody];
@@ -126,28 +126,27 @@ struct ProbePass {
   bool signBit = false;     // ... with the top bit of its size set
 };
 
-Sh2Context gProbe;
-ProbePass* gPass = nullptr;
-
-ProbeAccess* Note(uint8_t store, uint8_t size, uint32_t a) {
-  if (gPass->count == kSh2MaxLoopBody) {
-    gPass->overflow = true;
+ProbeAccess* Note(Sh2Context* c, uint8_t store, uint8_t size, uint32_t a, uint32_t data) {
+  ProbePass& pass = *static_cast<ProbePass*>(c->BusUser);
+  if (pass.count == kSh2MaxLoopBody) {
+    pass.overflow = true;
     return nullptr;
   }
-  ProbeAccess* x = &gPass->accesses[gPass->count++];
-  *x = ProbeAccess{store, size, a, 0};
+  ProbeAccess* x = &pass.accesses[pass.count++];
+  *x = ProbeAccess{store, size, a, data};
   return x;
 }
 template <int Size>
-uint32_t ProbeRead(uint32_t a, Sh2Context*) {
-  const uint32_t marker = (gPass->markerBase + static_cast<uint32_t>(gPass->count)) |
-                          (gPass->signBit ? 1u << (8 * Size - 1) : 0u);
-  if (ProbeAccess* x = Note(0, Size, a)) x->data = marker;
+uint32_t ProbeRead(uint32_t a, Sh2Context* c) {
+  const ProbePass& pass = *static_cast<const ProbePass*>(c->BusUser);
+  const uint32_t marker =
+      (pass.markerBase + static_cast<uint32_t>(pass.count)) | (pass.signBit ? 1u << (8 * Size - 1) : 0u);
+  Note(c, 0, Size, a, marker);
   return marker;
 }
 template <int Size>
-void ProbeWrite(uint32_t a, uint32_t d, Sh2Context*) {
-  if (ProbeAccess* x = Note(1, Size, a)) x->data = d;
+void ProbeWrite(uint32_t a, uint32_t d, Sh2Context* c) {
+  Note(c, 1, Size, a, d);
 }
 
 struct ProbeResult {
@@ -157,51 +156,56 @@ struct ProbeResult {
   bool ok;
 };
 
-// One pass from the top of the loop with the registers `start` and T clear,
-// as the execution loop runs it; ok when it ends at the top again (the
-// branch taken) with T clear and nothing stopped.
-void RunProbe(const uint8_t* code, int len, uint32_t top, const uint32_t* start, uint32_t markerBase, bool signBit,
-              ProbeResult* out) {
-  static uint8_t probeCode[2 * (kSh2MaxLoopBody + 2)];
-  static const bool handlers = [] {
+struct ProbeCpu {
+  Sh2Context cpu{};
+  uint8_t code[2 * (kSh2MaxLoopBody + 2)];
+  uint32_t bytes;
+  int len;
+  uint32_t top;
+
+  ProbeCpu(const uint8_t* loopCode, int bodyLen, uint32_t loopTop)
+      : bytes(2 * static_cast<uint32_t>(bodyLen + 2)), len(bodyLen), top(loopTop) {
+    std::memcpy(code, loopCode, bytes);
     for (int s = 0; s < 256; ++s) {
-      gProbe.ReadByteHandlers[s] = ProbeRead<1>;
-      gProbe.ReadWordHandlers[s] = ProbeRead<2>;
-      gProbe.ReadLongHandlers[s] = ProbeRead<4>;
-      gProbe.WriteByteHandlers[s] = ProbeWrite<1>;
-      gProbe.WriteWordHandlers[s] = ProbeWrite<2>;
-      gProbe.WriteLongHandlers[s] = ProbeWrite<4>;
+      cpu.ReadByteHandlers[s] = ProbeRead<1>;
+      cpu.ReadWordHandlers[s] = ProbeRead<2>;
+      cpu.ReadLongHandlers[s] = ProbeRead<4>;
+      cpu.WriteByteHandlers[s] = ProbeWrite<1>;
+      cpu.WriteWordHandlers[s] = ProbeWrite<2>;
+      cpu.WriteLongHandlers[s] = ProbeWrite<4>;
     }
-    return true;
-  }();
-  (void)handlers;
-  const uint32_t bytes = 2 * static_cast<uint32_t>(len + 2);
-  std::memcpy(probeCode, code, bytes);
-  Sh2Context& p = gProbe;
-  std::memcpy(p.R, start, sizeof p.R);
-  p.SrT = 0;
-  p.FetchBase = top;
-  p.FetchLimit = bytes;
-  p.FetchHost = probeCode;
-  p.Pc = top + 4;
-  p.CycleCounter = 0;
-  p.ParkedCycles = 0;
-  p.Stopping = 0;
-  out->pass = ProbePass{};
-  out->pass.markerBase = markerBase;
-  out->pass.signBit = signBit;
-  gPass = &out->pass;
-  for (int k = 0; k <= len; ++k) {  // the body, then the BF/S with its slot
-    const uint32_t off = p.Pc - 4 - top;
-    if (off >= bytes) break;  // left the loop: not ok below
-    const uint32_t op = static_cast<uint32_t>(probeCode[off]) << 8 | probeCode[off + 1];
-    Sh2OpcodeTable[0][op](&p, op);
+    cpu.FetchBase = top;
+    cpu.FetchLimit = bytes;
+    cpu.FetchHost = code;
+    cpu.BranchRegion = -1;
   }
-  gPass = nullptr;
-  std::memcpy(out->r, p.R, sizeof out->r);
-  out->cycles = -p.CycleCounter;
-  out->ok = p.Pc == top + 4 && p.SrT == 0 && p.Stopping == 0 && p.ParkedCycles == 0 && !out->pass.overflow;
-}
+
+  // One pass from the top of the loop with the registers `start` and T
+  // clear, as the execution loop runs it; ok when it ends at the top again
+  // (the branch taken) with T clear and nothing stopped.
+  void Run(const uint32_t* start, uint32_t markerBase, bool signBit, ProbeResult* out) {
+    Sh2Context& p = cpu;
+    std::memcpy(p.R, start, sizeof p.R);
+    p.SrT = 0;
+    p.Pc = top + 4;
+    p.CycleCounter = 0;
+    p.ParkedCycles = 0;
+    p.Stopping = 0;
+    out->pass = ProbePass{};
+    out->pass.markerBase = markerBase;
+    out->pass.signBit = signBit;
+    p.BusUser = &out->pass;
+    for (int k = 0; k <= len; ++k) {  // the body, then the BF/S with its slot
+      const uint32_t off = p.Pc - 4 - top;
+      if (off >= bytes) break;  // left the loop: not ok below
+      const uint32_t op = static_cast<uint32_t>(code[off]) << 8 | code[off + 1];
+      Sh2OpcodeTable[0][op](&p, op);
+    }
+    std::memcpy(out->r, p.R, sizeof out->r);
+    out->cycles = -p.CycleCounter;
+    out->ok = p.Pc == top + 4 && p.SrT == 0 && p.Stopping == 0 && p.ParkedCycles == 0 && !out->pass.overflow;
+  }
+};
 
 // What a value of a pass is, from the probes: a start register plus a
 // constant, a constant, a load's value, or none of these.
@@ -242,16 +246,17 @@ void FindBulkForm(Sh2CopyLoopRecord& l) {
   for (int r = 0; r < 16; ++r) start[r] = 0x10008000u + (static_cast<uint32_t>(r) << 24);
   // The base start, each register one more, the other markers, the markers
   // with their sign bits set.
-  static ProbeResult probes[19];
-  RunProbe(l.Code, l.Len, l.Top, start, kMarkerA, false, &probes[0]);
+  ProbeCpu probe(l.Code, l.Len, l.Top);
+  ProbeResult probes[19];
+  probe.Run(start, kMarkerA, false, &probes[0]);
   for (int j = 0; j < 16; ++j) {
     uint32_t s[16];
     std::memcpy(s, start, sizeof s);
     ++s[j];
-    RunProbe(l.Code, l.Len, l.Top, s, kMarkerA, false, &probes[1 + j]);
+    probe.Run(s, kMarkerA, false, &probes[1 + j]);
   }
-  RunProbe(l.Code, l.Len, l.Top, start, kMarkerB, false, &probes[17]);
-  RunProbe(l.Code, l.Len, l.Top, start, kMarkerA, true, &probes[18]);
+  probe.Run(start, kMarkerB, false, &probes[17]);
+  probe.Run(start, kMarkerA, true, &probes[18]);
   const ProbePass& pass = probes[0].pass;
   for (const ProbeResult& p : probes) {
     if (!p.ok || p.cycles != probes[0].cycles || p.pass.count != pass.count) return;
