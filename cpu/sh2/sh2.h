@@ -257,9 +257,10 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // reaches; the last passes run as usual.
 // CopyLoops: a loop closed by DT Rn and a BF/S back, whose body only moves
 // data between registers and memory (loads from direct-read slots, stores
-// where ctx->PlainWrite allows them) and adds, makes the whole passes the
-// slice and its count leave room for at once, all but the last one, which
-// the interpreter runs.
+// where ctx->PlainWrite allows them) and adds, makes at once the whole
+// passes that the slice and its count leave room for, from what one pass
+// does as the opcode handlers run it on a probe CPU; a pass that the slice
+// cuts runs through the execution loop.
 // CopySpans: whole passes of such a loop that copy one run of memory to
 // another hand their stores to ctx->CopyWrite in one call.
 struct Sh2ShortcutsRecord {
