@@ -138,7 +138,8 @@ void BM_Sh2PairFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Sh2PairFrame)->Unit(benchmark::kMillisecond);
 
-// The loops the shortcuts take (argument 1: Sh2Shortcuts on, 0: off): the
+// Loops of the kinds the shortcuts look at (argument 1: Sh2Shortcuts on, 0:
+// off; the DT loop closed by BF runs through the interpreter either way): the
 // master counts "mov #100,r1; dt r1; bf back; add #1,r2; bra to the start"
 // over and over, the slave waits in "bra to itself; nop".
 void BM_Sh2LoopShortcuts(benchmark::State& state) {

@@ -54,25 +54,17 @@ using Sh2PlainWriteQuery = bool (*)(uint32_t address, int size, Sh2Context* ctx)
 // nothing done, the stores go through the handlers.
 using Sh2CopyWriteQuery = bool (*)(uint32_t address, const uint8_t* source, uint32_t bytes, int size, Sh2Context* ctx);
 
-// One instruction of a copy loop, decoded (what, its registers, its
-// immediate or displacement in bytes).
-struct Sh2LoopOp {
-  uint8_t Kind;
-  uint8_t N;
-  uint8_t M;
-  int32_t Imm;
-};
 constexpr int kSh2MaxLoopBody = 40;
 
-// The copy loop the CPU last ran (kept between runs so that a slice that
-// starts inside its body can go on in it): the address of its first
-// instruction, the body up to its closing BF/S (Len instructions, the DT
-// last), then the BF/S and its slot. Pure: every use compares Opcodes with
-// the memory the CPU fetches from, and the decoding depends on them alone.
+// The copy loop the CPU last met (kept between runs): the address of its
+// first instruction, its code (the body up to its closing BF/S, Len
+// instructions with the DT last, then the BF/S and its slot), and its bulk
+// form, worked out from that code alone: every use compares Code with the
+// memory the CPU fetches from.
 // The bulk form of a pass, when every access of it is a load from, or a
-// store of a loaded value to, a register plus a constant: the accesses in
-// order, and what each register holds at the end of the pass (Base + Value
-// of the registers at its start, the value of load Value, or Value).
+// store of a value it loaded to, a register plus a constant: the accesses
+// in order, the registers that move by a constant each pass, the accesses
+// grouped by base register.
 struct Sh2LoopMove {
   uint8_t Store;  // 0 load, 1 store
   uint8_t Size;
@@ -80,37 +72,43 @@ struct Sh2LoopMove {
   uint8_t Load;  // a store: the load whose value it writes
   int32_t Offset;
 };
+// What a register that does not move by a constant ends a pass as: a
+// register that does plus a constant (at the top of the pass), the value of
+// a load of the pass (sign-extended or not, as its handler leaves it), or a
+// constant.
 struct Sh2LoopReg {
-  uint8_t Kind;  // 0 Base + Value, 1 load Value, 2 Value
+  uint8_t Reg;
+  uint8_t Kind;  // 0 Base + Value, 1 the value of load Value, 2 Value
   uint8_t Base;
-  int32_t Value;
+  uint8_t SignExtends;
+  uint32_t Value;
 };
 // The accesses of a pass at one base register, loads or stores: the range
-// of their offsets, the loads of each size, the sizes stored (bit size).
+// of their offsets, the loads of each size, the sizes stored (bit size),
+// and the base's step each pass.
 struct Sh2LoopGroup {
   uint8_t Base;
   uint8_t Store;
   uint8_t Loads[3];
   uint8_t StoreSizes;
   int32_t MinOffset, MaxOffset;
+  int32_t Step;
 };
 struct Sh2CopyLoopRecord {
   uint32_t Top;
   int32_t Len;  // 0: none
-  uint16_t Opcodes[kSh2MaxLoopBody + 2];
-  uint8_t Code[2 * (kSh2MaxLoopBody + 2)];  // the same in SH2 byte order
-  Sh2LoopOp Ops[kSh2MaxLoopBody + 2];
-  int32_t MoveCount;    // -1: no bulk form
-  int32_t PassCycles;   // a pass without the waits of its loads
-  int32_t LoadCount;
+  uint8_t Code[2 * (kSh2MaxLoopBody + 2)];  // in SH2 byte order
+  int32_t MoveCount;   // -1: no bulk form
+  int32_t PassCycles;  // a pass without the waits of its loads
   uint8_t DtReg;
   int32_t GroupCount;
   Sh2LoopMove Moves[kSh2MaxLoopBody];
-  Sh2LoopReg Final[16];
-  Sh2LoopGroup Groups[32];
-  int32_t StepCount, SetCount;
+  Sh2LoopGroup Groups[kSh2MaxLoopBody];
+  int32_t StepCount;
   uint8_t StepRegs[16];  // the registers that move by a constant each pass
-  uint8_t SetRegs[16];   // the registers a pass changes
+  int32_t Steps[16];     // ... and by how much
+  int32_t SetCount;
+  Sh2LoopReg Sets[16];   // the other registers a pass sets
   // The span form of the bulk form, when the passes copy one run of memory
   // to another: every pass loads SpanBytes / SpanSize values of SpanSize
   // bytes from SpanLoadBase + SpanLoadOffset on, each once, and stores each
@@ -122,7 +120,7 @@ struct Sh2CopyLoopRecord {
 };
 
 // A slot whose three read handlers only read host memory and charge fixed
-// waits: the core may read it straight, as the handlers would (byte order of
+// waits: the copy loops' whole passes read it straight, as the handlers would (byte order of
 // the SH2, the address masked with Mask and then aligned to the size, Wait[0]
 // Wait[1] Wait[2] cycles for a byte, word, long). Host null: the handlers.
 struct Sh2DirectRead {
@@ -250,8 +248,6 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // with it as without it (the same registers, SR, PC, count and memory at
 // every slice end, so interrupts are taken at the same instruction
 // boundaries with the same saved SR and PC), only in fewer dispatches.
-// SkipDtLoops: a DT Rn followed by a BF back to it (or a BF/S with NOP in its
-// slot) counts down in one step as far as the slice reaches.
 // SkipIdleLoops: a BRA to itself with NOP in its slot, or a NOP, a BRA back
 // to it and a NOP, turns in one step until the slice ends.
 // SkipPollLoops: a loop of at most 8 instructions that only load, move,
@@ -259,21 +255,17 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // that repeat the one before exactly (the same registers and T, every load
 // from a place that ctx->StableRead calls stable), as far as the slice
 // reaches; the last passes run as usual.
-// DirectReads: reads of a slot given by Sh2MapDirectRead take its host
-// memory straight instead of calling the slot's handler.
 // CopyLoops: a loop closed by DT Rn and a BF/S back, whose body only moves
 // data between registers and memory (loads from direct-read slots, stores
-// where ctx->PlainWrite allows them) and adds, runs from its decoded body
-// instead of instruction by instruction: the same operations in the same
-// order with the same cycles, stopping on the same boundary. A slice that
-// starts inside the body of the loop last run goes on in it.
+// where ctx->PlainWrite allows them) and adds, makes at once the whole
+// passes that the slice and its count leave room for, from what one pass
+// does as the opcode handlers run it on a probe CPU; a pass that the slice
+// cuts runs through the execution loop.
 // CopySpans: whole passes of such a loop that copy one run of memory to
 // another hand their stores to ctx->CopyWrite in one call.
 struct Sh2ShortcutsRecord {
-  bool SkipDtLoops = true;
   bool SkipIdleLoops = true;
   bool SkipPollLoops = true;
-  bool DirectReads = true;
   bool CopyLoops = true;
   bool CopySpans = true;
 };

@@ -181,14 +181,11 @@ int32_t Sh2Exec(Sh2Context* c, uint32_t target) {
   c->Stopping = 0;
   c->CyclesAsked = count;
   Sh2OpHandler* const table = Sh2OpcodeTable[0];
-  // A slice that starts inside a copy loop goes on in it; when that ends the
-  // slice, no instruction runs before the slice end.
-  bool ended = Sh2Shortcuts.CopyLoops && ResumeCopyLoop(c) && c->CycleCounter < 0;
 
   for (;;) {
     // The first instruction of a run, and the first after a slice end, runs
     // without a count test.
-    if (!ended) do {
+    do {
       uint32_t a = c->Pc - 4;
       uint32_t off = a - c->FetchBase;
       if (off >= c->FetchLimit) {
@@ -199,7 +196,6 @@ int32_t Sh2Exec(Sh2Context* c, uint32_t target) {
       uint32_t op = (static_cast<uint32_t>(p[0]) << 8) | p[1];
       table[op](c, op);
     } while (c->CycleCounter >= 0);
-    ended = false;
 
     if (c->Stopping) break;
     // Slice end: put back what an interrupt request or SR write parked.

@@ -6,23 +6,9 @@
 namespace sh2_detail {
 
 // ---- Memory access through the handler tables ----
-// A read of Size bytes: straight from host memory where the slot allows it,
-// else through its handler.
-template <int Size>
-inline uint32_t Read(Sh2Context* c, uint32_t a, const Sh2ReadHandler* handlers) {
-  const Sh2DirectRead& d = c->DirectReads[a >> 24];
-  if (d.Host && Sh2Shortcuts.DirectReads) {
-    c->CycleCounter -= d.Wait[Size / 2];
-    const uint8_t* p = d.Host + (a & d.Mask & ~static_cast<uint32_t>(Size - 1));
-    uint32_t v = 0;
-    for (int i = 0; i < Size; ++i) v = v << 8 | p[i];
-    return v;
-  }
-  return handlers[a >> 24](a, c);
-}
-inline uint32_t ReadB(Sh2Context* c, uint32_t a) { return Read<1>(c, a, c->ReadByteHandlers); }
-inline uint32_t ReadW(Sh2Context* c, uint32_t a) { return Read<2>(c, a, c->ReadWordHandlers); }
-inline uint32_t ReadL(Sh2Context* c, uint32_t a) { return Read<4>(c, a, c->ReadLongHandlers); }
+inline uint32_t ReadB(Sh2Context* c, uint32_t a) { return c->ReadByteHandlers[a >> 24](a, c); }
+inline uint32_t ReadW(Sh2Context* c, uint32_t a) { return c->ReadWordHandlers[a >> 24](a, c); }
+inline uint32_t ReadL(Sh2Context* c, uint32_t a) { return c->ReadLongHandlers[a >> 24](a, c); }
 inline void WriteB(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteByteHandlers[a >> 24](a, d, c); }
 inline void WriteW(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteWordHandlers[a >> 24](a, d, c); }
 inline void WriteL(Sh2Context* c, uint32_t a, uint32_t d) { c->WriteLongHandlers[a >> 24](a, d, c); }
@@ -119,10 +105,18 @@ inline void Park(Sh2Context* c) {
   c->CycleCounter = 0;
 }
 
-// ---- Copy-loop shortcut ----
-// At the start of a run inside the body of the copy loop last run (its
-// record matching the code): runs the loop on from there and returns true.
-bool ResumeCopyLoop(Sh2Context* c);
+// ---- Loop shortcuts (sh2_loop_shortcuts.cpp) ----
+// Called on a BRA to itself (0xAFFE), or on a BRA back to the instruction
+// before it (0xAFFD), the PC that of the BRA: when the loop is an endless
+// idle loop (NOP in the slot, and NOP before for 0xAFFD), turns it until the
+// slice ends and returns true; false, with nothing done, otherwise.
+bool TryBraSelfIdle(Sh2Context* c);
+bool TryBraPrevIdle(Sh2Context* c);
+
+// Called on a BF/S back (opcode op) once it is taken and its slot has run,
+// the CPU at the top of the loop: makes the whole passes of a copy loop
+// that its bulk form allows at once (sh2_copy_loops.cpp).
+void TryCopyLoop(Sh2Context* c, uint32_t op);
 
 // ---- Instruction handlers that the core needs by name ----
 void Sh2OpIllegal(Sh2Context* c, uint32_t op);

@@ -2,12 +2,12 @@
 // menus with the pad) and the 32X test cartridge run with each SH2 shortcut
 // alone, with each left out and with all, against none, and every frame's picture, sound, SDRAM, 32X frame
 // buffers and state block must match, over undrawn frames and a state load.
-// The cartridge's master runs a DT loop of each form over many slices and
-// then waits in a BRA to itself; the suite's code holds none of the four
-// idle and DT loops, but its slave polls a communication port and its
-// master an SDRAM counter most of the time (the poll-loop shortcut), and
-// its master copies from the cartridge (the direct reads) to the frame
-// buffer (the copy loops and their runs of stores).
+// The cartridge's master runs a DT loop of each form over many slices (the
+// one closed by BF/S a copy loop without accesses) and then waits in a BRA
+// to itself; the suite's code holds none of the idle loops, but its slave
+// polls a communication port and its master an SDRAM counter most of the
+// time (the poll-loop shortcut), and its master copies from the cartridge
+// to the frame buffer (the copy loops and their runs of stores).
 #include <cstring>
 #include <string>
 #include <vector>

@@ -136,9 +136,9 @@ TEST(Sh2Branch, BranchAndSlotAreNeverSplitBySliceEnd) {
   EXPECT_EQ(m->Pc(), kCode + 8);
 }
 
-// ---- Idle-loop shortcuts ----
+// ---- DT loops and idle loops ----
 
-TEST(Sh2Branch, DtLoopWithBfIsCollapsed) {
+TEST(Sh2Branch, DtLoopWithBfTakesFiveCyclesATurn) {
   auto m = MakeMachine();
   m->Code({0x4110, 0x8BFD, 0xE301});  // DT R1; BF back; MOV #1,R3
   m->c.R[1] = 100;  // as left by the DT
@@ -176,7 +176,7 @@ TEST(Sh2Branch, DtLoopLongerThanTheSliceGoesOnInTheNextSlices) {
   EXPECT_EQ(m->c.R[1], 0xFFFFFFFFu - 200);
 }
 
-TEST(Sh2Branch, DtLoopWithBfsAndNopIsCollapsed) {
+TEST(Sh2Branch, DtLoopWithBfsAndNopTakesFiveCyclesATurn) {
   auto m = MakeMachine();
   m->Code({0x4210, 0x8FFD, 0x0009, 0xE301});
   m->c.R[2] = 10;
@@ -196,7 +196,7 @@ struct IdleCase {
   uint32_t pc;
 };
 
-TEST(Sh2Branch, IdleOpcodesFallBackToTheirBranch) {
+TEST(Sh2Branch, LoopOpcodesFallBackToTheirBranch) {
   const uint32_t k = kCode;
   const IdleCase cases[] = {
       {"BF back, not DT before", {0x0009, 0x8BFD}, 0, 1, 4, k},
@@ -292,7 +292,7 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
   constexpr uint32_t kVbr = 0x06002000, kHandler = 0x06000400;
   const uint32_t slices[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 17, 23, 50, 101, 499, 1000, 3};
   const ShortcutSwitchesKept kept;
-  const char* const shortcuts[] = {"Sh2Shortcuts.SkipDtLoops", "Sh2Shortcuts.SkipIdleLoops", "Sh2Shortcuts.SkipPollLoops"};
+  const char* const shortcuts[] = {"Sh2Shortcuts.SkipIdleLoops", "Sh2Shortcuts.SkipPollLoops", "Sh2Shortcuts.CopyLoops"};
   for (const LoopProgram& p : programs) {
     for (const char* shortcut : shortcuts) {
       const ShortcutSwitches on = ShortcutSwitches::Only(*FindShortcut(shortcut));
@@ -306,6 +306,9 @@ TEST(Sh2Branch, ShortcutsRunAsTheInterpreterDoes) {
         m->c.R[1] = p.r1;
         m->c.R[2] = p.r2;
         Sh2SetSr(&m->c, p.t);
+        // A DT loop closed by BF/S is a copy loop without accesses: the map
+        // need allow no store.
+        m->c.PlainWrite = [](uint32_t, int, Sh2Context*) { return false; };
         m->Start(kCode + p.start);
       }
       uint32_t target = 0;
@@ -486,7 +489,19 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
       // MOV.W @R5,R0; MOV.W R0,@(2,R1); ADD #2,R5; DT; BF/S; ADD #2,R1
       {"words, register op in the slot", {0x6051, 0x8111, 0x7502, 0x4610, 0x8FFA, 0x7102, 0xAFFE, 0x0009},
        kRam + 0x4000, kRam + 0x8000, 0, true, true},
-      // EXTU.B on the loaded byte: no bulk form, the decoded body runs
+      // MOV #5,R4; MOV R5,R2; MOV.W @R5+,R3; MOV.W R3,@R1; DT; BF/S; ADD #2,R1:
+      // registers set in each pass to a constant, a base and a loaded word
+      {"words, registers set from a constant, a base and a load",
+       {0xE405, 0x6253, 0x6355, 0x2131, 0x4610, 0x8FF9, 0x7102, 0xAFFE, 0x0009}, kRam + 0x4000, kRam + 0x8000, 2,
+       true, true},
+      // MOV.B R3,@R1; MOV.B @R5,R3; ADD #1,R5; DT; BF/S; ADD #1,R1: each pass
+      // stores the byte the pass before loaded, which no bulk form holds
+      {"stores of the pass before's load", {0x2130, 0x6350, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0x8000, 1},
+      // MOV.B @(R0,R5),R3; MOV.B R3,@(R0,R1); DT; BF/S; ADD #1,R0: addresses of
+      // two registers, no bulk form
+      {"indexed by R0", {0x035C, 0x0134, 0x4610, 0x8FFB, 0x7001, 0xAFFE, 0x0009}, kRam + 0x4000, kRam + 0x8000, 2},
+      // EXTU.B on the loaded byte: no bulk form, the interpreter runs it
       {"a loaded value changed", {0x6350, 0x633C, 0x2130, 0x7501, 0x7101, 0x4610, 0x8FF8, 0x0009, 0xAFFE, 0x0009},
        kRam + 0x4000, kRam + 0x8000, 1},
       // each pass rewrites the immediate of its own ADD #imm,R5: the next

@@ -411,45 +411,21 @@ TEST(Sh2Irq, ResetWithTheVectorOutsideEveryRegion) {
 
 }  // namespace
 
-// A slot given to the core for direct reads reads as its handlers do: the
-// same values (byte order, masking, alignment) and the same waits, without
-// calling them; mapping a handler withdraws it, and the cache-through mirror
-// copies it.
-TEST(Sh2Exec, DirectReadsMatchTheHandlers) {
+// A slot given for direct reads keeps its description until a read handler
+// is mapped to it, and the cache-through mirror copies it; the reads of the
+// core go through the handlers either way.
+TEST(Sh2Exec, DirectReadSlotsFollowTheMappedHandlers) {
   auto m = MakeMachine();
   for (uint32_t i = 0; i < 0x10000; ++i) m->ram[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
-  m->readWait = 3;
-  const uint32_t addresses[] = {kRam, kRam + 1, kRam + 2, kRam + 3, kRam + 0x1235, kRam + 0xFFFF, 0x06FF0007};
-  const Sh2ShortcutsRecord saved = Sh2Shortcuts;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const uint32_t a : addresses) {
-      uint32_t values[2][3];
-      int32_t waits[2][3];
-      size_t logged[2];
-      for (int direct = 0; direct < 2; ++direct) {
-        Sh2Shortcuts.DirectReads = direct == 1;
-        m->log.clear();
-        for (int size = 0; size < 3; ++size) {
-          const int32_t before = m->c.CycleCounter;
-          values[direct][size] = size == 0 ? Sh2ReadByte(&m->c, a) : size == 1 ? Sh2ReadWord(&m->c, a) : Sh2ReadLong(&m->c, a);
-          waits[direct][size] = before - m->c.CycleCounter;
-        }
-        logged[direct] = m->log.size();
-      }
-      for (int size = 0; size < 3; ++size) {
-        EXPECT_EQ(values[0][size], values[1][size]) << std::hex << a << " size " << size;
-        EXPECT_EQ(waits[0][size], waits[1][size]) << std::hex << a << " size " << size;
-      }
-      EXPECT_EQ(logged[0], 3u);
-      EXPECT_EQ(logged[1], pass == 0 ? 3u : 0u) << "direct reads " << (pass == 0 ? "not yet mapped" : "mapped");
-    }
-    Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, 3, 3, 3);
-  }
+  Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, 3, 3, 3);
+  EXPECT_EQ(m->c.DirectReads[0x06].Host, m->ram);
+  EXPECT_EQ(m->c.DirectReads[0x06].Wait[1], 3);
+  m->log.clear();
+  EXPECT_EQ(Sh2ReadWord(&m->c, kRam + 0x1234), static_cast<uint32_t>(m->ram[0x1234]) << 8 | m->ram[0x1235]);
+  EXPECT_EQ(m->log.size(), 1u);  // through the handler
   Sh2MirrorCacheThrough(&m->c);
   EXPECT_EQ(m->c.DirectReads[0x26].Host, m->ram);
   Sh2MapReadWord(&m->c, 0x06, 0x06, Sh2NullReadWord);
   EXPECT_EQ(m->c.DirectReads[0x06].Host, nullptr);
-  Sh2Shortcuts.DirectReads = true;
   EXPECT_EQ(Sh2ReadWord(&m->c, kRam), 0u);  // the handler mapped last answers
-  Sh2Shortcuts = saved;
 }
