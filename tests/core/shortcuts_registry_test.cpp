@@ -117,7 +117,7 @@ TEST(ShortcutRegistry, TheEnvironmentSwitchesOffTheNamedRowsAndWhatNeedsThem) {
   const Case cases[] = {
       {nullptr, true, nullptr, nullptr},
       {"", true, nullptr, nullptr},
-      {"Ym2612Shortcuts.RenderBlocks", true, "Ym2612Shortcuts.RenderBlocks", "Ym2612Shortcuts.SkipSilentOperators"},
+      {"VdpShortcuts.LineCache", true, "VdpShortcuts.LineCache", "VdpShortcuts.KeptFrameRows"},
       {"M68kShortcuts.SkipDelayLoops,Sh2Shortcuts.CopyLoops", true, "M68kShortcuts.SkipDelayLoops",
        "Sh2Shortcuts.CopySpans"},
       {"M68kShortcuts.SkipDelayLoops,NoSuchRow", false, nullptr, nullptr},
