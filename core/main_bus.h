@@ -7,16 +7,27 @@
 #include <array>
 #include <cstdint>
 
+#include "core/bus_kinds.h"
+#include "core/vdp_ports.h"
+
 // Handlers receive the address already reduced to 24 bits.
 using Main68kReadHandler = uint32_t (*)(uint32_t address);
 using Main68kWriteHandler = void (*)(uint32_t address, uint32_t data);
+
+// A 512 KB read slot: its two readers and what their reads are (a slot that
+// names no kind is a device's, whose reads have side effects). The kind
+// travels with the readers wherever a slot is copied.
+struct Main68kReadSlot {
+  Main68kReadHandler Byte = nullptr;
+  Main68kReadHandler Word = nullptr;
+  ReadKind Kind = ReadKind::kSideEffects;
+};
 
 // One system's tables: reads by 512 KB slot (address bits 23-19), writes by
 // 1 MB slot (bits 23-20). PatchWriteByte exists in the Genesis set only
 // (null in the others, whose write-byte table serves patch writes too).
 struct Main68kHandlerSet {
-  Main68kReadHandler ReadByte[32];
-  Main68kReadHandler ReadWord[32];
+  Main68kReadSlot Read[32];
   Main68kWriteHandler WriteByte[16];
   Main68kWriteHandler PatchWriteByte[16];
   Main68kWriteHandler WriteWord[16];
@@ -24,8 +35,7 @@ struct Main68kHandlerSet {
 
 // The current tables.
 struct Main68kBusTables {
-  Main68kReadHandler ReadByte[32];
-  Main68kReadHandler ReadWord[32];
+  Main68kReadSlot Read[32];
   Main68kWriteHandler PatchWriteByte[16];
   Main68kWriteHandler WriteByte[16];
   Main68kWriteHandler WriteWord[16];
@@ -43,13 +53,12 @@ extern const std::array<Main68kReadHandler, 16> Main68kRomByteReaders;
 uint32_t Main68kReadByteUnmapped(uint32_t address);
 uint32_t Main68kReadWordUnmapped(uint32_t address);
 void Main68kWriteIgnore(uint32_t address, uint32_t data);
+inline constexpr Main68kReadSlot kMain68kUnmappedSlot = {Main68kReadByteUnmapped, Main68kReadWordUnmapped,
+                                                         ReadKind::kUnmapped};
 // A set that maps nothing: every read 0, every write dropped.
 constexpr Main68kHandlerSet MakeUnmappedHandlerSet() {
   Main68kHandlerSet s{};
-  for (int i = 0; i < 32; ++i) {
-    s.ReadByte[i] = Main68kReadByteUnmapped;
-    s.ReadWord[i] = Main68kReadWordUnmapped;
-  }
+  for (int i = 0; i < 32; ++i) s.Read[i] = kMain68kUnmappedSlot;
   for (int i = 0; i < 16; ++i) s.WriteByte[i] = s.WriteWord[i] = Main68kWriteIgnore;
   return s;
 }
@@ -60,11 +69,11 @@ void SelectMainMemoryMap(uint32_t system);
 // Reads through the bus table (inline: the 68000 reads through them).
 inline uint32_t Main68kReadByte(uint32_t address) {
   address &= 0xFFFFFF;
-  return Main68kBusMap.ReadByte[(address >> 19) & 31](address);
+  return Main68kBusMap.Read[(address >> 19) & 31].Byte(address);
 }
 inline uint32_t Main68kReadWord(uint32_t address) {
   address &= 0xFFFFFF;
-  return Main68kBusMap.ReadWord[(address >> 19) & 31](address);
+  return Main68kBusMap.Read[(address >> 19) & 31].Word(address);
 }
 void Main68kWriteByte(uint32_t address, uint32_t data);
 void Main68kWriteWord(uint32_t address, uint32_t data);
@@ -103,6 +112,14 @@ void RestoreGenesisBankWindows();
 // The Z80 cycle point (absolute, this frame) that matches the 68000 odometer
 // value t within the current line.
 uint32_t Z80PointOfMain68kCycle(uint32_t t);
+
+// What a read at address is, as the current tables route it (the VDP ports
+// answer for themselves). Inline: the shortcuts ask it on their hot paths.
+inline ReadKind Main68kReadKind(uint32_t address) {
+  address &= 0xFFFFFF;
+  const ReadKind k = Main68kBusMap.Read[address >> 19].Kind;
+  return k == ReadKind::kVdpPorts ? VdpPortRead(VdpPortOfMain68k(address)) : k;
+}
 
 // Genesis set handlers reused by the other sets.
 uint32_t Main68kIoReadByte(uint32_t address);
