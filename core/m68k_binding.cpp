@@ -41,10 +41,9 @@ bool MainPollableKey(uint32_t address, uint32_t size, uint32_t* key) {
 
 // A counter read: its value at the odometer value, as the VDP ports give it.
 uint32_t MainCounterAt(uint32_t address, uint32_t size, uint32_t odometer, uint32_t* steady) {
-  address &= 0xFFFFFFu;
-  const Main68kReadSlot& slot = Main68kBusMap.Read[address >> 19];
   uint32_t value = kNotACounter;
-  if (slot.Kind != ReadKind::kVdpPorts || !VdpPortCounterAt(VdpPortOfMain68k(address), size, odometer, steady, &value))
+  if (Main68kBusMap.KindOf((address >> 19) & 31) != ReadKind::kVdpPorts ||
+      !VdpPortCounterAt(VdpPortOfMain68kRead(address), size, odometer, steady, &value))
     return kNotACounter;
   return value;
 }

@@ -129,7 +129,7 @@ uint32_t BusStatus() {
 void InstallBankWindow(uint32_t window, uint32_t value) {
   value &= 0x1F;
   MainBusLatches.GenesisBankRegisters[window] = static_cast<uint8_t>(value);
-  Main68kBusMap.Read[window] = GenesisHandlerSet.Read[value];
+  Main68kBusMap.MapRead(window, GenesisHandlerSet.Read[value]);
 }
 
 void BankRegister(uint32_t address, uint32_t value) {
@@ -282,10 +282,10 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
 
 // ---- VDP and PSG ports ---------------------------------------------------------
 
-uint32_t Main68kVdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPortOfMain68k(address)); }
+uint32_t Main68kVdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPortOfMain68kRead(address)); }
 
 uint32_t Main68kVdpReadWord(uint32_t address) {
-  const uint32_t port = VdpPortOfMain68k(address);
+  const uint32_t port = VdpPortOfMain68kRead(address);
   if (port < 4) return VdpReadData() & 0xFFFF;
   return VdpPortReadWord(port);
 }
@@ -346,7 +346,7 @@ constexpr Main68kHandlerSet MakeGenesisSet() {
 
 constexpr Main68kBusTables MakeEmptyTables() {
   Main68kBusTables t{};
-  for (int i = 0; i < 32; ++i) t.Read[i] = kMain68kUnmappedSlot;
+  for (uint32_t i = 0; i < 32; ++i) t.MapRead(i, kMain68kUnmappedSlot);
   for (int i = 0; i < 16; ++i)
     t.PatchWriteByte[i] = t.WriteByte[i] = t.WriteWord[i] = Main68kWriteIgnore;
   return t;
@@ -366,7 +366,7 @@ void SelectMainMemoryMap(uint32_t system) {
   const Main68kHandlerSet& set = s == 0   ? GenesisHandlerSet
                                  : s == 1 ? MarsHandlerSet
                                           : CdHandlerSet;
-  for (int i = 0; i < 32; ++i) Main68kBusMap.Read[i] = set.Read[i];
+  for (int i = 0; i < 32; ++i) Main68kBusMap.MapRead(i, set.Read[i]);
   for (int i = 0; i < 16; ++i) {
     Main68kBusMap.WriteByte[i] = set.WriteByte[i];
     Main68kBusMap.WriteWord[i] = set.WriteWord[i];
@@ -375,7 +375,7 @@ void SelectMainMemoryMap(uint32_t system) {
   if (s == 1) {
     // 0x780000-0x7FFFFF reads as unmapped: the frame-buffer-0 readers kept in
     // that slot only serve as copy sources for the 32X mapping.
-    Main68kBusMap.Read[15] = set.Read[12];
+    Main68kBusMap.MapRead(15, set.Read[12]);
   }
 }
 
@@ -430,7 +430,7 @@ uint32_t PeekIoByte(uint32_t address) {
 
 uint32_t Main68kPeekByte(uint32_t address) {
   address &= 0xFFFFFF;
-  Main68kReadHandler h = Main68kBusMap.Read[(address >> 19) & 31].Byte;
+  Main68kReadHandler h = Main68kBusMap.ByteReader((address >> 19) & 31);
   if (QuietReader(h, false)) return h(address) & 0xFF;
   if (h == Main68kIoReadByte) return PeekIoByte(address);
   if (h == Main68kMarsIoReadByte) return Main68kMarsPeekIo(address, false);
@@ -442,7 +442,7 @@ uint32_t Main68kPeekByte(uint32_t address) {
 
 uint32_t Main68kPeekWord(uint32_t address) {
   address &= 0xFFFFFF;
-  Main68kReadHandler h = Main68kBusMap.Read[(address >> 19) & 31].Word;
+  Main68kReadHandler h = Main68kBusMap.WordReader((address >> 19) & 31);
   if (QuietReader(h, true)) return h(address) & 0xFFFF;
   if (h == Main68kIoReadWord) {
     if (address == 0xA11100) return BusStatus() << 8 | (MainBusLatches.BusReadToggle ^ 0xFFu);

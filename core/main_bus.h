@@ -33,12 +33,28 @@ struct Main68kHandlerSet {
   Main68kWriteHandler WriteWord[16];
 };
 
-// The current tables.
-struct Main68kBusTables {
-  Main68kReadSlot Read[32];
+// The current tables. A read slot is mapped whole (MapRead), so that its
+// kind always comes with its readers.
+class Main68kBusTables {
+ public:
+  constexpr void MapRead(uint32_t slot, const Main68kReadSlot& s) {
+    ReadByte_[slot] = s.Byte;
+    ReadWord_[slot] = s.Word;
+    ReadKind_[slot] = s.Kind;
+  }
+  constexpr Main68kReadSlot ReadSlot(uint32_t slot) const { return {ReadByte_[slot], ReadWord_[slot], ReadKind_[slot]}; }
+  Main68kReadHandler ByteReader(uint32_t slot) const { return ReadByte_[slot]; }
+  Main68kReadHandler WordReader(uint32_t slot) const { return ReadWord_[slot]; }
+  ReadKind KindOf(uint32_t slot) const { return ReadKind_[slot]; }
+
   Main68kWriteHandler PatchWriteByte[16];
   Main68kWriteHandler WriteByte[16];
   Main68kWriteHandler WriteWord[16];
+
+ private:
+  Main68kReadHandler ReadByte_[32] = {};
+  Main68kReadHandler ReadWord_[32] = {};
+  ReadKind ReadKind_[32] = {};
 };
 extern Main68kBusTables Main68kBusMap;
 
@@ -69,11 +85,11 @@ void SelectMainMemoryMap(uint32_t system);
 // Reads through the bus table (inline: the 68000 reads through them).
 inline uint32_t Main68kReadByte(uint32_t address) {
   address &= 0xFFFFFF;
-  return Main68kBusMap.Read[(address >> 19) & 31].Byte(address);
+  return Main68kBusMap.ByteReader((address >> 19) & 31)(address);
 }
 inline uint32_t Main68kReadWord(uint32_t address) {
   address &= 0xFFFFFF;
-  return Main68kBusMap.Read[(address >> 19) & 31].Word(address);
+  return Main68kBusMap.WordReader((address >> 19) & 31)(address);
 }
 void Main68kWriteByte(uint32_t address, uint32_t data);
 void Main68kWriteWord(uint32_t address, uint32_t data);
@@ -116,9 +132,8 @@ uint32_t Z80PointOfMain68kCycle(uint32_t t);
 // What a read at address is, as the current tables route it (the VDP ports
 // answer for themselves). Inline: the shortcuts ask it on their hot paths.
 inline ReadKind Main68kReadKind(uint32_t address) {
-  address &= 0xFFFFFF;
-  const ReadKind k = Main68kBusMap.Read[address >> 19].Kind;
-  return k == ReadKind::kVdpPorts ? VdpPortRead(VdpPortOfMain68k(address)) : k;
+  const ReadKind k = Main68kBusMap.KindOf((address >> 19) & 31);
+  return k == ReadKind::kVdpPorts ? VdpPortRead(VdpPortOfMain68kRead(address)) : k;
 }
 
 // Genesis set handlers reused by the other sets.

@@ -24,8 +24,11 @@ inline constexpr ReadKind kVdpPortReads[0x20] = {
     ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
     ReadKind::kUnmapped, ReadKind::kUnmapped};
 
-// The port offset of a 68000 address of the ports' slot (0xC00000-0xC7FFFF).
+// The port offset of a 68000 write of the ports' slot (0xC00000-0xCFFFFF).
 constexpr uint32_t VdpPortOfMain68k(uint32_t address) { return address < 0xC00000 ? 0 : address - 0xC00000; }
+// The port offset of a 68000 read of the ports' slot: its offset in the
+// 512 KB slot (0xC00000-0xC7FFFF).
+constexpr uint32_t VdpPortOfMain68kRead(uint32_t address) { return address & 0x7FFFF; }
 
 constexpr ReadKind VdpPortRead(uint32_t port) { return port < 0x20 ? kVdpPortReads[port] : ReadKind::kUnmapped; }
 

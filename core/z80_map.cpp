@@ -98,7 +98,7 @@ Main68kReadHandler LastWindowOther = nullptr;
 
 inline uint32_t WindowReadByte(uint32_t m) {
   m &= 0xFFFFFF;
-  const Main68kReadHandler reader = Main68kBusMap.Read[m >> 19].Byte;
+  const Main68kReadHandler reader = Main68kBusMap.ByteReader(m >> 19);
   if (reader == LastWindowRom.Reader) return LastWindowRom.Base[(m & 0x7FFFF) ^ 1];
   return WindowReadThrough(reader, m);
 }
@@ -109,7 +109,7 @@ uint32_t Z80BankReadWord(uint32_t address) {
   const uint32_t m = (Z80BankBase + (address & 0x7FFF)) & 0xFFFFFF;
   const uint32_t o = m & 0x7FFFF;
   // Both bytes in one slot holding the last ROM bank: two buffer bytes.
-  if (o != 0x7FFFF && Main68kBusMap.Read[m >> 19].Byte == LastWindowRom.Reader)
+  if (o != 0x7FFFF && Main68kBusMap.ByteReader(m >> 19) == LastWindowRom.Reader)
     return LastWindowRom.Base[o ^ 1] | static_cast<uint32_t>(LastWindowRom.Base[(o + 1) ^ 1]) << 8;
   const uint32_t low = WindowReadByte(m);
   return low | WindowReadByte(m + 1) << 8;

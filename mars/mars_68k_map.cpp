@@ -210,7 +210,7 @@ void Update32xFetchRegions() {
     f[2] = Region(0xF00000, 0xF0FFFF, Main68kRam);
     f[3] = Region(0xEF0000, 0xEFFFFF, Main68kRam);
     f[4] = kEnd;
-    Main68kBusMap.Read[0] = MarsHandlerSet.Read[0];
+    Main68kBusMap.MapRead(0, MarsHandlerSet.Read[0]);
   } else if (r.Rv == 1) {
     f[0] = RomSize > 0x100 ? FetchRegion{0x100, RomSize - 1, reinterpret_cast<uintptr_t>(RomBuffer)}
                            : FetchRegion{1, 0, 0};
@@ -219,7 +219,7 @@ void Update32xFetchRegions() {
     f[3] = Region(0xF00000, 0xF0FFFF, Main68kRam);
     f[4] = Region(0xEF0000, 0xEFFFFF, Main68kRam);
     f[5] = kEnd;
-    Main68kBusMap.Read[0] = MarsHandlerSet.Read[9];
+    Main68kBusMap.MapRead(0, MarsHandlerSet.Read[9]);
   } else {
     f[0] = Region(0x880000, 0x8FFFFF, RomBuffer);
     f[1] = Region(0x900000, 0x9FFFFF, RomBuffer + 0x100000u * (r.RomBank & 3));
@@ -234,7 +234,7 @@ void Update32xFetchRegions() {
     f[6] = RomSize > 0x3F0 ? Region(0x3F0, RomSize < 0x800 ? RomSize - 1 : 0x7FF, RomBuffer + 0x3F0)
                            : FetchRegion{1, 0, 0};
     f[7] = kEnd;
-    Main68kBusMap.Read[0] = MarsHandlerSet.Read[8];
+    Main68kBusMap.MapRead(0, MarsHandlerSet.Read[8]);
     Map32xRomBank();
   }
 }
@@ -244,18 +244,18 @@ void Map32xRomBank() {
   if (r.Aden != 1 || r.Rv != 0) return;
   const uint32_t b = r.RomBank & 3;
   Main68kFetchList[1].HostOffset = reinterpret_cast<uintptr_t>(RomBuffer + b * 0x100000) - 0x900000;
-  Main68kBusMap.Read[18] = MarsHandlerSet.Read[2 * b];
-  Main68kBusMap.Read[19] = MarsHandlerSet.Read[2 * b + 1];
+  Main68kBusMap.MapRead(18, MarsHandlerSet.Read[2 * b]);
+  Main68kBusMap.MapRead(19, MarsHandlerSet.Read[2 * b + 1]);
 }
 
 void Update32xMain68kFrameBufferSlots(bool sh2Owns, bool fs) {
   if (sh2Owns) {
-    Main68kBusMap.Read[16] = MarsHandlerSet.Read[12];
+    Main68kBusMap.MapRead(16, MarsHandlerSet.Read[12]);
     Main68kBusMap.WriteByte[8] = MarsHandlerSet.WriteByte[6];
     Main68kBusMap.WriteWord[8] = MarsHandlerSet.WriteWord[6];
   } else {
     const int rs = fs ? 15 : 16, ws = fs ? 7 : 8;
-    Main68kBusMap.Read[16] = MarsHandlerSet.Read[rs];
+    Main68kBusMap.MapRead(16, MarsHandlerSet.Read[rs]);
     Main68kBusMap.WriteByte[8] = MarsHandlerSet.WriteByte[ws];
     Main68kBusMap.WriteWord[8] = MarsHandlerSet.WriteWord[ws];
   }

@@ -37,7 +37,7 @@ Area Decode(uint32_t a, int size) {
 
 // What a read of the area at a is: the boot ROM, the registers (each its
 // own), nothing, the 32X VDP's registers, the palette.
-ReadKind AreaReadKind(uint32_t a, int size) {
+inline ReadKind AreaReadKind(uint32_t a, int size) {
   switch (Decode(a, size)) {
     case Area::kBoot: return ReadKind::kMemory;
     case Area::kRegs: return MarsSh2RegReadKind(a);
@@ -242,96 +242,125 @@ void FbCopy(uint32_t a, const uint8_t* s, uint32_t bytes, int size) {
 }
 
 // ---- The regions ----------------------------------------------------------------
-// A region of the map: its handlers, what its reads and writes are (a region
-// that names no kinds is a device's, whose accesses have side effects), and
-// for the shortcuts the memory of it a CPU may run code from and its copy of
-// a run of stores. A slot's region is the one whose handler the slot holds.
+// A region of the map: its handlers (by size: byte, word, long), what its
+// reads and writes are (a region that names no kinds is a device's, whose
+// accesses have side effects), and for the shortcuts the memory of it a CPU
+// may run code from and its copy of a run of stores. A slot's region is the
+// one whose handler the slot holds.
 struct Sh2Region {
-  Sh2ReadHandler ReadByte = nullptr, ReadWord = nullptr, ReadLong = nullptr;
-  Sh2WriteHandler WriteByte = nullptr, WriteWord = nullptr, WriteLong = nullptr;
+  Sh2ReadHandler Reads[3] = {};
+  Sh2WriteHandler Writes[3] = {};
   ReadKind Read = ReadKind::kSideEffects;
   WriteKind Write = WriteKind::kSideEffects;
-  // Reads whose kind varies inside the region: this gives it (Read unused).
-  ReadKind (*ReadAt)(uint32_t address, int size) = nullptr;
-  // The memory the writes change that a CPU may fetch from (null: none).
-  const uint8_t* (*Fetched)(const Sh2Context* c) = nullptr;
+  // Reads whose kind varies by area, as AreaReadKind gives it (Read unused).
+  bool ReadsByArea = false;
+  // The memory the writes change that a CPU may fetch from.
+  enum class Code : uint8_t { kNone, kSdram, kCacheArray } Fetched = Code::kNone;
   // The stores of a run of passes, as the write handlers make them one by
   // one (null: none).
   void (*Copy)(uint32_t address, const uint8_t* source, uint32_t bytes, int size) = nullptr;
+  // The same region with the other CPU's own handlers (null: none).
+  const Sh2Region* Twin = nullptr;
 };
+// The index of an access's size in Reads and Writes.
+constexpr int SizeIndex(int size) { return size >> 1; }
 
 void DropCopy(uint32_t, const uint8_t*, uint32_t, int) {}
-const uint8_t* SdramMemory(const Sh2Context*) { return MarsSdram; }
-const uint8_t* CacheMemory(const Sh2Context* c) { return c->CacheData; }
 
 // Slot 0 (and 0x20): the boot ROM, the system and VDP registers and the
-// palette; every write there has side effects.
+// palette; every write there has side effects. Each CPU has its own, the
+// other's twin.
 template <bool Slave>
-constexpr Sh2Region kSystem = {SysReadByte<Slave>, SysReadWord<Slave>, SysReadLong<Slave>,
-                               SysWriteByte<Slave>, SysWriteWord<Slave>, SysWriteLong<Slave>,
-                               ReadKind::kSideEffects, WriteKind::kSideEffects, AreaReadKind};
+constexpr Sh2Region SystemRegion(const Sh2Region* twin) {
+  return {{SysReadByte<Slave>, SysReadWord<Slave>, SysReadLong<Slave>},
+          {SysWriteByte<Slave>, SysWriteWord<Slave>, SysWriteLong<Slave>},
+          ReadKind::kSideEffects,
+          WriteKind::kSideEffects,
+          true,
+          Sh2Region::Code::kNone,
+          nullptr,
+          twin};
+}
+extern const Sh2Region kSlaveSystem;
+const Sh2Region kMasterSystem = SystemRegion<false>(&kSlaveSystem);
+const Sh2Region kSlaveSystem = SystemRegion<true>(&kMasterSystem);
 // Slot 2: the cartridge, read only (its writes are the null region's).
-constexpr Sh2Region kCartridge = {RomReadByte, RomReadWord, RomReadLong, nullptr, nullptr, nullptr,
-                                  ReadKind::kMemory};
+constexpr Sh2Region kCartridge = {{RomReadByte, RomReadWord, RomReadLong}, {}, ReadKind::kMemory};
 // Slot 4: the frame buffer the SH2s draw in, as FbControl chooses.
 template <int B>
-constexpr Sh2Region kFrameBuffer = {FbReadByte<B>,  FbReadWord<B>,     FbReadLong<B>, FbWriteByte<B>,
-                                    FbWriteWord<B>, FbWriteLong<B>,    ReadKind::kMemory,
-                                    WriteKind::kMemory, nullptr,       nullptr,
+constexpr Sh2Region kFrameBuffer = {{FbReadByte<B>, FbReadWord<B>, FbReadLong<B>},
+                                    {FbWriteByte<B>, FbWriteWord<B>, FbWriteLong<B>},
+                                    ReadKind::kMemory,
+                                    WriteKind::kMemory,
+                                    false,
+                                    Sh2Region::Code::kNone,
                                     FbCopy<B>};
 // Slot 6: SDRAM, where the SH2s run most of their code.
-constexpr Sh2Region kSdram = {SdramReadByte,  SdramReadWord,      SdramReadLong,      SdramWriteByte,
-                              SdramWriteWord, SdramWriteLong,     ReadKind::kMemory, WriteKind::kMemory,
-                              nullptr,        SdramMemory};
+constexpr Sh2Region kSdram = {{SdramReadByte, SdramReadWord, SdramReadLong},
+                              {SdramWriteByte, SdramWriteWord, SdramWriteLong},
+                              ReadKind::kMemory,
+                              WriteKind::kMemory,
+                              false,
+                              Sh2Region::Code::kSdram};
 // Slot 0xC0: the cache array as RAM (mapped by Sh2Init).
-constexpr Sh2Region kCacheArray = {Sh2CacheReadByte,  Sh2CacheReadWord,  Sh2CacheReadLong,  Sh2CacheWriteByte,
-                                   Sh2CacheWriteWord, Sh2CacheWriteLong, ReadKind::kMemory, WriteKind::kMemory,
-                                   nullptr,           CacheMemory};
+constexpr Sh2Region kCacheArray = {{Sh2CacheReadByte, Sh2CacheReadWord, Sh2CacheReadLong},
+                                   {Sh2CacheWriteByte, Sh2CacheWriteWord, Sh2CacheWriteLong},
+                                   ReadKind::kMemory,
+                                   WriteKind::kMemory,
+                                   false,
+                                   Sh2Region::Code::kCacheArray};
 // Every other slot, and the frame-buffer slot while the 68000 owns the
 // frame buffers: reads 0, writes dropped.
-constexpr Sh2Region kNothing = {Sh2NullReadByte,  Sh2NullReadWord,  Sh2NullReadLong,    Sh2NullWriteByte,
-                                Sh2NullWriteWord, Sh2NullWriteLong, ReadKind::kUnmapped, WriteKind::kDropped,
-                                nullptr,          nullptr,          DropCopy};
+constexpr Sh2Region kNothing = {{Sh2NullReadByte, Sh2NullReadWord, Sh2NullReadLong},
+                                {Sh2NullWriteByte, Sh2NullWriteWord, Sh2NullWriteLong},
+                                ReadKind::kUnmapped,
+                                WriteKind::kDropped,
+                                false,
+                                Sh2Region::Code::kNone,
+                                DropCopy};
 
-// The region each slot of each SH2's map holds, as MapRegion and the
-// CPU's start (the null region everywhere but the cache array and the CPU's
-// own I/O at 0xFF, which is no region here) installed it.
-const Sh2Region* SlotRegions[2][256];
-const Sh2Region** SlotRegionsOf(const Sh2Context* c) { return SlotRegions[c == &SlaveSh2 ? 1 : 0]; }
+// The region each slot of the SH2s' maps holds, as MapRegion and the CPUs'
+// start (the null region everywhere but the cache array and the CPU's own
+// I/O at 0xFF, which is no region here) installed it: the same for both
+// CPUs, whose system slots hold twin regions (each CPU's own handlers).
+const Sh2Region* SlotRegions[256];
 
-// The region of the slot of address, when the slot holds its handler for
-// the access's direction and size; null otherwise (a handler mapped there by
-// other means, whose accesses count as having side effects).
-const Sh2Region* ReadRegion(uint32_t a, int size, const Sh2Context* c) {
+// The region of the slot of address, when the slot holds its handler (or
+// its twin's) for the access's direction and size; null otherwise (a
+// handler mapped there by other means, whose accesses count as having side
+// effects).
+[[gnu::always_inline]] inline const Sh2Region* ReadRegion(uint32_t a, int size, const Sh2Context* c) {
   const uint32_t slot = a >> 24;
-  const Sh2Region* r = SlotRegionsOf(c)[slot];
-  if (r == nullptr) return nullptr;
-  const bool mapped = size == 1   ? c->ReadByteHandlers[slot] == r->ReadByte
-                      : size == 2 ? c->ReadWordHandlers[slot] == r->ReadWord
-                                  : c->ReadLongHandlers[slot] == r->ReadLong;
-  return mapped ? r : nullptr;
+  const Sh2ReadHandler h = size == 1   ? c->ReadByteHandlers[slot]
+                           : size == 2 ? c->ReadWordHandlers[slot]
+                                       : c->ReadLongHandlers[slot];
+  const Sh2Region* r = SlotRegions[slot];
+  if (r == nullptr || h == r->Reads[SizeIndex(size)]) return r;
+  r = r->Twin;
+  return r != nullptr && h == r->Reads[SizeIndex(size)] ? r : nullptr;
 }
-const Sh2Region* WriteRegion(uint32_t a, int size, const Sh2Context* c) {
+[[gnu::always_inline]] inline const Sh2Region* WriteRegion(uint32_t a, int size, const Sh2Context* c) {
   const uint32_t slot = a >> 24;
-  const Sh2Region* r = SlotRegionsOf(c)[slot];
-  if (r == nullptr) return nullptr;
-  const bool mapped = size == 1   ? c->WriteByteHandlers[slot] == r->WriteByte
-                      : size == 2 ? c->WriteWordHandlers[slot] == r->WriteWord
-                                  : c->WriteLongHandlers[slot] == r->WriteLong;
-  return mapped ? r : nullptr;
+  const Sh2WriteHandler h = size == 1   ? c->WriteByteHandlers[slot]
+                            : size == 2 ? c->WriteWordHandlers[slot]
+                                        : c->WriteLongHandlers[slot];
+  const Sh2Region* r = SlotRegions[slot];
+  if (r == nullptr || h == r->Writes[SizeIndex(size)]) return r;
+  r = r->Twin;
+  return r != nullptr && h == r->Writes[SizeIndex(size)] ? r : nullptr;
 }
 
 void MapRegion(Sh2Context* c, uint8_t slot, const Sh2Region& r) {
-  SlotRegionsOf(c)[slot] = &r;
-  if (r.ReadByte) {
-    Sh2MapReadByte(c, slot, slot, r.ReadByte);
-    Sh2MapReadWord(c, slot, slot, r.ReadWord);
-    Sh2MapReadLong(c, slot, slot, r.ReadLong);
+  SlotRegions[slot] = &r;
+  if (r.Reads[0]) {
+    Sh2MapReadByte(c, slot, slot, r.Reads[0]);
+    Sh2MapReadWord(c, slot, slot, r.Reads[1]);
+    Sh2MapReadLong(c, slot, slot, r.Reads[2]);
   }
-  if (r.WriteByte) {
-    Sh2MapWriteByte(c, slot, slot, r.WriteByte);
-    Sh2MapWriteWord(c, slot, slot, r.WriteWord);
-    Sh2MapWriteLong(c, slot, slot, r.WriteLong);
+  if (r.Writes[0]) {
+    Sh2MapWriteByte(c, slot, slot, r.Writes[0]);
+    Sh2MapWriteWord(c, slot, slot, r.Writes[1]);
+    Sh2MapWriteLong(c, slot, slot, r.Writes[2]);
   }
 }
 
@@ -343,7 +372,7 @@ bool StableRead(uint32_t a, int size, Sh2Context* c) {
   const Sh2Region* r = ReadRegion(a, size, c);
   if (r == nullptr) return false;
   // (The handlers read the aligned bytes, inside one register or area.)
-  const ReadKind k = r->ReadAt ? r->ReadAt(a & ~static_cast<uint32_t>(size - 1), size) : r->Read;
+  const ReadKind k = r->ReadsByArea ? AreaReadKind(a & ~static_cast<uint32_t>(size - 1), size) : r->Read;
   return ReadsPlainly(k) || k == ReadKind::kSteady;
 }
 
@@ -351,7 +380,12 @@ bool StableRead(uint32_t a, int size, Sh2Context* c) {
 // CPU fetches from now.
 bool PlainWrite(uint32_t a, int size, Sh2Context* c) {
   const Sh2Region* r = WriteRegion(a, size, c);
-  return r != nullptr && WritesPlainly(r->Write) && (r->Fetched == nullptr || r->Fetched(c) != c->FetchHost);
+  if (r == nullptr || !WritesPlainly(r->Write)) return false;
+  switch (r->Fetched) {
+    case Sh2Region::Code::kSdram: return c->FetchHost != MarsSdram;
+    case Sh2Region::Code::kCacheArray: return c->FetchHost != c->CacheData;
+    default: return true;
+  }
 }
 
 bool CopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int size, Sh2Context* c) {
@@ -364,10 +398,9 @@ bool CopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int size, Sh2C
 template <bool Slave>
 void InstallMap(Sh2Context* c) {
   Sh2Init(c, Slave ? 1 : 0);
-  const Sh2Region** regions = SlotRegionsOf(c);
-  for (int slot = 0; slot < 256; ++slot) regions[slot] = &kNothing;
-  regions[0xC0] = &kCacheArray;
-  regions[0xFF] = nullptr;
+  for (int slot = 0; slot < 256; ++slot) SlotRegions[slot] = &kNothing;
+  SlotRegions[0xC0] = &kCacheArray;
+  SlotRegions[0xFF] = nullptr;
   c->StableRead = StableRead;
   c->PlainWrite = PlainWrite;
   c->CopyWrite = CopyWrite;
@@ -380,7 +413,7 @@ void InstallMap(Sh2Context* c) {
   Sh2SetFetchRegion(c, 5, 0x20000000, 0x200003FF, boot);
   Sh2SetFetchRegion(c, 6, 0xC0000000, 0xC0000FFF, c->CacheData);
   Sh2SetFetchEnd(c, 7);
-  MapRegion(c, 0, kSystem<Slave>);
+  MapRegion(c, 0, Slave ? kSlaveSystem : kMasterSystem);
   MapRegion(c, 2, kCartridge);
   MapRegion(c, 4, kFrameBuffer<1>);
   MapRegion(c, 6, kSdram);
@@ -388,7 +421,7 @@ void InstallMap(Sh2Context* c) {
   Sh2MapDirectRead(c, 2, MarsRomImage, 0x3FFFFF, 6, 8, 8);
   Sh2MapDirectRead(c, 6, MarsSdram, 0x3FFFF, 0, 0, 0);
   Sh2MirrorCacheThrough(c);
-  for (int slot = 0; slot < 16; ++slot) regions[0x20 + slot] = regions[slot];
+  for (int slot = 0; slot < 16; ++slot) SlotRegions[0x20 + slot] = SlotRegions[slot];
   Sh2Reset(c, 0);
 }
 

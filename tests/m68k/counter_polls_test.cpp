@@ -134,8 +134,8 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     saved_ = M68kShortcuts;
-    saved24_ = Main68kBusMap.Read[24];
-    Main68kBusMap.Read[24] = {CounterByte, CounterWord, ReadKind::kCounter};
+    saved24_ = Main68kBusMap.ReadSlot(24);
+    Main68kBusMap.MapRead(24, {CounterByte, CounterWord, ReadKind::kCounter});
     // The counter shortcut alone.
     ShortcutSwitches::Only(*FindShortcut("M68kShortcuts.SkipCounterPolls")).Apply();
     M68kShortcuts.CounterAt = FakeCounterAt;
@@ -143,7 +143,7 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
   void TearDown() override {
     m68k::gCounterSites<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
-    Main68kBusMap.Read[24] = saved24_;
+    Main68kBusMap.MapRead(24, saved24_);
   }
   ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;

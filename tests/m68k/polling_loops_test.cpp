@@ -243,8 +243,8 @@ class StatusPort : public ::testing::Test {
     m68k::gSlices<m68k::MainTraits> = {};
     m68k::gLoopSites<m68k::MainTraits> = {};
     saved_ = M68kShortcuts;
-    savedSlot_ = Main68kBusMap.Read[24];
-    Main68kBusMap.Read[24].Word = FakeReadWord;
+    savedSlot_ = Main68kBusMap.ReadSlot(24);
+    Main68kBusMap.MapRead(24, {savedSlot_.Byte, FakeReadWord, savedSlot_.Kind});
     // No shortcut but those a case switches on.
     ShortcutSwitches::AllOff().Apply();
     M68kShortcuts.PollableRead = FakePollable;
@@ -257,7 +257,7 @@ class StatusPort : public ::testing::Test {
     // Nothing kept on the fake port outlives the case.
     m68k::gSlices<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
-    Main68kBusMap.Read[24] = savedSlot_;
+    Main68kBusMap.MapRead(24, savedSlot_);
   }
   ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;
@@ -438,7 +438,7 @@ TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
   ASSERT_NE(o.PollableKey, nullptr);
   ASSERT_NE(o.PollableRead, nullptr);
   ASSERT_NE(o.PollKey, nullptr);
-  const Main68kReadSlot saved = Main68kBusMap.Read[24];
+  const Main68kReadSlot saved = Main68kBusMap.ReadSlot(24);
   struct Read {
     uint32_t address, size;
     bool pollable;  // with the VDP's reader mapped
@@ -447,7 +447,7 @@ TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
                          {0xC00008, 2, false}, {0xC00000, 2, false}, {0xFF0000, 2, false}};
   for (const bool vdpMapped : {true, false}) {
     // A reader mapped without a kind is a device's: nothing is pollable.
-    Main68kBusMap.Read[24] = vdpMapped ? GenesisHandlerSet.Read[24] : Main68kReadSlot{Main68kVdpReadByte, FakeReadWord};
+    Main68kBusMap.MapRead(24, vdpMapped ? GenesisHandlerSet.Read[24] : Main68kReadSlot{Main68kVdpReadByte, FakeReadWord});
     for (const Read& r : kReads) {
       uint32_t key = 0xDEADBEEF;
       const bool one = o.PollableKey(r.address, r.size, &key);
@@ -458,7 +458,7 @@ TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
       }
     }
   }
-  Main68kBusMap.Read[24] = saved;
+  Main68kBusMap.MapRead(24, saved);
 }
 
 // A case's name as a test name.
