@@ -50,6 +50,10 @@ enum class WriteKind : uint8_t {
 
 // Reads that change nothing and return what the region holds: memory, or
 // nothing at all.
-constexpr bool ReadsPlainly(ReadKind k) { return k == ReadKind::kMemory || k == ReadKind::kUnmapped; }
+constexpr bool ReadsPlainly(ReadKind k) {
+  return k == ReadKind::kMemory || k == ReadKind::kUnmapped;
+}
 // Writes that change at most the bytes written.
-constexpr bool WritesPlainly(WriteKind k) { return k == WriteKind::kMemory || k == WriteKind::kDropped; }
+constexpr bool WritesPlainly(WriteKind k) {
+  return k == WriteKind::kMemory || k == WriteKind::kDropped;
+}

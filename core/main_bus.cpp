@@ -282,7 +282,9 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
 
 // ---- VDP and PSG ports ---------------------------------------------------------
 
-uint32_t Main68kVdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPortOfMain68kRead(address)); }
+uint32_t Main68kVdpReadByte(uint32_t address) {
+  return VdpPortReadByte(VdpPortOfMain68kRead(address));
+}
 
 uint32_t Main68kVdpReadWord(uint32_t address) {
   const uint32_t port = VdpPortOfMain68kRead(address);
@@ -290,7 +292,9 @@ uint32_t Main68kVdpReadWord(uint32_t address) {
   return VdpPortReadWord(port);
 }
 
-void Main68kVdpWriteByte(uint32_t address, uint32_t data) { VdpPortWriteByte(VdpPortOfMain68k(address), data); }
+void Main68kVdpWriteByte(uint32_t address, uint32_t data) {
+  VdpPortWriteByte(VdpPortOfMain68k(address), data);
+}
 
 void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
   if (address <= 0xC00003)

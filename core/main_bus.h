@@ -42,7 +42,9 @@ class Main68kBusTables {
     ReadWord_[slot] = s.Word;
     ReadKind_[slot] = s.Kind;
   }
-  constexpr Main68kReadSlot ReadSlot(uint32_t slot) const { return {ReadByte_[slot], ReadWord_[slot], ReadKind_[slot]}; }
+  constexpr Main68kReadSlot ReadSlot(uint32_t slot) const {
+    return {ReadByte_[slot], ReadWord_[slot], ReadKind_[slot]};
+  }
   Main68kReadHandler ByteReader(uint32_t slot) const { return ReadByte_[slot]; }
   Main68kReadHandler WordReader(uint32_t slot) const { return ReadWord_[slot]; }
   ReadKind KindOf(uint32_t slot) const { return ReadKind_[slot]; }
@@ -69,8 +71,8 @@ extern const std::array<Main68kReadHandler, 16> Main68kRomByteReaders;
 uint32_t Main68kReadByteUnmapped(uint32_t address);
 uint32_t Main68kReadWordUnmapped(uint32_t address);
 void Main68kWriteIgnore(uint32_t address, uint32_t data);
-inline constexpr Main68kReadSlot kMain68kUnmappedSlot = {Main68kReadByteUnmapped, Main68kReadWordUnmapped,
-                                                         ReadKind::kUnmapped};
+inline constexpr Main68kReadSlot kMain68kUnmappedSlot = {
+    Main68kReadByteUnmapped, Main68kReadWordUnmapped, ReadKind::kUnmapped};
 // A set that maps nothing: every read 0, every write dropped.
 constexpr Main68kHandlerSet MakeUnmappedHandlerSet() {
   Main68kHandlerSet s{};

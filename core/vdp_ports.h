@@ -18,19 +18,24 @@ inline constexpr ReadKind kVdpPortReads[0x20] = {
     // 0x08-0x09 the HV counter: V at 0x08, H at 0x09, the word V then H
     ReadKind::kCounter, ReadKind::kCounter,
     // 0x0A-0x1F nothing to read (the PSG at 0x11 takes writes only)
-    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
-    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
-    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
-    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
+    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
+    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
+    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
+    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
+    ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped, ReadKind::kUnmapped,
     ReadKind::kUnmapped, ReadKind::kUnmapped};
 
 // The port offset of a 68000 write of the ports' slot (0xC00000-0xCFFFFF).
-constexpr uint32_t VdpPortOfMain68k(uint32_t address) { return address < 0xC00000 ? 0 : address - 0xC00000; }
+constexpr uint32_t VdpPortOfMain68k(uint32_t address) {
+  return address < 0xC00000 ? 0 : address - 0xC00000;
+}
 // The port offset of a 68000 read of the ports' slot: its offset in the
 // 512 KB slot (0xC00000-0xC7FFFF).
 constexpr uint32_t VdpPortOfMain68kRead(uint32_t address) { return address & 0x7FFFF; }
 
-constexpr ReadKind VdpPortRead(uint32_t port) { return port < 0x20 ? kVdpPortReads[port] : ReadKind::kUnmapped; }
+constexpr ReadKind VdpPortRead(uint32_t port) {
+  return port < 0x20 ? kVdpPortReads[port] : ReadKind::kUnmapped;
+}
 
 // What the status read depends on and changes: it changes the VDP's status
 // alone (the watched bytes, which a loop repeating it has to bring back) and
@@ -47,8 +52,10 @@ inline uint32_t VdpPortReadByte(uint32_t port) {
       const uint32_t status = VdpReadStatus();
       return (port & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
     }
-    case ReadKind::kCounter: return ((port & 1) ? VdpReadHCounter() : VdpReadHVCounter()) & 0xFF;
-    default: return 0;
+    case ReadKind::kCounter:
+      return ((port & 1) ? VdpReadHCounter() : VdpReadHVCounter()) & 0xFF;
+    default:
+      return 0;
   }
 }
 
@@ -56,12 +63,14 @@ inline uint32_t VdpPortReadByte(uint32_t port) {
 // the caller's).
 inline uint32_t VdpPortReadWord(uint32_t port) {
   switch (VdpPortRead(port)) {
-    case ReadKind::kStatus: return VdpReadStatus() & 0xFFFF;
+    case ReadKind::kStatus:
+      return VdpReadStatus() & 0xFFFF;
     case ReadKind::kCounter: {
       const uint32_t v = VdpReadHVCounter() & 0xFF;
       return v << 8 | (VdpReadHCounter() & 0xFF);
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -69,10 +78,12 @@ inline uint32_t VdpPortReadWord(uint32_t port) {
 // odometer (the counters' own time), as VdpPortReadByte and VdpPortReadWord
 // would give it then; with steady not null also the cycles from odometer on
 // (at least 1) through which that value stays. False for the other ports.
-inline bool VdpPortCounterAt(uint32_t port, uint32_t size, uint32_t odometer, uint32_t* steady, uint32_t* value) {
+inline bool VdpPortCounterAt(uint32_t port, uint32_t size, uint32_t odometer, uint32_t* steady,
+                             uint32_t* value) {
   if (VdpPortRead(port) != ReadKind::kCounter) return false;
   if (size == 1) {
-    *value = ((port & 1) ? VdpHCounterAt(odometer, steady) : VdpVCounterAt(odometer, steady)) & 0xFF;
+    *value =
+        ((port & 1) ? VdpHCounterAt(odometer, steady) : VdpVCounterAt(odometer, steady)) & 0xFF;
     return true;
   }
   uint32_t h = 1;

@@ -1,6 +1,5 @@
 #include "core/z80_map.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/main_bus.h"
@@ -124,26 +123,39 @@ void Z80BankWriteWord(uint32_t address, uint32_t data) {
 }
 
 namespace {
-constexpr Z80Page kRamPage = {Z80RamReadByte,  Z80RamReadWord, Z80RamWriteByte, Z80RamWriteWord,
-                              ReadKind::kMemory, WriteKind::kMemory};
-constexpr Z80Page kWindowPage = {Z80BankReadByte,  Z80BankReadWord,  Z80BankWriteByte, Z80BankWriteWord,
-                                 ReadKind::kWindow, WriteKind::kWindow};
+constexpr Z80Page kRamPage = {Z80RamReadByte,  Z80RamReadWord,    Z80RamWriteByte,
+                              Z80RamWriteWord, ReadKind::kMemory, WriteKind::kMemory};
+constexpr Z80Page kWindowPage = {Z80BankReadByte,  Z80BankReadWord,   Z80BankWriteByte,
+                                 Z80BankWriteWord, ReadKind::kWindow, WriteKind::kWindow};
 }  // namespace
 
 constinit const Z80Page Z80Pages[16] = {
     // 0x0000-0x3FFF: the 8 KB RAM, twice
-    kRamPage, kRamPage, kRamPage, kRamPage,
+    kRamPage,
+    kRamPage,
+    kRamPage,
+    kRamPage,
     // 0x4000-0x5FFF: the YM2612 ports; its status changes only at line
     // starts (the timers) and by writes, and a read of it changes nothing
-    {Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord, ReadKind::kSteady, WriteKind::kChip},
-    {Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord, ReadKind::kSteady, WriteKind::kChip},
+    {Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord, ReadKind::kSteady,
+     WriteKind::kChip},
+    {Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord, ReadKind::kSteady,
+     WriteKind::kChip},
     // 0x6000-0x6FFF: the bank register (write only: it moves the window)
     {Z80BankRegReadByte, Z80BankRegReadWord, Z80BankRegWrite, Z80BankRegWrite, ReadKind::kUnmapped,
      WriteKind::kChip},
     // 0x7000-0x7FFF: the VDP and PSG ports from 0x7F00
-    {Z80VdpReadByte, Z80VdpReadWord, Z80VdpWriteByte, Z80VdpWriteWord, ReadKind::kVdpPorts, WriteKind::kChip},
+    {Z80VdpReadByte, Z80VdpReadWord, Z80VdpWriteByte, Z80VdpWriteWord, ReadKind::kVdpPorts,
+     WriteKind::kChip},
     // 0x8000-0xFFFF: the window onto the 68000's bus at Z80BankBase
-    kWindowPage, kWindowPage, kWindowPage, kWindowPage, kWindowPage, kWindowPage, kWindowPage, kWindowPage};
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage};
 
 int InitZ80Map() {
   Z80Init(&MainZ80);
@@ -216,7 +228,8 @@ bool PollableZ80Read(uint32_t address, uint32_t size) {
 // A writer that changes no memory the Z80 fetches from: a chip's.
 bool FetchSafeZ80Writer(Z80WriteHandler handler) {
   for (const Z80Page& page : Z80Pages)
-    if (handler == page.WriteByte || handler == page.WriteWord) return page.Write == WriteKind::kChip;
+    if (handler == page.WriteByte || handler == page.WriteWord)
+      return page.Write == WriteKind::kChip;
   return false;
 }
 

@@ -141,7 +141,7 @@ Main68kHandlerSet MakeMarsSet() {
   s.Read[19] = g.Read[2];
   // 0xA00000-0xA7FFFF: the Genesis I/O and the adapter's registers.
   s.Read[20] = {Main68kMarsIoReadByte, Main68kMarsIoReadWord, ReadKind::kSideEffects};
-  s.Read[24] = g.Read[24];  // the VDP ports
+  s.Read[24] = g.Read[24];                              // the VDP ports
   for (int i = 28; i < 32; ++i) s.Read[i] = g.Read[i];  // work RAM
   for (int i = 0; i < 4; ++i) {
     s.WriteByte[i] = g.WriteByte[i];

@@ -39,11 +39,16 @@ Area Decode(uint32_t a, int size) {
 // own), nothing, the 32X VDP's registers, the palette.
 inline ReadKind AreaReadKind(uint32_t a, int size) {
   switch (Decode(a, size)) {
-    case Area::kBoot: return ReadKind::kMemory;
-    case Area::kRegs: return MarsSh2RegReadKind(a);
-    case Area::kNone: return ReadKind::kUnmapped;
-    case Area::kVdp: return ReadKind::kSideEffects;
-    case Area::kPalette: return ReadKind::kMemory;
+    case Area::kBoot:
+      return ReadKind::kMemory;
+    case Area::kRegs:
+      return MarsSh2RegReadKind(a);
+    case Area::kNone:
+      return ReadKind::kUnmapped;
+    case Area::kVdp:
+      return ReadKind::kSideEffects;
+    case Area::kPalette:
+      return ReadKind::kMemory;
   }
   return ReadKind::kSideEffects;
 }
@@ -329,7 +334,8 @@ const Sh2Region* SlotRegions[256];
 // its twin's) for the access's direction and size; null otherwise (a
 // handler mapped there by other means, whose accesses count as having side
 // effects).
-[[gnu::always_inline]] inline const Sh2Region* ReadRegion(uint32_t a, int size, const Sh2Context* c) {
+[[gnu::always_inline]] inline const Sh2Region* ReadRegion(uint32_t a, int size,
+                                                          const Sh2Context* c) {
   const uint32_t slot = a >> 24;
   const Sh2ReadHandler h = size == 1   ? c->ReadByteHandlers[slot]
                            : size == 2 ? c->ReadWordHandlers[slot]
@@ -339,7 +345,8 @@ const Sh2Region* SlotRegions[256];
   r = r->Twin;
   return r != nullptr && h == r->Reads[SizeIndex(size)] ? r : nullptr;
 }
-[[gnu::always_inline]] inline const Sh2Region* WriteRegion(uint32_t a, int size, const Sh2Context* c) {
+[[gnu::always_inline]] inline const Sh2Region* WriteRegion(uint32_t a, int size,
+                                                           const Sh2Context* c) {
   const uint32_t slot = a >> 24;
   const Sh2WriteHandler h = size == 1   ? c->WriteByteHandlers[slot]
                             : size == 2 ? c->WriteWordHandlers[slot]
@@ -372,7 +379,8 @@ bool StableRead(uint32_t a, int size, Sh2Context* c) {
   const Sh2Region* r = ReadRegion(a, size, c);
   if (r == nullptr) return false;
   // (The handlers read the aligned bytes, inside one register or area.)
-  const ReadKind k = r->ReadsByArea ? AreaReadKind(a & ~static_cast<uint32_t>(size - 1), size) : r->Read;
+  const ReadKind k =
+      r->ReadsByArea ? AreaReadKind(a & ~static_cast<uint32_t>(size - 1), size) : r->Read;
   return ReadsPlainly(k) || k == ReadKind::kSteady;
 }
 
@@ -382,9 +390,12 @@ bool PlainWrite(uint32_t a, int size, Sh2Context* c) {
   const Sh2Region* r = WriteRegion(a, size, c);
   if (r == nullptr || !WritesPlainly(r->Write)) return false;
   switch (r->Fetched) {
-    case Sh2Region::Code::kSdram: return c->FetchHost != MarsSdram;
-    case Sh2Region::Code::kCacheArray: return c->FetchHost != c->CacheData;
-    default: return true;
+    case Sh2Region::Code::kSdram:
+      return c->FetchHost != MarsSdram;
+    case Sh2Region::Code::kCacheArray:
+      return c->FetchHost != c->CacheData;
+    default:
+      return true;
   }
 }
 

@@ -297,7 +297,8 @@ constexpr Main68kHandlerSet MakeCdSet() {
   s.Read[0x00] = {Main68kCdBiosReadByte, Main68kCdBiosReadWord, ReadKind::kMemory};
   s.WriteByte[0x0] = Main68kPrgRamWriteByte;
   s.WriteWord[0x0] = Main68kPrgRamWriteWord;
-  s.Read[0x04] = {Main68kWordRamReadByte, Main68kWordRamReadWord, ReadKind::kMemory};  // 0x200000: word RAM
+  s.Read[0x04] = {Main68kWordRamReadByte, Main68kWordRamReadWord,
+                  ReadKind::kMemory};  // 0x200000: word RAM
   s.WriteByte[0x2] = Main68kWordRamWriteByte;
   s.WriteWord[0x2] = Main68kWordRamWriteWord;
   // 0x400000: the RAM cartridge's size code; 0x600000: its memory.

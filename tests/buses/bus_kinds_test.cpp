@@ -3,11 +3,12 @@
 // (a read that may be repeated, a counter's value, a writer that leaves the
 // fetched code alone) is checked against what the region's own handlers do,
 // so that a region given a wrong kind fails here.
+#include "core/bus_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/bus_kinds.h"
 #include "core/main_bus.h"
 #include "core/memory.h"
 #include "core/system.h"
@@ -26,7 +27,9 @@ std::vector<uint8_t> State() {
   return block;
 }
 
-uint32_t Main68kRead(uint32_t a, uint32_t size) { return size == 1 ? Main68kReadByte(a) : Main68kReadWord(a); }
+uint32_t Main68kRead(uint32_t a, uint32_t size) {
+  return size == 1 ? Main68kReadByte(a) : Main68kReadWord(a);
+}
 
 // The addresses of the 68000's map: three in each 512 KB slot, and every
 // port of the VDP's block with some beyond it.
@@ -106,7 +109,8 @@ TEST_F(BusKinds, Main68kReadsAnswerAsTheirHandlers) {
         EXPECT_EQ(State(), before) << "the counter's read changed the machine";
         EXPECT_GE(steady, 1u);
         // Through the cycles it is steady for, it stays.
-        EXPECT_EQ(o.CounterAt(a, size, now + steady - 1, nullptr), o.CounterAt(a, size, now, nullptr));
+        EXPECT_EQ(o.CounterAt(a, size, now + steady - 1, nullptr),
+                  o.CounterAt(a, size, now, nullptr));
       }
     }
   // The status word (at two offsets) and the HV counter (its two bytes and
@@ -123,7 +127,8 @@ TEST_F(BusKinds, Z80ReadsAndWritersAnswerAsTheirHandlers) {
     Z80BankBase = base;
     for (const uint32_t a : Z80Addresses())
       for (const uint32_t size : {1u, 2u}) {
-        SCOPED_TRACE(testing::Message() << std::hex << "0x" << a << " size " << size << " window 0x" << base);
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << "0x" << a << " size " << size << " window 0x" << base);
         if (!o.PollableRead(a, size)) continue;
         const std::vector<uint8_t> before = State();
         const uint32_t first = size == 1 ? Z80ReadByte(a) : Z80ReadWord(a);

@@ -225,7 +225,8 @@ TEST_F(BusRouting, SelectMainMemoryMapTakesTheLowByte) {
   for (const Case& c :
        {Case{0, true}, Case{0x100, true}, Case{2, false}, Case{7, false}, Case{0xFF, false}}) {
     SelectMainMemoryMap(c.system);
-    EXPECT_EQ(Main68kBusMap.ByteReader(24) == GenesisHandlerSet.Read[24].Byte, c.genesis) << c.system;
+    EXPECT_EQ(Main68kBusMap.ByteReader(24) == GenesisHandlerSet.Read[24].Byte, c.genesis)
+        << c.system;
     EXPECT_EQ(Main68kBusMap.PatchWriteByte[0] == GenesisHandlerSet.PatchWriteByte[0], c.genesis)
         << c.system;
   }

@@ -217,8 +217,9 @@ class MainRunRequests : public ::testing::TestWithParam<RequestCase> {
     // The vector is read through the bus: the first slot reads the image.
     const Main68kReadSlot saved = Main68kBusMap.ReadSlot(0);
     Main68kBusMap.MapRead(0, {saved.Byte, [](uint32_t a) -> uint32_t {
-      return static_cast<uint32_t>(RomBuffer[(a & ~1u) + 1]) << 8 | RomBuffer[a & ~1u];
-    }});
+                                return static_cast<uint32_t>(RomBuffer[(a & ~1u) + 1]) << 8 |
+                                       RomBuffer[a & ~1u];
+                              }});
     Outcome o{};
     o.result = M68kRun(k.target);
     o.execs = execs_;

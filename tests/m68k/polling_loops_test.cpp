@@ -447,7 +447,8 @@ TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
                          {0xC00008, 2, false}, {0xC00000, 2, false}, {0xFF0000, 2, false}};
   for (const bool vdpMapped : {true, false}) {
     // A reader mapped without a kind is a device's: nothing is pollable.
-    Main68kBusMap.MapRead(24, vdpMapped ? GenesisHandlerSet.Read[24] : Main68kReadSlot{Main68kVdpReadByte, FakeReadWord});
+    Main68kBusMap.MapRead(24, vdpMapped ? GenesisHandlerSet.Read[24]
+                                        : Main68kReadSlot{Main68kVdpReadByte, FakeReadWord});
     for (const Read& r : kReads) {
       uint32_t key = 0xDEADBEEF;
       const bool one = o.PollableKey(r.address, r.size, &key);

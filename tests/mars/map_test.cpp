@@ -237,10 +237,14 @@ class ShortcutAnswers : public MapTest {
     return block;
   }
   static uint32_t Read(Sh2Context* c, uint32_t a, int size) {
-    return (size == 1 ? c->ReadByteHandlers : size == 2 ? c->ReadWordHandlers : c->ReadLongHandlers)[a >> 24](a, c);
+    return (size == 1   ? c->ReadByteHandlers
+            : size == 2 ? c->ReadWordHandlers
+                        : c->ReadLongHandlers)[a >> 24](a, c);
   }
   static void Write(Sh2Context* c, uint32_t a, uint32_t v, int size) {
-    (size == 1 ? c->WriteByteHandlers : size == 2 ? c->WriteWordHandlers : c->WriteLongHandlers)[a >> 24](a, v, c);
+    (size == 1   ? c->WriteByteHandlers
+     : size == 2 ? c->WriteWordHandlers
+                 : c->WriteLongHandlers)[a >> 24](a, v, c);
   }
   static std::vector<uint32_t> Addresses() {
     std::vector<uint32_t> out;
@@ -271,8 +275,8 @@ TEST_F(ShortcutAnswers, AgreeWithTheHandlersOfEveryRegion) {
       for (const uint32_t a : Addresses())
         for (const int size : {1, 2, 4}) {
           if (a & static_cast<uint32_t>(size - 1)) continue;
-          SCOPED_TRACE(testing::Message() << std::hex << "0x" << a << " size " << size << " fm " << fm << " slave "
-                                          << slave);
+          SCOPED_TRACE(testing::Message() << std::hex << "0x" << a << " size " << size << " fm "
+                                          << fm << " slave " << slave);
           if (!c->StableRead(a, size, c)) continue;
           ++stable;
           c->CycleCounter = cycles;
@@ -292,15 +296,17 @@ TEST_F(ShortcutAnswers, AgreeWithTheHandlersOfEveryRegion) {
         for (const uint32_t a : Addresses())
           for (const int size : {1, 2, 4}) {
             if ((a & static_cast<uint32_t>(size - 1)) || !c->PlainWrite(a, size, c)) continue;
-            SCOPED_TRACE(testing::Message() << std::hex << "0x" << a << " size " << size << " fm " << fm
-                                            << " slave " << slave << (host == MarsSdram ? " from SDRAM" : " from the cache"));
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << "0x" << a << " size " << size << " fm " << fm << " slave "
+                         << slave << (host == MarsSdram ? " from SDRAM" : " from the cache"));
             ++plain;
             c->CycleCounter = cycles;
             if (before.empty()) before = State();
             const uint32_t value = 0xA5C3E1F7u >> (32 - 8 * size);
             Write(c, a, value, size);
             EXPECT_EQ(c->CycleCounter, cycles) << "the write charged cycles";
-            ASSERT_TRUE(std::equal(fetched.begin(), fetched.end(), host)) << "the write reached the code";
+            ASSERT_TRUE(std::equal(fetched.begin(), fetched.end(), host))
+                << "the write reached the code";
             const std::vector<uint8_t> after = State();
             ASSERT_EQ(after.size(), before.size());
             size_t changed = 0;
