@@ -1,9 +1,8 @@
 // The main 68000 on the Genesis: its bus, its work RAM and cartridge image
 // for the direct accesses, and the VDP's interrupt acknowledge.
-#include <algorithm>
-
 #include "core/main_bus.h"
 #include "core/memory.h"
+#include "core/vdp_ports.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/traits.h"
 #include "video/vdp/vdp.h"
@@ -23,39 +22,30 @@ const uint8_t* const MainTraits::Rom = RomBuffer;
 
 namespace {
 
-// The VDP status word: its read depends on the VDP's status and register 1
-// alone (neither changes inside a run of the 68000 but by its own writes) and
-// changes the status alone, which a wait loop then has to bring back.
+// What the shortcuts ask of the 68000's reads, derived from the kinds of the
+// bus tables (work RAM the CPU answers for itself).
+
+// A status word read may be repeated: it changes the watched bytes alone and
+// depends on them and its key (the loops are proven on word reads).
 bool PollableMainRead(uint32_t address, uint32_t size) {
-  return size == 2 && (address == 0xC00004 || address == 0xC00006) &&
-         Main68kBusMap.ReadWord[24] == Main68kVdpReadWord;
+  return size == 2 && Main68kReadKind(address) == ReadKind::kStatus;
 }
 
-// Besides the status, the status read depends on register 1 (the display
-// bit).
-uint32_t MainPollKey(uint32_t, uint32_t) { return static_cast<uint32_t>(Vdp.Set2); }
+uint32_t MainPollKey(uint32_t, uint32_t) { return VdpStatusKey(); }
 
 bool MainPollableKey(uint32_t address, uint32_t size, uint32_t* key) {
   if (!PollableMainRead(address, size)) return false;
-  *key = MainPollKey(address, size);
+  *key = VdpStatusKey();
   return true;
 }
 
-// The H and V counters: functions of the odometer while the line and the
-// VDP's registers stay (the poll that reads them writes nothing).
+// A counter read: its value at the odometer value, as the VDP ports give it.
 uint32_t MainCounterAt(uint32_t address, uint32_t size, uint32_t odometer, uint32_t* steady) {
-  if (Main68kBusMap.ReadByte[24] != Main68kVdpReadByte || Main68kBusMap.ReadWord[24] != Main68kVdpReadWord)
+  uint32_t value = kNotACounter;
+  if (Main68kBusMap.KindOf((address >> 19) & 31) != ReadKind::kVdpPorts ||
+      !VdpPortCounterAt(VdpPortOfMain68kRead(address), size, odometer, steady, &value))
     return kNotACounter;
-  address &= 0xFFFFFFu;
-  if (size == 1 && address == 0xC00008) return VdpVCounterAt(odometer, steady) & 0xFF;
-  if (size == 1 && address == 0xC00009) return VdpHCounterAt(odometer, steady) & 0xFF;
-  if (size == 2 && address == 0xC00008) {
-    uint32_t h = 1;
-    const uint32_t w = (VdpVCounterAt(odometer, steady) & 0xFF) << 8 | (VdpHCounterAt(odometer, &h) & 0xFF);
-    if (steady) *steady = std::min(*steady, h);
-    return w;
-  }
-  return kNotACounter;
+  return value;
 }
 
 const bool kWaitLoopsBound = [] {
@@ -63,8 +53,8 @@ const bool kWaitLoopsBound = [] {
   M68kShortcuts.PollableRead = PollableMainRead;
   M68kShortcuts.PollKey = MainPollKey;
   M68kShortcuts.PollableKey = MainPollableKey;
-  M68kShortcuts.Watch = &Vdp.Status;
-  M68kShortcuts.WatchSize = sizeof Vdp.Status;
+  M68kShortcuts.Watch = &VdpStatusWatched();
+  M68kShortcuts.WatchSize = sizeof VdpStatusWatched();
   return true;
 }();
 

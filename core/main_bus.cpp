@@ -129,8 +129,7 @@ uint32_t BusStatus() {
 void InstallBankWindow(uint32_t window, uint32_t value) {
   value &= 0x1F;
   MainBusLatches.GenesisBankRegisters[window] = static_cast<uint8_t>(value);
-  Main68kBusMap.ReadByte[window] = GenesisHandlerSet.ReadByte[value];
-  Main68kBusMap.ReadWord[window] = GenesisHandlerSet.ReadWord[value];
+  Main68kBusMap.MapRead(window, GenesisHandlerSet.Read[value]);
 }
 
 void BankRegister(uint32_t address, uint32_t value) {
@@ -225,7 +224,7 @@ uint32_t Main68kIoReadByte(uint32_t address) {
   if (address <= 0xA0FFFF) {
     if (SystemFlags.Z80State & 6) return 0;
     uint32_t z = address & 0x7FFF;
-    return Z80PageReadByte[z >> 12](z) & 0xFF;
+    return Z80Pages[z >> 12].ReadByte(z) & 0xFF;
   }
   if (address == 0xA11100) return BusStatus();
   if (address > 0xA1000D) return 0;
@@ -240,7 +239,7 @@ uint32_t Main68kIoReadWord(uint32_t address) {
       uint32_t status = VdpReadStatus() & 0xFFFF;
       return (z & 1) ? status : ((status >> 8) * 0x101);
     }
-    return Z80PageReadByte[z >> 12](z) & 0xFF;
+    return Z80Pages[z >> 12].ReadByte(z) & 0xFF;
   }
   if (address == 0xA11100) {
     MainBusLatches.BusReadToggle ^= 0xFF;
@@ -255,7 +254,7 @@ void Main68kIoWriteByte(uint32_t address, uint32_t data) {
   if (address <= 0xA0FFFF) {
     if (SystemFlags.Z80State & 6) return;
     uint32_t z = address & 0x7FFF;
-    Z80PageWriteByte[z >> 12](z, data);
+    Z80Pages[z >> 12].WriteByte(z, data);
     return;
   }
   if (address == 0xA11100) return BusRequest(data & 1);
@@ -271,7 +270,7 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
   if (address <= 0xA0FFFF) {
     if (SystemFlags.Z80State & 6) return;
     uint32_t z = address & 0x7FFF;
-    Z80PageWriteByte[z >> 12](z, data & 0xFF);
+    Z80Pages[z >> 12].WriteByte(z, data & 0xFF);
     return;
   }
   if (address == 0xA11100) return BusRequest((data >> 8) & 1);
@@ -282,21 +281,20 @@ void Main68kIoWriteWord(uint32_t address, uint32_t data) {
 }
 
 // ---- VDP and PSG ports ---------------------------------------------------------
-namespace {
-// The port offset of a 68000 address from 0xC00000 (addresses below read as
-// the data port).
-uint32_t VdpPort(uint32_t address) { return address < 0xC00000 ? 0 : address - 0xC00000; }
-}  // namespace
 
-uint32_t Main68kVdpReadByte(uint32_t address) { return VdpPortReadByte(VdpPort(address)); }
+uint32_t Main68kVdpReadByte(uint32_t address) {
+  return VdpPortReadByte(VdpPortOfMain68kRead(address));
+}
 
 uint32_t Main68kVdpReadWord(uint32_t address) {
-  const uint32_t port = VdpPort(address);
+  const uint32_t port = VdpPortOfMain68kRead(address);
   if (port < 4) return VdpReadData() & 0xFFFF;
   return VdpPortReadWord(port);
 }
 
-void Main68kVdpWriteByte(uint32_t address, uint32_t data) { VdpPortWriteByte(VdpPort(address), data); }
+void Main68kVdpWriteByte(uint32_t address, uint32_t data) {
+  VdpPortWriteByte(VdpPortOfMain68k(address), data);
+}
 
 void Main68kVdpWriteWord(uint32_t address, uint32_t data) {
   if (address <= 0xC00003)
@@ -310,26 +308,23 @@ namespace {
 // Slots 0-15 (0x000000-0x7FFFFF): ROM bank n in slot n.
 template <size_t... Bank>
 constexpr void FillRomBanks(Main68kHandlerSet& s, std::index_sequence<Bank...>) {
-  ((s.ReadByte[Bank] = Main68kRomReadByte<Bank>, s.ReadWord[Bank] = Main68kRomReadWord<Bank>), ...);
+  ((s.Read[Bank] = {Main68kRomReadByte<Bank>, Main68kRomReadWord<Bank>, ReadKind::kMemory}), ...);
 }
 
 constexpr Main68kHandlerSet MakeGenesisSet() {
   Main68kHandlerSet s{};
   FillRomBanks(s, std::make_index_sequence<16>{});
-  s.ReadByte[4] = Main68kSramReadByte;  // bank 4 (0x200000-0x27FFFF) holds the SRAM
-  s.ReadWord[4] = Main68kSramReadWord;
-  for (int i = 16; i < 32; ++i) {
-    s.ReadByte[i] = Main68kReadByteUnmapped;
-    s.ReadWord[i] = Main68kReadWordUnmapped;
-  }
-  s.ReadByte[20] = Main68kIoReadByte;  // 0xA00000-0xA7FFFF
-  s.ReadWord[20] = Main68kIoReadWord;
-  s.ReadByte[24] = Main68kVdpReadByte;  // 0xC00000-0xC7FFFF
-  s.ReadWord[24] = Main68kVdpReadWord;
-  for (int i = 28; i < 32; ++i) {  // 0xE00000-0xFFFFFF
-    s.ReadByte[i] = Main68kRamReadByte;
-    s.ReadWord[i] = Main68kRamReadWord;
-  }
+  // Bank 4 (0x200000-0x27FFFF) holds the SRAM: the battery RAM or the ROM
+  // below it, as the SRAM control register (a write) chooses.
+  s.Read[4] = {Main68kSramReadByte, Main68kSramReadWord, ReadKind::kMemory};
+  for (int i = 16; i < 32; ++i) s.Read[i] = kMain68kUnmappedSlot;
+  // 0xA00000-0xA7FFFF: the Z80 side, the version and controller ports, the
+  // Z80 bus request (its read toggles), the bank registers.
+  s.Read[20] = {Main68kIoReadByte, Main68kIoReadWord, ReadKind::kSideEffects};
+  // 0xC00000-0xC7FFFF: the VDP and PSG ports.
+  s.Read[24] = {Main68kVdpReadByte, Main68kVdpReadWord, ReadKind::kVdpPorts};
+  for (int i = 28; i < 32; ++i)  // 0xE00000-0xFFFFFF: work RAM
+    s.Read[i] = {Main68kRamReadByte, Main68kRamReadWord, ReadKind::kMemory};
   for (int i = 0; i < 10; ++i) {  // 0x000000-0x9FFFFF: the CPU never changes the ROM
     s.WriteByte[i] = Main68kSramWriteByte;
     s.WriteWord[i] = Main68kSramWriteWord;
@@ -355,10 +350,7 @@ constexpr Main68kHandlerSet MakeGenesisSet() {
 
 constexpr Main68kBusTables MakeEmptyTables() {
   Main68kBusTables t{};
-  for (int i = 0; i < 32; ++i) {
-    t.ReadByte[i] = Main68kReadByteUnmapped;
-    t.ReadWord[i] = Main68kReadWordUnmapped;
-  }
+  for (uint32_t i = 0; i < 32; ++i) t.MapRead(i, kMain68kUnmappedSlot);
   for (int i = 0; i < 16; ++i)
     t.PatchWriteByte[i] = t.WriteByte[i] = t.WriteWord[i] = Main68kWriteIgnore;
   return t;
@@ -378,10 +370,7 @@ void SelectMainMemoryMap(uint32_t system) {
   const Main68kHandlerSet& set = s == 0   ? GenesisHandlerSet
                                  : s == 1 ? MarsHandlerSet
                                           : CdHandlerSet;
-  for (int i = 0; i < 32; ++i) {
-    Main68kBusMap.ReadByte[i] = set.ReadByte[i];
-    Main68kBusMap.ReadWord[i] = set.ReadWord[i];
-  }
+  for (int i = 0; i < 32; ++i) Main68kBusMap.MapRead(i, set.Read[i]);
   for (int i = 0; i < 16; ++i) {
     Main68kBusMap.WriteByte[i] = set.WriteByte[i];
     Main68kBusMap.WriteWord[i] = set.WriteWord[i];
@@ -390,8 +379,7 @@ void SelectMainMemoryMap(uint32_t system) {
   if (s == 1) {
     // 0x780000-0x7FFFFF reads as unmapped: the frame-buffer-0 readers kept in
     // that slot only serve as copy sources for the 32X mapping.
-    Main68kBusMap.ReadByte[15] = set.ReadByte[12];
-    Main68kBusMap.ReadWord[15] = set.ReadWord[12];
+    Main68kBusMap.MapRead(15, set.Read[12]);
   }
 }
 
@@ -443,7 +431,7 @@ namespace {
 bool QuietReader(Main68kReadHandler h, bool word) {
   for (int i = 0; i < 32; ++i) {
     if (i == 20 || i == 24) continue;
-    if (h == (word ? GenesisHandlerSet.ReadWord[i] : GenesisHandlerSet.ReadByte[i])) return true;
+    if (h == (word ? GenesisHandlerSet.Read[i].Word : GenesisHandlerSet.Read[i].Byte)) return true;
   }
   return false;
 }
@@ -461,7 +449,7 @@ uint32_t PeekIoByte(uint32_t address) {
 
 uint32_t Main68kPeekByte(uint32_t address) {
   address &= 0xFFFFFF;
-  Main68kReadHandler h = Main68kBusMap.ReadByte[(address >> 19) & 31];
+  Main68kReadHandler h = Main68kBusMap.ByteReader((address >> 19) & 31);
   if (QuietReader(h, false)) return h(address) & 0xFF;
   if (h == Main68kIoReadByte) return PeekIoByte(address);
   if (h == Main68kMarsIoReadByte) return Main68kMarsPeekIo(address, false);
@@ -473,7 +461,7 @@ uint32_t Main68kPeekByte(uint32_t address) {
 
 uint32_t Main68kPeekWord(uint32_t address) {
   address &= 0xFFFFFF;
-  Main68kReadHandler h = Main68kBusMap.ReadWord[(address >> 19) & 31];
+  Main68kReadHandler h = Main68kBusMap.WordReader((address >> 19) & 31);
   if (QuietReader(h, true)) return h(address) & 0xFFFF;
   if (h == Main68kIoReadWord) {
     if (address == 0xA11100) return BusStatus() << 8 | (MainBusLatches.BusReadToggle ^ 0xFFu);

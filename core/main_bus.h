@@ -7,28 +7,56 @@
 #include <array>
 #include <cstdint>
 
+#include "core/bus_kinds.h"
+#include "core/vdp_ports.h"
+
 // Handlers receive the address already reduced to 24 bits.
 using Main68kReadHandler = uint32_t (*)(uint32_t address);
 using Main68kWriteHandler = void (*)(uint32_t address, uint32_t data);
+
+// A 512 KB read slot: its two readers and what their reads are (a slot that
+// names no kind is a device's, whose reads have side effects). The kind
+// travels with the readers wherever a slot is copied.
+struct Main68kReadSlot {
+  Main68kReadHandler Byte = nullptr;
+  Main68kReadHandler Word = nullptr;
+  ReadKind Kind = ReadKind::kSideEffects;
+};
 
 // One system's tables: reads by 512 KB slot (address bits 23-19), writes by
 // 1 MB slot (bits 23-20). PatchWriteByte exists in the Genesis set only
 // (null in the others, whose write-byte table serves patch writes too).
 struct Main68kHandlerSet {
-  Main68kReadHandler ReadByte[32];
-  Main68kReadHandler ReadWord[32];
+  Main68kReadSlot Read[32];
   Main68kWriteHandler WriteByte[16];
   Main68kWriteHandler PatchWriteByte[16];
   Main68kWriteHandler WriteWord[16];
 };
 
-// The current tables.
-struct Main68kBusTables {
-  Main68kReadHandler ReadByte[32];
-  Main68kReadHandler ReadWord[32];
+// The current tables. A read slot is mapped whole (MapRead), so that its
+// kind always comes with its readers.
+class Main68kBusTables {
+ public:
+  constexpr void MapRead(uint32_t slot, const Main68kReadSlot& s) {
+    ReadByte_[slot] = s.Byte;
+    ReadWord_[slot] = s.Word;
+    ReadKind_[slot] = s.Kind;
+  }
+  constexpr Main68kReadSlot ReadSlot(uint32_t slot) const {
+    return {ReadByte_[slot], ReadWord_[slot], ReadKind_[slot]};
+  }
+  Main68kReadHandler ByteReader(uint32_t slot) const { return ReadByte_[slot]; }
+  Main68kReadHandler WordReader(uint32_t slot) const { return ReadWord_[slot]; }
+  ReadKind KindOf(uint32_t slot) const { return ReadKind_[slot]; }
+
   Main68kWriteHandler PatchWriteByte[16];
   Main68kWriteHandler WriteByte[16];
   Main68kWriteHandler WriteWord[16];
+
+ private:
+  Main68kReadHandler ReadByte_[32] = {};
+  Main68kReadHandler ReadWord_[32] = {};
+  ReadKind ReadKind_[32] = {};
 };
 extern Main68kBusTables Main68kBusMap;
 
@@ -43,13 +71,12 @@ extern const std::array<Main68kReadHandler, 16> Main68kRomByteReaders;
 uint32_t Main68kReadByteUnmapped(uint32_t address);
 uint32_t Main68kReadWordUnmapped(uint32_t address);
 void Main68kWriteIgnore(uint32_t address, uint32_t data);
+inline constexpr Main68kReadSlot kMain68kUnmappedSlot = {
+    Main68kReadByteUnmapped, Main68kReadWordUnmapped, ReadKind::kUnmapped};
 // A set that maps nothing: every read 0, every write dropped.
 constexpr Main68kHandlerSet MakeUnmappedHandlerSet() {
   Main68kHandlerSet s{};
-  for (int i = 0; i < 32; ++i) {
-    s.ReadByte[i] = Main68kReadByteUnmapped;
-    s.ReadWord[i] = Main68kReadWordUnmapped;
-  }
+  for (int i = 0; i < 32; ++i) s.Read[i] = kMain68kUnmappedSlot;
   for (int i = 0; i < 16; ++i) s.WriteByte[i] = s.WriteWord[i] = Main68kWriteIgnore;
   return s;
 }
@@ -60,11 +87,11 @@ void SelectMainMemoryMap(uint32_t system);
 // Reads through the bus table (inline: the 68000 reads through them).
 inline uint32_t Main68kReadByte(uint32_t address) {
   address &= 0xFFFFFF;
-  return Main68kBusMap.ReadByte[(address >> 19) & 31](address);
+  return Main68kBusMap.ByteReader((address >> 19) & 31)(address);
 }
 inline uint32_t Main68kReadWord(uint32_t address) {
   address &= 0xFFFFFF;
-  return Main68kBusMap.ReadWord[(address >> 19) & 31](address);
+  return Main68kBusMap.WordReader((address >> 19) & 31)(address);
 }
 void Main68kWriteByte(uint32_t address, uint32_t data);
 void Main68kWriteWord(uint32_t address, uint32_t data);
@@ -103,6 +130,13 @@ void RestoreGenesisBankWindows();
 // The Z80 cycle point (absolute, this frame) that matches the 68000 odometer
 // value t within the current line.
 uint32_t Z80PointOfMain68kCycle(uint32_t t);
+
+// What a read at address is, as the current tables route it (the VDP ports
+// answer for themselves). Inline: the shortcuts ask it on their hot paths.
+inline ReadKind Main68kReadKind(uint32_t address) {
+  const ReadKind k = Main68kBusMap.KindOf((address >> 19) & 31);
+  return k == ReadKind::kVdpPorts ? VdpPortRead(VdpPortOfMain68kRead(address)) : k;
+}
 
 // Genesis set handlers reused by the other sets.
 uint32_t Main68kIoReadByte(uint32_t address);

@@ -1,6 +1,5 @@
 #include "core/z80_map.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/main_bus.h"
@@ -98,7 +97,7 @@ Main68kReadHandler LastWindowOther = nullptr;
 
 inline uint32_t WindowReadByte(uint32_t m) {
   m &= 0xFFFFFF;
-  const Main68kReadHandler reader = Main68kBusMap.ReadByte[m >> 19];
+  const Main68kReadHandler reader = Main68kBusMap.ByteReader(m >> 19);
   if (reader == LastWindowRom.Reader) return LastWindowRom.Base[(m & 0x7FFFF) ^ 1];
   return WindowReadThrough(reader, m);
 }
@@ -109,7 +108,7 @@ uint32_t Z80BankReadWord(uint32_t address) {
   const uint32_t m = (Z80BankBase + (address & 0x7FFF)) & 0xFFFFFF;
   const uint32_t o = m & 0x7FFFF;
   // Both bytes in one slot holding the last ROM bank: two buffer bytes.
-  if (o != 0x7FFFF && Main68kBusMap.ReadByte[m >> 19] == LastWindowRom.Reader)
+  if (o != 0x7FFFF && Main68kBusMap.ByteReader(m >> 19) == LastWindowRom.Reader)
     return LastWindowRom.Base[o ^ 1] | static_cast<uint32_t>(LastWindowRom.Base[(o + 1) ^ 1]) << 8;
   const uint32_t low = WindowReadByte(m);
   return low | WindowReadByte(m + 1) << 8;
@@ -123,27 +122,40 @@ void Z80BankWriteWord(uint32_t address, uint32_t data) {
   Main68kWriteByte(m + 1, (data >> 8) & 0xFF);
 }
 
-// By 4 KB page: 0-3 RAM, 4-5 YM2612, 6 bank register, 7 VDP, 8-15 the window.
-constinit Z80ReadHandler Z80PageReadByte[16] = {
-    Z80RamReadByte,  Z80RamReadByte,  Z80RamReadByte,     Z80RamReadByte,
-    Z80YmReadByte,   Z80YmReadByte,   Z80BankRegReadByte, Z80VdpReadByte,
-    Z80BankReadByte, Z80BankReadByte, Z80BankReadByte,    Z80BankReadByte,
-    Z80BankReadByte, Z80BankReadByte, Z80BankReadByte,    Z80BankReadByte};
-constinit Z80ReadHandler Z80PageReadWord[16] = {
-    Z80RamReadWord,  Z80RamReadWord,  Z80RamReadWord,     Z80RamReadWord,
-    Z80YmReadWord,   Z80YmReadWord,   Z80BankRegReadWord, Z80VdpReadWord,
-    Z80BankReadWord, Z80BankReadWord, Z80BankReadWord,    Z80BankReadWord,
-    Z80BankReadWord, Z80BankReadWord, Z80BankReadWord,    Z80BankReadWord};
-constinit Z80WriteHandler Z80PageWriteByte[16] = {
-    Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,  Z80RamWriteByte,
-    Z80YmWriteByte,   Z80YmWriteByte,   Z80BankRegWrite,  Z80VdpWriteByte,
-    Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte,
-    Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte, Z80BankWriteByte};
-constinit Z80WriteHandler Z80PageWriteWord[16] = {
-    Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,  Z80RamWriteWord,
-    Z80YmWriteWord,   Z80YmWriteWord,   Z80BankRegWrite,  Z80VdpWriteWord,
-    Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord,
-    Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord, Z80BankWriteWord};
+namespace {
+constexpr Z80Page kRamPage = {Z80RamReadByte,  Z80RamReadWord,    Z80RamWriteByte,
+                              Z80RamWriteWord, ReadKind::kMemory, WriteKind::kMemory};
+constexpr Z80Page kWindowPage = {Z80BankReadByte,  Z80BankReadWord,   Z80BankWriteByte,
+                                 Z80BankWriteWord, ReadKind::kWindow, WriteKind::kWindow};
+}  // namespace
+
+constinit const Z80Page Z80Pages[16] = {
+    // 0x0000-0x3FFF: the 8 KB RAM, twice
+    kRamPage,
+    kRamPage,
+    kRamPage,
+    kRamPage,
+    // 0x4000-0x5FFF: the YM2612 ports; its status changes only at line
+    // starts (the timers) and by writes, and a read of it changes nothing
+    {Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord, ReadKind::kSteady,
+     WriteKind::kChip},
+    {Z80YmReadByte, Z80YmReadWord, Z80YmWriteByte, Z80YmWriteWord, ReadKind::kSteady,
+     WriteKind::kChip},
+    // 0x6000-0x6FFF: the bank register (write only: it moves the window)
+    {Z80BankRegReadByte, Z80BankRegReadWord, Z80BankRegWrite, Z80BankRegWrite, ReadKind::kUnmapped,
+     WriteKind::kChip},
+    // 0x7000-0x7FFF: the VDP and PSG ports from 0x7F00
+    {Z80VdpReadByte, Z80VdpReadWord, Z80VdpWriteByte, Z80VdpWriteWord, ReadKind::kVdpPorts,
+     WriteKind::kChip},
+    // 0x8000-0xFFFF: the window onto the 68000's bus at Z80BankBase
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage,
+    kWindowPage};
 
 int InitZ80Map() {
   Z80Init(&MainZ80);
@@ -153,10 +165,10 @@ int InitZ80Map() {
   // The context's 256-byte pages take the handlers of their 4 KB page.
   for (uint32_t page = 0; page < 16; ++page) {
     const uint32_t first = page << 4, last = first | 0xF;
-    Z80SetReadByte(&MainZ80, first, last, Z80PageReadByte[page]);
-    Z80SetReadWord(&MainZ80, first, last, Z80PageReadWord[page]);
-    Z80SetWriteByte(&MainZ80, first, last, Z80PageWriteByte[page]);
-    Z80SetWriteWord(&MainZ80, first, last, Z80PageWriteWord[page]);
+    Z80SetReadByte(&MainZ80, first, last, Z80Pages[page].ReadByte);
+    Z80SetReadWord(&MainZ80, first, last, Z80Pages[page].ReadWord);
+    Z80SetWriteByte(&MainZ80, first, last, Z80Pages[page].WriteByte);
+    Z80SetWriteWord(&MainZ80, first, last, Z80Pages[page].WriteWord);
   }
   ResetZ80Bus();
   return 1;
@@ -174,16 +186,16 @@ void ResetZ80Bus() {
 }
 
 uint32_t Z80ReadByte(uint32_t address) {
-  return Z80PageReadByte[(address & 0xF000) >> 12](address & 0x7FFF) & 0xFF;
+  return Z80Pages[(address & 0xF000) >> 12].ReadByte(address & 0x7FFF) & 0xFF;
 }
 uint32_t Z80ReadWord(uint32_t address) {
-  return Z80PageReadWord[(address & 0xF000) >> 12](address & 0x7FFF) & 0xFFFF;
+  return Z80Pages[(address & 0xF000) >> 12].ReadWord(address & 0x7FFF) & 0xFFFF;
 }
 void Z80WriteByte(uint32_t address, uint32_t data) {
-  Z80PageWriteByte[(address & 0xF000) >> 12](address & 0x7FFF, data & 0xFF);
+  Z80Pages[(address & 0xF000) >> 12].WriteByte(address & 0x7FFF, data & 0xFF);
 }
 void Z80WriteWord(uint32_t address, uint32_t data) {
-  Z80PageWriteWord[(address & 0xF000) >> 12](address & 0x7FFF, data & 0xFFFF);
+  Z80Pages[(address & 0xF000) >> 12].WriteWord(address & 0x7FFF, data & 0xFFFF);
 }
 
 uint32_t Z80PeekByte(uint32_t address) {
@@ -195,34 +207,30 @@ uint32_t Z80PeekByte(uint32_t address) {
 
 namespace {
 
-// The sound chip's status: it changes only at line starts (the timers) and
-// by writes, so inside a slice of the Z80 its reads depend on nothing that a
-// pass of a loop without writes could change.
-// Through the bank window, the 68000's work RAM and its cartridge banks:
-// inside a slice of the Z80 only the Z80's own writes change them (the
-// 68000 does not run), and reading them changes nothing.
-bool PollableBankRead(uint32_t address, uint32_t size) {
-  for (uint32_t i = 0; i < size; ++i) {
-    const uint32_t m = (Z80BankBase + ((address + i) & 0x7FFF)) & 0xFFFFFF;
-    const Main68kReadHandler reader = Main68kBusMap.ReadByte[m >> 19];
-    if (reader != Main68kRamReadByte && reader != LastWindowRom.Reader &&
-        std::find(Main68kRomByteReaders.begin(), Main68kRomByteReaders.end(), reader) == Main68kRomByteReaders.end())
-      return false;
-  }
-  return true;
-}
+// What the Z80's shortcuts ask of its reads and writes, derived from the
+// kinds of the pages (the RAM the CPU answers for itself).
 
+// A read the Z80's loops may repeat inside a slice: one that changes nothing
+// and that only its own writes could change while it runs. Through the
+// window, the 68000's memory (the 68000 does not run inside a Z80 slice).
 bool PollableZ80Read(uint32_t address, uint32_t size) {
-  const uint32_t page = (address >> 8) & 0xFF;
-  if (size == 2 ? MainZ80.ReadWordPages[page] == Z80YmReadWord : MainZ80.ReadBytePages[page] == Z80YmReadByte)
+  ReadKind kind = Z80Pages[(address >> 12) & 15].Read;
+  if (kind == ReadKind::kVdpPorts) kind = VdpPortRead(VdpPort(address));
+  if (kind == ReadKind::kWindow) {
+    if (!Z80Shortcuts.PollBankWindow) return false;
+    for (uint32_t i = 0; i < size; ++i)
+      if (!ReadsPlainly(Main68kReadKind(Z80BankBase + ((address + i) & 0x7FFF)))) return false;
     return true;
-  const bool bank =
-      size == 2 ? MainZ80.ReadWordPages[page] == Z80BankReadWord : MainZ80.ReadBytePages[page] == Z80BankReadByte;
-  return bank && Z80Shortcuts.PollBankWindow && PollableBankRead(address, size);
+  }
+  return kind == ReadKind::kSteady || ReadsPlainly(kind);
 }
 
+// A writer that changes no memory the Z80 fetches from: a chip's.
 bool FetchSafeZ80Writer(Z80WriteHandler handler) {
-  return handler == Z80YmWriteByte || handler == Z80BankRegWrite || handler == Z80VdpWriteByte;
+  for (const Z80Page& page : Z80Pages)
+    if (handler == page.WriteByte || handler == page.WriteWord)
+      return page.Write == WriteKind::kChip;
+  return false;
 }
 
 const bool kZ80WaitLoopsBound = [] {

@@ -3,17 +3,27 @@
 #pragma once
 #include <cstdint>
 
+#include "core/bus_kinds.h"
 #include "cpu/z80/z80.h"
 
 // The 68000 address of Z80 0x8000, a multiple of 0x8000 (0xFF8000 after reset).
 extern uint32_t Z80BankBase;
 
-// The handlers by 4 KB page (address bits 15-12), for the tool accessors and
-// the 68000's window onto the Z80 side; they receive address & 0x7FFF.
-extern Z80ReadHandler Z80PageReadByte[16];
-extern Z80ReadHandler Z80PageReadWord[16];
-extern Z80WriteHandler Z80PageWriteByte[16];
-extern Z80WriteHandler Z80PageWriteWord[16];
+// A 4 KB page of the map: its handlers (they receive address & 0x7FFF) and
+// what its reads and writes are (a page that names no kinds is a device's,
+// whose accesses have side effects).
+struct Z80Page {
+  Z80ReadHandler ReadByte = nullptr;
+  Z80ReadHandler ReadWord = nullptr;
+  Z80WriteHandler WriteByte = nullptr;
+  Z80WriteHandler WriteWord = nullptr;
+  ReadKind Read = ReadKind::kSideEffects;
+  WriteKind Write = WriteKind::kSideEffects;
+};
+// The map by page (address bits 15-12): the Z80's own handler pages are
+// filled from it, and the tool accessors and the 68000's window onto the Z80
+// side route through it.
+extern const Z80Page Z80Pages[16];
 
 // Installs the page handlers in the Z80 context once at program start; 1.
 int InitZ80Map();

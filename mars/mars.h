@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/bus_kinds.h"
 #include "cpu/sh2/sh2.h"
 
 struct Main68kHandlerSet;
@@ -77,6 +78,15 @@ void MarsMasterRegWriteByte(Sh2Context* ctx, uint32_t address, uint32_t data);
 void MarsSlaveRegWriteByte(Sh2Context* ctx, uint32_t address, uint32_t data);
 void MarsMasterRegWriteWord(Sh2Context* ctx, uint32_t address, uint32_t data);
 void MarsSlaveRegWriteWord(Sh2Context* ctx, uint32_t address, uint32_t data);
+// What an SH2 read of the register at offset (address & 0x3F) is: 0x00-0x1F
+// the adapter's control registers (the FIFO moves on when read), 0x20-0x2F
+// the communication ports, 0x30-0x3F the PWM. Only the other CPUs write the
+// communication ports, between an SH2's slices, and reading them changes
+// nothing.
+inline ReadKind MarsSh2RegReadKind(uint32_t offset) {
+  offset &= 0x3F;
+  return offset >= 0x20 && offset < 0x30 ? ReadKind::kSteady : ReadKind::kSideEffects;
+}
 // The 68000 side of the same block (0xA15100-0xA1517F).
 uint32_t MarsSysReadByte68k(uint32_t address);
 uint32_t MarsSysReadWord68k(uint32_t address);

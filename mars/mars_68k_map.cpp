@@ -127,32 +127,22 @@ void IoWrite(uint32_t a, uint32_t d) {
 Main68kHandlerSet MakeMarsSet() {
   Main68kHandlerSet s = MakeUnmappedHandlerSet();
   const Main68kHandlerSet& g = GenesisHandlerSet;
-  for (int i = 0; i < 8; ++i) {
-    s.ReadByte[i] = g.ReadByte[i];
-    s.ReadWord[i] = g.ReadWord[i];
-  }
-  s.ReadByte[8] = Main68kMarsVectorReadByte;
-  s.ReadWord[8] = Main68kMarsVectorReadWord;
-  s.ReadByte[9] = Main68kMarsBootReadByte;
-  s.ReadWord[9] = Main68kMarsBootReadWord;
-  s.ReadByte[15] = Main68kFb0ReadByte;
-  s.ReadWord[15] = Main68kFb0ReadWord;
-  s.ReadByte[16] = Main68kFb1ReadByte;
-  s.ReadWord[16] = Main68kFb1ReadWord;
-  s.ReadByte[17] = g.ReadByte[0];
-  s.ReadWord[17] = g.ReadWord[0];
-  s.ReadByte[18] = g.ReadByte[1];
-  s.ReadWord[18] = g.ReadWord[1];
-  s.ReadByte[19] = g.ReadByte[2];
-  s.ReadWord[19] = g.ReadWord[2];
-  s.ReadByte[20] = Main68kMarsIoReadByte;
-  s.ReadWord[20] = Main68kMarsIoReadWord;
-  s.ReadByte[24] = g.ReadByte[24];
-  s.ReadWord[24] = g.ReadWord[24];
-  for (int i = 28; i < 32; ++i) {
-    s.ReadByte[i] = g.ReadByte[i];
-    s.ReadWord[i] = g.ReadWord[i];
-  }
+  for (int i = 0; i < 8; ++i) s.Read[i] = g.Read[i];  // the cartridge, adapter off
+  // Slots kept as sources of the mappings: the vector ROM over the
+  // cartridge's first 256 bytes (8, 9), the frame buffers (15, 16), the
+  // cartridge at 0x880000 (17) and its 1 MB banks at 0x900000 (18, 19 from
+  // slots 0-7).
+  s.Read[8] = {Main68kMarsVectorReadByte, Main68kMarsVectorReadWord, ReadKind::kMemory};
+  s.Read[9] = {Main68kMarsBootReadByte, Main68kMarsBootReadWord, ReadKind::kMemory};
+  s.Read[15] = {Main68kFb0ReadByte, Main68kFb0ReadWord, ReadKind::kMemory};
+  s.Read[16] = {Main68kFb1ReadByte, Main68kFb1ReadWord, ReadKind::kMemory};
+  s.Read[17] = g.Read[0];
+  s.Read[18] = g.Read[1];
+  s.Read[19] = g.Read[2];
+  // 0xA00000-0xA7FFFF: the Genesis I/O and the adapter's registers.
+  s.Read[20] = {Main68kMarsIoReadByte, Main68kMarsIoReadWord, ReadKind::kSideEffects};
+  s.Read[24] = g.Read[24];                              // the VDP ports
+  for (int i = 28; i < 32; ++i) s.Read[i] = g.Read[i];  // work RAM
   for (int i = 0; i < 4; ++i) {
     s.WriteByte[i] = g.WriteByte[i];
     s.WriteWord[i] = g.WriteWord[i];
@@ -220,8 +210,7 @@ void Update32xFetchRegions() {
     f[2] = Region(0xF00000, 0xF0FFFF, Main68kRam);
     f[3] = Region(0xEF0000, 0xEFFFFF, Main68kRam);
     f[4] = kEnd;
-    Main68kBusMap.ReadByte[0] = MarsHandlerSet.ReadByte[0];
-    Main68kBusMap.ReadWord[0] = MarsHandlerSet.ReadWord[0];
+    Main68kBusMap.MapRead(0, MarsHandlerSet.Read[0]);
   } else if (r.Rv == 1) {
     f[0] = RomSize > 0x100 ? FetchRegion{0x100, RomSize - 1, reinterpret_cast<uintptr_t>(RomBuffer)}
                            : FetchRegion{1, 0, 0};
@@ -230,8 +219,7 @@ void Update32xFetchRegions() {
     f[3] = Region(0xF00000, 0xF0FFFF, Main68kRam);
     f[4] = Region(0xEF0000, 0xEFFFFF, Main68kRam);
     f[5] = kEnd;
-    Main68kBusMap.ReadByte[0] = MarsHandlerSet.ReadByte[9];
-    Main68kBusMap.ReadWord[0] = MarsHandlerSet.ReadWord[9];
+    Main68kBusMap.MapRead(0, MarsHandlerSet.Read[9]);
   } else {
     f[0] = Region(0x880000, 0x8FFFFF, RomBuffer);
     f[1] = Region(0x900000, 0x9FFFFF, RomBuffer + 0x100000u * (r.RomBank & 3));
@@ -246,8 +234,7 @@ void Update32xFetchRegions() {
     f[6] = RomSize > 0x3F0 ? Region(0x3F0, RomSize < 0x800 ? RomSize - 1 : 0x7FF, RomBuffer + 0x3F0)
                            : FetchRegion{1, 0, 0};
     f[7] = kEnd;
-    Main68kBusMap.ReadByte[0] = MarsHandlerSet.ReadByte[8];
-    Main68kBusMap.ReadWord[0] = MarsHandlerSet.ReadWord[8];
+    Main68kBusMap.MapRead(0, MarsHandlerSet.Read[8]);
     Map32xRomBank();
   }
 }
@@ -257,22 +244,18 @@ void Map32xRomBank() {
   if (r.Aden != 1 || r.Rv != 0) return;
   const uint32_t b = r.RomBank & 3;
   Main68kFetchList[1].HostOffset = reinterpret_cast<uintptr_t>(RomBuffer + b * 0x100000) - 0x900000;
-  Main68kBusMap.ReadByte[18] = MarsHandlerSet.ReadByte[2 * b];
-  Main68kBusMap.ReadWord[18] = MarsHandlerSet.ReadWord[2 * b];
-  Main68kBusMap.ReadByte[19] = MarsHandlerSet.ReadByte[2 * b + 1];
-  Main68kBusMap.ReadWord[19] = MarsHandlerSet.ReadWord[2 * b + 1];
+  Main68kBusMap.MapRead(18, MarsHandlerSet.Read[2 * b]);
+  Main68kBusMap.MapRead(19, MarsHandlerSet.Read[2 * b + 1]);
 }
 
 void Update32xMain68kFrameBufferSlots(bool sh2Owns, bool fs) {
   if (sh2Owns) {
-    Main68kBusMap.ReadByte[16] = MarsHandlerSet.ReadByte[12];
-    Main68kBusMap.ReadWord[16] = MarsHandlerSet.ReadWord[12];
+    Main68kBusMap.MapRead(16, MarsHandlerSet.Read[12]);
     Main68kBusMap.WriteByte[8] = MarsHandlerSet.WriteByte[6];
     Main68kBusMap.WriteWord[8] = MarsHandlerSet.WriteWord[6];
   } else {
     const int rs = fs ? 15 : 16, ws = fs ? 7 : 8;
-    Main68kBusMap.ReadByte[16] = MarsHandlerSet.ReadByte[rs];
-    Main68kBusMap.ReadWord[16] = MarsHandlerSet.ReadWord[rs];
+    Main68kBusMap.MapRead(16, MarsHandlerSet.Read[rs]);
     Main68kBusMap.WriteByte[8] = MarsHandlerSet.WriteByte[ws];
     Main68kBusMap.WriteWord[8] = MarsHandlerSet.WriteWord[ws];
   }

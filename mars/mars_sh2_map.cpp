@@ -35,6 +35,24 @@ Area Decode(uint32_t a, int size) {
   return Area::kNone;
 }
 
+// What a read of the area at a is: the boot ROM, the registers (each its
+// own), nothing, the 32X VDP's registers, the palette.
+inline ReadKind AreaReadKind(uint32_t a, int size) {
+  switch (Decode(a, size)) {
+    case Area::kBoot:
+      return ReadKind::kMemory;
+    case Area::kRegs:
+      return MarsSh2RegReadKind(a);
+    case Area::kNone:
+      return ReadKind::kUnmapped;
+    case Area::kVdp:
+      return ReadKind::kSideEffects;
+    case Area::kPalette:
+      return ReadKind::kMemory;
+  }
+  return ReadKind::kSideEffects;
+}
+
 template <bool Slave>
 uint32_t RegWord(Sh2Context* c, uint32_t a) {
   return Slave ? MarsSlaveRegReadWord(c, a) : MarsMasterRegReadWord(c, a);
@@ -198,56 +216,6 @@ void SdramWriteLong(uint32_t a, uint32_t d, Sh2Context*) {
   PutBe16(p + 2, d);
 }
 
-template <int B>
-void MapFrameBuffer(Sh2Context* c, uint8_t slot) {
-  Sh2MapReadByte(c, slot, slot, FbReadByte<B>);
-  Sh2MapReadWord(c, slot, slot, FbReadWord<B>);
-  Sh2MapReadLong(c, slot, slot, FbReadLong<B>);
-  Sh2MapWriteByte(c, slot, slot, FbWriteByte<B>);
-  Sh2MapWriteWord(c, slot, slot, FbWriteWord<B>);
-  Sh2MapWriteLong(c, slot, slot, FbWriteLong<B>);
-}
-void MapNull(Sh2Context* c, uint8_t slot) {
-  Sh2MapReadByte(c, slot, slot, Sh2NullReadByte);
-  Sh2MapReadWord(c, slot, slot, Sh2NullReadWord);
-  Sh2MapReadLong(c, slot, slot, Sh2NullReadLong);
-  Sh2MapWriteByte(c, slot, slot, Sh2NullWriteByte);
-  Sh2MapWriteWord(c, slot, slot, Sh2NullWriteWord);
-  Sh2MapWriteLong(c, slot, slot, Sh2NullWriteLong);
-}
-
-// Reads that nothing changes while one SH2 runs its slice: the other CPUs,
-// the PWM and the VDP run between slices, and these handlers have no side
-// effects and charge fixed waits. The cartridge, SDRAM, the frame buffers
-// (or the null handlers when the 68000 owns them), the cache array, the boot
-// ROM and the communication ports; not the other registers (the frame-buffer
-// control word changes on each read, the FIFO moves on).
-bool StableRead(uint32_t a, int size, Sh2Context*) {
-  switch (a >> 24) {
-    case 0x02: case 0x22: case 0x04: case 0x24: case 0x06: case 0x26: case 0xC0: return true;
-    case 0x00: case 0x20: {
-      const uint32_t first = a & 0xFFFFFF, last = first + static_cast<uint32_t>(size) - 1;
-      if ((first & 0xFFC000) == 0 && (last & 0xFFC000) == 0) return true;
-      auto comm = [](uint32_t x) { return (x & 0xFFFF00) == 0x4000 && (x & 0x30) == 0x20; };
-      return comm(first) && comm(last);
-    }
-    default: return false;
-  }
-}
-
-// Writes that only change memory no SH2 fetches from while it runs its
-// slice: the frame buffers (or the null handlers when the 68000 owns them),
-// and SDRAM and the cache array unless the CPU runs from them now. Their
-// handlers charge nothing and touch nothing else.
-bool PlainWrite(uint32_t a, int, Sh2Context* c) {
-  switch (a >> 24) {
-    case 0x04: case 0x24: return true;
-    case 0x06: case 0x26: return c->FetchHost != MarsSdram;
-    case 0xC0: return c->FetchHost != c->CacheData;
-    default: return false;
-  }
-}
-
 // The stores of a copy loop's run of passes to a frame buffer, as the
 // handlers above make them one by one (a zero byte written as a byte leaves
 // the byte as it was; a word above 0x20000 writes its non-zero bytes only).
@@ -278,26 +246,172 @@ void FbCopy(uint32_t a, const uint8_t* s, uint32_t bytes, int size) {
   }
 }
 
-bool CopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int size, Sh2Context* c) {
+// ---- The regions ----------------------------------------------------------------
+// A region of the map: its handlers (by size: byte, word, long), what its
+// reads and writes are (a region that names no kinds is a device's, whose
+// accesses have side effects), and for the shortcuts the memory of it a CPU
+// may run code from and its copy of a run of stores. A slot's region is the
+// one whose handler the slot holds.
+struct Sh2Region {
+  Sh2ReadHandler Reads[3] = {};
+  Sh2WriteHandler Writes[3] = {};
+  ReadKind Read = ReadKind::kSideEffects;
+  WriteKind Write = WriteKind::kSideEffects;
+  // Reads whose kind varies by area, as AreaReadKind gives it (Read unused).
+  bool ReadsByArea = false;
+  // The memory the writes change that a CPU may fetch from.
+  enum class Code : uint8_t { kNone, kSdram, kCacheArray } Fetched = Code::kNone;
+  // The stores of a run of passes, as the write handlers make them one by
+  // one (null: none).
+  void (*Copy)(uint32_t address, const uint8_t* source, uint32_t bytes, int size) = nullptr;
+  // The same region with the other CPU's own handlers (null: none).
+  const Sh2Region* Twin = nullptr;
+};
+// The index of an access's size in Reads and Writes.
+constexpr int SizeIndex(int size) { return size >> 1; }
+
+void DropCopy(uint32_t, const uint8_t*, uint32_t, int) {}
+
+// Slot 0 (and 0x20): the boot ROM, the system and VDP registers and the
+// palette; every write there has side effects. Each CPU has its own, the
+// other's twin.
+template <bool Slave>
+constexpr Sh2Region SystemRegion(const Sh2Region* twin) {
+  return {{SysReadByte<Slave>, SysReadWord<Slave>, SysReadLong<Slave>},
+          {SysWriteByte<Slave>, SysWriteWord<Slave>, SysWriteLong<Slave>},
+          ReadKind::kSideEffects,
+          WriteKind::kSideEffects,
+          true,
+          Sh2Region::Code::kNone,
+          nullptr,
+          twin};
+}
+extern const Sh2Region kSlaveSystem;
+const Sh2Region kMasterSystem = SystemRegion<false>(&kSlaveSystem);
+const Sh2Region kSlaveSystem = SystemRegion<true>(&kMasterSystem);
+// Slot 2: the cartridge, read only (its writes are the null region's).
+constexpr Sh2Region kCartridge = {{RomReadByte, RomReadWord, RomReadLong}, {}, ReadKind::kMemory};
+// Slot 4: the frame buffer the SH2s draw in, as FbControl chooses.
+template <int B>
+constexpr Sh2Region kFrameBuffer = {{FbReadByte<B>, FbReadWord<B>, FbReadLong<B>},
+                                    {FbWriteByte<B>, FbWriteWord<B>, FbWriteLong<B>},
+                                    ReadKind::kMemory,
+                                    WriteKind::kMemory,
+                                    false,
+                                    Sh2Region::Code::kNone,
+                                    FbCopy<B>};
+// Slot 6: SDRAM, where the SH2s run most of their code.
+constexpr Sh2Region kSdram = {{SdramReadByte, SdramReadWord, SdramReadLong},
+                              {SdramWriteByte, SdramWriteWord, SdramWriteLong},
+                              ReadKind::kMemory,
+                              WriteKind::kMemory,
+                              false,
+                              Sh2Region::Code::kSdram};
+// Slot 0xC0: the cache array as RAM (mapped by Sh2Init).
+constexpr Sh2Region kCacheArray = {{Sh2CacheReadByte, Sh2CacheReadWord, Sh2CacheReadLong},
+                                   {Sh2CacheWriteByte, Sh2CacheWriteWord, Sh2CacheWriteLong},
+                                   ReadKind::kMemory,
+                                   WriteKind::kMemory,
+                                   false,
+                                   Sh2Region::Code::kCacheArray};
+// Every other slot, and the frame-buffer slot while the 68000 owns the
+// frame buffers: reads 0, writes dropped.
+constexpr Sh2Region kNothing = {{Sh2NullReadByte, Sh2NullReadWord, Sh2NullReadLong},
+                                {Sh2NullWriteByte, Sh2NullWriteWord, Sh2NullWriteLong},
+                                ReadKind::kUnmapped,
+                                WriteKind::kDropped,
+                                false,
+                                Sh2Region::Code::kNone,
+                                DropCopy};
+
+// The region each slot of the SH2s' maps holds, as MapRegion and the CPUs'
+// start (the null region everywhere but the cache array and the CPU's own
+// I/O at 0xFF, which is no region here) installed it: the same for both
+// CPUs, whose system slots hold twin regions (each CPU's own handlers).
+const Sh2Region* SlotRegions[256];
+
+// The region of the slot of address, when the slot holds its handler (or
+// its twin's) for the access's direction and size; null otherwise (a
+// handler mapped there by other means, whose accesses count as having side
+// effects).
+[[gnu::always_inline]] inline const Sh2Region* ReadRegion(uint32_t a, int size,
+                                                          const Sh2Context* c) {
   const uint32_t slot = a >> 24;
-  const Sh2WriteHandler h = size == 1 ? c->WriteByteHandlers[slot]
-                          : size == 2 ? c->WriteWordHandlers[slot]
-                                      : c->WriteLongHandlers[slot];
-  if (h == Sh2NullWriteByte || h == Sh2NullWriteWord || h == Sh2NullWriteLong) return true;
-  if (h == FbWriteByte<0> || h == FbWriteWord<0> || h == FbWriteLong<0>) {
-    FbCopy<0>(a, source, bytes, size);
-    return true;
+  const Sh2ReadHandler h = size == 1   ? c->ReadByteHandlers[slot]
+                           : size == 2 ? c->ReadWordHandlers[slot]
+                                       : c->ReadLongHandlers[slot];
+  const Sh2Region* r = SlotRegions[slot];
+  if (r == nullptr || h == r->Reads[SizeIndex(size)]) return r;
+  r = r->Twin;
+  return r != nullptr && h == r->Reads[SizeIndex(size)] ? r : nullptr;
+}
+[[gnu::always_inline]] inline const Sh2Region* WriteRegion(uint32_t a, int size,
+                                                           const Sh2Context* c) {
+  const uint32_t slot = a >> 24;
+  const Sh2WriteHandler h = size == 1   ? c->WriteByteHandlers[slot]
+                            : size == 2 ? c->WriteWordHandlers[slot]
+                                        : c->WriteLongHandlers[slot];
+  const Sh2Region* r = SlotRegions[slot];
+  if (r == nullptr || h == r->Writes[SizeIndex(size)]) return r;
+  r = r->Twin;
+  return r != nullptr && h == r->Writes[SizeIndex(size)] ? r : nullptr;
+}
+
+void MapRegion(Sh2Context* c, uint8_t slot, const Sh2Region& r) {
+  SlotRegions[slot] = &r;
+  if (r.Reads[0]) {
+    Sh2MapReadByte(c, slot, slot, r.Reads[0]);
+    Sh2MapReadWord(c, slot, slot, r.Reads[1]);
+    Sh2MapReadLong(c, slot, slot, r.Reads[2]);
   }
-  if (h == FbWriteByte<1> || h == FbWriteWord<1> || h == FbWriteLong<1>) {
-    FbCopy<1>(a, source, bytes, size);
-    return true;
+  if (r.Writes[0]) {
+    Sh2MapWriteByte(c, slot, slot, r.Writes[0]);
+    Sh2MapWriteWord(c, slot, slot, r.Writes[1]);
+    Sh2MapWriteLong(c, slot, slot, r.Writes[2]);
   }
-  return false;
+}
+
+// ---- What the shortcuts ask, derived from the regions ------------------------------
+// The other CPUs, the PWM and the VDP run between an SH2's slices, so a read
+// that changes nothing and that only they change (memory, nothing, a steady
+// register) gives the same inside the slice.
+bool StableRead(uint32_t a, int size, Sh2Context* c) {
+  const Sh2Region* r = ReadRegion(a, size, c);
+  if (r == nullptr) return false;
+  // (The handlers read the aligned bytes, inside one register or area.)
+  const ReadKind k =
+      r->ReadsByArea ? AreaReadKind(a & ~static_cast<uint32_t>(size - 1), size) : r->Read;
+  return ReadsPlainly(k) || k == ReadKind::kSteady;
+}
+
+// Writes that change only the bytes written, none of them in the memory the
+// CPU fetches from now.
+bool PlainWrite(uint32_t a, int size, Sh2Context* c) {
+  const Sh2Region* r = WriteRegion(a, size, c);
+  if (r == nullptr || !WritesPlainly(r->Write)) return false;
+  switch (r->Fetched) {
+    case Sh2Region::Code::kSdram:
+      return c->FetchHost != MarsSdram;
+    case Sh2Region::Code::kCacheArray:
+      return c->FetchHost != c->CacheData;
+    default:
+      return true;
+  }
+}
+
+bool CopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int size, Sh2Context* c) {
+  const Sh2Region* r = WriteRegion(a, size, c);
+  if (r == nullptr || r->Copy == nullptr) return false;
+  r->Copy(a, source, bytes, size);
+  return true;
 }
 
 template <bool Slave>
 void InstallMap(Sh2Context* c) {
   Sh2Init(c, Slave ? 1 : 0);
+  for (int slot = 0; slot < 256; ++slot) SlotRegions[slot] = &kNothing;
+  SlotRegions[0xC0] = &kCacheArray;
+  SlotRegions[0xFF] = nullptr;
   c->StableRead = StableRead;
   c->PlainWrite = PlainWrite;
   c->CopyWrite = CopyWrite;
@@ -310,26 +424,15 @@ void InstallMap(Sh2Context* c) {
   Sh2SetFetchRegion(c, 5, 0x20000000, 0x200003FF, boot);
   Sh2SetFetchRegion(c, 6, 0xC0000000, 0xC0000FFF, c->CacheData);
   Sh2SetFetchEnd(c, 7);
-  Sh2MapReadByte(c, 0, 0, SysReadByte<Slave>);
-  Sh2MapReadWord(c, 0, 0, SysReadWord<Slave>);
-  Sh2MapReadLong(c, 0, 0, SysReadLong<Slave>);
-  Sh2MapWriteByte(c, 0, 0, SysWriteByte<Slave>);
-  Sh2MapWriteWord(c, 0, 0, SysWriteWord<Slave>);
-  Sh2MapWriteLong(c, 0, 0, SysWriteLong<Slave>);
-  Sh2MapReadByte(c, 2, 2, RomReadByte);
-  Sh2MapReadWord(c, 2, 2, RomReadWord);
-  Sh2MapReadLong(c, 2, 2, RomReadLong);
-  MapFrameBuffer<1>(c, 4);
-  Sh2MapReadByte(c, 6, 6, SdramReadByte);
-  Sh2MapReadWord(c, 6, 6, SdramReadWord);
-  Sh2MapReadLong(c, 6, 6, SdramReadLong);
-  Sh2MapWriteByte(c, 6, 6, SdramWriteByte);
-  Sh2MapWriteWord(c, 6, 6, SdramWriteWord);
-  Sh2MapWriteLong(c, 6, 6, SdramWriteLong);
+  MapRegion(c, 0, Slave ? kSlaveSystem : kMasterSystem);
+  MapRegion(c, 2, kCartridge);
+  MapRegion(c, 4, kFrameBuffer<1>);
+  MapRegion(c, 6, kSdram);
   // The same reads as RomRead* and SdramRead*, made by the core itself.
   Sh2MapDirectRead(c, 2, MarsRomImage, 0x3FFFFF, 6, 8, 8);
   Sh2MapDirectRead(c, 6, MarsSdram, 0x3FFFF, 0, 0, 0);
   Sh2MirrorCacheThrough(c);
+  for (int slot = 0; slot < 16; ++slot) SlotRegions[0x20 + slot] = SlotRegions[slot];
   Sh2Reset(c, 0);
 }
 
@@ -371,12 +474,7 @@ void Update32xAccessMaps() {
   const bool sh2Owns = MarsRegisters.Fm != 0;
   for (Sh2Context* c : {&MasterSh2, &SlaveSh2}) {
     for (uint8_t slot : {uint8_t{0x04}, uint8_t{0x24}}) {
-      if (!sh2Owns)
-        MapNull(c, slot);
-      else if (fs)
-        MapFrameBuffer<0>(c, slot);
-      else
-        MapFrameBuffer<1>(c, slot);
+      MapRegion(c, slot, !sh2Owns ? kNothing : fs ? kFrameBuffer<0> : kFrameBuffer<1>);
     }
   }
   extern void Update32xMain68kFrameBufferSlots(bool sh2Owns, bool fs);

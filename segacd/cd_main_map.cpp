@@ -291,41 +291,34 @@ void Main68kCdIoWriteWord(uint32_t a, uint32_t v) {
 namespace {
 constexpr Main68kHandlerSet MakeCdSet() {
   Main68kHandlerSet s{};
-  for (int i = 0; i < 32; ++i) {
-    s.ReadByte[i] = Main68kReadByteUnmapped;
-    s.ReadWord[i] = Main68kReadWordUnmapped;
-  }
+  for (int i = 0; i < 32; ++i) s.Read[i] = kMain68kUnmappedSlot;
   for (int i = 0; i < 16; ++i) s.WriteByte[i] = s.WriteWord[i] = Main68kWriteIgnore;
-  s.ReadByte[0x00] = Main68kCdBiosReadByte;
-  s.ReadWord[0x00] = Main68kCdBiosReadWord;
+  // 0x000000: the BIOS, then the PRG-RAM window (as the gate allows it).
+  s.Read[0x00] = {Main68kCdBiosReadByte, Main68kCdBiosReadWord, ReadKind::kMemory};
   s.WriteByte[0x0] = Main68kPrgRamWriteByte;
   s.WriteWord[0x0] = Main68kPrgRamWriteWord;
-  s.ReadByte[0x04] = Main68kWordRamReadByte;  // 0x200000
-  s.ReadWord[0x04] = Main68kWordRamReadWord;
+  s.Read[0x04] = {Main68kWordRamReadByte, Main68kWordRamReadWord,
+                  ReadKind::kMemory};  // 0x200000: word RAM
   s.WriteByte[0x2] = Main68kWordRamWriteByte;
   s.WriteWord[0x2] = Main68kWordRamWriteWord;
-  s.ReadByte[0x08] = Main68kRamCartSizeReadByte;  // 0x400000
-  s.ReadWord[0x08] = Main68kRamCartSizeReadWord;
-  s.ReadByte[0x0C] = Main68kRamCartReadByte;  // 0x600000
-  s.ReadWord[0x0C] = Main68kRamCartReadWord;
+  // 0x400000: the RAM cartridge's size code; 0x600000: its memory.
+  s.Read[0x08] = {Main68kRamCartSizeReadByte, Main68kRamCartSizeReadWord, ReadKind::kMemory};
+  s.Read[0x0C] = {Main68kRamCartReadByte, Main68kRamCartReadWord, ReadKind::kMemory};
   s.WriteByte[0x6] = Main68kRamCartWriteByte;
   s.WriteWord[0x6] = Main68kRamCartWriteWord;
-  s.ReadByte[0x0F] = Main68kRamCartEnableReadByte;  // 0x780000
-  s.ReadWord[0x0F] = Main68kRamCartEnableReadWord;
+  // 0x780000: the RAM cartridge's write-enable register.
+  s.Read[0x0F] = {Main68kRamCartEnableReadByte, Main68kRamCartEnableReadWord, ReadKind::kMemory};
   s.WriteByte[0x7] = Main68kRamCartEnableWriteByte;
   s.WriteWord[0x7] = Main68kRamCartEnableWriteWord;
-  s.ReadByte[0x14] = Main68kCdIoReadByte;  // 0xA00000
-  s.ReadWord[0x14] = Main68kCdIoReadWord;
+  // 0xA00000: the Genesis I/O and the gate array's registers.
+  s.Read[0x14] = {Main68kCdIoReadByte, Main68kCdIoReadWord, ReadKind::kSideEffects};
   s.WriteByte[0xA] = Main68kCdIoWriteByte;
   s.WriteWord[0xA] = Main68kCdIoWriteWord;
-  s.ReadByte[0x18] = Main68kVdpReadByte;  // 0xC00000
-  s.ReadWord[0x18] = Main68kVdpReadWord;
+  s.Read[0x18] = {Main68kVdpReadByte, Main68kVdpReadWord, ReadKind::kVdpPorts};  // 0xC00000
   s.WriteByte[0xC] = Main68kVdpWriteByte;
   s.WriteWord[0xC] = Main68kVdpWriteWord;
-  for (int i = 0x1C; i < 0x20; ++i) {  // 0xE00000-0xFFFFFF
-    s.ReadByte[i] = Main68kRamReadByte;
-    s.ReadWord[i] = Main68kRamReadWord;
-  }
+  for (int i = 0x1C; i < 0x20; ++i)  // 0xE00000-0xFFFFFF: work RAM
+    s.Read[i] = {Main68kRamReadByte, Main68kRamReadWord, ReadKind::kMemory};
   for (int i = 0xE; i < 0x10; ++i) {
     s.WriteByte[i] = Main68kRamWriteByte;
     s.WriteWord[i] = Main68kRamWriteWord;

@@ -439,10 +439,10 @@ TEST_F(GenesisMap, BankWindowsComeBackFromTheirRegisterValues) {
 
   // Another system's set is left alone.
   SelectMainMemoryMap(2);
-  auto slot1 = Main68kBusMap.ReadByte[1];
+  auto slot1 = Main68kBusMap.ByteReader(1);
   MainBusLatches.GenesisBankRegisters[1] = 20;
   RestoreGenesisBankWindows();
-  EXPECT_EQ(Main68kBusMap.ReadByte[1], slot1);
+  EXPECT_EQ(Main68kBusMap.ByteReader(1), slot1);
   ResetGenesisSystem();
 }
 

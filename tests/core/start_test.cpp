@@ -156,7 +156,7 @@ TEST(Start, ResetKeepsWhatTheConsoleKeeps) {
   EXPECT_EQ(Z80Ram[10], 0);
   EXPECT_EQ(Z80BankBase, 0xFF8000u);
   EXPECT_EQ(SystemFlags.Z80State, 1);
-  EXPECT_EQ(Main68kBusMap.ReadByte[1], GenesisHandlerSet.ReadByte[1])
+  EXPECT_EQ(Main68kBusMap.ByteReader(1), GenesisHandlerSet.Read[1].Byte)
       << "the bank windows are restored";
   EXPECT_EQ(SystemFlags.GenesisStarted, 1);
   EXPECT_NE(SystemFlags.LoadedGame, nullptr);

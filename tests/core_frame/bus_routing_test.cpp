@@ -239,12 +239,13 @@ TEST_F(BusRouting, SelectMainMemoryMapTakesTheLowByte) {
   for (const Case& c :
        {Case{0, true}, Case{0x100, true}, Case{2, false}, Case{7, false}, Case{0xFF, false}}) {
     SelectMainMemoryMap(c.system);
-    EXPECT_EQ(Main68kBusMap.ReadByte[24] == GenesisHandlerSet.ReadByte[24], c.genesis) << c.system;
+    EXPECT_EQ(Main68kBusMap.ByteReader(24) == GenesisHandlerSet.Read[24].Byte, c.genesis)
+        << c.system;
     EXPECT_EQ(Main68kBusMap.PatchWriteByte[0] == GenesisHandlerSet.PatchWriteByte[0], c.genesis)
         << c.system;
   }
   SelectMainMemoryMap(1);
-  EXPECT_EQ(Main68kBusMap.ReadByte[15], MarsHandlerSet.ReadByte[12])
+  EXPECT_EQ(Main68kBusMap.ByteReader(15), MarsHandlerSet.Read[12].Byte)
       << "0x780000 reads as unmapped";
   EXPECT_EQ(Main68kReadByte(0x780000), 0u);
   SelectMainMemoryMap(0);

@@ -134,10 +134,8 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     saved_ = M68kShortcuts;
-    savedByte_ = Main68kBusMap.ReadByte[24];
-    savedWord_ = Main68kBusMap.ReadWord[24];
-    Main68kBusMap.ReadByte[24] = CounterByte;
-    Main68kBusMap.ReadWord[24] = CounterWord;
+    saved24_ = Main68kBusMap.ReadSlot(24);
+    Main68kBusMap.MapRead(24, {CounterByte, CounterWord, ReadKind::kCounter});
     // The counter shortcut alone.
     ShortcutSwitches::Only(*FindShortcut("M68kShortcuts.SkipCounterPolls")).Apply();
     M68kShortcuts.CounterAt = FakeCounterAt;
@@ -145,12 +143,11 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
   void TearDown() override {
     m68k::gCounterSites<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
-    Main68kBusMap.ReadByte[24] = savedByte_;
-    Main68kBusMap.ReadWord[24] = savedWord_;
+    Main68kBusMap.MapRead(24, saved24_);
   }
   ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;
-  Main68kReadHandler savedByte_, savedWord_;
+  Main68kReadSlot saved24_;
 };
 
 TEST_P(CounterPolls, EndEverySliceAsRunningEveryPass) {

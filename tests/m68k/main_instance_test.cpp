@@ -215,10 +215,11 @@ class MainRunRequests : public ::testing::TestWithParam<RequestCase> {
                       }};
     if (k.irq) M68kSetIrq(k.irq, -1);
     // The vector is read through the bus: the first slot reads the image.
-    const Main68kReadHandler saved = Main68kBusMap.ReadWord[0];
-    Main68kBusMap.ReadWord[0] = [](uint32_t a) -> uint32_t {
-      return static_cast<uint32_t>(RomBuffer[(a & ~1u) + 1]) << 8 | RomBuffer[a & ~1u];
-    };
+    const Main68kReadSlot saved = Main68kBusMap.ReadSlot(0);
+    Main68kBusMap.MapRead(0, {saved.Byte, [](uint32_t a) -> uint32_t {
+                                return static_cast<uint32_t>(RomBuffer[(a & ~1u) + 1]) << 8 |
+                                       RomBuffer[a & ~1u];
+                              }});
     Outcome o{};
     o.result = M68kRun(k.target);
     o.execs = execs_;
@@ -231,7 +232,7 @@ class MainRunRequests : public ::testing::TestWithParam<RequestCase> {
                      after.RunState | after.CyclesAsked;
     }
     o.nextResult = M68kRun(o.end.odometer + 100);
-    Main68kBusMap.ReadWord[0] = saved;
+    Main68kBusMap.MapRead(0, saved);
     Main68kHooks = {};
     return o;
   }

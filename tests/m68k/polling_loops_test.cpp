@@ -243,8 +243,8 @@ class StatusPort : public ::testing::Test {
     m68k::gSlices<m68k::MainTraits> = {};
     m68k::gLoopSites<m68k::MainTraits> = {};
     saved_ = M68kShortcuts;
-    savedReader_ = Main68kBusMap.ReadWord[24];
-    Main68kBusMap.ReadWord[24] = FakeReadWord;
+    savedSlot_ = Main68kBusMap.ReadSlot(24);
+    Main68kBusMap.MapRead(24, {savedSlot_.Byte, FakeReadWord, savedSlot_.Kind});
     // No shortcut but those a case switches on.
     ShortcutSwitches::AllOff().Apply();
     M68kShortcuts.PollableRead = FakePollable;
@@ -257,11 +257,11 @@ class StatusPort : public ::testing::Test {
     // Nothing kept on the fake port outlives the case.
     m68k::gSlices<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
-    Main68kBusMap.ReadWord[24] = savedReader_;
+    Main68kBusMap.MapRead(24, savedSlot_);
   }
   ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;
-  Main68kReadHandler savedReader_;
+  Main68kReadSlot savedSlot_;
 };
 
 class PollingLoops : public StatusPort, public ::testing::WithParamInterface<Case> {};
@@ -438,7 +438,7 @@ TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
   ASSERT_NE(o.PollableKey, nullptr);
   ASSERT_NE(o.PollableRead, nullptr);
   ASSERT_NE(o.PollKey, nullptr);
-  const Main68kReadHandler saved = Main68kBusMap.ReadWord[24];
+  const Main68kReadSlot saved = Main68kBusMap.ReadSlot(24);
   struct Read {
     uint32_t address, size;
     bool pollable;  // with the VDP's reader mapped
@@ -446,7 +446,9 @@ TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
   const Read kReads[] = {{0xC00004, 2, true}, {0xC00006, 2, true},  {0xC00004, 1, false},
                          {0xC00008, 2, false}, {0xC00000, 2, false}, {0xFF0000, 2, false}};
   for (const bool vdpMapped : {true, false}) {
-    Main68kBusMap.ReadWord[24] = vdpMapped ? Main68kVdpReadWord : FakeReadWord;
+    // A reader mapped without a kind is a device's: nothing is pollable.
+    Main68kBusMap.MapRead(24, vdpMapped ? GenesisHandlerSet.Read[24]
+                                        : Main68kReadSlot{Main68kVdpReadByte, FakeReadWord});
     for (const Read& r : kReads) {
       uint32_t key = 0xDEADBEEF;
       const bool one = o.PollableKey(r.address, r.size, &key);
@@ -457,7 +459,7 @@ TEST(PollableKey, AnswersAsPollableReadAndPollKey) {
       }
     }
   }
-  Main68kBusMap.ReadWord[24] = saved;
+  Main68kBusMap.MapRead(24, saved);
 }
 
 // A case's name as a test name.

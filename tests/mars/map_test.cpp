@@ -6,6 +6,7 @@
 
 #include "cpu/m68k/m68k.h"
 #include "machine_fixture.h"
+#include "rerecord/state_block.h"
 
 namespace {
 
@@ -219,3 +220,108 @@ TEST_F(MapTest, Main68kIdentificationAndPeeks) {
 }
 
 }  // namespace
+
+// Both SH2s' maps walked slot by slot, region 0 in steps of its areas, with
+// either CPU owning the frame buffers and code fetched from SDRAM or the
+// cache array: every answer the shortcuts take from the regions' kinds is
+// checked against the handlers, so that a region with a wrong kind fails.
+// A read StableRead names changes nothing, charges the same waits and gives
+// the same again; a write PlainWrite allows charges nothing, changes no
+// byte of the memory the CPU fetches from and, when it changes anything,
+// only the bytes written, which read back as written.
+class ShortcutAnswers : public MapTest {
+ protected:
+  static std::vector<uint8_t> State() {
+    std::vector<uint8_t> block(StateBlockSize());
+    block.resize(StateBuild(block.data(), block.size()));
+    return block;
+  }
+  static uint32_t Read(Sh2Context* c, uint32_t a, int size) {
+    return (size == 1   ? c->ReadByteHandlers
+            : size == 2 ? c->ReadWordHandlers
+                        : c->ReadLongHandlers)[a >> 24](a, c);
+  }
+  static void Write(Sh2Context* c, uint32_t a, uint32_t v, int size) {
+    (size == 1   ? c->WriteByteHandlers
+     : size == 2 ? c->WriteWordHandlers
+                 : c->WriteLongHandlers)[a >> 24](a, v, c);
+  }
+  static std::vector<uint32_t> Addresses() {
+    std::vector<uint32_t> out;
+    for (uint32_t slot = 0; slot < 0x100; ++slot)
+      out.push_back(slot << 24 | 0x21FFC);  // in the frame buffers' overwrite image
+    for (uint32_t mirror : {0x00000000u, 0x20000000u})
+      for (uint32_t a = 0x3FF0; a < 0x4410; a += a >= 0x4000 && a < 0x4040 ? 1 : 2)
+        out.push_back(mirror | a);  // boot, registers (bytes), VDP, palette
+    return out;
+  }
+};
+
+TEST_F(ShortcutAnswers, AgreeWithTheHandlersOfEveryRegion) {
+  int stable = 0, plain = 0;
+  const int32_t cycles = 100000;
+  // A transfer under way, whose FIFO moves on when read.
+  MarsRegisters.Dreq68s = 4;
+  MarsRegisters.FifoStatus = 0;
+  MarsRegisters.DreqLength = 0x100;
+  MarsRegisters.ReadPos = 0;
+  for (const int fm : {0, 0x80}) {
+    MarsRegisters.Fm = static_cast<uint8_t>(fm);
+    Update32xAccessMaps();
+    for (const int slave : {0, 1}) {
+      Sh2Context* c = Sh(slave);
+      uint8_t* const savedHost = c->FetchHost;
+      std::vector<uint8_t> before;  // the machine, which no stable read changes
+      for (const uint32_t a : Addresses())
+        for (const int size : {1, 2, 4}) {
+          if (a & static_cast<uint32_t>(size - 1)) continue;
+          SCOPED_TRACE(testing::Message() << std::hex << "0x" << a << " size " << size << " fm "
+                                          << fm << " slave " << slave);
+          if (!c->StableRead(a, size, c)) continue;
+          ++stable;
+          c->CycleCounter = cycles;
+          if (before.empty()) before = State();
+          const uint32_t first = Read(c, a, size);
+          const int32_t waits = cycles - c->CycleCounter;
+          c->CycleCounter = cycles;
+          ASSERT_EQ(State(), before) << "the read changed the machine";
+          EXPECT_EQ(Read(c, a, size), first);
+          EXPECT_EQ(cycles - c->CycleCounter, waits);
+          c->CycleCounter = cycles;
+        }
+      for (uint8_t* const host : {MarsSdram, c->CacheData}) {
+        c->FetchHost = host;
+        const std::vector<uint8_t> fetched(host, host + (host == MarsSdram ? 0x40000 : 0x1000));
+        before.clear();
+        for (const uint32_t a : Addresses())
+          for (const int size : {1, 2, 4}) {
+            if ((a & static_cast<uint32_t>(size - 1)) || !c->PlainWrite(a, size, c)) continue;
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << "0x" << a << " size " << size << " fm " << fm << " slave "
+                         << slave << (host == MarsSdram ? " from SDRAM" : " from the cache"));
+            ++plain;
+            c->CycleCounter = cycles;
+            if (before.empty()) before = State();
+            const uint32_t value = 0xA5C3E1F7u >> (32 - 8 * size);
+            Write(c, a, value, size);
+            EXPECT_EQ(c->CycleCounter, cycles) << "the write charged cycles";
+            ASSERT_TRUE(std::equal(fetched.begin(), fetched.end(), host))
+                << "the write reached the code";
+            const std::vector<uint8_t> after = State();
+            ASSERT_EQ(after.size(), before.size());
+            size_t changed = 0;
+            for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+            EXPECT_LE(changed, static_cast<size_t>(size));
+            if (changed) {
+              EXPECT_EQ(Read(c, a, size), value);
+            }
+            c->CycleCounter = cycles;
+            before = after;
+          }
+      }
+      c->FetchHost = savedHost;
+    }
+  }
+  EXPECT_GT(stable, 0);
+  EXPECT_GT(plain, 0);
+}
