@@ -225,17 +225,8 @@ bool PollableZ80Read(uint32_t address, uint32_t size) {
   return kind == ReadKind::kSteady || ReadsPlainly(kind);
 }
 
-// A writer that changes no memory the Z80 fetches from: a chip's.
-bool FetchSafeZ80Writer(Z80WriteHandler handler) {
-  for (const Z80Page& page : Z80Pages)
-    if (handler == page.WriteByte || handler == page.WriteWord)
-      return page.Write == WriteKind::kChip;
-  return false;
-}
-
 const bool kZ80WaitLoopsBound = [] {
   Z80Shortcuts.PollableRead = PollableZ80Read;
-  Z80Shortcuts.FetchSafeWriter = FetchSafeZ80Writer;
   return true;
 }();
 

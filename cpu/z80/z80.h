@@ -121,9 +121,6 @@ struct Z80ShortcutsRecord {
   // The machine's PollableRead names the 68000's work RAM and cartridge
   // read through the bank window too (loops polling a flag the 68000 sets).
   bool PollBankWindow = true;
-  // Write handlers that change no memory the Z80 fetches from (the sound
-  // chip, the bank register, the video ports).
-  bool (*FetchSafeWriter)(Z80WriteHandler handler) = nullptr;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
 // Drops the loop sites and kept passes of the shortcuts (at a system start

@@ -137,8 +137,8 @@ TEST_F(BusKinds, Z80ReadsAndWritersAnswerAsTheirHandlers) {
       }
   }
   Z80BankBase = savedBase;
-  // A writer that leaves the fetched code alone writes no byte of the RAM
-  // the Z80 runs from, the window pointed at the Z80's own side included
+  // A chip's page (its writes named as leaving the fetched code alone)
+  // writes no byte of the RAM the Z80 runs from, the window pointed at the Z80's own side included
   // (the 68000 holding the Z80's bus, so that its window reaches the RAM).
   Main68kWriteWord(0xA11100, 0x0100);
   Main68kWriteWord(0xA11200, 0x0100);
@@ -146,7 +146,7 @@ TEST_F(BusKinds, Z80ReadsAndWritersAnswerAsTheirHandlers) {
   for (const uint32_t a : Z80Addresses()) {
     const Z80Page& page = Z80Pages[a >> 12];
     for (const bool word : {false, true}) {
-      if (!o.FetchSafeWriter(word ? page.WriteWord : page.WriteByte)) continue;
+      if (page.Write != WriteKind::kChip) continue;
       ++safe;
       SCOPED_TRACE(testing::Message() << std::hex << "0x" << a << (word ? " word" : " byte"));
       std::vector<uint8_t> ram(Z80Ram, Z80Ram + kZ80RamSize);
