@@ -87,7 +87,9 @@ void InstallShellServices() {
   };
   s.ClearSoundOutput = [] { SoundClearBuffer(); };
   s.TempFolder = [] { return TempFolder(); };
-  s.ShowMessageFromThread = nullptr;
+  // The CD audio decode thread's "Loading track" message: stored for the
+  // next drawing of the overlays, without a redraw from that thread.
+  s.ShowMessageFromThread = OsdSetMessageTimed;
   // The CD start's and the disc loader's warnings (BIOS not usable, cue
   // sheet troubles, an image that cannot be opened), the 32X start's errors.
   s.MessageBox = [](const std::string& text, const std::string& caption, MessageBoxKind kind) {

@@ -5,7 +5,11 @@
 // movie is shown.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "core/services.h"
 #include "frontend/menu.h"
+#include "host/osd.h"
 #include "host/present.h"
 #include "host/shell_links.h"
 #include "host/window_proc.h"
@@ -71,6 +75,19 @@ TEST(ShellLinks, TheWindowsEventsReachTheMenuAbove) {
   SetWindowScale(saved == 3.0f ? 2.0f : 3.0f);
   EXPECT_EQ(MenuBuildCount, before + 2);
   SetWindowScale(saved);
+}
+
+// The CD audio decode runs on a thread of its own; its "Loading track"
+// message reaches the screen's message through the shell's answer.
+TEST(ShellServices, AMessageFromTheDecodeThreadIsShown) {
+  ASSERT_NE(Shell.ShowMessageFromThread, nullptr);
+  const int enabled = MessageEnabled;
+  MessageEnabled = 1;
+  std::thread decode([] { Shell.ShowMessageFromThread("Loading track 02 MP3", 100); });
+  decode.join();
+  EXPECT_EQ(OsdCurrentMessage(), "Loading track 02 MP3");
+  OsdSetMessageTimed("", 0);
+  MessageEnabled = enabled;
 }
 
 }  // namespace

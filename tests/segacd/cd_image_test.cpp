@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> Warnings;
+// What the decode thread told the shell to show.
+std::mutex ThreadMessagesLock;
+std::vector<std::string> ThreadMessages;
 
 class CdImage : public ::testing::Test {
  protected:
@@ -37,6 +41,11 @@ class CdImage : public ::testing::Test {
     fs::create_directories(dir_);
     Warnings.clear();
     Shell.MessageBox = [](const std::string& text, const std::string&, MessageBoxKind) { Warnings.push_back(text); };
+    ThreadMessages.clear();
+    Shell.ShowMessageFromThread = [](const std::string& text, int) {
+      std::lock_guard<std::mutex> hold(ThreadMessagesLock);
+      ThreadMessages.push_back(text);
+    };
     CdcReset();
     CddReset();
     CddState.DriveFlags = 0;
@@ -44,6 +53,7 @@ class CdImage : public ::testing::Test {
   void TearDown() override {
     CloseCdTracks();
     Shell.MessageBox = DefaultShellServices().MessageBox;
+    Shell.ShowMessageFromThread = DefaultShellServices().ShowMessageFromThread;
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -243,6 +253,10 @@ TEST_F(CdImage, Mp3TrackDecodesAsMpg123DoesAndPlaysItsSectors) {
   SoundRate = 44100;
   CdImageReadSector();
   WaitTrackDecodes();
+  {
+    std::lock_guard<std::mutex> hold(ThreadMessagesLock);
+    EXPECT_EQ(ThreadMessages, std::vector<std::string>{"Loading track 02 MP3"});
+  }
   ASSERT_NE(CdTrackTable[1].PcmFile, nullptr);
   std::FILE* f = std::fopen(TrackPcmPath(1).c_str(), "rb");
   ASSERT_NE(f, nullptr);
