@@ -47,31 +47,27 @@ inline uint32_t VdpStatusKey() { return Vdp.Set2; }
 // A byte read: the status byte (high at even offsets), the V and H counters;
 // 0 elsewhere, the data port included.
 inline uint32_t VdpPortReadByte(uint32_t port) {
-  switch (VdpPortRead(port)) {
-    case ReadKind::kStatus: {
-      const uint32_t status = VdpReadStatus();
-      return (port & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
-    }
-    case ReadKind::kCounter:
-      return ((port & 1) ? VdpReadHCounter() : VdpReadHVCounter()) & 0xFF;
-    default:
-      return 0;
+  // Tests of the kind in place of a switch: a poll alternating the counter
+  // ports would make a jump table's one indirect branch miss.
+  const ReadKind kind = VdpPortRead(port);
+  if (kind == ReadKind::kStatus) {
+    const uint32_t status = VdpReadStatus();
+    return (port & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
   }
+  if (kind == ReadKind::kCounter) return ((port & 1) ? VdpReadHCounter() : VdpReadHVCounter()) & 0xFF;
+  return 0;
 }
 
 // A word read of the status or the HV counter; 0 elsewhere (the data port is
 // the caller's).
 inline uint32_t VdpPortReadWord(uint32_t port) {
-  switch (VdpPortRead(port)) {
-    case ReadKind::kStatus:
-      return VdpReadStatus() & 0xFFFF;
-    case ReadKind::kCounter: {
-      const uint32_t v = VdpReadHVCounter() & 0xFF;
-      return v << 8 | (VdpReadHCounter() & 0xFF);
-    }
-    default:
-      return 0;
+  const ReadKind kind = VdpPortRead(port);
+  if (kind == ReadKind::kStatus) return VdpReadStatus() & 0xFFFF;
+  if (kind == ReadKind::kCounter) {
+    const uint32_t v = VdpReadHVCounter() & 0xFF;
+    return v << 8 | (VdpReadHCounter() & 0xFF);
   }
+  return 0;
 }
 
 // What a counter port's read of size bytes gives at the 68000 odometer value
