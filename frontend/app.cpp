@@ -98,11 +98,8 @@ void InstallShellServices() {
   HotkeySendCommand = DispatchCommand;
   InstallMachineStates();
   TheMovie.InstallStateLink();
-  MenuLink.MovieFileOpen = [] { return TheMovie.FileOpen(); };
-  MenuLink.MovieThreePlayers = [] { return TheMovie.ThreePlayers(); };
   // Scripts play movies as the command line does.
   LuaMovie.Play = [](const std::string& name) { return PlayMovieFile(name, true); };
-  MenuLink.MovieTrackFlags = [] { return TheMovie.TrackFlags(); };
   InstallScriptHost();
 }
 

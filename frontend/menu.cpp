@@ -401,7 +401,7 @@ void SoundMenu(MenuItem& root) {
 void ToolsMenu(MenuItem& root) {
   Menu m(root);
   int s = TheMovie.Status();
-  bool movieFile = Call(MenuLink.MovieFileOpen);
+  bool movieFile = TheMovie.FileOpen();
   {
     Menu mv(m.Sub("Movie", "&Movie"));
     mv.Item("Play Movie or Resume record from savestate", "&Play Movie", ID_PLAY_MOVIE, "", s == kMoviePlaying);
@@ -413,13 +413,13 @@ void ToolsMenu(MenuItem& root) {
     mv.Item("Input Splice", "&Input Splice", ID_INPUT_SPLICE, "\tShift-S", TheMovie.Splice().Frame != 0, !movieFile);
     mv.Item("Seek to Frame", "Seek to &Frame", ID_SEEK_TO_FRAME, "", SeekTargetFrame != 0, !movieFile);
     {
-      int flags = CallInt(MenuLink.MovieTrackFlags);
+      int flags = TheMovie.TrackFlags();
       Menu t(mv.Sub("Tracks", "&Tracks", s == kMovieNone));
       t.Item("All Players", "&All Players", ID_TRACKS_ALL, "\tCtrl-Shift-0");
       t.Item("Player 1", "Players &1", ID_TRACK_PLAYER_1, "\tCtrl-Shift-1", (flags & 1) != 0);
       t.Item("Player 2", "Players &2", ID_TRACK_PLAYER_2, "\tCtrl-Shift-2", (flags & 2) != 0);
       t.Item("Player 3", "Players &3", ID_TRACK_PLAYER_3, "\tCtrl-Shift-3", (flags & 4) != 0,
-             !Call(MenuLink.MovieThreePlayers));
+             !TheMovie.ThreePlayers());
     }
     mv.Separator();
     mv.Item("Stop Movie", "&Stop Movie", ID_STOP_MOVIE, "", false, !movieFile);

@@ -4,12 +4,9 @@
 #include <string>
 
 // What the menu reads of subsystems that have not landed yet; a null entry
-// reads as "nothing there" (no netplay, no movie file, no script window...).
+// reads as "nothing there" (no netplay, no script window...).
 struct MenuStateLink {
   bool (*NetplayAvailable)() = nullptr;
-  bool (*MovieFileOpen)() = nullptr;
-  bool (*MovieThreePlayers)() = nullptr;
-  int (*MovieTrackFlags)() = nullptr;  // bit 0 player 1, bit 1 player 2, bit 2 player 3
   bool (*InstructionTracing)() = nullptr;
   bool (*AccessLogging)() = nullptr;
   int (*ScriptWindowCount)() = nullptr;

@@ -294,11 +294,12 @@ TEST_F(MenuTest, RecentRomsAndScripts) {
 }
 
 TEST_F(MenuTest, MovieAndAviStates) {
-  // A recording set up (its file not yet made) and a splice session.
-  TheMovie.SetUpRecording("menu.kmv", "", false, false);
+  // A recording begun (a two-player movie, its file open, players 1 and 3
+  // tracked) and a splice session.
+  TheMovie.SetUpRecording((dir_ / "menu.kmv").string(), "", false, false);
+  ASSERT_EQ(TheMovie.BeginRecording([] {}), MovieRecordStart::kFromStart);
+  TheMovie.SetTrackFlags(5);
   TheMovie.SpliceKeys().Frame = 9;
-  MenuLink.MovieFileOpen = [] { return true; };
-  MenuLink.MovieTrackFlags = [] { return 5; };
   AviSplitMb = 700;
   AviCaptureRunning = 1;
   BuildMainMenu();
@@ -315,7 +316,7 @@ TEST_F(MenuTest, MovieAndAviStates) {
   EXPECT_TRUE(Item(ID_AVI_FIT_HEIGHT).Greyed);
   AviSplitMb = 0;
   AviCaptureRunning = 0;
-  TheMovie.CancelStart();
+  TheMovie.StopAndForget();
   TheMovie.SpliceKeys().Frame = 0;
   BuildMainMenu();
   EXPECT_EQ(Item(ID_SPLIT_AVI).Label(), "Split AVI after...");
