@@ -100,6 +100,8 @@ const ShortcutRow kRows[] = {
     {"VdpShortcuts.KeptFrameRows", ShortcutChip::kVdp, &VdpShortcuts.KeptFrameRows,
      "which frame-buffer rows still hold their line's pixels",
      "VdpFrameBufferWrittenOutside (VdpFrameBufferOutsideWrites)", "tests/vdp/line_cache_test.cpp", "VdpShortcuts.LineCache", nullptr},
+    {"VdpShortcuts.VectorLayers", ShortcutChip::kVdp, &VdpShortcuts.VectorLayers, "nothing", "nothing kept",
+     "tests/vdp/render_differential_test.cpp", nullptr, nullptr},
 
     {"Ym2612Shortcuts.SkipSilentCarriers", ShortcutChip::kFm, &Ym2612Shortcuts.SkipSilentCarriers, "nothing",
      "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},
