@@ -95,6 +95,8 @@ const ShortcutRow kRows[] = {
     {"VdpShortcuts.KeptFrameRows", ShortcutChip::kVdp, &VdpShortcuts.KeptFrameRows,
      "which frame-buffer rows still hold their line's pixels",
      "VdpFrameBufferWrittenOutside (VdpFrameBufferOutsideWrites)", "tests/vdp/line_cache_test.cpp", "VdpShortcuts.LineCache", nullptr},
+    {"VdpShortcuts.VectorLayers", ShortcutChip::kVdp, &VdpShortcuts.VectorLayers, "nothing", "nothing kept",
+     "tests/vdp/render_differential_test.cpp", nullptr, nullptr},
 
     {"Ym2612Shortcuts.RenderBlocks", ShortcutChip::kFm, &Ym2612Shortcuts.RenderBlocks, "nothing",
      "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},

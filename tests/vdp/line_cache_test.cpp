@@ -206,6 +206,7 @@ bool countedStateChanges = true;
 bool recoloredLines = true;
 bool recoloredParts = true;
 bool keptParts = true;
+bool vectorLayers = true;
 
 Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<bool(int)>& depthOf,
                       int frames, const std::function<void(int, uint32_t)>& between) {
@@ -215,6 +216,7 @@ Recording RunFramesAt(bool shadowHighlight, bool cached, const std::function<boo
   VdpShortcuts.RecoloredLines = recoloredLines;
   VdpShortcuts.RecoloredParts = recoloredParts;
   VdpShortcuts.KeptParts = keptParts;
+  VdpShortcuts.VectorLayers = vectorLayers;
   BusyScene(shadowHighlight);
   RomSize = 0x1000;
   for (uint32_t i = 0; i < 0x1000; ++i) RomBuffer[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -258,6 +260,7 @@ struct CacheCase {
   bool depth32;
   int simdLevel = 2;  // at most this (VdpSimdLevel)
   bool counted = true;  // VdpShortcuts.CountedStateChanges
+  bool vectorLayers = true;  // VdpShortcuts.VectorLayers (off: the model's reads watched)
 };
 
 class LineCache : public VdpTest, public ::testing::WithParamInterface<CacheCase> {};
@@ -269,6 +272,7 @@ TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
     ~LevelKept() { VdpSimdLevel = level; }
   } kept;
   VdpSimdLevel = std::min(kept.level, c.simdLevel);
+  vectorLayers = c.vectorLayers;
   constexpr int kFrames = 54;
   const Recording plain = RunFrames(c.shadowHighlight, false, c.depth32, kFrames);
   SetUp();
@@ -276,6 +280,7 @@ TEST_P(LineCache, ReusedLinesMatchDrawnLinesThroughEveryWrite) {
   countedStateChanges = c.counted;
   const Recording cached = RunFrames(c.shadowHighlight, true, c.depth32, kFrames);
   countedStateChanges = true;
+  vectorLayers = true;
   const uint64_t reused = VdpLineCacheCounts.Reused - before.Reused;
   const uint64_t drawn = VdpLineCacheCounts.Drawn - before.Drawn;
   // The cache was used, and the writes made it draw lines again.
@@ -306,6 +311,8 @@ const CacheCase kCacheCases[] = {
     {"Normal16Sse2", false, false, 0},
     {"Normal32Uncounted", false, true, 2, false},
     {"ShadowHighlight16Uncounted", true, false, 2, false},
+    {"Normal32Model", false, true, 2, true, false},
+    {"ShadowHighlight16Model", true, false, 2, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Scenes, LineCache, ::testing::ValuesIn(kCacheCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 // table moves and mode changes between lines; every pixel word of the line
 // buffer, every frame buffer pixel, the sprite lists and the status bits must
 // come out identical.
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -66,7 +67,17 @@ struct Outcome {
 
 class VdpRenderDifferential : public VdpScene {
  protected:
-  void TearDown() override { VdpSimdLevel = VdpHostSimdLevel(); }
+  void TearDown() override {
+    VdpSimdLevel = VdpHostSimdLevel();
+    VdpShortcuts.VectorLayers = true;
+  }
+  // The forms of the layers: each vector level the host has, then the model
+  // (VdpShortcuts.VectorLayers off).
+  static int FormCount() { return VdpHostSimdLevel() + 2; }
+  static void UseForm(int form) {
+    VdpShortcuts.VectorLayers = form <= VdpHostSimdLevel();
+    VdpSimdLevel = std::min(form, VdpHostSimdLevel());
+  }
 
   std::mt19937 rng_;
   uint32_t Any() { return static_cast<uint32_t>(rng_()); }
@@ -250,7 +261,7 @@ TEST_F(VdpRenderDifferential, RandomFramesMatchTheReference) {
              vdp_reference::ComposeFrame16);
     start->Restore();
     // Every vector form the host has, in turn.
-    VdpSimdLevel = scene % (VdpHostSimdLevel() + 1);
+    UseForm(scene % FormCount());
     RunFrame(eventSeed, got, VdpRenderLine, VdpComposeFrame32, VdpComposeFrame16);
     ExpectSame(want, got, scene);
     if (HasFatalFailure()) return;
@@ -356,9 +367,9 @@ TEST_F(VdpRenderDifferential, PlaneLayoutsMatchTheReferenceAtEveryLevel) {
     };
     Outcome want;
     frame(want, vdp_reference::RenderLine);
-    for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+    for (int level = 0; level < FormCount(); ++level) {
       start->Restore();
-      VdpSimdLevel = level;
+      UseForm(level);
       Outcome got;
       frame(got, VdpRenderLine);
       SCOPED_TRACE(testing::Message() << c.name << ", vector level " << level);
@@ -471,7 +482,7 @@ TEST_F(VdpRenderDifferential, DenseSpritesAcrossFramesMatchTheReference) {
     Outcome want, got;
     frames(want, vdp_reference::RenderLine);
     start->Restore();
-    VdpSimdLevel = scene % (VdpHostSimdLevel() + 1);
+    UseForm(scene % FormCount());
     frames(got, VdpRenderLine);
     ExpectSame(want, got, scene);
     if (HasFatalFailure()) return;
@@ -534,9 +545,9 @@ TEST_F(VdpRenderDifferential, LinesWithTheSameRecordsFollowWhatChangedBetweenThe
       };
       Outcome want;
       lines(want, vdp_reference::RenderLine);
-      for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+      for (int level = 0; level < FormCount(); ++level) {
         start->Restore();
-        VdpSimdLevel = level;
+        UseForm(level);
         Outcome got;
         lines(got, VdpRenderLine);
         ExpectSame(want, got, static_cast<int>(change) * 10 + level);
@@ -603,7 +614,7 @@ TEST_F(VdpRenderDifferential, FramesDrawnAtLinesMatchTheReference) {
     else
       RunFrame(eventSeed, want, vdp_reference::RenderLine, none, vdp_reference::ComposeFrame16);
     start->Restore();
-    VdpSimdLevel = (scene >> 1) % (VdpHostSimdLevel() + 1);
+    UseForm((scene >> 1) % FormCount());
     VdpShortcuts.LineCache = scene / 24 % 2 == 1;
     VdpLineCacheForget();
     auto atLine = [depth32] { VdpRenderFrameLine(depth32); };
@@ -647,10 +658,10 @@ TEST_F(VdpRenderDifferential, FramesAtLinesInARowMatchTheReference) {
       if (change == 2) Vdp.H_Trim = any() % 41;               // as a loaded state may hold
       if (change == 3) CramVsram.Cram[any() % 64] = static_cast<uint16_t>(any());
       const bool depth32 = (any() & 3) != 0;
-      const int level = static_cast<int>(any() % (VdpHostSimdLevel() + 1));
+      const int level = static_cast<int>(any() % FormCount());
       const bool cache = any() % 4 == 0;
       if (ours) {
-        VdpSimdLevel = level;
+        UseForm(level);
         VdpShortcuts.LineCache = cache;
       }
       Vdp.SpriteDirty = 1;
@@ -694,6 +705,7 @@ TEST_F(VdpRenderDifferential, FramesAtLinesInARowMatchTheReference) {
     VdpLineCacheForget();
     run(seed, true, got);
     VdpSimdLevel = VdpHostSimdLevel();
+    VdpShortcuts.VectorLayers = true;
     ASSERT_EQ(want.perLine, got.perLine) << "scene " << scene;
     ASSERT_EQ(want.status, got.status) << "scene " << scene;
     ASSERT_TRUE(want.frame32 == got.frame32) << "scene " << scene;

@@ -425,7 +425,8 @@ TEST_F(VdpSprites, ChoicesFollowEveryChangeTheChoiceReads) {
 }
 
 // A chosen index past 79 draws record index % 80, one sprite at a time;
-// the same line whatever vector forms the host has. Ten sprites of every
+// the same line whatever vector forms the host has, and the model of the
+// layers (the last form). Ten sprites of every
 // width and flip over a striped plane, both priorities.
 TEST_F(VdpSprites, ChosenIndicesPast79DrawTheirRecordModulo80AtEveryLevel) {
   FillPlaneB(Tile(kStripes, 1, true));
@@ -439,7 +440,8 @@ TEST_F(VdpSprites, ChosenIndicesPast79DrawTheirRecordModulo80AtEveryLevel) {
   const VdpLineSpritesRecord chosen = VdpLineSprites;
   uint16_t* line = VdpLineBuffer + LineOffsetTable[5];
   auto draw = [&](const VdpLineSpritesRecord& sprites, int level) {
-    VdpSimdLevel = level;
+    VdpSimdLevel = std::min(level, VdpHostSimdLevel());
+    VdpShortcuts.VectorLayers = level <= VdpHostSimdLevel();
     VdpLineSprites = sprites;
     std::fill(line, line + kLineBufferWidth, 0);
     Vdp.Status = 0;
@@ -451,11 +453,12 @@ TEST_F(VdpSprites, ChosenIndicesPast79DrawTheirRecordModulo80AtEveryLevel) {
   const std::vector<uint16_t> want = draw(chosen, 0);
   VdpLineSpritesRecord past = chosen;
   for (uint32_t n = 0; n < past.Count; n += 3) past.Index[n] += 80 * (1 + n % 2);
-  for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
+  for (int level = 0; level <= VdpHostSimdLevel() + 1; ++level) {
     EXPECT_EQ(draw(chosen, level), want) << "level " << level;
     EXPECT_EQ(draw(past, level), want) << "level " << level;
   }
   VdpSimdLevel = VdpHostSimdLevel();
+  VdpShortcuts.VectorLayers = true;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Lines that are not drawn give the machine what drawing them would, and no
 // line's sprite status depends on what an earlier drawing left in its row.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -50,8 +51,8 @@ TEST_F(VdpUnseenLines, BorderWordsFromEarlierDrawingsMeetNoSprite) {
 // Random scenes: overlapping sprites of every size, priority and palette
 // (shadow and highlight operators too), over low or high plane B tiles, in
 // both widths, with and without shadow/highlight and interlace, at every
-// vector level: the undrawn line leaves Status and SpriteDirty as the drawn
-// one does.
+// vector level and with the model of the layers (the last form): the undrawn
+// line leaves Status and SpriteDirty as the drawn one does.
 TEST_F(VdpUnseenLines, LeaveTheStatusThatDrawingLeaves) {
   uint32_t seed = 12345;
   auto next = [&seed](uint32_t n) {
@@ -60,8 +61,10 @@ TEST_F(VdpUnseenLines, LeaveTheStatusThatDrawingLeaves) {
   };
   const uint32_t kLine = 100;
   int collisions = 0, overflows = 0;
-  for (int level = 0; level <= VdpHostSimdLevel(); ++level) {
-    VdpSimdLevel = level;
+  const int forms = VdpHostSimdLevel() + 2;
+  for (int level = 0; level < forms; ++level) {
+    VdpSimdLevel = std::min(level, VdpHostSimdLevel());
+    VdpShortcuts.VectorLayers = level <= VdpHostSimdLevel();
     for (int scene = 0; scene < 300; ++scene) {
       SCOPED_TRACE("vector level " + std::to_string(level) + ", scene " + std::to_string(scene));
       static const uint32_t kModes[] = {0x81, 0x80, 0x89, 0x88, 0x87, 0x8F};
@@ -95,10 +98,11 @@ TEST_F(VdpUnseenLines, LeaveTheStatusThatDrawingLeaves) {
     }
   }
   VdpSimdLevel = VdpHostSimdLevel();
+  VdpShortcuts.VectorLayers = true;
   // The scenes meet both bits, and not always.
   EXPECT_GT(collisions, 20);
   EXPECT_GT(overflows, 5);
-  EXPECT_LT(collisions, 300 * (VdpHostSimdLevel() + 1));
+  EXPECT_LT(collisions, 300 * forms);
 }
 
 // A line with the display off draws nothing of the sprites, drawn or not.

@@ -300,6 +300,11 @@ void VdpComposeFrame32();
 // holds its kept pixels (written there by the line output in the frame
 // before, nothing written over them since) writes only the columns the
 // frame end clears (from 264), not the whole row.
+//
+// VectorLayers: a line's layers are drawn by the vector forms
+// (vdp_render_layers.h, eight or sixteen pixels a step, sprites chosen
+// through bit sets by record) in place of the model (vdp_model.cpp, pixel by
+// pixel), which draws the same words.
 struct VdpShortcutsRecord {
   bool ComposeAtLine = true;
   bool LineCache = true;
@@ -310,6 +315,7 @@ struct VdpShortcutsRecord {
   bool RecoloredParts = true;
   bool KeptParts = true;
   bool KeptFrameRows = true;
+  bool VectorLayers = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;
 // VRAM bytes [hostOffset, hostOffset + length) were written by something

@@ -4,7 +4,8 @@
 // backdrop), then the colour step into the line buffer, or the line output
 // straight into the frame buffer. A line of a display switched off is the
 // backdrop alone; the columns past the picture are the border, which the
-// frame end clears. The line cache (vdp_line_cache.cpp) stands in for the
+// frame end clears. With every shortcut off the layers are the model's
+// (vdp_model.cpp). The line cache (vdp_line_cache.cpp) stands in for the
 // drawing into the frame while VdpShortcuts.LineCache is on.
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,10 @@
 // the four line variants (normal, interlace mode 2, shadow/highlight and
 // both) built here for the baseline instruction set (vdp_render_avx2.cpp
 // builds them for AVX2), with the choice between the builds by vector
-// level. The line output is in vdp_line_output.cpp, the line cache in
-// vdp_line_cache.cpp (docs/vdp-renderer.md has the whole).
+// level, and the model of the layers (vdp_model.cpp) in their place while
+// VdpShortcuts.VectorLayers is off. The line output is in
+// vdp_line_output.cpp, the line cache in vdp_line_cache.cpp
+// (docs/vdp-renderer.md has the whole).
 #include "video/vdp/vdp_render.h"
 
 #include "core/target_isa.h"
@@ -226,6 +228,7 @@ void VdpSpriteListUpkeep(bool interlacedBuild) {
 }
 
 void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+  if (!VdpShortcuts.VectorLayers) return ModelDrawLayers(line, lineNum, shadowHighlight, interlace, false);
 #if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) return DrawLineLayersAvx2(line, lineNum, shadowHighlight, interlace, false);
 #endif
@@ -233,6 +236,7 @@ void VdpDrawLineLayers(uint16_t* line, uint32_t lineNum, bool shadowHighlight, b
 }
 
 void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+  if (!VdpShortcuts.VectorLayers) return ModelDrawLayers(line, lineNum, shadowHighlight, interlace, true);
 #if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) return DrawLineLayersAvx2(line, lineNum, shadowHighlight, interlace, true);
 #endif
@@ -240,6 +244,7 @@ void VdpDrawLineLayersChosen(uint16_t* line, uint32_t lineNum, bool shadowHighli
 }
 
 void vdp_parts::DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace) {
+  if (!VdpShortcuts.VectorLayers) return ModelDrawSprites(line, lineNum, shadowHighlight, interlace);
 #if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) return DrawChosenSpritesAvx2(line, lineNum, shadowHighlight, interlace);
 #endif
@@ -247,6 +252,7 @@ void vdp_parts::DrawLineChosenSprites(uint16_t* line, uint32_t lineNum, bool sha
 }
 
 void VdpSelectLineSprites(uint32_t lineNum) {
+  if (!VdpShortcuts.VectorLayers) return ModelSelectSprites(lineNum);
 #if defined(KIVO_VDP_AVX2)
   if (VdpSimdLevel >= 2) return SelectLineSpritesAvx2(lineNum);
 #endif

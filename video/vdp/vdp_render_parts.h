@@ -127,6 +127,13 @@ void DrawLineLayersAvx2(uint16_t* line, uint32_t lineNum, bool shadowHighlight, 
 void DrawChosenSpritesAvx2(uint16_t* line, uint32_t lineNum, bool shadowHighlight, bool interlace);
 void SelectLineSpritesAvx2(uint32_t lineNum);
 
+// The model of the layers (vdp_model.cpp), which the line runs with
+// VdpShortcuts.VectorLayers off: as DrawLineLayers, VdpSelectLineSprites
+// and DrawLineChosenSprites.
+void ModelDrawLayers(uint16_t* line, uint32_t L, bool shadowHighlight, bool interlace, bool spritesChosen);
+void ModelSelectSprites(uint32_t L);
+void ModelDrawSprites(uint16_t* line, uint32_t L, bool shadowHighlight, bool interlace);
+
 // The record a chosen-sprite index names: indices past 79 (a list a state
 // or a test left) are taken modulo 80.
 inline uint32_t SpriteSlot(uint32_t index) { return index < 80 ? index : index % 80; }
