@@ -1,7 +1,8 @@
 // The line renderer as it stood before its speed work, kept verbatim (names
-// moved into a namespace of their own) as the reference that the
-// differential tests compare the fast renderer with, pixel word for pixel
-// word. It reads and writes the same globals as the real renderer.
+// moved into a namespace of their own; the sprite choice is the model's) as
+// the reference that the differential tests compare the fast renderer with,
+// pixel word for pixel word. It reads and writes the same globals as the
+// real renderer.
 #include "reference_render.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
+#include "video/vdp/vdp_render_parts.h"
 
 namespace vdp_reference {
 namespace {
@@ -233,35 +235,9 @@ void DrawWindow(uint16_t* line, const PlaneLine& p, uint32_t g, uint32_t m) {
 // ---------------------------------------------------------------------------
 // Sprites.
 
-bool OnLine(const VdpSprite& s, int32_t L) { return s.Y <= L && L <= s.EndY; }
-
-// Chooses the line's sprites into VdpLineSprites and sets the overflow bit.
-void SelectSprites(int32_t L, int32_t hPixels, int32_t cells) {
-  const VdpRenderOptionsRecord& o = VdpRenderOptions;
-  const bool limit = On(o.SpriteLimit);
-  const uint32_t last = std::min<uint32_t>(VdpSpriteList.LastIndex, 79);
-  int32_t budget = cells;
-  bool first = true;
-  uint32_t count = 0;
-  for (uint32_t i = 0; i <= last; ++i) {
-    const VdpSprite& s = VdpSpriteList.Sprites[i];
-    if (!OnLine(s, L)) continue;
-    if (s.X == -128 && !first) break;  // masking
-    first = false;
-    if (limit) budget -= static_cast<int32_t>(s.HCells & 7);
-    if (s.X < hPixels && s.EndX >= 0) VdpLineSprites.Index[count++] = i;
-    if (limit && budget <= 0) {
-      for (uint32_t j = i + 1; j <= last; ++j) {
-        if (OnLine(VdpSpriteList.Sprites[j], L)) {
-          Vdp.Status |= kVdpStatusOverflow;
-          break;
-        }
-      }
-      break;
-    }
-  }
-  VdpLineSprites.Count = count;
-}
+// The line's sprites are chosen by the model's choice (video/vdp/vdp_model.cpp,
+// which reads as this renderer's choice did): the vector forms' own choice is
+// checked against it through these tests.
 
 // Applies one sprite cell row (pixel values v, palette pal) to the eight
 // pixel words at out; returns the lanes that met a collision.
@@ -384,7 +360,7 @@ void DrawLayers(uint16_t* line, uint32_t L) {
   if (n) DrawPlaneA<SH, Interlace, Column>(line, p, hscrollEntry, a, n);
   if (m) DrawWindow<SH, Interlace>(line, p, g, m);
 
-  SelectSprites(static_cast<int32_t>(L), hPixels, static_cast<int32_t>(cells));
+  vdp_parts::ModelSelectSprites(L);
   DrawSprites<SH, Interlace>(line, static_cast<int32_t>(L), hPixels);
 }
 
