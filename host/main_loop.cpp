@@ -35,6 +35,17 @@ bool KeyDown(bool (*f)()) { return f && f(); }
 bool FrameAdvanceRequested() { return LoopInput.FrameAdvancePressed && LoopInput.FrameAdvancePressed(); }
 int SkipDivisor() { return std::max(FrameSkip, 0) + 2; }
 
+// The idle sleep of a pass: a millisecond while paused, else one pass in
+// SkipDivisor() of those counted (none while fast-forwarding).
+void IdleSleep(int& counter) {
+  if (EmulationPaused) {
+    Clock().Sleep(1);
+    return;
+  }
+  ++counter;
+  if (!FastForwardActive && counter % SkipDivisor() == 0) Clock().Sleep(1);
+}
+
 void SilenceAfterIdle() {
   if (!SoundRingSilenced && Clock().TickCount() - MainLoop.LastFrameAdvanceTime >= 125) {
     SoundClearBuffer();
@@ -140,15 +151,7 @@ void GamePass() {
     } else {
       if (WindowActive && !EmulationPaused && !UiHoldsEmulation) RunEmulationStep();
       else SilenceAfterIdle();
-      if (AllowIdle != 0) {
-        if (EmulationPaused) {
-          Clock().Sleep(1);
-        } else {
-          ++MainLoop.IdleSleepCounter;
-          if (!FastForwardActive && MainLoop.IdleSleepCounter % SkipDivisor() == 0)
-            Clock().Sleep(1);
-        }
-      }
+      if (AllowIdle != 0) IdleSleep(MainLoop.IdleSleepCounter);
     }
   }
   if (accepted) {
@@ -240,14 +243,6 @@ bool MainLoopPass(bool runFlag, bool idleFlag) {
     }
   }
   if (!stepped) SilenceAfterIdle();
-  if (AllowIdle != 0 && idleFlag) {
-    if (EmulationPaused) {
-      Clock().Sleep(1);
-    } else {
-      ++MainLoop.ScriptIdleSleepCounter;
-      if (!FastForwardActive && MainLoop.ScriptIdleSleepCounter % SkipDivisor() == 0)
-        Clock().Sleep(1);
-    }
-  }
+  if (AllowIdle != 0 && idleFlag) IdleSleep(MainLoop.ScriptIdleSleepCounter);
   return result;
 }
