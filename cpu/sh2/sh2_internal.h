@@ -115,7 +115,7 @@ bool TryBraPrevIdle(Sh2Context* c);
 
 // Called on a BF/S back (opcode op) once it is taken and its slot has run,
 // the CPU at the top of the loop: makes the whole passes of a copy loop
-// that its bulk form allows at once (sh2_copy_loops.cpp).
+// that its bulk form allows at once (sh2_loop_shortcuts.cpp).
 void TryCopyLoop(Sh2Context* c, uint32_t op);
 
 // ---- Instruction handlers that the core needs by name ----

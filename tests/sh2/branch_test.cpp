@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -252,9 +253,11 @@ void SameAtSliceEnd(const Machine& a, const Machine& b, const std::string& where
 
 // Runs a with every shortcut off and b with `on`, slice by slice for the
 // given rounds of slices, with an interrupt request (level 12) to both every
-// irqEvery slices, and compares them at every slice end.
+// irqEvery slices, and compares them at every slice end; `between`, when
+// given, changes both machines after every fifth slice.
 void CompareSliceBySlice(Machine& a, Machine& b, const ShortcutSwitches& on, const std::vector<uint32_t>& slices,
-                         int rounds, int irqEvery, const std::string& name) {
+                         int rounds, int irqEvery, const std::string& name,
+                         const std::function<void(Machine&)>& between = nullptr) {
   uint32_t target = 0;
   int n = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -271,6 +274,10 @@ void CompareSliceBySlice(Machine& a, Machine& b, const ShortcutSwitches& on, con
       Sh2Exec(&b.c, target);
       SameAtSliceEnd(a, b, name + ", slice " + std::to_string(n));
       if (::testing::Test::HasFatalFailure()) return;
+      if (between && n % 5 == 0) {
+        between(a);
+        between(b);
+      }
     }
   }
 }
@@ -521,10 +528,17 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
   std::vector<uint32_t> slices = {252, 499, 1000, 3, 252, 252};
   for (uint32_t n = 1; n <= 40; ++n) slices.push_back(n);
   const uint32_t counts[] = {1, 2, 300};
+  // The third round moves R2 and R3 (a rebased source, a loaded byte)
+  // between slices, as a tool would: a pass cut by a slice end goes on with
+  // registers that no pass from the top leaves there.
+  const auto moveRegisters = [](Machine& m) {
+    ++m.c.R[2];
+    ++m.c.R[3];
+  };
   const ShortcutSwitchesKept kept;
   for (const CopyProgram& p : programs) {
     for (const uint32_t count : counts) {
-      for (const bool spans : {false, true}) {
+      for (const int spans : {0, 1, 2}) {
         auto a = MakeMachine(), b = MakeMachine();
         for (Machine* m : {a.get(), b.get()}) {
           Sh2SetVbr(&m->c, kVbr);
@@ -547,10 +561,11 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
         }
         g_copyWrites = 0;
         const std::string name = std::string(p.name) + ", " + std::to_string(count) + " passes" +
-                                 (spans ? ", runs of stores" : ", stores one by one");
+                                 (spans ? ", runs of stores" : ", stores one by one") +
+                                 (spans == 2 ? ", registers moved between slices" : "");
         CompareSliceBySlice(*a, *b,
                             ShortcutSwitches::Only(*FindShortcut(spans ? "Sh2Shortcuts.CopySpans" : "Sh2Shortcuts.CopyLoops")),
-                            slices, 8, 7, name);
+                            slices, 8, 7, name, spans == 2 ? moveRegisters : std::function<void(Machine&)>());
         if (HasFatalFailure()) return;
         EXPECT_GT(a->c.R[7], 5u) << name << ": interrupts were taken";
         if (p.ends) {
