@@ -156,13 +156,16 @@ TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
 }
 
 // Scripts that hold the main loop: one catches its own termination in a
-// loop (it is ended by force), one is busy in allocating library calls (few
-// instructions, much time). Stop ends each while the window answers: the
-// script window offers Run again and the File menu opens under the pointer.
+// loop, one is busy in allocating library calls (few instructions, much
+// time). Stop ends each while the window answers: the script window offers
+// Run again and the File menu opens under the pointer. The one that catches
+// is ended by force, or earlier by a tick outside its protected call (the
+// one the allocator asks for when the loop has been held long, which
+// depends on the machine's load); the other is never forced.
 struct HoldingScript {
   const char* name;
   const char* source;
-  bool forced;
+  bool catches;
 };
 
 class HoldingScripts : public ::testing::TestWithParam<HoldingScript> {};
@@ -190,7 +193,9 @@ TEST_P(HoldingScripts, StopEndsTheScriptAndTheWindowAnswers) {
   EXPECT_EQ(states.back(), "stop=0 caption=Run") << run.output;
   EXPECT_NE(run.output.find("user clicked stop button"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("script terminated"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find(kLuaForcedEndText) != std::string::npos, h.forced) << run.output;
+  if (!h.catches) {
+    EXPECT_EQ(run.output.find(kLuaForcedEndText), std::string::npos) << run.output;
+  }
   // The menu opened after the stop, and the game then ran to its end.
   const std::string open = ReadFileText(marks + ".open");
   EXPECT_NE(open.find("menu-Save_State "), std::string::npos) << open;
