@@ -63,7 +63,7 @@ const ShortcutRow kRows[] = {
     {"Sh2Shortcuts.SkipPollLoops", ShortcutChip::kSh2, &Sh2Shortcuts.SkipPollLoops, "nothing",
      "nothing kept", "tests/sh2/branch_test.cpp", nullptr, nullptr},
     {"Sh2Shortcuts.CopyLoops", ShortcutChip::kSh2, &Sh2Shortcuts.CopyLoops,
-     "the loop last met with its bulk form (Sh2Context::CopyLoop, never saved)",
+     "the loop last met with its bulk form and its pass step by step (Sh2Context::CopyLoop, never saved)",
      "its code bytes compared again at each use (pure)", "tests/sh2/branch_test.cpp", nullptr, nullptr},
     {"Sh2Shortcuts.CopySpans", ShortcutChip::kSh2, &Sh2Shortcuts.CopySpans,
      "the span form of the loop's bulk form (in Sh2Context::CopyLoop)", "as CopyLoops", "tests/sh2/branch_test.cpp",

@@ -70,6 +70,7 @@ struct Sh2LoopMove {
   uint8_t Size;
   uint8_t Base;
   uint8_t Load;  // a store: the load whose value it writes
+  uint8_t Group;  // its index in Groups
   int32_t Offset;
 };
 // What a register that does not move by a constant ends a pass as: a
@@ -78,7 +79,7 @@ struct Sh2LoopMove {
 // constant.
 struct Sh2LoopReg {
   uint8_t Reg;
-  uint8_t Kind;  // 0 Base + Value, 1 the value of load Value, 2 Value
+  uint8_t Kind;  // 0 Base + Value, 1 the value of load Value, 2 Value, 3 none of these
   uint8_t Base;
   uint8_t SignExtends;
   uint32_t Value;
@@ -109,6 +110,26 @@ struct Sh2CopyLoopRecord {
   int32_t Steps[16];     // ... and by how much
   int32_t SetCount;
   Sh2LoopReg Sets[16];   // the other registers a pass sets
+  // The pass step by step (a step: an instruction of the body, or the BF/S
+  // with its slot), for the parts of passes that slice ends cut: after k
+  // steps, the accesses made (Moves[0] up to MovesBefore[k]), the cycles
+  // without the waits of the loads, and what each register is, as a form of
+  // the registers at the top of the pass (At[k][r], Reg unused; At[0] the
+  // top itself, At[Len + 1] the end of the pass).
+  uint8_t MovesBefore[kSh2MaxLoopBody + 2];
+  int32_t CyclesBefore[kSh2MaxLoopBody + 2];
+  Sh2LoopReg At[kSh2MaxLoopBody + 2][16];
+  // ... and at each boundary, from At: whether every register has a form
+  // there, the registers not at their top values, the registers their
+  // forms add to and the loads whose values they hold.
+  uint8_t AtComplete[kSh2MaxLoopBody + 2];
+  uint16_t AtChanged[kSh2MaxLoopBody + 2];
+  uint16_t AtBases[kSh2MaxLoopBody + 2];
+  uint64_t AtLoads[kSh2MaxLoopBody + 2];
+  // The loads before each boundary, when all loads of the pass are of one
+  // size in one group (LoadsUniform; their waits are then the same).
+  uint8_t LoadsUniform, UniformGroup, UniformSize;
+  uint8_t LoadsBefore[kSh2MaxLoopBody + 2];
   // The span form of the bulk form, when the passes copy one run of memory
   // to another: every pass loads SpanBytes / SpanSize values of SpanSize
   // bytes from SpanLoadBase + SpanLoadOffset on, each once, and stores each
@@ -117,6 +138,17 @@ struct Sh2CopyLoopRecord {
   int32_t SpanSize, SpanBytes;
   uint8_t SpanLoadBase, SpanStoreBase;
   int32_t SpanLoadOffset, SpanStoreOffset;
+  // SpanOrdered: the pass loads its values and stores them in the order of
+  // their addresses, so that what any steps of passes in a row store of the
+  // values they load is one run; StoresBefore: the stores before each
+  // boundary.
+  uint8_t SpanOrdered;
+  uint8_t StoresBefore[kSh2MaxLoopBody + 2];
+  // At boundary k: the stores after it of values loaded before it all come
+  // before the loads after it (SpanFrom); the loads before it of values
+  // stored after it all come after the stores before it (SpanTo). A run
+  // from or to k may then make those stores first and those loads last.
+  uint8_t SpanFrom[kSh2MaxLoopBody + 2], SpanTo[kSh2MaxLoopBody + 2];
 };
 
 // A slot whose three read handlers only read host memory and charge fixed
@@ -259,8 +291,9 @@ extern const Sh2OpcodeDescriptor Sh2SlotDescriptors[];
 // data between registers and memory (loads from direct-read slots, stores
 // where ctx->PlainWrite allows them) and adds, makes at once the whole
 // passes that the slice and its count leave room for, from what one pass
-// does as the opcode handlers run it on a probe CPU; a pass that the slice
-// cuts runs through the execution loop.
+// does as the opcode handlers run it on a probe CPU, and likewise the steps
+// of the passes that slice ends cut, up to the cut and from it in the next
+// slice.
 // CopySpans: whole passes of such a loop that copy one run of memory to
 // another hand their stores to ctx->CopyWrite in one call.
 struct Sh2ShortcutsRecord {

@@ -181,21 +181,26 @@ int32_t Sh2Exec(Sh2Context* c, uint32_t target) {
   c->Stopping = 0;
   c->CyclesAsked = count;
   Sh2OpHandler* const table = Sh2OpcodeTable[0];
+  // A copy loop that the last slice end cut goes on in bulk.
+  bool resumed = Sh2Shortcuts.CopyLoops && c->CopyLoop.Len != 0 && ResumeCopyLoop(c);
 
   for (;;) {
     // The first instruction of a run, and the first after a slice end, runs
-    // without a count test.
-    do {
-      uint32_t a = c->Pc - 4;
-      uint32_t off = a - c->FetchBase;
-      if (off >= c->FetchLimit) {
-        if (!RefetchRegion(c, a)) break;
-        off = a - c->FetchBase;
-      }
-      const uint8_t* p = c->FetchHost + off;
-      uint32_t op = (static_cast<uint32_t>(p[0]) << 8) | p[1];
-      table[op](c, op);
-    } while (c->CycleCounter >= 0);
+    // without a count test (unless a resumed copy loop used up the count).
+    if (!resumed || c->CycleCounter >= 0) {
+      do {
+        uint32_t a = c->Pc - 4;
+        uint32_t off = a - c->FetchBase;
+        if (off >= c->FetchLimit) {
+          if (!RefetchRegion(c, a)) break;
+          off = a - c->FetchBase;
+        }
+        const uint8_t* p = c->FetchHost + off;
+        uint32_t op = (static_cast<uint32_t>(p[0]) << 8) | p[1];
+        table[op](c, op);
+      } while (c->CycleCounter >= 0);
+    }
+    resumed = false;
 
     if (c->Stopping) break;
     // Slice end: put back what an interrupt request or SR write parked.

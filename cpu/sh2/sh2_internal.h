@@ -114,9 +114,15 @@ bool TryBraSelfIdle(Sh2Context* c);
 bool TryBraPrevIdle(Sh2Context* c);
 
 // Called on a BF/S back (opcode op) once it is taken and its slot has run,
-// the CPU at the top of the loop: makes the whole passes of a copy loop
-// that its bulk form allows at once (sh2_loop_shortcuts.cpp).
+// the CPU at the top of the loop: makes at once what the execution loop
+// would run of a copy loop with a bulk form until the slice or the loop
+// ends (sh2_loop_shortcuts.cpp).
 void TryCopyLoop(Sh2Context* c, uint32_t op);
+// Called at the start of a run, before its first instruction: when the CPU
+// is inside the copy loop last met (a slice end cut a pass), goes on with it
+// as TryCopyLoop does, from the boundary where it stands. True when it made
+// anything; the count may then be below 0, and the run ends at once.
+bool ResumeCopyLoop(Sh2Context* c);
 
 // ---- Instruction handlers that the core needs by name ----
 void Sh2OpIllegal(Sh2Context* c, uint32_t op);

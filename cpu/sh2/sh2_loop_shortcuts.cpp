@@ -15,8 +15,11 @@
 // DT Rn just before its closing BF/S: memcpy and its kin. The interpreter
 // runs every instruction of it; once its BF/S is taken, the passes that
 // follow, while the slice and the count register leave room for them, are
-// made at once from the loop's bulk form, and the execution loop goes on at
-// the top of the next pass, where the passes one by one would have left it.
+// made at once from the loop's bulk form, then the steps of the pass in
+// which the slice ends, up to the instruction boundary where the execution
+// loop would stop; a run that starts inside the pass makes its rest the
+// same way. The CPU is left where the instructions one by one would have
+// left it.
 //
 // The bulk form is what one pass does, worked out by running the pass
 // through the interpreter's own handlers on a probe CPU (its code, its
@@ -154,6 +157,10 @@ struct ProbeResult {
   uint32_t r[16];
   int32_t cycles;
   bool ok;
+  // after k steps: the registers, the accesses made, the cycles
+  uint32_t at[kSh2MaxLoopBody + 2][16];
+  int accessesAt[kSh2MaxLoopBody + 2];
+  int32_t cyclesAt[kSh2MaxLoopBody + 2];
 };
 
 struct ProbeCpu {
@@ -195,11 +202,17 @@ struct ProbeCpu {
     out->pass.markerBase = markerBase;
     out->pass.signBit = signBit;
     p.BusUser = &out->pass;
+    std::memcpy(out->at[0], start, sizeof out->at[0]);
+    out->accessesAt[0] = 0;
+    out->cyclesAt[0] = 0;
     for (int k = 0; k <= len; ++k) {  // the body, then the BF/S with its slot
       const uint32_t off = p.Pc - 4 - top;
       if (off >= bytes) break;  // left the loop: not ok below
       const uint32_t op = static_cast<uint32_t>(code[off]) << 8 | code[off + 1];
       Sh2OpcodeTable[0][op](&p, op);
+      std::memcpy(out->at[k + 1], p.R, sizeof out->at[k + 1]);
+      out->accessesAt[k + 1] = out->pass.count;
+      out->cyclesAt[k + 1] = -p.CycleCounter;
     }
     std::memcpy(out->r, p.R, sizeof out->r);
     out->cycles = -p.CycleCounter;
@@ -247,7 +260,7 @@ void FindBulkForm(Sh2CopyLoopRecord& l) {
   // The base start, each register one more, the other markers, the markers
   // with their sign bits set.
   ProbeCpu probe(l.Code, l.Len, l.Top);
-  ProbeResult probes[19];
+  static thread_local ProbeResult probes[19];  // 60 KB: kept off the stack
   probe.Run(start, kMarkerA, false, &probes[0]);
   for (int j = 0; j < 16; ++j) {
     uint32_t s[16];
@@ -286,7 +299,7 @@ void FindBulkForm(Sh2CopyLoopRecord& l) {
     const ValueForm at = form([i](const ProbeResult& p) { return p.pass.accesses[i].address; });
     if (at.kind != ValueForm::kAffine || !steps(at.base)) return;
     Sh2LoopMove& mv = l.Moves[i];
-    mv = Sh2LoopMove{pass.accesses[i].store, pass.accesses[i].size, at.base, 0, static_cast<int32_t>(at.value)};
+    mv = Sh2LoopMove{pass.accesses[i].store, pass.accesses[i].size, at.base, 0, 0, static_cast<int32_t>(at.value)};
     if (mv.Store) {
       const ValueForm data = form([i](const ProbeResult& p) { return p.pass.accesses[i].data; });
       if (data.kind != ValueForm::kLoaded || l.Moves[data.value].Store || l.Moves[data.value].Size != mv.Size) return;
@@ -321,9 +334,10 @@ void FindBulkForm(Sh2CopyLoopRecord& l) {
   }
   l.GroupCount = 0;
   for (int i = 0; i < pass.count; ++i) {
-    const Sh2LoopMove& mv = l.Moves[i];
+    Sh2LoopMove& mv = l.Moves[i];
     int g = 0;
     while (g < l.GroupCount && !(l.Groups[g].Base == mv.Base && l.Groups[g].Store == mv.Store)) ++g;
+    mv.Group = static_cast<uint8_t>(g);
     Sh2LoopGroup& gr = l.Groups[g];
     if (g == l.GroupCount) {
       gr = Sh2LoopGroup{mv.Base, mv.Store, {0, 0, 0}, 0, mv.Offset, mv.Offset, 0};
@@ -337,6 +351,54 @@ void FindBulkForm(Sh2CopyLoopRecord& l) {
   for (int g = 0; g < l.GroupCount; ++g)
     for (int k = 0; k < l.StepCount; ++k)
       if (l.StepRegs[k] == l.Groups[g].Base) l.Groups[g].Step = l.Steps[k];
+  // The pass step by step: the same accesses and cycles in every probe, and
+  // each register a form of the top's (kind 3 where it is none).
+  l.LoadsUniform = 1;
+  l.UniformGroup = l.UniformSize = 0;
+  int loads = 0;
+  for (int i = 0; i < pass.count; ++i) {
+    const Sh2LoopMove& mv = l.Moves[i];
+    if (mv.Store) continue;
+    if (loads++ == 0) {
+      l.UniformGroup = mv.Group;
+      l.UniformSize = mv.Size;
+    } else if (mv.Group != l.UniformGroup || mv.Size != l.UniformSize) {
+      l.LoadsUniform = 0;
+    }
+  }
+  for (int k = 0; k <= l.Len + 1; ++k) {
+    for (const ProbeResult& p : probes)
+      if (p.accessesAt[k] != probes[0].accessesAt[k] || p.cyclesAt[k] != probes[0].cyclesAt[k]) return;
+    l.MovesBefore[k] = static_cast<uint8_t>(probes[0].accessesAt[k]);
+    l.CyclesBefore[k] = probes[0].cyclesAt[k];
+    l.LoadsBefore[k] = 0;
+    for (int i = 0; i < l.MovesBefore[k]; ++i) l.LoadsBefore[k] = static_cast<uint8_t>(l.LoadsBefore[k] + !l.Moves[i].Store);
+    l.AtComplete[k] = 1;
+    l.AtChanged[k] = l.AtBases[k] = 0;
+    l.AtLoads[k] = 0;
+    for (int r = 0; r < 16; ++r) {
+      const ValueForm f = form([k, r](const ProbeResult& p) { return p.at[k][r]; });
+      Sh2LoopReg& at = l.At[k][r];
+      at = Sh2LoopReg{static_cast<uint8_t>(r), 3, f.base, 0, f.value};
+      if (f.kind == ValueForm::kAffine) at.Kind = 0;
+      if (f.kind == ValueForm::kConstant) at.Kind = 2;
+      if (f.kind != ValueForm::kLoaded || f.value >= l.MovesBefore[k] || l.Moves[f.value].Store) continue;
+      const uint32_t top = 1u << (8 * l.Moves[f.value].Size - 1);
+      const uint32_t raw = (kMarkerA + f.value) | top;
+      const uint32_t got = probes[18].at[k][r];
+      if (got != raw && got != (raw | ~(top | (top - 1)))) continue;
+      at.Kind = 1;
+      at.SignExtends = got != raw;
+    }
+    for (int r = 0; r < 16; ++r) {
+      const Sh2LoopReg& at = l.At[k][r];
+      if (at.Kind == 0 && at.Base == r && at.Value == 0) continue;
+      l.AtChanged[k] = static_cast<uint16_t>(l.AtChanged[k] | 1u << r);
+      if (at.Kind == 3) l.AtComplete[k] = 0;
+      if (at.Kind == 0) l.AtBases[k] = static_cast<uint16_t>(l.AtBases[k] | 1u << at.Base);
+      if (at.Kind == 1) l.AtLoads[k] |= uint64_t{1} << at.Value;
+    }
+  }
   l.PassCycles = probes[0].cycles;
   l.MoveCount = pass.count;
 }
@@ -376,18 +438,48 @@ void FindCopySpan(Sh2CopyLoopRecord& l) {
   l.SpanStoreBase = st.Base;
   l.SpanLoadOffset = ld.MinOffset;
   l.SpanStoreOffset = st.MinOffset;
+  l.SpanOrdered = 1;
+  int loads = 0, stores = 0;
+  for (int i = 0; i < l.MoveCount; ++i) {
+    const Sh2LoopMove& mv = l.Moves[i];
+    const int64_t at = (static_cast<int64_t>(mv.Offset) - (mv.Store ? st.MinOffset : ld.MinOffset)) / size;
+    if (at != (mv.Store ? stores++ : loads++)) l.SpanOrdered = 0;
+  }
+  for (int k = 0; k <= l.Len + 1; ++k) {
+    const int cut = l.MovesBefore[k];
+    l.StoresBefore[k] = 0;
+    for (int i = 0; i < cut; ++i) l.StoresBefore[k] = static_cast<uint8_t>(l.StoresBefore[k] + l.Moves[i].Store);
+    // After k: the last store of a value loaded before k, the first load.
+    // Before k: the last store, the first load of a value stored after k.
+    int lastStoreAfter = -1, firstLoadAfter = l.MoveCount, lastStoreBefore = -1, firstLoadBefore = cut;
+    for (int i = 0; i < l.MoveCount; ++i) {
+      const Sh2LoopMove& mv = l.Moves[i];
+      if (i < cut) {
+        if (mv.Store) lastStoreBefore = i;
+      } else if (!mv.Store) {
+        if (i < firstLoadAfter) firstLoadAfter = i;
+      } else if (mv.Load < cut) {
+        lastStoreAfter = i;
+        if (mv.Load < firstLoadBefore) firstLoadBefore = mv.Load;
+      }
+    }
+    l.SpanFrom[k] = lastStoreAfter < firstLoadAfter;
+    l.SpanTo[k] = lastStoreBefore < firstLoadBefore;
+  }
 }
 
-// The stores of `passes` whole passes of a span form in one CopyWrite call,
-// from the registers at the top of the first: false, with nothing done, when
-// the source run is not one block of its direct read's memory, its values
-// are not aligned to their size, or the map declines.
-bool CopySpan(Sh2Context* c, uint64_t passes) {
+// The stores of `count` values of a span form in one CopyWrite call, from
+// value `first` on (counted from the first of the pass whose top registers
+// are r): false, with nothing done, when the source run is not one block of
+// its direct read's memory, its values are not aligned to their size, or
+// the map declines.
+bool CopyRun(Sh2Context* c, const uint32_t* r, uint64_t first, uint64_t count) {
   const Sh2CopyLoopRecord& l = c->CopyLoop;
-  const uint64_t total = passes * static_cast<uint64_t>(l.SpanBytes);
-  if (total > 0xFFFFFFFFu) return false;
-  const uint32_t from = c->R[l.SpanLoadBase] + static_cast<uint32_t>(l.SpanLoadOffset);
-  const uint32_t to = c->R[l.SpanStoreBase] + static_cast<uint32_t>(l.SpanStoreOffset);
+  const uint64_t total = count * static_cast<uint64_t>(l.SpanSize);
+  const uint64_t skip = first * static_cast<uint64_t>(l.SpanSize);
+  if (total > 0xFFFFFFFFu || skip > 0xFFFFFFFFu) return false;
+  const uint32_t from = r[l.SpanLoadBase] + static_cast<uint32_t>(l.SpanLoadOffset) + static_cast<uint32_t>(skip);
+  const uint32_t to = r[l.SpanStoreBase] + static_cast<uint32_t>(l.SpanStoreOffset) + static_cast<uint32_t>(skip);
   const uint32_t align = static_cast<uint32_t>(l.SpanSize) - 1;
   if ((from & align) || (to & align)) return false;
   const Sh2DirectRead& d = c->DirectReads[from >> 24];
@@ -407,86 +499,250 @@ inline uint32_t DirectLoad(const Sh2Context* c, uint32_t a, int size) {
                          static_cast<uint32_t>(h[2]) << 8 | h[3];
 }
 
-// At the top of a pass: makes at once the whole passes that end with the
-// branch taken and leave the count at 0 or more, when every access of them
-// stays in one slot per group, loads from a direct read and stores where
-// PlainWrite allows them. The CPU is left at the top of the next pass, as
-// the passes one by one leave it.
-void RunBulkPasses(Sh2Context* c) {
+// The accesses first to last - 1 of a pass whose top registers are `top`:
+// loads into value, stores of value.
+void MakeMoves(Sh2Context* c, const uint32_t* top, int first, int last, uint32_t* value) {
   const Sh2CopyLoopRecord& l = c->CopyLoop;
-  if (l.MoveCount < 0) return;
-  uint32_t* r = c->R;
-  const uint32_t dt = r[l.DtReg];
-  const uint64_t taken = (dt ? dt : (uint64_t{1} << 32)) - 1;  // passes from here whose branch is taken
-  if (taken == 0) return;
-  // Cycles of a pass (the waits of its loads as their first slots charge
-  // them), and the passes that fit.
-  int64_t pass = l.PassCycles;
+  for (int i = first; i < last; ++i) {
+    const Sh2LoopMove& mv = l.Moves[i];
+    const uint32_t a = top[mv.Base] + static_cast<uint32_t>(mv.Offset);
+    if (!mv.Store) value[i] = DirectLoad(c, a, mv.Size);
+    else if (mv.Size == 1) WriteB(c, a, value[mv.Load]);
+    else if (mv.Size == 2) WriteW(c, a, value[mv.Load]);
+    else WriteL(c, a, value[mv.Load]);
+  }
+}
+
+// A register after k steps of a pass, from the pass's top registers and
+// its loads.
+inline uint32_t RegisterAt(const Sh2CopyLoopRecord& l, const Sh2LoopReg& f, const uint32_t* top,
+                           const uint32_t* value) {
+  if (f.Kind == 0) return top[f.Base] + f.Value;
+  if (f.Kind == 2) return f.Value;
+  const uint32_t v = value[f.Value];
+  return !f.SignExtends ? v : l.Moves[f.Value].Size == 1 ? SignByte(v) : SignWord(v);
+}
+
+// From boundary s of a pass (the CPU at its step s, s before the BF/S, the
+// count at 0 or more), makes at once what the execution loop would run of
+// the loop until the count is below 0 after a step or the loop ends: the
+// rest of this pass, whole passes, and the steps of the pass in which the
+// count runs out, up to the BF/S of the last pass. The CPU is left where
+// the steps one by one leave it. Nothing when an access of those passes is
+// not to a direct read or a plain write, or when the registers at s are not
+// what a pass from its top leaves there (an interrupt handler or a tool
+// changed them), so that the forms do not hold. True when it made anything.
+bool RunLoopFrom(Sh2Context* c, int s) {
+  const Sh2CopyLoopRecord& l = c->CopyLoop;
+  const int len = l.Len;
+  if (l.MoveCount < 0 || s >= len || !l.AtComplete[s]) return false;
+  // The registers at the top of this pass and the values it loaded before
+  // s, from the registers at s: those the pass has not changed there are
+  // their own top values, the others must agree with their forms.
+  uint32_t top[16], value[kSh2MaxLoopBody];
+  std::memcpy(top, c->R, sizeof top);
+  uint32_t known = 0xFFFFu & ~static_cast<uint32_t>(l.AtChanged[s]);
+  uint64_t loaded = 0;
+  for (uint32_t m = l.AtChanged[s]; m; m &= m - 1) {
+    const int h = __builtin_ctz(m);
+    const Sh2LoopReg& f = l.At[s][h];
+    const uint32_t v = c->R[h];
+    if (f.Kind == 0) {
+      if ((known >> f.Base & 1) && top[f.Base] != v - f.Value) return false;
+      top[f.Base] = v - f.Value;
+      known |= 1u << f.Base;
+    } else if (f.Kind == 1) {
+      // As the load left it (extended to 32 bits as its handler extends),
+      // and the same in every register that holds it.
+      const int size = l.Moves[f.Value].Size;
+      const uint32_t held = size == 4       ? v
+                          : f.SignExtends   ? (size == 1 ? SignByte(v) : SignWord(v))
+                                            : v & ((1u << 8 * size) - 1);
+      if (held != v || ((loaded >> f.Value & 1) && value[f.Value] != v)) return false;
+      value[f.Value] = v;
+      loaded |= uint64_t{1} << f.Value;
+    } else if (v != f.Value) {
+      return false;
+    }
+  }
+  if (!(known >> l.DtReg & 1)) return false;
+  // The waits of each group's loads, in the slot of this pass's accesses.
+  int32_t wait[kSh2MaxLoopBody][3];
   for (int g = 0; g < l.GroupCount; ++g) {
     const Sh2LoopGroup& gr = l.Groups[g];
+    if (!(known >> gr.Base & 1)) return false;
     if (gr.Store) continue;
-    const Sh2DirectRead& d = c->DirectReads[(r[gr.Base] + static_cast<uint32_t>(gr.MinOffset)) >> 24];
-    if (!d.Host) return;
-    pass += gr.Loads[0] * d.Wait[0] + gr.Loads[1] * d.Wait[1] + gr.Loads[2] * d.Wait[2];
+    const Sh2DirectRead& d = c->DirectReads[(top[gr.Base] + static_cast<uint32_t>(gr.MinOffset)) >> 24];
+    if (!d.Host) return false;
+    std::memcpy(wait[g], d.Wait, sizeof wait[g]);
   }
-  uint64_t passes = static_cast<uint64_t>(c->CycleCounter / pass);
-  if (passes > taken) passes = taken;
-  if (passes == 0) return;
-  // Every access of every pass stays in that slot: the offsets of a group
-  // span one range that moves by the base's step each pass.
-  for (int g = 0; g < l.GroupCount; ++g) {
-    const Sh2LoopGroup& gr = l.Groups[g];
-    const uint32_t lo = r[gr.Base] + static_cast<uint32_t>(gr.MinOffset);
-    const uint32_t hi = r[gr.Base] + static_cast<uint32_t>(gr.MaxOffset);
-    if (hi < lo) return;
-    const int64_t span = static_cast<int64_t>(gr.Step) * static_cast<int64_t>(passes - 1);
-    const int64_t first = static_cast<int64_t>(lo) + (span < 0 ? span : 0);
-    const int64_t last = static_cast<int64_t>(hi) + (span > 0 ? span : 0);
-    if (first < 0 || last > 0xFFFFFFFFll || (first >> 24) != (last >> 24)) return;
-    if (gr.Store)
-      for (int size = 1; size <= 4; size <<= 1)
-        if ((gr.StoreSizes & size) && !c->PlainWrite(lo, size, c)) return;
+  // cycles(k): the cycles from the top of a pass to its boundary k.
+  int64_t cum[kSh2MaxLoopBody + 2];
+  const int64_t w = l.LoadsUniform && l.LoadsBefore[len + 1] ? wait[l.UniformGroup][l.UniformSize / 2] : 0;
+  if (!l.LoadsUniform) {
+    int64_t waits = 0;
+    for (int k = 0; k <= len + 1; ++k) {
+      cum[k] = l.CyclesBefore[k] + waits;
+      for (int i = l.MovesBefore[k]; k <= len && i < l.MovesBefore[k + 1]; ++i)
+        if (!l.Moves[i].Store) waits += wait[l.Moves[i].Group][l.Moves[i].Size / 2];
+    }
   }
-  // base: the registers at the top of the last pass; value: its loads (read
-  // again after a span for the registers that end holding them).
-  uint32_t base[16];
-  std::memcpy(base, r, sizeof base);
-  uint32_t value[kSh2MaxLoopBody];
-  auto step = [&](uint64_t times) {
-    for (int k = 0; k < l.StepCount; ++k)
-      base[l.StepRegs[k]] += static_cast<uint32_t>(l.Steps[k]) * static_cast<uint32_t>(times);
+  auto cycles = [&](int k) { return l.LoadsUniform ? l.CyclesBefore[k] + w * l.LoadsBefore[k] : cum[k]; };
+  const int64_t pass = cycles(len + 1);
+  // The first boundary after `from` and up to the BF/S at which the count,
+  // `count` at `from`, is below 0; len + 1 when the BF/S runs.
+  auto stop = [&](int from, int64_t count) {
+    const int64_t budget = count + cycles(from);
+    int lo = from + 1, hi = len + 1;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (budget - cycles(mid) < 0) hi = mid;
+      else lo = mid + 1;
+    }
+    return lo;
   };
-  const bool spanned = l.SpanSize && Sh2Shortcuts.CopySpans && c->CopyWrite && CopySpan(c, passes);
-  if (spanned) {
-    step(passes - 1);
+  // Where the run ends: pass J (0 this one), boundary e; the count there.
+  // dt: the count register at the top of this pass; the BF/S of pass j is
+  // taken when dt - j is not 1.
+  const uint32_t dt = top[l.DtReg];
+  int64_t count = c->CycleCounter;
+  uint64_t J = 0;
+  int e = stop(s, count);
+  if (e <= len) {
+    count -= cycles(e) - cycles(s);
+  } else if (dt == 1) {
+    e = len;
+    count -= cycles(len) - cycles(s);
   } else {
-    for (uint64_t p = 0; p < passes; ++p) {
-      if (p > 0) step(1);
-      for (int i = 0; i < l.MoveCount; ++i) {
-        const Sh2LoopMove& mv = l.Moves[i];
-        const uint32_t a = base[mv.Base] + static_cast<uint32_t>(mv.Offset);
-        if (!mv.Store) value[i] = DirectLoad(c, a, mv.Size);
-        else if (mv.Size == 1) WriteB(c, a, value[mv.Load]);
-        else if (mv.Size == 2) WriteW(c, a, value[mv.Load]);
-        else WriteL(c, a, value[mv.Load]);
+    count -= pass - cycles(s);
+    J = 1;
+    e = 0;
+    if (count >= 0) {
+      // Whole passes that end with the count at 0 or more and their branch
+      // taken, then the steps of the next.
+      const uint32_t next = dt - 1;  // at the top of pass 1
+      const uint64_t taken = (next ? next : (uint64_t{1} << 32)) - 1;
+      uint64_t passes = static_cast<uint64_t>(count / pass);
+      if (passes > taken) passes = taken;
+      J += passes;
+      count -= static_cast<int64_t>(passes) * pass;
+      e = stop(0, count);
+      if (e <= len) {
+        count -= cycles(e);
+      } else if (dt - static_cast<uint32_t>(J) == 1) {
+        e = len;
+        count -= cycles(len);
+      } else {
+        count -= pass;
+        ++J;
+        e = 0;
       }
     }
   }
-  // The registers after the last pass, from its top (base) and its loads.
-  for (int k = 0; k < l.SetCount; ++k) {
-    const Sh2LoopReg& f = l.Sets[k];
-    uint32_t v = f.Value;
-    if (f.Kind == 0) {
-      v += base[f.Base];
-    } else if (f.Kind == 1) {
-      const Sh2LoopMove& load = l.Moves[f.Value];
-      v = spanned ? DirectLoad(c, base[load.Base] + static_cast<uint32_t>(load.Offset), load.Size) : value[f.Value];
-      if (f.SignExtends) v = l.Moves[f.Value].Size == 1 ? SignByte(v) : SignWord(v);
-    }
-    r[f.Reg] = v;
+  // Every access up to there in one slot per group, loads from a direct
+  // read, stores where PlainWrite allows them; the values that this pass's
+  // stores and forms take from before s at hand.
+  for (int g = 0; g < l.GroupCount; ++g) {
+    const Sh2LoopGroup& gr = l.Groups[g];
+    const uint32_t lo = top[gr.Base] + static_cast<uint32_t>(gr.MinOffset);
+    const uint32_t hi = top[gr.Base] + static_cast<uint32_t>(gr.MaxOffset);
+    if (hi < lo) return false;
+    const int64_t span = static_cast<int64_t>(gr.Step) * static_cast<int64_t>(J);
+    const int64_t first = static_cast<int64_t>(lo) + (span < 0 ? span : 0);
+    const int64_t last = static_cast<int64_t>(hi) + (span > 0 ? span : 0);
+    if (first < 0 || last > 0xFFFFFFFFll || (first >> 24) != (lo >> 24) || (last >> 24) != (lo >> 24)) return false;
+    if (gr.Store)
+      for (int size = 1; size <= 4; size <<= 1)
+        if ((gr.StoreSizes & size) && !c->PlainWrite(lo, size, c)) return false;
   }
-  for (int k = 0; k < l.StepCount; ++k) r[l.StepRegs[k]] = base[l.StepRegs[k]] + static_cast<uint32_t>(l.Steps[k]);
-  c->CycleCounter -= static_cast<int32_t>(pass * static_cast<int64_t>(passes));
+  const uint64_t before = (uint64_t{1} << l.MovesBefore[s]) - 1;
+  const int end0 = J == 0 ? l.MovesBefore[e] : l.MoveCount;
+  const int last0 = J == 0 ? e : len + 1;  // the boundary this pass's registers are needed at
+  const uint32_t bases0 = l.AtBases[last0] | (l.AtChanged[s] & ~static_cast<uint32_t>(l.AtChanged[last0]));
+  if (!l.AtComplete[last0] || !l.AtComplete[e] || (bases0 & ~known) || (l.AtLoads[last0] & before & ~loaded))
+    return false;
+
+  // With an ordered span form, what the run stores of the values it loads
+  // is one run of the source, in one CopyWrite call; the values this pass
+  // loaded before s are stored from the registers, and the loads whose
+  // values end in registers are made again.
+  bool oneRun = false;
+  if (l.SpanSize && l.SpanOrdered && l.SpanFrom[s] && l.SpanTo[e] && Sh2Shortcuts.CopySpans && c->CopyWrite) {
+    const uint64_t first = l.LoadsBefore[s];
+    const uint64_t end = J * static_cast<uint64_t>(l.SpanBytes / l.SpanSize) + l.StoresBefore[e];
+    oneRun = end <= first || CopyRun(c, top, first, end - first);
+  }
+  auto load = [&](const uint32_t* at, int i) {
+    const Sh2LoopMove& mv = l.Moves[i];
+    value[i] = DirectLoad(c, at[mv.Base] + static_cast<uint32_t>(mv.Offset), mv.Size);
+  };
+  if (!oneRun) {
+    MakeMoves(c, top, l.MovesBefore[s], end0, value);
+  } else {
+    for (int i = l.MovesBefore[s]; i < end0; ++i) {
+      const Sh2LoopMove& mv = l.Moves[i];
+      if (!mv.Store || mv.Load >= l.MovesBefore[s]) continue;
+      const uint32_t a = top[mv.Base] + static_cast<uint32_t>(mv.Offset);
+      if (mv.Size == 1) WriteB(c, a, value[mv.Load]);
+      else if (mv.Size == 2) WriteW(c, a, value[mv.Load]);
+      else WriteL(c, a, value[mv.Load]);
+    }
+  }
+  uint32_t* r = c->R;
+  if (J == 0) {
+    if (oneRun)
+      for (uint64_t m = l.AtLoads[e] & ~before; m; m &= m - 1) load(top, __builtin_ctzll(m));
+    for (uint32_t m = l.AtChanged[s] | l.AtChanged[e]; m; m &= m - 1) {
+      const int k = __builtin_ctz(m);
+      r[k] = RegisterAt(l, l.At[e][k], top, value);
+    }
+  } else {
+    // The whole passes 1 .. J - 1, then pass J up to e. The accesses use
+    // only the registers that move by a constant each pass.
+    auto step = [&](uint32_t* to, uint64_t times) {
+      for (int k = 0; k < l.StepCount; ++k)
+        to[l.StepRegs[k]] += static_cast<uint32_t>(l.Steps[k]) * static_cast<uint32_t>(times);
+    };
+    uint32_t prev[16];  // the top of pass J - 1
+    std::memcpy(prev, top, sizeof prev);
+    const uint64_t whole = J - 1;
+    bool spanned = oneRun;  // the loads' values are in memory, not in value
+    if (whole > 0 && !oneRun) {
+      uint32_t at[16];
+      std::memcpy(at, top, sizeof at);
+      step(at, 1);
+      spanned = l.SpanSize && Sh2Shortcuts.CopySpans && c->CopyWrite &&
+                CopyRun(c, at, 0, whole * static_cast<uint64_t>(l.SpanBytes / l.SpanSize));
+      for (uint64_t p = 0; !spanned && p < whole; ++p, step(at, 1)) MakeMoves(c, at, 0, l.MoveCount, value);
+    }
+    step(prev, whole);
+    // The top of pass J: the end of pass J - 1 (after a run of stores, the
+    // loads of its registers made again).
+    std::memcpy(r, top, sizeof top);
+    for (int k = 0; k < l.StepCount; ++k)
+      r[l.StepRegs[k]] = top[l.StepRegs[k]] + static_cast<uint32_t>(l.Steps[k]) * static_cast<uint32_t>(J);
+    for (int k = 0; k < l.SetCount; ++k) {
+      const Sh2LoopReg& f = l.Sets[k];
+      if (f.Kind == 1 && spanned && !(whole == 0 && f.Value < l.MovesBefore[s])) load(prev, static_cast<int>(f.Value));
+      r[f.Reg] = RegisterAt(l, f, prev, value);
+    }
+    uint32_t base[16];
+    std::memcpy(base, r, sizeof base);
+    if (!oneRun) MakeMoves(c, base, 0, l.MovesBefore[e], value);
+    else
+      for (uint64_t m = l.AtLoads[e]; m; m &= m - 1) load(base, __builtin_ctzll(m));
+    for (uint32_t m = l.AtChanged[e]; m; m &= m - 1) {
+      const int k = __builtin_ctz(m);
+      r[k] = RegisterAt(l, l.At[e][k], base, value);
+    }
+    c->BranchTarget = l.Top + 4;
+    c->BranchRegion = -1;
+  }
+  if (e == len) c->SrT = dt - static_cast<uint32_t>(J) == 1;
+  else if (J > 0) c->SrT = 0;
+  c->CycleCounter = static_cast<int32_t>(count);
+  c->Pc = l.Top + 2 * static_cast<uint32_t>(e) + 4;
+  return true;
 }
 
 // Whether the record matches the code at its place in the current region.
@@ -548,5 +804,14 @@ void sh2_detail::TryCopyLoop(Sh2Context* c, uint32_t op) {
       if (l.MoveCount >= 0) FindCopySpan(l);
     }
   }
-  RunBulkPasses(c);
+  RunLoopFrom(c, 0);
+}
+
+bool sh2_detail::ResumeCopyLoop(Sh2Context* c) {
+  const Sh2CopyLoopRecord& l = c->CopyLoop;
+  const uint32_t off = c->Pc - 4 - l.Top;
+  if (off >= 2 * static_cast<uint32_t>(l.Len) || (off & 1) || l.MoveCount < 0 || c->PlainWrite == nullptr ||
+      c->CycleCounter < 0 || c->ParkedCycles != 0 || c->Stopping || !CopyLoopMatches(c))
+    return false;
+  return RunLoopFrom(c, static_cast<int>(off / 2));
 }

@@ -501,6 +501,15 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
       {"words, registers set from a constant, a base and a load",
        {0xE405, 0x6253, 0x6355, 0x2131, 0x4610, 0x8FF9, 0x7102, 0xAFFE, 0x0009}, kRam + 0x4000, kRam + 0x8000, 2,
        true, true},
+      // MOV.B @R5,R3; MOV R3,R0; MOV.B R0,@R1; ADD #1,R5; DT; BF/S; ADD #1,R1:
+      // the loaded byte in two registers, one of them moved between slices
+      {"a loaded byte in two registers", {0x6350, 0x6033, 0x2100, 0x7501, 0x4610, 0x8FF9, 0x7101, 0xAFFE, 0x0009},
+       kRam + 0x4000, kRam + 0x8000, 2, true, true},
+      // MOV.B @R5,R3; MOV.B @(1,R5),R0; MOV.B R3,@R1; MOV.B R0,@(1,R1); ADD
+      // #2,R5; DT; BF/S; ADD #2,R1, one byte above the source: each load
+      // comes before the store over it, which a cut pass must keep
+      {"two loads ahead, over themselves",
+       {0x6350, 0x8451, 0x2130, 0x8011, 0x7502, 0x4610, 0x8FF8, 0x7102, 0xAFFE, 0x0009}, kRam + 0x4000, kRam + 0x4001, 1},
       // MOV.B R3,@R1; MOV.B @R5,R3; ADD #1,R5; DT; BF/S; ADD #1,R1: each pass
       // stores the byte the pass before loaded, which no bulk form holds
       {"stores of the pass before's load", {0x2130, 0x6350, 0x7501, 0x4610, 0x8FFA, 0x7101, 0xAFFE, 0x0009},
@@ -527,7 +536,8 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
   // every short slice, so that slices end at every boundary of the passes
   std::vector<uint32_t> slices = {252, 499, 1000, 3, 252, 252};
   for (uint32_t n = 1; n <= 40; ++n) slices.push_back(n);
-  const uint32_t counts[] = {1, 2, 300};
+  // 5000 passes outlast the slices, so that the short ones cut passes too.
+  const uint32_t counts[] = {1, 2, 300, 5000};
   // The third round moves R2 and R3 (a rebased source, a loaded byte)
   // between slices, as a tool would: a pass cut by a slice end goes on with
   // registers that no pass from the top leaves there.
@@ -568,7 +578,7 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
                             slices, 8, 7, name, spans == 2 ? moveRegisters : std::function<void(Machine&)>());
         if (HasFatalFailure()) return;
         EXPECT_GT(a->c.R[7], 5u) << name << ": interrupts were taken";
-        if (p.ends) {
+        if (p.ends && count <= 300) {
           EXPECT_EQ(a->c.R[6], 0u) << name << ": the loop ran to its end";
         }
         if (spans && p.span && count == 300) {
