@@ -85,12 +85,11 @@ struct Sh2LoopReg {
   uint32_t Value;
 };
 // The accesses of a pass at one base register, loads or stores: the range
-// of their offsets, the loads of each size, the sizes stored (bit size),
-// and the base's step each pass.
+// of their offsets, the sizes stored (bit size), and the base's step each
+// pass.
 struct Sh2LoopGroup {
   uint8_t Base;
   uint8_t Store;
-  uint8_t Loads[3];
   uint8_t StoreSizes;
   int32_t MinOffset, MaxOffset;
   int32_t Step;
@@ -100,7 +99,6 @@ struct Sh2CopyLoopRecord {
   int32_t Len;  // 0: none
   uint8_t Code[2 * (kSh2MaxLoopBody + 2)];  // in SH2 byte order
   int32_t MoveCount;   // -1: no bulk form
-  int32_t PassCycles;  // a pass without the waits of its loads
   uint8_t DtReg;
   int32_t GroupCount;
   Sh2LoopMove Moves[kSh2MaxLoopBody];

@@ -340,13 +340,12 @@ void FindBulkForm(Sh2CopyLoopRecord& l) {
     mv.Group = static_cast<uint8_t>(g);
     Sh2LoopGroup& gr = l.Groups[g];
     if (g == l.GroupCount) {
-      gr = Sh2LoopGroup{mv.Base, mv.Store, {0, 0, 0}, 0, mv.Offset, mv.Offset, 0};
+      gr = Sh2LoopGroup{mv.Base, mv.Store, 0, mv.Offset, mv.Offset, 0};
       ++l.GroupCount;
     }
     if (mv.Offset < gr.MinOffset) gr.MinOffset = mv.Offset;
     if (mv.Offset > gr.MaxOffset) gr.MaxOffset = mv.Offset;
     if (mv.Store) gr.StoreSizes = static_cast<uint8_t>(gr.StoreSizes | mv.Size);
-    else ++gr.Loads[mv.Size / 2];
   }
   for (int g = 0; g < l.GroupCount; ++g)
     for (int k = 0; k < l.StepCount; ++k)
@@ -399,7 +398,6 @@ void FindBulkForm(Sh2CopyLoopRecord& l) {
       if (at.Kind == 1) l.AtLoads[k] |= uint64_t{1} << at.Value;
     }
   }
-  l.PassCycles = probes[0].cycles;
   l.MoveCount = pass.count;
 }
 
@@ -499,17 +497,22 @@ inline uint32_t DirectLoad(const Sh2Context* c, uint32_t a, int size) {
                          static_cast<uint32_t>(h[2]) << 8 | h[3];
 }
 
+// A store of a pass whose top registers are `top`, through the handlers.
+inline void MakeStore(Sh2Context* c, const Sh2LoopMove& mv, const uint32_t* top, uint32_t v) {
+  const uint32_t a = top[mv.Base] + static_cast<uint32_t>(mv.Offset);
+  if (mv.Size == 1) WriteB(c, a, v);
+  else if (mv.Size == 2) WriteW(c, a, v);
+  else WriteL(c, a, v);
+}
+
 // The accesses first to last - 1 of a pass whose top registers are `top`:
 // loads into value, stores of value.
 void MakeMoves(Sh2Context* c, const uint32_t* top, int first, int last, uint32_t* value) {
   const Sh2CopyLoopRecord& l = c->CopyLoop;
   for (int i = first; i < last; ++i) {
     const Sh2LoopMove& mv = l.Moves[i];
-    const uint32_t a = top[mv.Base] + static_cast<uint32_t>(mv.Offset);
-    if (!mv.Store) value[i] = DirectLoad(c, a, mv.Size);
-    else if (mv.Size == 1) WriteB(c, a, value[mv.Load]);
-    else if (mv.Size == 2) WriteW(c, a, value[mv.Load]);
-    else WriteL(c, a, value[mv.Load]);
+    if (mv.Store) MakeStore(c, mv, top, value[mv.Load]);
+    else value[i] = DirectLoad(c, top[mv.Base] + static_cast<uint32_t>(mv.Offset), mv.Size);
   }
 }
 
@@ -681,11 +684,7 @@ bool RunLoopFrom(Sh2Context* c, int s) {
   } else {
     for (int i = l.MovesBefore[s]; i < end0; ++i) {
       const Sh2LoopMove& mv = l.Moves[i];
-      if (!mv.Store || mv.Load >= l.MovesBefore[s]) continue;
-      const uint32_t a = top[mv.Base] + static_cast<uint32_t>(mv.Offset);
-      if (mv.Size == 1) WriteB(c, a, value[mv.Load]);
-      else if (mv.Size == 2) WriteW(c, a, value[mv.Load]);
-      else WriteL(c, a, value[mv.Load]);
+      if (mv.Store && mv.Load < l.MovesBefore[s]) MakeStore(c, mv, top, value[mv.Load]);
     }
   }
   uint32_t* r = c->R;
