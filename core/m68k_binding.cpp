@@ -28,7 +28,7 @@ namespace {
 // A status word read may be repeated: it changes the watched bytes alone and
 // depends on them and its key (the loops are proven on word reads).
 bool PollableMainRead(uint32_t address, uint32_t size) {
-  return size == 2 && Main68kReadKind(address) == ReadKind::kStatus;
+  return size == 2 && Main68kBusMap.StatusAt(address);
 }
 
 uint32_t MainPollKey(uint32_t, uint32_t) { return VdpStatusKey(); }

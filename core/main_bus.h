@@ -41,6 +41,9 @@ class Main68kBusTables {
     ReadByte_[slot] = s.Byte;
     ReadWord_[slot] = s.Word;
     ReadKind_[slot] = s.Kind;
+    Status_[slot] = s.Kind == ReadKind::kVdpPorts ? kVdpStatusPorts
+                    : s.Kind == ReadKind::kStatus ? VdpPortTest{0, 0}
+                                                  : VdpPortTest{};
   }
   constexpr Main68kReadSlot ReadSlot(uint32_t slot) const {
     return {ReadByte_[slot], ReadWord_[slot], ReadKind_[slot]};
@@ -48,6 +51,12 @@ class Main68kBusTables {
   Main68kReadHandler ByteReader(uint32_t slot) const { return ReadByte_[slot]; }
   Main68kReadHandler WordReader(uint32_t slot) const { return ReadWord_[slot]; }
   ReadKind KindOf(uint32_t slot) const { return ReadKind_[slot]; }
+  // Whether a read at address is a status read (its kind kStatus, as
+  // Main68kReadKind would give it), from the slot's kind in one test.
+  bool StatusAt(uint32_t address) const {
+    const VdpPortTest& t = Status_[(address >> 19) & 31];
+    return (address & t.mask) == t.value;
+  }
 
   Main68kWriteHandler PatchWriteByte[16];
   Main68kWriteHandler WriteByte[16];
@@ -57,6 +66,7 @@ class Main68kBusTables {
   Main68kReadHandler ReadByte_[32] = {};
   Main68kReadHandler ReadWord_[32] = {};
   ReadKind ReadKind_[32] = {};
+  VdpPortTest Status_[32] = {};
 };
 extern Main68kBusTables Main68kBusMap;
 

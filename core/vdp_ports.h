@@ -37,6 +37,29 @@ constexpr ReadKind VdpPortRead(uint32_t port) {
   return port < 0x20 ? kVdpPortReads[port] : ReadKind::kUnmapped;
 }
 
+// The status ports as one test of the port offset (as VdpPortOfMain68kRead
+// gives it): the offset is a status port when (offset & mask) == value. The
+// hot paths ask it in place of the table.
+struct VdpPortTest {
+  uint32_t mask = 0, value = 1;  // (never)
+};
+constexpr VdpPortTest VdpStatusPortTest() {
+  uint32_t first = 0x20, count = 0;
+  for (uint32_t port = 0; port < 0x20; ++port) {
+    if (kVdpPortReads[port] != ReadKind::kStatus) continue;
+    if (first == 0x20) first = port;
+    ++count;
+  }
+  return {0x7FFFFu & ~(count - 1), first};
+}
+inline constexpr VdpPortTest kVdpStatusPorts = VdpStatusPortTest();
+static_assert([] {
+  for (uint32_t port = 0; port < 0x40; ++port)
+    if (((port & kVdpStatusPorts.mask) == kVdpStatusPorts.value) != (VdpPortRead(port) == ReadKind::kStatus))
+      return false;
+  return true;
+}(), "the status ports are one aligned run of a power of two");
+
 // What the status read depends on and changes: it changes the VDP's status
 // alone (the watched bytes, which a loop repeating it has to bring back) and
 // depends on the status and on register 1 (the display bit: its key). Neither

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/main_bus.h"
@@ -31,18 +32,21 @@ uint32_t Main68kRead(uint32_t a, uint32_t size) {
   return size == 1 ? Main68kReadByte(a) : Main68kReadWord(a);
 }
 
-// The addresses of the 68000's map: three in each 512 KB slot, and every
-// port of the VDP's block with some beyond it.
+// The addresses of the 68000's map: four in each 512 KB slot (a status
+// port's offset among them), and every port of the VDP's block with some
+// beyond it.
 std::vector<uint32_t> Main68kAddresses() {
   std::vector<uint32_t> out;
   for (uint32_t slot = 0; slot < 32; ++slot)
-    for (uint32_t offset : {0x0u, 0x1234u, 0x7FFFEu}) out.push_back(slot << 19 | offset);
+    for (uint32_t offset : {0x0u, 0x4u, 0x1234u, 0x7FFFEu}) out.push_back(slot << 19 | offset);
   for (uint32_t port = 0; port < 0x40; ++port) out.push_back(0xC00000 + port);
   // The I/O registers: the version and controller ports, the Z80's bus
   // request and reset, the SRAM control and the bank registers.
   for (uint32_t a = 0xA10000; a < 0xA10020; ++a) out.push_back(a);
   for (uint32_t a : {0xA11100u, 0xA11101u, 0xA11200u, 0xA11201u}) out.push_back(a);
   for (uint32_t a = 0xA130F0; a < 0xA13100; ++a) out.push_back(a);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
@@ -78,6 +82,8 @@ TEST_F(BusKinds, Main68kReadsAnswerAsTheirHandlers) {
       uint32_t key = 0;
       const bool pollable = o.PollableRead(a, size);
       ASSERT_EQ(o.PollableKey(a, size, &key), pollable);
+      // The quick test of the slot agrees with the kinds.
+      EXPECT_EQ(pollable, size == 2 && kind == ReadKind::kStatus);
       if (pollable) {
         EXPECT_EQ(key, o.PollKey(a, size));
         ++pollables;
