@@ -18,7 +18,9 @@
 // - `RepeatOf`: the proof, a state seen twice (every pass the same, or the
 //   passes repeating in pairs);
 // - `CrossPasses`, `PassTail` and `EndInPass`: the crossing of whole passes
-//   to the slice end, and of the instructions of the pass in which it ends.
+//   to the slice end, and of the instructions of the pass in which it ends;
+// - `CrossCounterPasses`: the crossing of the passes of a loop polling a
+//   counter, up to the pass whose read ends it.
 //
 // What differs is a traits type per CPU, a small value naming the CPU's
 // context, with
@@ -33,6 +35,7 @@
 // and what each CPU's loop file keeps besides (its state words, its bus
 // callbacks for the keys of what a pass reads).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -257,6 +260,29 @@ template <class Cpu>
   const int32_t n = PassesIn<Cpu>(cpu.Left(), cost);
   cpu.Spend(n * cost);
   return n;
+}
+
+// The passes of a loop whose one changing input is a read of a counter (a
+// function of the time): pass k of cost cycles reads at t0 + k * cost, and
+// valueAt(t, &steady) gives the value read at t and the cycles (at least 1)
+// from t on through which it holds; v0 and steady0 are those of pass 0. The
+// passes before the first whose value ends the loop (loops(v) false), and
+// after which the slice goes on, change nothing but the cycles: they are
+// crossed, and their number is returned. The pass after them is the CPU's to
+// run.
+template <class Cpu, class ValueAt, class Loops>
+[[gnu::always_inline]] inline int64_t CrossCounterPasses(const Cpu& cpu, int32_t cost, uint32_t t0, uint32_t v0,
+                                                         uint32_t steady0, ValueAt valueAt, Loops loops) {
+  const int64_t most = PassesIn<Cpu>(cpu.Left(), cost);
+  int64_t k = 0;
+  uint32_t v = v0, steady = steady0;
+  while (k < most && loops(v)) {
+    // The passes after k that read within the value's steady cycles read it too.
+    k = std::min<int64_t>(most, k + (static_cast<int64_t>(steady) - 1) / cost + 1);
+    if (k < most) v = valueAt(t0 + static_cast<uint32_t>(k * cost), &steady);
+  }
+  cpu.Spend(static_cast<int32_t>(k * cost));
+  return k;
 }
 
 // Whether a count of count cycles goes on after used of them.

@@ -530,19 +530,11 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
     site.cost = r0 - s.R;
     return true;  // (crossed from the next pass on)
   }
-  // Passes k = 0, 1, ... read at t0 + k * cost; a value read with `steady`
-  // cycles to go is read by the passes after it within them too. At most
-  // the passes after which cycles are left are counted off.
-  const int64_t cost = site.cost;
-  const int64_t most = loops::PassesIn<LoopCpu<T>>(s.R, site.cost);
-  int64_t k = 0;
-  uint32_t v = v0;
-  while (k < most && CounterPassLoops<T>(f, v)) {
-    k = std::min<int64_t>(most, k + (static_cast<int64_t>(steady) - 1) / cost + 1);
-    if (k < most) v = o.CounterAt(address, f.size, t0 + static_cast<uint32_t>(k * cost), &steady);
-  }
-  s.R -= static_cast<int32_t>(k * cost);
-  gCounterPassesSkipped<T> += static_cast<uint64_t>(k);
+  // Passes k = 0, 1, ... read at t0 + k * cost.
+  gCounterPassesSkipped<T> += static_cast<uint64_t>(loops::CrossCounterPasses(
+      LoopCpu<T>{}, site.cost, t0, v0, steady,
+      [&](uint32_t t, uint32_t* held) { return o.CounterAt(address, f.size, t, held); },
+      [&](uint32_t v) { return CounterPassLoops<T>(f, v); }));
   return true;
 }
 

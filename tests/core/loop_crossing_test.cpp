@@ -19,9 +19,17 @@ enum Op : uint8_t {
   kAdd,       // r1 += arg                     1 cycle
   kXor,       // r1 ^= arg                     1 cycle
   kStore,     // mem[arg] = r1                 3 cycles, a write
-  kBne,       // back arg bytes when !z        2 cycles (the branch back)
-  kBra,       // back arg bytes                2 cycles
+  kBne,       // back arg bytes from the next instruction when !z   2 cycles (the branch back)
+  kBra,       // back arg bytes from the next instruction          2 cycles
+  kCount,     // r0 = the counter              3 cycles, a read of the time
 };
+
+// The tiny CPU's counter: a function of the cycles spent, (t / 14) & 15,
+// holding for the rest of its 14 cycles (two passes of a poll of it).
+uint32_t CounterAt(uint64_t t, uint32_t* steady) {
+  if (steady) *steady = static_cast<uint32_t>(14 - t % 14);
+  return static_cast<uint32_t>(t / 14) & 15;
+}
 
 struct State {
   uint32_t r0 = 0, r1 = 0, z = 0;
@@ -84,6 +92,11 @@ struct Toy {
         Spend(2);
         pc -= arg;
         return true;
+      case kCount:
+        if (record) record->impure = true;  // the time: no pass of it repeats
+        st.r0 = CounterAt(cycles, nullptr);
+        Spend(3);
+        return false;
       default:
         Spend(1);
         return false;
@@ -226,13 +239,13 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"EveryPassTheSameIsCrossed", {kLoad, 0, kCmp, 5, kBne, 4}, true, 0},
-    {"PassesInPairsAreCrossed", {kLoad, 0, kXor, 1, kCmp, 5, kBne, 6}, true, 0},
-    {"AWriteFromOutsideEndsTheLoopOnTime", {kLoad, 0, kCmp, 5, kBne, 4}, true, 7},
-    {"APairedLoopSeesTheOutsideWrite", {kLoad, 0, kXor, 3, kCmp, 5, kBne, 6}, true, 5},
-    {"CodeRewrittenUnderTheProofIsDecidedAgain", {kLoad, 0, kCmp, 5, kBne, 4}, true, 0, 6, 3, 0},
-    {"ACountingLoopIsDeclined", {kLoad, 0, kAdd, 1, kCmp, 5, kBne, 6}, false, 0},
-    {"ALoopThatWritesIsDeclined", {kLoad, 0, kStore, 1, kCmp, 5, kBne, 6}, false, 0},
+    {"EveryPassTheSameIsCrossed", {kLoad, 0, kCmp, 5, kBne, 6}, true, 0},
+    {"PassesInPairsAreCrossed", {kLoad, 0, kXor, 1, kCmp, 5, kBne, 8}, true, 0},
+    {"AWriteFromOutsideEndsTheLoopOnTime", {kLoad, 0, kCmp, 5, kBne, 6}, true, 7},
+    {"APairedLoopSeesTheOutsideWrite", {kLoad, 0, kXor, 3, kCmp, 5, kBne, 8}, true, 5},
+    {"CodeRewrittenUnderTheProofIsDecidedAgain", {kLoad, 0, kCmp, 5, kBne, 6}, true, 0, 6, 3, 0},
+    {"ACountingLoopIsDeclined", {kLoad, 0, kAdd, 1, kCmp, 5, kBne, 8}, false, 0},
+    {"ALoopThatWritesIsDeclined", {kLoad, 0, kStore, 1, kCmp, 5, kBne, 8}, false, 0},
 };
 
 template <bool EndsAtZero>
@@ -273,6 +286,59 @@ TEST(LoopCrossing, CrossedLoopsRunAsEveryInstructionWhenASliceEndsAtZero) {
 
 TEST(LoopCrossing, CrossedLoopsRunAsEveryInstructionWhenASliceEndsBelowZero) {
   for (const Case& c : kCases) CheckCase<false>(c);
+}
+
+// A counter poll: kCount, kCmp want, kBne back. At each branch back the
+// passes whose reads would not end it are crossed (the pass's cycles learnt
+// from the first one run); the pass after them runs.
+template <bool EndsAtZero>
+void CheckCounterPoll(uint8_t want) {
+  Toy<EndsAtZero> plain, fast;
+  const uint8_t code[] = {kCount, 0, kCmp, want, kBne, 6, kBra, 2};
+  std::memcpy(plain.code, code, sizeof code);
+  fast = plain;
+  const Cpu<EndsAtZero> cpu{&fast};
+  int32_t cost = 0;
+  uint64_t crossed = 0;
+  for (int i = 1; i <= 60; ++i) {
+    const int32_t n = 3 + (i * 11) % 53;
+    RunSlice(plain, n, static_cast<Runner<EndsAtZero>*>(nullptr));
+    fast.left += n;
+    uint64_t headAt = 0;  // the cycles at the head, when the last pass began there
+    bool atHead = false;
+    while (fast.GoesOn()) {
+      if (fast.pc == 0) atHead = true, headAt = fast.cycles;
+      const bool back = fast.Step();
+      if (!back || fast.pc != 0 || !fast.GoesOn()) continue;
+      if (cost == 0 && atHead) cost = static_cast<int32_t>(fast.cycles - headAt);  // one pass run whole
+      if (cost == 0) continue;
+      uint32_t steady = 0;
+      const uint32_t v0 = CounterAt(fast.cycles, &steady);
+      crossed += static_cast<uint64_t>(loops::CrossCounterPasses(
+          cpu, cost, static_cast<uint32_t>(fast.cycles), v0, steady,
+          [](uint32_t t, uint32_t* held) { return CounterAt(t, held); }, [&](uint32_t v) { return v != want; }));
+      atHead = false;
+    }
+    ASSERT_EQ(plain.pc, fast.pc) << "slice " << i;
+    ASSERT_EQ(plain.st, fast.st) << "slice " << i;
+    ASSERT_EQ(plain.left, fast.left) << "slice " << i;
+    ASSERT_EQ(plain.cycles, fast.cycles) << "slice " << i;
+  }
+  if (want < 16) {
+    EXPECT_EQ(plain.pc, 6u) << "the loop ended";
+  } else {
+    EXPECT_GT(crossed, 0u);
+    EXPECT_LT(2 * fast.steps, plain.steps) << "most passes are crossed";
+  }
+}
+
+TEST(LoopCrossing, CounterPollsCrossToThePassThatEndsThem) {
+  // 16 is never read: the poll runs to the end of every slice.
+  for (const uint8_t want : {0, 7, 15, 16}) {
+    SCOPED_TRACE(testing::Message() << "waiting for " << int{want});
+    CheckCounterPoll<true>(want);
+    CheckCounterPoll<false>(want);
+  }
 }
 
 TEST(LoopCrossing, ASiteIsReplacedWhenItsCodeChanges) {
