@@ -39,6 +39,14 @@ struct LoopCpu {
 
 constexpr uint32_t kMaxPollBody = 8;
 
+// What one instruction of a poll loop's body leaves: the register it writes
+// (-1 none) with its value, and T (the state of a pass the tail keeps).
+struct After {
+  int target;
+  uint32_t value;
+  uint8_t t;
+};
+
 // What an opcode is to a poll loop: the size of the load it makes (1, 2, 4),
 // -1 for register-only opcodes (no memory, no PC, no SR bit other than T),
 // -2 for anything else.
@@ -157,12 +165,7 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
   int kinds[kMaxPollBody];
   // One pass as the execution loop runs it, with the register written and T
   // after each instruction of the body, and the cycles up to it.
-  struct After {
-    int target;
-    uint32_t value;
-    uint8_t t;
-  } after[kMaxPollBody];
-  int32_t used[kMaxPollBody];
+  loops::PassTail<kMaxPollBody, After> tail;
   const LoopCpu cpu{c};
   const uint8_t* code = cpu.Code(top, 2 * len);
   if (code == nullptr) return;
@@ -170,7 +173,7 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
     body[i] = static_cast<uint32_t>(code[2 * i]) << 8 | code[2 * i + 1];
     kinds[i] = kPollOps.size[body[i]];
     if (kinds[i] == -2) return;
-    after[i].target = kPollOps.target[body[i]];
+    tail.st[i].target = kPollOps.target[body[i]];
   }
   uint32_t before[16];  // the registers before the pass
   std::memcpy(before, c->R, sizeof before);
@@ -181,9 +184,9 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
     if (c->CycleCounter < 0) return;
     if (kinds[i] > 0 && !c->StableRead(PollLoadAddress(c, body[i]), kinds[i], c)) stable = false;
     Sh2OpcodeTable[0][body[i]](c, body[i]);
-    after[i].value = after[i].target >= 0 ? c->R[after[i].target] : 0;
-    after[i].t = c->SrT;
-    used[i] = begin - c->CycleCounter;
+    tail.st[i].value = tail.st[i].target >= 0 ? c->R[tail.st[i].target] : 0;
+    tail.st[i].t = c->SrT;
+    tail.used[i] = begin - c->CycleCounter;
   }
   if (c->CycleCounter < 0) return;
   if ((c->SrT != 0) != OnT) {
@@ -200,7 +203,7 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
   // ends the slice, with the registers and T of that boundary.
   loops::CrossPasses(cpu, pass);
   const int32_t left = c->CycleCounter;  // the count at the top of the last pass begun
-  const uint32_t k = static_cast<uint32_t>(loops::EndStep<LoopCpu>(used, static_cast<int>(len), left));
+  const uint32_t k = static_cast<uint32_t>(loops::EndStep<LoopCpu>(tail.used, static_cast<int>(len), left));
   if (k == len) {
     c->CycleCounter = left - pass;  // the branch, taken, ends it
     return;
@@ -209,9 +212,9 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
   // held then what it holds now at the top (the pass repeats), unless an
   // instruction up to k wrote it first.
   for (uint32_t i = 0; i <= k; ++i)
-    if (after[i].target >= 0) c->R[after[i].target] = after[i].value;
-  c->SrT = after[k].t;
-  c->CycleCounter = left - used[k];
+    if (tail.st[i].target >= 0) c->R[tail.st[i].target] = tail.st[i].value;
+  c->SrT = tail.st[k].t;
+  c->CycleCounter = left - tail.used[k];
   c->Pc = top + 2 * (k + 1) + 4;
 }
 
