@@ -321,6 +321,47 @@ struct PassTail {
   State st[N];
 };
 
+// ---------------------------------------------------------------------------
+// One pass of a probe, run as the interpreter runs it.
+//
+// From the head, instruction by instruction, until the program counter is
+// back at the head: true then, the tail holding the pass (after each of its
+// first N instructions the cycles since the head, the PC, the state and the
+// last access; steps 0 when it took more than N). False when the pass ends
+// short: an instruction it may not run, a run that must stop after an
+// instruction, or a PC that leaves the loop. Its cycles are counted from the
+// traits' Left() as it starts. The pass type gives besides:
+//   bool MayRun(int step) const;  // whether the pass's instruction `step`
+//                                 // (from 1), at the PC, may be run
+//   void Step() const;            // one instruction, through the interpreter
+//   bool Stops() const;           // the run stops after it (a slice end, a
+//                                 // request, what the pass may not repeat)
+//   bool Inside() const;          // the PC lies in the loop, past its head
+//   bool AtHead() const;          // the PC is the head
+//   uint32_t Pc() const;          // the PC, for the tail
+//   uint32_t Last() const;        // the last access, for the tail
+//   void Take(State& out) const;  // the state after an instruction
+template <class Pass, int N, class State>
+[[gnu::always_inline]] inline bool RunPass(const Pass& pass, PassTail<N, State>& tail) {
+  const int32_t start = pass.Left();
+  int steps = 0;
+  tail.steps = 0;
+  do {
+    if (!pass.MayRun(++steps)) return false;
+    pass.Step();
+    if (pass.Stops()) return false;
+    if (steps <= N) [[likely]] {  // (most passes are kept whole)
+      tail.used[steps - 1] = start - pass.Left();
+      tail.pc[steps - 1] = pass.Pc();
+      tail.last[steps - 1] = pass.Last();
+      pass.Take(tail.st[steps - 1]);
+    }
+  } while (pass.Inside());
+  if (!pass.AtHead()) return false;
+  tail.steps = steps <= N ? steps : 0;
+  return true;
+}
+
 // With the CPU at the head of a proven loop whose passes alternate between
 // tails[0] and tails[1] (the same pass twice when every pass is the same),
 // the next one tails[in], and less than a repeat left: the instructions that

@@ -41,6 +41,27 @@ struct LoopCpu {
   }
 };
 
+// A probe's pass of the loop from head to the branch back at branchPc, to
+// the engine's RunPass: instructions run by StepOne, the run stops on a
+// request or the slice's end, and the pass is in the loop while the PC lies
+// in (head, branchPc]. Each probe adds the state it records (Take), and what
+// else may end a pass short.
+template <class T>
+struct LoopPass : LoopCpu<T> {
+  uint32_t head, branchPc;
+  LoopPass(uint32_t h, uint32_t b) : head(h), branchPc(b) {}
+  M68K_INLINE bool MayRun(int) const { return true; }
+  M68K_INLINE void Step() const { StepOne<T>(); }
+  M68K_INLINE bool Stops() const { return gCore<T>.special || gCore<T>.R <= 0; }
+  M68K_INLINE bool Inside() const {
+    const uint32_t pc = gCore<T>.pc;
+    return pc != head && pc > head && pc <= branchPc;
+  }
+  M68K_INLINE bool AtHead() const { return gCore<T>.pc == head; }
+  M68K_INLINE uint32_t Pc() const { return gCore<T>.pc; }
+  M68K_INLINE uint32_t Last() const { return gCore<T>.ctx.LastAccessAddress; }
+};
+
 // Equality of two states of N words, inline and without an early exit (the
 // states a probe compares differ in no particular word).
 template <int N>
@@ -459,6 +480,16 @@ M68K_INLINE void LoopProbeFailed(LoopSite& site, bool pureSeen) {
   }
 }
 
+// The short probe's pass: what the body writes, the flags and the watched
+// bytes recorded after each instruction.
+template <class T>
+struct WaitPass : LoopPass<T> {
+  const LoopSite& site;
+  uint32_t watchSize;
+  WaitPass(uint32_t h, uint32_t b, const LoopSite& s, uint32_t w) : LoopPass<T>(h, b), site(s), watchSize(w) {}
+  M68K_INLINE void Take(LoopState& out) const { out = TakeLoopState<T>(site, watchSize); }
+};
+
 template <class T>
 void ProbeWaitLoop(uint32_t head, uint32_t branchPc);
 
@@ -632,30 +663,11 @@ __attribute__((noinline)) void ProbeWaitLoop([[maybe_unused]] uint32_t head, [[m
     r[0] = s.R;
     pure[0] = false;
     bool pureSeen = false;
+    const WaitPass<T> run(head, branchPc, *site, watchSize);
     gProbingWaitLoop<T> = true;
     for (int k = 1; k <= kPasses; ++k) {
-      LoopTail& t = tail[k];
-      t.steps = 0;
-      bool kept = true;
-      do {
-        StepOne<T>();
-        if (s.special || s.R <= 0) {
-          gProbingWaitLoop<T> = false;
-          return;
-        }
-        if (t.steps == kTailSteps) {
-          kept = false;
-        } else {
-          t.used[t.steps] = r[k - 1] - s.R;
-          t.pc[t.steps] = s.pc;
-          t.st[t.steps] = TakeLoopState<T>(*site, watchSize);
-          t.last[t.steps] = s.ctx.LastAccessAddress;
-          ++t.steps;
-        }
-      } while (s.pc != head && s.pc > head && s.pc <= branchPc);
-      if (!kept) t.steps = 0;
-      if (s.pc != head) {
-        gProbingWaitLoop<T> = false;
+      if (!loops::RunPass(run, tail[k])) {
+        gProbingWaitLoop<T> = false;  // a slice end, a request or the loop's exit
         return;
       }
       const uint32_t a = s.ctx.LastAccessAddress & 0xFFFFFFu;
@@ -876,6 +888,21 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
   });
 }
 
+// The long probe's pass: the whole state recorded after each instruction;
+// at most kPollLoopSteps instructions, none of them RESET (it acts on the
+// machine outside the loop's view), and a pass that did what may not be
+// repeated (the listener's record impure) ends there.
+template <class T>
+struct PollLoopPass : LoopPass<T> {
+  using LoopPass<T>::LoopPass;
+  M68K_INLINE bool MayRun(int step) const {
+    const uint32_t pc = gCore<T>.pc;
+    return step <= kPollLoopSteps && InFetchWindow<T>(pc) && HostWordAt<T>(pc) != 0x4E70;
+  }
+  M68K_INLINE bool Stops() const { return LoopPass<T>::Stops() || gPollPass<T>.impure; }
+  M68K_INLINE void Take(uint32_t (&out)[kWholeState]) const { TakeWholeState<T>(out); }
+};
+
 template <class T>
 void ProbePollLoop(uint32_t head, uint32_t branchPc);
 
@@ -949,36 +976,14 @@ __attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[m
     bool hard = false, left = false;
     int found = 0;
     int32_t cost = 0;
+    const PollLoopPass<T> run(head, branchPc);
     for (int k = 1; k <= kPasses && !hard; ++k) {
       gPollPass<T>.Clear();
-      int steps = 0;
-      bool broke = false;
-      PollTail& t = tail[k];
-      t.steps = 0;
-      do {
-        // RESET acts on the machine outside the loop's view.
-        if (++steps > kPollLoopSteps || !InFetchWindow<T>(s.pc) || HostWordAt<T>(s.pc) == 0x4E70) {
-          broke = true;
-          break;
-        }
-        StepOne<T>();
-        if (s.special || s.R <= 0 || gPollPass<T>.impure) {
-          broke = true;
-          break;
-        }
-        if (steps <= kPollTailSteps) {
-          t.used[steps - 1] = r[k - 1] - s.R;
-          t.pc[steps - 1] = s.pc;
-          t.last[steps - 1] = s.ctx.LastAccessAddress;
-          TakeWholeState<T>(t.st[steps - 1]);
-        }
-      } while (s.pc != head && s.pc > head && s.pc <= branchPc);
-      if (broke || s.pc != head) {
+      if (!loops::RunPass(run, tail[k])) {
         hard = gPollPass<T>.impure;
         left = !hard;  // a slice end, an interrupt request or the loop's exit
         break;
       }
-      t.steps = steps <= kPollTailSteps ? steps : 0;
       pass[k] = gPollPass<T>;
       pure[k] = true;
       lastAccess[k] = s.ctx.LastAccessAddress;

@@ -36,9 +36,13 @@ uint32_t FakeReadWord(uint32_t a) {
 bool FakePollable(uint32_t address, uint32_t size) { return size == 2 && address == 0xC00004; }
 uint32_t FakeKey(uint32_t, uint32_t) { return gStatus.key; }
 
+// RESETs the program ran (what a RESET does outside the CPU).
+uint32_t gResets = 0;
+void CountReset() { ++gResets; }
+
 // What one slice ends with.
 struct SliceEnd {
-  uint32_t d[8], a[8], pc, sr, odometer, lastAccess, status, ram;
+  uint32_t d[8], a[8], pc, sr, odometer, lastAccess, status, ram, resets;
   bool operator==(const SliceEnd&) const = default;
 };
 
@@ -49,7 +53,21 @@ struct SliceEnd {
 // (xxx).L,Dn with a word branch; CMP.W (An),Dn), left when it reaches 12.
 // kShortOtherPort: the short form on the port whose read may not be
 // repeated, with a word branch (never proven: it rests ever longer).
-enum class Body { kPure, kWrites, kOtherPort, kShort, kRamShort, kLong, kRamCmpLong, kRamCmpInd, kShortOtherPort };
+// kInnerDelay: kPure with a delay loop inside, a pass of more instructions
+// than a probe runs. kReset: kPure with a RESET (never run by a probe).
+enum class Body {
+  kPure,
+  kWrites,
+  kOtherPort,
+  kShort,
+  kRamShort,
+  kLong,
+  kRamCmpLong,
+  kRamCmpInd,
+  kShortOtherPort,
+  kInnerDelay,
+  kReset
+};
 
 struct Case {
   const char* name;
@@ -120,6 +138,9 @@ const Case kCases[] = {
      -1, true, 0x0020},
     {"a loop that writes", Body::kWrites, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a loop reading another port", Body::kOtherPort, 0x0000, 488, 40, -1, -1, -1, -1, false},
+    {"a pass of more instructions than a probe runs", Body::kInnerDelay, 0x0000, 3000, 40, -1, -1, -1, -1,
+     false},
+    {"a loop with a RESET", Body::kReset, 0x0000, 488, 40, -1, -1, -1, -1, false},
     {"a short loop reading another port, resting ever longer", Body::kShortOtherPort, 0x0000, 488, 400, -1, -1,
      97, -1, false},
     {"a short loop reading another port, its code changed while it rests", Body::kShortOtherPort, 0x0000, 301,
@@ -169,6 +190,11 @@ void LoadProgram(Body body) {
         0xD081};                                      // ADD.L D1,D0
     if (body == Body::kWrites)
       code.insert(code.end(), {0x33C0, 0x00FF, 0x0020});  // MOVE.W D0,(0xFF0020).L
+    else if (body == Body::kInnerDelay)
+      code.insert(code.end(), {0x743B,            // MOVEQ #59,D2
+                               0x51CA, 0xFFFE});  // DBRA D2,*
+    else if (body == Body::kReset)
+      code.push_back(0x4E70);  // RESET
     else
       code.insert(code.end(), body == Body::kLong ? 15 : 3, 0x4E71);  // NOPs
     // CMP.L D4,D0, BCS.S 0x200
@@ -192,11 +218,13 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped,
   c.A[7] = 0xFFFF00;
   c.Pc = 0x200;
   c.D[4] = 12;
+  c.ResetCallback = CountReset;
   m68k_test::StartMainInstance(c);
   LoadProgram(k.body);
   gStatus = FakeStatus{};
   gStatus.word = k.status;
   gStatus.toggle = k.toggle;
+  gResets = 0;
   M68kShortcuts.SkipPollingLoops = shortcut;
   M68kShortcuts.SkipWaitLoops = shortcut;
   M68kShortcuts.RepeatSlices = repeatSlices;
@@ -229,6 +257,7 @@ std::vector<SliceEnd> RunCase(const Case& k, bool shortcut, uint64_t& skipped,
     e.status = gStatus.word;
     e.ram =
         Main68kRam[0x12] | Main68kRam[0x13] << 8 | Main68kRam[0x20] << 16 | Main68kRam[0x21] << 24;
+    e.resets = gResets;
     out.push_back(e);
   }
   skipped = m68k::gLoopPassesSkipped<m68k::MainTraits> - before;
@@ -277,7 +306,8 @@ void ExpectSameSlices(const std::vector<SliceEnd>& plain, const std::vector<Slic
                   << " odometer " << a.odometer << "/" << b.odometer << " d0 " << a.d[0] << "/"
                   << b.d[0] << " d1 " << a.d[1] << "/" << b.d[1] << " sr " << a.sr << "/" << b.sr
                   << " last " << a.lastAccess << "/" << b.lastAccess << " status " << a.status
-                  << "/" << b.status << " ram " << a.ram << "/" << b.ram;
+                  << "/" << b.status << " ram " << a.ram << "/" << b.ram << " resets " << a.resets << "/"
+                  << b.resets;
     break;
   }
 }
