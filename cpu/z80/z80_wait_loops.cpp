@@ -215,7 +215,7 @@ static_assert(kRegisterBytes % 8 == 0);
   const uint8_t* r = reinterpret_cast<const uint8_t*>(&z);
   uint64_t d = 0;
 #pragma GCC unroll 8
-  for (size_t i = 0; i < kRegisterBytes; i += 8) d |= Load64(r + i) ^ Load64(image + i);
+  for (size_t i = 0; i < kRegisterBytes; i += 8) d |= loops::Load64(r + i) ^ loops::Load64(image + i);
   return d == 0;
 }
 
