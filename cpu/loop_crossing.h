@@ -308,6 +308,71 @@ template <class Cpu>
   return lo;
 }
 
+// A pass that a slice may enter at any of its instructions (a pass kept
+// whole, which a slice starting inside it resumes), with at most N
+// instructions and a cost under Buckets << Shift cycles: where the slice
+// ends in it. It keeps the cycles before each instruction of the pass twice
+// over (a run from any instruction through one whole pass needs no wrap) and,
+// from each instruction, by the count in steps of 1 << Shift cycles, the
+// first instruction at which a count of that step may end: the end is found
+// from there in a step or two.
+//
+// From the head it is EndStep's search: with used = until + 1 and a count
+// under a pass, EndStep gives the instruction after which the slice ends, the
+// one before EndFrom(0, count).step (the pass wrapping).
+template <uint32_t N, uint32_t Shift, uint32_t Buckets>
+struct PassEnds {
+  static_assert(2 * N < 256, "the table holds instructions of the pass twice over in bytes");
+  uint32_t steps = 0;
+  int32_t cost = 0;  // the cycles of a whole pass
+  // The cycles before instruction i of the pass twice over (until[0] is 0),
+  // and from each instruction s, by reach r (r >> Shift), the first j after
+  // it with until[j] - until[s] > r rounded down to a step.
+  int32_t until[2 * N + 1];
+  uint8_t after[N][Buckets];
+
+  // The pass of n instructions whose cycles are cycles[0..n): false when it
+  // is empty, longer than N, or costs nothing or more than the table reaches.
+  bool Build(const int32_t* cycles, uint32_t n) {
+    if (n == 0 || n > N) return false;
+    steps = n;
+    cost = 0;
+    for (uint32_t i = 0; i < n; ++i) cost += cycles[i];
+    if (cost <= 0 || static_cast<uint32_t>(cost - 1) >> Shift >= Buckets) return false;
+    until[0] = 0;
+    for (uint32_t i = 0; i < 2 * n; ++i) until[i + 1] = until[i] + cycles[i < n ? i : i - n];
+    for (uint32_t s = 0; s < n; ++s) {
+      uint32_t j = s + 1;
+      for (uint32_t b = 0; b << Shift < static_cast<uint32_t>(cost); ++b) {
+        while (until[j] <= until[s] + static_cast<int32_t>(b << Shift)) ++j;
+        after[s][b] = static_cast<uint8_t>(j);
+      }
+    }
+    return true;
+  }
+
+  // Where a slice ends.
+  struct End {
+    uint32_t step;  // the instruction before which it stops (the next to run)
+    int32_t left;   // the count there
+  };
+  // With count cycles left as the slice enters the pass at instruction from,
+  // the slice going on there (GoesOn(count, 0)): the whole passes that fit
+  // run (those of PassesIn), then the instructions up to and with the one
+  // after which the count ends the slice.
+  template <class Cpu>
+  [[gnu::always_inline]] End EndFrom(uint32_t from, int32_t count) const {
+    // What the whole passes leave, less one where a count of zero ends the
+    // slice: the most cycles the rest (under a pass) runs with it going on.
+    const int32_t reach = (Cpu::kEndsAtZero ? count - 1 : count) % cost;
+    const int32_t target = reach + until[from];
+    uint32_t j = after[from][static_cast<uint32_t>(reach) >> Shift];
+    while (until[j] <= target) ++j;
+    const int32_t left = target + (Cpu::kEndsAtZero ? 1 : 0) - until[j];
+    return {j >= steps ? j - steps : j, left};
+  }
+};
+
 // The instructions of one pass from the head as the probe saw them: after
 // instruction i the cycles since the head (used), the program counter, the
 // CPU's state (what a pass may change) and the last access. steps 0: none

@@ -3,7 +3,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "cpu/loop_crossing.h"
 #include "cpu/z80/z80.h"
@@ -13,13 +12,6 @@ namespace z80 {
 
 constexpr uint8_t kS = 0x80, kZ = 0x40, kY = 0x20, kH = 0x10, kX = 0x08, kPV = 0x04, kN = 0x02, kC = 0x01;
 constexpr uint8_t kXY = kY | kX;
-
-// Eight bytes as one word, in host order (comparisons of code and memory).
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 // AF (or AF') as one word: F's bits 5 and 3 are those of FlagsXY.
 inline uint32_t PackAf(uint8_t a, uint8_t f, uint8_t flagsXY) {

@@ -99,7 +99,6 @@ void ProbeListen(CpuHookEvent e, uint32_t address, uint32_t size) {
   }
 }
 
-
 // The registers (and the PC) that a pass must bring back.
 constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
 
@@ -107,8 +106,8 @@ constexpr size_t kRegisterBytes = offsetof(Z80Context, Status);
 // instruction, its code bytes and cycles, and the memory the pass sees.
 constexpr uint32_t kKeptSteps = 32;
 constexpr uint32_t kKeptSpans = 8;
-// A pass costs at most 32 instructions of 23 cycles: RunKept finds where a
-// count ends from a table by 16 cycles.
+// A pass costs at most 32 instructions of 23 cycles: where a count ends is
+// found from a table by 16 cycles.
 constexpr uint32_t kKeptCountShift = 4;
 constexpr uint32_t kKeptCountBuckets = 48;
 struct KeptPass {
@@ -116,17 +115,10 @@ struct KeptPass {
   const uint8_t* ram = nullptr;  // the RAM window it was kept with
   uint32_t ramMask = 0, ramLimit = 0;
   uint32_t head = 0;
-  uint32_t steps = 0;
-  int32_t cost = 0;
   uint16_t pc[kKeptSteps];
-  // The cycles of each instruction, twice over (a run from any instruction
-  // through one whole pass needs no wrap).
-  int32_t cycles[2 * kKeptSteps];
-  // The cycles of the instructions before each of those (until[0] is 0),
-  // and from each instruction s, by count c (c >> kKeptCountShift), the
-  // first instruction j after it with until[j] - until[s] > c rounded down.
-  int32_t until[2 * kKeptSteps + 1];
-  uint8_t after[kKeptSteps][kKeptCountBuckets];
+  // Its instructions' cycles (its steps and cost): where a slice entering
+  // it at any of them ends.
+  loops::PassEnds<kKeptSteps, kKeptCountShift, kKeptCountBuckets> ends;
   uint8_t regs[kKeptSteps][kRegisterBytes];
   // Its code as runs of bytes, each inside one fetch page.
   uint32_t spans = 0;
@@ -223,7 +215,7 @@ static_assert(kRegisterBytes % 8 == 0);
   const uint8_t* r = reinterpret_cast<const uint8_t*>(&z);
   uint64_t d = 0;
 #pragma GCC unroll 8
-  for (size_t i = 0; i < kRegisterBytes; i += 8) d |= Load64(r + i) ^ Load64(image + i);
+  for (size_t i = 0; i < kRegisterBytes; i += 8) d |= loops::Load64(r + i) ^ loops::Load64(image + i);
   return d == 0;
 }
 
@@ -252,25 +244,16 @@ bool StillHolds(const Z80Context& z, const KeptPass& k, uint32_t step) {
   return true;
 }
 
-// Runs the kept pass from instruction step to the end of the slice: whole
-// passes while the count stays at or above zero, then instruction by
-// instruction until the one after which it is below zero (the slice's
-// check after each). The registers and the RAM bytes it touches are then
-// those before the instruction where it stops.
+// Runs the kept pass from instruction step to the end of the slice, after
+// the instruction that leaves the count below zero (the slice's check after
+// each). The registers and the RAM bytes it touches are then those before
+// the instruction where it stops.
 [[gnu::always_inline]] inline uint32_t RunKept(Z80Context& z, const KeptPass& k, uint32_t step) {
-  int32_t count = z.SavedCycles;
-  count -= loops::PassesIn<LoopCpu>(count, k.cost) * k.cost;
-  // Less than a pass is left: it stops within one pass from step, after the
-  // instruction before the first j with until[j] - until[step] > count.
-  const int32_t target = count + k.until[step];
-  uint32_t j = k.after[step][static_cast<uint32_t>(count) >> kKeptCountShift];
-  while (k.until[j] <= target) ++j;
-  count = target - k.until[j];
-  step = j >= k.steps ? j - k.steps : j;
-  std::memcpy(static_cast<void*>(&z), k.regs[step], kRegisterBytes);
-  for (uint32_t j = 0; j < k.moving; ++j) z.FastRam[k.movingOffset[j]] = k.movingValue[step][j];
-  z.SavedCycles = count;
-  return step;
+  const auto end = k.ends.EndFrom<LoopCpu>(step, z.SavedCycles);
+  z.SavedCycles = end.left;
+  std::memcpy(static_cast<void*>(&z), k.regs[end.step], kRegisterBytes);
+  for (uint32_t j = 0; j < k.moving; ++j) z.FastRam[k.movingOffset[j]] = k.movingValue[end.step][j];
+  return end.step;
 }
 
 // RunKept for pass index, which ends the slice: notes where it leaves the Z80
@@ -327,29 +310,15 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     for (uint32_t step = 0; step < r.steps; ++step) k.movingValue[step][k.moving] = k.cellValue[step][i];
     ++k.moving;
   }
-  k.valid = false;
   k.ram = z.FastRam;
   k.ramMask = z.FastRamMask;
   k.ramLimit = z.FastRamLimit;
   k.head = head;
-  k.steps = r.steps;
-  k.cost = 0;
   for (uint32_t i = 0; i < r.steps; ++i) {
     k.pc[i] = r.pc[i];
-    k.cycles[i] = k.cycles[i + r.steps] = r.cycles[i];
-    k.cost += r.cycles[i];
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
-  if (k.cost <= 0 || static_cast<uint32_t>(k.cost - 1) >> kKeptCountShift >= kKeptCountBuckets) return false;
-  k.until[0] = 0;
-  for (uint32_t i = 0; i < 2 * r.steps; ++i) k.until[i + 1] = k.until[i] + k.cycles[i];
-  for (uint32_t s = 0; s < r.steps; ++s) {
-    uint32_t j = s + 1;
-    for (uint32_t b = 0; b << kKeptCountShift < static_cast<uint32_t>(k.cost); ++b) {
-      while (k.until[j] <= k.until[s] + static_cast<int32_t>(b << kKeptCountShift)) ++j;
-      k.after[s][b] = static_cast<uint8_t>(j);
-    }
-  }
+  if (!k.ends.Build(r.cycles, r.steps)) return false;
   // The code: the four bytes from each instruction, merged into runs that
   // stay inside a fetch page and 64 bytes.
   k.spans = 0;
@@ -399,7 +368,6 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   }
   return true;
 }
-
 
 // One pass as the run would make it, from head back to head, every access
 // watched. False when it did not come back clean; wherever it stopped, it
@@ -467,7 +435,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   const uint32_t index = e.pass - 1u;
   const KeptPass& k = gKept[index];
   if (!k.valid) return false;
-  for (uint32_t step = e.step; step < k.steps; ++step) {
+  for (uint32_t step = e.step; step < k.ends.steps; ++step) {
     if (k.pc[step] == z.Pc && StillHolds<false>(z, k, step)) {
       RunKeptToSliceEnd(z, index, step);
       return true;
