@@ -15,10 +15,13 @@
 // - `Rest`: the branches a site lets pass after a declined probe (a loop that
 //   does not settle is not probed on every pass);
 // - `PassRecord`: the probe's record of one pass's reads and writes;
+// - `RunPass`: one pass of a probe, run by the interpreter into a `PassTail`;
 // - `RepeatOf`: the proof, a state seen twice (every pass the same, or the
 //   passes repeating in pairs);
 // - `CrossPasses`, `PassTail` and `EndInPass`: the crossing of whole passes
 //   to the slice end, and of the instructions of the pass in which it ends;
+// - `PassEnds`: the same for a pass kept whole that a slice may enter at any
+//   of its instructions;
 // - `CrossCounterPasses`: the crossing of the passes of a loop polling a
 //   counter, up to the pass whose read ends it.
 //

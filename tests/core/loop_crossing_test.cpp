@@ -114,6 +114,20 @@ struct Cpu {
   const uint8_t* Code(uint32_t pc, uint32_t n) const { return pc + n <= sizeof t->code ? t->code + pc : nullptr; }
 };
 
+// A probe's pass of the loop [head, branchPc] to the engine's RunPass.
+template <bool EndsAtZero>
+struct Pass : Cpu<EndsAtZero> {
+  uint32_t head, branchPc;
+  bool MayRun(int) const { return true; }
+  void Step() const { this->t->Step(); }
+  bool Stops() const { return !this->t->GoesOn(); }
+  bool Inside() const { return this->t->pc > head && this->t->pc <= branchPc; }
+  bool AtHead() const { return this->t->pc == head; }
+  uint32_t Pc() const { return this->t->pc; }
+  uint32_t Last() const { return 0; }
+  void Take(State& out) const { out = this->t->st; }
+};
+
 using Tail = loops::PassTail<8, State>;
 struct Site {
   loops::SiteKey<16> key;
@@ -165,29 +179,17 @@ struct Runner {
     Tail tail[kPasses + 1];
     loops::PassRecord<4, 0> pass[kPasses + 1];
     st[0] = t.st;
+    const Pass<EndsAtZero> run{{&t}, head, branchPc};
     for (int k = 1; k <= kPasses; ++k) {
       pass[k].Clear();
       t.record = &pass[k];
-      tail[k].steps = 0;
-      int32_t spent = 0;
-      bool back = false;
-      while (t.GoesOn() && !back && t.pc >= head && t.pc <= branchPc) {
-        const int32_t before = t.left;
-        back = t.Step();
-        spent += before - t.left;
-        if (tail[k].steps < 8) {
-          const int i = tail[k].steps++;
-          tail[k].used[i] = spent;
-          tail[k].pc[i] = t.pc;
-          tail[k].st[i] = t.st;
-        }
-      }
+      const int32_t start = t.left;
+      const bool whole = loops::RunPass(run, tail[k]);
       t.record = nullptr;
-      if (!back || t.pc != head) return;  // the slice ended, or the loop was left
-      if (!t.GoesOn()) return;
+      if (!whole) return;  // the slice ended, or the loop was left
       pure[k] = !pass[k].impure;
       st[k] = t.st;
-      used[k] = spent;
+      used[k] = start - t.left;
       const int period = loops::RepeatOf(st, pure, k, [](const State& x, const State& y) { return x == y; });
       if (period == 0) continue;
       s->rest.Proven();
