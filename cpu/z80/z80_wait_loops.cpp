@@ -369,22 +369,21 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
   return true;
 }
 
-// One pass as the run would make it, from head back to head, every access
-// watched. False when it did not come back clean; wherever it stopped, it
-// ran as the run would have, and the run goes on from there.
-bool ProbePass(Z80Context& z, uint32_t head) {
-  gProbe.pass.Clear();
-  gProbe.overflow = false;
-  gProbe.accesses = 0;
-  Recording& r = gRecording;
-  r.unfit = false;
-  r.steps = 0;
-  for (int guard = 0; guard < 64; ++guard) {
-    const int32_t before = z.SavedCycles;
-    uint32_t step = kKeptSteps;
+// A probe's pass to the engine's RunPass: each instruction from the
+// interpreter's table, and, for a pass to keep, the registers, PC and code
+// bytes before it (its cycles come from the tail). The run stops on a
+// signal, an access a pass may not repeat or the slice's end; the pass goes
+// on, wherever it jumps, until the PC is back at the head (64 instructions
+// at most).
+struct NoState {};
+struct ProbeRun : LoopCpu {
+  uint32_t head;
+  bool MayRun(int step) const { return step <= 64; }
+  void Step() const {
+    Recording& r = gRecording;
     if (r.on) {
       if (r.steps < kKeptSteps) {
-        step = r.steps++;
+        const uint32_t step = r.steps++;
         gProbe.step = step;
         r.pc[step] = static_cast<uint16_t>(z.Pc);
         for (uint32_t b = 0; b < 4; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
@@ -395,11 +394,29 @@ bool ProbePass(Z80Context& z, uint32_t head) {
       }
     }
     Z80OpcodeTables.Main[z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]](z);
-    if (step < kKeptSteps) r.cycles[step] = before - z.SavedCycles;
-    if (z.Flow || gProbe.pass.impure || z.SavedCycles < 0) return false;
-    if (z.Pc == head) return true;
   }
-  return false;
+  bool Stops() const { return z.Flow || gProbe.pass.impure || z.SavedCycles < 0; }
+  bool Inside() const { return z.Pc != head; }
+  bool AtHead() const { return z.Pc == head; }
+  uint32_t Pc() const { return z.Pc; }
+  uint32_t Last() const { return 0; }
+  void Take(NoState&) const {}
+};
+
+// One pass as the run would make it, from head back to head, every access
+// watched. False when it did not come back clean; wherever it stopped, it
+// ran as the run would have, and the run goes on from there.
+bool ProbePass(Z80Context& z, uint32_t head) {
+  gProbe.pass.Clear();
+  gProbe.overflow = false;
+  gProbe.accesses = 0;
+  Recording& r = gRecording;
+  r.unfit = false;
+  r.steps = 0;
+  loops::PassTail<kKeptSteps, NoState> tail;
+  if (!loops::RunPass(ProbeRun{{z}, head}, tail)) return false;
+  for (uint32_t i = 0; i < r.steps; ++i) r.cycles[i] = tail.used[i] - (i ? tail.used[i - 1] : 0);
+  return true;
 }
 
 // The RAM bytes that the pass wrote, in order.
