@@ -55,7 +55,7 @@ struct LoopPass : LoopCpu<T> {
   M68K_INLINE bool Stops() const { return gCore<T>.special || gCore<T>.R <= 0; }
   M68K_INLINE bool Inside() const {
     const uint32_t pc = gCore<T>.pc;
-    return pc != head && pc > head && pc <= branchPc;
+    return pc > head && pc <= branchPc;
   }
   M68K_INLINE bool AtHead() const { return gCore<T>.pc == head; }
   M68K_INLINE uint32_t Pc() const { return gCore<T>.pc; }
