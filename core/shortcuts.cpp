@@ -98,8 +98,12 @@ const ShortcutRow kRows[] = {
     {"VdpShortcuts.VectorLayers", ShortcutChip::kVdp, &VdpShortcuts.VectorLayers, "nothing", "nothing kept",
      "tests/vdp/render_differential_test.cpp", nullptr, nullptr},
 
+    {"Ym2612Shortcuts.SkipSilentCarriers", ShortcutChip::kFm, &Ym2612Shortcuts.SkipSilentCarriers, "nothing",
+     "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},
     {"Ym2612Shortcuts.RenderBlocks", ShortcutChip::kFm, &Ym2612Shortcuts.RenderBlocks, "nothing",
      "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},
+    {"Ym2612Shortcuts.SkipSilentOperators", ShortcutChip::kFm, &Ym2612Shortcuts.SkipSilentOperators,
+     "nothing", "nothing kept", "tests/sound/ym2612_blocks_test.cpp", "Ym2612Shortcuts.RenderBlocks", nullptr},
 };
 constexpr size_t kRowCount = std::size(kRows);
 static_assert(kRowCount <= 64, "ShortcutSwitches holds 64 switches");

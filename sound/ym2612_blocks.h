@@ -65,9 +65,11 @@ inline uint32_t FillPhases(uint32_t* out, uint32_t phase, uint32_t step, const i
   return phase;
 }
 
-// The attenuations of run samples of one envelope phase from counter e.
-// (Lookups one by one beat AVX2 gathers on the hosts measured.)
-inline void EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int run) {
+// The attenuations of run samples of one envelope phase from counter e;
+// returns the smallest of them and lowest. (Lookups one by one beat AVX2
+// gathers on the hosts measured.)
+inline int32_t EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int run,
+                           int32_t lowest) {
   if (e >> 16 == (e + (run - 1) * step) >> 16) {
     // The whole run at one table entry.
     const int32_t a = Ym2612EnvTable[e >> 16] + tl;
@@ -77,7 +79,7 @@ inline void EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int r
     for (; k + 8 <= run; k += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), v);
 #endif
     for (; k < run; ++k) out[k] = a;
-    return;
+    return std::min(lowest, a);
   }
   if (Ym2612EnvDecayLinear && step >= 0 && e >> 16 >= 4096 &&
       (e + (run - 1) * step) >> 16 <= 8191) {
@@ -98,23 +100,27 @@ inline void EnvelopeRun(int32_t* out, int32_t e, int32_t step, int32_t tl, int r
     }
 #endif
     for (; k < run; ++k) out[k] = ((e + k * step) >> 16) + base;
-    return;
+    return std::min(lowest, (e >> 16) + base);
   }
   for (int k = 0; k < run; ++k) {
-    out[k] = Ym2612EnvTable[e >> 16] + tl;
+    const int32_t a = Ym2612EnvTable[e >> 16] + tl;
+    out[k] = a;
+    lowest = std::min(lowest, a);
     e += step;
   }
+  return lowest;
 }
 
 // The attenuations of n samples from the envelope state, advancing it through
-// its phase ends as the per-sample step does.
-inline void FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t& cmp,
-                             int32_t tl, int n) {
+// its phase ends as the per-sample step does; returns the smallest.
+inline int32_t FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int32_t& step,
+                                int32_t& cmp, int32_t tl, int n) {
+  int32_t lowest = INT32_MAX;
   int j = 0;
   while (j < n) {
     const bool ends = PhaseEndsWithin(env, step, cmp, n - j);
     const int run = ends ? static_cast<int>(SamplesBeforePhaseEnd(env, step, cmp)) + 1 : n - j;
-    EnvelopeRun(out + j, env, step, tl, run);
+    lowest = EnvelopeRun(out + j, env, step, tl, run, lowest);
     env += run * step;
     j += run;
     if (ends) {
@@ -125,6 +131,7 @@ inline void FillAttenuations(int32_t* out, Ym2612Slot& sl, int32_t& env, int32_t
       cmp = sl.envCompare;
     }
   }
+  return lowest;
 }
 
 // The envelope's advance over n samples without its attenuations.
@@ -146,18 +153,34 @@ inline void AdvanceEnvelope(Ym2612Slot& sl, int32_t& env, int32_t& step, int32_t
   }
 }
 
-// The LFO's amplitude modulation added to n attenuations.
-inline void AddAmplitudeModulation(int32_t* a, const int32_t* lfo, int32_t shift, int n) {
+// The LFO's amplitude modulation added to n attenuations; returns the
+// smallest result.
+inline int32_t AddAmplitudeModulation(int32_t* a, const int32_t* lfo, int32_t shift, int n) {
+  int32_t lowest = INT32_MAX;
   int j = 0;
 #if defined(KIVO_FM_VECTORS)
-  const __m128i sh = _mm_cvtsi32_si128(shift);
-  for (; j + 8 <= n; j += 8) {
-    const __m256i l = _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j)), sh);
-    const __m256i v = _mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)), l);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(a + j), v);
+  if (n >= 8) {
+    __m256i lo = _mm256_set1_epi32(lowest);
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    for (; j + 8 <= n; j += 8) {
+      const __m256i l =
+          _mm256_sra_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lfo + j)), sh);
+      const __m256i v =
+          _mm256_add_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(a + j)), l);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(a + j), v);
+      lo = _mm256_min_epi32(lo, v);
+    }
+    __m128i m = _mm_min_epi32(_mm256_castsi256_si128(lo), _mm256_extracti128_si256(lo, 1));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_min_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    lowest = _mm_cvtsi128_si32(m);
   }
 #endif
-  for (; j < n; ++j) a[j] += lfo[j] >> shift;
+  for (; j < n; ++j) {
+    a[j] += lfo[j] >> shift;
+    lowest = std::min(lowest, a[j]);
+  }
+  return lowest;
 }
 
 // The LFO's frequency factor of n samples.
@@ -289,8 +312,8 @@ inline int32_t MixRun(int32_t* left, int32_t* right, const int32_t* sum, int32_t
   return o;
 }
 
-// The phases and attenuations of the block of every operator, and which
-// operators' outputs reach the sum.
+// The phases and attenuations of the block of every operator that is heard,
+// and which operators' outputs reach the sum.
 template <int Alg, bool Lfo>
 void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
   BlockBuffers& b = c.b;
@@ -299,6 +322,15 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
   const bool fm = Lfo && c.ch->fms != 0;
   if (fm) FillFrequencyModulation(b.fm, Ym2612LfoFreqBuffer + i0, c.ch->fms, n);
   for (int op = 0; op < 4; ++op) {
+    if (c.unheard[op]) {
+      if (fm)
+        c.phase[op] = FillPhases<true>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
+      else
+        c.phase[op] += c.step[op] * static_cast<uint32_t>(n);
+      AdvanceEnvelope(*c.s[op], c.env[op], c.envStep[op], c.envCmp[op], n);
+      c.live[op] = false;
+      continue;
+    }
     c.phase[op] = fm ? FillPhases<true>(b.phase[op], c.phase[op], c.step[op], b.fm, n)
                      : FillPhases<false>(b.phase[op], c.phase[op], c.step[op], b.fm, n);
     // Operators 2-4 whose attenuation holds over the block (its envelope at
@@ -308,14 +340,18 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
     const int32_t e = c.env[op], st = c.envStep[op];
     c.flat[op] = op != 0 && !(Lfo && c.amShift[op] < 9) && !PhaseEndsWithin(e, st, c.envCmp[op], n) &&
                  e >> 16 == (e + (n - 1) * st) >> 16;
+    int32_t lowest;
     if (c.flat[op]) {
-      b.atten[op][0] = Ym2612EnvTable[e >> 16] + c.tl[op];
+      lowest = b.atten[op][0] = Ym2612EnvTable[e >> 16] + c.tl[op];
       c.env[op] = e + n * st;
     } else {
-      FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op], c.tl[op], n);
+      lowest = FillAttenuations(b.atten[op], *c.s[op], c.env[op], c.envStep[op], c.envCmp[op],
+                                c.tl[op], n);
       if constexpr (Lfo)
-        if (c.amShift[op] < 9) AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
+        if (c.amShift[op] < 9)
+          lowest = AddAmplitudeModulation(b.atten[op], Ym2612LfoEnvBuffer + i0, c.amShift[op], n);
     }
+    c.live[op] = !c.mayBeSilent[op] || lowest < kSilentAttenuation;
   }
 #pragma GCC unroll 4
   for (int op = 3; op >= 0; --op) {
@@ -323,7 +359,7 @@ void PrepareBlock(BlockChannel& c, int32_t i0, int n) {
 #pragma GCC unroll 4
     for (int t = op + 1; t < 4; ++t)
       if ((ModulatorsOf(Alg, t) >> op & 1) && c.needed[t]) reaches = true;
-    c.needed[op] = reaches;
+    c.needed[op] = c.live[op] && reaches;
   }
 }
 
@@ -495,11 +531,24 @@ inline void RenderBlockChannels(BlockChannel* chans, int count, const RenderCont
                                         FinishBlock<6>, FinishBlock<7>};
   for (int32_t i0 = 0; i0 < rc.count; i0 += kBlock) {
     const int n = std::min<int32_t>(kBlock, rc.count - i0);
+    BlockChannel* chains[6];
+    int m = 0;
     for (int k = 0; k < count; ++k) {
       BlockChannel& c = chans[k];
       kPrepare[c.alg + (c.lfo ? 8 : 0)](c, i0, n);
+      if (c.live[0]) {
+        chains[m++] = &c;
+      } else {
+        c.fb1 = n >= 2 ? 0 : c.fb0;
+        c.fb0 = 0;
+      }
     }
-    Feedback(count, [chans](int c) -> BlockChannel& { return chans[c]; }, n);
+    // Where every channel's first operator sounds, the chains are the
+    // channels' array itself.
+    if (m == count)
+      Feedback(m, [chans](int c) -> BlockChannel& { return chans[c]; }, n);
+    else
+      Feedback(m, [&chains](int c) -> BlockChannel& { return *chains[c]; }, n);
     for (int k = 0; k < count; ++k) kFinish[chans[k].alg](chans[k], rc, i0, n);
   }
 }

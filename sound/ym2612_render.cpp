@@ -59,6 +59,32 @@ struct RenderContext {
   int32_t interpStart;
 };
 
+// The attenuation from which an operator gives 0 at every phase.
+constexpr int32_t kSilentAttenuation = 3328;
+
+// Whether the operator gives 0 for the rest of its envelope until a key or
+// register write: a decay, sustain or release that has reached silence (the
+// attenuation only grows from there on, the decay's end included, and the
+// LFO's amplitude modulation only adds to it).
+inline bool StaysSilent(const Ym2612Slot& s) {
+  if (s.envPhase < kEnvDecay || s.envPhase > kEnvRelease || (s.ssgEg & 8) || s.envStep < 0 || s.tlAtten < 0)
+    return false;
+  if (s.envCounter < kEnvDecayStart || s.envCounter > kEnvEnd) return false;
+  if (Ym2612EnvTable[s.envCounter >> 16] + s.tlAtten < kSilentAttenuation) return false;
+  if (s.envPhase == kEnvDecay) {
+    if (s.sustainLevel < kEnvDecayStart || s.sustainLevel > kEnvEnd || s.sustainStep < 0) return false;
+    if (Ym2612EnvTable[s.sustainLevel >> 16] + s.tlAtten < kSilentAttenuation) return false;
+  }
+  return true;
+}
+
+template <int Alg>
+bool CarriersStaySilent(const Ym2612Channel& ch) {
+  for (int op = 0; op < 4; ++op)
+    if (IsCarrier(Alg, op) && !StaysSilent(ch.slots[kOpSlot[op]])) return false;
+  return true;
+}
+
 // One sample's phase advance of the four operators, with the LFO's
 // frequency modulation when it runs.
 template <bool Lfo>
@@ -121,6 +147,43 @@ inline void StoreOperators(Ym2612Slot* const (&s)[4], const uint32_t (&phase)[4]
   }
 }
 
+// A channel whose carriers stay silent: it adds nothing to the output, but
+// its phases, envelopes and the first operator's feedback go on exactly as
+// in RenderChannel; the other operators' outputs reach nothing but silent
+// carriers and are not computed.
+template <int Alg, bool Lfo>
+KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderContext& rc) {
+  Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
+  uint32_t phase[4], step[4];
+  int32_t env[4], envStep[4], envCmp[4];
+  LoadOperators(s, phase, step, env, envStep, envCmp);
+  const bool firstSounds = !StaysSilent(*s[0]);
+  const int32_t tl0 = s[0]->tlAtten;
+  const int32_t am0 = std::clamp(s[0]->amShift, 0, 31);
+  const int32_t fbShift = std::clamp(ch.fbShift, 0, 31);
+  const int32_t fms = ch.fms;
+  int32_t fb0 = ch.fbHistory[0], fb1 = ch.fbHistory[1];
+  const int32_t count = rc.count;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t p0 = phase[0];
+    AdvancePhases<Lfo>(phase, step, fms, i);
+    int32_t a0 = 0;
+    if (firstSounds) {
+      a0 = Ym2612EnvTable[env[0] >> 16] + tl0;
+      if constexpr (Lfo) a0 += Ym2612LfoEnvBuffer[i] >> am0;
+    }
+    AdvanceEnvelopes(env, envStep, envCmp, s);
+    const uint32_t p1 = p0 + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
+    fb1 = fb0;
+    fb0 = firstSounds ? Op(p1, a0) : 0;
+  }
+  StoreOperators(s, phase, env, envStep, envCmp);
+  ch.fbHistory[0] = fb0;
+  ch.fbHistory[1] = fb1;
+  if (count > 0) ch.out = 0;
+  return rc.interpStart;
+}
+
 // ---------------------------------------------------------------- block rendering
 
 constexpr int kBlock = 64;
@@ -147,6 +210,13 @@ constexpr int ModulatorsOf(int alg, int op) {
       return 0;
   }
 }
+
+// An operator at an attenuation from kSilentAttenuation up to this gives 0
+// at every phase: the sine table's largest entry plus the attenuation stays
+// below the negative half of the TL table. The envelope's 4095, the largest
+// TL's 4064 and the LFO's amplitude modulation stay within it.
+constexpr int32_t kSilentAttenuationTop = kYm2612TlLength - kSilentAttenuation - 1;
+static_assert(4095 + (127 << 5) + 511 <= kSilentAttenuationTop);
 
 struct BlockBuffers {
   alignas(64) uint32_t phase[4][kBlock];  // each operator's phase before the sample's advance
@@ -179,9 +249,11 @@ struct BlockChannel {
   Ym2612Slot* s[4];  // operators 1-4
   uint32_t phase[4], step[4];
   int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];
-  // needed: its output reaches the block's sum. flat: its attenuation holds
-  // over the block (at b.atten[n][0]).
-  bool needed[4], flat[4];
+  // mayBeSilent: the operator's TL lets the silence test hold. unheard: its
+  // output reaches nothing for the whole call. live: it sounds somewhere in
+  // the block. needed: its output reaches the block's sum.
+  // flat: its attenuation holds over the block (at b.atten[n][0]).
+  bool mayBeSilent[4], unheard[4], live[4], needed[4], flat[4];
   int32_t fbShift, fb0, fb1, out;
   int32_t alg;
   bool lfo;
@@ -202,13 +274,16 @@ KIVO_TARGET_AVX2_END
 #endif
 
 // Sets up the block rendering of a channel; false when it is not heard at
-// all (as RenderChannel finds it).
+// all (as RenderChannel finds it). An operator whose output reaches nothing
+// for the whole call (it stays silent, or all carriers stay silent) only
+// advances its phase and envelope.
 template <int Alg>
 bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
   bool audible = false;
   for (int op = 0; op < 4; ++op)
     if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) audible = true;
   if (!audible) return false;
+  const bool carriersSilent = Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch);
   c.ch = &ch;
   for (int n = 0; n < 4; ++n) {
     Ym2612Slot* s = &ch.slots[kOpSlot[n]];
@@ -220,6 +295,9 @@ bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
     c.envCmp[n] = s->envCompare;
     c.tl[n] = s->tlAtten;
     c.amShift[n] = std::clamp(s->amShift, 0, 31);
+    c.mayBeSilent[n] = Ym2612Shortcuts.SkipSilentOperators && c.tl[n] >= 0 && c.tl[n] <= (127 << 5);
+    const bool silent = StaysSilent(*s);
+    c.unheard[n] = (c.mayBeSilent[n] && silent) || (carriersSilent && (n != 0 || silent));
   }
   c.fbShift = std::clamp(ch.fbShift, 0, 31);
   c.fb0 = ch.fbHistory[0];
@@ -259,6 +337,9 @@ KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& r
     if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) goto audible;
   return -1;
 audible:
+  if constexpr (!Interp) {
+    if (Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch)) return RenderSilentChannel<Alg, Lfo>(ch, rc);
+  }
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
   int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];

@@ -63,10 +63,13 @@ void Put(const Snapshot& s) {
 
 // Renders count samples from the snapshot with the given shortcuts and
 // instruction set level.
-Snapshot Render(const Snapshot& from, int count, bool blocks, int simd = 0) {
+Snapshot Render(const Snapshot& from, int count, bool blocks, bool skipOperators,
+                bool silentCarriers, int simd = 0) {
   Put(from);
   Ym2612SimdLevel = simd;
   Ym2612Shortcuts.RenderBlocks = blocks;
+  Ym2612Shortcuts.SkipSilentOperators = skipOperators;
+  Ym2612Shortcuts.SkipSilentCarriers = silentCarriers;
   Ym2612Update({MixBufferLeft, MixBufferRight}, count);
   Ym2612SimdLevel = Ym2612HostSimdLevel();
   return Take(count);
@@ -101,7 +104,7 @@ TEST_P(Ym2612Blocks, MatchTheSampleBySampleRenderer) {
     Ym2612Volume = 200 + static_cast<int>(rng() % 312);
     for (int ch = 0; ch < 6; ++ch) Patch(rng, ch, c.algorithm, c.lfo);
     // Every other round the first operators of channels 2 and 4 never
-    // sound.
+    // sound: the feedback chains then skip channels between those that run.
     if (round % 2 == 1)
       for (const int ch : {1, 3}) YmWrite(ch / 3, 0x40 + ch % 3, 127);
     YmWrite(0, 0x22, c.lfo ? 0x08 | static_cast<int>(rng() % 8) : 0);
@@ -128,12 +131,18 @@ TEST_P(Ym2612Blocks, MatchTheSampleBySampleRenderer) {
         MixBufferRight[i] = static_cast<int32_t>(rng() % 2001) - 1000;
       }
       const Snapshot from = Take(count);
-      const Snapshot plain = Render(from, count, false);
-      for (const int simd : {0, Ym2612HostSimdLevel()}) {
-        const std::string d = Difference(plain, Render(from, count, true, simd));
-        ASSERT_TRUE(d.empty()) << "round " << round << " call " << call << " (" << count << " samples"
-                               << (simd ? ", vectors" : "") << "): " << d;
-      }
+      const bool silentCarriers = call % 2 == 0;
+      const Snapshot plain = Render(from, count, false, false, silentCarriers);
+      for (const int simd : {0, Ym2612HostSimdLevel()})
+        for (const bool skip : {false, true}) {
+          const std::string d =
+              Difference(plain, Render(from, count, true, skip, silentCarriers, simd));
+          ASSERT_TRUE(d.empty()) << "round " << round << " call " << call << " (" << count
+                                 << " samples" << (simd ? ", vectors" : "")
+                                 << (skip ? ", silent operators skipped" : "")
+                                 << (silentCarriers ? ", silent carriers skipped" : "")
+                                 << "): " << d;
+        }
       for (int i = 0; i < count; ++i) heard += plain.left[i] != from.left[i];
       Put(plain);
       // Keys and levels change between the calls.
