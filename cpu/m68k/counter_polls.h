@@ -5,6 +5,7 @@
 //
 //   CMP.B d16(An),Dn / Bcc        CMPI.B #n,(xxx).L / Bcc
 //   MOVE.B (An),Dn / CMPI.B #n,Dn / Bcc      BTST #b,(xxx).W / Bcc
+//   MOVE.W (An),Dn / ANDI.W #m,Dn / CMPI.W #n,Dn / Bcc
 //
 // The read is the body's first instruction, every pass takes the same
 // cycles and leaves the same registers and flags for the same value read,
@@ -39,6 +40,7 @@ enum CounterThen : uint8_t {
   kThenCmp,       // CMP <Dx or #imm>,Dy with Dn one of them, or CMPI #imm,Dn
   kThenBtst,      // BTST #b,Dn: Z from bit b & 31
   kThenAndi,      // ANDI #m,Dn (no wider than the MOVE): N Z of Dn & m
+  kThenAndiCmp,   // ANDI #m,Dn as kThenAndi, then CMPI #imm,Dn: flags of (Dn & m) - imm
 };
 
 struct CounterForm {
@@ -56,6 +58,12 @@ struct CounterForm {
   uint8_t other = 0;          // kThenCmp: the other register
   uint32_t disp = 0;   // kD16: the displacement; kAbsW / kAbsL: the address
   uint32_t imm = 0;
+  uint32_t mask = 0;   // kThenAndiCmp: the ANDI's mask
+  uint8_t maskSize = 0;
+  // A word read whose pass looks at its upper byte alone (a MOVE.W whose
+  // ANDI clears the lower byte, or whose BTST tests a bit of the upper one):
+  // the crossing reads that byte, which holds for longer than the word.
+  bool upperByte = false;
 };
 
 // N Z V C packed as bits 3 2 1 0.
@@ -137,6 +145,11 @@ M68K_INLINE bool CounterPassLoops(const CounterForm& f, uint32_t v) {
         case kThenAndi:
           flags = LogicFlags(dn & f.imm, f.thenSize);
           break;
+        case kThenAndiCmp: {
+          const uint32_t kept = f.maskSize == 1 ? ~0xFFu : ~0xFFFFu;
+          flags = SubFlags(dn & (kept | f.mask), f.imm, f.thenSize);
+          break;
+        }
         default:
           return false;
       }
@@ -261,11 +274,20 @@ CounterForm DecideCounterPoll(uint32_t head, uint32_t branchPc) {
         f.then = kThenBtst, f.bit = static_cast<uint8_t>(HostWordAt<T>(a + 2) & 31);
         a += 4;
       } else if (((op2 & 0xFFF8) == 0x0200 || (op2 & 0xFFF8) == 0x0240) && (op2 & 7) == f.reg) {
-        // ANDI.B/W #m,Dn, no wider than the MOVE
+        // ANDI.B/W #m,Dn, no wider than the MOVE; then CMPI.B/W #n,Dn or none
         f.then = kThenAndi, f.thenSize = (op2 & 0x40) ? 2 : 1;
         if (f.thenSize > f.size || !InFetchWindow<T>(a + 2)) return none;
         f.imm = HostWordAt<T>(a + 2) & (f.thenSize == 1 ? 0xFFu : 0xFFFFu);
         a += 4;
+        if (a != branchPc) {
+          if (!InFetchWindow<T>(a) || !InFetchWindow<T>(a + 2)) return none;
+          const uint32_t op3 = HostWordAt<T>(a);
+          if ((op3 & 0xFF80) != 0x0C00 || ((op3 >> 3) & 7) != 0 || (op3 & 7) != f.reg) return none;
+          f.then = kThenAndiCmp, f.mask = f.imm, f.maskSize = f.thenSize;
+          f.thenSize = static_cast<uint8_t>(1u << ((op3 >> 6) & 3));
+          f.imm = HostWordAt<T>(a + 2) & (f.thenSize == 1 ? 0xFFu : 0xFFFFu);
+          a += 4;
+        }
       } else {
         return none;
       }
@@ -273,6 +295,9 @@ CounterForm DecideCounterPoll(uint32_t head, uint32_t branchPc) {
   } else {
     return none;
   }
+  if (f.op == kCounterMove && f.size == 2)
+    f.upperByte = (f.then == kThenAndi && (f.imm & 0xFF) == 0) || (f.then == kThenAndiCmp && (f.mask & 0xFF) == 0) ||
+                  (f.then == kThenBtst && f.bit >= 8 && f.bit < 16);
   return a == branchPc ? f : none;
 }
 

@@ -535,7 +535,13 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   const uint32_t address = CounterAddress<T>(f);
   uint32_t steady = 1;
   const uint32_t t0 = ReadOdometerImpl<T>();
-  const uint32_t v0 = o.CounterAt(address, f.size, t0, &steady);
+  // The value of the read as the pass sees it.
+  auto valueAt = [&](uint32_t t, uint32_t* held) {
+    if (!f.upperByte || (address & 1)) return o.CounterAt(address, f.size, t, held);
+    const uint32_t v = o.CounterAt(address, 1, t, held);
+    return v == kNotACounter ? v : v << 8;
+  };
+  const uint32_t v0 = valueAt(t0, &steady);
   if (v0 == kNotACounter) {
     site.rest = kNotPollingRest;  // (a poll of something else: looked at again now and then)
     return false;
@@ -564,7 +570,7 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   // Passes k = 0, 1, ... read at t0 + k * cost.
   gCounterPassesSkipped<T> += static_cast<uint64_t>(loops::CrossCounterPasses(
       LoopCpu<T>{}, site.cost, t0, v0, steady,
-      [&](uint32_t t, uint32_t* held) { return o.CounterAt(address, f.size, t, held); },
+      valueAt,
       [&](uint32_t v) { return CounterPassLoops<T>(f, v); }));
   return true;
 }

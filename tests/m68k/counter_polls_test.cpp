@@ -3,7 +3,7 @@
 // run with the shortcut ends with the registers, flags, cycles, last access
 // and memory of a run without it, for every form of the poll, slices of
 // several lengths, interrupts between slices, and loops the shortcut must
-// leave alone (three instructions, a write, a location that is no counter).
+// leave alone (three other instructions, a write, a location that is no counter).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,9 +89,18 @@ const Case kCases[] = {
     {"BTST #6,(xxx).L / BEQ", {0x0839, 0x0006, 0x00C0, 0x0009, 0x67F6}, 488, -1, true},
     {"MOVE.B (A0),D1 / BTST #1,D1 / BNE", {0x1210, 0x0801, 0x0001, 0x66F8}, 700, -1, true},
     {"MOVE.W (A0),D4 / ANDI.W #0x0F00,D4 / BNE", {0x3810, 0x0244, 0x0F00, 0x66F8}, 488, 25, true},
+    {"MOVE.W (A0),D4 / ANDI.W #0x0180,D4 / BEQ, the mask in both bytes", {0x3810, 0x0244, 0x0180, 0x67F8}, 488, -1,
+     true},
+    {"MOVE.W (A0),D4 / BTST #9,D4 / BEQ", {0x3810, 0x0804, 0x0009, 0x67F8}, 700, 25, true},
+    {"MOVE.W (A0),D4 / BTST #7,D4 / BEQ", {0x3810, 0x0804, 0x0007, 0x67F8}, 488, -1, true},
     {"CMP.W (A0),D5 / BHI.W", {0xBA50, 0x6200, 0xFFFC}, 488, -1, true},
     {"a poll of another port", {0xBE29, 0x000A, 0x66FA}, 488, -1, false},
-    {"three instructions", {0x3810, 0x0244, 0x0F00, 0x0C44, 0x0300, 0x66F4}, 488, -1, false},
+    {"MOVE.W (A0),D4 / ANDI.W #0xFF00,D4 / CMPI.W #0x0300,D4 / BNE",
+     {0x3810, 0x0244, 0xFF00, 0x0C44, 0x0300, 0x66F4}, 488, 25, true},
+    {"MOVE.B (A0),D5 / ANDI.B #0x0F,D5 / CMPI.W #0x0503,D5 / BCS, the upper byte kept",
+     {0x1A10, 0x0205, 0x000F, 0x0C45, 0x0503, 0x65F4}, 700, -1, true},
+    {"three instructions", {0x1210, 0x5201, 0xB207, 0x66F8}, 488, -1, false},
+    {"ANDI then a compare of another register", {0x3810, 0x0244, 0xFF00, 0x0C45, 0x0500, 0x66F4}, 488, -1, false},
     {"a poll that writes", {0x1210, 0x13C1, 0x00FF, 0x0020, 0xB207, 0x66F4}, 488, -1, false},
 };
 
