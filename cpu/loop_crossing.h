@@ -328,6 +328,13 @@ struct PassEnds {
   static_assert(2 * N < 256, "the table holds instructions of the pass twice over in bytes");
   uint32_t steps = 0;
   int32_t cost = 0;  // the cycles of a whole pass
+  // 2^64 / cost, rounded up: n % cost as two multiplications, exact for every
+  // 32-bit n (a division would cost a slice's end more than the rest of it).
+  uint64_t costInverse = 0;
+  uint32_t Remainder(uint32_t n) const {
+    __extension__ using Wide = unsigned __int128;
+    return static_cast<uint32_t>((static_cast<Wide>(costInverse * n) * static_cast<uint32_t>(cost)) >> 64);
+  }
   // The cycles before instruction i of the pass twice over (until[0] is 0),
   // and from each instruction s, by reach r (r >> Shift), the first j after
   // it with until[j] - until[s] > r rounded down to a step.
@@ -342,6 +349,7 @@ struct PassEnds {
     cost = 0;
     for (uint32_t i = 0; i < n; ++i) cost += cycles[i];
     if (cost <= 0 || static_cast<uint32_t>(cost - 1) >> Shift >= Buckets) return false;
+    costInverse = ~uint64_t{0} / static_cast<uint32_t>(cost) + 1;
     until[0] = 0;
     for (uint32_t i = 0; i < 2 * n; ++i) until[i + 1] = until[i] + cycles[i < n ? i : i - n];
     for (uint32_t s = 0; s < n; ++s) {
@@ -367,7 +375,7 @@ struct PassEnds {
   [[gnu::always_inline]] End EndFrom(uint32_t from, int32_t count) const {
     // What the whole passes leave, less one where a count of zero ends the
     // slice: the most cycles the rest (under a pass) runs with it going on.
-    const int32_t reach = (Cpu::kEndsAtZero ? count - 1 : count) % cost;
+    const int32_t reach = static_cast<int32_t>(Remainder(static_cast<uint32_t>(Cpu::kEndsAtZero ? count - 1 : count)));
     const int32_t target = reach + until[from];
     uint32_t j = after[from][static_cast<uint32_t>(reach) >> Shift];
     while (until[j] <= target) ++j;

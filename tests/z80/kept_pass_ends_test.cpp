@@ -90,4 +90,21 @@ TEST(KeptPassEnds, EndAsTheInstructionsRunFromAnyEntryAndCount) {
   }
 }
 
+// The remainder by a pass's cost, taken by multiplication, is the remainder
+// for every cost a pass may have and every count a slice may bring (up to
+// the largest slice and beyond).
+TEST(KeptPassEnds, RemainderByTheCostIsExactForEveryCount) {
+  std::vector<uint32_t> counts;
+  for (uint32_t n = 0; n < 2000; ++n) counts.push_back(n);
+  for (uint32_t top : {0x3FFFFFFFu, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    for (uint32_t k = 0; k < 1000; ++k) counts.push_back(top - k);
+  uint32_t x = 12345;
+  for (int i = 0; i < 5000; ++i) counts.push_back(x = x * 1103515245u + 12345u);
+  for (int32_t cost = 1; cost <= 768; ++cost) {
+    Ends ends;
+    ASSERT_TRUE(ends.Build(&cost, 1)) << cost;
+    for (uint32_t n : counts) ASSERT_EQ(n % static_cast<uint32_t>(cost), ends.Remainder(n)) << n << " % " << cost;
+  }
+}
+
 }  // namespace
