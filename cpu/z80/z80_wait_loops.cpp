@@ -1,6 +1,8 @@
 // Wait loops and NOP runs: passes of a loop that would only repeat, and runs
 // of NOPs, crossed in one step with the cycles and registers that running
 // them would give (see Z80ShortcutsRecord).
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -544,16 +546,27 @@ void RunNops(Z80Context& z) {
   uint32_t pc = z.Pc, n = 0;
   while (n < most) {
     const uint8_t* page = z.FetchPages[(pc >> 8) & 0xFF];
-    uint32_t at = pc & 0xFF;
-    uint32_t room = 256 - at;
-    if (room > most - n) room = most - n;
+    const uint32_t at = pc & 0xFF, span = 256 - at;  // the page's bytes from at
+    const uint32_t room = std::min(span, most - n);
+    // Eight bytes at a time while the page holds them (a word may reach past
+    // the room: only what is counted matters), the first nonzero byte found
+    // in its word; the page's last bytes one by one.
     uint32_t k = 0;
-    // Eight bytes at a time, then byte by byte.
-    for (uint64_t word; k + 8 <= room; k += 8) {
+    bool found = false;
+    while (k < room && k + 8 <= span) {
+      uint64_t word;
       std::memcpy(&word, page + at + k, 8);
-      if (word) break;
+      if (word) {
+        k += static_cast<uint32_t>(std::endian::native == std::endian::little ? __builtin_ctzll(word)
+                                                                              : __builtin_clzll(word)) / 8;
+        found = true;
+        break;
+      }
+      k += 8;
     }
-    while (k < room && page[at + k] == 0) ++k;
+    if (!found)
+      while (k < room && page[at + k] == 0) ++k;
+    if (k > room) k = room;
     n += k;
     pc = (pc + k) & 0xFFFF;
     if (k < room) break;

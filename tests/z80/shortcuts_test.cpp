@@ -228,6 +228,21 @@ const Program kPrograms[] = {
      Nothing,
      NoChange,
      0},
+    {"NOP runs of every length from 1 to 9, each ending on an INC A",
+     [] {
+       std::vector<uint8_t> code;
+       for (int n = 1; n <= 9; ++n) {
+         code.insert(code.end(), static_cast<size_t>(n), 0x00);
+         code.push_back(0x3C);  // INC A
+       }
+       const int e = -static_cast<int>(code.size()) - 2;  // JR back to 0
+       code.push_back(0x18);
+       code.push_back(static_cast<uint8_t>(e));
+       return code;
+     }(),
+     Nothing,
+     NoChange,
+     0},
     {"NOPs across a page boundary, then a store",
      [] {
        std::vector<uint8_t> code(0x10B, 0x00);  // ends inside an eight-byte word of the next page
