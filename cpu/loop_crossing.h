@@ -417,7 +417,6 @@ struct PassTail {
 //   uint32_t Pc() const;          // the PC, for the tail
 //   uint32_t Last() const;        // the last access, for the tail
 //   void Take(State& out) const;  // the state after an instruction
-// (a pass type without Pc or Last leaves those of the tail unset).
 template <class Pass, int N, class State>
 [[gnu::always_inline]] inline bool RunPass(const Pass& pass, PassTail<N, State>& tail) {
   const int32_t start = pass.Left();
@@ -429,8 +428,8 @@ template <class Pass, int N, class State>
     if (pass.Stops()) return false;
     if (steps <= N) [[likely]] {  // (most passes are kept whole)
       tail.used[steps - 1] = start - pass.Left();
-      if constexpr (requires { pass.Pc(); }) tail.pc[steps - 1] = pass.Pc();
-      if constexpr (requires { pass.Last(); }) tail.last[steps - 1] = pass.Last();
+      tail.pc[steps - 1] = pass.Pc();
+      tail.last[steps - 1] = pass.Last();
       pass.Take(tail.st[steps - 1]);
     }
   } while (pass.Inside());

@@ -5,10 +5,9 @@
 // by BT or BF. When one pass leaves the registers and T as they were at its
 // start, and every load of it came from a place the map calls stable for the
 // run, each later pass of the slice repeats it exactly: same loads, same
-// values, same cycles. The shortcut runs one pass through the engine's probe
-// (`loops::RunPass`) as the execution loop would (the count test before every
-// instruction), noting the registers, T and the count after each instruction
-// and asking the map of each load, then drops as many whole passes as
+// values, same cycles. The shortcut runs one pass as the execution loop
+// would (the count test before every instruction), noting the registers, T
+// and the count after each instruction, then drops as many whole passes as
 // the count leaves room for and ends the last one on the boundary where the
 // count test would end the slice, with what it noted there. The loads it
 // leaves out change nothing, as the map promised. Nothing is kept between
@@ -152,47 +151,9 @@ const struct PollOpTables {
   }
 } kPollOps;
 
-// One pass of a poll loop, for the engine's RunPass: the body's
-// instructions through the opcode table, each load asked of the map first
-// (stable then stays true only while every load was stable), then the
-// closing BT or BF as its handler takes it (its handler in the table is the
-// one that called). The pass stops where the execution loop's count test
-// would end the slice.
-template <bool OnT>
-struct PollPass : LoopCpu {
-  uint32_t head;  // the PC at the top of the loop
-  uint32_t branch;
-  uint32_t len;
-  const uint32_t* body;
-  const int* kinds;
-  mutable uint32_t next = 0;  // the instruction of the pass to run
-  mutable bool stable = true;
-  bool MayRun(int step) const { return step <= static_cast<int>(len) + 1; }
-  void Step() const {
-    if (next < len) {
-      const uint32_t op = body[next];
-      if (kinds[next] > 0 && !c->StableRead(PollLoadAddress(c, op), kinds[next], c)) stable = false;
-      Sh2OpcodeTable[0][op](c, op);
-    } else if ((c->SrT != 0) == OnT) {
-      BranchTaken(c, branch);
-    } else {
-      BranchNotTaken(c);
-    }
-    ++next;
-  }
-  bool Stops() const { return c->CycleCounter < 0; }
-  bool Inside() const { return c->Pc != head; }
-  bool AtHead() const { return c->Pc == head; }
-  // (the register each instruction writes set in the tail beforehand)
-  void Take(After& out) const {
-    out.value = out.target >= 0 ? c->R[out.target] : 0;
-    out.t = c->SrT;
-  }
-};
-
 }  // namespace
 
-// A pass over 0..8 instructions and its branch.
+// A pass over 0..8 instructions.
 template <bool OnT>
 void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
   const int32_t d = static_cast<int8_t>(op & 0xFF);
@@ -203,8 +164,8 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
   uint32_t body[kMaxPollBody];
   int kinds[kMaxPollBody];
   // One pass as the execution loop runs it, with the register written and T
-  // after each of its instructions, and the cycles up to it.
-  loops::PassTail<kMaxPollBody + 1, After> tail;
+  // after each instruction of the body, and the cycles up to it.
+  loops::PassTail<kMaxPollBody, After> tail;
   const LoopCpu cpu{c};
   const uint8_t* code = cpu.Code(top, 2 * len);
   if (code == nullptr) return;
@@ -214,30 +175,49 @@ void sh2_detail::TryPollLoop(Sh2Context* c, uint32_t op) {
     if (kinds[i] == -2) return;
     tail.st[i].target = kPollOps.target[body[i]];
   }
-  tail.st[len].target = -1;  // the branch
   uint32_t before[16];  // the registers before the pass
   std::memcpy(before, c->R, sizeof before);
   const uint8_t t = c->SrT;
-  const PollPass<OnT> pass{{c}, c->Pc, op, len, body, kinds};
-  if (!loops::RunPass(pass, tail) || !pass.stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t) return;
+  const int32_t begin = c->CycleCounter;
+  bool stable = true;
+  for (uint32_t i = 0; i < len; ++i) {
+    if (c->CycleCounter < 0) return;
+    if (kinds[i] > 0 && !c->StableRead(PollLoadAddress(c, body[i]), kinds[i], c)) stable = false;
+    Sh2OpcodeTable[0][body[i]](c, body[i]);
+    tail.st[i].value = tail.st[i].target >= 0 ? c->R[tail.st[i].target] : 0;
+    tail.st[i].t = c->SrT;
+    tail.used[i] = begin - c->CycleCounter;
+  }
+  if (c->CycleCounter < 0) return;
+  if ((c->SrT != 0) != OnT) {
+    BranchNotTaken(c);
+    return;
+  }
+  BranchTaken(c, op);
+  if (!stable || c->ParkedCycles != 0 || c->Stopping || c->SrT != t) return;
   if (std::memcmp(before, c->R, sizeof before) != 0) return;
+  const int32_t pass = begin - c->CycleCounter;
+  if (c->CycleCounter < 0 || pass <= 0) return;
   // Every later pass repeats this one: whole passes while the count allows,
   // then the last one up to the instruction after which the count test
   // ends the slice, with the registers and T of that boundary.
-  const int32_t cost = tail.used[len];
-  loops::CrossPasses(cpu, cost);
+  loops::CrossPasses(cpu, pass);
   const int32_t left = c->CycleCounter;  // the count at the top of the last pass begun
-  const uint32_t k = static_cast<uint32_t>(loops::EndStep<LoopCpu>(tail.used, static_cast<int>(len) + 1, left));
-  c->CycleCounter = left - tail.used[k];
-  if (k == len) return;  // the branch, taken, ends it: at the top as now
+  const uint32_t k = static_cast<uint32_t>(loops::EndStep<LoopCpu>(tail.used, static_cast<int>(len), left));
+  if (k == len) {
+    c->CycleCounter = left - pass;  // the branch, taken, ends it
+    return;
+  }
   // The registers as they stood there: a register written later in the pass
   // held then what it holds now at the top (the pass repeats), unless an
   // instruction up to k wrote it first.
   for (uint32_t i = 0; i <= k; ++i)
     if (tail.st[i].target >= 0) c->R[tail.st[i].target] = tail.st[i].value;
   c->SrT = tail.st[k].t;
+  c->CycleCounter = left - tail.used[k];
   c->Pc = top + 2 * (k + 1) + 4;
 }
+
 
 template void sh2_detail::TryPollLoop<true>(Sh2Context* c, uint32_t op);
 template void sh2_detail::TryPollLoop<false>(Sh2Context* c, uint32_t op);
