@@ -95,6 +95,9 @@ const ShortcutRow kRows[] = {
     {"VdpShortcuts.KeptFrameRows", ShortcutChip::kVdp, &VdpShortcuts.KeptFrameRows,
      "which frame-buffer rows still hold their line's pixels",
      "VdpFrameBufferWrittenOutside (VdpFrameBufferOutsideWrites)", "tests/vdp/line_cache_test.cpp", "VdpShortcuts.LineCache", nullptr},
+    {"VdpShortcuts.KeptBorders", ShortcutChip::kVdp, &VdpShortcuts.KeptBorders,
+     "which frame-buffer rows a reuse left black from column 264",
+     "VdpFrameBufferWrittenOutside, the frame end", "tests/vdp/line_cache_test.cpp", "VdpShortcuts.KeptFrameRows", nullptr},
     {"VdpShortcuts.VectorLayers", ShortcutChip::kVdp, &VdpShortcuts.VectorLayers, "nothing", "nothing kept",
      "tests/vdp/render_differential_test.cpp", nullptr, nullptr},
 

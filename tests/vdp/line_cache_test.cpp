@@ -15,6 +15,7 @@
 
 #include "core/state_io.h"
 #include "core/state_layout.h"
+#include "core/system.h"
 #include "tests/vdp/vdp_fixture.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
@@ -616,6 +617,7 @@ struct FrameWriter {
   const char* name;
   void (*write)(bool depth32);
   bool reported = true;
+  bool isFrame = false;  // write is a frame of its own, in place of the harness's
 };
 void PrintTo(const FrameWriter& w, std::ostream* os) { *os << w.name; }
 void Scribble() {
@@ -699,47 +701,100 @@ void StateLoaded(bool) {
   ASSERT_TRUE(loader.Ok());
 }
 
-class LineCacheFrameRows : public VdpTest, public ::testing::WithParamInterface<FrameWriter> {};
-
-TEST_P(LineCacheFrameRows, ReusedLinesRewriteFrameRowsWrittenElsewhere) {
-  const FrameWriter w = GetParam();
-  constexpr int kFrames = 8;
-  for (const bool depth32 : {true, false}) {
-    SCOPED_TRACE(depth32 ? "32-bit" : "16-bit");
-    auto run = [&](bool cached, bool keptRows) {
-      SetUp();
-      VdpShortcuts.ComposeAtLine = true;
-      VdpShortcuts.LineCache = cached;
-      VdpShortcuts.KeptFrameRows = keptRows;
-      BusyScene(false);
-      std::vector<uint32_t> frames;
-      for (int f = 0; f < kFrames; ++f) {
-        if (f == 3 || f == 6) w.write(depth32);
-        FrameWith(depth32, [] {});
-        if (depth32)
-          frames.insert(frames.end(), FrameBuffer32, FrameBuffer32 + LineOffsetTable[239] + kLineBufferWidth);
-        else
-          frames.insert(frames.end(), FrameBuffer16, FrameBuffer16 + LineOffsetTable[239] + kLineBufferWidth);
+class LineCacheFrameRows : public VdpTest, public ::testing::WithParamInterface<FrameWriter> {
+ protected:
+  // narrow: a picture of 32 cells in frames whose start took that width (as
+  // the frame loop leaves them: the frame end clears from 264), where a reuse
+  // leaves the right border black with VdpShortcuts.KeptBorders.
+  void CheckFrameRows(bool narrow) {
+    const FrameWriter w = GetParam();
+    constexpr int kFrames = 8;
+    for (const bool depth32 : {true, false}) {
+      SCOPED_TRACE(depth32 ? "32-bit" : "16-bit");
+      auto run = [&](bool cached, bool keptRows, bool keptBorders) {
+        SetUp();
+        VdpShortcuts.ComposeAtLine = true;
+        VdpShortcuts.LineCache = cached;
+        VdpShortcuts.KeptFrameRows = keptRows;
+        VdpShortcuts.KeptBorders = keptBorders;
+        BusyScene(false);
+        if (narrow) {
+          WriteReg(12, 0x00);
+          FrameSet4 = Vdp.Set4;
+          SystemFlags.RenderPending = 0;
+        }
+        std::vector<uint32_t> frames;
+        for (int f = 0; f < kFrames; ++f) {
+          if (f == 3 || f == 6) w.write(depth32);
+          if (!(w.isFrame && (f == 3 || f == 6))) FrameWith(depth32, [] {});
+          if (depth32)
+            frames.insert(frames.end(), FrameBuffer32, FrameBuffer32 + LineOffsetTable[239] + kLineBufferWidth);
+          else
+            frames.insert(frames.end(), FrameBuffer16, FrameBuffer16 + LineOffsetTable[239] + kLineBufferWidth);
+        }
+        VdpShortcuts = VdpShortcutsRecord{};
+        SystemFlags.RenderPending = 1;
+        return frames;
+      };
+      const std::vector<uint32_t> plain = run(false, false, false);
+      const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
+      const std::vector<uint32_t> kept = run(true, true, true);
+      const uint64_t rowsKept = VdpLineCacheCounts.RowsKept - before.RowsKept;
+      const uint64_t bordersLeft = VdpLineCacheCounts.BordersLeft - before.BordersLeft;
+      const std::vector<uint32_t> unkept = run(true, false, false);
+      const std::vector<uint32_t> noBorders = run(true, true, false);
+      EXPECT_GT(rowsKept, 224u * 3);
+      if (narrow)
+        EXPECT_GT(bordersLeft, 224u * 3);
+      else
+        EXPECT_EQ(bordersLeft, 0u);
+      EXPECT_EQ(VdpLineCacheCounts.BordersLeft - before.BordersLeft, bordersLeft);  // none with the switch off
+      EXPECT_EQ(plain, unkept);
+      if (w.reported) {
+        EXPECT_EQ(plain, kept);
+        EXPECT_EQ(plain, noBorders);
+      } else {
+        // (The rows written over stay: the check sees a writer that is not
+        // reported.)
+        EXPECT_NE(plain, kept);
       }
-      VdpShortcuts = VdpShortcutsRecord{};
-      return frames;
-    };
-    const std::vector<uint32_t> plain = run(false, false);
-    const VdpLineCacheCountsRecord before = VdpLineCacheCounts;
-    const std::vector<uint32_t> kept = run(true, true);
-    const uint64_t rowsKept = VdpLineCacheCounts.RowsKept - before.RowsKept;
-    const std::vector<uint32_t> unkept = run(true, false);
-    EXPECT_GT(rowsKept, 224u * 3);
-    EXPECT_EQ(VdpLineCacheCounts.RowsKept - before.RowsKept, rowsKept);  // none with the switch off
-    EXPECT_EQ(plain, unkept);
-    if (w.reported) {
-      EXPECT_EQ(plain, kept);
-    } else {
-      // (The rows written over stay: the check sees a writer that is not
-      // reported.)
-      EXPECT_NE(plain, kept);
     }
   }
+};
+
+TEST_P(LineCacheFrameRows, ReusedLinesRewriteFrameRowsWrittenElsewhere) { CheckFrameRows(false); }
+TEST_P(LineCacheFrameRows, ReusedNarrowLinesLeaveTheBorderTheFrameEndClears) { CheckFrameRows(true); }
+
+// A frame end that keeps the columns up to 328 after lines of 32 cells (its
+// width from the registers, as outside the frame loop), and one at the other
+// depth: the right borders left black take their pixels first.
+void WideFrameEndFromTheRegisters(bool depth32) {
+  const uint32_t set4 = Vdp.Set4;
+  const int pending = SystemFlags.RenderPending;
+  FrameWith(depth32, [] {
+    SystemFlags.RenderPending = 1;
+    WriteReg(12, 0x81);
+  });
+  WriteReg(12, set4);
+  SystemFlags.RenderPending = pending;
+}
+// A pass over the picture with no frame end, then the frame end above: the
+// borders left black in the first pass are taken by the second.
+void UnfinishedThenWideFrameEnd(bool depth32) {
+  Vdp.SpriteDirty = 1;
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderFrameLine(depth32);
+  }
+  WideFrameEndFromTheRegisters(depth32);
+}
+void OtherDepthFrameEnd(bool depth32) {
+  Vdp.SpriteDirty = 1;
+  for (uint32_t l = 0; l < 224; ++l) {
+    Vdp.Line_Num = l;
+    VdpRenderFrameLine(depth32);
+  }
+  VdpFinishFrame(!depth32);
 }
 
 const FrameWriter kFrameWriters[] = {
@@ -753,6 +808,9 @@ const FrameWriter kFrameWriters[] = {
     {"ShorterFrame", ShorterFrame},
     {"UndrawnFrames", UndrawnFrames},
     {"StateLoaded", StateLoaded},
+    {"WideFrameEndFromTheRegisters", WideFrameEndFromTheRegisters, true, true},
+    {"OtherDepthFrameEnd", OtherDepthFrameEnd, true, true},
+    {"UnfinishedThenWideFrameEnd", UnfinishedThenWideFrameEnd, true, true},
 };
 INSTANTIATE_TEST_SUITE_P(Writers, LineCacheFrameRows, ::testing::ValuesIn(kFrameWriters),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -301,6 +301,10 @@ void VdpComposeFrame32();
 // before, nothing written over them since) writes only the columns the
 // frame end clears (from 264), not the whole row.
 //
+// KeptBorders (with KeptFrameRows): in a frame of 32 cells whose end clears
+// the rows from column 264, such a reuse leaves those columns as the last
+// frame end left them (black), and the frame end does not clear them again.
+//
 // VectorLayers: a line's layers are drawn by the vector forms
 // (vdp_render_layers.h, eight or sixteen pixels a step, sprites chosen
 // through bit sets by record) in place of the model (vdp_model.cpp, pixel by
@@ -315,6 +319,7 @@ struct VdpShortcutsRecord {
   bool RecoloredParts = true;
   bool KeptParts = true;
   bool KeptFrameRows = true;
+  bool KeptBorders = true;
   bool VectorLayers = true;
 };
 extern VdpShortcutsRecord VdpShortcuts;

@@ -60,7 +60,7 @@ void Compose(Pixel* frame, const Pixel* table) {
 }
 
 // Finish's picture lines: a line not written as it was drawn composed, then
-// its right border cleared by clear(dst, border).
+// its right border cleared by clear(dst, border, line).
 template <typename Pixel, typename Clear>
 __attribute__((always_inline)) inline void FinishLines(Pixel* frame, const Pixel* table, uint32_t count,
                                                        int border, Clear clear) {
@@ -68,7 +68,7 @@ __attribute__((always_inline)) inline void FinishLines(Pixel* frame, const Pixel
   for (uint32_t l = 0; l < count; ++l) {
     Pixel* dst = frame + LineOffsetTable[l];
     if (!composed[l]) ComposeLine(dst, VdpLineBuffer + LineOffsetTable[l], table);
-    clear(dst, border);
+    clear(dst, border, l);
   }
 }
 
@@ -79,8 +79,17 @@ template <typename Pixel>
 void Finish(Pixel* frame, const Pixel* table) {
   const uint32_t count = Vdp.Lines_Visible < 240 ? Vdp.Lines_Visible : 240;
   const int border = 8 + (VdpState::H40Bit0In(VdpFrameSet4()) ? 320 : 256);
-  FinishLines(frame, table, count, border, ClearRightBorder<Pixel>);
-  VdpLineCacheFrameEnd(border < 328 ? 264 : 328);
+  const uint32_t from = border < 328 ? 264 : 328;
+  constexpr bool kDepth32 = sizeof(Pixel) == 4;
+  if (VdpLineCacheRowsLeftBlack()) {
+    // (A row whose right border a reused line left black needs no clear.)
+    FinishLines(frame, table, count, border, [from](Pixel* dst, int b, uint32_t l) {
+      if (!VdpFrameEndRowBlack(l, from, kDepth32)) ClearRightBorder(dst, b);
+    });
+  } else {
+    FinishLines(frame, table, count, border, [](Pixel* dst, int b, uint32_t) { ClearRightBorder(dst, b); });
+  }
+  VdpLineCacheFrameEnd(from, count, kDepth32);
   VdpClearComposedLines();
   if (count < 240) {
     Pixel* below = frame + LineOffsetTable[count];

@@ -96,8 +96,14 @@ void VdpLineCacheForget();
 // one).
 void VdpLineRowWritten(uint32_t l);
 // The frame end cleared every row written as drawn from column clearedFrom
-// (264 or 328) to the row's end.
-void VdpLineCacheFrameEnd(uint32_t clearedFrom);
+// (264 or 328) to the row's end, rows 0 to lines - 1 at that depth.
+void VdpLineCacheFrameEnd(uint32_t clearedFrom, uint32_t lines, bool depth32);
+// At the frame end, before row l is cleared from column `from` at that
+// depth: true when those columns are black already (VdpShortcuts.KeptBorders
+// left them so, nothing written since), so that the clear may be left out.
+bool VdpFrameEndRowBlack(uint32_t l, uint32_t from, bool depth32);
+// Whether some row may have been left so (else no row needs the question).
+bool VdpLineCacheRowsLeftBlack();
 // Lines the line cache reused, drew (and kept), and drew without keeping
 // them while they rested (for tests and measurements).
 struct VdpLineCacheCountsRecord {
@@ -107,5 +113,6 @@ struct VdpLineCacheCountsRecord {
   uint64_t PartsKept = 0;     // of those, stretches of 32 words whose colours stayed
   uint64_t PartsBeside = 0;   // stretches of drawn lines taken from their kept drawings
   uint64_t RowsKept = 0;      // reused lines whose frame row held their pixels
+  uint64_t BordersLeft = 0;   // of those, rows whose columns from 264 were left black
 };
 extern VdpLineCacheCountsRecord VdpLineCacheCounts;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/system.h"
 #include "video/vdp/color_tables.h"
 #include "video/vdp/vdp.h"
 #include "video/vdp/vdp_internal.h"
@@ -179,6 +180,17 @@ struct KeptBulk {
 struct FrameRow {
   uint64_t pixels, era;
 };
+// With VdpShortcuts.KeptBorders, a reuse after a frame end that cleared the
+// row from 264, in a frame whose end clears from 264 too, leaves those
+// columns black instead of writing its pixels there, and notes it here with
+// the row's note (which it holds while the row's note is that one); the
+// frame end finds them black: the row is the same after it. Until a frame
+// end clears them, a reuse of the row (a pass with no frame end between)
+// writes them again.
+struct LeftBlack {
+  uint64_t pixels = 0, era = 0;  // the row's note when its border was left black
+  bool depth32 = false;
+};
 constexpr uint64_t kOutsideEraStep = uint64_t{1} << 32;
 
 // Something kept that keeps changing (a line, or its planes) is drawn
@@ -288,8 +300,19 @@ FrameRow frameRows[kLineBufferLines];
 uint64_t frameEra = 1;
 uint64_t pixelSerials = 0;   // the last serial handed out
 uint64_t outsideWritesSeen = 0;  // VdpFrameBufferOutsideWrites as last seen
-// The first column that the last frame end cleared (264 or 328).
+// The first column that the last frame end cleared (264 or 328), the era it
+// left, the rows it cleared and their depth.
 uint32_t frameEndClearedFrom = 264;
+uint64_t frameEndEra = 0;
+uint32_t frameEndLines = 0;
+bool frameEndDepth32 = false;
+// The rows whose border a reuse left black, and whether some may be.
+LeftBlack leftBlack[kLineBufferLines];
+bool rowsLeftBlack = false;
+inline bool LeftBlackNow(uint32_t L) {
+  const FrameRow& r = frameRows[L];
+  return leftBlack[L].pixels == r.pixels && leftBlack[L].era == r.era && r.pixels != 0;
+}
 
 // Each line's kept planes and its words.
 KeptPlanes keptPlanes[kLineBufferLines];
@@ -721,18 +744,33 @@ __attribute__((always_inline)) inline void ReuseToFrame(uint32_t L, bool depth32
   FrameRow& r = frameRows[L];
   SeeOutsideWrites();
   const uint64_t since = frameEra - r.era;
+  bool leaveBlack = false;
   if (r.pixels == b.serial && since - 1 <= 1 && VdpShortcuts.KeptFrameRows) {
     if (since == 2) {
       if (frameEndClearedFrom >= 328) {
-        // (The last eight pixels: two plain vector copies at most.)
-        constexpr uint32_t k = 328 - 8;
-        if (depth32)
-          std::memcpy(FrameBuffer32 + LineOffsetTable[L] + 328, b.frame32 + k, 4 * 8);
-        else
-          std::memcpy(FrameBuffer16 + LineOffsetTable[L] + 328, b.frame16 + k, 2 * 8);
+        if (rowsLeftBlack && LeftBlackNow(L)) [[unlikely]] {
+          CopyFrameColumns<264>(L, depth32, b);  // its border left black, the frame end cleared less
+        } else {
+          // (The last eight pixels: two plain vector copies at most.)
+          constexpr uint32_t k = 328 - 8;
+          if (depth32)
+            std::memcpy(FrameBuffer32 + LineOffsetTable[L] + 328, b.frame32 + k, 4 * 8);
+          else
+            std::memcpy(FrameBuffer16 + LineOffsetTable[L] + 328, b.frame16 + k, 2 * 8);
+        }
+      } else if (frameEndEra == r.era + 1 && L < frameEndLines && frameEndDepth32 == depth32 &&
+                 VdpShortcuts.KeptBorders && !SystemFlags.RenderPending &&
+                 !VdpState::H40Bit0In(*VdpFrameStartSet4Copy())) {
+        // The frame end right after the row's pass cleared it from 264, and
+        // this frame's end clears from 264 too: the border stays black.
+        leaveBlack = true;
+        rowsLeftBlack = true;
+        ++VdpLineCacheCounts.BordersLeft;
       } else {
         CopyFrameColumns<264>(L, depth32, b);
       }
+    } else if (rowsLeftBlack && LeftBlackNow(L)) [[unlikely]] {
+      CopyFrameColumns<264>(L, depth32, b);  // its border left black in the pass before, no frame end since
     }
     ++VdpLineCacheCounts.RowsKept;
   } else if (depth32) {
@@ -741,6 +779,7 @@ __attribute__((always_inline)) inline void ReuseToFrame(uint32_t L, bool depth32
     CopyKept<sizeof b.frame16>(FrameBuffer16 + LineOffsetTable[L] + 8, b.frame16);
   }
   r = {b.serial, frameEra};
+  if (leaveBlack) leftBlack[L] = {b.serial, frameEra, depth32};
   if (m.collided) Vdp.Status |= kVdpStatusCollision;
   composedAtLine[L] = true;
   ++VdpLineCacheCounts.Reused;
@@ -965,9 +1004,37 @@ void VdpVramWrittenOutside(uint32_t hostOffset, uint32_t length) {
   VdpStateWrittenOutside();
 }
 
-void VdpLineCacheFrameEnd(uint32_t clearedFrom) {
+void VdpLineCacheFrameEnd(uint32_t clearedFrom, uint32_t lines, bool depth32) {
   ++frameEra;
   frameEndClearedFrom = clearedFrom;
+  frameEndEra = frameEra;
+  frameEndLines = lines;
+  frameEndDepth32 = depth32;
+  if (rowsLeftBlack) {
+    rowsLeftBlack = false;
+    for (uint32_t l = 0; l < static_cast<uint32_t>(kLineBufferLines); ++l) rowsLeftBlack |= LeftBlackNow(l);
+  }
+}
+
+bool VdpLineCacheRowsLeftBlack() { return rowsLeftBlack; }
+
+bool VdpFrameEndRowBlack(uint32_t l, uint32_t from, bool depth32) {
+  if (l >= static_cast<uint32_t>(kLineBufferLines)) return false;
+  if (!LeftBlackNow(l)) return false;
+  const FrameRow& r = frameRows[l];
+  const bool left32 = leftBlack[l].depth32;
+  leftBlack[l] = {};
+  SeeOutsideWrites();
+  if (r.era != frameEra) return false;  // written since: cleared as usual
+  if (from < 328 && depth32 == left32) return true;
+  // A frame end that keeps more of the row (or clears the other depth): the
+  // columns left black take the kept pixels first.
+  for (const auto& slots : keptPixels)
+    if (slots[l].serial == r.pixels) {
+      CopyFrameColumns<264>(l, left32, slots[l]);
+      break;
+    }
+  return false;
 }
 
 void VdpLineRowWritten(uint32_t l) {
