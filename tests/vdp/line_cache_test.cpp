@@ -713,6 +713,7 @@ class LineCacheFrameRows : public VdpTest, public ::testing::WithParamInterface<
       SCOPED_TRACE(depth32 ? "32-bit" : "16-bit");
       auto run = [&](bool cached, bool keptRows, bool keptBorders) {
         SetUp();
+        const uint32_t frameSet4 = FrameSet4;
         VdpShortcuts.ComposeAtLine = true;
         VdpShortcuts.LineCache = cached;
         VdpShortcuts.KeptFrameRows = keptRows;
@@ -734,6 +735,7 @@ class LineCacheFrameRows : public VdpTest, public ::testing::WithParamInterface<
         }
         VdpShortcuts = VdpShortcutsRecord{};
         SystemFlags.RenderPending = 1;
+        FrameSet4 = frameSet4;
         return frames;
       };
       const std::vector<uint32_t> plain = run(false, false, false);
@@ -742,12 +744,13 @@ class LineCacheFrameRows : public VdpTest, public ::testing::WithParamInterface<
       const uint64_t rowsKept = VdpLineCacheCounts.RowsKept - before.RowsKept;
       const uint64_t bordersLeft = VdpLineCacheCounts.BordersLeft - before.BordersLeft;
       const std::vector<uint32_t> unkept = run(true, false, false);
-      const std::vector<uint32_t> noBorders = run(true, true, false);
       EXPECT_GT(rowsKept, 224u * 3);
+      EXPECT_EQ(VdpLineCacheCounts.RowsKept - before.RowsKept, rowsKept);  // none with the switch off
       if (narrow)
         EXPECT_GT(bordersLeft, 224u * 3);
       else
         EXPECT_EQ(bordersLeft, 0u);
+      const std::vector<uint32_t> noBorders = run(true, true, false);
       EXPECT_EQ(VdpLineCacheCounts.BordersLeft - before.BordersLeft, bordersLeft);  // none with the switch off
       EXPECT_EQ(plain, unkept);
       if (w.reported) {

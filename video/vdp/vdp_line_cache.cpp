@@ -182,11 +182,11 @@ struct FrameRow {
 };
 // With VdpShortcuts.KeptBorders, a reuse after a frame end that cleared the
 // row from 264, in a frame whose end clears from 264 too, leaves those
-// columns black instead of writing its pixels there, and notes it here with
-// the row's note (which it holds while the row's note is that one); the
-// frame end finds them black: the row is the same after it. Until a frame
-// end clears them, a reuse of the row (a pass with no frame end between)
-// writes them again.
+// columns black instead of writing its pixels there. It notes so here,
+// beside the row's note: the mark holds while the row's note is the one it
+// copies. The frame end finds the columns black and leaves them: the row is
+// the same after it. Until a frame end clears them, a reuse of the row (a
+// pass with no frame end between) writes them again.
 struct LeftBlack {
   uint64_t pixels = 0, era = 0;  // the row's note when its border was left black
   bool depth32 = false;
