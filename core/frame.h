@@ -3,12 +3,17 @@
 #pragma once
 #include <cstdint>
 
+#include "core/outside_writes.h"
 #include "core/system.h"
 
 // What the frame functions of every system share.
-// Keeps InFrame set for the frame function's whole run, whichever way it ends.
+// Keeps InFrame set for the frame function's whole run, whichever way it
+// ends; a frame does not start while a drawing over the picture is open.
 struct InFrameGuard {
-  InFrameGuard() { SystemFlags.InFrame = 1; }
+  InFrameGuard() {
+    FrameDrawingsMustBeClosed();
+    SystemFlags.InFrame = 1;
+  }
   ~InFrameGuard() { SystemFlags.InFrame = 0; }
   InFrameGuard(const InFrameGuard&) = delete;
   InFrameGuard& operator=(const InFrameGuard&) = delete;

@@ -123,11 +123,14 @@ inline constexpr std::array<uint32_t, kLineBufferLines> LineOffsetTable = [] {
 }();
 // Non-zero selects FrameBuffer32 and the 32-bit composition.
 extern uint8_t ColorDepth32;
-// Every writer of FrameBuffer32 or FrameBuffer16 other than the VDP's line
-// output (messages, script drawing, filters, the debugger's screens, the
-// 32X composition, a whole-frame composition) calls this once per drawing,
-// before or after it writes: a reused line then writes its whole row again
-// (see VdpShortcuts.KeptFrameRows).
+// The picture to read (the renderers, screenshots, the scripts' reads).
+// Whatever draws over it opens a FrameDrawing (core/outside_writes.h).
+inline const uint16_t* FrameView16() { return FrameBuffer16; }
+inline const uint32_t* FrameView32() { return FrameBuffer32; }
+// Moved by every writing of FrameBuffer32 or FrameBuffer16 other than the
+// VDP's line output, once per drawing: the shell's drawings as they open, a
+// whole-frame composition, the 32X's. A reused line then writes its whole
+// row again (see VdpShortcuts.KeptFrameRows).
 extern uint64_t VdpFrameBufferOutsideWrites;
 inline void VdpFrameBufferWrittenOutside() { ++VdpFrameBufferOutsideWrites; }
 
