@@ -48,20 +48,18 @@ void Textf(int x, int y, int style, const char* format, Args... args) {
   Text(line, x, y, style);
 }
 
-void PutPixel(int x, int y, uint32_t colorCode) {
+void PutPixel(const FrameDrawing& to, int x, int y, uint32_t colorCode) {
   if (x < 0 || y < 0 || x >= kLineBufferWidth || y >= kLineBufferLines) return;
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   const size_t i = static_cast<size_t>(y) * kLineBufferWidth + static_cast<size_t>(x);
-  FrameBuffer16[i] = ColorTable16[colorCode & 0x7FFF];
-  FrameBuffer32[i] = ColorTable32[colorCode & 0x7FFF];
+  to.Pixels16()[i] = ColorTable16[colorCode & 0x7FFF];
+  to.Pixels32()[i] = ColorTable32[colorCode & 0x7FFF];
 }
 
-void PutWhite(int x, int y) {
+void PutWhite(const FrameDrawing& to, int x, int y) {
   if (x < 0 || y < 0 || x >= kLineBufferWidth || y >= kLineBufferLines) return;
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   const size_t i = static_cast<size_t>(y) * kLineBufferWidth + static_cast<size_t>(x);
-  FrameBuffer16[i] = 0xFFFF;
-  FrameBuffer32[i] = 0xFFFFFF;
+  to.Pixels16()[i] = 0xFFFF;
+  to.Pixels32()[i] = 0xFFFFFF;
 }
 
 uint32_t ColorCode(int entry, int paletteRow) {
@@ -344,17 +342,19 @@ void MarsStatusPanel() {
 void PalettePanel(int rows, bool all) {
   Text("******** VDP PALETTE ********", 180, 0, 6);
   const int row = DebugScreenView.PaletteRow & 15;
+  const FrameDrawing to = DrawOverFrame();
   for (int r = 0; r < rows; ++r) {
     const int line = all ? (r & 3) : r;
     const int group = all ? (r >> 2) : (row >> 2);
     for (int c = 0; c < 16; ++c)
       for (int py = 0; py < 8; ++py)
-        for (int px = 0; px < 8; ++px) PutPixel(180 + c * 8 + px, 10 + r * 8 + py, ColorCode(line * 16 + c, group << 2));
+        for (int px = 0; px < 8; ++px)
+          PutPixel(to, 180 + c * 8 + px, 10 + r * 8 + py, ColorCode(line * 16 + c, group << 2));
   }
   const int marked = all ? row : (row & 3);
   for (int x = 0; x < 128; ++x) {
-    PutWhite(180 + x, 10 + marked * 8 - 1);
-    PutWhite(180 + x, 10 + marked * 8 + 8);
+    PutWhite(to, 180 + x, 10 + marked * 8 - 1);
+    PutWhite(to, 180 + x, 10 + marked * 8 + 8);
   }
 }
 
@@ -455,6 +455,7 @@ void NextScreen() {
 
 void DrawVdpPatternSheet(uint32_t start, int paletteRow) {
   const int line = paletteRow & 3;
+  const FrameDrawing to = DrawOverFrame();
   for (int p = 0; p < 384; ++p) {
     const uint32_t base = start + static_cast<uint32_t>(p) * 32;
     const int px0 = 30 + (p % 16) * 8, py0 = 10 + (p / 16) * 8;
@@ -462,7 +463,7 @@ void DrawVdpPatternSheet(uint32_t start, int paletteRow) {
       for (int x = 0; x < 8; ++x) {
         const uint8_t b = VramByte(base + static_cast<uint32_t>(y * 4 + x / 2));
         const int v = x & 1 ? b & 15 : b >> 4;
-        PutPixel(px0 + x, py0 + y, ColorCode(v ? line * 16 + v : 0, paletteRow));
+        PutPixel(to, px0 + x, py0 + y, ColorCode(v ? line * 16 + v : 0, paletteRow));
       }
   }
 }
@@ -470,6 +471,7 @@ void DrawVdpPatternSheet(uint32_t start, int paletteRow) {
 void DrawWordRamStamps(uint32_t start, int paletteRow) {
   const int line = paletteRow & 3;
   const bool big = (StampGfxState.Control & 2) != 0;
+  const FrameDrawing to = DrawOverFrame();
   // 384 cells of 32 bytes (12 KB) placed as 16 columns x 24 cell rows.
   for (int cell = 0; cell < 384; ++cell) {
     int col, row;
@@ -487,15 +489,17 @@ void DrawWordRamStamps(uint32_t start, int paletteRow) {
       for (int x = 0; x < 8; ++x) {
         const uint8_t b = WordRam.Image2M[((base + static_cast<uint32_t>(y * 4 + x / 2)) & 0x3FFFF) ^ 1];
         const int v = x & 1 ? b & 15 : b >> 4;
-        PutPixel(30 + col * 8 + x, 10 + row * 8 + y, ColorCode(v ? line * 16 + v : 0, paletteRow));
+        PutPixel(to, 30 + col * 8 + x, 10 + row * 8 + y, ColorCode(v ? line * 16 + v : 0, paletteRow));
       }
   }
 }
 
 void DebugScreenDraw() {
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
-  std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
-  std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
+  {
+    const FrameDrawing drawing = DrawOverFrame();
+    std::fill_n(drawing.Pixels16(), kLineBufferWidth * kLineBufferLines, uint16_t{0});
+    std::fill_n(drawing.Pixels32(), kLineBufferWidth * kLineBufferLines, 0u);
+  }
   if (DebugScreenMode & 0x100) {
     RedrawScreen();
     return;

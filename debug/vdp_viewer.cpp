@@ -83,10 +83,11 @@ bool VdpDumpPalette(const std::string& path, std::string* why) {
 bool VdpLoadPalette(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes, 512)) return false;
-  uint16_t* words = reinterpret_cast<uint16_t*>(&CramVsram);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-    words[i / 2] = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
-  MachineWrittenOutside(MachineMemory::kVdpState);
+  // Big-endian words from the block's start, as many as the file holds.
+  uint16_t words[256];
+  const size_t count = bytes.size() / 2;
+  for (size_t i = 0; i < count; ++i) words[i] = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+  WriteMachineMemory(&CramVsram, 0, words, static_cast<uint32_t>(2 * count));
   if (SystemFlags.LoadedGame) {
     Vdp.CramDirty = 1;
     if (!SystemFlags.InFrame) RedrawAndPresent();
@@ -103,8 +104,7 @@ bool VdpDumpVram(const std::string& path, std::string* why) {
 bool VdpLoadVram(const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes, kVramSize)) return false;
-  for (size_t a = 0; a < bytes.size(); ++a) Vram[a ^ 1] = bytes[a];
-  MachineWrittenOutside(MachineMemory::kVram, 0, kVramSize);
+  WriteMachineMemory(Vram, 0, bytes.data(), static_cast<uint32_t>(bytes.size()), 1);
   if ((SystemFlags.GenesisStarted || SystemFlags.CdStarted || SystemFlags.Started32x) && !SystemFlags.InFrame)
     RedrawAndPresent();
   return true;

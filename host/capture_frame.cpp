@@ -53,7 +53,7 @@ CapturePicture CurrentCapturePicture() {
   p.FullWidth = VdpState::H40Bit0In(set4) || DebugScreenMode != 0 || !shown;
   p.Lines240 = SystemFlags.Pal && VdpState::ThirtyRowsIn(set2) && DebugScreenMode == 0 && shown;
   p.Flags = (ColorDepth32 ? kCaptureSource32 : 0) | ((ColorMode555 & 1) ? kCaptureRgb555 : 0);
-  p.Frame = ColorDepth32 ? static_cast<const void*>(FrameBuffer32) : static_cast<const void*>(FrameBuffer16);
+  p.Frame = ColorDepth32 ? static_cast<const void*>(FrameView32()) : static_cast<const void*>(FrameView16());
   return p;
 }
 

@@ -200,9 +200,11 @@ void MainLoopOnePass() {
         // Nothing renders the frame buffer while idle: start each picture
         // from black, so that an expired message (the overlays draw into the
         // frame buffer) or the last game's picture does not stay on screen.
-        MachineWrittenOutside(MachineMemory::kFrameBuffer);
-        std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
-        std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
+        {
+          const FrameDrawing drawing = DrawOverFrame();
+          std::fill_n(drawing.Pixels32(), kLineBufferWidth * kLineBufferLines, 0u);
+          std::fill_n(drawing.Pixels16(), kLineBufferWidth * kLineBufferLines, uint16_t{0});
+        }
         DdrawClearBlitSurface();
         PresentFrame();
       }

@@ -73,14 +73,13 @@ uint16_t TextColor16(int colour, int entry) {
 
 inline bool InBuffer(long i) { return i >= 0 && i < kPixels; }
 
-void PutPixel(long i, uint32_t c32, uint16_t c16, bool transparent) {
+void PutPixel(const FrameDrawing& to, long i, uint32_t c32, uint16_t c16, bool transparent) {
   if (!InBuffer(i)) return;
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   if (ColorDepth32) {
-    uint32_t& d = FrameBuffer32[i];
+    uint32_t& d = to.Pixels32()[i];
     d = transparent ? ((c32 & 0xFEFEFEFEu) >> 1) + ((d & 0xFEFEFEFEu) >> 1) : c32;
   } else {
-    uint16_t& d = FrameBuffer16[i];
+    uint16_t& d = to.Pixels16()[i];
     uint16_t m = (ColorMode555 & 1) ? 0x7BDE : 0xF7DE;
     d = transparent ? static_cast<uint16_t>(((c16 & m) >> 1) + ((d & m) >> 1)) : c16;
   }
@@ -93,11 +92,10 @@ uint32_t Pack(uint32_t rgb) {
   if (ColorMode555 & 1) return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
   return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
 }
-void PutPacked(long i, uint32_t c) {
+void PutPacked(const FrameDrawing& to, long i, uint32_t c) {
   if (!InBuffer(i)) return;
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
-  if (ColorDepth32) FrameBuffer32[i] = c;
-  else FrameBuffer16[i] = static_cast<uint16_t>(c);
+  if (ColorDepth32) to.Pixels32()[i] = c;
+  else to.Pixels16()[i] = static_cast<uint16_t>(c);
 }
 
 // Counter glyphs: 6 x 5 cells for '-' .. ':' (rows of 6 bits, bit 5 left).
@@ -145,6 +143,7 @@ bool InputGlyphPixel(char ch, int x, int y) {
 // plays and red otherwise; redAll forces red).
 void DrawCounter(const std::string& text, long p, bool redAll) {
   uint32_t white = Pack(0xFFFFFF), red = Pack(0xFF0000), black = Pack(0);
+  const FrameDrawing to = DrawOverFrame();
   bool afterSlash = false;
   for (size_t k = 0; k < text.size(); ++k) {
     char ch = text[k];
@@ -154,7 +153,7 @@ void DrawCounter(const std::string& text, long p, bool redAll) {
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 6; ++x) {
         bool lit = y >= 1 && y <= 5 && CounterGlyphPixel(ch, x, y - 1);
-        PutPacked(p + static_cast<long>(y) * kW + static_cast<long>(k) * 6 + x, lit ? colour : black);
+        PutPacked(to, p + static_cast<long>(y) * kW + static_cast<long>(k) * 6 + x, lit ? colour : black);
       }
   }
 }
@@ -176,15 +175,15 @@ const char* const kRecordMark[9] = {"   BBB   ", "  BBBBB  ", " BBBBBBB ", "BBBB
 int recordBlink;
 
 void DrawRecordMark() {
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  const FrameDrawing to = DrawOverFrame();
   for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 9; ++x) {
       char c = kRecordMark[y][x];
       if (c == ' ') continue;
       long i = 70869 + static_cast<long>(y) * kW + x;
       if (!InBuffer(i)) continue;
-      FrameBuffer16[i] = c == 'B' ? 0xF000 : 0x9000;
-      FrameBuffer32[i] = c == 'B' ? 0xFFFE0000u : 0xFF990000u;
+      to.Pixels16()[i] = c == 'B' ? 0xF000 : 0x9000;
+      to.Pixels32()[i] = c == 'B' ? 0xFFFE0000u : 0xFF990000u;
     }
 }
 
@@ -207,6 +206,7 @@ void DrawInputDisplay(long p) {
   }
   uint16_t masks[3];
   for (int s = 0; s < count; ++s) masks[s] = OsdPadPressedMask(sources[s].pad);
+  const FrameDrawing to = DrawOverFrame();
   for (int cell = 0; cell < 12; ++cell)
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 4; ++x) {
@@ -215,7 +215,7 @@ void DrawInputDisplay(long p) {
           char ch = (masks[s] >> cell & 1) ? kChars[cell] : '@';
           if (y >= 1 && y <= 5 && InputGlyphPixel(ch, x, y - 1)) rgb |= sources[s].rgb;
         }
-        PutPacked(p + static_cast<long>(y) * kW + cell * 4 + x, rgb ? Pack(rgb) : black);
+        PutPacked(to, p + static_cast<long>(y) * kW + cell * 4 + x, rgb ? Pack(rgb) : black);
       }
 }
 
@@ -280,9 +280,9 @@ void ShowMessage(const std::string& text) {
   }
   if (ModeChangeInProgress) return;
   if (FrameCount == 0) {
-    MachineWrittenOutside(MachineMemory::kFrameBuffer);
-    std::fill(std::begin(FrameBuffer16), std::end(FrameBuffer16), 0);
-    std::fill(std::begin(FrameBuffer32), std::end(FrameBuffer32), 0);
+    const FrameDrawing drawing = DrawOverFrame();
+    std::fill_n(drawing.Pixels16(), kPixels, uint16_t{0});
+    std::fill_n(drawing.Pixels32(), kPixels, 0u);
   }
   PresentFrame();
 }
@@ -316,6 +316,7 @@ void DrawOsdText(std::string& text, int x, int y, int style) {
   }
   int colour = (style >> kStyleColorShift) & 3;
   bool transparent = style & kStyleTransparent;
+  const FrameDrawing to = DrawOverFrame();
   for (size_t k = 0; k < text.size(); ++k) {
     unsigned char ch = static_cast<unsigned char>(text[k]);
     int g = ch < 32 ? 0 : ch > 127 ? '?' - 32 : ch - 32;
@@ -331,7 +332,7 @@ void DrawOsdText(std::string& text, int x, int y, int style) {
           for (int sx = 0; sx < (twice ? 2 : 1); ++sx) {
             int cx = px + sx, cy = py + sy;
             if (cx < 0 || cx >= 328 || cy < 0 || cy >= kLineBufferLines) continue;
-            PutPixel(static_cast<long>(cy) * kW + 8 + cx, c32, c16, transparent);
+            PutPixel(to, static_cast<long>(cy) * kW + 8 + cx, c32, c16, transparent);
           }
       }
   }

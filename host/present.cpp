@@ -74,14 +74,16 @@ void DdrawComputeRects(int width, int height, Rect& dst, Rect& src) {
 }
 
 void ConvertFrameBufferDepth(bool to32) {
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  const FrameDrawing drawing = DrawOverFrame();
+  uint16_t* const p16 = drawing.Pixels16();
+  uint32_t* const p32 = drawing.Pixels32();
   for (int i = 0; i < kPixels; ++i) {
     if (to32) {
-      uint32_t p = FrameBuffer16[i];
-      FrameBuffer32[i] = 0xFF000000u | (p >> 11 & 0x1F) << 19 | (p >> 5 & 0x3F) << 10 | (p & 0x1F) << 3;
+      uint32_t p = p16[i];
+      p32[i] = 0xFF000000u | (p >> 11 & 0x1F) << 19 | (p >> 5 & 0x3F) << 10 | (p & 0x1F) << 3;
     } else {
-      uint32_t p = FrameBuffer32[i];
-      FrameBuffer16[i] = static_cast<uint16_t>((p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F));
+      uint32_t p = p32[i];
+      p16[i] = static_cast<uint16_t>((p >> 19 & 0x1F) << 11 | (p >> 10 & 0x3F) << 5 | (p >> 3 & 0x1F));
     }
   }
 }
@@ -165,9 +167,9 @@ int PresentFrame() {
       image = {RenderBuffer16, kRenderBufferWidth, kRenderBufferLines, kRenderBufferWidth * 2, 16, (ColorMode555 & 1) != 0};
     }
   } else if (ColorDepth32) {
-    image = {FrameBuffer32, kLineBufferWidth, kLineBufferLines, kLineBufferWidth * 4, 32, false};
+    image = {FrameView32(), kLineBufferWidth, kLineBufferLines, kLineBufferWidth * 4, 32, false};
   } else {
-    image = {FrameBuffer16, kLineBufferWidth, kLineBufferLines, kLineBufferWidth * 2, 16, (ColorMode555 & 1) != 0};
+    image = {FrameView16(), kLineBufferWidth, kLineBufferLines, kLineBufferWidth * 2, 16, (ColorMode555 & 1) != 0};
   }
   if (dst.Top < dst.Bottom) Platform->Present(image, src, dst);
   return 1;
@@ -240,20 +242,22 @@ int ApplyScreenMode(bool force, int full, int renderer) {
 
 void FrameTintPaused() {
   if (DisableBlueScreen) return;
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  const FrameDrawing drawing = DrawOverFrame();
+  uint16_t* const p16 = drawing.Pixels16();
+  uint32_t* const p32 = drawing.Pixels32();
   bool rgb555 = ColorMode555 & 1;
   for (int i = 0; i < kPixels; ++i) {
-    uint32_t p = FrameBuffer32[i];
+    uint32_t p = p32[i];
     uint32_t a = ((p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF)) / 3;
     uint32_t rg = a & 0xFE, bl = std::min<uint32_t>(2 * a, 255) & 0xFE;
-    FrameBuffer32[i] = (p & 0xFF000000u) | rg << 16 | rg << 8 | bl;
-    uint32_t q = FrameBuffer16[i];
+    p32[i] = (p & 0xFF000000u) | rg << 16 | rg << 8 | bl;
+    uint32_t q = p16[i];
     uint32_t r5 = rgb555 ? (q >> 10 & 0x1F) : (q >> 11 & 0x1F);
     uint32_t g5 = rgb555 ? (q >> 5 & 0x1F) : (q >> 6 & 0x1F);
     uint32_t b5 = q & 0x1F;
     uint32_t a5 = (b5 + g5 + r5) / 3;
     uint32_t t = a5 & 0x1E, tb = std::min<uint32_t>(2 * a5, 31) & 0x1E;
-    FrameBuffer16[i] = static_cast<uint16_t>(rgb555 ? (t << 10 | t << 5 | tb) : (t << 11 | t << 6 | tb));
+    p16[i] = static_cast<uint16_t>(rgb555 ? (t << 10 | t << 5 | tb) : (t << 11 | t << 6 | tb));
   }
 }
 
@@ -315,7 +319,9 @@ void IdleIntroScreen() {
   if (sn == 0.0) sn = 1e-7;
   double z = 1.0 / sn;
   int w = PictureWidth(), half = w / 2;
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  FrameDrawing drawing = DrawOverFrame();
+  uint16_t* const p16 = drawing.Pixels16();
+  uint32_t* const p32 = drawing.Pixels32();
   for (int y = 0; y < 240; ++y) {
     int by = y - 120;
     if (by < -90 || by > 89) continue;
@@ -327,20 +333,23 @@ void IdleIntroScreen() {
       uint16_t v = introPicture[(by + 90) * kIntroW + (bx + 130)];
       if (v >= 5 && v <= 31) continue;
       int i = y * kLineBufferWidth + 8 + x;
-      FrameBuffer16[i] = v;
-      FrameBuffer32[i] = 0xFF000000u | (v >> 11 & 0x1Fu) << 19 | (v >> 5 & 0x3Fu) << 10 | (v & 0x1Fu) << 3;
+      p16[i] = v;
+      p32[i] = 0xFF000000u | (v >> 11 & 0x1Fu) << 19 | (v >> 5 & 0x3Fu) << 10 | (v & 0x1Fu) << 3;
     }
   }
+  drawing.Close();
   ApplyFastBlur();
   PresentFrame();
 }
 
 void IdleEffectScreen() {
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  FrameDrawing drawing = DrawOverFrame();
+  uint16_t* const p16 = drawing.Pixels16();
+  uint32_t* const p32 = drawing.Pixels32();
   int colors = FreeModeColor;
   // 32-bit buffer.
   for (int i = kPixels - 2; i >= 335; --i) {
-    uint32_t p = FrameBuffer32[i], q = FrameBuffer32[i - 335];
+    uint32_t p = p32[i], q = p32[i - 335];
     uint32_t out = 0xFF000000u;
     for (int ch = 0; ch < 3; ++ch) {
       int shift = 16 - 8 * ch;
@@ -350,14 +359,14 @@ void IdleEffectScreen() {
       v = std::clamp(v, 0, 255);
       out |= static_cast<uint32_t>(v) << shift;
     }
-    FrameBuffer32[i + 1] = out;
+    p32[i + 1] = out;
   }
   // 16-bit buffer.
   bool rgb555 = ColorMode555 & 1;
   const int shifts[3] = {rgb555 ? 10 : 11, 5, 0};
   const int maxes[3] = {31, rgb555 ? 31 : 63, 31};
   for (int i = kPixels - 2; i >= 335; --i) {
-    uint32_t p = FrameBuffer16[i], q = FrameBuffer16[i - 335];
+    uint32_t p = p16[i], q = p16[i - 335];
     uint32_t out = 0;
     for (int ch = 0; ch < 3; ++ch) {
       if (!(colors & (4 >> ch))) continue;
@@ -366,7 +375,8 @@ void IdleEffectScreen() {
       v = std::clamp(v, 0, maxes[ch]);
       out |= static_cast<uint32_t>(v) << shifts[ch];
     }
-    FrameBuffer16[i + 1] = static_cast<uint16_t>(out);
+    p16[i + 1] = static_cast<uint16_t>(out);
   }
+  drawing.Close();
   PresentFrame();
 }

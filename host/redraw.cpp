@@ -1,6 +1,6 @@
 #include "host/redraw.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "core/outside_writes.h"
 #include "core/system.h"
@@ -14,14 +14,15 @@
 #include "host/shell_links.h"
 
 int RedrawScreen() {
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  // The picture is made again over whatever was drawn over it.
+  FrameDrawing drawing = DrawOverFrame();
   // The picture's height follows the registers as they are now; the next
   // frame sets the machine's own count again, so it is kept as it was.
   const uint32_t visible = Vdp.Lines_Visible;
   Vdp.Lines_Visible = (SystemFlags.Pal == 1 && Vdp.ThirtyRows()) ? 240 : 224;
   if (!SystemFlags.GenesisStarted && !SystemFlags.CdStarted && !SystemFlags.Started32x) {
-    std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);
-    std::memset(FrameBuffer32, 0, sizeof FrameBuffer32);
+    std::fill_n(drawing.Pixels16(), kLineBufferWidth * kLineBufferLines, uint16_t{0});
+    std::fill_n(drawing.Pixels32(), kLineBufferWidth * kLineBufferLines, 0u);
   } else {
     if (SystemFlags.RenderPending == 1) {
       // The lines are drawn again as they were; the line counter, the sprite
@@ -51,6 +52,7 @@ int RedrawScreen() {
     }
   }
   Vdp.Lines_Visible = visible;
+  drawing.Close();
   ShellLinks.MachineMemoryChanged();
   ShellLinks.MomentReached(CALL_AFTEREMULATIONGUI);
   return 0;

@@ -372,11 +372,11 @@ void SelectRenderer(int number, BlitterSlot& slot, int& stored) {
 void RunBlitter(const BlitterSlot& slot, void* dst, int dstPitch, int width, int height) {
   if (ColorDepth32) {
     if (!slot.Fn32) return;
-    RenderSource<uint32_t> src{FrameBuffer32 + 8, kLineBufferWidth, kLineBufferLines};
+    RenderSource<uint32_t> src{FrameView32() + 8, kLineBufferWidth, kLineBufferLines};
     slot.Fn32(src, static_cast<uint32_t*>(dst), dstPitch, width, height);
   } else {
     if (!slot.Fn16) return;
-    RenderSource<uint16_t> src{FrameBuffer16 + 8, kLineBufferWidth, kLineBufferLines};
+    RenderSource<uint16_t> src{FrameView16() + 8, kLineBufferWidth, kLineBufferLines};
     slot.Fn16(src, static_cast<uint16_t*>(dst), dstPitch, width, height, ColorMode555 & 1);
   }
 }

@@ -35,7 +35,7 @@ extern int HaveMmx;
 // border (at least two pixels on each side).
 template <typename Pixel>
 struct RenderSource {
-  Pixel* First;
+  const Pixel* First;
   int Pitch;
   int BufferLines;
 };

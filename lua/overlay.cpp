@@ -35,14 +35,24 @@ uint16_t Blend16(uint16_t old, uint16_t now, int w) {
 
 inline int Index(int x, int y) { return y * kLineBufferWidth + x + 8; }
 
-void Plot(int x, int y, const OverlayColour& c) {
+void Plot(const FrameDrawing& to, int x, int y, const OverlayColour& c) {
   const int i = Index(x, y);
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
   if (ColorDepth32) {
-    FrameBuffer32[i] = c.Alpha == 255 ? c.Value32 : BlendPixel32(FrameBuffer32[i], c.Value32, c.Alpha + 1);
+    to.Pixels32()[i] = c.Alpha == 255 ? c.Value32 : BlendPixel32(to.Pixels32()[i], c.Value32, c.Alpha + 1);
   } else {
-    FrameBuffer16[i] = c.Alpha == 255 ? c.Value16 : Blend16(FrameBuffer16[i], c.Value16, c.Alpha + 1);
+    to.Pixels16()[i] = c.Alpha == 255 ? c.Value16 : Blend16(to.Pixels16()[i], c.Value16, c.Alpha + 1);
   }
+}
+
+void DrawPixel(const FrameDrawing& to, int x, int y, const OverlayColour& c) {
+  if (c.Alpha == 0 || x < 0 || x > 319 || y < 0 || y > 223) return;
+  Plot(to, x, y, c);
+}
+
+void SetRgb(const FrameDrawing& to, int x, int y, int r, int g, int b) {
+  const int i = Index(x, y);
+  if (ColorDepth32) to.Pixels32()[i] = static_cast<uint32_t>(r << 16 | g << 8 | b);
+  else to.Pixels16()[i] = To16(r, g, b);
 }
 
 }  // namespace
@@ -59,21 +69,23 @@ void OverlayPictureSize(int& width, int& height) {
 
 void OverlayDrawPixel(int x, int y, const OverlayColour& c) {
   if (c.Alpha == 0 || x < 0 || x > 319 || y < 0 || y > 223) return;
-  Plot(x, y, c);
+  const FrameDrawing to = DrawOverFrame();
+  Plot(to, x, y, c);
 }
 
 void OverlayDrawLine(int x1, int y1, int x2, int y2, const OverlayColour& c, bool skipFirst) {
   x1 = static_cast<int16_t>(x1), y1 = static_cast<int16_t>(y1);
   x2 = static_cast<int16_t>(x2), y2 = static_cast<int16_t>(y2);
+  const FrameDrawing to = DrawOverFrame();
   if (x1 == x2 && y1 == y2) {
-    OverlayDrawPixel(x1, y1, c);
+    DrawPixel(to, x1, y1, c);
     return;
   }
   if (x1 == x2 || y1 == y2) {
     const int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
     if (skipFirst) x1 += sx, y1 += sy;
     for (int x = x1, y = y1;; x += sx, y += sy) {
-      OverlayDrawPixel(x, y, c);
+      DrawPixel(to, x, y, c);
       if (x == x2 && y == y2) break;
     }
     return;
@@ -88,7 +100,7 @@ void OverlayDrawLine(int x1, int y1, int x2, int y2, const OverlayColour& c, boo
   int error = 0, m = xMajor ? ay : ax;
   for (int k = xMajor ? ax : ay, end = xMajor ? bx : by; k <= end; ++k) {
     const int x = xMajor ? k : m, y = xMajor ? m : k;
-    if (!(skipFirst && x == x1 && y == y1)) OverlayDrawPixel(x, y, c);
+    if (!(skipFirst && x == x1 && y == y1)) DrawPixel(to, x, y, c);
     error += 2 * minor;
     if (error >= major) m += step, error -= 2 * major;
   }
@@ -99,42 +111,43 @@ void OverlayDrawBox(int x1, int y1, int x2, int y2, const OverlayColour& outline
   if (y1 > y2) std::swap(y1, y2);
   x1 = std::clamp(x1, -1, 320), x2 = std::clamp(x2, -1, 320);
   y1 = std::clamp(y1, -1, 224), y2 = std::clamp(y2, -1, 224);
+  const FrameDrawing to = DrawOverFrame();
   if (outline.Alpha != 0) {
-    for (int x = x1 + 1; x < x2; ++x) OverlayDrawPixel(x, y1, outline);
-    for (int y = y1; y <= y2; ++y) OverlayDrawPixel(x1, y, outline);
+    for (int x = x1 + 1; x < x2; ++x) DrawPixel(to, x, y1, outline);
+    for (int y = y1; y <= y2; ++y) DrawPixel(to, x1, y, outline);
     if (y1 != y2)
-      for (int x = x1 + 1; x < x2; ++x) OverlayDrawPixel(x, y2, outline);
+      for (int x = x1 + 1; x < x2; ++x) DrawPixel(to, x, y2, outline);
     if (x1 != x2)
-      for (int y = y1; y <= y2; ++y) OverlayDrawPixel(x2, y, outline);
+      for (int y = y1; y <= y2; ++y) DrawPixel(to, x2, y, outline);
   }
   if (fill.Alpha != 0)
     for (int y = y1 + 1; y < y2; ++y)
-      for (int x = x1 + 1; x < x2; ++x) OverlayDrawPixel(x, y, fill);
+      for (int x = x1 + 1; x < x2; ++x) DrawPixel(to, x, y, fill);
 }
 
 namespace {
 
-void DrawClamped(int x, int y, const OverlayColour& c) {
+void DrawClamped(const FrameDrawing& to, int x, int y, const OverlayColour& c) {
   if (c.Alpha == 0) return;
-  Plot(std::clamp(x, 0, 319), std::clamp(y, 0, 223), c);
+  Plot(to, std::clamp(x, 0, 319), std::clamp(y, 0, 223), c);
 }
 
-void DrawGlyphs(int x, int y, const std::string& text, size_t from, size_t count, const OverlayColour& colour,
-                const OverlayColour& outline) {
+void DrawGlyphs(const FrameDrawing& to, int x, int y, const std::string& text, size_t from, size_t count,
+                const OverlayColour& colour, const OverlayColour& outline) {
   for (size_t n = 0; n < count; ++n) {
     const unsigned char ch = static_cast<unsigned char>(text[from + n]);
     if (ch < 32 || ch > 127) continue;
     for (int r = 0; r < 8; ++r) {
       for (int k = -1; k < 4; ++k) {
         if (k >= 0 && r < 7 && OsdGlyphPixel(ch, k, r)) {
-          DrawClamped(x + k, y + r, colour);
+          DrawClamped(to, x + k, y + r, colour);
           continue;
         }
         if (outline.Alpha == 0) continue;
         bool near = false;
         for (int rr = std::max(r - 1, 0); rr <= std::min(r + 1, 6) && !near; ++rr)
           for (int kk = std::max(k - 1, 0); kk <= std::min(k + 1, 3) && !near; ++kk) near = OsdGlyphPixel(ch, kk, rr);
-        if (near) DrawClamped(x + k, y + r, outline);
+        if (near) DrawClamped(to, x + k, y + r, outline);
       }
     }
     x += 4;
@@ -146,6 +159,7 @@ void DrawGlyphs(int x, int y, const std::string& text, size_t from, size_t count
 void OverlayDrawText(int x, int y, const std::string& text, const OverlayColour& colour,
                      const OverlayColour& outline) {
   if (colour.Alpha == 0 && outline.Alpha == 0) return;
+  const FrameDrawing to = DrawOverFrame();
   size_t pos = 0;
   int line = y;
   while (pos < text.size() && line < 240) {
@@ -169,7 +183,7 @@ void OverlayDrawText(int x, int y, const std::string& text, const OverlayColour&
     }
     const int ox = std::max(0, std::min(x, 318 - 4 * shown));
     const int oy = std::clamp(line, 0, 217);
-    DrawGlyphs(ox, oy, text, pos, length, colour, outline);
+    DrawGlyphs(to, ox, oy, text, pos, length, colour, outline);
     pos = next;
     line += 8;
   }
@@ -178,18 +192,16 @@ void OverlayDrawText(int x, int y, const std::string& text, const OverlayColour&
 void OverlayGetRgb(int x, int y, int& r, int& g, int& b) {
   const int i = Index(x, y);
   if (ColorDepth32) {
-    const uint32_t v = FrameBuffer32[i];
+    const uint32_t v = FrameView32()[i];
     r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
   } else {
-    From16(FrameBuffer16[i], r, g, b);
+    From16(FrameView16()[i], r, g, b);
   }
 }
 
 void OverlaySetRgb(int x, int y, int r, int g, int b) {
-  const int i = Index(x, y);
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
-  if (ColorDepth32) FrameBuffer32[i] = static_cast<uint32_t>(r << 16 | g << 8 | b);
-  else FrameBuffer16[i] = To16(r, g, b);
+  const FrameDrawing to = DrawOverFrame();
+  SetRgb(to, x, y, r, g, b);
 }
 
 uint32_t OverlayReadPixel(int x, int y) {
@@ -226,7 +238,7 @@ bool OverlayDrawGdImage(int x, int y, const std::string& image, int factor) {
   const int w = p[2] << 8 | p[3], h = p[4] << 8 | p[5];
   if (image.size() < 11 + 4 * static_cast<size_t>(w) * h) return false;
   if (factor <= 0) return true;
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  const FrameDrawing to = DrawOverFrame();
   int weight[256];
   for (int a = 0; a < 256; ++a)
     weight[a] = 255 - std::clamp(static_cast<int>(static_cast<int64_t>(255 - 2 * a) * factor / 255), 0, 255);
@@ -246,10 +258,10 @@ bool OverlayDrawGdImage(int x, int y, const std::string& image, int factor) {
       g = (q[2] * (256 - wt) + g * wt) >> 8;
       b = (q[3] * (256 - wt) + b * wt) >> 8;
       if (ColorDepth32) {
-        uint32_t& v = FrameBuffer32[Index(px, py)];
+        uint32_t& v = to.Pixels32()[Index(px, py)];
         v = (v & 0xFF000000u) | static_cast<uint32_t>(r << 16 | g << 8 | b);
       } else {
-        OverlaySetRgb(px, py, r, g, b);
+        SetRgb(to, px, py, r, g, b);
       }
     }
   }

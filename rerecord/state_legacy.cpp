@@ -51,13 +51,6 @@ void Put32(uint8_t* b, size_t at, uint32_t v) {
 }
 
 // Memories held as host-order words, stored in the emulated byte order.
-void CopySwapped(uint8_t* to, const uint8_t* from, size_t n) {
-  for (size_t i = 0; i + 1 < n; i += 2) {
-    to[i] = from[i + 1];
-    to[i + 1] = from[i];
-  }
-}
-
 void RestorePsg(const uint8_t* b, size_t at, size_t width) {
   for (int i = 0; i < 8; ++i) {
     const uint32_t v = width == 4 ? Le32(b, at + 4 * i) : Le16(b, at + 2 * i);
@@ -71,14 +64,16 @@ void RestorePsg(const uint8_t* b, size_t at, size_t width) {
 // (the VDP's register writes raise or drop its interrupt request), the 68000.
 void ImportHead(const uint8_t* b, int version) {
   // Colour words zero-extended from their low bytes; the scroll words.
-  for (int i = 0; i < 64; ++i) CramVsram.Cram[i] = b[sl::kCramBytes + i];
-  for (int i = 0; i < 64; ++i) CramVsram.Reserved1[i] = b[sl::kCramBytes + 64 + i];
-  for (int i = 0; i < 40; ++i) CramVsram.Vsram[i] = static_cast<uint16_t>(Le16(b, sl::kVsram + 2 * i));
+  VdpColorScrollBlock colours = CramVsram;
+  for (int i = 0; i < 64; ++i) colours.Cram[i] = b[sl::kCramBytes + i];
+  for (int i = 0; i < 64; ++i) colours.Reserved1[i] = b[sl::kCramBytes + 64 + i];
+  for (int i = 0; i < 40; ++i) colours.Vsram[i] = static_cast<uint16_t>(Le16(b, sl::kVsram + 2 * i));
+  WriteMachineMemory(&CramVsram, 0, &colours, sizeof colours);
   Vdp.CramDirty = 1;
-  std::memcpy(Z80Ram, b + sl::kZ80Ram, kZ80RamSize);
-  MachineWrittenOutside(MachineMemory::kZ80);
-  CopySwapped(Main68kRam, b + sl::kMain68kRam, kMain68kRamSize);
-  CopySwapped(Vram, b + sl::kVram, kVramSize);
+  WriteMachineMemory(Z80Ram, 0, b + sl::kZ80Ram, kZ80RamSize);
+  // Work RAM and VRAM lie in the block in the console's byte order.
+  WriteMachineMemory(Main68kRam, 0, b + sl::kMain68kRam, kMain68kRamSize, 1);
+  WriteMachineMemory(Vram, 0, b + sl::kVram, kVramSize, 1);
   Ym2612RestoreRegs(b + sl::kYm2612Registers);
 
   Z80Context& z = MainZ80;
@@ -271,8 +266,6 @@ size_t StateImportLegacy(const uint8_t* block, size_t size) {
   MainLoop.SkipLagRingValid = false;
   ImportHead(block, version);
   if (version == 6) ImportVersion6Extension(block);
-  // The video memory came in behind the line cache's watch.
-  MachineWrittenOutside(MachineMemory::kVram, 0, kVramSize);
   return used;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/address_map.h"
 
+#include <algorithm>
+
 #include "core/memory.h"
 #include "core/outside_writes.h"
 #include "core/system.h"
@@ -56,11 +58,14 @@ bool RamWriteValue(uint32_t address, uint32_t value, int size) {
   ConsoleMemory m;
   const uint32_t a = CutConsoleAddress(address);
   if (!FindConsoleMemory(a, m) || !m.Writable) return false;
-  for (int i = 0; i < size; ++i) {
-    const uint32_t o = a - m.Address + static_cast<uint32_t>(i);
-    if (o < m.Size) m.Host[o ^ m.Swap] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  // Big-endian, cut at the end of the memory.
+  const uint32_t at = a - m.Address;
+  uint8_t bytes[4];
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+  if (at < m.Size) {
+    const uint32_t length = std::min<uint32_t>(static_cast<uint32_t>(size), m.Size - at);
+    WriteMachineMemory(m.Host, at, bytes, length, m.Swap);
   }
-  HostMemoryWrittenOutside(m.Host, a - m.Address, static_cast<uint32_t>(size));
   if (RamWriteReport) RamWriteReport(a, size);
   return true;
 }

@@ -157,8 +157,7 @@ void HexEditorInstance::WriteByte(uint32_t offset, uint8_t value) {
   if (!r.Active || !r.Host || offset >= r.Size) return;
   if (region_ == 5) LoadM68kImage();
   if (region_ == 6) LoadZ80Image();
-  r.Host[offset ^ r.Swap] = value;
-  HostMemoryWrittenOutside(r.Host, offset ^ r.Swap, 1);
+  WriteMachineMemory(r.Host, offset, &value, 1, r.Swap);
   if (region_ == 5) StoreM68kImage();
   if (region_ == 6) StoreZ80Image();
 }
@@ -464,8 +463,7 @@ void HexReapplyLockedBytes(const uint8_t* host, uint32_t first, uint32_t last) {
     for (int n = 0; n < kMemoryRegionCount; ++n) {
       const MemoryRegion r = HexMemoryRegion(n);
       if (r.Host == host && l.Offset < r.Size) {
-        r.Host[l.Offset] = l.Value;
-        HostMemoryWrittenOutside(r.Host, l.Offset, 1);
+        WriteMachineMemory(r.Host, l.Offset, &l.Value, 1);
         break;
       }
     }

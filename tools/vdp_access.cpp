@@ -46,8 +46,7 @@ bool VdpCellAccessible(uint32_t address) {
 
 bool VdpWriteCell(uint32_t address, const uint8_t cell[32]) {
   if (!VdpCellAccessible(address)) return false;
-  for (uint32_t i = 0; i < 32; ++i) Vram[(address + i) ^ 1] = cell[i];
-  MachineWrittenOutside(MachineMemory::kVram, address & 0xFFFF, 32);
+  WriteMachineMemory(Vram, address, cell, 32, 1);
   return true;
 }
 
@@ -60,8 +59,8 @@ bool VdpReadCell(uint32_t address, uint8_t cell[32]) {
 bool VdpWritePaletteLine(const uint16_t words[16], int line) {
   if (line < 0 || line > 3) return false;
   for (int i = 0; i < 16; ++i)
-    if (words[i] != kPaletteEntryUnset) CramVsram.Cram[16 * line + i] = words[i];
+    if (words[i] != kPaletteEntryUnset)
+      WriteMachineMemory(&CramVsram, static_cast<uint32_t>(2 * (16 * line + i)), &words[i], 2);
   Vdp.CramDirty = 1;
-  MachineWrittenOutside(MachineMemory::kVdpState);
   return true;
 }

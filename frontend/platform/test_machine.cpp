@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/frame.h"
 #include "core/outside_writes.h"
 #include "core/system.h"
 #include "host/update.h"
@@ -15,7 +16,9 @@ int toneCounter;
 alignas(16) unsigned char fakeRomInfo[64];
 
 void DrawPicture() {
-  MachineWrittenOutside(MachineMemory::kFrameBuffer);
+  const FrameDrawing drawing = DrawOverFrame();
+  uint16_t* const p16 = drawing.Pixels16();
+  uint32_t* const p32 = drawing.Pixels32();
   for (int y = 0; y < 240; ++y)
     for (int x = 0; x < 336; ++x) {
       int px = x - 8;
@@ -24,8 +27,8 @@ void DrawPicture() {
         bool border = px == 0 || px == 319 || y == 0 || y == 223;
         rgb = border ? 0xFFFFFF : TestMachineBarColor(px / 40);
       }
-      FrameBuffer32[y * 336 + x] = 0xFF000000u | rgb;
-      FrameBuffer16[y * 336 + x] =
+      p32[y * 336 + x] = 0xFF000000u | rgb;
+      p16[y * 336 + x] =
           static_cast<uint16_t>((rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F));
     }
 }
@@ -43,19 +46,17 @@ void AddTone() {
 }
 
 int FrameRendered() {
-  SystemFlags.InFrame = 1;
+  const InFrameGuard guard;
   AddTone();
   DrawPicture();
   SystemFlags.RenderPending = 0;
-  SystemFlags.InFrame = 0;
   return 0;
 }
 
 int FrameSkipped() {
-  SystemFlags.InFrame = 1;
+  const InFrameGuard guard;
   AddTone();
   SystemFlags.RenderPending = 1;
-  SystemFlags.InFrame = 0;
   return 0;
 }
 
