@@ -1,6 +1,7 @@
 #include "core/outside_writes.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,18 +30,31 @@ void MachineWrittenOutside(MachineMemory what, uint32_t offset, uint32_t length)
   }
 }
 
+namespace {
+// Whether host lies inside [base, base + size), and where.
+bool Inside(const void* host, const void* base, size_t size, uint64_t& at) {
+  const auto h = reinterpret_cast<uintptr_t>(host), b = reinterpret_cast<uintptr_t>(base);
+  if (h < b || h - b >= size) return false;
+  at = h - b;
+  return true;
+}
+}  // namespace
+
 void HostMemoryWrittenOutside(const void* host, uint32_t offset, uint32_t length) {
-  if (host == Z80Ram) {
+  uint64_t at = 0;
+  if (Inside(host, Z80Ram, kZ80RamSize, at)) {
     MachineWrittenOutside(MachineMemory::kZ80);
-  } else if (host == Vram) {
+  } else if (Inside(host, Vram, kVramSize, at)) {
     // Whole words: a byte written in host order lies in the word of its pair.
-    if (offset >= kVramSize) return;
-    const uint32_t first = offset & ~1u;
-    const auto end = static_cast<uint32_t>(std::min<uint64_t>(kVramSize, (uint64_t{offset} + length + 1) & ~uint64_t{1}));
+    const uint64_t from = at + offset;
+    if (from >= kVramSize) return;
+    const auto first = static_cast<uint32_t>(from & ~uint64_t{1});
+    const auto end = static_cast<uint32_t>(std::min<uint64_t>(kVramSize, (from + length + 1) & ~uint64_t{1}));
     MachineWrittenOutside(MachineMemory::kVram, first, end - first);
-  } else if (host == &CramVsram) {
+  } else if (Inside(host, &CramVsram, sizeof CramVsram, at)) {
     MachineWrittenOutside(MachineMemory::kVdpState);
-  } else if (host == FrameBuffer32 || host == FrameBuffer16) {
+  } else if (Inside(host, FrameBuffer32, sizeof(uint32_t) * kLineBufferWidth * kLineBufferLines, at) ||
+             Inside(host, FrameBuffer16, sizeof(uint16_t) * kLineBufferWidth * kLineBufferLines, at)) {
     MachineWrittenOutside(MachineMemory::kFrameBuffer);
   }
 }

@@ -30,11 +30,11 @@ enum class MachineMemory : uint8_t {
 // that work behind its caches (a whole-frame composition, a state load).
 void MachineWrittenOutside(MachineMemory what, uint32_t offset = 0, uint32_t length = 0);
 
-// Host bytes [offset, offset + length) of the memory at host were written:
-// the event for the machine's memory it is (none for other memory).
+// Host bytes [offset, offset + length) from host were written: the event for
+// the machine's memory that host lies in (none for other memory).
 void HostMemoryWrittenOutside(const void* host, uint32_t offset, uint32_t length);
 
-// Writes `length` bytes into the memory at host, byte i at host offset
+// Writes `length` bytes from host on, byte i at host offset
 // (offset + i) ^ swap, and raises the event for them. swap is 1 for a
 // memory the host keeps in swapped words (VRAM, work RAM) filled in the
 // console's byte order, 0 for bytes in host order (Z80 RAM, the words of
