@@ -1,23 +1,11 @@
 #!/bin/sh
 # The layering check against small trees: each row is a file, its lines (an
 # include, CMake's library order) and whether the check must refuse it.
-script="$1"
-[ -x "$script" ] || { echo "no check script: $script"; exit 2; }
-work=$(mktemp -d) || exit 2
-trap 'rm -rf "$work"' EXIT
-fail=0
-while IFS='|' read -r file line want; do
-  [ -z "$file" ] && continue
-  rm -rf "$work/tree"; mkdir -p "$work/tree/$(dirname "$file")"
-  # Every tree links the shell's libraries in their order unless the row
-  # writes its own CMakeLists.txt.
-  echo "set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)" > "$work/tree/CMakeLists.txt"
-  printf '%b\n' "$line" > "$work/tree/$file"  # a "\n" in a row starts a new line
-  if sh "$script" "$work/tree" > "$work/out" 2>&1; then got=pass; else got=refuse; fi
-  if [ "$got" != "$want" ]; then
-    echo "$file with '$line': expected $want, got $got"; cat "$work/out"; fail=1
-  fi
-done <<'ROWS'
+. "$(dirname "$0")/planted_trees.sh"
+# Every tree links the shell's libraries in their order unless the row
+# writes its own CMakeLists.txt.
+plant_tree() { echo "set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)" > "$1/CMakeLists.txt"; }
+check_planted_trees "$1" <<'ROWS'
 core/a.cpp|#include "host/osd.h"|refuse
 core/a.cpp|#include "host/platform/sdl_platform.h"|refuse
 mars/platform/a.cpp|#include "frontend/app.h"|refuse
@@ -56,5 +44,3 @@ CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)\nta
 CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)\ntarget_link_libraries(kivo_tools PUBLIC kivo_tools)|refuse
 CMakeLists.txt|set(KIVO_SHELL_LAYERS host rerecord debug tools lua frontend)\ntarget_link_libraries(kivo_lua PUBLIC kivo_tools kivo_machine)|pass
 ROWS
-[ $fail = 0 ] && echo "every row as expected"
-exit $fail

@@ -2,21 +2,9 @@
 # The outside-write check against small trees: each row is a file, its
 # line and whether the check must refuse it. Every tree also holds an empty
 # source of the shell, so that a row outside the shell has one to pass.
-script="$1"
-[ -x "$script" ] || { echo "no check script: $script"; exit 2; }
-work=$(mktemp -d) || exit 2
-trap 'rm -rf "$work"' EXIT
-fail=0
-while IFS='|' read -r file line want; do
-  [ -z "$file" ] && continue
-  rm -rf "$work/tree"; mkdir -p "$work/tree/host" "$work/tree/$(dirname "$file")"
-  : > "$work/tree/host/empty.cpp"
-  printf '%b\n' "$line" > "$work/tree/$file"  # a "\n" in a row starts a new line
-  if sh "$script" "$work/tree" > "$work/out" 2>&1; then got=pass; else got=refuse; fi
-  if [ "$got" != "$want" ]; then
-    echo "$file with '$line': expected $want, got $got"; cat "$work/out"; fail=1
-  fi
-done <<'ROWS'
+. "$(dirname "$0")/planted_trees.sh"
+plant_tree() { mkdir -p "$1/host" && : > "$1/host/empty.cpp"; }
+check_planted_trees "$1" <<'ROWS'
 host/a.cpp|  FrameBuffer32[i] = 0xFF000000u;|refuse
 lua/a.cpp|  std::memset(FrameBuffer16, 0, sizeof FrameBuffer16);|refuse
 frontend/platform/a.cpp|  uint32_t* p = FrameBuffer32 + 8;|refuse
@@ -37,5 +25,3 @@ core/a.cpp|  MachineWrittenOutside(MachineMemory::kFrameBuffer);|pass
 video/vdp/a.cpp|  FrameBuffer32[i] = 0xFF000000u;|pass
 bench/a.cpp|  FrameBuffer16[i] = 0;|pass
 ROWS
-[ $fail = 0 ] && echo "every row as expected"
-exit $fail
