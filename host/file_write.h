@@ -9,8 +9,8 @@
 // "<file>.tmp<process number>-XXXXXX", which is synced and then renamed over
 // the file; the folder is synced after the rename, so that the new name
 // outlasts a power cut. A full or read-only disk, or a kill half-way,
-// leaves the old file whole; a failure names its step and the system's
-// reason.
+// leaves the old file whole; a failure gives the system's reason, after its
+// step for every step but the writing itself.
 //
 // Not written here, since they grow while they are written: the frames of
 // a movie being recorded (written into its open file, rerecord/movie_file.h,
