@@ -1,0 +1,42 @@
+// A movie inside an archive is bounded by the movie reader's largest file,
+// not by a game's: a recording of 10 MB (far over a cartridge's 8 MB) comes
+// out of its zip and plays, frame for frame as the recording ran.
+#include <gtest/gtest.h>
+
+#include "archive_maker.h"
+#include "frontend/movie_dialogs.h"
+#include "host/archive.h"
+#include "rerecord/movie.h"
+#include "rerecord/rerecord.h"
+#include "support/shell/movie_machine.h"
+
+namespace {
+
+using namespace movie_test;
+
+TEST(ArchivedMovie, ATenMegabyteMovieInAZipPlays) {
+  ASSERT_EQ(StartForMovies(SomeRom()), 1);
+  MovieDefaultReadOnly = 1;
+  const fs::path folder = TempFolder() / "archived";
+  fs::create_directories(folder);
+  const std::string path = (folder / "run.kmv").string();
+  std::vector<uint64_t> recorded;
+  ASSERT_TRUE(RecordNew(path, false));
+  for (int i = 0; i < 120; ++i) recorded.push_back(Frame());
+  Stop();
+  // The recording, then released buttons up to 10 MB of frames.
+  std::vector<uint8_t> bytes = ReadAll(path);
+  const size_t frames = ((10u << 20) - 64) / 3;
+  bytes.resize(64 + 3 * frames, 0xFF);
+  MakeArchive(folder / "run.zip", "zip", {{"run.kmv", std::string(bytes.begin(), bytes.end())}});
+  ASSERT_GT(bytes.size(), size_t{8} << 20);
+  Take = 1;  // the script would press other buttons: only the movie counts
+  ASSERT_EQ(PlayMovieFile((folder / "run.zip").string(), true), "");
+  EXPECT_EQ(TheMovie.Status(), kMoviePlaying);
+  EXPECT_EQ(TheMovie.Length(), frames);
+  for (size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(Frame(), recorded[i]) << "frame " << i;
+  TheMovie.StopAndForget();
+  Take = 0;
+}
+
+}  // namespace
