@@ -27,6 +27,17 @@ inline int FakeChooser(const std::string& title, const std::vector<ArchiveCandid
   return gChooserAnswer ? gChooserAnswer(candidates) : -1;
 }
 
+// The bytes this process has handed to write() so far (counted by the
+// kernel).
+inline uint64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
 // The CD BIOS settings and "Country", put back as they were at the end of
 // the scope.
 struct BiosSettingsKept {

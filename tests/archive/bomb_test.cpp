@@ -12,16 +12,6 @@ namespace {
 
 constexpr uint64_t kLimit = 1 << 20;
 
-// The bytes this process has handed to write() so far.
-uint64_t BytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "wchar:") return value;
-  return 0;
-}
-
 class ArchiveBombTest : public ArchiveTest {
  protected:
   void SetUp() override {

@@ -17,16 +17,6 @@ namespace {
 constexpr uint64_t kLimit = 1 << 20;
 const char* const kEmptyBox = "The archive is either empty or encrypted.";
 
-// The bytes this process has handed to write() so far.
-uint64_t BytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "wchar:") return value;
-  return 0;
-}
-
 class ArchiveRefusalTest : public ArchiveTest {
  protected:
   void SetUp() override {
