@@ -225,10 +225,11 @@ struct EntryRule {
 enum class EntryRead { kDone, kRefused, kDamaged, kNotWritten };
 
 // Reads the current entry's data to the end, counting it. Nothing reaches
-// sink before the verdict on the first bytes: a declared size over the
-// bound, or a member refused for what it is, fails before sink sees a byte
-// (kRefused, failure says why); a member that passes its bound is stopped
-// there. kDamaged: the data cannot be read (failure says why); kNotWritten:
+// sink before the verdict on the first bytes: a member refused for what it
+// is, or one whose declared size is over its bound, fails before sink sees
+// a byte (kRefused, failure says why; what it is comes first, so that a
+// disc that could not start says so whatever its size); a member that
+// passes its bound is stopped there. kDamaged: the data cannot be read (failure says why); kNotWritten:
 // sink refused its bytes.
 template <typename Sink>
 EntryRead ReadEntryData(archive* a, const EntryRule& rule, uint64_t declared, uint64_t& total,
@@ -236,11 +237,11 @@ EntryRead ReadEntryData(archive* a, const EntryRule& rule, uint64_t declared, ui
   total = 0;
   static thread_local std::vector<char> buffer(1 << 16);
   ArchiveMemberBound bound{ArchiveItemByteLimit, "an archive member"};
-  if (declared > ArchiveItemByteLimit) {
+  bool judged = rule.Purpose == nullptr;
+  if (judged && declared > bound.Bytes) {
     failure = OverBound(rule.Name, bound, declared);
     return EntryRead::kRefused;
   }
-  bool judged = rule.Purpose == nullptr;
   std::string head;  // held back until the verdict
   auto judge = [&]() {
     judged = true;

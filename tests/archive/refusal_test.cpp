@@ -129,11 +129,13 @@ TEST_F(ArchiveRefusalTest, AMemberThatDoesNotFitTheTemporaryFolderGivesTheSystem
 
 // A disc image (its system area's text, then zeros) in an archive while no
 // CD BIOS is set for its region: nothing of it is written, the running game
-// closes and the CD start's box is shown.
+// closes and the CD start's box is shown, whatever its size (here over the
+// item limit, lowered to 32 MB).
 TEST_F(ArchiveRefusalTest, AFakeDiscIsNotExtractedWhenItsCdBiosIsMissing) {
   const BiosSettingsKept kept;
   UsaCdBiosPath = JapanCdBiosPath = EuropeCdBiosPath = "";
   Country = -1;
+  ArchiveItemByteLimit = 32u << 20;
   const std::string disc = "SEGADISCSYSTEM  " + std::string((64 << 20) - 16, '\0');
   MakeArchive(dir / "disc.zip", "zip", {{"disc.iso", disc}});
   ASSERT_LT(fs::file_size(dir / "disc.zip"), 1u << 20);
@@ -156,10 +158,23 @@ TEST_F(ArchiveRefusalTest, AFakeDiscIsNotExtractedWhenItsCdBiosIsMissing) {
   JapanCdBiosPath = P("gone.bin");
   EXPECT_EQ(LoadAndStartRom(P("japan.zip")), -1);
   EXPECT_EQ(RomLoadError, "the CD BIOS file \"" + P("gone.bin") + "\" cannot be read");
-  // With a BIOS file there, the disc comes out of its archive.
+  // With a BIOS file there, the disc is bounded by its own limit: a small
+  // one comes out of its archive, the large one is refused for its size.
   WriteFile(dir / "bios.bin", "BIOS");
   UsaCdBiosPath = P("bios.bin");
-  EXPECT_EQ(Refusal("rom", P("disc.zip")), "");
+  Country = 1;  // "Country" chooses the setting before the region byte
+  JapanCdBiosPath = "";
+  EXPECT_EQ(Refusal("rom", P("japan.zip")), "");
+  EXPECT_EQ(Refusal("rom", P("disc.zip")), "the archive member \"disc.iso\" holds " + std::to_string(disc.size()) +
+                                               " bytes, more than the 32 MB a disc image may have");
+  Country = 0;
+  EXPECT_EQ(Refusal("rom", P("japan.zip")),
+            "no CD BIOS file is set for this disc's region (\"JAPAN CD Bios\" in Options -> Bios/Misc Files...)");
+  EXPECT_TRUE(LastObtainFailure().DiscCannotStart);
+  // A dropped disc is judged as a game's.
+  const std::string dropped = Refusal("drop", P("disc.zip"));
+  EXPECT_EQ(dropped, "no CD BIOS file is set for this disc's region (\"JAPAN CD Bios\" in Options -> Bios/Misc Files...)");
+  EXPECT_TRUE(LastObtainFailure().DiscCannotStart);
   DeleteAllTempFiles();
 }
 
