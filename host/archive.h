@@ -99,10 +99,9 @@ std::string GetArchiveExtensionFilter();
 
 // Limits on what one archive may make the program do.
 constexpr int kMaxArchiveItems = 65536;
-// The most data one member may have: what the largest file taken from an
-// archive can use, a cartridge's ROM buffer (8 MB), or for a disc image (a
-// member whose first bytes are a disc's system area) the item limit (1 GiB),
-// the most of any member. Tests lower both.
+// A game's limit, a cartridge's ROM buffer (8 MB), and the item limit
+// (1 GiB): the most any member may have, and a disc image's own (a member
+// whose first bytes are a disc's system area). Tests lower both.
 extern uint64_t ArchiveMemberByteLimit;
 extern uint64_t ArchiveItemByteLimit;
 
