@@ -90,18 +90,16 @@ void DetectCountry() {
     Vdp.Status &= ~1u;
 }
 
+const std::string& CdBiosOfRegionByte(uint8_t region) {
+  return region == 0x64 ? EuropeCdBiosPath : region == 0xA1 ? JapanCdBiosPath : UsaCdBiosPath;
+}
+
 const std::string& SelectCdBiosByRegion() {
-  switch (DiscHeader[kDiscRegionOffset]) {
-    case 0x64:
-      SystemFlags.Overseas = 1, SystemFlags.Pal = 1;
-      return EuropeCdBiosPath;
-    case 0xA1:
-      SystemFlags.Overseas = 0, SystemFlags.Pal = 0;
-      return JapanCdBiosPath;
-    default:
-      SystemFlags.Overseas = 1, SystemFlags.Pal = 0;
-      return UsaCdBiosPath;
-  }
+  const std::string& bios = CdBiosOfRegionByte(DiscHeader[kDiscRegionOffset]);
+  // Europe 50 Hz overseas, Japan 60 Hz, anything else the USA.
+  SystemFlags.Overseas = &bios != &JapanCdBiosPath;
+  SystemFlags.Pal = &bios == &EuropeCdBiosPath;
+  return bios;
 }
 
 void ValidateRegionOrder() {

@@ -41,6 +41,7 @@ constexpr ShellServices MakeDefaultShellServices() {
   s.GameFileOpened = [](const std::string&) {};
   s.SystemChanged = [] {};
   s.ObtainFile = ObtainPlainFile;
+  s.LastObtainFailure = [] { return ObtainFailure{"cannot open the file", false}; };
   s.DeleteTempFilesOfPurpose = [](const char*, const std::string&) {};
   s.ArchiveFormatIndex = [](const std::string&) { return -1; };
   s.ShowMessage = [](const std::string&, int) {};

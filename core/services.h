@@ -28,6 +28,16 @@ struct MachineTitle {
 // What a message box says about itself.
 enum class MessageBoxKind { kWarning, kError };
 
+// Why a file was not obtained (ShellServices::ObtainFile).
+struct ObtainFailure {
+  // In the user's words; empty when the user chose nothing (a cancelled
+  // choice of a member).
+  std::string Reason;
+  // The file is a disc image that could not start for its CD BIOS
+  // (CdBiosProblem, Reason says why): it was not taken out of its archive.
+  bool DiscCannotStart = false;
+};
+
 struct ShellServices {
   // ---- what the machine tells ----
   // The subject of the window's title changed.
@@ -58,6 +68,8 @@ struct ShellServices {
   // plain files only.
   bool (*ObtainFile)(const char* purpose, std::string& displayName, const std::string& path,
                      std::string& fileName, const char* const* skipList, int skipCount);
+  // Why the last ObtainFile that returned false gave no file.
+  ObtainFailure (*LastObtainFailure)();
   // Deletes the temporary files recorded for purpose, except keep.
   void (*DeleteTempFilesOfPurpose)(const char* purpose, const std::string& keep);
   // 0 or more: the registered archive format of the file at path; -1 for a

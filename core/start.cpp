@@ -299,11 +299,23 @@ int LoadAndStart(const std::string& path, int system) {
   }
   std::string display, file;
   if (!Shell.ObtainFile("rom", display, path, file, kRomSkipList, 24)) {
+    const ObtainFailure failure = Shell.LastObtainFailure();
+    if (failure.DiscCannotStart) {
+      // A disc in an archive whose CD BIOS is missing: its start is refused
+      // as StartCdSystem refuses it, without the disc taken out first.
+      CloseRom();
+      RefuseCdStart(failure.Reason);
+      RomLoadError = CdStartError;
+      SetRomFetchRegion();
+      Shell.GameClosed();
+      Shell.SystemChanged();
+      return -1;
+    }
     // A folder is named as one (the file part of an archive path too).
     struct stat st {};
     const std::string plain = ResolveProgramPath(path.substr(0, path.find('|')));
     RomLoadError = ::stat(plain.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? "it is a folder, not a game file"
-                                                                          : "cannot open the file";
+                                                                          : failure.Reason;
     return 0;
   }
   CloseRom();

@@ -92,8 +92,12 @@ int OpenRom(const std::string& name) {
   } else {
     SoundClearBuffer();
     LeaveFullScreen();
+    // A pick that cannot be obtained (a member over its limit, a file gone
+    // since the dialog closed) says why as a named game does; a cancelled
+    // dialog or member choice leaves no reason and says nothing.
+    RomLoadError.clear();
     result = OpenRomDialogHook ? OpenRomDialogHook() : 0;
-    if (result == -1 && !RomLoadError.empty()) ShowMessage(RomLoadError);
+    if (result != 1 && !RomLoadError.empty()) ShowMessage(RomLoadError);
   }
   if (result == 0) return 0;
   StopOpenMovie();

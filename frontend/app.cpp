@@ -59,6 +59,7 @@ void InstallShellServices() {
   // keeps its history, and tells scripts, RAM search and the patch codes.
   InstallMachineEvents(s);
   s.ObtainFile = ObtainFile;
+  s.LastObtainFailure = [] { return LastObtainFailure(); };
   s.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   s.ArchiveFormatIndex = ArchiveFormatIndex;
   s.ShowMessage = [](const std::string& text, int ms) { ShowMessage(text, ms); };

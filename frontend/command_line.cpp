@@ -20,7 +20,9 @@
 #include "frontend/movie_dialogs.h"
 #include "rerecord/files.h"
 #include "rerecord/movie.h"
+#include "rerecord/movie_file.h"
 #include "host/host_platform.h"
+#include "lua/lua.h"
 #include "lua/script_window.h"
 #include "host/osd.h"
 #include "host/sound_output.h"
@@ -118,7 +120,9 @@ const char* const kCommandLineUsage =
     "Usage: kivo [GAME] [-cfg FILE] [-rom GAME] [-play MOVIE] [-readwrite]\n"
     "            [-loadstate STATE] [-pause] [-lua SCRIPT]\n"
     "  GAME             a game, movie, state, SRAM, GYM, script or configuration\n"
-    "                   file, opened by its kind (it comes first)\n"
+    "                   file, opened by its kind (it comes first, and is opened\n"
+    "                   before -cfg FILE is read: -cfg FILE -rom GAME opens GAME\n"
+    "                   with the settings of FILE)\n"
     "  -cfg FILE        read the configuration from FILE instead of Kivo.cfg\n"
     "  -rom GAME        open the game GAME\n"
     "  -play MOVIE      play the input movie MOVIE\n"
@@ -248,15 +252,20 @@ void ParseCommandLine(const std::string& commandLine) {
 
 FileKind SniffFileType(const std::string& extension, const std::string& path) {
   unsigned char head[10] = {};
+  size_t got = 0;
   long long size = 0;
   if (std::FILE* f = std::fopen(ResolveProgramPath(path).c_str(), "rb")) {
-    const size_t got = std::fread(head, 1, sizeof head, f);
+    got = std::fread(head, 1, sizeof head, f);
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
     std::fclose(f);
-    if (head[1] == 0x53 && head[2] == 0x54 && head[3] == 0x40 && head[4] == 0xE0) return kFileState;
-    if (MovieSignatureMatches(head, got)) return kFileMovie;
-    if (head[0] == 0x1B && head[1] == 'L' && head[2] == 'u' && head[3] == 'a') return kFileScript;
   }
+  return SniffFileHead(extension, head, got, size);
+}
+
+FileKind SniffFileHead(const std::string& extension, const unsigned char* head, size_t got, long long size) {
+  if (got >= 5 && head[1] == 0x53 && head[2] == 0x54 && head[3] == 0x40 && head[4] == 0xE0) return kFileState;
+  if (MovieSignatureMatches(head, got)) return kFileMovie;
+  if (got >= 4 && head[0] == 0x1B && head[1] == 'L' && head[2] == 'u' && head[3] == 'a') return kFileScript;
   std::string e = Lower(extension);
   if (e == "wch" || e == "watch") return kFileWatchList;
   if (e == "cfg" || e == "config") return kFileConfig;
@@ -272,9 +281,36 @@ FileKind SniffFileType(const std::string& extension, const std::string& path) {
   return kFileUnknown;
 }
 
+ArchiveMemberBound ArchiveMemberBoundOf(const std::string& purpose, const std::string& name, const uint8_t* head,
+                                        size_t size) {
+  const ArchiveMemberBound movie{kMovieMaxFileBytes, "a movie"};
+  const ArchiveMemberBound script{kMaxArchivedScriptBytes, "a script"};
+  if (purpose == "mov" || purpose == "submov") return movie;
+  if (purpose.rfind("lua", 0) == 0) return script;
+  if (purpose == "drop") {
+    const size_t dot = name.find_last_of('.');
+    switch (SniffFileHead(dot == std::string::npos ? "" : name.substr(dot + 1), head, size,
+                          static_cast<long long>(size))) {
+      case kFileMovie: return movie;
+      case kFileScript: return script;
+      case kFileGame: return GameMemberBound(head, size);
+      default: return {GameMemberBound(nullptr, 0).Bytes, "a file of its kind"};
+    }
+  }
+  return GameMemberBound(head, size);
+}
+
 void OpenDroppedFile(const std::string& name) {
   std::string display, local;
-  if (!ObtainFile("drop", display, name, local, kDropSkipList, 16)) return;
+  if (!ObtainFile("drop", display, name, local, kDropSkipList, 16)) {
+    // A disc that could not start is refused as its start refuses it; an
+    // archive says why it gave nothing (a plain file that is gone is let be).
+    if (LastObtainFailure().DiscCannotStart)
+      OpenRom(name);
+    else if (ArchiveFormatIndex(name.substr(0, name.find('|'))) >= 0 && !LastObtainFailure().Reason.empty())
+      ShowMessage(LastObtainFailure().Reason);
+    return;
+  }
   size_t dot = display.find_last_of('.');
   std::string extension = dot == std::string::npos ? "" : display.substr(dot + 1);
   switch (SniffFileType(extension, local)) {

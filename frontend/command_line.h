@@ -3,8 +3,11 @@
 // extension, and the resolvers that turn relative game and script names
 // into existing files.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/archive.h"
 
 // FileKind: what SniffFileType finds a file to be.
 enum FileKind : int {
@@ -45,6 +48,16 @@ void ParseCommandLine(const std::string& commandLine);
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
 FileKind SniffFileType(const std::string& extension, const std::string& path);
+// The same from a file's first bytes (got of them) and its size.
+FileKind SniffFileHead(const std::string& extension, const unsigned char* head, size_t got, long long size);
+// What an archive member taken for purpose may hold: a game or BIOS the ROM
+// buffer (a disc image its own limit), a movie the movie reader's largest
+// file, a script the largest script; a dropped member by the kind its name
+// and first bytes give (SniffFileHead), the kinds without a limit of their
+// own (states, save RAM, lists, configurations) the ROM buffer, more than
+// any of their files holds.
+ArchiveMemberBound ArchiveMemberBoundOf(const std::string& purpose, const std::string& name, const uint8_t* head,
+                                        size_t size);
 void OpenDroppedFile(const std::string& name);
 // Relative names resolved by trying a fixed list of folders; an empty or
 // absolute name (a leading '/', or a drive letter and a colon) is returned

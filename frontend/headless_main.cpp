@@ -69,6 +69,7 @@ void InstallArchives() {
   PurgeRecordedTempFiles();
   BuildArchiveFormatRegistry();
   Shell.ObtainFile = ObtainFile;
+  Shell.LastObtainFailure = [] { return LastObtainFailure(); };
   Shell.DeleteTempFilesOfPurpose = DeleteTempFilesOfPurpose;
   Shell.ArchiveFormatIndex = ArchiveFormatIndex;
   ChooseFileHook = ListCandidates;

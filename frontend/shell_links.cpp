@@ -54,6 +54,7 @@ struct Registration {
     l.OpenManualPage = OpenManualPage;
     l.ResolveRomPath = ResolveRomPath;
     l.ResolveScriptPath = ResolveScriptPath;
+    l.MemberBound = ArchiveMemberBoundOf;
   }
 } registration;
 

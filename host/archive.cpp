@@ -15,29 +15,92 @@
 
 #include "core/memory.h"
 #include "core/settings.h"
+#include "host/file_write.h"
+#include "host/shell_links.h"
+#include "segacd/cd_start.h"
+#include "segacd/segacd.h"
 
 uint64_t ArchiveItemByteLimit = 1ull << 30;
 uint64_t ArchiveMemberByteLimit = kRomBufferSize;
 
 namespace {
-// The bytes a member's limit is chosen by.
-constexpr size_t kHeadBytes = 32;
-
 bool SameNoCase(const uint8_t* data, const char* text, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (std::tolower(data[i]) != std::tolower(static_cast<unsigned char>(text[i]))) return false;
   return true;
 }
+
+// A raw-sector image: the system area's text after the sector's 16 sync
+// and address bytes.
+bool RawDiscHead(const uint8_t* head, size_t size) {
+  return size >= 16 + 14 && SameNoCase(head + 16, "SEGADISCSYSTEM", 14);
+}
 }  // namespace
 
-uint64_t ArchiveMemberLimit(const uint8_t* head, size_t size) {
-  // A disc image, as the system start tells one: "SEGADISCSYSTEM" at byte 0
-  // (2048-byte sectors) or 16 (raw sectors).
-  const size_t n = 14;
-  const bool disc = (size >= n && SameNoCase(head, "SEGADISCSYSTEM", n)) ||
-                    (size >= 16 + n && SameNoCase(head + 16, "SEGADISCSYSTEM", n));
-  return disc ? ArchiveItemByteLimit : std::min(ArchiveMemberByteLimit, ArchiveItemByteLimit);
+bool DiscImageHead(const uint8_t* head, size_t size) {
+  return (size >= 14 && SameNoCase(head, "SEGADISCSYSTEM", 14)) || RawDiscHead(head, size);
 }
+
+ArchiveMemberBound GameMemberBound(const uint8_t* head, size_t size) {
+  if (DiscImageHead(head, size)) return {ArchiveItemByteLimit, "a disc image"};
+  return {std::min(ArchiveMemberByteLimit, ArchiveItemByteLimit), "a game"};
+}
+
+ArchiveMemberBound MemberBoundFor(const std::string& purpose, const std::string& name, const uint8_t* head,
+                                  size_t size) {
+  ArchiveMemberBound bound = ShellLinks.MemberBound(purpose, name, head, std::min(size, kMemberHeadBytes));
+  if (bound.Bytes == 0) bound = GameMemberBound(head, size);
+  bound.Bytes = std::min(bound.Bytes, ArchiveItemByteLimit);
+  return bound;
+}
+
+std::string ByteSizeText(uint64_t bytes) {
+  constexpr uint64_t kKb = 1024, kMb = kKb << 10, kGb = kMb << 10;
+  char text[48];
+  if (bytes >= kGb && bytes % kGb == 0)
+    std::snprintf(text, sizeof text, "%llu GB", static_cast<unsigned long long>(bytes / kGb));
+  else if (bytes >= kMb && bytes % kMb == 0)
+    std::snprintf(text, sizeof text, "%llu MB", static_cast<unsigned long long>(bytes / kMb));
+  else if (bytes >= kMb)
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / static_cast<double>(kMb));
+  else if (bytes >= kKb && bytes % kKb == 0)
+    std::snprintf(text, sizeof text, "%llu KB", static_cast<unsigned long long>(bytes / kKb));
+  else
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  return text;
+}
+
+namespace {
+
+// What a member may hold for its purpose, and why it may not be taken at all.
+struct MemberVerdict {
+  ArchiveMemberBound Bound;
+  ObtainFailure Refused;
+};
+
+// A game's disc image is not taken out of its archive when its start would
+// fail for its CD BIOS: that is known from its first sector.
+MemberVerdict JudgeMember(const std::string& purpose, const std::string& name, const uint8_t* head, size_t size) {
+  MemberVerdict v;
+  v.Bound = MemberBoundFor(purpose, name, head, size);
+  if ((purpose == "rom" || purpose == "drop") && DiscImageHead(head, size)) {
+    uint8_t header[kDiscHeaderSize] = {};
+    const size_t at = RawDiscHead(head, size) ? 0x110 : 0x100;
+    if (size > at) std::memcpy(header, head + at, std::min<size_t>(kDiscHeaderSize, size - at));
+    const std::string problem = CdBiosProblem(header);
+    if (!problem.empty()) v.Refused = {problem, true};
+  }
+  return v;
+}
+
+// The refusal of a member over its bound (size 0: not known).
+ObtainFailure OverBound(const std::string& name, const ArchiveMemberBound& bound, uint64_t size) {
+  return {"the archive member \"" + name + "\" holds " + (size ? std::to_string(size) + " bytes, more" : "more") +
+              " than the " + ByteSizeText(bound.Bytes) + " " + bound.What + " may have",
+          false};
+}
+
+}  // namespace
 
 namespace {
 
@@ -151,43 +214,76 @@ std::string StreamItemName(const std::string& path) {
   return stem;
 }
 
-// How a member's data is bounded: by the limit its first bytes choose
-// (what is taken for use), or by the item limit alone (members decoded only
-// to be passed over).
-enum class Bound { kByHead, kItem };
+// How a member's data is bounded: by what it is taken for (purpose set: the
+// verdict on its first bytes), or by the item limit alone (members decoded
+// only to be passed over).
+struct EntryRule {
+  const std::string* Purpose = nullptr;
+  std::string Name;
+};
 
-// Reads the current entry's data to the end, counting it; false on an error
-// or when it is larger than it may be (a declared size over the limit fails
-// before sink sees a byte). sink gets the data.
+enum class EntryRead { kDone, kRefused, kDamaged, kNotWritten };
+
+// Reads the current entry's data to the end, counting it. Nothing reaches
+// sink before the verdict on the first bytes: a member refused for what it
+// is, or one whose declared size is over its bound, fails before sink sees
+// a byte (kRefused, failure says why; what it is comes first, so that a
+// disc that could not start says so whatever its size); a member that
+// passes its bound is stopped there. kDamaged: the data cannot be read (failure says why); kNotWritten:
+// sink refused its bytes.
 template <typename Sink>
-bool ReadEntryData(archive* a, uint64_t declared, Bound bound, uint64_t& total, Sink sink) {
+EntryRead ReadEntryData(archive* a, const EntryRule& rule, uint64_t declared, uint64_t& total,
+                        ObtainFailure& failure, Sink sink) {
   total = 0;
-  if (declared > ArchiveItemByteLimit) return false;
   static thread_local std::vector<char> buffer(1 << 16);
-  uint64_t limit = bound == Bound::kItem ? ArchiveItemByteLimit : 0;  // 0: chosen by the head
-  std::string head;  // held back until the limit is known
-  auto release = [&]() {
-    limit = ArchiveMemberLimit(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+  ArchiveMemberBound bound{ArchiveItemByteLimit, "an archive member"};
+  bool judged = rule.Purpose == nullptr;
+  if (judged && declared > bound.Bytes) {
+    failure = OverBound(rule.Name, bound, declared);
+    return EntryRead::kRefused;
+  }
+  std::string head;  // held back until the verdict
+  auto judge = [&]() {
+    judged = true;
+    const MemberVerdict v =
+        JudgeMember(*rule.Purpose, rule.Name, reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    bound = v.Bound;
     total = head.size();
-    return declared <= limit && total <= limit && sink(head.data(), head.size());
+    if (!v.Refused.Reason.empty()) {
+      failure = v.Refused;
+      return EntryRead::kRefused;
+    }
+    if (declared > bound.Bytes || total > bound.Bytes) {
+      failure = OverBound(rule.Name, bound, declared);
+      return EntryRead::kRefused;
+    }
+    return head.empty() || sink(head.data(), head.size()) ? EntryRead::kDone : EntryRead::kNotWritten;
   };
   for (;;) {
     la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
-    if (n < 0) return false;
-    if (n == 0) return limit != 0 || head.empty() || release();
+    if (n < 0) {
+      const char* error = archive_error_string(a);
+      failure = {"the archive member \"" + rule.Name + "\" cannot be read" + (error ? std::string(": ") + error : ""),
+                 false};
+      return EntryRead::kDamaged;
+    }
+    if (n == 0) return judged ? EntryRead::kDone : judge();
     const char* data = buffer.data();
     size_t size = static_cast<size_t>(n);
-    if (limit == 0) {
-      const size_t take = std::min(size, kHeadBytes - head.size());
+    if (!judged) {
+      const size_t take = std::min(size, kMemberHeadBytes - head.size());
       head.append(data, take);
       data += take;
       size -= take;
-      if (head.size() < kHeadBytes) continue;
-      if (!release()) return false;
+      if (head.size() < kMemberHeadBytes) continue;
+      if (const EntryRead r = judge(); r != EntryRead::kDone) return r;
     }
     total += size;
-    if (total > limit) return false;
-    if (size > 0 && !sink(data, size)) return false;
+    if (total > bound.Bytes) {
+      failure = OverBound(rule.Name, bound, declared);
+      return EntryRead::kRefused;
+    }
+    if (size > 0 && !sink(data, size)) return EntryRead::kNotWritten;
   }
 }
 
@@ -226,37 +322,44 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// The limit of a split file's member, from the first part's head.
-uint64_t SplitLimit(const std::string& firstPart) {
-  uint8_t head[kHeadBytes] = {};
+// The verdict on a split file's member, from the first part's head.
+MemberVerdict JudgeSplit(const std::string& purpose, const std::string& name, const std::string& firstPart) {
+  uint8_t head[kMemberHeadBytes] = {};
   size_t got = 0;
   if (std::FILE* f = std::fopen(firstPart.c_str(), "rb")) {
     got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
   }
-  return ArchiveMemberLimit(head, got);
+  return JudgeMember(purpose, name, head, got);
 }
 
-// Appends a plain file's bytes to fd, at most limit of them in all.
-bool CopyFileInto(const std::string& path, int fd, uint64_t& total, uint64_t limit) {
+// Appends a plain file's bytes to fd, at most limit of them in all
+// (kRefused past it); kNotWritten with errno set when fd takes no more.
+EntryRead CopyFileInto(const std::string& path, int fd, uint64_t& total, uint64_t limit) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  if (!f) return EntryRead::kDamaged;
   char buffer[65536];
-  bool ok = true;
+  EntryRead result = EntryRead::kDone;
   for (;;) {
     size_t n = std::fread(buffer, 1, sizeof buffer, f);
     if (n == 0) {
-      ok = !std::ferror(f);
+      if (std::ferror(f)) result = EntryRead::kDamaged;
       break;
     }
     total += n;
-    if (total > limit || !WriteAll(fd, buffer, n)) {
-      ok = false;
+    if (total > limit) {
+      result = EntryRead::kRefused;
+      break;
+    }
+    if (!WriteAll(fd, buffer, n)) {
+      result = EntryRead::kNotWritten;
       break;
     }
   }
+  const int error = errno;
   std::fclose(f);
-  return ok;
+  errno = error;
+  return result;
 }
 
 }  // namespace
@@ -350,7 +453,7 @@ int ArchiveFormatIndex(const std::string& path) {
   return DetectFormat(path, host);
 }
 
-ArchiveFile::ArchiveFile(const std::string& path) {
+ArchiveFile::ArchiveFile(const std::string& path, const std::string& purpose) : purpose_(purpose) {
   EnsureRegistry();
   std::string host = ResolveProgramPath(path);
   struct stat st {};
@@ -361,7 +464,7 @@ ArchiveFile::ArchiveFile(const std::string& path) {
   fileName_ = path;
   formatIndex_ = DetectFormat(path, host);
   if (formatIndex_ < 0) {
-    items_.push_back({static_cast<uint32_t>(st.st_size), path});
+    items_.push_back({static_cast<uint32_t>(st.st_size), path, 0, {}});
     return;
   }
 
@@ -375,8 +478,14 @@ ArchiveFile::ArchiveFile(const std::string& path) {
     std::string name = BaseName(path);
     name = name.substr(0, name.rfind('.'));
     const std::vector<std::string> parts = SplitParts(host);
-    const bool fits = !parts.empty() && total <= SplitLimit(parts.front());
-    items_.push_back({fits ? static_cast<uint32_t>(total) : 0u, name, total});
+    ArchiveItem item{0, name, total, {}};
+    if (!parts.empty()) {
+      const MemberVerdict v = JudgeSplit(purpose_, name, parts.front());
+      if (!v.Refused.Reason.empty()) item.Refused = v.Refused;
+      else if (total > v.Bound.Bytes) item.Refused = OverBound(name, v.Bound, total);
+      else item.Size = static_cast<uint32_t>(total);
+    }
+    items_.push_back(std::move(item));
     return;
   }
 
@@ -400,9 +509,13 @@ ArchiveFile::ArchiveFile(const std::string& path) {
       item.Name = StreamItemName(path);
       // Its size is known only by decoding it, as far as its limit at most.
       uint64_t total = 0;
-      bool ok = ReadEntryData(a.get(), 0, Bound::kByHead, total, [](const char*, size_t) { return true; });
+      ObtainFailure failure;
+      const EntryRead r = ReadEntryData(a.get(), EntryRule{&purpose_, item.Name}, 0, total, failure,
+                                        [](const char*, size_t) { return true; });
+      const bool ok = r == EntryRead::kDone;
       item.Size = ok ? static_cast<uint32_t>(total) : 0;
       item.DeclaredSize = ok ? total : 0;
+      if (r == EntryRead::kRefused) item.Refused = failure;
       items_.push_back(std::move(item));
       break;  // a compressed stream holds one item
     }
@@ -428,26 +541,54 @@ const ArchiveItem& ArchiveFile::Item(int index) const {
 
 std::string ArchiveFile::FormatName() const { return FormatNameOf(formatIndex_); }
 
-uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target) const {
-  if (index < 0 || index >= ItemCount() || target.empty()) return 0;
+uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target, ObtainFailure* failure) const {
+  ObtainFailure why;
+  const uint32_t size = Extract(index, target, why);
+  if (failure) *failure = why;
+  return size;
+}
+
+uint32_t ArchiveFile::Extract(int index, const std::string& target, ObtainFailure& failure) const {
+  failure = {};
+  if (index < 0 || index >= ItemCount() || target.empty()) {
+    failure.Reason = "the archive has no such member";
+    return 0;
+  }
+  const ArchiveItem& item = Item(index);
+  if (!item.Refused.Reason.empty()) {
+    failure = item.Refused;
+    return 0;
+  }
   std::string host = ResolveProgramPath(fileName_);
   std::string out = ResolveProgramPath(target);
   // A read-only target is written all the same and is read-only again after.
   struct stat ts {};
   bool restore = lstat(out.c_str(), &ts) == 0 && S_ISREG(ts.st_mode) && (ts.st_mode & S_IWUSR) == 0;
   if (restore) chmod(out.c_str(), ts.st_mode | S_IWUSR);
-  bool ok = false;
+  EntryRead result = EntryRead::kDamaged;
+  int writeError = 0;
   int fd = OpenTarget(out);
+  if (fd < 0) writeError = errno;
+  auto write = [&](const char* d, size_t n) {
+    if (WriteAll(fd, d, n)) return true;
+    writeError = errno;
+    return false;
+  };
   if (fd >= 0) {
     uint64_t total = 0;
     const std::string& format = FormatNameOf(formatIndex_);
     if (formatIndex_ < 0) {
-      ok = CopyFileInto(host, fd, total, ArchiveItemByteLimit);
+      result = CopyFileInto(host, fd, total, ArchiveItemByteLimit);
+      if (result == EntryRead::kRefused) failure = OverBound(item.Name, {ArchiveItemByteLimit, "a file"}, 0);
     } else if (format == "Split") {
       const std::vector<std::string> parts = SplitParts(host);
-      const uint64_t limit = parts.empty() ? 0 : SplitLimit(parts.front());
-      ok = !parts.empty() && Item(index).DeclaredSize <= limit;
-      for (size_t p = 0; ok && p < parts.size(); ++p) ok = CopyFileInto(parts[p], fd, total, limit);
+      // The listing's verdict holds for the parts as they were then: one
+      // that grew since is stopped at the bound.
+      const MemberVerdict v = parts.empty() ? MemberVerdict{} : JudgeSplit(purpose_, item.Name, parts.front());
+      result = parts.empty() ? EntryRead::kDamaged : EntryRead::kDone;
+      for (size_t p = 0; result == EntryRead::kDone && p < parts.size(); ++p)
+        result = CopyFileInto(parts[p], fd, total, v.Bound.Bytes);
+      if (result == EntryRead::kRefused) failure = OverBound(item.Name, v.Bound, 0);
     } else if (ArchivePtr a = OpenReader(format, host)) {
       archive_entry* entry = nullptr;
       for (int i = 0;; ++i) {
@@ -458,8 +599,9 @@ uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target) const 
           // losing its place in the block: the members before are decoded
           // and dropped instead.
           uint64_t skipped = 0;
-          if (format == "7z" &&
-              !ReadEntryData(a.get(), 0, Bound::kItem, skipped, [](const char*, size_t) { return true; }))
+          ObtainFailure passed;
+          if (format == "7z" && ReadEntryData(a.get(), EntryRule{nullptr, Item(i).Name}, 0, skipped, passed,
+                                              [](const char*, size_t) { return true; }) != EntryRead::kDone)
             break;
           continue;
         }
@@ -468,18 +610,30 @@ uint32_t ArchiveFile::ExtractToFile(int index, const std::string& target) const 
                                 archive_entry_hardlink(entry) == nullptr && archive_entry_symlink(entry) == nullptr);
         if (plain) {
           const la_int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-          ok = ReadEntryData(a.get(), declared > 0 ? static_cast<uint64_t>(declared) : 0, Bound::kByHead, total,
-                             [&](const char* d, size_t n) { return WriteAll(fd, d, n); });
+          result = ReadEntryData(a.get(), EntryRule{&purpose_, item.Name},
+                                 declared > 0 ? static_cast<uint64_t>(declared) : 0, total, failure, write);
         }
         break;
       }
     }
-    if (close(fd) != 0) ok = false;
-    if (!ok) {
+    if (close(fd) != 0 && result == EntryRead::kDone) {
+      writeError = errno;
+      result = EntryRead::kNotWritten;
+    }
+    if (result != EntryRead::kDone) {
       int wipe = open(out.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
       if (wipe >= 0) close(wipe);
     }
   }
   if (restore) chmod(out.c_str(), ts.st_mode);
-  return ok ? Item(index).Size : 0;
+  if (result == EntryRead::kDone) return item.Size;
+  if (fd < 0 || result == EntryRead::kNotWritten) {
+    // A full temporary folder says so in the system's words.
+    const size_t cut = out.find_last_of('/');
+    const std::string folder = cut == std::string::npos ? std::string(".") : out.substr(0, cut + 1);
+    failure = {"cannot write \"" + item.Name + "\" into " + folder + ": " + SystemReason(writeError), false};
+  } else if (failure.Reason.empty()) {
+    failure.Reason = "the archive member \"" + item.Name + "\" cannot be read";
+  }
+  return 0;
 }

@@ -1,10 +1,16 @@
 #include "host/archive_obtain.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "core/settings.h"
+#include "host/file_write.h"
 #include "host/temp_files.h"
 #include "host/window_proc.h"
 #include "host/host_platform.h"
@@ -12,6 +18,12 @@
 ArchiveChooser ChooseFileHook = nullptr;
 
 namespace {
+
+ObtainFailure lastFailure;
+
+// An item worth naming or offering: one with data, or one whose refusal
+// is known from the listing (it is told when it is chosen).
+bool Offered(const ArchiveItem& item) { return item.Size != 0 || !item.Refused.Reason.empty(); }
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -101,7 +113,7 @@ std::vector<ArchiveCandidate> BuildArchiveCandidates(const ArchiveFile& archive,
     }
     for (int i = 0; i < archive.ItemCount(); ++i) {
       const ArchiveItem& item = archive.Item(i);
-      if (item.Size == 0) continue;
+      if (!Offered(item)) continue;
       size_t dot = item.Name.rfind('.');
       if (dot != std::string::npos && ExtensionExcluded(item.Name.substr(dot + 1), list, count)) continue;
       out.push_back({item.Name, i});
@@ -143,8 +155,11 @@ int ChooseArchiveMember(const ArchiveFile& archive, bool allowAuto, const char* 
   return -1;
 }
 
+const ObtainFailure& LastObtainFailure() { return lastFailure; }
+
 bool ObtainFile(const char* purpose, std::string& displayName, const std::string& path,
                 std::string& fileName, const char* const* skipList, int skipCount) {
+  lastFailure = {};
   std::string request = path.size() > kObtainNameLimit ? path.substr(0, kObtainNameLimit) : path;
   std::string names;
   size_t bar = request.find('|');
@@ -156,13 +171,18 @@ bool ObtainFile(const char* purpose, std::string& displayName, const std::string
   fileName = request;
   bool namesLeft = bar != std::string::npos;
   std::string tag = purpose ? purpose : "";
+  // Every way out without a file says why (empty: the user chose nothing);
+  // the previous level's temporary file goes as well.
+  auto fail = [&](ObtainFailure why) {
+    DeleteTempFile(fileName);
+    lastFailure = std::move(why);
+    return false;
+  };
 
-  auto archive = std::make_unique<ArchiveFile>(fileName);
+  auto archive = std::make_unique<ArchiveFile>(fileName, tag);
   for (int depth = 0; archive->FormatIndex() >= 0; ++depth) {
-    if (depth >= kMaxArchiveNesting) {
-      DeleteTempFile(fileName);
-      return false;
-    }
+    if (depth >= kMaxArchiveNesting)
+      return fail({"archives are nested more than " + std::to_string(kMaxArchiveNesting) + " deep", false});
     int index = -1;
     bool allowAuto = true;
     if (namesLeft) {
@@ -175,35 +195,49 @@ bool ObtainFile(const char* purpose, std::string& displayName, const std::string
         names.erase(0, next + 1);
       }
       for (int i = 0; i < archive->ItemCount() && index < 0; ++i)
-        if (archive->Item(i).Size != 0 && EqualNoCase(archive->Item(i).Name, wanted)) index = i;
+        if (Offered(archive->Item(i)) && EqualNoCase(archive->Item(i).Name, wanted)) index = i;
       if (index < 0) {
         names.clear();
         namesLeft = false;
         allowAuto = false;
       }
     }
-    if (index < 0 && WantsGame(tag) && ReportNoGame(*archive, displayName, skipList, skipCount)) {
-      DeleteTempFile(fileName);
-      return false;
-    }
-    if (index < 0) index = ChooseArchiveMember(*archive, allowAuto, skipList, skipCount);
+    if (index < 0 && WantsGame(tag) && ReportNoGame(*archive, displayName, skipList, skipCount))
+      return fail({"the archive " + displayName + " holds no game", false});
     if (index < 0) {
-      // Nothing to take: the previous level's temporary file goes as well.
-      DeleteTempFile(fileName);
-      return false;
+      int used = skipCount;
+      const bool nothing = BuildArchiveCandidates(*archive, used, skipList).empty();
+      index = ChooseArchiveMember(*archive, allowAuto, skipList, skipCount);
+      if (index < 0) return fail({nothing ? "the archive is either empty or encrypted" : "", false});
     }
     const std::string itemName = archive->Item(index).Name;
-    std::string temp = CreateTempFile(TempExtensionOf(itemName), tag);
-    bool extracted = !temp.empty() && archive->ExtractToFile(index, temp) != 0;
+    // A member refused from its listing is never given a file.
+    ObtainFailure why = archive->Item(index).Refused;
+    std::string temp;
+    if (why.Reason.empty()) {
+      temp = CreateTempFile(TempExtensionOf(itemName), tag);
+      if (temp.empty()) why.Reason = "no temporary file can be made in the temporary folder " + TempFolder();
+    }
+    const bool extracted = !temp.empty() && archive->ExtractToFile(index, temp, &why) != 0;
     archive.reset();
-    DeleteTempFile(fileName);
     if (!extracted) {
       if (!temp.empty()) DeleteTempFile(temp);
-      return false;
+      return fail(why);
     }
+    DeleteTempFile(fileName);
     fileName = temp;
     AppendLimited(displayName, "|" + itemName);
-    archive = std::make_unique<ArchiveFile>(fileName);
+    archive = std::make_unique<ArchiveFile>(fileName, tag);
   }
-  return archive->ItemCount() > 0;
+  if (archive->ItemCount() > 0) return true;
+  // A plain file that cannot be opened (gone since it was chosen, or never
+  // there): the system's reason.
+  const std::string host = ResolveProgramPath(fileName);
+  std::string reason = "cannot open the file";
+  struct stat st {};
+  std::FILE* f = ::stat(host.c_str(), &st) == 0 ? std::fopen(host.c_str(), "rb") : nullptr;
+  if (f) std::fclose(f);
+  else if (errno != 0) reason += ": " + SystemReason(errno);
+  lastFailure = {reason, false};
+  return false;
 }

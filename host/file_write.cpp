@@ -98,8 +98,10 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why,
                          const std::function<bool(std::string* why)>& beforeReplace) {
+  // The writing itself fails with the system's reason alone: the caller
+  // names the file it was writing. Every other step is named before it.
   auto fail = [&](const char* step, int error) {
-    if (why) *why = std::string(step) + ": " + SystemReason(error);
+    if (why) *why = step ? std::string(step) + ": " + SystemReason(error) : SystemReason(error);
     return false;
   };
   if (path.empty()) return fail("no file name", EINVAL);
@@ -130,17 +132,17 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
       n = ::write(fd, p, left);
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return abandon("cannot write", errno);
-    if (n == 0) return abandon("cannot write", ENOSPC);
+    if (n < 0) return abandon(nullptr, errno);
+    if (n == 0) return abandon(nullptr, ENOSPC);
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (const int e = Fault("sync")) return abandon("cannot write", e);
-  if (::fsync(fd) != 0) return abandon("cannot write", errno);
+  if (const int e = Fault("sync")) return abandon(nullptr, e);
+  if (::fsync(fd) != 0) return abandon(nullptr, errno);
   ::fchmod(fd, 0644);
   const int closed = ::close(fd);
   fd = -1;
-  if (closed != 0) return abandon("cannot write", errno);
+  if (closed != 0) return abandon(nullptr, errno);
   if (beforeReplace && !beforeReplace(why)) {
     ::unlink(name.data());
     return false;

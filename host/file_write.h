@@ -9,8 +9,8 @@
 // "<file>.tmp<process number>-XXXXXX", which is synced and then renamed over
 // the file; the folder is synced after the rename, so that the new name
 // outlasts a power cut. A full or read-only disk, or a kill half-way,
-// leaves the old file whole; a failure names its step and the system's
-// reason.
+// leaves the old file whole; a failure gives the system's reason, after its
+// step for every step but the writing itself.
 //
 // Not written here, since they grow while they are written: the frames of
 // a movie being recorded (written into its open file, rerecord/movie_file.h,
@@ -21,11 +21,14 @@
 #include <functional>
 #include <string>
 
-// False on failure, with why (when given) set to the step and the reason,
-// such as "cannot write: no space left on device"; the old file is then
-// unchanged and no temporary file stays behind. The one failure after the
-// rename is a folder that cannot be synced ("cannot sync the folder: ..."):
-// the file then holds the new bytes, which a power cut may still undo.
+// False on failure, with why (when given) set to the reason: the system's
+// alone when the bytes cannot be written ("no space left on device"), so
+// that a caller's "cannot write FILE: " + why says it once, and the step
+// before it for the other steps ("cannot create a file in its folder: ...").
+// The old file is then unchanged and no temporary file stays behind. The one
+// failure after the rename is a folder that cannot be synced ("cannot sync
+// the folder: ..."): the file then holds the new bytes, which a power cut
+// may still undo.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* why = nullptr);
 // The same, with beforeReplace run once the new bytes are written and
 // synced, just before they are renamed over path (where a caller moves the

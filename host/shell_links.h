@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/archive.h"
+
 // The movie's status (what ShellLinks.MovieStatus answers).
 enum MovieStatusKind : int {
   kMovieNone = 0,
@@ -93,5 +95,12 @@ struct ShellLinkTable {
       [](const std::string&, const std::string& name) { return name; };
   std::string (*ResolveScriptPath)(const std::string& name, const std::string& extraFolder) =
       [](const std::string& name, const std::string&) { return name; };
+  // What an archive member taken for purpose (ObtainFile's) may hold, by its
+  // name and first bytes (kMemberHeadBytes of them, or all of a shorter
+  // one): the limit of the reader it goes to. No answer (a bound of 0
+  // bytes): the member is bounded as a game (GameMemberBound).
+  ArchiveMemberBound (*MemberBound)(const std::string& purpose, const std::string& name, const uint8_t* head,
+                                    size_t size) =
+      [](const std::string&, const std::string&, const uint8_t*, size_t) { return ArchiveMemberBound{}; };
 };
 extern ShellLinkTable ShellLinks;

@@ -53,6 +53,9 @@ void LuaCallAfterLoad(int slot, const LuaSaveChunkList& chunks);
 // (an empty list deletes the file; written whole or not at all, false with
 // why set when it could not be).
 constexpr size_t kMaxScriptDataBytes = size_t{16} << 20;
+// The largest script taken out of an archive: a script's source is read
+// whole into memory by the interpreter, and no script comes near this.
+constexpr uint64_t kMaxArchivedScriptBytes = uint64_t{16} << 20;
 LuaSaveChunkList LuaReadSaveChunks(const std::string& path, std::string* why = nullptr);
 bool LuaWriteSaveChunks(const LuaSaveChunkList& chunks, const std::string& path, std::string* why = nullptr);
 

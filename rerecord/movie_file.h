@@ -21,6 +21,9 @@ constexpr size_t kMovieHeaderSize = 64;
 constexpr int kMovieOptionFlagCount = 104;
 // A movie longer than this (about 77 hours at 60 frames) is refused as damaged.
 constexpr uint64_t kMovieMaxFrames = 1u << 24;
+// The largest file a movie reader takes: the header, the longest movie's
+// frames and the piece of a frame a file cut short may end in.
+constexpr uint64_t kMovieMaxFileBytes = kMovieHeaderSize + 3 * kMovieMaxFrames + 2;
 
 // What a header says.
 struct MovieHeader {

@@ -85,7 +85,12 @@ int MovieReadHeader(MovieRecord& m, const std::string& name, std::string* why) {
   if (why) why->clear();
   std::string display, local;
   if (!ObtainFile("submov", display, name, local, nullptr, 0)) {
-    if (why) *why = std::strerror(errno ? errno : ENOENT);
+    // An archive says why it gave no movie (a member over the movie limit);
+    // a plain file, the system.
+    const bool archived = ArchiveFormatIndex(name.substr(0, name.find('|'))) >= 0;
+    if (why)
+      *why = archived && !LastObtainFailure().Reason.empty() ? LastObtainFailure().Reason
+                                                             : std::strerror(errno ? errno : ENOENT);
     return -1;
   }
   std::FILE* f = std::fopen(local.c_str(), "rb");

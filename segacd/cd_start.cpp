@@ -75,6 +75,27 @@ bool NamesNoFile(const std::string& path) {
   return stat(ResolveProgramPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The CD BIOS setting a disc with this header starts with: "Country", else
+// the header's region byte.
+const std::string& ChosenCdBios(const uint8_t* header) {
+  switch (Country) {
+    case 0: case 3: return JapanCdBiosPath;
+    case 1: return UsaCdBiosPath;
+    case 2: return EuropeCdBiosPath;
+    default: return CdBiosOfRegionByte(header[kDiscRegionOffset]);
+  }
+}
+
+// Why the CD BIOS of that setting cannot be used: none is set, or its file
+// cannot be read.
+std::string BiosProblemText(const std::string& bios, bool notSet) {
+  const char* setting = &bios == &JapanCdBiosPath ? "JAPAN CD Bios" : &bios == &EuropeCdBiosPath ? "EUROPE CD Bios"
+                                                                                                 : "USA CD Bios";
+  return notSet ? std::string("no CD BIOS file is set for this disc's region (\"") + setting +
+                      "\" in Options -> Bios/Misc Files...)"
+                : "the CD BIOS file \"" + bios + "\" cannot be read";
+}
+
 // The fewest 2048-byte blocks a disc can boot from: the system area that
 // holds the disc's header and its boot programs.
 constexpr int32_t kSystemAreaBlocks = 16;
@@ -195,6 +216,23 @@ int ReloadCdDisc(const std::string& path) {
   return 1;
 }
 
+std::string CdBiosProblem(const uint8_t* header) {
+  const std::string& bios = ChosenCdBios(header);
+  if (NamesNoFile(bios)) return BiosProblemText(bios, true);
+  // The file part of the setting (a member of an archive behind '|').
+  std::FILE* f = std::fopen(ResolveProgramPath(bios.substr(0, bios.find('|'))).c_str(), "rb");
+  if (!f) return BiosProblemText(bios, false);
+  std::fclose(f);
+  return "";
+}
+
+int RefuseCdStart(const std::string& why) {
+  CdStartError = why;
+  Warn(kCdBiosMessage);
+  TellTitle(TitleSubject::kIdle, "");
+  return 0;
+}
+
 int StartCdSystem(const std::string& path) {
   if (SystemFlags.InFrame) {
     CdStartError = "the CD system cannot start while a frame runs";
@@ -207,25 +245,18 @@ int StartCdSystem(const std::string& path) {
     return FailStart(opened == -2 ? "\"" + path + "\" is not a CD image" : "the disc \"" + path + "\" cannot be opened");
   std::string why;
   if (!OpenedImageUsable(path, why)) return FailStart(why);
-  const std::string* bios = nullptr;
-  const char* setting = "USA CD Bios";
+  const std::string& biosSetting = ChosenCdBios(DiscHeader);
   switch (Country) {
-    case 0: SystemFlags.Overseas = 0, SystemFlags.Pal = 0, bios = &JapanCdBiosPath; break;
-    case 1: SystemFlags.Overseas = 1, SystemFlags.Pal = 0, bios = &UsaCdBiosPath; break;
-    case 2: SystemFlags.Overseas = 1, SystemFlags.Pal = 1, bios = &EuropeCdBiosPath; break;
-    case 3: SystemFlags.Overseas = 0, SystemFlags.Pal = 1, bios = &JapanCdBiosPath; break;
-    default: bios = &SelectCdBiosByRegion(); break;
+    case 0: SystemFlags.Overseas = 0, SystemFlags.Pal = 0; break;
+    case 1: SystemFlags.Overseas = 1, SystemFlags.Pal = 0; break;
+    case 2: SystemFlags.Overseas = 1, SystemFlags.Pal = 1; break;
+    case 3: SystemFlags.Overseas = 0, SystemFlags.Pal = 1; break;
+    default: SelectCdBiosByRegion(); break;
   }
-  if (bios == &JapanCdBiosPath) setting = "JAPAN CD Bios";
-  if (bios == &EuropeCdBiosPath) setting = "EUROPE CD Bios";
-  const std::string biosPath = *bios;
+  const std::string biosPath = biosSetting;
   if (NamesNoFile(biosPath) || !LoadBiosAsRom(biosPath)) {
-    const std::string why = NamesNoFile(biosPath)
-                                ? std::string("no CD BIOS file is set for this disc's region (\"") + setting +
-                                      "\" in Options -> Bios/Misc Files...)"
-                                : "the CD BIOS file \"" + biosPath + "\" cannot be read";
     Warn(kCdBiosMessage);
-    return FailStart(why);
+    return FailStart(BiosProblemText(biosSetting, NamesNoFile(biosPath)));
   }
   if (!LooksLikeCdBootRom()) {
     const std::string why =

@@ -529,7 +529,13 @@ void SdlPlatform::RenderUiFrame() {
 }
 
 int SdlPlatform::MessageBox(const std::string& text, const std::string& caption, int type) {
-  if (!window_) return kIdOk;
+  // Without a window no one can answer: a question is answered No, as
+  // inside an interface frame, so that a loop that asks until it gets Yes
+  // or No ends.
+  if (!window_) {
+    const int buttons = type & 0xF;
+    return buttons == kMbYesNo || buttons == kMbYesNoCancel ? kIdNo : kIdOk;
+  }
   if (uiDepth_ > 0) {
     // Never opened from inside an interface frame (its loop could draw no
     // frame there): a notice shows once the frame has ended; a question is

@@ -163,7 +163,13 @@ TEST_F(ArchiveFileTest, ItemsLargerThanTheLimitAreNotExtracted) {
   MakeArchive(dir / "bomb.gz", "gz", {{"data", std::string(3 << 20, '\0')}});
   ArchiveFile g(P("bomb.gz"));
   ASSERT_EQ(g.ItemCount(), 1);
-  EXPECT_EQ(g.Item(0).Size, 0u);  // too large to offer
+  // Too large to take: known from the listing, and told when it is chosen.
+  EXPECT_EQ(g.Item(0).Size, 0u);
+  EXPECT_EQ(g.Item(0).Refused.Reason, "the archive member \"bomb\" holds more than the 1 MB a game may have");
+  ObtainFailure why;
+  EXPECT_EQ(g.ExtractToFile(0, P("out.gz.bin"), &why), 0u);
+  EXPECT_EQ(why.Reason, g.Item(0).Refused.Reason);
+  EXPECT_FALSE(fs::exists(dir / "out.gz.bin"));
 }
 
 TEST(SplitString, DropsEmptyPieces) {

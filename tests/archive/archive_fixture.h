@@ -7,6 +7,7 @@
 #include "archive_maker.h"
 #include "core/rom.h"
 #include "core/services.h"
+#include "core/settings.h"
 #include "host/archive.h"
 #include "host/archive_obtain.h"
 #include "host/temp_files.h"
@@ -25,6 +26,30 @@ inline int FakeChooser(const std::string& title, const std::vector<ArchiveCandid
   gChooserCalls.push_back({title, candidates});
   return gChooserAnswer ? gChooserAnswer(candidates) : -1;
 }
+
+// The bytes this process has handed to write() so far (counted by the
+// kernel).
+inline uint64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "wchar:") return value;
+  return 0;
+}
+
+// The CD BIOS settings and "Country", put back as they were at the end of
+// the scope.
+struct BiosSettingsKept {
+  std::string Usa = UsaCdBiosPath, Japan = JapanCdBiosPath, Europe = EuropeCdBiosPath;
+  int KeptCountry = Country;
+  ~BiosSettingsKept() {
+    UsaCdBiosPath = Usa;
+    JapanCdBiosPath = Japan;
+    EuropeCdBiosPath = Europe;
+    Country = KeptCountry;
+  }
+};
 
 class ArchiveTest : public ::testing::Test {
  protected:

@@ -12,16 +12,6 @@ namespace {
 
 constexpr uint64_t kLimit = 1 << 20;
 
-// The bytes this process has handed to write() so far.
-uint64_t BytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  uint64_t value = 0;
-  while (io >> key >> value)
-    if (key == "wchar:") return value;
-  return 0;
-}
-
 class ArchiveBombTest : public ArchiveTest {
  protected:
   void SetUp() override {
@@ -37,6 +27,13 @@ class ArchiveBombTest : public ArchiveTest {
     return ok;
   }
 };
+
+// A file's size, 0 when it was never made.
+uint64_t SizeOnDisk(const fs::path& path) {
+  std::error_code ec;
+  const uintmax_t size = fs::file_size(path, ec);
+  return ec ? 0 : size;
+}
 
 // What the process may write besides the member's bytes: the temporary
 // files' record and one buffer of the reader.
@@ -59,7 +56,7 @@ TEST_P(Bombs, AreRefusedWithAtMostTheLimitWritten) {
   EXPECT_TRUE(TempFileList().empty());
   // Asked for by name, extraction refuses it too.
   EXPECT_EQ(listed.ExtractToFile(0, P("out.bin")), 0u);
-  EXPECT_EQ(fs::file_size(dir / "out.bin"), 0u);
+  EXPECT_EQ(SizeOnDisk(dir / "out.bin"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Bombs, ::testing::Values("zip", "gz", "bz2", "7z"),
@@ -103,6 +100,10 @@ TEST_F(ArchiveBombTest, AMemberDeclaredSmallIsStoppedAtTheLimit) {
 }
 
 TEST_F(ArchiveBombTest, ADiscImageMayBeLargerUpToTheItemLimit) {
+  // A disc is taken out only when its CD BIOS is there to start it.
+  WriteFile(dir / "bios.bin", "BIOS");
+  const BiosSettingsKept kept;
+  UsaCdBiosPath = P("bios.bin");
   std::string iso = "SEGADISCSYSTEM  " + std::string((2 << 20) - 16, '\0');
   std::string raw = std::string(16, '\xFF') + "SEGADISCSYSTEM" + std::string((3 << 20) - 30, '\0');
   for (const auto& [name, kind, data] :
@@ -133,7 +134,7 @@ TEST_F(ArchiveBombTest, ASplitFileOverTheLimitIsNotJoined) {
   EXPECT_EQ(a.Item(0).Size, 0u);
   EXPECT_EQ(a.Item(0).DeclaredSize, kLimit + 16);
   EXPECT_EQ(a.ExtractToFile(0, P("joined.bin")), 0u);
-  EXPECT_EQ(fs::file_size(dir / "joined.bin"), 0u);
+  EXPECT_EQ(SizeOnDisk(dir / "joined.bin"), 0u);
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST_F(ScreenshotTest, APictureThatCannotBeWrittenSaysWhyAndLeavesNoFile) {
       ScreenshotUsePng = usePng;
       const std::string name = (mnt / (usePng ? "Game_000.png" : "Game_000.bmp")).string();
       if (CaptureScreenToFile() != 0) faults += name + " saved; ";
-      if (OsdCurrentMessage() != "Screen shot 0 could not be written (" + name + "): cannot write: no space left on device")
+      if (OsdCurrentMessage() != "Screen shot 0 could not be written (" + name + "): no space left on device")
         faults += "the message is \"" + OsdCurrentMessage() + "\"; ";
       if (fs::exists(name)) faults += name + " stayed; ";
     }

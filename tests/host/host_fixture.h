@@ -65,8 +65,14 @@ struct FakePlatform : HostPlatform {
   void SetWindowPosition(int, int) override {}
   void SetScreenSaverEnabled(bool e) override { screenSaver = e; }
   bool ScreenSaverEnabled() override { return screenSaver; }
-  int MessageBox(const std::string& text, const std::string&, int) override {
+  // A question of Yes and No gets one of them: boxAnswer when it is one,
+  // else No (a box's own loop may ask until it has one).
+  int MessageBox(const std::string& text, const std::string&, int type) override {
     boxes.push_back(text);
+    const int buttons = type & 0xF;
+    if ((buttons == kMbYesNo || buttons == kMbYesNoCancel) && boxAnswer != kIdYes && boxAnswer != kIdNo &&
+        !(buttons == kMbYesNoCancel && boxAnswer == kIdCancel))
+      return kIdNo;
     return boxAnswer;
   }
   void PumpEvents() override {}

@@ -139,7 +139,7 @@ TEST_F(MovieFailedWrites, ARerecordWhoseCutCannotBeWrittenStopsAndKeepsTheMovie)
     kivo_test::FillUp(mnt);
     TakeBoxes();
     StateLoadFile(state);
-    std::string faults = StoppedSaying(path, "cannot write: no space left on device", false);
+    std::string faults = StoppedSaying(path, "no space left on device", false);
     faults += WholeMovie(path, reference, 1, true);
     return faults.empty() ? "ok" : faults;
   });
@@ -213,7 +213,7 @@ TEST_F(MovieFailedWrites, ABackupThatCannotBeWrittenStopsTheMovieAndASpliceDoesN
   const std::vector<std::string> boxes = TakeBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Operation canceled: Splice not started: cannot write " + MovieBackupName(path, "spl") +
-                          ": cannot write: no space left on device");
+                          ": no space left on device");
   EXPECT_EQ(TheMovie.Splice().Frame, 0);
   for (const auto& e : fs::directory_iterator(TempFolder()))
     EXPECT_NE(e.path().filename().string().rfind("KMtmp", 0), 0u) << e.path();
@@ -222,7 +222,7 @@ TEST_F(MovieFailedWrites, ABackupThatCannotBeWrittenStopsTheMovieAndASpliceDoesN
   AutoBackupEnabled = 1;
   EXPECT_EQ(TheMovie.ResumeRecording(), MovieResume::kStopped);
   FileWriteFault = nullptr;
-  EXPECT_EQ(StoppedSaying(MovieBackupName(path), "cannot write: no space left on device"), "");
+  EXPECT_EQ(StoppedSaying(MovieBackupName(path), "no space left on device"), "");
   EXPECT_FALSE(fs::exists(MovieBackupName(path)));
   EXPECT_EQ(WholeMovie(path, reference, 0, true), "");
 }

@@ -44,6 +44,8 @@
 //                       third interface frame of the first message box or
 //                       dialog
 //   --test-save-path D  the "Save path" folder for this run
+//   --test-remove-picked  the file an open dialog picks is removed as the
+//                       dialog closes (a file gone before it is opened)
 //   --test-hash-trace F write "frame=N hash=H" to F whenever the frame number
 //                       changes (H covers the memories, VDP registers 0-18 and
 //                       DMA words and CPU registers, with a CD game's program
@@ -85,6 +87,7 @@
 #include "frontend/platform/test_machine.h"
 #include "host/window_proc.h"
 #include "host/capture.h"
+#include "host/file_dialog.h"
 #include "host/command_ids.h"
 #include "host/osd.h"
 #include "host/pacing.h"
@@ -123,6 +126,7 @@ struct TestOptions {
   std::string biosCd;
   bool fullScreen = false;
   bool noResChange = false;
+  bool removePicked = false;
   std::string frameDump;
   std::string scriptState;
   std::string dropScript;
@@ -346,6 +350,15 @@ class TestDriver : public ProgramDriver {
   }
 
   void Started() override {
+    if (test_.removePicked) {
+      static FileDialogRunner shown;
+      shown = FileDialogHost;
+      FileDialogHost = [](FileDialogKind kind, std::string& name, FileDialogRequest& request) {
+        const bool picked = shown && shown(kind, name, request);
+        if (picked) std::remove(name.c_str());
+        return picked;
+      };
+    }
     if (test_.renderer >= 0) ApplyScreenMode(false, 0, test_.renderer);
     // Queued like a menu click: it runs after the next interface frame.
     if (test_.scale > 0) PostCommand(ID_WINDOW_SIZE_1X + test_.scale - 1);
@@ -529,6 +542,7 @@ int main(int argc, char** argv) {
       test.shots.emplace_back(pass, next());
     } else if (a == "--test-save-path") test.savePath = next();
     else if (a == "--test-hash-trace") test.hashTrace = next();
+    else if (a == "--test-remove-picked") test.removePicked = true;
     else commandLine.push_back(a);
   }
   TestDriver driver(test);

@@ -85,6 +85,11 @@ int StartCdSystem(const std::string& path) {
   CdStartError = "no CD system in this test";
   return 0;
 }
+int RefuseCdStart(const std::string& why) {
+  Log("cd start refused: " + why);
+  CdStartError = why;
+  return 0;
+}
 // The sheets here always lead to their data file.
 std::string CueSheetProblem(const std::string&, const std::string&) { return ""; }
 int AspiPreventRemoval(int) { return 5; }

@@ -20,6 +20,8 @@
 #include "lua/script_window.h"
 #include "frontend/config.h"
 #include "frontend/config_settings.h"
+#include "host/archive.h"
+#include "tests/archive/archive_maker.h"
 #include "host/main_loop.h"
 #include "host/osd.h"
 #include "host/pacing.h"
@@ -275,6 +277,42 @@ TEST_F(OpenedFiles, MissingFilesOnTheCommandLineSaySo) {
     EXPECT_EQ(OsdCurrentMessage().rfind(r.message, 0), 0u) << r.line << ": " << OsdCurrentMessage();
     EXPECT_EQ(Stretch, 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A dropped archive that gives nothing says why; a disc in it whose CD BIOS
+// is missing is refused as its start refuses it, without being taken out.
+TEST_F(OpenedFiles, ADroppedArchiveThatGivesNothingSaysWhy) {
+  const std::string usa = UsaCdBiosPath;
+  const int country = Country;
+  ArchiveMemberByteLimit = 1 << 16;
+  UsaCdBiosPath = "";
+  Country = -1;
+  struct Case {
+    const char* what;
+    std::string member, data, message;
+  };
+  const Case cases[] = {
+      {"a game over its limit", "big.bin", std::string(1 << 17, 'g'),
+       "the archive member \"big.bin\" holds 131072 bytes, more than the 64 KB a game may have"},
+      {"a disc without its CD BIOS", "disc.iso", "SEGADISCSYSTEM  " + std::string(1 << 17, '\0'),
+       "no CD BIOS file is set for this disc's region (\"USA CD Bios\" in Options -> Bios/Misc Files...)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string zip = P(c.member + ".zip");
+    MakeArchive(zip, "zip", {{c.member, c.data}});
+    ShowMessage("");
+    OpenDroppedFile(zip);
+    EXPECT_EQ(OsdCurrentMessage(), c.message);
+    EXPECT_EQ(SystemFlags.LoadedGame, nullptr);
+  }
+  ArchiveMemberByteLimit = 8u << 20;
+  UsaCdBiosPath = usa;
+  Country = country;
 }
 
 }  // namespace

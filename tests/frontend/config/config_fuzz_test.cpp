@@ -5,6 +5,7 @@
 // gives stays inside its bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -187,8 +188,21 @@ TEST_F(ConfigFuzz, GuidedConfigurationFilesLoadWithinTheirBounds) {
     std::ifstream in(cfg, std::ios::binary);
     seed.assign(std::istreambuf_iterator<char>(in), {});
   }
-  EXPECT_EQ(kivo_test::GuidedFuzz({seed}, kivo_test::FuzzIsGuided() ? 600 : 200, seed.size() + 4096, LoadOneConfig),
+  // A second seed with a splice session left behind: the load asks whether
+  // to go on with it, until it is answered Yes or No.
+  std::string splice = seed;
+  const size_t at = splice.find("SpliceFrame=0");
+  ASSERT_NE(at, std::string::npos);
+  splice.replace(at, 13, "SpliceFrame=12");
+  const size_t movie = splice.find("SpliceMovie=");
+  ASSERT_NE(movie, std::string::npos);
+  splice.insert(movie + 12, "run.kmv");
+  EXPECT_EQ(kivo_test::GuidedFuzz({seed, splice}, kivo_test::FuzzIsGuided() ? 600 : 200, seed.size() + 4096,
+                                  LoadOneConfig),
             "");
+  EXPECT_TRUE(std::any_of(platform.boxes.begin(), platform.boxes.end(), [](const std::string& b) {
+    return b.rfind("Incomplete splice session detected for run.kmv.", 0) == 0;
+  })) << "no splice question was asked";
   ToolWindowPlaces.clear();
 }
 

@@ -607,7 +607,7 @@ TEST_F(ConfigTest, SpliceRestoreFromBackupPutsTheMovieBack) {
   FileWriteFault = nullptr;
   ASSERT_EQ(p.asked.size(), 3u);
   EXPECT_EQ(p.asked[2], "ERROR: Movie not restored: cannot write " + ResolveProgramPath("run.kmv") +
-                            ": cannot write: no space left on device");
+                            ": no space left on device");
   EXPECT_EQ(ReadText(dir_ / "run.kmv"), "Kivo Movie spliced");
   EXPECT_EQ(ReadText(dir_ / "run.spl.kmv"), "Kivo Movie original");
   // Yes to the first question keeps the splice.
