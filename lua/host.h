@@ -180,6 +180,25 @@ bool LuaInsideFrame();
 // of it is left on the stack to meet the request) stops now.
 void LuaEndIfTerminated(int id);
 
+// ---- Ticks and the script's own debug hooks (script_hooks.cpp) ----------------
+// Every thread of a script carries the program's tick: a count hook that
+// lets the windows answer and ends a script asked to stop. A script's
+// debug.sethook never removes it: the script's hook is chained from it.
+//
+// The hook of a thread whose script set no hook of its own.
+void LuaCountHook(lua_State* L, lua_Debug* ar);
+// The program's work at one tick of thread L (the busy mark, passes,
+// termination); raises the termination when it is due.
+void LuaProgramTick(lua_State* L, LuaScriptContext& c);
+// The program's next tick on thread L in `count` instructions. With
+// keepScriptCount, a hook of the script that counts instructions keeps its
+// exact course and the tick comes at the thread's next hook event instead
+// (at most kLuaHookCount instructions away); a termination passes false.
+void LuaArmTick(lua_State* L, int count, bool keepScriptCount);
+// Puts the chaining debug.sethook and debug.gethook, and coroutine.create
+// and coroutine.wrap (a new thread gets the program's tick), in the state.
+void LuaOpenHookFunctions(lua_State* L);
+
 // ---- Registration (libraries.cpp) ------------------------------------------
 void LuaRegisterLibraries(lua_State* L);
 // The text of one value appended to out, at most limit bytes in all.

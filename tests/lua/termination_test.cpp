@@ -73,7 +73,10 @@ TEST_P(StubbornScripts, StopEndsThemWhileTheWindowsKeepGettingPasses) {
 INSTANTIATE_TEST_SUITE_P(
     Loops, StubbornScripts,
     ::testing::Values(
-        StubbornCase{"CatchingLoop", "while true do pcall(function() while true do end end) end", true},
+        // The catching loops allocate nothing: a pass the allocator asks for
+        // would come outside the catching call, where Stop ends the script
+        // at once.
+        StubbornCase{"CatchingLoop", "local function spin() while true do end end while true do pcall(spin) end", true},
         StubbornCase{"AllocationLoop", "local n = 0\nwhile true do local s = string.rep('x', 2^20) n = n + 1 end",
                      false},
         StubbornCase{"CatchingAllocationLoop",
@@ -82,6 +85,37 @@ INSTANTIATE_TEST_SUITE_P(
         StubbornCase{"CatchingInACoroutine",
                      "local co = coroutine.wrap(function() while true do pcall(function() while true do end end) end "
                      "end)\nco()",
+                     true},
+        // The script's own hooks leave the program's tick in place.
+        StubbornCase{"HookRemoved", "debug.sethook() while true do end", false},
+        StubbornCase{"LineHook", "local c = 0 debug.sethook(function() c = c + 1 end, 'l') while true do end", false},
+        StubbornCase{"HookRemovedCatching",
+                     "debug.sethook() local function spin() while true do end end while true do pcall(spin) end", true},
+        StubbornCase{"CountHookOfOneCatching",
+                     "local n = 0 debug.sethook(function() n = n + 1 end, '', 1)\n"
+                     "local function spin() while true do end end while true do pcall(spin) end",
+                     true},
+        // Stop comes at a tick, which is the hook's count event here: the
+        // hook's error then unwinds to the loop, where the termination is met
+        // outside the catching call.
+        StubbornCase{"RaisingHookCatching",
+                     "debug.sethook(function() error('from the hook') end, '', 100)\n"
+                     "local function spin() while true do end end while true do pcall(spin) end",
+                     false},
+        StubbornCase{"CallHookWithALongCount",
+                     "local n = 0 debug.sethook(function() n = n + 1 end, 'cr', 100000)\n"
+                     "local function f() end while true do f() end",
+                     false},
+        StubbornCase{"LineHookInACoroutine",
+                     "coroutine.wrap(function() debug.sethook(function() end, 'l') while true do end end)()", false},
+        StubbornCase{"HookOnAnotherThread",
+                     "local co = coroutine.create(function() while true do end end)\n"
+                     "debug.sethook(co, function() end, 'c', 1000) coroutine.resume(co)",
+                     false},
+        StubbornCase{"HookSetBeforeACoroutine",
+                     "debug.sethook(function() end, 'l')\n"
+                     "local function spin() while true do end end\n"
+                     "coroutine.wrap(function() while true do pcall(spin) end end)()",
                      true}),
     [](const ::testing::TestParamInfo<StubbornCase>& info) { return std::string(info.param.name); });
 
