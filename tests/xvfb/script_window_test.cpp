@@ -21,6 +21,15 @@
 
 namespace {
 
+// The data folder's first game: any game serves these tests.
+std::filesystem::path Game() {
+  const auto games = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
+  return games.empty() ? std::filesystem::path() : games.front();
+}
+
+#define REQUIRE_GAME() \
+  if (Game().empty()) GTEST_SKIP() << "no game in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)"
+
 const char* kScript = R"(-- Draws a box and text over the game; after 90 frames it saves a new
 -- version of itself, which the script window reloads.
 local me = debug.getinfo(1, 'S').source:sub(2)
@@ -44,8 +53,8 @@ end)
 TEST(ScriptWindow, DrawsOverTheGameAndReloadsTheSavedScript) {
   const std::string why = WhyProgramCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  const std::filesystem::path rom = kivo_test::DataDir() / "roms" / "cavestory.bin";
-  if (!std::filesystem::exists(rom)) GTEST_SKIP() << "no " << rom << " (set KIVO_DATA)";
+  REQUIRE_GAME();
+  const std::filesystem::path rom = Game();
   const std::string script = TempPath("reload.lua"), shot = TempPath("script.png");
   std::ofstream(script, std::ios::binary) << kScript;
   const ProgramRun run =
@@ -121,12 +130,10 @@ std::string EscUntilClosed(const std::string& state) {
          "; do sleep 0.1; i=$((i+1)); done; n=$((n+1)); done\n";
 }
 
-std::filesystem::path Game() { return kivo_test::DataDir() / "roms" / "cavestory.bin"; }
-
 TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   const std::string script = TempPath("loop.lua"), state = TempPath("state.txt"), shot = TempPath("stopped.png");
   std::ofstream(script, std::ios::binary) << "print('looping')\n"
                                              "while true do\n"
@@ -157,11 +164,13 @@ TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
 
 // Scripts that hold the main loop: one catches its own termination in a
 // loop, one is busy in allocating library calls (few instructions, much
-// time). Stop ends each while the window answers: the script window offers
-// Run again and the File menu opens under the pointer. The one that catches
-// is ended by force, or earlier by a tick outside its protected call (the
-// one the allocator asks for when the loop has been held long, which
-// depends on the machine's load); the other is never forced.
+// time), and three set their own debug hook (Lua keeps one hook a thread)
+// before they loop. Stop ends each while the window answers: the script
+// window offers Run again and the File menu opens under the pointer. One
+// that catches is ended by force, or earlier by a tick outside its
+// protected call (the one the allocator asks for when the loop has been
+// held long, which depends on the machine's load); the others are never
+// forced.
 struct HoldingScript {
   const char* name;
   const char* source;
@@ -173,7 +182,7 @@ class HoldingScripts : public ::testing::TestWithParam<HoldingScript> {};
 TEST_P(HoldingScripts, StopEndsTheScriptAndTheWindowAnswers) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   const HoldingScript& h = GetParam();
   const std::string script = TempPath(std::string(h.name) + ".lua"), state = TempPath(std::string(h.name) + ".txt"),
                     marks = TempPath(std::string(h.name) + "-marks.txt");
@@ -209,13 +218,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     true},
                       HoldingScript{"AllocationLoop",
                                     "print('allocating')\nwhile true do local s = string.rep('x', 2^24) end\n",
-                                    false}),
+                                    false},
+                      HoldingScript{"HooksOff", "print('hooks off')\ndebug.sethook() while true do end\n", false},
+                      HoldingScript{"LineHook",
+                                    "print('line hook')\n"
+                                    "local c = 0 debug.sethook(function() c = c + 1 end, 'l') while true do end\n",
+                                    false},
+                      HoldingScript{"HooksOffCatching",
+                                    "print('hooks off, catching')\n"
+                                    "debug.sethook() while true do pcall(function() while true do end end) end\n",
+                                    true}),
     [](const ::testing::TestParamInfo<HoldingScript>& info) { return std::string(info.param.name); });
 
 TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   const std::string script = TempPath("dropped.lua"), state = TempPath("drop-state.txt");
   std::ofstream(script, std::ios::binary) << "print('dropped script ran')\n"
                                              "gui.register(function() gui.text(10, 10, 'dropped') end)\n";
@@ -235,7 +253,7 @@ TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
 TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   {
     // The menu's empty window takes the keyboard when it opens.
     const std::string state = TempPath("esc-empty.txt");
