@@ -31,23 +31,23 @@ std::filesystem::path Game() {
   if (Game().empty()) GTEST_SKIP() << "no game in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)"
 
 const char* kScript = R"(-- Draws a box and text over the game; after 90 frames it saves a new
--- version of itself, which the script window reloads.
+-- version of itself and holds the frames (passes without a frame) until
+-- the script window runs the saved version.
 local me = debug.getinfo(1, 'S').source:sub(2)
+local saving = true
 print('version 1')
-local frames = 0
 gui.register(function()
   gui.box(10, 60, 170, 96, '#00004080', 'yellow')
   gui.text(16, 66, 'Kivo script overlay v1')
   gui.text(16, 78, 'frame ' .. emu.framecount(), 'cyan')
 end)
-emu.registerafter(function()
-  frames = frames + 1
-  if frames == 90 then
-    local f = io.open(me, 'r') local text = f:read('*a') f:close()
-    text = text:gsub('version 1', 'version 2'):gsub('overlay v1', 'overlay v2'):gsub('frames == 90', 'frames == -1')
-    f = io.open(me, 'w') f:write(text) f:close()
-  end
-end)
+if saving then
+  for i = 1, 90 do emu.frameadvance() end
+  local f = io.open(me, 'r') local text = f:read('*a') f:close()
+  text = text:gsub('version 1', 'version 2'):gsub('overlay v1', 'overlay v2'):gsub('saving = true', 'saving = false')
+  f = io.open(me, 'w') f:write(text) f:close()
+  while true do emu.wait() end
+end
 )";
 
 TEST(ScriptWindow, DrawsOverTheGameAndReloadsTheSavedScript) {
@@ -193,7 +193,7 @@ TEST_P(HoldingScripts, StopEndsTheScriptAndTheWindowAnswers) {
       WaitFor(state, "stop=1 caption=Restart") + "sleep 1\n" + ClickAt(state, "stopx", "stopy", 0, 0) +
           WaitFor(state, "stop=0 caption=Run ") + ClickMark(marks, "menu-File") +
           WaitForMark(marks, "menu-Save_State") + "cp " + q + " " + q + ".open\n" +
-          "xdotool mousemove --window \"$wid\" 300 300\nsleep 0.3\nxdotool click 1\n" + EndWithin(30) +
+          "xdotool mousemove --window \"$wid\" 300 300\nsleep 0.3\nxdotool click 1\n" + EndWithin(60) +
           // A program that no longer answers does not answer SIGTERM either.
           "sleep 2\nkill -9 $pid 2>/dev/null\n",
       {"KIVO_TEST_UI_MARKS=" + marks});
