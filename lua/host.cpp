@@ -281,7 +281,7 @@ void LuaCountHook(lua_State* L, lua_Debug*) {
   if (LuaScriptContext* c = LuaContextOf(L)) LuaProgramTick(L, *c);
 }
 
-void LuaProgramTick(lua_State* L, LuaScriptContext& context) {
+void LuaProgramTick(lua_State* L, LuaScriptContext& context, int ticks) {
   LuaScriptContext* c = &context;
   if (c->Memory && c->Memory->PumpDue) {
     // Asked for by the allocator: not a tick of the count.
@@ -297,7 +297,7 @@ void LuaProgramTick(lua_State* L, LuaScriptContext& context) {
   // took the pass) goes back to the normal count.
   if (lua_gethook(L) == LuaCountHook && lua_gethookcount(L) != kLuaHookCount)
     lua_sethook(L, LuaCountHook, LUA_MASKCOUNT, kLuaHookCount);
-  c->BusyCounter += 1;
+  c->BusyCounter += static_cast<uint32_t>(ticks);
   if (c->BusyMarkShown) {
     if (c->BusyCounter <= kLuaBusyPassTicks) return;
     c->BusyCounter = 0;

@@ -187,9 +187,10 @@ void LuaEndIfTerminated(int id);
 //
 // The hook of a thread whose script set no hook of its own.
 void LuaCountHook(lua_State* L, lua_Debug* ar);
-// The program's work at one tick of thread L (the busy mark, passes,
-// termination); raises the termination when it is due.
-void LuaProgramTick(lua_State* L, LuaScriptContext& c);
+// The program's work at a tick of thread L (the busy mark, passes,
+// termination), counting for `ticks` ticks of kLuaHookCount instructions;
+// raises the termination when it is due.
+void LuaProgramTick(lua_State* L, LuaScriptContext& c, int ticks = 1);
 // The program's next tick on thread L in `count` instructions. With
 // keepScriptCount, a hook of the script that counts instructions keeps its
 // exact course and the tick comes at the thread's next hook event instead

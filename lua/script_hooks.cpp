@@ -13,13 +13,14 @@
 // script's hook function itself, like a library call, is stopped when it
 // returns.
 //
-// The count. A script count of at most kLuaHookCount instructions is the
-// thread's own hook count ("riding"): the program's tick comes at every
-// few script count events, and the instructions of the script's hook
-// function count as Lua counts them. A longer script count is kept beside
-// the program's: the thread's count is the nearer of the two, and the
-// instructions of the script's hook function count as Lua counts them
-// unless the function runs past that nearer point.
+// The count. A script count of at most kRidingLimit instructions is the
+// thread's own hook count ("riding"): the program's tick comes at the
+// script's count events (at least every kLuaHookCount instructions' worth
+// of them), and the instructions of the script's hook function count as
+// Lua counts them. A longer script count is kept beside the program's: the
+// thread's count is the nearer of the two, and the instructions of the
+// script's hook function count as Lua counts them unless the function runs
+// past that nearer point.
 //
 // Threads. Lua 5.1 gives a new coroutine its creator's hook, mask and
 // count, but looks the hook function up by the new thread, which has none:
@@ -41,6 +42,10 @@ const char kFunctionsKey = 'f';
 // What one call of the script's hook counts for toward the program's tick,
 // in instructions.
 constexpr int kHookCallWeight = 64;
+// The longest script count that is the thread's own hook count: the
+// program's tick then comes at least every this many instructions (a few
+// milliseconds).
+constexpr int kRidingLimit = 1 << 20;
 // The library's resume closure of coroutine.wrap.
 lua_CFunction wrapResume = nullptr;
 
@@ -176,6 +181,7 @@ void ChainHook(lua_State* L, lua_Debug* ar) {
     h->ProgramLeft -= kHookCallWeight;
   }
   const bool tick = h->ProgramLeft <= 0;
+  const int ticks = tick ? 1 + -h->ProgramLeft / kLuaHookCount : 0;
   if (tick) h->ProgramLeft = kLuaHookCount;
   // The thread's count is re-armed at its count events, and at others
   // when it counts for the program alone.
@@ -183,7 +189,7 @@ void ChainHook(lua_State* L, lua_Debug* ar) {
   LuaScriptContext* c = LuaContextOf(L);
   // A pass the allocator asked for is met at the next event (a termination
   // re-arms the count).
-  if (c && (tick || (c->Memory && c->Memory->PumpDue))) LuaProgramTick(L, *c);
+  if (c && (tick || (c->Memory && c->Memory->PumpDue))) LuaProgramTick(L, *c, ticks > 0 ? ticks : 1);
   if (scriptEvent) CallScriptHook(L, ar);
 }
 
@@ -239,7 +245,7 @@ int SetHook(lua_State* L) {
   h->Count = count;
   h->ScriptLeft = count;
   h->ProgramLeft = Terminating(L) ? 1 : kLuaHookCount;
-  h->Riding = (mask & LUA_MASKCOUNT) && count <= kLuaHookCount && !Terminating(L);
+  h->Riding = (mask & LUA_MASKCOUNT) && count <= kRidingLimit && !Terminating(L);
   Arm(T, *h);
   lua_settop(L, thread - 1);
   return 0;

@@ -118,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "debug.sethook()\n"
                  "log[#log + 1] = n\n"
                  "return done()\n"},
+        HookCase{"AHookLongerThanItsCount",
+                 "local n = 0\n"
+                 "debug.sethook(function(e) n = n + 1 for k = 1, 30 do end hook(e) end, '', 10)\n"
+                 "local s = 0\n"
+                 "for i = 1, 100 do s = s + i end\n"
+                 "debug.sethook()\n"
+                 "log[#log + 1] = n\n"
+                 "return done()\n"},
+        HookCase{"ALongCountWithABusyHook",
+                 "local n = 0\n"
+                 "debug.sethook(function(e) n = n + 1 for k = 1, 3000 do end hook(e) end, '', 5000)\n"
+                 "local s = 0\n"
+                 "for i = 1, 100000 do s = s + i end\n"
+                 "debug.sethook()\n"
+                 "log[#log + 1] = n\n"
+                 "return done()\n"},
         HookCase{"ACountLongerThanTheProgramsTick",
                  "local calls = 0\n"
                  "local where = {}\n"
@@ -131,6 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "end\n"
                  "debug.sethook()\n"
                  "log[#log + 1] = calls .. ' ' .. table.concat(where, ',')\n"
+                 "return done()\n"},
+        // Counted beside the program's tick: the hook's few instructions stay
+        // short of the program's next tick.
+        HookCase{"AVeryLongCount",
+                 "local where = {}\n"
+                 "debug.sethook(function() where[#where + 1] = debug.getinfo(2, 'l').currentline end, '', 1048583)\n"
+                 "show(debug.gethook())\n"
+                 "local s = 0\n"
+                 "for i = 1, 1500000 do\n"
+                 "  s = s + i\n"
+                 "end\n"
+                 "debug.sethook()\n"
+                 "log[#log + 1] = table.concat(where, ',')\n"
                  "return done()\n"},
         HookCase{"OffAndEmptyMasks",
                  "debug.sethook(hook, '', 0)\n"
