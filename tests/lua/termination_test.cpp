@@ -102,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "debug.sethook(function() error('from the hook') end, '', 100)\n"
                      "local function spin() while true do end end while true do pcall(spin) end",
                      false},
+        StubbornCase{"CountHookOfAMillion", "debug.sethook(function() end, '', 1000000) while true do end", false},
+        StubbornCase{"CountHookOfAMillionCatching",
+                     "debug.sethook(function() end, '', 1000000)\n"
+                     "local function spin() while true do end end while true do pcall(spin) end",
+                     true},
         StubbornCase{"CallHookWithALongCount",
                      "local n = 0 debug.sethook(function() n = n + 1 end, 'cr', 100000)\n"
                      "local function f() end while true do f() end",
