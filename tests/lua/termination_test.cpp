@@ -124,6 +124,34 @@ INSTANTIATE_TEST_SUITE_P(
                      true}),
     [](const ::testing::TestParamInfo<StubbornCase>& info) { return std::string(info.param.name); });
 
+// A callback that sets its own hook and then computes: Stop ends it, and
+// the script with it, on a running game.
+TEST_F(Termination, ACallbackThatSetsItsOwnHookIsStopped) {
+  lua_test::StartCopyCartridge();
+  const char* const kCallbacks[] = {"emu.registerafter", "emu.registerbefore", "gui.register"};
+  const char* const kHooks[] = {"debug.sethook()", "debug.sethook(function() end, 'l')",
+                                "debug.sethook(function() end, 'c', 100)"};
+  for (const char* callback : kCallbacks) {
+    for (const char* hook : kHooks) {
+      SCOPED_TRACE(std::string(callback) + " " + hook);
+      int pumps = 0;
+      bool stopped = false;
+      platform.OnPump = [&] {
+        if (++pumps == 3) {
+          LuaStopScript(lastId);
+          stopped = true;
+        }
+      };
+      Run(std::string(callback) + "(function() " + hook + " while true do end end)\n" +
+              "while true do emu.frameadvance() end",
+          "callback.lua");
+      EXPECT_TRUE(stopped);
+      EXPECT_FALSE(Started());
+      EXPECT_NE(Console().find("script terminated"), std::string::npos) << Console();
+    }
+  }
+}
+
 TEST_F(Termination, AScriptThatCatchesItsTerminationAndReturnsIsStoppedAllTheSame) {
   platform.OnPump = [&] { LuaStopScript(lastId); };
   // The loop gets its first pass once it is marked busy; the chunk then
