@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/command_ids.h"
 #include "lua/host.h"
 #include "program_run.h"
 #include "support/data.h"
@@ -250,31 +251,66 @@ TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
   EXPECT_EQ(states.back(), "stop=1 caption=Restart") << run.output;
 }
 
+// The shell text of the last frame line of a --test-hash-trace file.
+std::string LastFrame(const std::string& trace) {
+  return "$(grep '^frame=' " + kivo_test::Quote(trace) + " 2>/dev/null | tail -n 1)";
+}
+
+// The frames wait for the keys: the game is paused (or a script holds the
+// frames) until the key under test has been pressed, so no run ends before
+// its key.
 TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
   REQUIRE_GAME();
   {
-    // The menu's empty window takes the keyboard when it opens.
-    const std::string state = TempPath("esc-empty.txt");
+    // The menu's empty window takes the keyboard when it opens. The game is
+    // paused first: Esc, the game's pause key, must close the window and
+    // leave the game paused. Then Esc, the window gone, goes to the game
+    // and resumes it (pressed again should the key be lost, once no frame
+    // followed for 10 s).
+    const std::string state = TempPath("esc-empty.txt"), trace = TempPath("esc-trace.txt"),
+                      seen = TempPath("esc-seen.txt");
+    const std::string q = kivo_test::Quote(seen);
     const ProgramRun run = RunProgramWithActions(
-        {Game().string(), "--test-command", "1222", "--test-frames", "600", "--test-no-sound",
-         "--test-script-state", state},
-        WaitFor(state, "caption=Run") + EscUntilClosed(state) + EndWithin(30));
+        {Game().string(), "--test-command", std::to_string(ID_PAUSE), "--test-command",
+         std::to_string(ID_NEW_LUA_SCRIPT_WINDOW), "--test-frames", "60",
+         "--test-no-sound", "--test-script-state", state, "--test-hash-trace", trace},
+        WaitFor(state, "caption=Run") + "open=\"" + LastFrame(trace) + "\"\n" + EscUntilClosed(state) +
+            "sleep 0.5\nclosed=\"" + LastFrame(trace) + "\"\necho \"open=$open\" > " + q +
+            "\necho \"closed=$closed\" >> " + q +
+            "\nn=0; while [ $n -lt 4 ] && [ \"" + LastFrame(trace) +
+            "\" = \"$closed\" ]; do xdotool key Escape; i=0; while [ $i -lt 100 ] && [ \"" + LastFrame(trace) +
+            "\" = \"$closed\" ]; do sleep 0.1; i=$((i+1)); done; n=$((n+1)); done\n" + EndWithin(60));
     EXPECT_EQ(run.Value("script_windows"), "0") << run.output;
-    // The key was the window's: the game's pause key did not see it.
+    // No frame ran while the window was open or as it closed: its Esc
+    // never reached the game.
+    const std::string frames = ReadFileText(seen);
+    const size_t open = frames.find("open="), closed = frames.find("\nclosed=");
+    ASSERT_NE(closed, std::string::npos) << frames;
+    EXPECT_EQ(frames.substr(open + 5, closed - open - 5), frames.substr(closed + 8, frames.size() - closed - 9))
+        << frames;
+    // Resumed, the game ran to the end.
+    EXPECT_EQ(run.Number("frames"), 60) << run.output;
     EXPECT_EQ(run.Value("paused"), "0") << run.output;
   }
   {
-    const std::string script = TempPath("esc.lua"), state = TempPath("esc-script.txt");
-    std::ofstream(script, std::ios::binary) << "emu.registerafter(function() end)\n";
+    // The script holds the frames until the test has pressed Esc.
+    const std::string script = TempPath("esc.lua"), state = TempPath("esc-script.txt"), flag = TempPath("esc-done");
+    std::ofstream(script, std::ios::binary) << "emu.registerafter(function() end)\n"
+                                               "local flag = " << "'" << flag << "'\n"
+                                               "while true do\n"
+                                               "  local f = io.open(flag) if f then f:close() break end\n"
+                                               "  emu.wait()\n"
+                                               "end\n";
     // A click on the window's title bar gives it the keyboard.
     const ProgramRun run = RunProgramWithActions(
         {Game().string(), "-lua", script, "--test-frames", "300", "--test-no-sound", "--test-script-state", state},
         WaitFor(state, "caption=Restart") + ClickAt(state, "left", "top", 120, 8) + "xdotool key Escape\n" +
-            EndWithin(30));
+            "sleep 0.5\ntouch " + kivo_test::Quote(flag) + "\n" + EndWithin(60));
     EXPECT_EQ(run.Value("script_windows"), "1") << run.output;
     EXPECT_EQ(run.Value("paused"), "0") << run.output;
+    EXPECT_EQ(run.Number("frames"), 300) << run.output;
     const auto states = ScriptStates(run.output);
     ASSERT_FALSE(states.empty()) << run.output;
     EXPECT_EQ(states.back(), "stop=1 caption=Restart") << run.output;
