@@ -28,8 +28,8 @@
 // and debug.gethook there gives nil with the creator's mask and count.
 // coroutine.create and coroutine.wrap are replaced to keep that record and
 // to put the program's plain tick on the new thread.
-#include <climits>
 #include <cstring>
+#include <new>
 
 #include "lua/host.h"
 
@@ -57,9 +57,13 @@ struct ScriptHook {
   int ScriptLeft = 0;
   int ProgramLeft = 0;
   bool Riding = false;
+  // The thread calls the script's hook: debug.sethook gave it a function
+  // and a mask that is not empty. A new coroutine's record only keeps its
+  // creator's mask and count.
+  bool Chained = false;
 };
 
-bool Active(const ScriptHook& h) { return h.Mask != 0; }
+bool Active(const ScriptHook& h) { return h.Chained; }
 
 void PushTable(lua_State* L, const char* key) {
   lua_pushlightuserdata(L, const_cast<char*>(key));
@@ -243,6 +247,7 @@ int SetHook(lua_State* L) {
   // Lua turns a hook with an empty mask off (the function stays recorded).
   h->Mask = mask;
   h->Count = count;
+  h->Chained = mask != 0;
   h->ScriptLeft = count;
   h->ProgramLeft = Terminating(L) ? 1 : kLuaHookCount;
   h->Riding = (mask & LUA_MASKCOUNT) && count <= kRidingLimit && !Terminating(L);
@@ -284,6 +289,7 @@ void EnterThread(lua_State* L, lua_State* created) {
     h->ScriptLeft = h->Count;
     h->ProgramLeft = kLuaHookCount;
     h->Riding = false;
+    h->Chained = false;
   }
   // The creator's function is not the new thread's: its hook is inert.
   lua_sethook(created, LuaCountHook, LUA_MASKCOUNT, Terminating(L) ? 1 : kLuaHookCount);

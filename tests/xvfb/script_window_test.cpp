@@ -5,8 +5,10 @@
 // running script and the window offers Run again
 // (docs/script-window-stopped.png); a file dropped on the window runs there;
 // Esc closes a window without a script and leaves one with a script. Stop
-// ends a script that catches its own termination or is busy allocating,
-// and the window answers meanwhile.
+// ends a script that catches its own termination, is busy allocating or
+// set its own debug hook, and the window answers meanwhile. The tests run
+// the data folder's first game and wait for frames and states, never for
+// time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
