@@ -22,8 +22,9 @@
 
 struct LuaScriptContext;
 
-// The memory of one script's Lua state, as its allocator keeps it: what the
-// state holds, the most it may hold, and whether an allocation was refused.
+// The memory of one script's Lua state, as its allocator keeps it (the
+// allocator's userdata, lua_getallocf): what the state holds, the most it
+// may hold, and whether an allocation was refused.
 // The allocator also asks for a main-loop pass (through the count hook, at
 // the script's next instruction) when the script has held the main loop for
 // a while, so that a script busy in allocating library calls (which run few

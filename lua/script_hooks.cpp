@@ -35,10 +35,10 @@
 
 namespace {
 
-// Registry keys: the records (thread -> ScriptHook userdata) and the
-// script's hook functions (thread -> function), both weakly keyed.
+// The registry key of the records: thread -> ScriptHook userdata, weakly
+// keyed; a record's environment table holds the script's hook function at
+// index 1.
 const char kRecordsKey = 'r';
-const char kFunctionsKey = 'f';
 // What one call of the script's hook counts for toward the program's tick,
 // in instructions.
 constexpr int kHookCallWeight = 64;
@@ -65,23 +65,26 @@ struct ScriptHook {
 
 bool Active(const ScriptHook& h) { return h.Chained; }
 
-void PushTable(lua_State* L, const char* key) {
-  lua_pushlightuserdata(L, const_cast<char*>(key));
-  lua_rawget(L, LUA_REGISTRYINDEX);
+int Absolute(lua_State* L, int index) {
+  return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
 }
 
-// The record of the thread at `index` of L's stack, or null.
-ScriptHook* Record(lua_State* L, int index) {
-  index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-  PushTable(L, &kRecordsKey);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
-    return nullptr;
-  }
+// Pushes the record of the thread at `index` of L's stack (nil when it has
+// none); the record, or null.
+ScriptHook* PushRecord(lua_State* L, int index) {
+  index = Absolute(L, index);
+  lua_pushlightuserdata(L, const_cast<char*>(&kRecordsKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_istable(L, -1)) return nullptr;  // the nil stays
   lua_pushvalue(L, index);
   lua_rawget(L, -2);
-  auto* h = static_cast<ScriptHook*>(lua_touserdata(L, -1));
-  lua_pop(L, 2);
+  lua_remove(L, -2);
+  return static_cast<ScriptHook*>(lua_touserdata(L, -1));
+}
+
+ScriptHook* Record(lua_State* L, int index) {
+  ScriptHook* h = PushRecord(L, index);
+  lua_pop(L, 1);
   return h;
 }
 
@@ -94,28 +97,28 @@ ScriptHook* OwnRecord(lua_State* L) {
   return h;
 }
 
-// The record of the thread at `index`, made when it has none.
-ScriptHook* MakeRecord(lua_State* L, int index) {
-  index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-  if (ScriptHook* h = Record(L, index)) return h;
-  PushTable(L, &kRecordsKey);
+// Pushes the record of the thread at `index`, made when it has none.
+ScriptHook* PushNewRecord(lua_State* L, int index) {
+  index = Absolute(L, index);
+  if (ScriptHook* h = PushRecord(L, index)) return h;
+  lua_pop(L, 1);
+  auto* h = new (lua_newuserdata(L, sizeof(ScriptHook))) ScriptHook();
+  lua_createtable(L, 1, 0);
+  lua_setfenv(L, -2);
+  lua_pushlightuserdata(L, const_cast<char*>(&kRecordsKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
   lua_pushvalue(L, index);
-  auto* h = static_cast<ScriptHook*>(lua_newuserdata(L, sizeof(ScriptHook)));
-  new (h) ScriptHook();
+  lua_pushvalue(L, -3);
   lua_rawset(L, -3);
   lua_pop(L, 1);
   return h;
 }
 
-// Sets the script's hook function of the thread at `index` to the value
-// at the top of the stack (popped).
-void SetFunction(lua_State* L, int index) {
-  index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
-  PushTable(L, &kFunctionsKey);
-  lua_pushvalue(L, index);
-  lua_pushvalue(L, -3);
-  lua_rawset(L, -3);
-  lua_pop(L, 2);
+// Pushes the script's hook function kept in the record at `index`.
+void PushFunction(lua_State* L, int index) {
+  lua_getfenv(L, index);
+  lua_rawgeti(L, -1, 1);
+  lua_remove(L, -2);
 }
 
 void ChainHook(lua_State* L, lua_Debug* ar);
@@ -136,16 +139,13 @@ void Arm(lua_State* T, ScriptHook& h) {
   lua_sethook(T, ChainHook, mask, count);
 }
 
-// Calls the script's hook function of thread L as Lua's debug library
-// does: the event's name and the line (nil for all but line events).
-void CallScriptHook(lua_State* L, lua_Debug* ar) {
+// Calls the script's hook function (kept in the record at `record`) as
+// Lua's debug library does: the event's name and the line (nil for all but
+// line events).
+void CallScriptHook(lua_State* L, int record, lua_Debug* ar) {
   static const char* const kEventNames[] = {"call", "return", "line", "count", "tail return"};
-  ScriptHook* h = OwnRecord(L);
-  if (!h || !Active(*h) || ar->event < 0 || ar->event > LUA_HOOKTAILRET) return;
-  PushTable(L, &kFunctionsKey);
-  lua_pushthread(L);
-  lua_rawget(L, -2);
-  lua_remove(L, -2);
+  if (ar->event < 0 || ar->event > LUA_HOOKTAILRET) return;
+  PushFunction(L, record);
   if (!lua_isfunction(L, -1)) {
     lua_pop(L, 1);
     return;
@@ -157,13 +157,19 @@ void CallScriptHook(lua_State* L, lua_Debug* ar) {
 }
 
 void ChainHook(lua_State* L, lua_Debug* ar) {
-  ScriptHook* h = OwnRecord(L);
+  ScriptHook* h = nullptr;
+  if (lua_checkstack(L, 8)) {
+    lua_pushthread(L);
+    h = PushRecord(L, -1);
+    lua_remove(L, -2);
+  }
   if (!h || !Active(*h)) {
     // The script's hook went while this event was on its way.
     lua_sethook(L, LuaCountHook, LUA_MASKCOUNT, kLuaHookCount);
     LuaCountHook(L, ar);
     return;
   }
+  const int record = lua_gettop(L);
   // A call of the script's hook takes the time of many instructions: it
   // counts toward the program's tick as kHookCallWeight of them.
   bool scriptEvent = true;
@@ -190,11 +196,15 @@ void ChainHook(lua_State* L, lua_Debug* ar) {
   // The thread's count is re-armed at its count events, and at others
   // when it counts for the program alone.
   if (!h->Riding && (ar->event == LUA_HOOKCOUNT || (tick && !(h->Mask & LUA_MASKCOUNT)))) Arm(L, *h);
-  LuaScriptContext* c = LuaContextOf(L);
   // A pass the allocator asked for is met at the next event (a termination
   // re-arms the count).
-  if (c && (tick || (c->Memory && c->Memory->PumpDue))) LuaProgramTick(L, *c, ticks > 0 ? ticks : 1);
-  if (scriptEvent) CallScriptHook(L, ar);
+  void* memory = nullptr;
+  lua_getallocf(L, &memory);
+  if (tick || (memory && static_cast<LuaMemory*>(memory)->PumpDue)) {
+    if (LuaScriptContext* c = LuaContextOf(L)) LuaProgramTick(L, *c, ticks > 0 ? ticks : 1);
+  }
+  // The tick may have run a callback that changed the thread's hook.
+  if (scriptEvent && Active(*h)) CallScriptHook(L, record, ar);
 }
 
 // debug.sethook's and debug.gethook's thread argument.
@@ -241,9 +251,10 @@ int SetHook(lua_State* L) {
   }
   PushThreadArgument(L, arg);
   const int thread = lua_gettop(L);
+  ScriptHook* h = PushNewRecord(L, thread);
+  lua_getfenv(L, -1);
   lua_pushvalue(L, arg + 1);
-  SetFunction(L, thread);
-  ScriptHook* h = MakeRecord(L, thread);
+  lua_rawseti(L, -2, 1);
   // Lua turns a hook with an empty mask off (the function stays recorded).
   h->Mask = mask;
   h->Count = count;
@@ -260,12 +271,9 @@ int GetHook(lua_State* L) {
   int arg = 0;
   ThreadArgument(L, &arg);
   PushThreadArgument(L, arg);
-  const int thread = lua_gettop(L);
-  ScriptHook* h = Record(L, thread);
-  PushTable(L, &kFunctionsKey);
-  lua_pushvalue(L, thread);
-  lua_rawget(L, -2);
-  lua_remove(L, -2);
+  ScriptHook* h = PushRecord(L, -1);
+  if (h) PushFunction(L, -1);
+  else lua_pushnil(L);
   char text[4];
   int n = 0;
   const int mask = h ? h->Mask : 0;
@@ -283,7 +291,8 @@ int GetHook(lua_State* L) {
 void EnterThread(lua_State* L, lua_State* created) {
   ScriptHook* parent = OwnRecord(L);
   if (parent && (parent->Mask != 0 || parent->Count != 0)) {
-    ScriptHook* h = MakeRecord(L, -1);
+    ScriptHook* h = PushNewRecord(L, -1);
+    lua_pop(L, 1);
     h->Mask = parent->Mask;
     h->Count = parent->Count;
     h->ScriptLeft = h->Count;
@@ -332,15 +341,13 @@ void LuaArmTick(lua_State* L, int count, bool keepScriptCount) {
 }
 
 void LuaOpenHookFunctions(lua_State* L) {
-  for (const char* key : {&kRecordsKey, &kFunctionsKey}) {
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_newtable(L);
-    lua_newtable(L);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-  }
+  lua_pushlightuserdata(L, const_cast<char*>(&kRecordsKey));
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
   lua_getglobal(L, "coroutine");
   if (lua_istable(L, -1)) {
     if (!wrapResume) {
