@@ -5,13 +5,14 @@
 // to stop. The script's debug.sethook and debug.gethook are therefore
 // replaced: they record the script's hook per thread (function, mask,
 // count) and install one hook whose mask is the script's plus the count.
-// That hook runs the program's tick at the program's period and calls the
-// script's function exactly where Lua 5.1's own debug library would: the
-// same events, the same count period, and no frame of its own between the
-// hooked function and the script's (debug.getinfo(2) inside the script's
-// hook is the hooked function). Lua runs hooks with hooks off, so the
-// script's hook function itself, like a library call, is stopped when it
-// returns.
+// That hook runs the program's tick at the program's period (a call of
+// the script's hook counts as kHookCallWeight instructions, so a costly
+// hook still lets the windows answer) and calls the script's function
+// exactly where Lua 5.1's own debug library would: the same events, the
+// same count period, and no frame of its own between the hooked function
+// and the script's (debug.getinfo(2) inside the script's hook is the
+// hooked function). Lua runs hooks with hooks off, so the script's hook
+// function itself, like a library call, is stopped when it returns.
 //
 // The count. A script count of at most kRidingLimit instructions is the
 // thread's own hook count ("riding"): the program's tick comes at the
@@ -20,7 +21,8 @@
 // Lua counts them. A longer script count is kept beside the program's: the
 // thread's count is the nearer of the two, and the instructions of the
 // script's hook function count as Lua counts them unless the function runs
-// past that nearer point.
+// past that nearer point. A termination takes the thread's count for
+// itself; the script's count is then kept beside it.
 //
 // Threads. Lua 5.1 gives a new coroutine its creator's hook, mask and
 // count, but looks the hook function up by the new thread, which has none:
