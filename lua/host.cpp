@@ -39,7 +39,6 @@ namespace {
 // The registry field that names a state's script.
 const char kIdKey[] = "kivo.scriptid";
 
-void CountHook(lua_State* L, lua_Debug*);
 void PrintRunError(LuaScriptContext* c, int id, const std::string& text);
 
 std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
@@ -268,7 +267,7 @@ uint32_t HeldFor(const LuaMemory& m, uint32_t now) { return std::min(now - LastD
   // Back to the normal tick: a script that catches the error meets it again
   // at the next tick, until the run has ended. Forced, it meets it at its
   // next instruction, which lies outside the protected call that caught it.
-  lua_sethook(L, CountHook, LUA_MASKCOUNT, c->TerminationForced ? 1 : kLuaHookCount);
+  LuaArmTick(L, c->TerminationForced ? 1 : kLuaHookCount, false);
   luaL_where(L, 0);
   lua_pushlstring(L, c->TerminationReason.data(), c->TerminationReason.size());
   lua_concat(L, 2);
@@ -276,14 +275,19 @@ uint32_t HeldFor(const LuaMemory& m, uint32_t now) { return std::min(now - LastD
   std::abort();  // lua_error does not return
 }
 
-void CountHook(lua_State* L, lua_Debug*) {
-  LuaScriptContext* c = LuaContextOf(L);
-  if (!c) return;
+}  // namespace
+
+void LuaCountHook(lua_State* L, lua_Debug*) {
+  if (LuaScriptContext* c = LuaContextOf(L)) LuaProgramTick(L, *c);
+}
+
+void LuaProgramTick(lua_State* L, LuaScriptContext& context, int ticks) {
+  LuaScriptContext* c = &context;
   if (c->Memory && c->Memory->PumpDue) {
     // Asked for by the allocator: not a tick of the count.
     c->Memory->PumpDue = false;
     if (c->TerminationRequested) Terminate(L, c);
-    lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
+    LuaArmTick(L, kLuaHookCount, true);
     SoundClearBuffer();
     LuaWaitPass(*c);
     return;
@@ -291,8 +295,9 @@ void CountHook(lua_State* L, lua_Debug*) {
   if (c->TerminationRequested) Terminate(L, c);
   // A tick asked for early (on this thread, while another one of the script
   // took the pass) goes back to the normal count.
-  if (lua_gethookcount(L) != kLuaHookCount) lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
-  c->BusyCounter += 1;
+  if (lua_gethook(L) == LuaCountHook && lua_gethookcount(L) != kLuaHookCount)
+    lua_sethook(L, LuaCountHook, LUA_MASKCOUNT, kLuaHookCount);
+  c->BusyCounter += static_cast<uint32_t>(ticks);
   if (c->BusyMarkShown) {
     if (c->BusyCounter <= kLuaBusyPassTicks) return;
     c->BusyCounter = 0;
@@ -310,12 +315,10 @@ void CountHook(lua_State* L, lua_Debug*) {
   }
 }
 
-}  // namespace
-
 void LuaRequestTermination(const char* reason, int id) {
   LuaScriptContext* c = LuaFindContext(id);
   if (!c || !c->L) return;
-  lua_sethook(c->L, CountHook, LUA_MASKCOUNT, 1);
+  LuaArmTick(c->L, 1, false);
   // A second request keeps the first one's reason.
   if (c->TerminationRequested) return;
   c->TerminationRequested = true;
@@ -339,7 +342,7 @@ void LuaReportError(lua_State* L, LuaScriptContext& c, int id, bool stop) {
     // the outer code meets as soon as it runs again; raising it here would
     // unwind the emulator's own frames in the middle of a frame.
     if (!c.TerminationRequested) {
-      lua_sethook(L, CountHook, LUA_MASKCOUNT, 1);
+      LuaArmTick(L, 1, false);
       c.TerminationRequested = true;
       c.TerminationReason = message;
     }
@@ -389,9 +392,11 @@ void* Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
       HeldFor(m, Clock().TickCount()) >= kLuaPumpIntervalMs) {
     // The pass runs in the count hook, before the script's next
     // instruction: never inside an allocation, where the state is half
-    // changed.
+    // changed (nothing but the hook's fields may be touched here). A
+    // thread that chains a hook of the script meets the request at its
+    // next hook event.
     m.PumpDue = true;
-    lua_sethook(m.L, CountHook, LUA_MASKCOUNT, 1);
+    if (lua_gethook(m.L) == LuaCountHook) lua_sethook(m.L, LuaCountHook, LUA_MASKCOUNT, 1);
   }
   return moved;
 }
@@ -456,7 +461,7 @@ void RunLoop(LuaScriptContext* c, int id, const std::string& file) {
     });
     int status = lua_pcall(L, 0, 0, 0);
     if (status == 0) {
-      lua_sethook(L, CountHook, LUA_MASKCOUNT, kLuaHookCount);
+      LuaArmTick(L, kLuaHookCount, true);
       lua_newtable(L);
       lua_setfield(L, LUA_REGISTRYINDEX, "lazygui");
     }
@@ -699,7 +704,7 @@ void LuaCallBeforeExit(int id) {
   if (lua_isfunction(L, -1)) {
     bool terminating = c->TerminationRequested;
     c->TerminationRequested = false;
-    if (terminating) lua_sethook(L, lua_gethook(L), LUA_MASKCOUNT, kLuaHookCount);
+    if (terminating) LuaArmTick(L, kLuaHookCount, false);
     failed = LuaProtectedCall(*c, L, 0, 0) != 0;
     if (terminating) c->TerminationRequested = true;
   } else {

@@ -22,8 +22,9 @@
 
 struct LuaScriptContext;
 
-// The memory of one script's Lua state, as its allocator keeps it: what the
-// state holds, the most it may hold, and whether an allocation was refused.
+// The memory of one script's Lua state, as its allocator keeps it (the
+// allocator's userdata, lua_getallocf): what the state holds, the most it
+// may hold, and whether an allocation was refused.
 // The allocator also asks for a main-loop pass (through the count hook, at
 // the script's next instruction) when the script has held the main loop for
 // a while, so that a script busy in allocating library calls (which run few
@@ -179,6 +180,26 @@ bool LuaInsideFrame();
 // A script asked to stop while only a callback or hook of it ran (no code
 // of it is left on the stack to meet the request) stops now.
 void LuaEndIfTerminated(int id);
+
+// ---- Ticks and the script's own debug hooks (script_hooks.cpp) ----------------
+// Every thread of a script carries the program's tick: a count hook that
+// lets the windows answer and ends a script asked to stop. A script's
+// debug.sethook never removes it: the script's hook is chained from it.
+//
+// The hook of a thread whose script set no hook of its own.
+void LuaCountHook(lua_State* L, lua_Debug* ar);
+// The program's work at a tick of thread L (the busy mark, passes,
+// termination), counting for `ticks` ticks of kLuaHookCount instructions;
+// raises the termination when it is due.
+void LuaProgramTick(lua_State* L, LuaScriptContext& c, int ticks = 1);
+// The program's next tick on thread L in `count` instructions. With
+// keepScriptCount, a hook of the script that counts instructions keeps its
+// exact course and the tick comes at the thread's next hook event instead
+// (at most kLuaHookCount instructions away); a termination passes false.
+void LuaArmTick(lua_State* L, int count, bool keepScriptCount);
+// Puts the chaining debug.sethook and debug.gethook, and coroutine.create
+// and coroutine.wrap (a new thread gets the program's tick), in the state.
+void LuaOpenHookFunctions(lua_State* L);
 
 // ---- Registration (libraries.cpp) ------------------------------------------
 void LuaRegisterLibraries(lua_State* L);

@@ -598,6 +598,7 @@ void LuaRegisterShared(lua_State* L, const char* name, const luaL_Reg* reg) {
 
 void LuaRegisterLibraries(lua_State* L) {
   luaL_openlibs(L);
+  LuaOpenHookFunctions(L);
   // The program's tables; the rest of the script API lands beside these.
   LuaOpenEmuLibrary(L);
   LuaOpenMemoryLibrary(L);

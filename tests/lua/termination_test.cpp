@@ -73,7 +73,10 @@ TEST_P(StubbornScripts, StopEndsThemWhileTheWindowsKeepGettingPasses) {
 INSTANTIATE_TEST_SUITE_P(
     Loops, StubbornScripts,
     ::testing::Values(
-        StubbornCase{"CatchingLoop", "while true do pcall(function() while true do end end) end", true},
+        // The catching loops allocate nothing: a pass the allocator asks for
+        // would come outside the catching call, where Stop ends the script
+        // at once.
+        StubbornCase{"CatchingLoop", "local function spin() while true do end end while true do pcall(spin) end", true},
         StubbornCase{"AllocationLoop", "local n = 0\nwhile true do local s = string.rep('x', 2^20) n = n + 1 end",
                      false},
         StubbornCase{"CatchingAllocationLoop",
@@ -82,8 +85,72 @@ INSTANTIATE_TEST_SUITE_P(
         StubbornCase{"CatchingInACoroutine",
                      "local co = coroutine.wrap(function() while true do pcall(function() while true do end end) end "
                      "end)\nco()",
+                     true},
+        // The script's own hooks leave the program's tick in place.
+        StubbornCase{"HookRemoved", "debug.sethook() while true do end", false},
+        StubbornCase{"LineHook", "local c = 0 debug.sethook(function() c = c + 1 end, 'l') while true do end", false},
+        StubbornCase{"HookRemovedCatching",
+                     "debug.sethook() local function spin() while true do end end while true do pcall(spin) end", true},
+        StubbornCase{"CountHookOfOneCatching",
+                     "local n = 0 debug.sethook(function() n = n + 1 end, '', 1)\n"
+                     "local function spin() while true do end end while true do pcall(spin) end",
+                     true},
+        // Stop comes at a tick, which is the hook's count event here: the
+        // hook's error then unwinds to the loop, where the termination is met
+        // outside the catching call.
+        StubbornCase{"RaisingHookCatching",
+                     "debug.sethook(function() error('from the hook') end, '', 100)\n"
+                     "local function spin() while true do end end while true do pcall(spin) end",
+                     false},
+        StubbornCase{"CountHookOfAMillion", "debug.sethook(function() end, '', 1000000) while true do end", false},
+        StubbornCase{"CountHookOfAMillionCatching",
+                     "debug.sethook(function() end, '', 1000000)\n"
+                     "local function spin() while true do end end while true do pcall(spin) end",
+                     true},
+        StubbornCase{"CallHookWithALongCount",
+                     "local n = 0 debug.sethook(function() n = n + 1 end, 'cr', 100000)\n"
+                     "local function f() end while true do f() end",
+                     false},
+        StubbornCase{"LineHookInACoroutine",
+                     "coroutine.wrap(function() debug.sethook(function() end, 'l') while true do end end)()", false},
+        StubbornCase{"HookOnAnotherThread",
+                     "local co = coroutine.create(function() while true do end end)\n"
+                     "debug.sethook(co, function() end, 'c', 1000) coroutine.resume(co)",
+                     false},
+        StubbornCase{"HookSetBeforeACoroutine",
+                     "debug.sethook(function() end, 'l')\n"
+                     "local function spin() while true do end end\n"
+                     "coroutine.wrap(function() while true do pcall(spin) end end)()",
                      true}),
     [](const ::testing::TestParamInfo<StubbornCase>& info) { return std::string(info.param.name); });
+
+// A callback that sets its own hook and then computes: Stop ends it, and
+// the script with it, on a running game.
+TEST_F(Termination, ACallbackThatSetsItsOwnHookIsStopped) {
+  lua_test::StartCopyCartridge();
+  const char* const kCallbacks[] = {"emu.registerafter", "emu.registerbefore", "gui.register"};
+  const char* const kHooks[] = {"debug.sethook()", "debug.sethook(function() end, 'l')",
+                                "debug.sethook(function() end, 'c', 100)"};
+  for (const char* callback : kCallbacks) {
+    for (const char* hook : kHooks) {
+      SCOPED_TRACE(std::string(callback) + " " + hook);
+      int pumps = 0;
+      bool stopped = false;
+      platform.OnPump = [&] {
+        if (++pumps == 3) {
+          LuaStopScript(lastId);
+          stopped = true;
+        }
+      };
+      Run(std::string(callback) + "(function() " + hook + " while true do end end)\n" +
+              "while true do emu.frameadvance() end",
+          "callback.lua");
+      EXPECT_TRUE(stopped);
+      EXPECT_FALSE(Started());
+      EXPECT_NE(Console().find("script terminated"), std::string::npos) << Console();
+    }
+  }
+}
 
 TEST_F(Termination, AScriptThatCatchesItsTerminationAndReturnsIsStoppedAllTheSame) {
   platform.OnPump = [&] { LuaStopScript(lastId); };

@@ -5,8 +5,10 @@
 // running script and the window offers Run again
 // (docs/script-window-stopped.png); a file dropped on the window runs there;
 // Esc closes a window without a script and leaves one with a script. Stop
-// ends a script that catches its own termination or is busy allocating,
-// and the window answers meanwhile.
+// ends a script that catches its own termination, is busy allocating or
+// set its own debug hook, and the window answers meanwhile. The tests run
+// the data folder's first game and wait for frames and states, never for
+// time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "host/command_ids.h"
 #include "lua/host.h"
 #include "program_run.h"
 #include "support/data.h"
@@ -21,31 +24,40 @@
 
 namespace {
 
+// The data folder's first game: any game serves these tests.
+std::filesystem::path Game() {
+  const auto games = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
+  return games.empty() ? std::filesystem::path() : games.front();
+}
+
+#define REQUIRE_GAME() \
+  if (Game().empty()) GTEST_SKIP() << "no game in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)"
+
 const char* kScript = R"(-- Draws a box and text over the game; after 90 frames it saves a new
--- version of itself, which the script window reloads.
+-- version of itself and holds the frames (passes without a frame) until
+-- the script window runs the saved version.
 local me = debug.getinfo(1, 'S').source:sub(2)
+local saving = true
 print('version 1')
-local frames = 0
 gui.register(function()
   gui.box(10, 60, 170, 96, '#00004080', 'yellow')
   gui.text(16, 66, 'Kivo script overlay v1')
   gui.text(16, 78, 'frame ' .. emu.framecount(), 'cyan')
 end)
-emu.registerafter(function()
-  frames = frames + 1
-  if frames == 90 then
-    local f = io.open(me, 'r') local text = f:read('*a') f:close()
-    text = text:gsub('version 1', 'version 2'):gsub('overlay v1', 'overlay v2'):gsub('frames == 90', 'frames == -1')
-    f = io.open(me, 'w') f:write(text) f:close()
-  end
-end)
+if saving then
+  for i = 1, 90 do emu.frameadvance() end
+  local f = io.open(me, 'r') local text = f:read('*a') f:close()
+  text = text:gsub('version 1', 'version 2'):gsub('overlay v1', 'overlay v2'):gsub('saving = true', 'saving = false')
+  f = io.open(me, 'w') f:write(text) f:close()
+  while true do emu.wait() end
+end
 )";
 
 TEST(ScriptWindow, DrawsOverTheGameAndReloadsTheSavedScript) {
   const std::string why = WhyProgramCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  const std::filesystem::path rom = kivo_test::DataDir() / "roms" / "cavestory.bin";
-  if (!std::filesystem::exists(rom)) GTEST_SKIP() << "no " << rom << " (set KIVO_DATA)";
+  REQUIRE_GAME();
+  const std::filesystem::path rom = Game();
   const std::string script = TempPath("reload.lua"), shot = TempPath("script.png");
   std::ofstream(script, std::ios::binary) << kScript;
   const ProgramRun run =
@@ -121,12 +133,10 @@ std::string EscUntilClosed(const std::string& state) {
          "; do sleep 0.1; i=$((i+1)); done; n=$((n+1)); done\n";
 }
 
-std::filesystem::path Game() { return kivo_test::DataDir() / "roms" / "cavestory.bin"; }
-
 TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   const std::string script = TempPath("loop.lua"), state = TempPath("state.txt"), shot = TempPath("stopped.png");
   std::ofstream(script, std::ios::binary) << "print('looping')\n"
                                              "while true do\n"
@@ -157,11 +167,13 @@ TEST(ScriptWindow, StopStopsTheRunningScriptAndRunIsOfferedAgain) {
 
 // Scripts that hold the main loop: one catches its own termination in a
 // loop, one is busy in allocating library calls (few instructions, much
-// time). Stop ends each while the window answers: the script window offers
-// Run again and the File menu opens under the pointer. The one that catches
-// is ended by force, or earlier by a tick outside its protected call (the
-// one the allocator asks for when the loop has been held long, which
-// depends on the machine's load); the other is never forced.
+// time), and three set their own debug hook (Lua keeps one hook a thread)
+// before they loop. Stop ends each while the window answers: the script
+// window offers Run again and the File menu opens under the pointer. One
+// that catches is ended by force, or earlier by a tick outside its
+// protected call (the one the allocator asks for when the loop has been
+// held long, which depends on the machine's load); the others are never
+// forced.
 struct HoldingScript {
   const char* name;
   const char* source;
@@ -173,7 +185,7 @@ class HoldingScripts : public ::testing::TestWithParam<HoldingScript> {};
 TEST_P(HoldingScripts, StopEndsTheScriptAndTheWindowAnswers) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   const HoldingScript& h = GetParam();
   const std::string script = TempPath(std::string(h.name) + ".lua"), state = TempPath(std::string(h.name) + ".txt"),
                     marks = TempPath(std::string(h.name) + "-marks.txt");
@@ -184,7 +196,7 @@ TEST_P(HoldingScripts, StopEndsTheScriptAndTheWindowAnswers) {
       WaitFor(state, "stop=1 caption=Restart") + "sleep 1\n" + ClickAt(state, "stopx", "stopy", 0, 0) +
           WaitFor(state, "stop=0 caption=Run ") + ClickMark(marks, "menu-File") +
           WaitForMark(marks, "menu-Save_State") + "cp " + q + " " + q + ".open\n" +
-          "xdotool mousemove --window \"$wid\" 300 300\nsleep 0.3\nxdotool click 1\n" + EndWithin(30) +
+          "xdotool mousemove --window \"$wid\" 300 300\nsleep 0.3\nxdotool click 1\n" + EndWithin(60) +
           // A program that no longer answers does not answer SIGTERM either.
           "sleep 2\nkill -9 $pid 2>/dev/null\n",
       {"KIVO_TEST_UI_MARKS=" + marks});
@@ -209,13 +221,22 @@ INSTANTIATE_TEST_SUITE_P(
                                     true},
                       HoldingScript{"AllocationLoop",
                                     "print('allocating')\nwhile true do local s = string.rep('x', 2^24) end\n",
-                                    false}),
+                                    false},
+                      HoldingScript{"HooksOff", "print('hooks off')\ndebug.sethook() while true do end\n", false},
+                      HoldingScript{"LineHook",
+                                    "print('line hook')\n"
+                                    "local c = 0 debug.sethook(function() c = c + 1 end, 'l') while true do end\n",
+                                    false},
+                      HoldingScript{"HooksOffCatching",
+                                    "print('hooks off, catching')\n"
+                                    "debug.sethook() while true do pcall(function() while true do end end) end\n",
+                                    true}),
     [](const ::testing::TestParamInfo<HoldingScript>& info) { return std::string(info.param.name); });
 
 TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   const std::string script = TempPath("dropped.lua"), state = TempPath("drop-state.txt");
   std::ofstream(script, std::ios::binary) << "print('dropped script ran')\n"
                                              "gui.register(function() gui.text(10, 10, 'dropped') end)\n";
@@ -232,31 +253,66 @@ TEST(ScriptWindow, AFileDroppedOnTheWindowRunsThere) {
   EXPECT_EQ(states.back(), "stop=1 caption=Restart") << run.output;
 }
 
+// The shell text of the last frame line of a --test-hash-trace file.
+std::string LastFrame(const std::string& trace) {
+  return "$(grep '^frame=' " + kivo_test::Quote(trace) + " 2>/dev/null | tail -n 1)";
+}
+
+// The frames wait for the keys: the game is paused (or a script holds the
+// frames) until the key under test has been pressed, so no run ends before
+// its key.
 TEST(ScriptWindow, EscClosesAnEmptyWindowAndLeavesOneWithAScript) {
   const std::string why = WhyActionsCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  if (!std::filesystem::exists(Game())) GTEST_SKIP() << "no " << Game() << " (set KIVO_DATA)";
+  REQUIRE_GAME();
   {
-    // The menu's empty window takes the keyboard when it opens.
-    const std::string state = TempPath("esc-empty.txt");
+    // The menu's empty window takes the keyboard when it opens. The game is
+    // paused first: Esc, the game's pause key, must close the window and
+    // leave the game paused. Then Esc, the window gone, goes to the game
+    // and resumes it (pressed again should the key be lost, once no frame
+    // followed for 10 s).
+    const std::string state = TempPath("esc-empty.txt"), trace = TempPath("esc-trace.txt"),
+                      seen = TempPath("esc-seen.txt");
+    const std::string q = kivo_test::Quote(seen);
     const ProgramRun run = RunProgramWithActions(
-        {Game().string(), "--test-command", "1222", "--test-frames", "600", "--test-no-sound",
-         "--test-script-state", state},
-        WaitFor(state, "caption=Run") + EscUntilClosed(state) + EndWithin(30));
+        {Game().string(), "--test-command", std::to_string(ID_PAUSE), "--test-command",
+         std::to_string(ID_NEW_LUA_SCRIPT_WINDOW), "--test-frames", "60",
+         "--test-no-sound", "--test-script-state", state, "--test-hash-trace", trace},
+        WaitFor(state, "caption=Run") + "open=\"" + LastFrame(trace) + "\"\n" + EscUntilClosed(state) +
+            "sleep 0.5\nclosed=\"" + LastFrame(trace) + "\"\necho \"open=$open\" > " + q +
+            "\necho \"closed=$closed\" >> " + q +
+            "\nn=0; while [ $n -lt 4 ] && [ \"" + LastFrame(trace) +
+            "\" = \"$closed\" ]; do xdotool key Escape; i=0; while [ $i -lt 100 ] && [ \"" + LastFrame(trace) +
+            "\" = \"$closed\" ]; do sleep 0.1; i=$((i+1)); done; n=$((n+1)); done\n" + EndWithin(60));
     EXPECT_EQ(run.Value("script_windows"), "0") << run.output;
-    // The key was the window's: the game's pause key did not see it.
+    // No frame ran while the window was open or as it closed: its Esc
+    // never reached the game.
+    const std::string frames = ReadFileText(seen);
+    const size_t open = frames.find("open="), closed = frames.find("\nclosed=");
+    ASSERT_NE(closed, std::string::npos) << frames;
+    EXPECT_EQ(frames.substr(open + 5, closed - open - 5), frames.substr(closed + 8, frames.size() - closed - 9))
+        << frames;
+    // Resumed, the game ran to the end.
+    EXPECT_EQ(run.Number("frames"), 60) << run.output;
     EXPECT_EQ(run.Value("paused"), "0") << run.output;
   }
   {
-    const std::string script = TempPath("esc.lua"), state = TempPath("esc-script.txt");
-    std::ofstream(script, std::ios::binary) << "emu.registerafter(function() end)\n";
+    // The script holds the frames until the test has pressed Esc.
+    const std::string script = TempPath("esc.lua"), state = TempPath("esc-script.txt"), flag = TempPath("esc-done");
+    std::ofstream(script, std::ios::binary) << "emu.registerafter(function() end)\n"
+                                               "local flag = " << "'" << flag << "'\n"
+                                               "while true do\n"
+                                               "  local f = io.open(flag) if f then f:close() break end\n"
+                                               "  emu.wait()\n"
+                                               "end\n";
     // A click on the window's title bar gives it the keyboard.
     const ProgramRun run = RunProgramWithActions(
         {Game().string(), "-lua", script, "--test-frames", "300", "--test-no-sound", "--test-script-state", state},
         WaitFor(state, "caption=Restart") + ClickAt(state, "left", "top", 120, 8) + "xdotool key Escape\n" +
-            EndWithin(30));
+            "sleep 0.5\ntouch " + kivo_test::Quote(flag) + "\n" + EndWithin(60));
     EXPECT_EQ(run.Value("script_windows"), "1") << run.output;
     EXPECT_EQ(run.Value("paused"), "0") << run.output;
+    EXPECT_EQ(run.Number("frames"), 300) << run.output;
     const auto states = ScriptStates(run.output);
     ASSERT_FALSE(states.empty()) << run.output;
     EXPECT_EQ(states.back(), "stop=1 caption=Restart") << run.output;
