@@ -189,13 +189,43 @@ struct Recording {
   bool unfit = false;
   uint32_t steps = 0;
   uint16_t pc[kKeptSteps];
-  uint8_t code[kKeptSteps][4];
+  // The code bytes from each step's PC: four, five for a DI or EI with the
+  // instruction after it.
+  uint8_t code[kKeptSteps][5];
+  uint8_t length[kKeptSteps];
   int32_t cycles[kKeptSteps];
   uint8_t regs[kKeptSteps][kRegisterBytes];
 };
 Recording gRecording;
 
 uint8_t CodeByte(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
+
+// Whether the instruction at pc leaves the loop no signal (Flow): not HALT,
+// DI or EI, not a block repeat (which signals when the count ends inside
+// it), and no prefix before one of those or before another prefix.
+bool GivesNoSignal(const Z80Context& z, uint32_t pc) {
+  const uint32_t op = CodeByte(z, pc);
+  if (op == 0x76 || op == 0xF3 || op == 0xFB) return false;
+  const uint32_t next = CodeByte(z, (pc + 1) & 0xFFFF);
+  if (op == 0xED) return (next & 0xF4) != 0xB0;
+  if (op == 0xDD || op == 0xFD)
+    return next != 0x76 && next != 0xF3 && next != 0xFB && next != 0xDD && next != 0xFD && next != 0xED;
+  return true;
+}
+
+// Whether a probe's pass may run the instruction at the PC as one step of
+// its own, exactly as the loop runs it. After DI and EI the loop runs the
+// next instruction at once, with no end of the slice between them: the two
+// are one step, when that next one gives no signal. A block repeat cut by
+// the slice's end ends the slice as the probe's own stop does (nothing is
+// parked in a probe). HALT ends the slice with EI's parked cycles kept: the
+// probe leaves it, and what comes to it, to the loop.
+bool ProbeMayRun(const Z80Context& z) {
+  const uint32_t op = CodeByte(z, z.Pc);
+  if (op == 0xF3 || op == 0xFB) return GivesNoSignal(z, (z.Pc + 1) & 0xFFFF);
+  if (op == 0xED && (CodeByte(z, (z.Pc + 1) & 0xFFFF) & 0xF4) == 0xB0) return true;
+  return GivesNoSignal(z, z.Pc);
+}
 
 // Instructions whose work depends on more than the registers and the memory
 // they touch (the cycle count: LD A,R and the block repeats) or that are
@@ -321,11 +351,12 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
   if (!k.ends.Build(r.cycles, r.steps)) return false;
-  // The code: the four bytes from each instruction, merged into runs that
-  // stay inside a fetch page and 64 bytes.
+  // The code: the bytes from each step (four, five for a DI or EI with the
+  // next instruction), merged into runs that stay inside a fetch page and
+  // 64 bytes.
   k.spans = 0;
   for (uint32_t i = 0; i < r.steps; ++i) {
-    for (uint32_t b = 0; b < 4; ++b) {
+    for (uint32_t b = 0; b < r.length[i]; ++b) {
       const uint32_t a = (r.pc[i] + b) & 0xFFFF;
       bool covered = false;
       for (uint32_t j = 0; j < k.spans && !covered; ++j)
@@ -380,22 +411,39 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
 struct NoState {};
 struct ProbeRun : LoopCpu {
   uint32_t head;
-  bool MayRun(int step) const { return step <= 64; }
+  bool MayRun(int step) const { return step <= 64 && ProbeMayRun(z); }
   void Step() const {
     Recording& r = gRecording;
+    const uint32_t op = CodeByte(z, z.Pc);
+    const bool pair = op == 0xF3 || op == 0xFB;
     if (r.on) {
       if (r.steps < kKeptSteps) {
         const uint32_t step = r.steps++;
         gProbe.step = step;
         r.pc[step] = static_cast<uint16_t>(z.Pc);
-        for (uint32_t b = 0; b < 4; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
+        r.length[step] = pair ? 5 : 4;
+        for (uint32_t b = 0; b < r.length[step]; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
         std::memcpy(r.regs[step], &z, kRegisterBytes);
-        if (Unkeepable(r.code[step])) r.unfit = true;
+        if (Unkeepable(r.code[step]) || (pair && Unkeepable(r.code[step] + 1))) r.unfit = true;
       } else {
         r.unfit = true;
       }
     }
-    Z80OpcodeTables.Main[z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]](z);
+    Z80OpcodeTables.Main[op](z);
+    if (pair) {
+      // The signal taken as the loop takes it: the next instruction at once.
+      // After EI the slice's check follows it, giving back the parked count;
+      // when that check would take a request or a reset, the count stays
+      // parked (and below zero), and the loop's own check does it.
+      z.Flow = 0;
+      Z80OpcodeTables.Main[CodeByte(z, z.Pc)](z);
+      if (z.ParkedCycles && !z.PendingReset && !Z80InterruptDue(z)) {
+        z.SavedCycles += z.ParkedCycles;
+        z.ParkedCycles = 0;
+      }
+    } else if (z.Flow == kFlowStop) {
+      z.Flow = 0;  // a cut block repeat: the count is below zero
+    }
   }
   bool Stops() const { return z.Flow || gProbe.pass.impure || z.SavedCycles < 0; }
   bool Inside() const { return z.Pc != head; }
@@ -464,9 +512,11 @@ bool ResumeWaitLoop(Z80Context& z) {
 }
 
 void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
-  if (gProbe.running || z.SavedCycles < 0 || z.Flow) return;
+  // Cycles parked (a request or a reset from a handler, the slice ending at
+  // the next check): nothing to cross.
+  if (gProbe.running || z.SavedCycles < 0 || z.Flow || z.ParkedCycles) return;
   const bool skip = Z80Shortcuts.SkipWaitLoops;
-  const bool keep = Z80Shortcuts.ResumeWaitLoops && z.ParkedCycles == 0;
+  const bool keep = Z80Shortcuts.ResumeWaitLoops;
   const uint32_t index = (branchPc ^ (branchPc >> 5)) & 31;
   bool fresh = false;
   LoopGate& gate = LoopGates.Find(index, branchPc, head, nullptr, 0, fresh);
