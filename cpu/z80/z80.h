@@ -123,6 +123,22 @@ struct Z80ShortcutsRecord {
   bool PollBankWindow = true;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
+// How often the loop shortcuts took their step since the program started
+// (the tests' coverage figures; nothing reads them to decide): whole passes
+// crossed after a probe (SkipWaitLoops), DEC-and-JR-NZ and DJNZ counts
+// crossed, kept passes run to a slice's end from the branch that probed them
+// or found them holding, from a slice start checked against them
+// (ResumeWaitLoops) and from the mark the last slice left
+// (TrustUntouchedPasses), and NOP runs crossed out of line (SkipNopRuns).
+struct Z80ShortcutStepCounts {
+  uint64_t passesCrossed = 0;
+  uint64_t countsCrossed = 0;
+  uint64_t keptFromBranch = 0;
+  uint64_t keptFromSliceStart = 0;
+  uint64_t keptFromMark = 0;
+  uint64_t nopRuns = 0;
+};
+extern Z80ShortcutStepCounts Z80ShortcutSteps;
 // Drops the loop sites and kept passes of the shortcuts (at a system start
 // or reset: a kept pass is checked against its code, registers and memory
 // before it is used, and dropping them changes no result).

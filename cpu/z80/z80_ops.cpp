@@ -578,6 +578,7 @@ template <class C>
   else if (high) SetHi(pair, left);
   else pair = static_cast<uint16_t>((pair & 0xFF00) | left);
   Take(z, static_cast<int32_t>(16 * n));
+  ++Z80ShortcutSteps.countsCrossed;
   return true;
 }
 
@@ -634,6 +635,7 @@ template <unsigned OP, int M, class C>
             // the slice holds them all, the count is not below zero after
             // them and the pass that falls through follows at once.
             uint32_t n = static_cast<uint32_t>(z.SavedCycles) / 13;
+            ++Z80ShortcutSteps.countsCrossed;
             if (n >= b - 1) {
               Ctx(z).BC &= 0x00FF;
               Adv(z, 2);

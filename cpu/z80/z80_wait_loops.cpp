@@ -10,6 +10,7 @@
 #include "cpu/z80/z80_internal.h"
 
 Z80ShortcutsRecord Z80Shortcuts;
+Z80ShortcutStepCounts Z80ShortcutSteps;
 uint32_t Z80OutsideChanges = 0;
 
 namespace z80 {
@@ -493,6 +494,7 @@ bool ResumeWaitLoop(Z80Context& z) {
     const KeptPass& k = gKept[left.pass];
     if (k.valid && k.pc[left.step] == z.Pc && StillHolds<true>(z, k, left.step)) {
       RunKeptToSliceEnd(z, left.pass, left.step);
+      ++Z80ShortcutSteps.keptFromMark;
       return true;
     }
   }
@@ -505,6 +507,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   for (uint32_t step = e.step; step < k.ends.steps; ++step) {
     if (k.pc[step] == z.Pc && StillHolds<false>(z, k, step)) {
       RunKeptToSliceEnd(z, index, step);
+      ++Z80ShortcutSteps.keptFromSliceStart;
       return true;
     }
   }
@@ -526,6 +529,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   }
   if (keep && gKept[index].valid && gKept[index].head == head && StillHolds<false>(z, gKept[index], 0)) {
     RunKeptToSliceEnd(z, index, 0);
+    ++Z80ShortcutSteps.keptFromBranch;
     return;
   }
   if (gate.rest.Passes()) return;
@@ -552,7 +556,10 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     gProbe.running = false;
     gate.rest.Proven();
     gate.cost = start - z.SavedCycles;
-    if (z.SavedCycles >= 0 && !z.Flow) RunKeptToSliceEnd(z, index, 0);
+    if (z.SavedCycles >= 0 && !z.Flow) {
+      RunKeptToSliceEnd(z, index, 0);
+      ++Z80ShortcutSteps.keptFromBranch;
+    }
     return;
   }
   if (back && skip) {
@@ -586,7 +593,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   gate.rest.Proven();
   // Whole passes after which the count is still not below zero: the slice's
   // check after each instruction would not have ended it inside them.
-  loops::CrossPasses(LoopCpu{z}, cost);
+  if (loops::CrossPasses(LoopCpu{z}, cost) > 0) ++Z80ShortcutSteps.passesCrossed;
 }
 
 void RunNops(Z80Context& z) {
@@ -622,6 +629,7 @@ void RunNops(Z80Context& z) {
     if (k < room) break;
   }
   if (n == 0) n = 1;  // the NOP that called (its byte is zero)
+  ++Z80ShortcutSteps.nopRuns;
   z.Pc = (z.Pc + n) & 0xFFFF;
   z.SavedCycles -= static_cast<int32_t>(4 * n);
 }
