@@ -430,6 +430,10 @@ struct ProbeRun : LoopCpu {
         r.unfit = true;
       }
     }
+    // LD A,R reads the cycle count: a pass that holds it (alone or after DI
+    // or EI) is not proven by its registers.
+    const uint32_t last = pair ? (z.Pc + 1) & 0xFFFF : z.Pc;
+    if (CodeByte(z, last) == 0xED && CodeByte(z, (last + 1) & 0xFFFF) == 0x5F) gProbe.pass.impure = true;
     Z80OpcodeTables.Main[op](z);
     if (pair) {
       // The signal taken as the loop takes it: the next instruction at once.

@@ -346,6 +346,13 @@ const Program kPrograms[] = {
      [](Z80Context& z) { z.A = 0x42; },
      NoChange,
      0},
+    {"a loop that reads R",
+     // 0: LD B,A ; LD A,R ; AND $40 ; OUT ($56),A ; JR -9: R counts the cycles, so two passes alike
+     // say nothing of the next
+     {0x47, 0xED, 0x5F, 0xE6, 0x40, 0xD3, 0x56, 0x18, 0xF7},
+     Nothing,
+     NoChange,
+     0},
     // Loops that hold DI, EI or HALT: the instruction after DI or EI runs in
     // the same step as it, with no slice end between them, and EI's parked
     // count stays in the register block when HALT follows it.
