@@ -214,17 +214,36 @@ bool GivesNoSignal(const Z80Context& z, uint32_t pc) {
   return true;
 }
 
+// Whether the block repeat ED op, with the registers as they stand, reads
+// and writes only the RAM window on every step it may make (the port steps
+// call no handler): no page handler can then park the count (a request or a
+// reset raised from it).
+bool RepeatStaysInRam(const Z80Context& z, uint32_t op) {
+  const uint32_t kind = op & 3;  // LD, CP, IN, OUT
+  const uint32_t b = z.BC >> 8;
+  const uint32_t steps = kind >= 2 ? (b ? b : 256) : (z.BC ? z.BC : 0x10000);
+  const bool down = (op & 8) != 0;
+  const auto inRam = [&](uint32_t a) {
+    return down ? a <= z.FastRamLimit && a + 1 >= steps : a + steps - 1 <= z.FastRamLimit;
+  };
+  return inRam(z.HL) && (kind != 0 || inRam(z.DE));
+}
+
 // Whether a probe's pass may run the instruction at the PC as one step of
 // its own, exactly as the loop runs it. After DI and EI the loop runs the
 // next instruction at once, with no end of the slice between them: the two
-// are one step, when that next one gives no signal. A block repeat cut by
-// the slice's end ends the slice as the probe's own stop does (nothing is
-// parked in a probe). HALT ends the slice with EI's parked cycles kept: the
-// probe leaves it, and what comes to it, to the loop.
+// are one step, when that next one gives no signal. A block repeat that the
+// slice's end cuts ends the slice as the probe's own stop does when nothing
+// is parked, which holds while it stays in the RAM window. HALT ends the
+// slice with EI's parked cycles kept: the probe leaves it, and what comes to
+// it, to the loop.
 bool ProbeMayRun(const Z80Context& z) {
   const uint32_t op = CodeByte(z, z.Pc);
   if (op == 0xF3 || op == 0xFB) return GivesNoSignal(z, (z.Pc + 1) & 0xFFFF);
-  if (op == 0xED && (CodeByte(z, (z.Pc + 1) & 0xFFFF) & 0xF4) == 0xB0) return true;
+  if (op == 0xED) {
+    const uint32_t next = CodeByte(z, (z.Pc + 1) & 0xFFFF);
+    if ((next & 0xF4) == 0xB0) return RepeatStaysInRam(z, next);
+  }
   return GivesNoSignal(z, z.Pc);
 }
 

@@ -198,7 +198,7 @@ uint64_t MemoryHash() {
   return h;
 }
 
-std::vector<After> Run(const Case& k, const ShortcutSwitches& on) {
+std::vector<After> RunCase(const Case& k, const ShortcutSwitches& on) {
   on.Apply();
   Z80Context& z = gZ80;
   Z80Init(&z);
@@ -301,13 +301,13 @@ void PrintCoverage() {
 std::string RunOneLoop(const uint8_t* data, size_t size) {
   static const std::vector<std::pair<std::string, ShortcutSwitches>> settings = Settings();
   const Case k = Decode(data, size);
-  const std::vector<After> off = Run(k, ShortcutSwitches::AllOff());
+  const std::vector<After> off = RunCase(k, ShortcutSwitches::AllOff());
   std::vector<std::pair<std::string, ShortcutSwitches>> runs = {{"all on", ShortcutSwitches::AllOn()}};
   runs.push_back(settings[(size ? data[size - 1] : 0) % settings.size()]);
   std::string broken;
   for (size_t n = 0; n < runs.size() && broken.empty(); ++n) {
     const Z80ShortcutStepCounts before = Z80ShortcutSteps;
-    const std::vector<After> with = Run(k, runs[n].second);
+    const std::vector<After> with = RunCase(k, runs[n].second);
     {
       const Z80ShortcutStepCounts& after = Z80ShortcutSteps;
       Coverage& c = gCoverage;

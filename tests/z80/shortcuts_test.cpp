@@ -353,6 +353,20 @@ const Program kPrograms[] = {
      Nothing,
      NoChange,
      0},
+    {"a block copy to a port page that raises a request",
+     // 0: LD HL,$0100 ; LD DE,$8200 ; LD BC,$0030 ; LDIR ; JR 0, interrupts off: the request raised by
+     // a write parks the count, and the repeat cut right after it ends the slice with it parked
+     {0x21, 0x00, 0x01, 0x11, 0x00, 0x82, 0x01, 0x30, 0x00, 0xED, 0xB0, 0x18, 0xF3},
+     [](Z80Context& z) {
+       gResetZ80 = &z;
+       gOnPageWrite = [](uint32_t address, uint32_t) {
+         if ((address & 7) == 5) Z80Irq(gResetZ80, 0xFF);
+       };
+     },
+     [](int slice, Z80Context&) {
+       if (slice == 119) gOnPageWrite = nullptr;
+     },
+     0},
     // Loops that hold DI, EI or HALT: the instruction after DI or EI runs in
     // the same step as it, with no slice end between them, and EI's parked
     // count stays in the register block when HALT follows it.
