@@ -91,7 +91,12 @@ struct Z80Context {
 // every access watched; when that pass wrote nothing, read only RAM or
 // locations PollableRead (set by the machine) names as fixed for the rest of
 // the slice, and brought every register back, every further pass is the
-// same, and the passes that fit in the slice are taken in one step. A loop
+// same, and the passes that fit in the slice are taken in one step. The
+// watched pass runs DI or EI and the instruction after it as one step, as
+// the slice does (no slice ends between them); it leaves HALT, a DI or EI
+// before an instruction that signals, a block repeat that may leave the RAM
+// window, and what follows them to the interpreter, and never takes a pass
+// that reads R (LD A,R counts the cycles) as repeating. A loop
 // of DEC r and JR NZ back to it, or a DJNZ to itself, counts down in one
 // step as far as the slice reaches.
 // SkipNopRuns: a run of NOPs (zero bytes, as in an empty RAM) is crossed in
