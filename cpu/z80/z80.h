@@ -129,15 +129,14 @@ struct Z80ShortcutsRecord {
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
 // How often the loop shortcuts took their step since the program started
-// (the tests' coverage figures; nothing reads them to decide): whole passes
-// crossed after a probe (SkipWaitLoops), DEC-and-JR-NZ and DJNZ counts
-// crossed, kept passes run to a slice's end from the branch that probed them
-// or found them holding, from a slice start checked against them
-// (ResumeWaitLoops) and from the mark the last slice left
+// (the tests' coverage figures; nothing reads them to decide), counted where
+// a step is rare beside its own work: whole passes crossed after a probe
+// (SkipWaitLoops), kept passes run to a slice's end from the branch that
+// probed them or found them holding, from a slice start checked against
+// them (ResumeWaitLoops) and from the mark the last slice left
 // (TrustUntouchedPasses), and NOP runs crossed out of line (SkipNopRuns).
 struct Z80ShortcutStepCounts {
   uint64_t passesCrossed = 0;
-  uint64_t countsCrossed = 0;
   uint64_t keptFromBranch = 0;
   uint64_t keptFromSliceStart = 0;
   uint64_t keptFromMark = 0;

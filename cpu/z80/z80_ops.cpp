@@ -578,7 +578,6 @@ template <class C>
   else if (high) SetHi(pair, left);
   else pair = static_cast<uint16_t>((pair & 0xFF00) | left);
   Take(z, static_cast<int32_t>(16 * n));
-  ++Z80ShortcutSteps.countsCrossed;
   return true;
 }
 
@@ -635,7 +634,6 @@ template <unsigned OP, int M, class C>
             // the slice holds them all, the count is not below zero after
             // them and the pass that falls through follows at once.
             uint32_t n = static_cast<uint32_t>(z.SavedCycles) / 13;
-            ++Z80ShortcutSteps.countsCrossed;
             if (n >= b - 1) {
               Ctx(z).BC &= 0x00FF;
               Adv(z, 2);
@@ -1283,12 +1281,6 @@ template <class C>
 #else
   return Fetch(z, z.Pc);
 #endif
-}
-
-// The opcodes whose handler may signal the loop (HALT, DI, EI, and the
-// prefixes that lead to them or to the block repeats).
-constexpr bool MaySignal(unsigned op) {
-  return op == 0x76 || op == 0xF3 || op == 0xFB || op == 0xED || op == 0xDD || op == 0xFD;
 }
 
 // One main-table instruction with its handler inlined; true when it left a

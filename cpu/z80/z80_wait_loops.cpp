@@ -206,12 +206,11 @@ uint8_t CodeByte(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8)
 // it), and no prefix before one of those or before another prefix.
 bool GivesNoSignal(const Z80Context& z, uint32_t pc) {
   const uint32_t op = CodeByte(z, pc);
+  if (!MaySignal(op)) return true;
   if (op == 0x76 || op == 0xF3 || op == 0xFB) return false;
   const uint32_t next = CodeByte(z, (pc + 1) & 0xFFFF);
   if (op == 0xED) return (next & 0xF4) != 0xB0;
-  if (op == 0xDD || op == 0xFD)
-    return next != 0x76 && next != 0xF3 && next != 0xFB && next != 0xDD && next != 0xFD && next != 0xED;
-  return true;
+  return !MaySignal(next);  // after DD or FD
 }
 
 // Whether the block repeat ED op, with the registers as they stand, reads
@@ -239,6 +238,7 @@ bool RepeatStaysInRam(const Z80Context& z, uint32_t op) {
 // it, to the loop.
 bool ProbeMayRun(const Z80Context& z) {
   const uint32_t op = CodeByte(z, z.Pc);
+  if (!MaySignal(op)) return true;
   if (op == 0xF3 || op == 0xFB) return GivesNoSignal(z, (z.Pc + 1) & 0xFFFF);
   if (op == 0xED) {
     const uint32_t next = CodeByte(z, (z.Pc + 1) & 0xFFFF);
@@ -444,15 +444,17 @@ struct ProbeRun : LoopCpu {
         r.length[step] = pair ? 5 : 4;
         for (uint32_t b = 0; b < r.length[step]; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
         std::memcpy(r.regs[step], &z, kRegisterBytes);
-        if (Unkeepable(r.code[step]) || (pair && Unkeepable(r.code[step] + 1))) r.unfit = true;
+        if (MaySignal(op) && (Unkeepable(r.code[step]) || (pair && Unkeepable(r.code[step] + 1)))) r.unfit = true;
       } else {
         r.unfit = true;
       }
     }
     // LD A,R reads the cycle count: a pass that holds it (alone or after DI
     // or EI) is not proven by its registers.
-    const uint32_t last = pair ? (z.Pc + 1) & 0xFFFF : z.Pc;
-    if (CodeByte(z, last) == 0xED && CodeByte(z, (last + 1) & 0xFFFF) == 0x5F) gProbe.pass.impure = true;
+    if (op == 0xED || pair) {
+      const uint32_t last = pair ? (z.Pc + 1) & 0xFFFF : z.Pc;
+      if (CodeByte(z, last) == 0xED && CodeByte(z, (last + 1) & 0xFFFF) == 0x5F) gProbe.pass.impure = true;
+    }
     Z80OpcodeTables.Main[op](z);
     if (pair) {
       // The signal taken as the loop takes it: the next instruction at once.

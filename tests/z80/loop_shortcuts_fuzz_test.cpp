@@ -282,18 +282,18 @@ std::vector<std::pair<std::string, ShortcutSwitches>> Settings() {
 // Inputs run, runs with shortcuts on (two per input), and those runs in
 // which each kind of crossing was taken.
 struct Coverage {
-  uint64_t inputs = 0, runs = 0, passes = 0, counts = 0, keptFromBranch = 0, keptFromSliceStart = 0, keptFromMark = 0,
+  uint64_t inputs = 0, runs = 0, passes = 0, keptFromBranch = 0, keptFromSliceStart = 0, keptFromMark = 0,
            nopRuns = 0;
 } gCoverage;
 
 void PrintCoverage() {
   const Coverage& c = gCoverage;
   std::fprintf(stderr,
-               "Z80 loop fuzz: %llu inputs, %llu runs with shortcuts, of which crossed: whole passes %llu, counts "
-               "%llu, kept passes from a branch %llu, from a slice start %llu, from the mark %llu, NOP runs %llu\n",
+               "Z80 loop fuzz: %llu inputs, %llu runs with shortcuts, of which crossed: whole passes %llu, kept "
+               "passes from a branch %llu, from a slice start %llu, from the mark %llu, NOP runs %llu\n",
                static_cast<unsigned long long>(c.inputs), static_cast<unsigned long long>(c.runs),
                static_cast<unsigned long long>(c.passes),
-               static_cast<unsigned long long>(c.counts), static_cast<unsigned long long>(c.keptFromBranch),
+               static_cast<unsigned long long>(c.keptFromBranch),
                static_cast<unsigned long long>(c.keptFromSliceStart), static_cast<unsigned long long>(c.keptFromMark),
                static_cast<unsigned long long>(c.nopRuns));
 }
@@ -313,7 +313,6 @@ std::string RunOneLoop(const uint8_t* data, size_t size) {
       Coverage& c = gCoverage;
       ++c.runs;
       c.passes += after.passesCrossed != before.passesCrossed;
-      c.counts += after.countsCrossed != before.countsCrossed;
       c.keptFromBranch += after.keptFromBranch != before.keptFromBranch;
       c.keptFromSliceStart += after.keptFromSliceStart != before.keptFromSliceStart;
       c.keptFromMark += after.keptFromMark != before.keptFromMark;
