@@ -18,10 +18,11 @@
 #include "cpu/hooks.h"
 #include "cpu/z80/z80.h"
 #include "support/guided_fuzz.h"
+#include "z80_fixture.h"
 
 namespace {
 
-uint8_t gMem[0x10000];
+using z80test::gMem;
 Z80Context gZ80;
 
 // The high half through page handlers on the same memory: a write to 0xA000
@@ -203,12 +204,7 @@ std::vector<After> RunCase(const Case& k, const ShortcutSwitches& on) {
   Z80Context& z = gZ80;
   Z80Init(&z);
   std::memset(gMem, 0, sizeof gMem);
-  Z80SetFastRam(&z, gMem, 0xFFFF, 0x7FFF);
-  Z80SetFetch(&z, 0x00, 0xFF, gMem);
-  Z80SetReadByte(&z, 0x80, 0xFF, ReadByte);
-  Z80SetReadWord(&z, 0x80, 0xFF, ReadWord);
-  Z80SetWriteByte(&z, 0x80, 0xFF, WriteByte);
-  Z80SetWriteWord(&z, 0x80, 0xFF, WriteWord);
+  z80test::FlatLayout(z, ReadByte, ReadWord, WriteByte, WriteWord);
   // Handlers that return: EI ; RETI at 0x38, RETN at 0x66; the code over them.
   gMem[0x38] = 0xFB, gMem[0x39] = 0xED, gMem[0x3A] = 0x4D;
   gMem[0x66] = 0xED, gMem[0x67] = 0x45;

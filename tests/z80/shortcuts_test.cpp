@@ -46,7 +46,7 @@ void Nothing(Z80Context&) {}
 // Every register 0 (the reset leaves F, IX and IY set, and the runs put the
 // stack at 0xFFF0), and no loop site left by the programs before (as at a
 // system start: a site that rests would not be probed).
-void ZeroRegisters(Z80Context& z) {
+void ZeroRegistersAndSites(Z80Context& z) {
   Z80ForgetShortcutRecords();
   Z80SetAf(&z, 0);
   Z80SetAf2(&z, 0);
@@ -372,12 +372,12 @@ const Program kPrograms[] = {
     // count stays in the register block when HALT follows it.
     {"DI and JR back to it",
      {0xF3, 0x18, 0xFD},  // DI ; JR -3
-     ZeroRegisters,
+     ZeroRegistersAndSites,
      NoChange,
      0},
     {"JR Z to the next, DI, DEC D and JR back",
      {0x28, 0x00, 0xF3, 0x15, 0x18, 0xFB},  // JR Z,+0 ; DI ; DEC D ; JR -5
-     ZeroRegisters,
+     ZeroRegistersAndSites,
      NoChange,
      0},
     {"a branch back over ADC and CALL to EI and HALT",
@@ -385,7 +385,7 @@ const Program kPrograms[] = {
      // the JR's operand); the bytes before 10 are never run
      {0x20, 0xFB, 0xF7, 0x09, 0x00, 0xFD, 0x00, 0xC1, 0x00, 0x47, 0x88, 0xDC, 0x0D, 0x20, 0xFB, 0x76},
      [](Z80Context& z) {
-       ZeroRegisters(z);
+       ZeroRegistersAndSites(z);
        Z80SetAf(&z, 0x00FD);
        z.BC = 0x00C1;
        z.DE = 0x0900;
