@@ -66,6 +66,7 @@ struct Case {
     uint8_t events;  // 1 request, 2 NMI, 4 a polled byte changes, 8 a RAM byte changes
   };
   std::vector<Slice> plan;
+  bool holdsDiOrEi = false;  // a DI or EI piece
 };
 
 void Emit(std::vector<uint8_t>& c, std::initializer_list<uint8_t> bytes) { c.insert(c.end(), bytes); }
@@ -101,8 +102,8 @@ Case Decode(const uint8_t* data, size_t size) {
     starts.push_back(static_cast<uint32_t>(c.size()));
     const uint8_t ram = static_cast<uint8_t>(a & 7), r = static_cast<uint8_t>(a & 7);
     switch (kind % 24) {
-      case 0: Emit(c, {0xF3}); break;  // DI
-      case 1: Emit(c, {0xFB}); break;  // EI
+      case 0: Emit(c, {0xF3}), k.holdsDiOrEi = true; break;  // DI
+      case 1: Emit(c, {0xFB}), k.holdsDiOrEi = true; break;  // EI
       case 2: Emit(c, {0x76}); break;  // HALT
       case 3: Emit(c, {0x00}); break;  // NOP
       case 4: Emit(c, {0x3A, ram, 0x40}); break;                             // LD A,(RAM)
@@ -275,23 +276,25 @@ std::vector<std::pair<std::string, ShortcutSwitches>> Settings() {
   return out;
 }
 
-// Inputs run, runs with shortcuts on (two per input), and those runs in
-// which each kind of crossing was taken.
+// Inputs run, runs with shortcuts on (two per input), those runs in which
+// each kind of crossing was taken, and those of a loop with a DI or EI piece
+// in which a pass was crossed or kept.
 struct Coverage {
   uint64_t inputs = 0, runs = 0, passes = 0, keptFromBranch = 0, keptFromSliceStart = 0, keptFromMark = 0,
-           nopRuns = 0;
+           nopRuns = 0, withDiOrEi = 0;
 } gCoverage;
 
 void PrintCoverage() {
   const Coverage& c = gCoverage;
   std::fprintf(stderr,
                "Z80 loop fuzz: %llu inputs, %llu runs with shortcuts, of which crossed: whole passes %llu, kept "
-               "passes from a branch %llu, from a slice start %llu, from the mark %llu, NOP runs %llu\n",
+               "passes from a branch %llu, from a slice start %llu, from the mark %llu, NOP runs %llu; passes crossed or "
+               "kept in a loop with DI or EI %llu\n",
                static_cast<unsigned long long>(c.inputs), static_cast<unsigned long long>(c.runs),
                static_cast<unsigned long long>(c.passes),
                static_cast<unsigned long long>(c.keptFromBranch),
                static_cast<unsigned long long>(c.keptFromSliceStart), static_cast<unsigned long long>(c.keptFromMark),
-               static_cast<unsigned long long>(c.nopRuns));
+               static_cast<unsigned long long>(c.nopRuns), static_cast<unsigned long long>(c.withDiOrEi));
 }
 
 std::string RunOneLoop(const uint8_t* data, size_t size) {
@@ -313,6 +316,10 @@ std::string RunOneLoop(const uint8_t* data, size_t size) {
       c.keptFromSliceStart += after.keptFromSliceStart != before.keptFromSliceStart;
       c.keptFromMark += after.keptFromMark != before.keptFromMark;
       c.nopRuns += after.nopRuns != before.nopRuns;
+      c.withDiOrEi += k.holdsDiOrEi && (after.passesCrossed != before.passesCrossed ||
+                                        after.keptFromBranch != before.keptFromBranch ||
+                                        after.keptFromSliceStart != before.keptFromSliceStart ||
+                                        after.keptFromMark != before.keptFromMark);
     }
     for (size_t i = 0; i < off.size() && broken.empty(); ++i) {
       const After& a = off[i];
