@@ -233,16 +233,16 @@ bool RepeatStaysInRam(const Z80Context& z, uint32_t op) {
 // next instruction at once, with no end of the slice between them: the two
 // are one step, when that next one gives no signal. A block repeat that the
 // slice's end cuts ends the slice as the probe's own stop does when nothing
-// is parked, which holds while it stays in the RAM window. HALT ends the
-// slice with EI's parked cycles kept: the probe leaves it, and what comes to
-// it, to the loop.
+// is parked, before it and while it runs (it stays in the RAM window). HALT
+// ends the slice with EI's parked cycles kept: the probe leaves it, and what
+// comes to it, to the loop.
 bool ProbeMayRun(const Z80Context& z) {
   const uint32_t op = CodeByte(z, z.Pc);
   if (!MaySignal(op)) return true;
   if (op == 0xF3 || op == 0xFB) return GivesNoSignal(z, (z.Pc + 1) & 0xFFFF);
   if (op == 0xED) {
     const uint32_t next = CodeByte(z, (z.Pc + 1) & 0xFFFF);
-    if ((next & 0xF4) == 0xB0) return RepeatStaysInRam(z, next);
+    if ((next & 0xF4) == 0xB0) return z.ParkedCycles == 0 && RepeatStaysInRam(z, next);
   }
   return GivesNoSignal(z, z.Pc);
 }
@@ -460,10 +460,11 @@ struct ProbeRun : LoopCpu {
       // The signal taken as the loop takes it: the next instruction at once.
       // After EI the slice's check follows it, giving back the parked count;
       // when that check would take a request or a reset, the count stays
-      // parked (and below zero), and the loop's own check does it.
+      // parked (and below zero), and the loop's own check does it, as it
+      // does for cycles a handler parked after DI.
       z.Flow = 0;
       Z80OpcodeTables.Main[CodeByte(z, z.Pc)](z);
-      if (z.ParkedCycles && !z.PendingReset && !Z80InterruptDue(z)) {
+      if (op == 0xFB && !z.PendingReset && !Z80InterruptDue(z)) {
         z.SavedCycles += z.ParkedCycles;
         z.ParkedCycles = 0;
       }
