@@ -91,7 +91,12 @@ struct Z80Context {
 // every access watched; when that pass wrote nothing, read only RAM or
 // locations PollableRead (set by the machine) names as fixed for the rest of
 // the slice, and brought every register back, every further pass is the
-// same, and the passes that fit in the slice are taken in one step. A loop
+// same, and the passes that fit in the slice are taken in one step. The
+// watched pass runs DI or EI and the instruction after it as one step, as
+// the slice does (no slice ends between them); it leaves HALT, a DI or EI
+// before an instruction that signals, a block repeat that may leave the RAM
+// window, and what follows them to the interpreter, and never takes a pass
+// that reads R (LD A,R counts the cycles) as repeating. A loop
 // of DEC r and JR NZ back to it, or a DJNZ to itself, counts down in one
 // step as far as the slice reaches.
 // SkipNopRuns: a run of NOPs (zero bytes, as in an empty RAM) is crossed in
@@ -123,6 +128,21 @@ struct Z80ShortcutsRecord {
   bool PollBankWindow = true;
 };
 extern Z80ShortcutsRecord Z80Shortcuts;
+// How often the loop shortcuts took their step since the program started
+// (the tests' coverage figures; nothing reads them to decide), counted where
+// a step is rare beside its own work: whole passes crossed after a probe
+// (SkipWaitLoops), kept passes run to a slice's end from the branch that
+// probed them or found them holding, from a slice start checked against
+// them (ResumeWaitLoops) and from the mark the last slice left
+// (TrustUntouchedPasses), and NOP runs crossed out of line (SkipNopRuns).
+struct Z80ShortcutStepCounts {
+  uint64_t passesCrossed = 0;
+  uint64_t keptFromBranch = 0;
+  uint64_t keptFromSliceStart = 0;
+  uint64_t keptFromMark = 0;
+  uint64_t nopRuns = 0;
+};
+extern Z80ShortcutStepCounts Z80ShortcutSteps;
 // Drops the loop sites and kept passes of the shortcuts (at a system start
 // or reset: a kept pass is checked against its code, registers and memory
 // before it is used, and dropping them changes no result).

@@ -111,6 +111,11 @@ inline bool MayResumeWaitLoop(const Z80Context& z) { return KeptPcs[z.Pc & 0xFF]
 // Handler-to-loop signals (Z80Context::Flow).
 constexpr uint32_t kFlowDirect = 1;  // dispatch the next instruction at once (EI, DI)
 constexpr uint32_t kFlowStop = 2;    // end the slice now (HALT, a cut block repeat)
+// The opcodes whose handler may signal the loop (HALT, DI, EI, and the
+// prefixes that lead to them or to the block repeats).
+constexpr bool MaySignal(uint32_t op) {
+  return op == 0x76 || (op & 0xF7) == 0xF3 || op == 0xED || (op & 0xDF) == 0xDD;
+}
 
 }  // namespace z80
 

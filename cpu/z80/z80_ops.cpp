@@ -1283,12 +1283,6 @@ template <class C>
 #endif
 }
 
-// The opcodes whose handler may signal the loop (HALT, DI, EI, and the
-// prefixes that lead to them or to the block repeats).
-constexpr bool MaySignal(unsigned op) {
-  return op == 0x76 || op == 0xF3 || op == 0xFB || op == 0xED || op == 0xDD || op == 0xFD;
-}
-
 // One main-table instruction with its handler inlined; true when it left a
 // signal in the context's Flow.
 template <unsigned OP, class C>

@@ -10,6 +10,7 @@
 #include "cpu/z80/z80_internal.h"
 
 Z80ShortcutsRecord Z80Shortcuts;
+Z80ShortcutStepCounts Z80ShortcutSteps;
 uint32_t Z80OutsideChanges = 0;
 
 namespace z80 {
@@ -189,13 +190,62 @@ struct Recording {
   bool unfit = false;
   uint32_t steps = 0;
   uint16_t pc[kKeptSteps];
-  uint8_t code[kKeptSteps][4];
+  // The code bytes from each step's PC: four, five for a DI or EI with the
+  // instruction after it.
+  uint8_t code[kKeptSteps][5];
+  uint8_t length[kKeptSteps];
   int32_t cycles[kKeptSteps];
   uint8_t regs[kKeptSteps][kRegisterBytes];
 };
 Recording gRecording;
 
 uint8_t CodeByte(const Z80Context& z, uint32_t a) { return z.FetchPages[(a >> 8) & 0xFF][a & 0xFF]; }
+
+// Whether the instruction at pc leaves the loop no signal (Flow): not HALT,
+// DI or EI, not a block repeat (which signals when the count ends inside
+// it), and no prefix before one of those or before another prefix.
+bool GivesNoSignal(const Z80Context& z, uint32_t pc) {
+  const uint32_t op = CodeByte(z, pc);
+  if (!MaySignal(op)) return true;
+  if (op == 0x76 || op == 0xF3 || op == 0xFB) return false;
+  const uint32_t next = CodeByte(z, (pc + 1) & 0xFFFF);
+  if (op == 0xED) return (next & 0xF4) != 0xB0;
+  return !MaySignal(next);  // after DD or FD
+}
+
+// Whether the block repeat ED op, with the registers as they stand, reads
+// and writes only the RAM window on every step it may make (the port steps
+// call no handler): no page handler can then park the count (a request or a
+// reset raised from it).
+bool RepeatStaysInRam(const Z80Context& z, uint32_t op) {
+  const uint32_t kind = op & 3;  // LD, CP, IN, OUT
+  const uint32_t b = z.BC >> 8;
+  const uint32_t steps = kind >= 2 ? (b ? b : 256) : (z.BC ? z.BC : 0x10000);
+  const bool down = (op & 8) != 0;
+  const auto inRam = [&](uint32_t a) {
+    return down ? a <= z.FastRamLimit && a + 1 >= steps : a + steps - 1 <= z.FastRamLimit;
+  };
+  return inRam(z.HL) && (kind != 0 || inRam(z.DE));
+}
+
+// Whether a probe's pass may run the instruction at the PC as one step of
+// its own, exactly as the loop runs it. After DI and EI the loop runs the
+// next instruction at once, with no end of the slice between them: the two
+// are one step, when that next one gives no signal. A block repeat that the
+// slice's end cuts ends the slice as the probe's own stop does when nothing
+// is parked, before it and while it runs (it stays in the RAM window). HALT
+// ends the slice with EI's parked cycles kept: the probe leaves it, and what
+// comes to it, to the loop.
+bool ProbeMayRun(const Z80Context& z) {
+  const uint32_t op = CodeByte(z, z.Pc);
+  if (!MaySignal(op)) return true;
+  if (op == 0xF3 || op == 0xFB) return GivesNoSignal(z, (z.Pc + 1) & 0xFFFF);
+  if (op == 0xED) {
+    const uint32_t next = CodeByte(z, (z.Pc + 1) & 0xFFFF);
+    if ((next & 0xF4) == 0xB0) return z.ParkedCycles == 0 && RepeatStaysInRam(z, next);
+  }
+  return GivesNoSignal(z, z.Pc);
+}
 
 // Instructions whose work depends on more than the registers and the memory
 // they touch (the cycle count: LD A,R and the block repeats) or that are
@@ -321,11 +371,12 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
     std::memcpy(k.regs[i], r.regs[i], kRegisterBytes);
   }
   if (!k.ends.Build(r.cycles, r.steps)) return false;
-  // The code: the four bytes from each instruction, merged into runs that
-  // stay inside a fetch page and 64 bytes.
+  // The code: the bytes from each step (four, five for a DI or EI with the
+  // next instruction), merged into runs that stay inside a fetch page and
+  // 64 bytes.
   k.spans = 0;
   for (uint32_t i = 0; i < r.steps; ++i) {
-    for (uint32_t b = 0; b < 4; ++b) {
+    for (uint32_t b = 0; b < r.length[i]; ++b) {
       const uint32_t a = (r.pc[i] + b) & 0xFFFF;
       bool covered = false;
       for (uint32_t j = 0; j < k.spans && !covered; ++j)
@@ -380,22 +431,46 @@ bool Keep(Z80Context& z, uint32_t index, uint32_t head) {
 struct NoState {};
 struct ProbeRun : LoopCpu {
   uint32_t head;
-  bool MayRun(int step) const { return step <= 64; }
+  bool MayRun(int step) const { return step <= 64 && ProbeMayRun(z); }
   void Step() const {
     Recording& r = gRecording;
+    const uint32_t op = CodeByte(z, z.Pc);
+    const bool pair = op == 0xF3 || op == 0xFB;
     if (r.on) {
       if (r.steps < kKeptSteps) {
         const uint32_t step = r.steps++;
         gProbe.step = step;
         r.pc[step] = static_cast<uint16_t>(z.Pc);
-        for (uint32_t b = 0; b < 4; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
+        r.length[step] = pair ? 5 : 4;
+        for (uint32_t b = 0; b < r.length[step]; ++b) r.code[step][b] = CodeByte(z, (z.Pc + b) & 0xFFFF);
         std::memcpy(r.regs[step], &z, kRegisterBytes);
-        if (Unkeepable(r.code[step])) r.unfit = true;
+        if (MaySignal(op) && (Unkeepable(r.code[step]) || (pair && Unkeepable(r.code[step] + 1)))) r.unfit = true;
       } else {
         r.unfit = true;
       }
     }
-    Z80OpcodeTables.Main[z.FetchPages[(z.Pc >> 8) & 0xFF][z.Pc & 0xFF]](z);
+    // LD A,R reads the cycle count: a pass that holds it (alone or after DI
+    // or EI) is not proven by its registers.
+    if (op == 0xED || pair) {
+      const uint32_t last = pair ? (z.Pc + 1) & 0xFFFF : z.Pc;
+      if (CodeByte(z, last) == 0xED && CodeByte(z, (last + 1) & 0xFFFF) == 0x5F) gProbe.pass.impure = true;
+    }
+    Z80OpcodeTables.Main[op](z);
+    if (pair) {
+      // The signal taken as the loop takes it: the next instruction at once.
+      // After EI the slice's check follows it, giving back the parked count;
+      // when that check would take a request or a reset, the count stays
+      // parked (and below zero), and the loop's own check does it, as it
+      // does for cycles a handler parked after DI.
+      z.Flow = 0;
+      Z80OpcodeTables.Main[CodeByte(z, z.Pc)](z);
+      if (op == 0xFB && !z.PendingReset && !Z80InterruptDue(z)) {
+        z.SavedCycles += z.ParkedCycles;
+        z.ParkedCycles = 0;
+      }
+    } else if (z.Flow == kFlowStop) {
+      z.Flow = 0;  // a cut block repeat: the count is below zero
+    }
   }
   bool Stops() const { return z.Flow || gProbe.pass.impure || z.SavedCycles < 0; }
   bool Inside() const { return z.Pc != head; }
@@ -445,6 +520,7 @@ bool ResumeWaitLoop(Z80Context& z) {
     const KeptPass& k = gKept[left.pass];
     if (k.valid && k.pc[left.step] == z.Pc && StillHolds<true>(z, k, left.step)) {
       RunKeptToSliceEnd(z, left.pass, left.step);
+      ++Z80ShortcutSteps.keptFromMark;
       return true;
     }
   }
@@ -457,6 +533,7 @@ bool ResumeWaitLoop(Z80Context& z) {
   for (uint32_t step = e.step; step < k.ends.steps; ++step) {
     if (k.pc[step] == z.Pc && StillHolds<false>(z, k, step)) {
       RunKeptToSliceEnd(z, index, step);
+      ++Z80ShortcutSteps.keptFromSliceStart;
       return true;
     }
   }
@@ -464,9 +541,11 @@ bool ResumeWaitLoop(Z80Context& z) {
 }
 
 void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
-  if (gProbe.running || z.SavedCycles < 0 || z.Flow) return;
+  // Cycles parked (a request or a reset from a handler, the slice ending at
+  // the next check): nothing to cross.
+  if (gProbe.running || z.SavedCycles < 0 || z.Flow || z.ParkedCycles) return;
   const bool skip = Z80Shortcuts.SkipWaitLoops;
-  const bool keep = Z80Shortcuts.ResumeWaitLoops && z.ParkedCycles == 0;
+  const bool keep = Z80Shortcuts.ResumeWaitLoops;
   const uint32_t index = (branchPc ^ (branchPc >> 5)) & 31;
   bool fresh = false;
   LoopGate& gate = LoopGates.Find(index, branchPc, head, nullptr, 0, fresh);
@@ -476,6 +555,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   }
   if (keep && gKept[index].valid && gKept[index].head == head && StillHolds<false>(z, gKept[index], 0)) {
     RunKeptToSliceEnd(z, index, 0);
+    ++Z80ShortcutSteps.keptFromBranch;
     return;
   }
   if (gate.rest.Passes()) return;
@@ -502,7 +582,10 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
     gProbe.running = false;
     gate.rest.Proven();
     gate.cost = start - z.SavedCycles;
-    if (z.SavedCycles >= 0 && !z.Flow) RunKeptToSliceEnd(z, index, 0);
+    if (z.SavedCycles >= 0 && !z.Flow) {
+      RunKeptToSliceEnd(z, index, 0);
+      ++Z80ShortcutSteps.keptFromBranch;
+    }
     return;
   }
   if (back && skip) {
@@ -536,7 +619,7 @@ void TrySkipWaitLoop(Z80Context& z, uint32_t head, uint32_t branchPc) {
   gate.rest.Proven();
   // Whole passes after which the count is still not below zero: the slice's
   // check after each instruction would not have ended it inside them.
-  loops::CrossPasses(LoopCpu{z}, cost);
+  if (loops::CrossPasses(LoopCpu{z}, cost) > 0) ++Z80ShortcutSteps.passesCrossed;
 }
 
 void RunNops(Z80Context& z) {
@@ -572,6 +655,7 @@ void RunNops(Z80Context& z) {
     if (k < room) break;
   }
   if (n == 0) n = 1;  // the NOP that called (its byte is zero)
+  ++Z80ShortcutSteps.nopRuns;
   z.Pc = (z.Pc + n) & 0xFFFF;
   z.SavedCycles -= static_cast<int32_t>(4 * n);
 }

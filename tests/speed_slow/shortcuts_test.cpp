@@ -149,7 +149,7 @@ const Shortcuts kEvery{ShortcutSwitches::AllOn()};
 std::vector<std::filesystem::path> PatternCartridges() {
   std::vector<std::filesystem::path> out;
   for (const char* name : {"hv_poll.bin", "palette_lines.bin", "z80_stream.bin", "z80_loops.bin", "bra_loop.bin",
-                           "rare_poll.bin", "z80_bus_take.bin"}) {
+                           "rare_poll.bin", "z80_bus_take.bin", "z80_di_timed.bin"}) {
     const std::filesystem::path p = std::filesystem::path(KIVO_PATTERN_CARTS) / name;
     if (std::filesystem::exists(p)) out.push_back(p);
   }

@@ -43,6 +43,16 @@ struct Program {
 };
 
 void Nothing(Z80Context&) {}
+// Every register 0 (the reset leaves F, IX and IY set, and the runs put the
+// stack at 0xFFF0), and no loop site left by the programs before (as at a
+// system start: a site that rests would not be probed).
+void ZeroRegistersAndSites(Z80Context& z) {
+  Z80ForgetShortcutRecords();
+  Z80SetAf(&z, 0);
+  Z80SetAf2(&z, 0);
+  z.BC = z.DE = z.HL = z.IX = z.IY = z.SP = 0;
+  z.BC2 = z.DE2 = z.HL2 = 0;
+}
 void NoChange(int, Z80Context&) {}
 
 // Streaming programs: samples read through a page (0x9000, not pollable) or
@@ -336,6 +346,54 @@ const Program kPrograms[] = {
      [](Z80Context& z) { z.A = 0x42; },
      NoChange,
      0},
+    {"a loop that reads R",
+     // 0: LD B,A ; LD A,R ; AND $40 ; OUT ($56),A ; JR -9: R counts the cycles, so two passes alike
+     // say nothing of the next
+     {0x47, 0xED, 0x5F, 0xE6, 0x40, 0xD3, 0x56, 0x18, 0xF7},
+     Nothing,
+     NoChange,
+     0},
+    {"a block copy to a port page that raises a request",
+     // 0: LD HL,$0100 ; LD DE,$8200 ; LD BC,$0030 ; LDIR ; JR 0, interrupts off: the request raised by
+     // a write parks the count, and the repeat cut right after it ends the slice with it parked
+     {0x21, 0x00, 0x01, 0x11, 0x00, 0x82, 0x01, 0x30, 0x00, 0xED, 0xB0, 0x18, 0xF3},
+     [](Z80Context& z) {
+       gResetZ80 = &z;
+       gOnPageWrite = [](uint32_t address, uint32_t) {
+         if ((address & 7) == 5) Z80Irq(gResetZ80, 0xFF);
+       };
+     },
+     [](int slice, Z80Context&) {
+       if (slice == 119) gOnPageWrite = nullptr;
+     },
+     0},
+    // Loops that hold DI, EI or HALT: the instruction after DI or EI runs in
+    // the same step as it, with no slice end between them, and EI's parked
+    // count stays in the register block when HALT follows it.
+    {"DI and JR back to it",
+     {0xF3, 0x18, 0xFD},  // DI ; JR -3
+     ZeroRegistersAndSites,
+     NoChange,
+     0},
+    {"JR Z to the next, DI, DEC D and JR back",
+     {0x28, 0x00, 0xF3, 0x15, 0x18, 0xFB},  // JR Z,+0 ; DI ; DEC D ; JR -5
+     ZeroRegistersAndSites,
+     NoChange,
+     0},
+    {"a branch back over ADC and CALL to EI and HALT",
+     // Entered at 12: DEC C ; JR NZ,10 ; 10: ADC A,B ; CALL C,$200D (not taken) ; 14: EI ; HALT (14 is
+     // the JR's operand); the bytes before 10 are never run
+     {0x20, 0xFB, 0xF7, 0x09, 0x00, 0xFD, 0x00, 0xC1, 0x00, 0x47, 0x88, 0xDC, 0x0D, 0x20, 0xFB, 0x76},
+     [](Z80Context& z) {
+       ZeroRegistersAndSites(z);
+       Z80SetAf(&z, 0x00FD);
+       z.BC = 0x00C1;
+       z.DE = 0x0900;
+       z.HL = 0x0088;
+       Z80SetPc(&z, 0x0C);
+     },
+     NoChange,
+     0},
 };
 
 struct After {
@@ -348,6 +406,17 @@ struct After {
            memory == o.memory;
   }
 };
+
+// Where two states after a slice first differ, beyond the PC and odometer.
+std::string FirstDifference(const After& a, const After& b) {
+  for (size_t i = 0; i < sizeof a.block; ++i)
+    if (a.block[i] != b.block[i])
+      return "register block byte " + std::to_string(i) + ": " + std::to_string(a.block[i]) + " / " +
+             std::to_string(b.block[i]);
+  for (size_t i = 0; i < a.memory.size() && i < b.memory.size(); ++i)
+    if (a.memory[i] != b.memory[i]) return "memory at " + std::to_string(i);
+  return "nothing else";
+}
 
 class Z80Shortcuts : public Z80Test {
  protected:
@@ -434,7 +503,8 @@ TEST_F(Z80Shortcuts, ChangeNothingAtAnySliceLength) {
           if (off[i] == with[i]) continue;
           ADD_FAILURE() << p.name << ", plan " << k << ", " << name << ": slice " << i << " differs (PC "
                         << std::hex << off[i].pc << " / " << with[i].pc << ", odometer " << std::dec
-                        << off[i].odometer << " / " << with[i].odometer << ")";
+                        << off[i].odometer << " / " << with[i].odometer << "; " << FirstDifference(off[i], with[i])
+                        << ")";
           break;
         }
         if ((p.polls & PollingShortcuts(on)) != 0 && k == 0) {

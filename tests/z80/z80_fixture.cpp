@@ -34,6 +34,16 @@ void PageWriteWord(uint32_t a, uint32_t v) {
 }
 }  // namespace
 
+void FlatLayout(Z80Context& z, Z80ReadHandler readByte, Z80ReadHandler readWord, Z80WriteHandler writeByte,
+                Z80WriteHandler writeWord) {
+  Z80SetFastRam(&z, gMem, 0xFFFF, 0x7FFF);
+  Z80SetFetch(&z, 0x00, 0xFF, gMem);
+  Z80SetReadByte(&z, 0x80, 0xFF, readByte);
+  Z80SetReadWord(&z, 0x80, 0xFF, readWord);
+  Z80SetWriteByte(&z, 0x80, 0xFF, writeByte);
+  Z80SetWriteWord(&z, 0x80, 0xFF, writeWord);
+}
+
 void Z80Test::SetUp() {
   std::memset(gMem, 0, sizeof(gMem));
   gEvents.clear();
@@ -41,13 +51,7 @@ void Z80Test::SetUp() {
   gOnPageWrite = nullptr;
   gOnExec = nullptr;
   Z80Init(&z);
-  // Fast window over the low 32 KB, page handlers over the high 32 KB.
-  Z80SetFastRam(&z, gMem, 0xFFFF, 0x7FFF);
-  Z80SetFetch(&z, 0x00, 0xFF, gMem);
-  Z80SetReadByte(&z, 0x80, 0xFF, PageReadByte);
-  Z80SetReadWord(&z, 0x80, 0xFF, PageReadWord);
-  Z80SetWriteByte(&z, 0x80, 0xFF, PageWriteByte);
-  Z80SetWriteWord(&z, 0x80, 0xFF, PageWriteWord);
+  FlatLayout(z, PageReadByte, PageReadWord, PageWriteByte, PageWriteWord);
   Z80Reset(&z);
 }
 

@@ -27,6 +27,11 @@ extern uint8_t gMem[0x10000];
 extern std::function<void(uint32_t address, uint32_t data)> gOnPageWrite;
 extern std::function<void(uint32_t pc)> gOnExec;
 
+// The tests' layout on gMem: the fast RAM window over the low 32 KB and the
+// given page handlers over the high 32 KB, every fetch from gMem.
+void FlatLayout(Z80Context& z, Z80ReadHandler readByte, Z80ReadHandler readWord, Z80WriteHandler writeByte,
+                Z80WriteHandler writeWord);
+
 class Z80Test : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -59,9 +59,7 @@ start:  move.w  #0x2700,%sr
         dbra    %d0,4b
         moveq   #0,%d7
         moveq   #0,%d6
-        move.w  #0x2000,%sr
-6:      stop    #0x2000
-        bra.s   6b
+        wait_in_stop
 regs:   .word   0x8014                  | H interrupt on
         .word   0x8174                  | display, V interrupt, DMA
         .word   0x8230                  | plane A at 0xC000

@@ -23,9 +23,7 @@ start:  move.w  #0x2700,%sr
         dbra    %d0,1b
         load_z80
         move.b  #0,0xA01F00             | no marker yet
-        move.w  #0,0xA11200             | reset, the bus back, run
-        move.w  #0,0xA11100
-        move.w  #0x100,0xA11200
+        run_z80
         lea     0xC00005,%a1            | the status word's low byte
         lea     0xA11100,%a2
         lea     RAM,%a3

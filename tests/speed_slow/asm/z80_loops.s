@@ -14,12 +14,8 @@ start:  move.w  #0x2700,%sr
         move.w  #0x8174,0xC00004        | display, V interrupt
         move.w  #0x8F02,0xC00004
         load_z80
-        move.w  #0,0xA11200             | reset, the bus back, run
-        move.w  #0,0xA11100
-        move.w  #0x100,0xA11200
-        move.w  #0x2000,%sr
-4:      stop    #0x2000
-        bra.s   4b
+        run_z80
+        wait_in_stop
 z80code:
         .byte   0xF3                    | 0000 di
         .byte   0x31, 0x00, 0x20        | 0001 ld sp,2000h

@@ -21,13 +21,9 @@ start:  move.w  #0x2700,%sr
 3:      move.b  %d1,(%a1)+
         addq.b  #3,%d1
         dbra    %d0,3b
-        move.w  #0,0xA11200             | reset, the bus back, run
-        move.w  #0,0xA11100
-        move.w  #0x100,0xA11200
+        run_z80
         moveq   #0,%d7
-        move.w  #0x2000,%sr
-4:      stop    #0x2000
-        bra.s   4b
+        wait_in_stop
 z80code:
         .byte   0xF3                    | 0000 di
         .byte   0x31, 0x00, 0x20        | 0001 ld sp,2000h
