@@ -119,8 +119,8 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
     const uint32_t sz = (op >> 12) & 3;  // MOVE size field
     if (op == 0x4A39 || op == 0x4A79 || op == 0x4AB9) {
       len = 6, size = 1u << ((op >> 6) & 3);  // TST (xxx).L
-    } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
-      len = 2, size = 1u << ((op >> 6) & 3);  // TST (An)
+    } else if ((op & 0xFF38) == 0x4A10 && (op & 0x00C0) != 0x00C0) {
+      len = 2, size = 1u << ((op >> 6) & 3);  // TST (An) (size 3 is TAS, no polling form)
       aMask |= 1u << (op & 7);
     } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
       // MOVE to Dn from (xxx).L, (An) or Dn.

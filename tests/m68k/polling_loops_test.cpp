@@ -66,7 +66,8 @@ enum class Body {
   kRamCmpInd,
   kShortOtherPort,
   kInnerDelay,
-  kReset
+  kReset,
+  kTasInd
 };
 
 struct Case {
@@ -141,6 +142,7 @@ const Case kCases[] = {
     {"a pass of more instructions than a probe runs", Body::kInnerDelay, 0x0000, 3000, 40, -1, -1, -1, -1,
      false},
     {"a loop with a RESET", Body::kReset, 0x0000, 488, 40, -1, -1, -1, -1, false},
+    {"a TAS of work RAM through An", Body::kTasInd, 0x0000, 488, 60, -1, 9, -1, -1, false},
     {"a short loop reading another port, resting ever longer", Body::kShortOtherPort, 0x0000, 488, 400, -1, -1,
      97, -1, false},
     {"a short loop reading another port, its code changed while it rests", Body::kShortOtherPort, 0x0000, 301,
@@ -164,6 +166,12 @@ void LoadProgram(Body body) {
     m68k_test::RomCode(0x200, {0x41F9, 0x00FF, 0x0012,  // LEA (0xFF0012).L,A0
                                0xB850,                  // CMP.W (A0),D4
                                0x66FC,                  // BNE.S 0x206
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kTasInd) {
+    m68k_test::RomCode(0x200, {0x41F9, 0x00FF, 0x0013,  // LEA (0xFF0013).L,A0
+                               0x4AD0,                  // TAS (A0)
+                               0x67FC,                  // BEQ.S 0x206
                                0x5286,                  // ADDQ.L #1,D6
                                0x60FC});                // BRA.S -4
   } else if (body == Body::kShortOtherPort) {
