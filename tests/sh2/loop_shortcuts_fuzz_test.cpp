@@ -462,7 +462,7 @@ std::vector<std::string> Seeds() {
 TEST(Sh2LoopShortcutsFuzz, EverySliceEndsAsTheInterpreterEndsIt) {
   const ShortcutSwitchesKept kept;
   gCoverage = {};
-  const int runs = kivo_test::FuzzIsGuided() ? 1500 : 800;
+  const int runs = kivo_test::FuzzIsGuided() ? 1000 : 1600;
   EXPECT_EQ(kivo_test::GuidedFuzz(Seeds(), runs, 120, RunOne), "");
   if (kivo_test::FuzzIsGuided()) return;  // the guided inputs run in a child process
   const std::vector<const ShortcutRow*> rows = Rows();
