@@ -426,24 +426,28 @@ std::string Seed(const Head& h, std::initializer_list<uint8_t> rest = {}) {
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
   for (size_t f = 0; f < kFormCount; ++f) {
-    for (int variant = 0; variant < 2; ++variant) {
+    // Three plans a form: as it stands; with runs of stores, short slices
+    // and the registers a pass rebases moved every fifth slice; with a
+    // count of 5, entered at its second instruction, an interrupt handler
+    // that moves the polled long.
+    for (int variant = 0; variant < 3; ++variant) {
       Head h{};
       const bool copy = f >= 12;
-      h.flags = static_cast<uint8_t>((copy ? 0x03 : 0x00) | (variant ? 0x04 : 0x00));
-      h.readWait = static_cast<uint8_t>(f % 3);
+      h.flags = static_cast<uint8_t>((copy ? 0x03 : 0x00) | (variant == 1 ? 0x04 : 0x00));
+      h.readWait = static_cast<uint8_t>((f + variant) % 3);
       h.slices = static_cast<uint8_t>(30 + f);
-      h.plan = static_cast<uint8_t>((f + variant) % 4);
-      h.planA = static_cast<uint8_t>(f % 3), h.planB = static_cast<uint8_t>(7 + 5 * f);
+      h.plan = static_cast<uint8_t>(variant == 1 ? 1 : (f + variant) % 4);
+      h.planA = static_cast<uint8_t>(f % 3), h.planB = static_cast<uint8_t>(variant == 1 ? 40 : 7 + 5 * f);
       for (int r = 0; r < 16; ++r) h.regs[r] = 0xC0;  // each in its role
       if (f < 4) h.regs[1] = h.regs[2] = 0x85;          // DT counts of 300
-      if (variant) h.regs[6] = 0x84;                     // a count of 5
+      if (variant == 2) h.regs[6] = 0x84;                // a count of 5
       if (f == 14 && variant) h.regs[1] = 0x8E;          // bytes moved up by 16 over themselves
       h.sr = static_cast<uint8_t>(f % 4 == 3 ? 1 : 0);
       h.form = static_cast<uint8_t>(f);
-      h.entry = static_cast<uint8_t>(variant && f % 3 == 0 ? 1 : 0);
-      h.irq = static_cast<uint8_t>(variant ? 0xA0 | 11 : 0xA0 | 7);  // level 11
-      h.tool = static_cast<uint8_t>(((f + variant) % 11) << 4 | (variant ? 5 : 0));
-      h.handler = static_cast<uint8_t>(f % 3 == 1 ? 1 : 0);
+      h.entry = static_cast<uint8_t>(variant == 2 ? 1 : 0);
+      h.irq = static_cast<uint8_t>(0xA0 | (variant == 2 ? 11 : 7));  // level 11
+      h.tool = static_cast<uint8_t>(variant == 1 ? 0x05 : ((f + variant) % 11) << 4 | (variant ? 6 : 0));
+      h.handler = static_cast<uint8_t>(variant == 2 ? 1 : 0);
       h.row = static_cast<uint8_t>(f + variant);
       seeds.push_back(Seed(h, {0x00}));
     }
