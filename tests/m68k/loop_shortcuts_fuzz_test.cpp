@@ -48,7 +48,8 @@ class Bytes {
 // bytes each: a template, two operand bytes) and the slice lengths of a
 // plan that takes them from the input.
 struct Head {
-  uint8_t flags;       // bit 0 code in work RAM, 1 H40, 2 PAL, 3 display on, 4 interlace, 5 RESET counted, 6 work RAM's polled bytes set, 6 work RAM's polled bytes set
+  uint8_t flags;       // bit 0 code in work RAM, 1 H40, 2 PAL, 3 display on, 4 interlace, 5 RESET counted,
+                       // 6 work RAM's polled bytes set, 7 user mode, 6 work RAM's polled bytes set
   uint8_t slices;      // 16 + n % 64 slices
   uint8_t plan;        // the slice lengths: fixed, stepped, from the input, two taking turns
   uint8_t planA, planB;
@@ -222,10 +223,12 @@ std::vector<uint16_t> BodyInstruction(uint8_t t, uint8_t p, uint8_t q, uint32_t 
     case 22:  // ROR.sz #n,Dn / LSR / ASL
       w.push_back(static_cast<uint16_t>(0xE000 | (q & 7) << 9 | (q & 8) << 5 | sz | ((q >> 4) & 3) << 3 | dn));
       break;
-    case 23:  // EOR.sz Dm,Dn / AND.W Dm,Dn / SWAP Dn
-      if (q % 3 == 0) w.push_back(0xB100 | dm << 9 | sz | dn);
-      else if (q % 3 == 1) w.push_back(0xC040 | dn << 9 | dm);
-      else w.push_back(0x4840 | dn);
+    case 23:  // EOR.sz Dm,Dn / AND.W Dm,Dn / SWAP Dn / MOVE.L Dm,Dn / ADD.L Dm,Dn
+      if (q % 5 == 0) w.push_back(0xB100 | dm << 9 | sz | dn);
+      else if (q % 5 == 1) w.push_back(0xC040 | dn << 9 | dm);
+      else if (q % 5 == 2) w.push_back(0x4840 | dn);
+      else if (q % 5 == 3) w.push_back(0x2000 | dn << 9 | dm);
+      else w.push_back(0xD080 | dn << 9 | dm);
       break;
     case 24:  // Bcc.S +2 over ADD.L D1,D1: a path through the pass that takes turns
       w.push_back(static_cast<uint16_t>(0x6002 | (q & 15) << 8)), w.push_back(0xD281);
@@ -288,6 +291,10 @@ const Form kForms[] = {
     {0, 5, {1, P(0, 0, 1), 2, 2, P(1, 0, 2), 4, 7, 0, 0, 24, 0, 7, 9, P(0, 4, 2), 0}},
     {0, 5, {1, P(0, 0, 1), 8, 13, 0, 0, 13, 0, 0, 9, P(0, 4, 1), 0}},
     {0, 6, {1, P(2, 0, 0), 5, 23, P(2, 2, 0), 2, 10, P(2, 0, 0), 4, 8, P(2, 0, 0), 0x03}},
+    // MOVE.W (0xC00004).L,D0 / MOVE.L (A2),D1 / BTST #0,D0 / BEQ.S +2 / ADD.L D1,D1 / MOVE.L D1,D0 /
+    // ADD.L D1,D0 / NOP / CMP.L D4,D0 / BCS: a pure pass of many kinds of instructions
+    {0, 5, {1, P(0, 0, 1), 8, 2, P(1, 0, 2), 4, 7, 0, 0, 24, 0, 7, 23, P(0, 1, 0), 3, 23, P(0, 1, 0), 4, 13, 0, 0, 9, P(0, 4, 2), 0}},
+    {0, 7, {1, P(0, 0, 1), 8, 7, 0, 0}},  // MOVE.W (0xC00004).L,D0 / BTST #0,D0 / BEQ
     {0, 7, {1, P(3, 0, 1), 2, 1, P(2, 0, 2), 9, 23, P(3, 2, 1), 0, 7, 0, 0x05}},
     // delay loops: DBF D1,* then the body; DBF D1 over NOPs; DBEQ
     {4, 0x11, {13, 0, 0}},
@@ -449,14 +456,19 @@ Input Decode(const uint8_t* data, size_t size) {
 }
 
 // Runs the input with the switches as `setting` gives them; fills `ends`.
-void Run(const Input& k, const ShortcutSwitches& setting, const VdpState& vdp, std::vector<SliceEnd>& ends) {
+// With `forget` false the loop records of the run before are kept, as a
+// state load keeps them.
+void Run(const Input& k, const ShortcutSwitches& setting, const VdpState& vdp, std::vector<SliceEnd>& ends,
+         bool forget = true) {
   const Head& h = k.h;
   Vdp = vdp;
   LineTiming.CyclesPerLine68k = 488;
   LineTiming.Target68k = 488 + h.lineStart;
   M68kContext c{};
   const uint16_t ccr = (h.sr >> 3) & 0x1F;
-  c.Sr = static_cast<uint16_t>(0x2000 | (h.sr & 7) << 8 | ccr);
+  // Supervisor mode, or (flag bit 7) user mode on the other stack.
+  const bool user = (h.flags & 0x80) != 0;
+  c.Sr = static_cast<uint16_t>((user ? 0 : 0x2000) | (h.sr & 7) << 8 | ccr);
   c.XFlag = static_cast<uint8_t>(ccr >> 4 & 1);
   c.A[7] = kStack;
   c.OtherSp = 0xFFFE00;
@@ -486,8 +498,10 @@ void Run(const Input& k, const ShortcutSwitches& setting, const VdpState& vdp, s
   for (int i = 0; i < 8; ++i) Main68kRam[0x10 + i] = (h.flags & 0x40) ? static_cast<uint8_t>(h.regs[i] * 0x35) : 0;
   gResets = 0;
   setting.Apply();
-  M68kForgetShortcutRecords();
-  m68k::gCounterSites<m68k::MainTraits> = {};
+  if (forget) {
+    M68kForgetShortcutRecords();
+    m68k::gCounterSites<m68k::MainTraits> = {};
+  }
 
   ends.clear();
   const int irqEvery = h.irq % 41, toolEvery = h.tool & 15;
@@ -564,38 +578,64 @@ VdpState gVdpStart;
 std::vector<SliceEnd> gPlain, gFast;
 std::vector<uint8_t> gPlainRam(0x10000);
 
+VdpState VdpOf(const Head& h) {
+  VdpState vdp = gVdpStart;
+  vdp.Line_Num = (h.line & 0x80) ? h.line : h.line & 7;  // mostly near the compares' values
+  vdp.Status = (vdp.Status & ~0x00FFu) | h.status;
+  if (h.flags & 4) vdp.Status |= kVdpStatusPal;
+  vdp.Set2 = (h.flags & 8) ? 0x64 : 0x04;
+  vdp.Set4 = ((h.flags & 2) ? 0x81 : 0x00) | ((h.flags & 0x10) ? 0x02 : 0x00);
+  return vdp;
+}
+
+// The runs of an input against its run with every row off: one row alone,
+// all rows but that one, every row on; then the same code from other
+// registers, flags, RAM, line and status with every row on and the loop
+// records of that run kept.
 std::string RunOne(const uint8_t* data, size_t size) {
   const Input k = Decode(data, size);
-  VdpState vdp = gVdpStart;
-  vdp.Line_Num = (k.h.line & 0x80) ? k.h.line : k.h.line & 7;  // mostly near the compares' values
-  vdp.Status = (vdp.Status & ~0x00FFu) | k.h.status;
-  if (k.h.flags & 4) vdp.Status |= kVdpStatusPal;
-  vdp.Set2 = (k.h.flags & 8) ? 0x64 : 0x04;
-  vdp.Set4 = ((k.h.flags & 2) ? 0x81 : 0x00) | ((k.h.flags & 0x10) ? 0x02 : 0x00);
+  Input other = k;
+  other.h.regs[7] = static_cast<uint8_t>(other.h.regs[7] + 1), other.h.regs[4] ^= 1;
+  other.h.line ^= 1, other.h.status ^= 0x08, other.h.flags ^= 0x40, other.h.sr ^= 0x08;
   const std::vector<const ShortcutRow*> rows = Rows();
   const size_t pick = k.h.row % rows.size();
-  const ShortcutSwitches settings[3] = {ShortcutSwitches::AllOn(), ShortcutSwitches::Only(*rows[pick]),
-                                        ShortcutSwitches::AllBut(*rows[pick])};
-  const char* names[3] = {"every row on", "one row alone", "all rows but one"};
-  Run(k, ShortcutSwitches::AllOff(), vdp, gPlain);
-  std::memcpy(gPlainRam.data(), Main68kRam, 0x10000);
-  const VdpState plainVdp = Vdp;
+  struct Leg {
+    const Input* input;
+    ShortcutSwitches setting;
+    bool forget;
+    const char* name;
+  };
+  const Leg legs[4] = {{&k, ShortcutSwitches::Only(*rows[pick]), true, "one row alone"},
+                       {&k, ShortcutSwitches::AllBut(*rows[pick]), true, "all rows but one"},
+                       {&k, ShortcutSwitches::AllOn(), true, "every row on"},
+                       {&other, ShortcutSwitches::AllOn(), false, "every row on, the records of a run before kept"}};
   ++gCoverage.inputs;
   if (k.program.delayForm) ++gCoverage.delayForms;
-  for (int s = 0; s < 3; ++s) {
+  const Input* plainOf = nullptr;
+  VdpState plainVdp{};
+  for (int s = 0; s < 4; ++s) {
+    const Leg& leg = legs[s];
+    const VdpState vdp = VdpOf(leg.input->h);
+    if (plainOf != leg.input) {
+      Run(*leg.input, ShortcutSwitches::AllOff(), vdp, gPlain);
+      std::memcpy(gPlainRam.data(), Main68kRam, 0x10000);
+      plainVdp = Vdp;
+      plainOf = leg.input;
+    }
     uint64_t before[5];
     for (size_t r = 0; r < rows.size(); ++r) before[r] = rows[r]->count ? rows[r]->count() : 0;
-    Run(k, settings[s], vdp, gFast);
+    Run(*leg.input, leg.setting, vdp, gFast, leg.forget);
     for (size_t r = 0; r < rows.size(); ++r) {
       if (!rows[r]->count || rows[r]->count() == before[r]) continue;
-      if (s == 0) ++gCoverage.allOn[r];
-      if (s == 1 && r == pick) ++gCoverage.alone[r];
+      if (s == 2) ++gCoverage.allOn[r];
+      if (s == 0 && r == pick) ++gCoverage.alone[r];
     }
-    std::string broken = Differs(gPlain, gFast, names[s]);
-    if (broken.empty() && std::memcmp(gPlainRam.data(), Main68kRam, 0x10000) != 0) broken = std::string(names[s]) + ": work RAM differs at the end";
+    std::string broken = Differs(gPlain, gFast, leg.name);
+    if (broken.empty() && std::memcmp(gPlainRam.data(), Main68kRam, 0x10000) != 0)
+      broken = std::string(leg.name) + ": work RAM differs at the end";
     if (broken.empty() && (plainVdp.Status != Vdp.Status || plainVdp.Int_Pending != Vdp.Int_Pending))
-      broken = std::string(names[s]) + ": the VDP differs at the end";
-    if (!broken.empty()) return s == 0 ? broken : broken + " (" + rows[pick]->name + ")";
+      broken = std::string(leg.name) + ": the VDP differs at the end";
+    if (!broken.empty()) return s < 2 ? broken + " (" + rows[pick]->name + ")" : broken;
   }
   return {};
 }
