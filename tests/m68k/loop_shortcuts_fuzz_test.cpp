@@ -23,6 +23,7 @@
 #include "core/system.h"
 #include "cpu/m68k/m68k.h"
 #include "cpu/m68k/wait_loops.h"
+#include "support/fuzz_input.h"
 #include "support/guided_fuzz.h"
 #include "tests/m68k/main_instance.h"
 #include "video/vdp/vdp.h"
@@ -31,27 +32,14 @@ namespace {
 
 namespace sl = state_layout;
 
-// The input's bytes, read in order; bytes past its end read as 0.
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Next() { return at_ < size_ ? data_[at_++] : (++at_, 0); }
-  bool More() const { return at_ < size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
 // The head of an input, one byte each, then the loop's instructions (three
 // bytes each: a template, two operand bytes) and the slice lengths of a
 // plan that takes them from the input.
 struct Head {
   uint8_t flags;       // bit 0 code in work RAM, 1 H40, 2 PAL, 3 display on, 4 interlace, 5 RESET counted,
-                       // 6 work RAM's polled bytes set, 7 user mode, 6 work RAM's polled bytes set
+                       // 6 work RAM's polled bytes set, 7 user mode
   uint8_t slices;      // 16 + n % 64 slices
-  uint8_t plan;        // the slice lengths: fixed, stepped, from the input, two taking turns
+  uint8_t plan;        // the slice lengths (kivo_test::FuzzSlices, with kSlices)
   uint8_t planA, planB;
   uint8_t line;        // the VDP's line number (0-7 below 0x80)
   uint8_t lineStart;   // where the line starts against the odometer
@@ -312,7 +300,7 @@ const Form kForms[] = {
 };
 constexpr size_t kFormCount = sizeof kForms / sizeof kForms[0];
 
-Program Build(const Head& h, Bytes& in) {
+Program Build(const Head& h, kivo_test::FuzzBytes& in) {
   Program p;
   p.base = (h.flags & 1) ? kRamCode : kRomCode;
   // The body's instructions as template and operand bytes, with the branch.
@@ -427,33 +415,11 @@ SliceEnd TakeSliceEnd(uint32_t returned) {
   return e;
 }
 
-// An input decoded: the machine it starts from and its plan.
-struct Input {
-  Head h;
-  Program program;
-  std::vector<uint32_t> lengths;
-};
+const kivo_test::FuzzSliceTable kSlices = {{488, 301, 1000, 211, 3001, 119, 61, 37}, 12, 488};
 
-Input Decode(const uint8_t* data, size_t size) {
-  Bytes in(data, size);
-  Input k;
-  uint8_t* head = reinterpret_cast<uint8_t*>(&k.h);
-  for (size_t i = 0; i < kHeadSize; ++i) head[i] = in.Next();
-  k.program = Build(k.h, in);
-  const int slices = 16 + k.h.slices % 64;
-  const uint32_t fixed[8] = {488, 301, 1000, 211, 3001, 119, 61, 37};
-  for (int i = 0; i < slices; ++i) {
-    uint32_t len = 0;
-    switch (k.h.plan % 4) {
-      case 0: len = fixed[k.h.planA & 7] + (k.h.planB & 15); break;
-      case 1: len = 1 + (static_cast<uint32_t>(i) * (k.h.planA * 16u + 37u)) % (13 + 8u * k.h.planB); break;
-      case 2: len = in.More() ? 1 + in.Next() * 12u : 488; break;
-      default: len = (i & 1) ? fixed[k.h.planA & 7] : fixed[k.h.planB & 7] + 1; break;
-    }
-    k.lengths.push_back(len);
-  }
-  return k;
-}
+// An input decoded: the machine it starts from and its plan.
+using Input = kivo_test::FuzzInput<Head, Program>;
+Input Decode(const uint8_t* data, size_t size) { return kivo_test::DecodeFuzzInput(data, size, Build, kSlices); }
 
 // Runs the input with the switches as `setting` gives them; fills `ends`.
 // With `forget` false the loop records of the run before are kept, as a
@@ -548,13 +514,6 @@ struct Coverage {
 };
 Coverage gCoverage;
 
-std::vector<const ShortcutRow*> Rows() {
-  std::vector<const ShortcutRow*> rows;
-  for (const ShortcutRow& r : ShortcutRows())
-    if (r.chip == ShortcutChip::kM68k) rows.push_back(&r);
-  return rows;
-}
-
 std::string Differs(const std::vector<SliceEnd>& plain, const std::vector<SliceEnd>& fast, const char* what) {
   for (size_t i = 0; i < plain.size(); ++i) {
     if (plain[i] == fast[i]) continue;
@@ -597,7 +556,7 @@ std::string RunOne(const uint8_t* data, size_t size) {
   Input other = k;
   other.h.regs[7] = static_cast<uint8_t>(other.h.regs[7] + 1), other.h.regs[4] ^= 1;
   other.h.line ^= 1, other.h.status ^= 0x08, other.h.flags ^= 0x40, other.h.sr ^= 0x08;
-  const std::vector<const ShortcutRow*> rows = Rows();
+  const std::vector<const ShortcutRow*> rows = kivo_test::ShortcutRowsOf(ShortcutChip::kM68k);
   const size_t pick = k.h.row % rows.size();
   struct Leg {
     const Input* input;
@@ -640,13 +599,6 @@ std::string RunOne(const uint8_t* data, size_t size) {
   return {};
 }
 
-// A seed: the head, then the bytes the loop's form or its own body reads.
-std::string Seed(const Head& h, std::initializer_list<uint8_t> rest = {}) {
-  std::string s(reinterpret_cast<const char*>(&h), kHeadSize);
-  for (uint8_t b : rest) s.push_back(static_cast<char>(b));
-  return s;
-}
-
 // Every form of the table in a plan of its own (slice lengths, interrupts,
 // a tool's changes, the row alone), and loops of their own.
 std::vector<std::string> Seeds() {
@@ -671,7 +623,7 @@ std::vector<std::string> Seeds() {
     h.handler = static_cast<uint8_t>(f % 4);
     h.row = static_cast<uint8_t>(f);
     h.form = static_cast<uint8_t>(f);
-    seeds.push_back(Seed(h, {0x00}));
+    seeds.push_back(kivo_test::FuzzSeed(h, {0x00}));
     // The same form from other registers and lines, in another plan.
     h.row = static_cast<uint8_t>(f + 2);
     h.plan = static_cast<uint8_t>(f + 1);
@@ -680,11 +632,11 @@ std::vector<std::string> Seeds() {
     h.sr ^= 7;
     h.flags ^= 0x40;
     h.tool = static_cast<uint8_t>((f + 8) % 16 << 4 | 3);
-    seeds.push_back(Seed(h, {0x00}));
+    seeds.push_back(kivo_test::FuzzSeed(h, {0x00}));
   }
   Head own{};
   own.flags = 0x08, own.slices = 40, own.planA = 5, own.irq = 9, own.form = 0xFF, own.count = 2;
-  seeds.push_back(Seed(own, {1, P(0, 0, 1), 2, 12, P(3, 0, 0), 5, 6, 0, 4}));
+  seeds.push_back(kivo_test::FuzzSeed(own, {1, P(0, 0, 1), 2, 12, P(3, 0, 0), 5, 6, 0, 4}));
   return seeds;
 }
 
@@ -717,7 +669,7 @@ TEST_F(M68kLoopShortcutsFuzz, EverySliceEndsAsTheInterpreterEndsIt) {
   const int runs = kivo_test::FuzzIsGuided() ? 1200 : 3000;
   EXPECT_EQ(kivo_test::GuidedFuzz(Seeds(), runs, 160, RunOne), "");
   if (kivo_test::FuzzIsGuided()) return;  // the guided inputs run in a child process
-  const std::vector<const ShortcutRow*> rows = Rows();
+  const std::vector<const ShortcutRow*> rows = kivo_test::ShortcutRowsOf(ShortcutChip::kM68k);
   std::printf("%d inputs, %d of the delay loop's form\n", gCoverage.inputs, gCoverage.delayForms);
   for (size_t r = 0; r < rows.size(); ++r)
     std::printf("%-32s counter moved: every row on %d, alone %d\n", rows[r]->name, gCoverage.allOn[r], gCoverage.alone[r]);

@@ -21,23 +21,12 @@
 #include "core/state_io.h"
 #include "mars/mars.h"
 #include "sh2_fixture.h"
+#include "support/fuzz_input.h"
 #include "support/guided_fuzz.h"
 
 using namespace sh2_test;
 
 namespace {
-
-class Bytes {
- public:
-  Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Next() { return at_ < size_ ? data_[at_++] : (++at_, 0); }
-  bool More() const { return at_ < size_; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
 
 // The head of an input, one byte each; then what the form or the loop of
 // its own reads, then the slice lengths of a plan that takes them from the
@@ -46,7 +35,7 @@ struct Head {
   uint8_t flags;     // bit 0 code in the cache array, 1 RAM read directly, 2 runs of stores, 3 writes wait
   uint8_t readWait;  // 0-3 cycles a RAM read
   uint8_t slices;    // 16 + n % 64
-  uint8_t plan, planA, planB;
+  uint8_t plan, planA, planB;  // the slice lengths (kivo_test::FuzzSlices, with kSlices)
   uint8_t regs[16];  // R0-R14 from their roles (bits 5-7: kept, moved or a value of the table)
   uint8_t sr;        // T (bit 0), the interrupt mask (bits 4-7)
   uint8_t form;      // below 0xC0 a loop of the table of forms, changed as the next byte says; else one of its own
@@ -151,7 +140,7 @@ struct Program {
   uint32_t start = kCode;
 };
 
-Program Build(const Head& h, Bytes& in) {
+Program Build(const Head& h, kivo_test::FuzzBytes& in) {
   Program p;
   p.base = (h.flags & 1) ? kCacheCode : kCode;
   std::vector<size_t> starts;  // word indices where an instruction starts (not a slot)
@@ -197,54 +186,16 @@ Program Build(const Head& h, Bytes& in) {
   return p;
 }
 
-struct Input {
-  Head h;
-  Program program;
-  std::vector<uint32_t> lengths;
-};
+const kivo_test::FuzzSliceTable kSlices = {{252, 499, 1000, 3, 101, 40, 17, 5}, 4, 252};
 
-Input Decode(const uint8_t* data, size_t size) {
-  Bytes in(data, size);
-  Input k;
-  uint8_t* head = reinterpret_cast<uint8_t*>(&k.h);
-  for (size_t i = 0; i < kHeadSize; ++i) head[i] = in.Next();
-  k.program = Build(k.h, in);
-  const uint32_t fixed[8] = {252, 499, 1000, 3, 101, 40, 17, 5};
-  const int slices = 16 + k.h.slices % 64;
-  for (int i = 0; i < slices; ++i) {
-    uint32_t len = 0;
-    switch (k.h.plan % 4) {
-      case 0: len = fixed[k.h.planA & 7] + (k.h.planB & 7); break;
-      case 1: len = 1 + static_cast<uint32_t>(i) % (1 + k.h.planB % 48); break;  // every short slice
-      case 2: len = in.More() ? 1 + in.Next() * 4u : 252; break;
-      default: len = (i & 1) ? fixed[k.h.planA & 7] : fixed[k.h.planB & 7]; break;
-    }
-    k.lengths.push_back(len);
-  }
-  return k;
-}
+// An input decoded: the machine it starts from and its plan.
+using Input = kivo_test::FuzzInput<Head, Program>;
+Input Decode(const uint8_t* data, size_t size) { return kivo_test::DecodeFuzzInput(data, size, Build, kSlices); }
 
 // RAM is stable but for the moving byte's long.
 bool FuzzStable(uint32_t a, int size, Sh2Context*) {
   const bool moving = a + static_cast<uint32_t>(size) > kMoving && a < kMoving + 4;
   return (a >> 24) == 0x06 && !moving;
-}
-
-bool FuzzPlainWrite(uint32_t a, int, Sh2Context* c) {
-  Machine* m = Machine::Of(c);
-  return (a >> 24) == 0x06 && c->FetchHost != m->ram && m->writeWait == 0;
-}
-
-int gCopyWrites = 0;
-bool FuzzCopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int, Sh2Context* c) {
-  Machine* m = Machine::Of(c);
-  const uint32_t off = a & 0xFFFF;
-  if ((a >> 24) != 0x06 || m->writeWait != 0 || off + bytes > 0x10000) return false;
-  uint8_t* to = m->ram + off;
-  if (to < source + bytes && source < to + bytes) return false;
-  std::memcpy(to, source, bytes);
-  ++gCopyWrites;
-  return true;
 }
 
 void Prepare(Machine& m, const Input& k) {
@@ -279,8 +230,8 @@ void Prepare(Machine& m, const Input& k) {
   m.writeWait = (h.flags & 8) ? 1 : 0;
   if (h.flags & 2) Sh2MapDirectRead(&m.c, 0x06, m.ram, 0xFFFF, m.readWait, m.readWait, m.readWait);
   m.c.StableRead = FuzzStable;
-  m.c.PlainWrite = FuzzPlainWrite;
-  m.c.CopyWrite = (h.flags & 4) ? FuzzCopyWrite : nullptr;
+  m.c.PlainWrite = PlainWriteFromElsewhere;
+  m.c.CopyWrite = (h.flags & 4) ? CopyWriteToRam : nullptr;
   // A read of the moving byte moves it, as a FIFO or a toggling status bit would.
   m.onAccess = [](Machine* mm, const Access& acc) {
     if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
@@ -332,13 +283,6 @@ struct Coverage {
 };
 Coverage gCoverage;
 
-std::vector<const ShortcutRow*> Rows() {
-  std::vector<const ShortcutRow*> rows;
-  for (const ShortcutRow& r : ShortcutRows())
-    if (r.chip == ShortcutChip::kSh2) rows.push_back(&r);
-  return rows;
-}
-
 void Tool(Machine& m, const Input& k, int n) {
   switch (k.h.tool >> 4) {
     case 0: ++m.c.R[2], ++m.c.R[3]; break;           // a rebased source, a loaded byte
@@ -362,7 +306,7 @@ void Tool(Machine& m, const Input& k, int n) {
 
 std::string RunOne(const uint8_t* data, size_t size) {
   const Input k = Decode(data, size);
-  const std::vector<const ShortcutRow*> rows = Rows();
+  const std::vector<const ShortcutRow*> rows = kivo_test::ShortcutRowsOf(ShortcutChip::kSh2);
   const size_t pick = k.h.row % rows.size();
   const ShortcutSwitches settings[3] = {ShortcutSwitches::AllOn(), ShortcutSwitches::Only(*rows[pick]),
                                         ShortcutSwitches::AllBut(*rows[pick])};
@@ -415,12 +359,6 @@ std::string RunOne(const uint8_t* data, size_t size) {
   return {};
 }
 
-std::string Seed(const Head& h, std::initializer_list<uint8_t> rest = {}) {
-  std::string s(reinterpret_cast<const char*>(&h), kHeadSize);
-  for (uint8_t b : rest) s.push_back(static_cast<char>(b));
-  return s;
-}
-
 // Every form of the table in plans of its own, from the cache array and
 // from RAM, and loops of their own: a poll, a copy closed by DT and BF/S.
 std::vector<std::string> Seeds() {
@@ -436,7 +374,7 @@ std::vector<std::string> Seeds() {
       h.flags = static_cast<uint8_t>((copy ? 0x03 : 0x00) | (variant == 1 ? 0x04 : 0x00));
       h.readWait = static_cast<uint8_t>((f + variant) % 3);
       h.slices = static_cast<uint8_t>(30 + f);
-      h.plan = static_cast<uint8_t>(variant == 1 ? 1 : (f + variant) % 4);
+      h.plan = static_cast<uint8_t>(variant == 1 ? 4 : (f + variant) % 4);
       h.planA = static_cast<uint8_t>(f % 3), h.planB = static_cast<uint8_t>(variant == 1 ? 40 : 7 + 5 * f);
       for (int r = 0; r < 16; ++r) h.regs[r] = 0xC0;  // each in its role
       if (f < 4) h.regs[1] = h.regs[2] = 0x85;          // DT counts of 300
@@ -449,7 +387,7 @@ std::vector<std::string> Seeds() {
       h.tool = static_cast<uint8_t>(variant == 1 ? 0x05 : ((f + variant) % 11) << 4 | (variant ? 6 : 0));
       h.handler = static_cast<uint8_t>(variant == 2 ? 1 : 0);
       h.row = static_cast<uint8_t>(f + variant);
-      seeds.push_back(Seed(h, {0x00}));
+      seeds.push_back(kivo_test::FuzzSeed(h, {0x00}));
     }
   }
   Head own{};
@@ -457,9 +395,9 @@ std::vector<std::string> Seeds() {
   own.flags = 0x07, own.slices = 40, own.plan = 0, own.form = 0xFF, own.irq = 0xA0 | 9, own.count = 2;
   own.branch = 5;  // DT R6, BF/S
   // MOV.B @R5,R3; MOV.B R3,@R1 and ADD #1,R5; slot ADD #1,R1
-  seeds.push_back(Seed(own, {2, 3 | 2 << 3, 8, 3 | 3 << 3, 18, 2 << 3, 18, 3 << 3}));
+  seeds.push_back(kivo_test::FuzzSeed(own, {2, 3 | 2 << 3, 8, 3 | 3 << 3, 18, 2 << 3, 18, 3 << 3}));
   own.flags = 0x00, own.count = 1, own.branch = 1;  // MOV.L @R8,R3 / BT
-  seeds.push_back(Seed(own, {0, 3, 21, 0}));
+  seeds.push_back(kivo_test::FuzzSeed(own, {0, 3, 21, 0}));
   return seeds;
 }
 
@@ -469,7 +407,7 @@ TEST(Sh2LoopShortcutsFuzz, EverySliceEndsAsTheInterpreterEndsIt) {
   const int runs = kivo_test::FuzzIsGuided() ? 1000 : 1600;
   EXPECT_EQ(kivo_test::GuidedFuzz(Seeds(), runs, 120, RunOne), "");
   if (kivo_test::FuzzIsGuided()) return;  // the guided inputs run in a child process
-  const std::vector<const ShortcutRow*> rows = Rows();
+  const std::vector<const ShortcutRow*> rows = kivo_test::ShortcutRowsOf(ShortcutChip::kSh2);
   std::printf("%d inputs; fewer reads than the interpreter: every row on %d, one alone %d, all but one %d\n",
               gCoverage.inputs, gCoverage.fewerReads[0], gCoverage.fewerReads[1], gCoverage.fewerReads[2]);
   for (size_t r = 0; r < rows.size(); ++r)
