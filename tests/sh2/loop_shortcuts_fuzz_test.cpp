@@ -32,7 +32,8 @@ namespace {
 // its own reads, then the slice lengths of a plan that takes them from the
 // input.
 struct Head {
-  uint8_t flags;     // bit 0 code in the cache array, 1 RAM read directly, 2 runs of stores, 3 writes wait
+  uint8_t flags;     // bit 0 code in the cache array, 1 RAM read directly (the moving byte stays), 2 runs of
+                     // stores, 3 writes wait, 4 the copy's source in the boot ROM, read directly
   uint8_t readWait;  // 0-3 cycles a RAM read
   uint8_t slices;    // 16 + n % 64
   uint8_t plan, planA, planB;  // the slice lengths (kivo_test::FuzzSlices, with kSlices)
@@ -198,6 +199,14 @@ bool FuzzStable(uint32_t a, int size, Sh2Context*) {
   return (a >> 24) == 0x06 && !moving;
 }
 
+// A run of stores as the map's contract has it: its source is memory that
+// no store changes, so a run from the RAM the stores go to is refused.
+bool CopyWriteFromElsewhere(uint32_t a, const uint8_t* source, uint32_t bytes, int size, Sh2Context* c) {
+  const Machine* m = Machine::Of(c);
+  if (source >= m->ram && source < m->ram + sizeof m->ram) return false;
+  return CopyWriteToRam(a, source, bytes, size, c);
+}
+
 void Prepare(Machine& m, const Input& k) {
   const Head& h = k.h;
   Sh2SetVbr(&m.c, kVbr);
@@ -208,6 +217,7 @@ void Prepare(Machine& m, const Input& k) {
     default: m.Code(kHandler, {0x002B, 0x7601}); break;                                  // RTE; ADD #1,R6
   }
   for (uint32_t i = 0x4000; i < 0x8000; ++i) m.ram[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
+  for (uint32_t i = 0x100; i < sizeof m.rom; ++i) m.rom[i] = static_cast<uint8_t>(i * 7 + 3);
   uint32_t a = k.program.base;
   for (uint16_t w : k.program.code) {
     if (a >= kCacheCode) {
@@ -229,13 +239,20 @@ void Prepare(Machine& m, const Input& k) {
   m.readWait = h.readWait & 3;
   m.writeWait = (h.flags & 8) ? 1 : 0;
   if (h.flags & 2) Sh2MapDirectRead(&m.c, 0x06, m.ram, 0xFFFF, m.readWait, m.readWait, m.readWait);
+  if (h.flags & 0x10) {
+    Sh2MapDirectRead(&m.c, 0x00, m.rom, 0x3FF, 0, 0, 0);  // as the ROM handlers read, without waits
+    m.c.R[5] = 0x100 + (m.c.R[5] & 0xFF);
+  }
   m.c.StableRead = FuzzStable;
   m.c.PlainWrite = PlainWriteFromElsewhere;
-  m.c.CopyWrite = (h.flags & 4) ? CopyWriteToRam : nullptr;
-  // A read of the moving byte moves it, as a FIFO or a toggling status bit would.
-  m.onAccess = [](Machine* mm, const Access& acc) {
-    if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
-  };
+  m.c.CopyWrite = (h.flags & 4) ? CopyWriteFromElsewhere : nullptr;
+  // A read of the moving byte moves it, as a FIFO or a toggling status bit
+  // would: where RAM is read directly, which promises reads without effects,
+  // it stays.
+  if (!(h.flags & 2))
+    m.onAccess = [](Machine* mm, const Access& acc) {
+      if (acc.kind == 'r' && acc.address == kMoving) mm->PutByte(kMoving, acc.value + 1);
+    };
   m.Start(k.program.start);
 }
 
@@ -371,7 +388,7 @@ std::vector<std::string> Seeds() {
     for (int variant = 0; variant < 3; ++variant) {
       Head h{};
       const bool copy = f >= 12;
-      h.flags = static_cast<uint8_t>((copy ? 0x03 : 0x00) | (variant == 1 ? 0x04 : 0x00));
+      h.flags = static_cast<uint8_t>((copy ? 0x03 : 0x00) | (variant == 1 ? 0x04 : 0x00) | (copy && variant == 1 && f % 2 ? 0x10 : 0x00));
       h.readWait = static_cast<uint8_t>((f + variant) % 3);
       h.slices = static_cast<uint8_t>(30 + f);
       h.plan = static_cast<uint8_t>(variant == 1 ? 4 : (f + variant) % 4);
