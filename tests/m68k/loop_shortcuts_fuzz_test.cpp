@@ -297,6 +297,10 @@ const Form kForms[] = {
     {0, 6, {16, 0, 0, 0, 0, 4, 25, 0, 0}},
     {0, 7, {16, 0, 1, 0, 0, 5, 16, 0, 0}},
     {3, 6, {11, P(2, 0, 0), 1, 4, P(7, 0, 0), 1}},
+    // NOP / MOVE.L (0xFF0012).L,D1 / NOPs / CMP.L D4,D1 / BCS: a longer loop whose first instruction reads nothing
+    {0, 5, {13, 0, 0, 1, P(1, 0, 2), 9, 13, 0, 0, 13, 0, 0, 13, 0, 0, 9, P(1, 4, 2), 0}},
+    // BTST #0,D0 / TST.B (0xFF0013).L / BEQ: a short poll whose first instruction reads nothing
+    {0, 7, {7, 0, 0, 0, P(0, 0, 0), 16}},
 };
 constexpr size_t kFormCount = sizeof kForms / sizeof kForms[0];
 
@@ -634,6 +638,14 @@ std::vector<std::string> Seeds() {
     h.tool = static_cast<uint8_t>((f + 8) % 16 << 4 | 3);
     seeds.push_back(kivo_test::FuzzSeed(h, {0x00}));
   }
+  // The last two forms interrupted at every slice by a handler that changes
+  // nothing, D7 changed before every slice: probes that start after an RTE.
+  Head quiet{};
+  quiet.flags = 0x08, quiet.slices = 60, quiet.planA = 1, quiet.regs[4] = 0x0B, quiet.irq = 1;
+  quiet.tool = 0x01, quiet.handler = 2, quiet.row = 2, quiet.form = static_cast<uint8_t>(kFormCount - 2);
+  seeds.push_back(kivo_test::FuzzSeed(quiet, {0x00}));
+  quiet.form = static_cast<uint8_t>(kFormCount - 1), quiet.row = 0;
+  seeds.push_back(kivo_test::FuzzSeed(quiet, {0x00}));
   Head own{};
   own.flags = 0x08, own.slices = 40, own.planA = 5, own.irq = 9, own.form = 0xFF, own.count = 2;
   seeds.push_back(kivo_test::FuzzSeed(own, {1, P(0, 0, 1), 2, 12, P(3, 0, 0), 5, 6, 0, 4}));
@@ -644,23 +656,24 @@ class M68kLoopShortcutsFuzz : public ::testing::Test {
  protected:
   void SetUp() override {
     savedShortcuts_ = M68kShortcuts;
-    savedSlot_ = Main68kBusMap.ReadSlot(24);
+    savedBus_ = Main68kBusMap;
     savedTiming_ = LineTiming;
-    // The VDP's ports as the machine maps them, the VDP from a reset.
-    Main68kBusMap.MapRead(24, GenesisHandlerSet.Read[24]);
+    // The Genesis memory map (the cartridge with its vectors, the VDP's
+    // ports), the VDP from a reset.
+    SelectMainMemoryMap(0);
     VdpReset();
     gVdpStart = Vdp;
   }
   void TearDown() override {
     M68kShortcuts = savedShortcuts_;
-    Main68kBusMap.MapRead(24, savedSlot_);
+    Main68kBusMap = savedBus_;
     LineTiming = savedTiming_;
     M68kForgetShortcutRecords();
     VdpReset();
   }
   ShortcutSwitchesKept kept_;
   M68kShortcutsRecord savedShortcuts_;
-  Main68kReadSlot savedSlot_;
+  Main68kBusTables savedBus_;
   LineTimingRecord savedTiming_;
 };
 
