@@ -225,6 +225,7 @@ struct LoopSite {
   bool proven = false;
   int32_t proofCost = 0;
   uint32_t proofAddress = 0, proofKey = 0;
+  uint32_t lastRead = 0;  // the last access a pass leaves (its read, as the CPU records it)
   uint32_t a[20], b[20];  // registers, flags, X, watched bytes, 0
   // The last two passes seen to lead into the proof (the first pass of a
   // slice often starts from a state the line's start left outside it).
@@ -431,10 +432,12 @@ M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_
   s.ctx.LastAccessAddress = last;
 }
 
-// The whole passes of cost cycles that fit in the slice, crossed.
+// The whole passes of cost cycles that fit in the slice, crossed; how many.
 template <class T>
-M68K_INLINE void CrossLoopPasses(int32_t cost) {
-  gLoopPassesSkipped<T> += static_cast<uint64_t>(loops::CrossPasses(LoopCpu<T>{}, cost));
+M68K_INLINE int32_t CrossLoopPasses(int32_t cost) {
+  const int32_t n = loops::CrossPasses(LoopCpu<T>{}, cost);
+  gLoopPassesSkipped<T> += static_cast<uint64_t>(n);
+  return n;
 }
 
 // At head in the proof's state `in` (0 a, 1 b) with the cycles of less than a
@@ -657,7 +660,7 @@ __attribute__((noinline)) void ProbeWaitLoop([[maybe_unused]] uint32_t head, [[m
       const LoopState now = TakeLoopState<T>(*site, watchSize);
       int in = MatchesProof<T>(*site, now, readSize) - 1;
       if (in >= 0 || TakeLead<T>(*site, now, readSize, watchSize, in)) {
-        CrossLoopPasses<T>(site->proofCost);
+        if (CrossLoopPasses<T>(site->proofCost) > 0) s.ctx.LastAccessAddress = site->lastRead;
         EndSliceInLoop<T>(*site, in, watchSize);
         return;
       }
@@ -723,6 +726,7 @@ __attribute__((noinline)) void ProbeWaitLoop([[maybe_unused]] uint32_t head, [[m
       site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
       if (site->proven) {
         site->proofAddress = a;
+        site->lastRead = s.ctx.LastAccessAddress;
         site->proofCost = cost;
         TakeFullState<T>(site->a, st[k]);
         std::memcpy(site->b, site->a, sizeof site->b);

@@ -3,11 +3,14 @@
 // cross: an input is a loop (polls of work RAM, of the VDP's status and its
 // H and V counters, compares, masks, bit tests, delay loops, interrupt mask
 // changes, STOP, TAS, stores), the registers and flags it starts from, the
-// instruction it is entered at, a plan of slices, interrupts and what a tool
-// changes between slices. Every M68kShortcuts row off, every row on, one row
-// alone and all but that row must end every slice with the same saved
-// state of the CPU (registers, PC, SR, odometer, the run words), the same
-// VDP status and interrupt bytes, the same work RAM and what the run returned.
+// instruction it is entered at (in supervisor or user mode), a plan of
+// slices, interrupts and what a tool changes between slices. Every
+// M68kShortcuts row off, every row on, one row alone and all but that row
+// (and every row on again from other registers and memory, with the loop
+// records of that run kept, as a state load keeps them) must end every
+// slice with the same saved state of the CPU (registers, PC, SR, odometer,
+// the run words), the same VDP status and interrupt bytes, the same work RAM
+// and what the run returned.
 #include <gtest/gtest.h>
 
 #include <cstdio>

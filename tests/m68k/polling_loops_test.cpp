@@ -477,16 +477,18 @@ TEST_P(DelayLoops, RunLikeEveryPass) {
 }
 
 // Loops whose first instruction makes no access, interrupted at the start
-// of every slice by a handler that changes nothing, a register changed
-// before every slice (as a tool would), so that loops are probed again after
-// interrupts: probes that start with the RTE's stack read as the last
-// access. A slice that ends inside a pass before the pass's read ends with
-// the last access of the pass before it, as running the pass leaves it.
+// of every slice by a handler that changes nothing: passes taken in one step
+// from the RTE's stack read as the last access, and (with a register changed
+// before every slice, as a tool would) loops probed again after interrupts,
+// probes that start from it. A slice that ends inside a pass before the
+// pass's read ends with the last access of the pass before it, as running
+// the pass leaves it.
 struct QuietHeadCase {
   const char* name;
   std::vector<uint16_t> code;  // at 0x200, then ADDQ.L #1,D6 and BRA.S -4
   bool longLoop;               // SkipPollingLoops (else SkipWaitLoops)
   int slice;
+  bool stirD7 = true;          // D7 changed before every slice
 };
 
 // NOP / MOVE.L (0xFF0010).L,D1 / NOPs / CMP.L D4,D1 / BCS.S 0x200
@@ -501,6 +503,9 @@ const QuietHeadCase kQuietHeadCases[] = {
     {"a short poll, slices of a line", kQuietShort, false, 488},
     {"a short poll, slices a few passes long", kQuietShort, false, 301},
     {"a short poll, long slices", kQuietShort, false, 3002},
+    {"a short poll, no register changed", kQuietShort, false, 301, false},
+    {"a short poll, no register changed, slices of a line", kQuietShort, false, 488, false},
+    {"a longer loop, no register changed", kQuietLong, true, 301, false},
 };
 
 class QuietHeads : public StatusPort, public ::testing::WithParamInterface<QuietHeadCase> {};
@@ -522,8 +527,8 @@ std::vector<m68k_test::RunEnd> RunQuietHead(const QuietHeadCase& k, bool shortcu
   std::vector<m68k_test::RunEnd> out;
   uint32_t target = 0;
   for (int i = 0; i < 60; ++i) {
-    if (i > 0) {
-      M68kSetIrq(4, -1);
+    if (i > 0) M68kSetIrq(4, -1);
+    if (i > 0 && k.stirD7) {
       M68kContext s;
       M68kGetState(&s);
       s.D[7] = static_cast<uint32_t>(i);
