@@ -441,6 +441,18 @@ const DelayCase kDelayCases[] = {
      {0x223C, 0x1234, 0x0007, 0x7001, 0x57C9, 0xFFFE, 0x5286, 0x60F0}, 211, 80},
 };
 
+// Slice by slice, the ends of a run without a shortcut and one with it.
+void ExpectSameRunEnds(const std::vector<m68k_test::RunEnd>& plain, const std::vector<m68k_test::RunEnd>& fast) {
+  ASSERT_EQ(plain.size(), fast.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const m68k_test::RunEnd& a = plain[i];
+    const m68k_test::RunEnd& b = fast[i];
+    ASSERT_TRUE(a == b) << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc << " odometer "
+                        << a.odometer << "/" << b.odometer << " d1 " << a.d[1] << "/" << b.d[1] << " d6 " << a.d[6]
+                        << "/" << b.d[6] << " last " << a.lastAccess << "/" << b.lastAccess;
+  }
+}
+
 class DelayLoops : public StatusPort, public ::testing::WithParamInterface<DelayCase> {};
 
 std::vector<m68k_test::RunEnd> RunDelay(const DelayCase& k, bool shortcut) {
@@ -467,13 +479,7 @@ TEST_P(DelayLoops, RunLikeEveryPass) {
   const std::vector<m68k_test::RunEnd> fast = RunDelay(k, true);
   ASSERT_EQ(plain.size(), fast.size());
   EXPECT_GT(plain.back().d[6], 2u) << "the program does not leave the loop";
-  for (size_t i = 0; i < plain.size(); ++i) {
-    const m68k_test::RunEnd& a = plain[i];
-    const m68k_test::RunEnd& b = fast[i];
-    ASSERT_TRUE(a == b) << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc
-                        << " odometer " << a.odometer << "/" << b.odometer << " d1 " << a.d[1]
-                        << "/" << b.d[1] << " d6 " << a.d[6] << "/" << b.d[6];
-  }
+  ExpectSameRunEnds(plain, fast);
 }
 
 // Loops whose first instruction makes no access, interrupted at the start
@@ -547,12 +553,7 @@ TEST_P(QuietHeads, EndWithTheLastAccessOfRunningThem) {
   const std::vector<m68k_test::RunEnd> plain = RunQuietHead(k, false);
   const std::vector<m68k_test::RunEnd> fast = RunQuietHead(k, true);
   EXPECT_GT(m68k::gLoopPassesSkipped<m68k::MainTraits>, before) << "no pass was taken in one step";
-  for (size_t i = 0; i < plain.size(); ++i) {
-    const m68k_test::RunEnd& a = plain[i];
-    const m68k_test::RunEnd& b = fast[i];
-    ASSERT_TRUE(a == b) << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc << " odometer "
-                        << a.odometer << "/" << b.odometer << " last " << a.lastAccess << "/" << b.lastAccess;
-  }
+  ExpectSameRunEnds(plain, fast);
 }
 
 // The machine's pollable reads asked in one call answer as its two calls do:
