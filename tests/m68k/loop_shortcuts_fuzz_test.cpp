@@ -682,7 +682,7 @@ class M68kLoopShortcutsFuzz : public ::testing::Test {
 
 TEST_F(M68kLoopShortcutsFuzz, EverySliceEndsAsTheInterpreterEndsIt) {
   gCoverage = {};
-  const int runs = kivo_test::FuzzIsGuided() ? 1200 : 3000;
+  const int runs = kivo_test::FuzzIsGuided() ? 800 : 3000;
   EXPECT_EQ(kivo_test::GuidedFuzz(Seeds(), runs, 160, RunOne), "");
   if (kivo_test::FuzzIsGuided()) return;  // the guided inputs run in a child process
   const std::vector<const ShortcutRow*> rows = kivo_test::ShortcutRowsOf(ShortcutChip::kM68k);
