@@ -103,24 +103,25 @@ M68K_INLINE void StoreWatch(void* w, uint32_t v, uint32_t n) {
 }
 
 // The body [head, end) when it is one of the polling forms: instructions that
-// touch no memory but one read (its size in bytes), and write nothing but
-// the data registers `written`; dMask and aMask are the data and address
-// registers it reads or writes.
+// touch no memory but one read (its size in bytes, made by the body's
+// instruction readStep from 0), and write nothing but the data registers
+// `written`; dMask and aMask are the data and address registers it reads or
+// writes.
 template <class T>
-bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& written, uint32_t& dMask,
-                 uint32_t& aMask) {
-  uint32_t reads = 0;
+bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& readStep, uint32_t& written,
+                 uint32_t& dMask, uint32_t& aMask) {
+  uint32_t reads = 0, steps = 0;
   written = dMask = aMask = 0;
   uint32_t a = head;
-  while (a < end) {
+  for (; a < end; ++steps) {
     if (!InFetchWindow<T>(a)) return false;
     const uint32_t op = HostWordAt<T>(a);
     uint32_t len = 0, size = 0;
     const uint32_t sz = (op >> 12) & 3;  // MOVE size field
     if (op == 0x4A39 || op == 0x4A79 || op == 0x4AB9) {
       len = 6, size = 1u << ((op >> 6) & 3);  // TST (xxx).L
-    } else if ((op & 0xFF38) == 0x4A10 || (op & 0xFF38) == 0x4A50 || (op & 0xFF38) == 0x4A90) {
-      len = 2, size = 1u << ((op >> 6) & 3);  // TST (An)
+    } else if ((op & 0xFF38) == 0x4A10 && (op & 0x00C0) != 0x00C0) {
+      len = 2, size = 1u << ((op >> 6) & 3);  // TST (An) (size 3 is TAS, no polling form)
       aMask |= 1u << (op & 7);
     } else if ((op & 0xC000) == 0 && sz != 0 && ((op >> 6) & 7) == 0) {
       // MOVE to Dn from (xxx).L, (An) or Dn.
@@ -167,6 +168,7 @@ bool PollingBody(uint32_t head, uint32_t end, uint32_t& readSize, uint32_t& writ
     if (size) {
       ++reads;
       readSize = size;
+      readStep = steps;
     }
     a += len;
   }
@@ -205,6 +207,7 @@ constexpr uint32_t kShortLoopCode = 16;
 struct LoopSite {
   loops::SiteKey<kShortLoopCode> key;
   uint8_t readSize = 0;     // 0: not a polling loop
+  uint8_t readStep = 0;     // the body's instruction that reads (before it the last access is the pass's start's)
   uint8_t reg[2] = {0, 0};  // the data registers the body writes (at most two)
   uint8_t dMask = 0, aMask = 0;  // the data and address registers it reads or writes
   // Probes that found nothing to skip; those whose every pass read a location
@@ -222,6 +225,7 @@ struct LoopSite {
   bool proven = false;
   int32_t proofCost = 0;
   uint32_t proofAddress = 0, proofKey = 0;
+  uint32_t lastRead = 0;  // the last access a pass leaves (its read, as the CPU records it)
   uint32_t a[20], b[20];  // registers, flags, X, watched bytes, 0
   // The last two passes seen to lead into the proof (the first pass of a
   // slice often starts from a state the line's start left outside it).
@@ -307,9 +311,10 @@ M68K_INLINE LoopSite* FindLoopSite(uint32_t head, uint32_t branchPc) {
   if (found == nullptr || !fresh) return found;
   LoopSite& site = *found;
   site.counterShape = DecideCounterPoll<T>(head, branchPc).op != kCounterNone;
-  uint32_t readSize = 0, written = 0, dMask = 0, aMask = 0;
+  uint32_t readSize = 0, readStep = 0, written = 0, dMask = 0, aMask = 0;
   site.readSize =
-      PollingBody<T>(head, branchPc, readSize, written, dMask, aMask) ? static_cast<uint8_t>(readSize) : 0;
+      PollingBody<T>(head, branchPc, readSize, readStep, written, dMask, aMask) ? static_cast<uint8_t>(readSize) : 0;
+  site.readStep = static_cast<uint8_t>(readStep);
   site.dMask = static_cast<uint8_t>(dMask);
   site.aMask = static_cast<uint8_t>(aMask);
   // The registers a pass may change: one or two data registers (the same
@@ -427,10 +432,12 @@ M68K_INLINE void SetLoopState(const LoopSite& site, const LoopState& st, uint32_
   s.ctx.LastAccessAddress = last;
 }
 
-// The whole passes of cost cycles that fit in the slice, crossed.
+// The whole passes of cost cycles that fit in the slice, crossed; how many.
 template <class T>
-M68K_INLINE void CrossLoopPasses(int32_t cost) {
-  gLoopPassesSkipped<T> += static_cast<uint64_t>(loops::CrossPasses(LoopCpu<T>{}, cost));
+M68K_INLINE int32_t CrossLoopPasses(int32_t cost) {
+  const int32_t n = loops::CrossPasses(LoopCpu<T>{}, cost);
+  gLoopPassesSkipped<T> += static_cast<uint64_t>(n);
+  return n;
 }
 
 // At head in the proof's state `in` (0 a, 1 b) with the cycles of less than a
@@ -440,7 +447,8 @@ template <class T>
 M68K_INLINE void EndSliceInLoop(const LoopSite& site, int in, uint32_t watchSize) {
   loops::EndInPass(LoopCpu<T>{}, site.tails, in, [&](const LoopTail& t, int i) {
     gCore<T>.pc = t.pc[i];
-    SetLoopState<T>(site, t.st[i], t.last[i], watchSize);
+    const uint32_t last = i >= site.readStep ? t.last[i] : gCore<T>.ctx.LastAccessAddress;
+    SetLoopState<T>(site, t.st[i], last, watchSize);
   });
 }
 
@@ -652,7 +660,7 @@ __attribute__((noinline)) void ProbeWaitLoop([[maybe_unused]] uint32_t head, [[m
       const LoopState now = TakeLoopState<T>(*site, watchSize);
       int in = MatchesProof<T>(*site, now, readSize) - 1;
       if (in >= 0 || TakeLead<T>(*site, now, readSize, watchSize, in)) {
-        CrossLoopPasses<T>(site->proofCost);
+        if (CrossLoopPasses<T>(site->proofCost) > 0) s.ctx.LastAccessAddress = site->lastRead;
         EndSliceInLoop<T>(*site, in, watchSize);
         return;
       }
@@ -718,6 +726,7 @@ __attribute__((noinline)) void ProbeWaitLoop([[maybe_unused]] uint32_t head, [[m
       site->proven = PollKeyOf<T>(a, readSize, site->proofKey);
       if (site->proven) {
         site->proofAddress = a;
+        site->lastRead = s.ctx.LastAccessAddress;
         site->proofCost = cost;
         TakeFullState<T>(site->a, st[k]);
         std::memcpy(site->b, site->a, sizeof site->b);
@@ -790,6 +799,9 @@ struct PollLoopSite {
   uint32_t readKey[kPollLoopReads] = {};
   uint32_t lastA = 0, lastB = 0;
   uint32_t a[kWholeState] = {}, b[kWholeState] = {};
+  // The instruction of the pass from a / from b that makes its first access
+  // (-1: none): before it the last access is the one the pass started with.
+  int8_t firstAccess[2] = {-1, -1};
 };
 
 template <class T>
@@ -804,6 +816,12 @@ inline PollTail gPollTails[PollLoopTable<T>::kSize][2]{};
 
 template <class T>
 inline PollPass gPollPass{};
+// The listener's count of the pass's instructions, and the one that made
+// its first access (-1: none yet).
+template <class T>
+inline int gPollPassSteps = 0;
+template <class T>
+inline int gPollPassFirstAccess = -1;
 
 
 template <class T>
@@ -825,6 +843,7 @@ void PollPassListener(CpuHookEvent event) {
   uint32_t size = 0;
   switch (event) {
     case CpuHookEvent::kExec:
+      ++gPollPassSteps<T>;
       return;
     case CpuHookEvent::kReadByte:
       size = 1;
@@ -839,6 +858,7 @@ void PollPassListener(CpuHookEvent event) {
       p.impure = true;
       return;
   }
+  if (gPollPassFirstAccess<T> < 0) gPollPassFirstAccess<T> = gPollPassSteps<T> - 1;
   uint32_t key;
   if (!PollKeyOf<T>(a, size, key) || !p.NoteRead(a, size)) p.impure = true;
 }
@@ -863,10 +883,11 @@ M68K_INLINE bool PollLoopProofHolds(const PollLoopSite& site, uint32_t& last, in
   return true;
 }
 
+// (A proof whose passes make no access leaves the last access as it is.)
 template <class T>
-M68K_INLINE void SkipPollPasses(int32_t cost, uint32_t last) {
+M68K_INLINE void SkipPollPasses(const PollLoopSite& site, int32_t cost, uint32_t last) {
   CrossLoopPasses<T>(cost);
-  gCore<T>.ctx.LastAccessAddress = last;
+  if (site.firstAccess[0] >= 0 || site.firstAccess[1] >= 0) gCore<T>.ctx.LastAccessAddress = last;
 }
 
 // Sets the whole state after a tail's instruction (the watched bytes only
@@ -890,7 +911,8 @@ M68K_INLINE void EndSliceInPollLoop(const PollLoopSite& site, const PollTail (&t
   loops::EndInPass(LoopCpu<T>{}, tails, in, [&](const PollTail& t, int i) {
     gCore<T>.pc = t.pc[i];
     SetWholeState<T>(site, t.st[i]);
-    gCore<T>.ctx.LastAccessAddress = t.last[i];
+    const int first = site.firstAccess[&t == &tails[0] ? 0 : 1];
+    if (first >= 0 && i >= first) gCore<T>.ctx.LastAccessAddress = t.last[i];
   });
 }
 
@@ -958,7 +980,7 @@ __attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[m
     uint32_t last;
     int in = 0;
     if (site.proven && s.R > site.proofCost && PollLoopProofHolds<T>(site, last, in)) {
-      SkipPollPasses<T>(site.proofCost, last);
+      SkipPollPasses<T>(site, site.proofCost, last);
       EndSliceInPollLoop<T>(site, tails, in);
       return;
     }
@@ -970,6 +992,7 @@ __attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[m
     bool pure[kPasses + 1];
     PollPass pass[kPasses + 1];
     uint32_t lastAccess[kPasses + 1];
+    int firstAccess[kPasses + 1];
     PollTail tail[kPasses + 1];
     TakeWholeState<T>(st[0]);
     r[0] = s.R;
@@ -985,12 +1008,14 @@ __attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[m
     const PollLoopPass<T> run(head, branchPc);
     for (int k = 1; k <= kPasses && !hard; ++k) {
       gPollPass<T>.Clear();
+      gPollPassSteps<T> = 0, gPollPassFirstAccess<T> = -1;
       if (!loops::RunPass(run, tail[k])) {
         hard = gPollPass<T>.impure;
         left = !hard;  // a slice end, an interrupt request or the loop's exit
         break;
       }
       pass[k] = gPollPass<T>;
+      firstAccess[k] = gPollPassFirstAccess<T>;
       pure[k] = true;
       lastAccess[k] = s.ctx.LastAccessAddress;
       TakeWholeState<T>(st[k]);
@@ -1012,7 +1037,7 @@ __attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[m
     gProbingWaitLoop<T> = false;
     hooks = saved;
     if (found < 0) {
-      SkipPollPasses<T>(site.proofCost, last);
+      SkipPollPasses<T>(site, site.proofCost, last);
       EndSliceInPollLoop<T>(site, tails, in);
       return;
     }
@@ -1051,7 +1076,9 @@ __attribute__((noinline)) void ProbePollLoop([[maybe_unused]] uint32_t head, [[m
     tails[0] = pair ? tail[k - 1] : tail[k];
     tails[1] = tail[k];
     if (tails[0].steps == 0 || tails[1].steps == 0) tails[0].steps = tails[1].steps = 0;
-    SkipPollPasses<T>(cost, lastAccess[k]);
+    site.firstAccess[0] = static_cast<int8_t>(pair ? firstAccess[k - 1] : firstAccess[k]);
+    site.firstAccess[1] = static_cast<int8_t>(firstAccess[k]);
+    SkipPollPasses<T>(site, cost, lastAccess[k]);
     EndSliceInPollLoop<T>(site, tails, 0);
   }
 }

@@ -145,6 +145,11 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
     saved_ = M68kShortcuts;
     saved24_ = Main68kBusMap.ReadSlot(24);
     Main68kBusMap.MapRead(24, {CounterByte, CounterWord, ReadKind::kCounter});
+    // The cartridge's first 4 MB as the machine maps them (the vectors).
+    for (int slot = 0; slot < 8; ++slot) {
+      savedRom_[slot] = Main68kBusMap.ReadSlot(slot);
+      Main68kBusMap.MapRead(slot, GenesisHandlerSet.Read[slot]);
+    }
     // The counter shortcut alone.
     ShortcutSwitches::Only(*FindShortcut("M68kShortcuts.SkipCounterPolls")).Apply();
     M68kShortcuts.CounterAt = FakeCounterAt;
@@ -153,10 +158,12 @@ class CounterPolls : public ::testing::TestWithParam<Case> {
     m68k::gCounterSites<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
     Main68kBusMap.MapRead(24, saved24_);
+    for (int slot = 0; slot < 8; ++slot) Main68kBusMap.MapRead(slot, savedRom_[slot]);
   }
   ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;
   Main68kReadSlot saved24_;
+  Main68kReadSlot savedRom_[8];
 };
 
 TEST_P(CounterPolls, EndEverySliceAsRunningEveryPass) {

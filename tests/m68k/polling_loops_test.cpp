@@ -66,7 +66,8 @@ enum class Body {
   kRamCmpInd,
   kShortOtherPort,
   kInnerDelay,
-  kReset
+  kReset,
+  kTasInd
 };
 
 struct Case {
@@ -141,6 +142,7 @@ const Case kCases[] = {
     {"a pass of more instructions than a probe runs", Body::kInnerDelay, 0x0000, 3000, 40, -1, -1, -1, -1,
      false},
     {"a loop with a RESET", Body::kReset, 0x0000, 488, 40, -1, -1, -1, -1, false},
+    {"a TAS of work RAM through An", Body::kTasInd, 0x0000, 488, 60, -1, 9, -1, -1, false},
     {"a short loop reading another port, resting ever longer", Body::kShortOtherPort, 0x0000, 488, 400, -1, -1,
      97, -1, false},
     {"a short loop reading another port, its code changed while it rests", Body::kShortOtherPort, 0x0000, 301,
@@ -164,6 +166,12 @@ void LoadProgram(Body body) {
     m68k_test::RomCode(0x200, {0x41F9, 0x00FF, 0x0012,  // LEA (0xFF0012).L,A0
                                0xB850,                  // CMP.W (A0),D4
                                0x66FC,                  // BNE.S 0x206
+                               0x5286,                  // ADDQ.L #1,D6
+                               0x60FC});                // BRA.S -4
+  } else if (body == Body::kTasInd) {
+    m68k_test::RomCode(0x200, {0x41F9, 0x00FF, 0x0013,  // LEA (0xFF0013).L,A0
+                               0x4AD0,                  // TAS (A0)
+                               0x67FC,                  // BEQ.S 0x206
                                0x5286,                  // ADDQ.L #1,D6
                                0x60FC});                // BRA.S -4
   } else if (body == Body::kShortOtherPort) {
@@ -274,6 +282,11 @@ class StatusPort : public ::testing::Test {
     saved_ = M68kShortcuts;
     savedSlot_ = Main68kBusMap.ReadSlot(24);
     Main68kBusMap.MapRead(24, {savedSlot_.Byte, FakeReadWord, savedSlot_.Kind});
+    // The cartridge's first 4 MB as the machine maps them (the vectors).
+    for (int slot = 0; slot < 8; ++slot) {
+      savedRom_[slot] = Main68kBusMap.ReadSlot(slot);
+      Main68kBusMap.MapRead(slot, GenesisHandlerSet.Read[slot]);
+    }
     // No shortcut but those a case switches on.
     ShortcutSwitches::AllOff().Apply();
     M68kShortcuts.PollableRead = FakePollable;
@@ -287,10 +300,12 @@ class StatusPort : public ::testing::Test {
     m68k::gSlices<m68k::MainTraits> = {};
     M68kShortcuts = saved_;
     Main68kBusMap.MapRead(24, savedSlot_);
+    for (int slot = 0; slot < 8; ++slot) Main68kBusMap.MapRead(slot, savedRom_[slot]);
   }
   ShortcutSwitchesKept kept_;
   M68kShortcutsRecord saved_;
   Main68kReadSlot savedSlot_;
+  Main68kReadSlot savedRom_[8];
 };
 
 class PollingLoops : public StatusPort, public ::testing::WithParamInterface<Case> {};
@@ -426,6 +441,18 @@ const DelayCase kDelayCases[] = {
      {0x223C, 0x1234, 0x0007, 0x7001, 0x57C9, 0xFFFE, 0x5286, 0x60F0}, 211, 80},
 };
 
+// Slice by slice, the ends of a run without a shortcut and one with it.
+void ExpectSameRunEnds(const std::vector<m68k_test::RunEnd>& plain, const std::vector<m68k_test::RunEnd>& fast) {
+  ASSERT_EQ(plain.size(), fast.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const m68k_test::RunEnd& a = plain[i];
+    const m68k_test::RunEnd& b = fast[i];
+    ASSERT_TRUE(a == b) << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc << " odometer "
+                        << a.odometer << "/" << b.odometer << " d1 " << a.d[1] << "/" << b.d[1] << " d6 " << a.d[6]
+                        << "/" << b.d[6] << " last " << a.lastAccess << "/" << b.lastAccess;
+  }
+}
+
 class DelayLoops : public StatusPort, public ::testing::WithParamInterface<DelayCase> {};
 
 std::vector<m68k_test::RunEnd> RunDelay(const DelayCase& k, bool shortcut) {
@@ -452,13 +479,81 @@ TEST_P(DelayLoops, RunLikeEveryPass) {
   const std::vector<m68k_test::RunEnd> fast = RunDelay(k, true);
   ASSERT_EQ(plain.size(), fast.size());
   EXPECT_GT(plain.back().d[6], 2u) << "the program does not leave the loop";
-  for (size_t i = 0; i < plain.size(); ++i) {
-    const m68k_test::RunEnd& a = plain[i];
-    const m68k_test::RunEnd& b = fast[i];
-    ASSERT_TRUE(a == b) << "slice " << i << " differs: pc " << std::hex << a.pc << "/" << b.pc
-                        << " odometer " << a.odometer << "/" << b.odometer << " d1 " << a.d[1]
-                        << "/" << b.d[1] << " d6 " << a.d[6] << "/" << b.d[6];
+  ExpectSameRunEnds(plain, fast);
+}
+
+// Loops whose first instruction makes no access, interrupted at the start
+// of every slice by a handler that changes nothing: passes taken in one step
+// from the RTE's stack read as the last access, and (with a register changed
+// before every slice, as a tool would) loops probed again after interrupts,
+// probes that start from it. A slice that ends inside a pass before the
+// pass's read ends with the last access of the pass before it, as running
+// the pass leaves it.
+struct QuietHeadCase {
+  const char* name;
+  std::vector<uint16_t> code;  // at 0x200, then ADDQ.L #1,D6 and BRA.S -4
+  bool longLoop;               // SkipPollingLoops (else SkipWaitLoops)
+  int slice;
+  bool stirD7 = true;          // D7 changed before every slice
+};
+
+// NOP / MOVE.L (0xFF0010).L,D1 / NOPs / CMP.L D4,D1 / BCS.S 0x200
+const std::vector<uint16_t> kQuietLong = {0x4E71, 0x2239, 0x00FF, 0x0010, 0x4E71, 0x4E71, 0x4E71, 0xB284, 0x65EE};
+// BTST #0,D0 / TST.B (0xFF0013).L / BEQ.S 0x200
+const std::vector<uint16_t> kQuietShort = {0x0800, 0x0000, 0x4A39, 0x00FF, 0x0013, 0x67F4};
+
+const QuietHeadCase kQuietHeadCases[] = {
+    {"a longer loop, slices of a line", kQuietLong, true, 488},
+    {"a longer loop, slices a few passes long", kQuietLong, true, 301},
+    {"a longer loop, long slices", kQuietLong, true, 3002},
+    {"a short poll, slices of a line", kQuietShort, false, 488},
+    {"a short poll, slices a few passes long", kQuietShort, false, 301},
+    {"a short poll, long slices", kQuietShort, false, 3002},
+    {"a short poll, no register changed", kQuietShort, false, 301, false},
+    {"a short poll, no register changed, slices of a line", kQuietShort, false, 488, false},
+    {"a longer loop, no register changed", kQuietLong, true, 301, false},
+};
+
+class QuietHeads : public StatusPort, public ::testing::WithParamInterface<QuietHeadCase> {};
+
+std::vector<m68k_test::RunEnd> RunQuietHead(const QuietHeadCase& k, bool shortcut) {
+  M68kContext c{};
+  c.Sr = 0x2000;
+  c.A[7] = 0xFFFF00;
+  c.Pc = 0x200;
+  c.D[4] = 12;
+  m68k_test::StartMainInstance(c);
+  uint32_t a = 0x200;
+  for (uint16_t w : k.code) m68k_test::RomPoke16(a, w), a += 2;
+  m68k_test::RomCode(a, {0x5286,    // ADDQ.L #1,D6
+                         0x60FC});  // BRA.S -4
+  m68k_test::RomCode(0x300, {0x4E73});  // RTE
+  m68k_test::RomPoke16(0x72, 0x0300);
+  (k.longLoop ? M68kShortcuts.SkipPollingLoops : M68kShortcuts.SkipWaitLoops) = shortcut;
+  std::vector<m68k_test::RunEnd> out;
+  uint32_t target = 0;
+  for (int i = 0; i < 60; ++i) {
+    if (i > 0) M68kSetIrq(4, -1);
+    if (i > 0 && k.stirD7) {
+      M68kContext s;
+      M68kGetState(&s);
+      s.D[7] = static_cast<uint32_t>(i);
+      M68kSetState(&s);
+    }
+    target += static_cast<uint32_t>(k.slice);
+    M68kRun(target);
+    out.push_back(m68k_test::TakeRunEnd());
   }
+  return out;
+}
+
+TEST_P(QuietHeads, EndWithTheLastAccessOfRunningThem) {
+  const QuietHeadCase& k = GetParam();
+  const uint64_t before = m68k::gLoopPassesSkipped<m68k::MainTraits>;
+  const std::vector<m68k_test::RunEnd> plain = RunQuietHead(k, false);
+  const std::vector<m68k_test::RunEnd> fast = RunQuietHead(k, true);
+  EXPECT_GT(m68k::gLoopPassesSkipped<m68k::MainTraits>, before) << "no pass was taken in one step";
+  ExpectSameRunEnds(plain, fast);
 }
 
 // The machine's pollable reads asked in one call answer as its two calls do:
@@ -509,5 +604,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepeatedSlices, ::testing::ValuesIn(kRepeatCases
 
 INSTANTIATE_TEST_SUITE_P(Cases, PollingLoops, ::testing::ValuesIn(kCases),
                          CaseName<Case>);
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuietHeads, ::testing::ValuesIn(kQuietHeadCases), CaseName<QuietHeadCase>);
 
 }  // namespace

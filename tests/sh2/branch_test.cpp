@@ -447,26 +447,6 @@ struct CopyProgram {
 
 constexpr uint32_t kLoopCode = 0xC0000100;
 
-bool TestPlainWrite(uint32_t a, int, Sh2Context* c) {
-  Machine* m = Machine::Of(c);
-  return (a >> 24) == 0x06 && c->FetchHost != m->ram && m->writeWait == 0;
-}
-
-// The test map's run of stores: into RAM as its write handlers store, when
-// they would not change the source (the test's handlers, unlike a real
-// map's, write the memory of the direct read too).
-int g_copyWrites = 0;
-bool TestCopyWrite(uint32_t a, const uint8_t* source, uint32_t bytes, int, Sh2Context* c) {
-  Machine* m = Machine::Of(c);
-  const uint32_t off = a & 0xFFFF;
-  if ((a >> 24) != 0x06 || m->writeWait != 0 || off + bytes > 0x10000) return false;
-  uint8_t* to = m->ram + off;
-  if (to < source + bytes && source < to + bytes) return false;
-  std::memcpy(to, source, bytes);
-  ++g_copyWrites;
-  return true;
-}
-
 TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
   const CopyProgram programs[] = {
       // four bytes a pass, one of them through a register rebased below the
@@ -562,14 +542,14 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
           }
           m->readWait = p.readWait;
           Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, p.readWait, p.readWait, p.readWait);
-          m->c.PlainWrite = TestPlainWrite;
-          m->c.CopyWrite = TestCopyWrite;
+          m->c.PlainWrite = PlainWriteFromElsewhere;
+          m->c.CopyWrite = CopyWriteToRam;
           m->c.R[5] = p.source;
           m->c.R[1] = p.dest;
           m->c.R[6] = count;
           m->Start(kLoopCode);
         }
-        g_copyWrites = 0;
+        gCopyWrites = 0;
         const std::string name = std::string(p.name) + ", " + std::to_string(count) + " passes" +
                                  (spans ? ", runs of stores" : ", stores one by one") +
                                  (spans == 2 ? ", registers moved between slices" : "");
@@ -582,9 +562,9 @@ TEST(Sh2Branch, CopyLoopShortcutRunsAsTheInterpreterDoes) {
           EXPECT_EQ(a->c.R[6], 0u) << name << ": the loop ran to its end";
         }
         if (spans && p.span && count == 300) {
-          EXPECT_GT(g_copyWrites, 10) << name << ": whole passes went as runs";
+          EXPECT_GT(gCopyWrites, 10) << name << ": whole passes went as runs";
         } else if (!spans) {
-          EXPECT_EQ(g_copyWrites, 0) << name;
+          EXPECT_EQ(gCopyWrites, 0) << name;
         }
       }
     }
@@ -607,7 +587,7 @@ TEST(Sh2Branch, CopyLoopShortcutFollowsRewrittenCode) {
     }
     for (uint32_t i = 0x4000; i < 0x4100; ++i) m->ram[i] = static_cast<uint8_t>(i);
     Sh2MapDirectRead(&m->c, 0x06, m->ram, 0xFFFF, 0, 0, 0);
-    m->c.PlainWrite = TestPlainWrite;
+    m->c.PlainWrite = PlainWriteFromElsewhere;
     m->c.R[5] = kRam + 0x4000;
     m->c.R[1] = kRam + 0x8000;
     m->c.R[6] = 200;

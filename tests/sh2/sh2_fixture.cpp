@@ -92,4 +92,21 @@ std::unique_ptr<Machine> MakeMachine(bool slave) {
   return m;
 }
 
+bool PlainWriteFromElsewhere(uint32_t a, int, Sh2Context* c) {
+  Machine* m = Machine::Of(c);
+  return (a >> 24) == 0x06 && c->FetchHost != m->ram && m->writeWait == 0;
+}
+
+int gCopyWrites = 0;
+bool CopyWriteToRam(uint32_t a, const uint8_t* source, uint32_t bytes, int, Sh2Context* c) {
+  Machine* m = Machine::Of(c);
+  const uint32_t off = a & 0xFFFF;
+  if ((a >> 24) != 0x06 || m->writeWait != 0 || off + bytes > 0x10000) return false;
+  uint8_t* to = m->ram + off;
+  if (to < source + bytes && source < to + bytes) return false;
+  std::memcpy(to, source, bytes);
+  ++gCopyWrites;
+  return true;
+}
+
 }  // namespace sh2_test

@@ -67,4 +67,13 @@ struct Machine {
 
 std::unique_ptr<Machine> MakeMachine(bool slave = false);
 
+// The test map's answers to the copy loops: a store into RAM is plain while
+// the CPU runs from elsewhere (the cache array) and writes do not wait; a
+// run of stores goes into RAM as the write handlers store it, when it would
+// not change its source (the test's handlers, unlike a real map's, write
+// the memory of the direct read too), each run counted in gCopyWrites.
+bool PlainWriteFromElsewhere(uint32_t address, int size, Sh2Context* c);
+bool CopyWriteToRam(uint32_t address, const uint8_t* source, uint32_t bytes, int size, Sh2Context* c);
+extern int gCopyWrites;
+
 }  // namespace sh2_test
