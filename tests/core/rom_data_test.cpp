@@ -1,7 +1,7 @@
-// Every ROM of the shared data folder: detected type, the de-interleaved
-// image of interleaved files (also of an interleaved copy made here of each
-// ROM), the header fields, RomName, the checksum and the CRC-32 (zlib), then
-// 60 frames.
+// Every ROM of the shared data folder and an image of odd size: detected
+// type, the de-interleaved image of interleaved files (also of an interleaved
+// copy made here of each ROM), the header fields, RomName, the checksum and
+// the CRC-32 (zlib), then 60 frames.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -109,11 +109,13 @@ void ExpectHeader(const std::vector<uint8_t>& img, const RomInfo& r) {
     EXPECT_EQ(*field, 0) << "text fields end with a zero byte";
 }
 
+// The sum of the big-endian words from 0x200; the last byte of an image of
+// odd size is the low byte of a final word whose high byte is 0.
 uint32_t HeaderChecksum(const std::vector<uint8_t>& img) {
   if (img.size() <= 512) return 0;
   uint32_t sum = 0;
   for (size_t a = 0x200; a < img.size(); a += 2)
-    sum += (img[a] << 8) | (a + 1 < img.size() ? img[a + 1] : 0);
+    sum += a + 1 < img.size() ? (img[a] << 8 | img[a + 1]) : img[a];
   return sum & 0xFFFF;
 }
 
@@ -151,6 +153,18 @@ TEST(RomData, EveryRomLoadsWithItsHeaderAndRunsFrames) {
     std::vector<uint8_t> expected = interleaved ? Deinterleave(file) : file;
     CheckOpened(path, expected, interleaved ? kRomTypeGenesisInterleaved : kRomTypeGenesis);
   }
+}
+
+// tests/data/odd_size.bin: 519 bytes, a header whose checksum (0xCF9F) counts
+// the last byte 0xA5 as 0x00A5, then MOVE #$2700,SR and BRA.S to itself.
+TEST(RomData, AnImageOfOddSizeLoadsWithItsHeaderAndRunsFrames) {
+  core_test::InitOnce();
+  const auto path = kivo_test::FixtureDir() / "odd_size.bin";
+  const std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
+  ASSERT_EQ(file.size(), 519u) << path;
+  EXPECT_EQ(HeaderChecksum(file), 0xCF9Fu) << "the test's own sum";
+  EXPECT_EQ(Be32(file, 0x18C) & 0xFFFF, 0xCF9Fu) << "the header's checksum";
+  CheckOpened(path, file, kRomTypeGenesis);
 }
 
 TEST(RomData, AnInterleavedCopyOfEveryRomLoadsAsTheOriginal) {
