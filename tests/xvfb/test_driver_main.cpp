@@ -37,9 +37,13 @@
 //   --test-keys LIST    key presses placed in the event queue, as the display
 //                       server would send them: "PASS:KEY,..." with KEY an SDL
 //                       key name after optional "ctrl+", "shift+", "alt+";
-//                       each is held for two passes of the main loop
+//                       each is held for two passes of the main loop. "fN"
+//                       in place of PASS presses the key after the first
+//                       pass that ends on frame N or later (FrameCount), so
+//                       the game's frame at the press does not depend on how
+//                       many passes the machine's load let run a frame
 //   --test-shot PASS F  read the window back into the PNG file F after that
-//                       pass (repeatable)
+//                       pass (repeatable; "fN" as in --test-keys)
 //   --test-box-shot F   read the whole window back into the PNG file F in the
 //                       third interface frame of the first message box or
 //                       dialog
@@ -127,13 +131,24 @@ struct TestOptions {
   std::string scriptState;
   std::string dropScript;
   std::string script;
+  // A pass of the main loop, or the first pass that ends on a frame.
+  struct When {
+    long at = 0;
+    bool frame = false;
+  };
   struct Key {
-    long pass;
+    When when;
     SDL_Scancode code;
     uint16_t mod;
+    long pressed = -1;  // the pass it went down in
   };
   std::vector<Key> keys;
-  std::vector<std::pair<long, std::string>> shots;
+  struct Shot {
+    When when;
+    std::string file;
+    bool taken = false;
+  };
+  std::vector<Shot> shots;
   std::string boxShot;
   std::string savePath;
   std::string hashTrace;
@@ -151,7 +166,15 @@ std::string ScriptState() {
   return text;
 }
 
-// "60:ctrl+3,80:F5" into key presses; false on a name SDL does not know.
+// "60" (a pass) or "f60" (a frame).
+TestOptions::When ParseWhen(const std::string& text) {
+  TestOptions::When w;
+  w.frame = !text.empty() && text[0] == 'f';
+  w.at = std::atol(text.c_str() + (w.frame ? 1 : 0));
+  return w;
+}
+
+// "60:ctrl+3,f80:F5" into key presses; false on a name SDL does not know.
 bool ParseKeys(const std::string& list, std::vector<TestOptions::Key>& out) {
   size_t at = 0;
   while (at < list.size()) {
@@ -161,7 +184,7 @@ bool ParseKeys(const std::string& list, std::vector<TestOptions::Key>& out) {
     at = end + 1;
     size_t colon = item.find(':');
     if (colon == std::string::npos) return false;
-    TestOptions::Key k{std::atol(item.c_str()), SDL_SCANCODE_UNKNOWN, 0};
+    TestOptions::Key k{ParseWhen(item.substr(0, colon)), SDL_SCANCODE_UNKNOWN, 0};
     std::string name = item.substr(colon + 1);
     for (auto [prefix, mod] : {std::pair<const char*, uint16_t>{"ctrl+", KMOD_LCTRL}, {"shift+", KMOD_LSHIFT},
                                {"alt+", KMOD_LALT}}) {
@@ -371,6 +394,11 @@ class TestDriver : public ProgramDriver {
     }
   }
 
+  // A pass's moment has come: that pass, or a frame at or past that one.
+  bool Due(const TestOptions::When& when) const {
+    return when.frame ? SystemFlags.LoadedGame && static_cast<long>(FrameCount) >= when.at : passes_ == when.at;
+  }
+
   // Runs in every interface frame, also while a script's frame advance
   // holds the main loop inside it.
   void WatchScriptWindow(SdlPlatform& platform) {
@@ -410,13 +438,18 @@ class TestDriver : public ProgramDriver {
   void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
     ++passes_;
     if (scripted_ && !capturing_) script_.Step(platform, static_cast<long>(FrameCount));
-    for (const TestOptions::Key& k : test_.keys) {
-      if (k.pass == passes_) PressKey(k, true);
-      if (k.pass + 2 == passes_) PressKey(k, false);
+    for (TestOptions::Key& k : test_.keys) {
+      if (k.pressed < 0 && Due(k.when)) {
+        k.pressed = passes_;
+        PressKey(k, true);
+      } else if (k.pressed >= 0 && k.pressed + 2 == passes_) {
+        PressKey(k, false);
+      }
     }
-    for (const auto& [pass, file] : test_.shots) {
-      if (pass != passes_) continue;
-      platform.RequestCapture(file);
+    for (TestOptions::Shot& shot : test_.shots) {
+      if (shot.taken || !Due(shot.when)) continue;
+      shot.taken = true;
+      platform.RequestCapture(shot.file);
       platform.RenderUiFrame();
     }
     if (!test_.hashTrace.empty()) {
@@ -525,8 +558,10 @@ int main(int argc, char** argv) {
     } else if (a == "--test-box-shot") {
       test.boxShot = next();
     } else if (a == "--test-shot") {
-      const long pass = std::atol(next().c_str());
-      test.shots.emplace_back(pass, next());
+      TestOptions::Shot shot;
+      shot.when = ParseWhen(next());
+      shot.file = next();
+      test.shots.push_back(shot);
     } else if (a == "--test-save-path") test.savePath = next();
     else if (a == "--test-hash-trace") test.hashTrace = next();
     else commandLine.push_back(a);
