@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "machine.h"
+#include "support/case_name.h"
 #include "support/data.h"
 
 namespace {
@@ -141,19 +143,48 @@ void CheckOpened(const std::filesystem::path& path, const std::vector<uint8_t>& 
   EXPECT_EQ(LineTiming.Target68k, LineTiming.CyclesPerLine68k * (SystemFlags.Pal ? 312 : 262)) << "every line of the last frame ran";
 }
 
-TEST(RomData, EveryRomLoadsWithItsHeaderAndRunsFrames) {
-  KIVO_REQUIRE_DATA("roms");
-  core_test::InitOnce();
+// The games of the data folder, a case each; one empty case that reports
+// the skip when there is none.
+std::vector<std::filesystem::path> DataFolderRoms() {
   auto roms = Roms();
-  ASSERT_FALSE(roms.empty());
-  for (const auto& path : roms) {
-    SCOPED_TRACE(path.filename().string());
-    std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
-    bool interleaved = LooksInterleaved(file);
-    std::vector<uint8_t> expected = interleaved ? Deinterleave(file) : file;
-    CheckOpened(path, expected, interleaved ? kRomTypeGenesisInterleaved : kRomTypeGenesis);
-  }
+  if (roms.empty()) roms.push_back({});
+  return roms;
 }
+
+class EveryRom : public ::testing::TestWithParam<std::filesystem::path> {
+ protected:
+  void SetUp() override {
+    if (kivo_test::DataSubdir("roms").empty())
+      GTEST_SKIP() << "no roms folder under " << kivo_test::DataDir() << " (set KIVO_DATA)";
+    if (GetParam().empty()) GTEST_SKIP() << "no ROM in the data folder";
+    core_test::InitOnce();
+  }
+};
+
+TEST_P(EveryRom, LoadsWithItsHeaderAndRunsFrames) {
+  const auto& path = GetParam();
+  std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
+  bool interleaved = LooksInterleaved(file);
+  std::vector<uint8_t> expected = interleaved ? Deinterleave(file) : file;
+  CheckOpened(path, expected, interleaved ? kRomTypeGenesisInterleaved : kRomTypeGenesis);
+}
+
+TEST_P(EveryRom, AnInterleavedCopyLoadsAsTheOriginal) {
+  const auto& path = GetParam();
+  std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
+  if (LooksInterleaved(file)) file = Deinterleave(file);
+  if (file.size() > 0x800000 - 16384) GTEST_SKIP() << "too large for an interleaved copy";
+  file.resize((file.size() + 16383) / 16384 * 16384, 0xFF);
+  std::vector<uint8_t> smd = Interleave(file);
+  ASSERT_EQ(Deinterleave(smd), file);
+  auto copy = core_test::WriteTemp(path.stem().string() + ".smd", smd);
+  CheckOpened(copy, file, kRomTypeGenesisInterleaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryRom, ::testing::ValuesIn(DataFolderRoms()),
+                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
+                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
+                         }));
 
 // tests/data/odd_size.bin: 519 bytes, a header whose checksum (0xCF9F) counts
 // the last byte 0xA5 as 0x00A5, then MOVE #$2700,SR and BRA.S to itself.
@@ -165,22 +196,6 @@ TEST(RomData, AnImageOfOddSizeLoadsWithItsHeaderAndRunsFrames) {
   EXPECT_EQ(HeaderChecksum(file), 0xCF9Fu) << "the test's own sum";
   EXPECT_EQ(Be32(file, 0x18C) & 0xFFFF, 0xCF9Fu) << "the header's checksum";
   CheckOpened(path, file, kRomTypeGenesis);
-}
-
-TEST(RomData, AnInterleavedCopyOfEveryRomLoadsAsTheOriginal) {
-  KIVO_REQUIRE_DATA("roms");
-  core_test::InitOnce();
-  for (const auto& path : Roms()) {
-    SCOPED_TRACE(path.filename().string());
-    std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
-    if (LooksInterleaved(file)) file = Deinterleave(file);
-    if (file.size() > 0x800000 - 16384) continue;
-    file.resize((file.size() + 16383) / 16384 * 16384, 0xFF);
-    std::vector<uint8_t> smd = Interleave(file);
-    ASSERT_EQ(Deinterleave(smd), file);
-    auto copy = core_test::WriteTemp(path.stem().string() + ".smd", smd);
-    CheckOpened(copy, file, kRomTypeGenesisInterleaved);
-  }
 }
 
 TEST(RomData, TgunIIIsAPlainImageDespiteItsName) {

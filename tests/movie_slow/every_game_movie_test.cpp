@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "frontend/movie_dialogs.h"
 #include "host/update.h"
 #include "support/shell/movie_machine.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
+#include "support/case_name.h"
 #include "support/data.h"
 
 using namespace movie_test;
@@ -41,11 +44,27 @@ void CheckGame(const std::filesystem::path& rom, bool fromState) {
 
 }  // namespace
 
-TEST(EveryGameMovie, PlaybackMatchesTheRecordingFrameByFrame) {
+namespace {
+
+// The games of the data folder, a case each; one empty case that reports
+// the skip when there is none.
+std::vector<std::filesystem::path> Games() {
   auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
-  if (roms.empty()) GTEST_SKIP() << "no ROMs in the data folder (KIVO_DATA)";
-  for (const auto& rom : roms) {
-    CheckGame(rom, false);
-    CheckGame(rom, true);
-  }
+  if (roms.empty()) roms.push_back({});
+  return roms;
 }
+
+class EveryGameMovie : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(EveryGameMovie, PlaybackMatchesTheRecordingFrameByFrame) {
+  if (GetParam().empty()) GTEST_SKIP() << "no ROMs in the data folder (KIVO_DATA)";
+  CheckGame(GetParam(), false);
+  CheckGame(GetParam(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryGameMovie, ::testing::ValuesIn(Games()),
+                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
+                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
+                         }));
+
+}  // namespace
