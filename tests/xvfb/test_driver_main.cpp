@@ -1,7 +1,8 @@
 // kivo-test-driver: the program itself (the same run as the shipped kivo)
 // with the options the tests need around it. Everything else on the command
 // line goes to the program as the user's command line.
-//   --test-frames N     stop after N frames (N passes of the idle screen)
+//   --test-frames N     stop after N frames (N passes of the idle screen);
+//                       "@F": once the file F exists
 //   --test-capture F    read the window back into the PNG file F at the end
 //   --test-scale S      window size command S (1-4) before running
 //   --test-renderer R   select renderer R for the window
@@ -11,6 +12,8 @@
 //   --test-command ID   send command ID to the window once it shows (may
 //                       be given more than once: sent in order)
 //   --test-command-after N  send the commands after N frames instead
+//                       ("@F": once the file F exists, as the test's actions
+//                       make it)
 //   --test-break ADDR   a 68000 PC breakpoint at ADDR (hexadecimal), set with
 //                       the commands; at the stop the window is captured and
 //                       the program quits
@@ -41,9 +44,12 @@
 //                       in place of PASS presses the key after the first
 //                       pass that ends on frame N or later (FrameCount), so
 //                       the game's frame at the press does not depend on how
-//                       many passes the machine's load let run a frame
+//                       many passes the machine's load let run a frame;
+//                       "@F" presses it once the file F exists
 //   --test-shot PASS F  read the window back into the PNG file F after that
-//                       pass (repeatable; "fN" as in --test-keys)
+//                       pass (repeatable; "fN" and "@F" as in --test-keys; a
+//                       shot at the file of --test-command-after is taken
+//                       before the commands go)
 //   --test-box-shot F   read the whole window back into the PNG file F in the
 //                       third interface frame of the first message box or
 //                       dialog
@@ -62,6 +68,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -113,6 +120,7 @@ namespace {
 
 struct TestOptions {
   long frames = -1;
+  std::string framesFile;
   std::string capture;
   int scale = 0;
   int renderer = -1;
@@ -122,6 +130,7 @@ struct TestOptions {
   int box = -1;
   std::vector<int> commands;
   long commandsAfter = 0;
+  std::string commandsAfterFile;
   long breakAt = -1;
   std::string bios32x;
   std::string biosCd;
@@ -131,10 +140,12 @@ struct TestOptions {
   std::string scriptState;
   std::string dropScript;
   std::string script;
-  // A pass of the main loop, or the first pass that ends on a frame.
+  // A pass of the main loop, the first pass that ends on a frame, or the
+  // first pass that sees a file.
   struct When {
     long at = 0;
     bool frame = false;
+    std::string file;
   };
   struct Key {
     When when;
@@ -166,9 +177,13 @@ std::string ScriptState() {
   return text;
 }
 
-// "60" (a pass) or "f60" (a frame).
+// "60" (a pass), "f60" (a frame) or "@F" (a file).
 TestOptions::When ParseWhen(const std::string& text) {
   TestOptions::When w;
+  if (!text.empty() && text[0] == '@') {
+    w.file = text.substr(1);
+    return w;
+  }
   w.frame = !text.empty() && text[0] == 'f';
   w.at = std::atol(text.c_str() + (w.frame ? 1 : 0));
   return w;
@@ -375,7 +390,7 @@ class TestDriver : public ProgramDriver {
     if (test_.noResChange) FullScreenNoResChange = 1;
     if (test_.fullScreen) DispatchCommand(ID_FULL_SCREEN);
     if (test_.box >= 0) HostMessageBox("Test message", "Notice", test_.box);
-    if (test_.commandsAfter <= 0) SendCommands();
+    if (test_.commandsAfter <= 0 && test_.commandsAfterFile.empty()) SendCommands();
   }
 
   // The commands and the breakpoint, at the start or after the frames asked.
@@ -396,6 +411,10 @@ class TestDriver : public ProgramDriver {
 
   // A pass's moment has come: that pass, or a frame at or past that one.
   bool Due(const TestOptions::When& when) const {
+    if (!when.file.empty()) {
+      std::error_code ec;
+      return std::filesystem::exists(when.file, ec);
+    }
     return when.frame ? SystemFlags.LoadedGame && static_cast<long>(FrameCount) >= when.at : passes_ == when.at;
   }
 
@@ -469,7 +488,10 @@ class TestDriver : public ProgramDriver {
       firstSeen_ = true;
       playedAtFirstFrame_ = ring.BytesPlayed();
     }
-    if (!commandsSent_ && static_cast<long>(FrameCount) >= test_.commandsAfter) {
+    const bool commandsDue = test_.commandsAfterFile.empty()
+                                 ? static_cast<long>(FrameCount) >= test_.commandsAfter
+                                 : Due(TestOptions::When{0, false, test_.commandsAfterFile});
+    if (!commandsSent_ && commandsDue) {
       SendCommands();
       shownFrom_ = passes_;
     }
@@ -477,7 +499,7 @@ class TestDriver : public ProgramDriver {
     // While a debug screen shows no frame runs: the passes count on.
     long done = SystemFlags.LoadedGame ? static_cast<long>(FrameCount) : passes_;
     if (DebugScreenMode && commandsSent_) done = test_.commandsAfter + (passes_ - shownFrom_);
-    if (done < test_.frames) return;
+    if (test_.framesFile.empty() ? done < test_.frames : !Due(TestOptions::When{0, false, test_.framesFile})) return;
     std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", ring.BytesPlayed() - playedAtFirstFrame_);
     // Let the window settle on its final size, then draw and read back.
     for (int k = 0; k < 5; ++k) {
@@ -531,7 +553,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--test-frames") test.frames = std::atol(next().c_str());
+    if (a == "--test-frames") {
+      const std::string when = next();
+      if (!when.empty() && when[0] == '@') test.framesFile = when.substr(1);
+      test.frames = test.framesFile.empty() ? std::atol(when.c_str()) : 0;
+    }
     else if (a == "--test-capture") test.capture = next();
     else if (a == "--test-scale") test.scale = std::atoi(next().c_str());
     else if (a == "--test-renderer") test.renderer = std::atoi(next().c_str());
@@ -540,7 +566,11 @@ int main(int argc, char** argv) {
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
     else if (a == "--test-command") test.commands.push_back(std::atoi(next().c_str()));
-    else if (a == "--test-command-after") test.commandsAfter = std::atol(next().c_str());
+    else if (a == "--test-command-after") {
+      const std::string when = next();
+      if (!when.empty() && when[0] == '@') test.commandsAfterFile = when.substr(1);
+      else test.commandsAfter = std::atol(when.c_str());
+    }
     else if (a == "--test-break") test.breakAt = std::strtol(next().c_str(), nullptr, 16);
     else if (a == "--test-bios-32x") test.bios32x = next();
     else if (a == "--test-bios-cd") test.biosCd = next();
