@@ -20,10 +20,6 @@
 
 namespace {
 
-std::vector<std::filesystem::path> Roms() {
-  return kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"});
-}
-
 // The interleaved form as this test reads it: a 512-byte file header, then
 // blocks of 16384 bytes whose first half holds the odd bytes and the second
 // half the even bytes of the image; a shorter tail stays as it is.
@@ -143,14 +139,6 @@ void CheckOpened(const std::filesystem::path& path, const std::vector<uint8_t>& 
   EXPECT_EQ(LineTiming.Target68k, LineTiming.CyclesPerLine68k * (SystemFlags.Pal ? 312 : 262)) << "every line of the last frame ran";
 }
 
-// The games of the data folder, a case each; one empty case that reports
-// the skip when there is none.
-std::vector<std::filesystem::path> DataFolderRoms() {
-  auto roms = Roms();
-  if (roms.empty()) roms.push_back({});
-  return roms;
-}
-
 class EveryRom : public ::testing::TestWithParam<std::filesystem::path> {
  protected:
   void SetUp() override {
@@ -181,10 +169,9 @@ TEST_P(EveryRom, AnInterleavedCopyLoadsAsTheOriginal) {
   CheckOpened(copy, file, kRomTypeGenesisInterleaved);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, EveryRom, ::testing::ValuesIn(DataFolderRoms()),
-                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
-                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
-                         }));
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryRom,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".smd", ".gen"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 // tests/data/odd_size.bin: 519 bytes, a header whose checksum (0xCF9F) counts
 // the last byte 0xA5 as 0x00A5, then MOVE #$2700,SR and BRA.S to itself.

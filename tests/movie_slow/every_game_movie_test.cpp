@@ -46,14 +46,6 @@ void CheckGame(const std::filesystem::path& rom, bool fromState) {
 
 namespace {
 
-// The games of the data folder, a case each; one empty case that reports
-// the skip when there is none.
-std::vector<std::filesystem::path> Games() {
-  auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
-  if (roms.empty()) roms.push_back({});
-  return roms;
-}
-
 class EveryGameMovie : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(EveryGameMovie, PlaybackMatchesTheRecordingFrameByFrame) {
@@ -62,9 +54,8 @@ TEST_P(EveryGameMovie, PlaybackMatchesTheRecordingFrameByFrame) {
   CheckGame(GetParam(), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, EveryGameMovie, ::testing::ValuesIn(Games()),
-                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
-                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
-                         }));
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryGameMovie,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".gen"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 }  // namespace

@@ -116,12 +116,8 @@ TEST_P(EveryThirdGame, StatesTakenAtAwkwardMomentsReplayToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, EveryGame, ::testing::ValuesIn(Games(1)),
-                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
-                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
-                         }));
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 INSTANTIATE_TEST_SUITE_P(DataFolder, EveryThirdGame, ::testing::ValuesIn(Games(3)),
-                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
-                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
-                         }));
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 }  // namespace

@@ -29,14 +29,6 @@ std::vector<uint64_t> RunWithReset(const std::filesystem::path& rom, int extraTo
   return hashes;
 }
 
-// The games of the data folder, a case each; one empty case that reports
-// the skip when there is none.
-std::vector<std::filesystem::path> Games() {
-  auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
-  if (roms.empty()) roms.push_back({});
-  return roms;
-}
-
 class ResetReplay : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(ResetReplay, FramesAfterAResetAreTheSameOnEveryRun) {
@@ -49,9 +41,8 @@ TEST_P(ResetReplay, FramesAfterAResetAreTheSameOnEveryRun) {
   EXPECT_EQ(RunWithReset(rom, 1), first) << "a bus read before the reset showed after it";
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, ResetReplay, ::testing::ValuesIn(Games()),
-                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
-                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
-                         }));
+INSTANTIATE_TEST_SUITE_P(DataFolder, ResetReplay,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".gen"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 }  // namespace

@@ -69,7 +69,8 @@ class ArchiveWindow : public ::testing::Test {
     if (!kivo_test::OnPath("zip")) GTEST_SKIP() << "zip is not installed (scripts/install-deps.sh)";
     // The data folder's first two games, in the order of their names.
     const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
-    if (roms.size() < 2) GTEST_SKIP() << "fewer than two ROMs in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
+    if (roms.size() < 2)
+      GTEST_SKIP() << "fewer than two ROMs in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
     first_ = fs::absolute(roms[0]);
     second_ = fs::absolute(roms[1]);
   }

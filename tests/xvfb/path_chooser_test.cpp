@@ -54,8 +54,11 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     const std::string marks = (folder / "marks.txt").string(), shot = (folder / "chooser.png").string();
     fs::remove(marks);
     fs::remove(shot);
+    // The chooser is read back in its twelfth interface frame: the steps
+    // wait for the picture.
     std::string actions = ClickMark(marks, "paths-change-" + std::to_string(c.row)) + WaitForMark(marks, "file-cancel") +
-                          "cp " + kivo_test::Quote(marks) + " " + kivo_test::Quote(marks + ".chooser") + "\n";
+                          "cp " + kivo_test::Quote(marks) + " " + kivo_test::Quote(marks + ".chooser") + "\n" +
+                          WaitForFile(shot);
     for (const char* step : c.steps)
       // The key is held across a drawn frame: a press and release that
       // land in one frame's events would be seen as neither.

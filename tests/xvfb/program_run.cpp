@@ -124,6 +124,10 @@ std::string WaitUntilUnmarked(const std::string& marks, const std::string& name)
          " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
 }
 
+std::string WaitForFile(const std::string& file) {
+  return "i=0; while [ $i -lt 600 ] && [ ! -e " + Quote(file) + " ]; do sleep 0.1; i=$((i+1)); done\n";
+}
+
 std::string WaitForExit() {
   return "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
          "kill $pid 2>/dev/null\n";

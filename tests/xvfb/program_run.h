@@ -29,6 +29,8 @@ std::string ClickMark(const std::string& marks, const std::string& name);
 std::string HoverMark(const std::string& marks, const std::string& name);
 std::string WaitForMark(const std::string& marks, const std::string& name);
 std::string WaitUntilUnmarked(const std::string& marks, const std::string& name);
+// Action lines that wait (up to a minute) until the file exists.
+std::string WaitForFile(const std::string& file);
 // Action lines that wait until the program ends by itself, and end it after
 // two minutes (a safety net: a run that never ends fails by what it did not
 // report).

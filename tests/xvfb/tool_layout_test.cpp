@@ -55,11 +55,6 @@ std::string WaitForGeometry(const std::string& condition) {
          " ] && break; sleep 0.1; i=$((i+1)); done\n";
 }
 
-// Action lines that wait (up to a minute) until the file exists.
-std::string WaitForFile(const std::string& file) {
-  return "i=0; while [ $i -lt 600 ] && [ ! -e " + Quote(file) + " ]; do sleep 0.1; i=$((i+1)); done\n";
-}
-
 // Clicks a tool window's close button (the cross at its title bar's right end).
 std::string CloseWindow(const std::string& marks, const std::string& name) {
   const std::string q = Quote(marks);

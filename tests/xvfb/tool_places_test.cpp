@@ -48,8 +48,8 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenBesideThePictureApartAndADraggedOneIsRe
       "xdotool windowfocus --sync \"$wid\"\nxdotool mousemove --window \"$wid\" \"$1\" \"$2\"\nsleep 0.3\n"
       "xdotool mousedown 1\nsleep 0.2\nxdotool mousemove --window \"$wid\" $(($1 + 15)) $(($2 + 15))\nsleep 0.2\n"
       "xdotool mousemove --window \"$wid\" $(($1 + 30)) $(($2 + 30))\nsleep 0.3\nxdotool mouseup 1\n"
-      "i=0; while [ $i -lt 600 ] && [ \"$(" + corner + q + ")\" != \"$(" + draggedCorner + q + ".first)\" ]; do sleep 0.1; "
-      "i=$((i+1)); done\n"
+      "i=0; while [ $i -lt 600 ] && [ \"$(" + corner + q + ")\" != \"$(" + draggedCorner + q +
+      ".first)\" ]; do sleep 0.1; i=$((i+1)); done\n"
       "cp " + q + " " + q + ".moved\ntouch " + kivo_test::Quote(done) + "\n";
   const ProgramRun first = RunProgramWithActions(args, drag, env);
   ASSERT_NE(first.output.find("kivo-test: frames="), std::string::npos) << first.output;

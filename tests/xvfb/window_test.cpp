@@ -185,12 +185,6 @@ TEST(Window, GameAtTheDestinationRectangle) {
 // drawn outside the destination rectangle, and when the machine's frame
 // buffer holds a picture at frame 240 (below the counters and the input
 // display), the window shows one there too.
-std::vector<std::filesystem::path> EveryRom() {
-  auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
-  if (roms.empty()) roms.push_back({});  // one case that reports the skip
-  return roms;
-}
-
 class EveryRomInTheWindow : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(EveryRomInTheWindow, PresentsInsideTheDestination) {
@@ -221,10 +215,9 @@ TEST_P(EveryRomInTheWindow, PresentsInsideTheDestination) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, EveryRomInTheWindow, ::testing::ValuesIn(EveryRom()),
-                         kivo_test::CaseNameBy<std::filesystem::path>([](const std::filesystem::path& rom) {
-                           return rom.empty() ? std::string("NoGames") : rom.filename().string();
-                         }));
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryRomInTheWindow,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".gen", ".smd"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 TEST(Window, IdleScreenWithoutARom) {
   REQUIRE_PROGRAM();
