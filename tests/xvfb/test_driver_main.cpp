@@ -305,12 +305,12 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
   Rect dst, src;
   DdrawComputeRects(w, h, dst, src);
   std::printf("kivo-test: frames=%u lag=%u played=%llu byclock=%llu segment_bytes=%d sound=%d client=%dx%d "
-              "dst=%d,%d,%d,%d src=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d title=%s\n",
+              "dst=%d,%d,%d,%d src=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d pal=%d title=%s\n",
               FrameCount, LagCount, static_cast<unsigned long long>(ring.BytesPlayed()),
               static_cast<unsigned long long>(ring.BytesByClock()), SoundOutput.BlockAlign * SamplesPerFrame,
               SoundOutput.Initialised ? 1 : 0, w, h, dst.Left, dst.Top, dst.Right, dst.Bottom, src.Left, src.Top,
               src.Right, src.Bottom, CurrentRenderer(), ColorDepth32 ? 32 : 16, FullScreen == 1 ? 1 : 0,
-              platform.ScreenSaverEnabled() ? 1 : 0, platform.Title().c_str());
+              platform.ScreenSaverEnabled() ? 1 : 0, SystemFlags.Pal ? 1 : 0, platform.Title().c_str());
   std::fflush(stdout);
 }
 

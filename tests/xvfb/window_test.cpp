@@ -256,8 +256,10 @@ TEST(Window, DiskAudioHoldsTheFramesPaced) {
     ProgramRun run = RunProgram(args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_EQ(run.Number("sound"), 1) << run.output;
+    // A frame of stereo samples: 735, or 882 for a game that runs at 50
+    // frames a second.
     long segment = run.Number("segment_bytes");
-    EXPECT_EQ(segment, 735 * 4);
+    EXPECT_EQ(segment, (run.Number("pal") == 1 ? 882 : 735) * 4) << run.output;
     // The file holds exactly what the device took until it was closed (it
     // keeps playing between the report and the shut-down).
     long size = static_cast<long>(std::filesystem::file_size(raw));
