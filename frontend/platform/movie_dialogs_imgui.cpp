@@ -281,6 +281,7 @@ bool FramePrompt(const std::string& title, const std::string& text1, const std::
       Note(text2);
       if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
       Field("##frame", answer, 16, ImGuiInputTextFlags_CharsDecimal);
+      UiMark("prompt-frame");
       if (ImGui::Button("OK") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) {
         ok = true;
         closed = true;

@@ -1,11 +1,12 @@
-// Every ROM of the shared data folder: detected type, the de-interleaved
-// image of interleaved files (also of an interleaved copy made here of each
-// ROM), the header fields, RomName, the checksum and the CRC-32 (zlib), then
-// 60 frames.
+// Every ROM of the shared data folder and an image of odd size: detected
+// type, the de-interleaved image of interleaved files (also of an interleaved
+// copy made here of each ROM), the header fields, RomName, the checksum and
+// the CRC-32 (zlib), then 60 frames.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,10 @@
 #include "core/start.h"
 #include "core/system.h"
 #include "machine.h"
+#include "support/case_name.h"
 #include "support/data.h"
 
 namespace {
-
-std::vector<std::filesystem::path> Roms() {
-  return kivo_test::DataFiles("roms", {".bin", ".md", ".smd", ".gen"});
-}
 
 // The interleaved form as this test reads it: a 512-byte file header, then
 // blocks of 16384 bytes whose first half holds the odd bytes and the second
@@ -109,11 +107,13 @@ void ExpectHeader(const std::vector<uint8_t>& img, const RomInfo& r) {
     EXPECT_EQ(*field, 0) << "text fields end with a zero byte";
 }
 
+// The sum of the big-endian words from 0x200; the last byte of an image of
+// odd size is the low byte of a final word whose high byte is 0.
 uint32_t HeaderChecksum(const std::vector<uint8_t>& img) {
   if (img.size() <= 512) return 0;
   uint32_t sum = 0;
   for (size_t a = 0x200; a < img.size(); a += 2)
-    sum += (img[a] << 8) | (a + 1 < img.size() ? img[a + 1] : 0);
+    sum += a + 1 < img.size() ? (img[a] << 8 | img[a + 1]) : img[a];
   return sum & 0xFFFF;
 }
 
@@ -139,34 +139,50 @@ void CheckOpened(const std::filesystem::path& path, const std::vector<uint8_t>& 
   EXPECT_EQ(LineTiming.Target68k, LineTiming.CyclesPerLine68k * (SystemFlags.Pal ? 312 : 262)) << "every line of the last frame ran";
 }
 
-TEST(RomData, EveryRomLoadsWithItsHeaderAndRunsFrames) {
-  KIVO_REQUIRE_DATA("roms");
-  core_test::InitOnce();
-  auto roms = Roms();
-  ASSERT_FALSE(roms.empty());
-  for (const auto& path : roms) {
-    SCOPED_TRACE(path.filename().string());
-    std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
-    bool interleaved = LooksInterleaved(file);
-    std::vector<uint8_t> expected = interleaved ? Deinterleave(file) : file;
-    CheckOpened(path, expected, interleaved ? kRomTypeGenesisInterleaved : kRomTypeGenesis);
+class EveryRom : public ::testing::TestWithParam<std::filesystem::path> {
+ protected:
+  void SetUp() override {
+    if (kivo_test::DataSubdir("roms").empty())
+      GTEST_SKIP() << "no roms folder under " << kivo_test::DataDir() << " (set KIVO_DATA)";
+    if (GetParam().empty()) GTEST_SKIP() << "no ROM in the data folder";
+    core_test::InitOnce();
   }
+};
+
+TEST_P(EveryRom, LoadsWithItsHeaderAndRunsFrames) {
+  const auto& path = GetParam();
+  std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
+  bool interleaved = LooksInterleaved(file);
+  std::vector<uint8_t> expected = interleaved ? Deinterleave(file) : file;
+  CheckOpened(path, expected, interleaved ? kRomTypeGenesisInterleaved : kRomTypeGenesis);
 }
 
-TEST(RomData, AnInterleavedCopyOfEveryRomLoadsAsTheOriginal) {
-  KIVO_REQUIRE_DATA("roms");
+TEST_P(EveryRom, AnInterleavedCopyLoadsAsTheOriginal) {
+  const auto& path = GetParam();
+  std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
+  if (LooksInterleaved(file)) file = Deinterleave(file);
+  if (file.size() > 0x800000 - 16384) GTEST_SKIP() << "too large for an interleaved copy";
+  file.resize((file.size() + 16383) / 16384 * 16384, 0xFF);
+  std::vector<uint8_t> smd = Interleave(file);
+  ASSERT_EQ(Deinterleave(smd), file);
+  auto copy = core_test::WriteTemp(path.stem().string() + ".smd", smd);
+  CheckOpened(copy, file, kRomTypeGenesisInterleaved);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryRom,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".smd", ".gen"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
+
+// tests/data/odd_size.bin: 519 bytes, a header whose checksum (0xCF9F) counts
+// the last byte 0xA5 as 0x00A5, then MOVE #$2700,SR and BRA.S to itself.
+TEST(RomData, AnImageOfOddSizeLoadsWithItsHeaderAndRunsFrames) {
   core_test::InitOnce();
-  for (const auto& path : Roms()) {
-    SCOPED_TRACE(path.filename().string());
-    std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
-    if (LooksInterleaved(file)) file = Deinterleave(file);
-    if (file.size() > 0x800000 - 16384) continue;
-    file.resize((file.size() + 16383) / 16384 * 16384, 0xFF);
-    std::vector<uint8_t> smd = Interleave(file);
-    ASSERT_EQ(Deinterleave(smd), file);
-    auto copy = core_test::WriteTemp(path.stem().string() + ".smd", smd);
-    CheckOpened(copy, file, kRomTypeGenesisInterleaved);
-  }
+  const auto path = kivo_test::FixtureDir() / "odd_size.bin";
+  const std::vector<uint8_t> file = kivo_test::ReadFileBytes(path);
+  ASSERT_EQ(file.size(), 519u) << path;
+  EXPECT_EQ(HeaderChecksum(file), 0xCF9Fu) << "the test's own sum";
+  EXPECT_EQ(Be32(file, 0x18C) & 0xFFFF, 0xCF9Fu) << "the header's checksum";
+  CheckOpened(path, file, kRomTypeGenesis);
 }
 
 TEST(RomData, TgunIIIsAPlainImageDespiteItsName) {

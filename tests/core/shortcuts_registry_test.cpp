@@ -3,13 +3,16 @@
 // they say, and every shortcut starts on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/shortcuts.h"
 #include "cpu/m68k/m68k.h"
@@ -161,6 +164,94 @@ TEST(ShortcutRegistry, EveryRowNamesItsTestAndHasItsLineOnTheShortcutsPage) {
     EXPECT_TRUE(std::filesystem::exists(SourceDir() / r.test)) << r.name << ": " << r.test;
     EXPECT_NE(page.find("`" + std::string(r.name) + "`"), std::string::npos) << r.name << " is not on the page";
   }
+}
+
+// The shortcut records the rows point into, by their type's name
+// ("VdpShortcutsRecord" for the rows "VdpShortcuts.*").
+std::set<std::string> RecordNames() {
+  std::set<std::string> names;
+  for (const ShortcutRow& r : ShortcutRows()) {
+    const std::string_view name(r.name);
+    names.insert(std::string(name.substr(0, name.find('.'))));
+  }
+  return names;
+}
+
+// The lines of text where a shortcut record is written by the position of
+// its fields: its type or the record itself given a list in braces (or
+// parentheses) that starts with a value and not with a field's name. Such a
+// list leaves every field after its last value as the record's default, so a
+// field added to the record goes unseen; a setting is taken from the
+// registry (ShortcutSwitches) instead. An empty list, a copy and named
+// fields (".LineCache = false") pass.
+std::vector<int> PositionalRecordLines(const std::string& text, const std::set<std::string>& records) {
+  std::vector<int> lines;
+  for (const std::string& record : records) {
+    if (text.find(record) == std::string::npos) continue;
+    // The type, with or without a variable's name (T{..}, T x{..}, T x = {..},
+    // T(false, ..)), or the record given a list (VdpShortcuts = {..}).
+    const std::regex positional("\\b(" + record + "Record(\\s+\\w+)?\\s*(=\\s*)?\\{\\s*[^}.\\s]|" + record +
+                                "Record\\s*\\(\\s*(true|false|[0-9])|" + record + "\\s*=\\s*\\{\\s*[^}.\\s])");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), positional); it != std::sregex_iterator(); ++it)
+      lines.push_back(1 + static_cast<int>(std::count(text.begin(), text.begin() + it->position(), '\n')));
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(ShortcutRegistry, APositionalRecordIsFoundOnItsLine) {
+  const std::set<std::string> records = RecordNames();
+  ASSERT_EQ(records.size(), 5u) << "a record per chip";
+  struct Case {
+    const char* text;
+    int line;  // 0: passes
+  };
+  // The types are split from their lists so that this file passes the scan.
+  const Case cases[] = {
+      {"    VdpShortcuts = shortcuts ? kept : VdpShortcutsRecord" "{false, false, false, false, false,\n"
+       "                                                         false, false, false, false};",
+       1},
+      {"int a;\nconst M68kShortcutsRecord" " off{false, false, true};", 2},
+      {"Z80ShortcutsRecord" " off = {\n  false,\n};", 1},
+      {"Sh2Shortcuts" " = {false, false, false, false};", 1},
+      {"auto r = Ym2612ShortcutsRecord" "(false, true, true);", 1},
+      {"\n\nVdpShortcutsRecord" "{\n  true};", 3},
+      {"VdpShortcuts = VdpShortcutsRecord" "{};", 0},
+      {"VdpShortcutsRecord" " saved{};", 0},
+      {"const VdpShortcutsRecord" " saved = VdpShortcuts;", 0},
+      {"const M68kShortcutsRecord" "& o = M68kShortcuts;", 0},
+      {"VdpShortcutsRecord" "{.LineCache = false};", 0},
+      {"ShortcutSwitches::AllOff().Apply();", 0},
+      {"MyVdpShortcutsRecord" "{false};", 0},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> lines = PositionalRecordLines(c.text, records);
+    if (c.line == 0)
+      EXPECT_TRUE(lines.empty()) << c.text;
+    else
+      EXPECT_EQ(lines, std::vector<int>{c.line}) << c.text;
+  }
+}
+
+// No test or benchmark writes a shortcut record by position.
+TEST(ShortcutRegistry, NoTestOrBenchmarkWritesAShortcutRecordByPosition) {
+  const std::set<std::string> records = RecordNames();
+  size_t files = 0;
+  for (const char* folder : {"tests", "bench"}) {
+    ASSERT_TRUE(std::filesystem::is_directory(SourceDir() / folder)) << folder;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(SourceDir() / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".inc" && ext != ".cc")) continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ++files;
+      for (const int line : PositionalRecordLines(text, records))
+        ADD_FAILURE() << std::filesystem::relative(entry.path(), SourceDir()).string() << ":" << line
+                      << ": a shortcut record written by the position of its fields; take the setting from "
+                         "ShortcutSwitches (core/shortcuts.h)";
+    }
+  }
+  EXPECT_GT(files, 100u) << "the sources of tests/ and bench/";
 }
 
 }  // namespace

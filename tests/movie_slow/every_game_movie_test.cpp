@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "frontend/movie_dialogs.h"
 #include "host/update.h"
 #include "support/shell/movie_machine.h"
 #include "rerecord/movie.h"
 #include "rerecord/rerecord.h"
+#include "support/case_name.h"
 #include "support/data.h"
 
 using namespace movie_test;
@@ -41,11 +44,18 @@ void CheckGame(const std::filesystem::path& rom, bool fromState) {
 
 }  // namespace
 
-TEST(EveryGameMovie, PlaybackMatchesTheRecordingFrameByFrame) {
-  auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
-  if (roms.empty()) GTEST_SKIP() << "no ROMs in the data folder (KIVO_DATA)";
-  for (const auto& rom : roms) {
-    CheckGame(rom, false);
-    CheckGame(rom, true);
-  }
+namespace {
+
+class EveryGameMovie : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(EveryGameMovie, PlaybackMatchesTheRecordingFrameByFrame) {
+  if (GetParam().empty()) GTEST_SKIP() << "no ROMs in the data folder (KIVO_DATA)";
+  CheckGame(GetParam(), false);
+  CheckGame(GetParam(), true);
 }
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryGameMovie,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".gen"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/system.h"
@@ -11,6 +13,7 @@
 #include "rerecord/rerecord.h"
 #include "rerecord/state_block.h"
 #include "support/shell/state_machine.h"
+#include "support/case_name.h"
 #include "support/data.h"
 #include "video/vdp/vdp.h"
 
@@ -87,24 +90,34 @@ void CheckGame(const std::filesystem::path& rom, Moment m) {
   }
 }
 
-TEST(EveryGame, AStateReplaysTheFramesThatFollowedIt) {
-  KIVO_REQUIRE_DATA("roms");
+// The games of the data folder, a case each (every third of them for the
+// awkward moments); one empty case that reports the skip when there is none.
+std::vector<std::filesystem::path> Games(size_t step) {
   const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
-  for (const auto& rom : roms) {
-    SCOPED_TRACE(rom.string());
-    CheckGame(rom, Moment::Plain);
-  }
+  std::vector<std::filesystem::path> games;
+  for (size_t i = 0; i < roms.size(); i += step) games.push_back(roms[i]);
+  if (games.empty()) games.push_back({});
+  return games;
 }
 
-TEST(EveryGame, StatesTakenAtAwkwardMomentsReplayToo) {
+class EveryGame : public ::testing::TestWithParam<std::filesystem::path> {};
+class EveryThirdGame : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(EveryGame, AStateReplaysTheFramesThatFollowedIt) {
   KIVO_REQUIRE_DATA("roms");
-  const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
-  for (const Moment m : {Moment::BusRequest, Moment::AfterDma, Moment::SramMapped}) {
-    for (size_t i = 0; i < roms.size(); i += 3) {
-      SCOPED_TRACE(roms[i].string());
-      CheckGame(roms[i], m);
-    }
-  }
+  if (GetParam().empty()) GTEST_SKIP() << "no ROM in the data folder";
+  CheckGame(GetParam(), Moment::Plain);
 }
+
+TEST_P(EveryThirdGame, StatesTakenAtAwkwardMomentsReplayToo) {
+  KIVO_REQUIRE_DATA("roms");
+  if (GetParam().empty()) GTEST_SKIP() << "no ROM in the data folder";
+  for (const Moment m : {Moment::BusRequest, Moment::AfterDma, Moment::SramMapped}) CheckGame(GetParam(), m);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryGame, ::testing::ValuesIn(Games(1)),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryThirdGame, ::testing::ValuesIn(Games(3)),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 }  // namespace

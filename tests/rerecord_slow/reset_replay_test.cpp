@@ -2,11 +2,14 @@
 // on what the bus saw before it (the alternating 0xA11100 read starts over).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "core/main_bus.h"
 #include "core/start.h"
 #include "support/shell/state_machine.h"
+#include "support/case_name.h"
 #include "support/data.h"
 
 using namespace state_test;
@@ -26,15 +29,20 @@ std::vector<uint64_t> RunWithReset(const std::filesystem::path& rom, int extraTo
   return hashes;
 }
 
-TEST(ResetReplay, FramesAfterAResetAreTheSameOnEveryRun) {
+class ResetReplay : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(ResetReplay, FramesAfterAResetAreTheSameOnEveryRun) {
   KIVO_REQUIRE_DATA("roms");
-  for (const auto& rom : kivo_test::DataFiles("roms", {".bin", ".md", ".gen"})) {
-    SCOPED_TRACE(rom.string());
-    const std::vector<uint64_t> first = RunWithReset(rom, 0);
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(RunWithReset(rom, 0), first);
-    EXPECT_EQ(RunWithReset(rom, 1), first) << "a bus read before the reset showed after it";
-  }
+  const std::filesystem::path rom = GetParam();
+  if (rom.empty()) GTEST_SKIP() << "no ROM in the data folder";
+  const std::vector<uint64_t> first = RunWithReset(rom, 0);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(RunWithReset(rom, 0), first);
+  EXPECT_EQ(RunWithReset(rom, 1), first) << "a bus read before the reset showed after it";
 }
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, ResetReplay,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".gen"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 }  // namespace

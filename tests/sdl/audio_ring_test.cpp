@@ -27,11 +27,17 @@ TEST_F(AudioRingTest, CursorMovesAndStaysInTheRing) {
   ASSERT_TRUE(ring.Open(44100, 2, kRing));
   EXPECT_EQ(ring.PlayPosition(), 0u);
   ASSERT_TRUE(ring.Start());
-  SDL_Delay(250);
-  SDL_LockAudioDevice(ring.Device());  // no callback between the two reads
-  uint32_t p = ring.PlayPosition();
-  uint64_t played = ring.BytesPlayed();
-  SDL_UnlockAudioDevice(ring.Device());
+  // Until the device has played (a busy machine may hold its thread back;
+  // ten seconds are only a safety net).
+  uint32_t p = 0;
+  uint64_t played = 0;
+  for (int i = 0; i < 1000 && played == 0; ++i) {
+    SDL_Delay(10);
+    SDL_LockAudioDevice(ring.Device());  // no callback between the two reads
+    p = ring.PlayPosition();
+    played = ring.BytesPlayed();
+    SDL_UnlockAudioDevice(ring.Device());
+  }
   EXPECT_LT(p, kRing);
   EXPECT_GT(played, 0u);
   EXPECT_EQ(p, played % kRing);

@@ -40,6 +40,16 @@ std::vector<std::filesystem::path> DataFiles(const std::string& subdir,
   return out;
 }
 
+std::vector<std::filesystem::path> DataCases(const std::string& subdir, const std::vector<std::string>& extensions) {
+  std::vector<std::filesystem::path> files = DataFiles(subdir, extensions);
+  if (files.empty()) files.push_back({});
+  return files;
+}
+
+std::string DataCaseName(const std::filesystem::path& file) {
+  return file.empty() ? std::string("NoGames") : file.filename().string();
+}
+
 std::filesystem::path FixtureDir() { return KIVO_TEST_FIXTURES; }
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path) {

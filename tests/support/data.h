@@ -13,6 +13,12 @@ std::filesystem::path DataSubdir(const std::string& name);
 // Every regular file in a data subfolder with one of the extensions, sorted.
 std::vector<std::filesystem::path> DataFiles(const std::string& subdir,
                                              const std::vector<std::string>& extensions);
+// DataFiles as the cases of a test made per game (INSTANTIATE_TEST_SUITE_P):
+// one empty path when there is none, so that one case reports the skip.
+std::vector<std::filesystem::path> DataCases(const std::string& subdir, const std::vector<std::string>& extensions);
+// A case's name for kivo_test::CaseNameBy: the file's name, "NoGames" for
+// the empty case.
+std::string DataCaseName(const std::filesystem::path& file);
 // tests/data in the source tree.
 std::filesystem::path FixtureDir();
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);

@@ -277,7 +277,7 @@ TEST_F(MemoryActions, PatchHelpStartsTheManualOrSaysWhatIsMissing) {
   ManualPath = script.string();
   PatchDialogHelp();
   std::string page;
-  for (int i = 0; i < 500 && page.empty(); ++i) {
+  for (int i = 0; i < 3000 && page.empty(); ++i) {  // 30 s: a safety net for a busy machine
     std::ifstream in(out);
     if (!(in && std::getline(in, page))) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -439,11 +439,13 @@ TEST_P(BorderSprite, CollidesOnlyWithAnotherSpriteOfItsLine) {
     GTEST_SKIP() << "no " << rom << " (the m68k binutils were missing at build time)";
   auto counter = [](uint32_t a) { return Main68kPeekWord(a) << 16 | Main68kPeekWord(a + 2); };
   constexpr int kFrames = 300;
-  const VdpShortcutsRecord kept = VdpShortcuts;
+  const ShortcutSwitchesKept kept;
+  const ShortcutSwitches asTheyStand = ShortcutSwitches::Current();
   std::vector<uint8_t> firstLog;
   for (const bool shortcuts : {true, false}) {
-    VdpShortcuts = shortcuts ? kept : VdpShortcutsRecord{false, false, false, false, false,
-                                                         false, false, false, false};
+    ShortcutSwitches setting = asTheyStand;
+    if (!shortcuts) setting.SetChip(ShortcutChip::kVdp, false);
+    setting.Apply();
     for (const Way way : {Way::kDrawn, Way::kUndrawn, Way::kMixed}) {
       SCOPED_TRACE(std::string(way == Way::kDrawn     ? "drawn"
                                : way == Way::kUndrawn ? "undrawn"
@@ -466,7 +468,6 @@ TEST_P(BorderSprite, CollidesOnlyWithAnotherSpriteOfItsLine) {
         EXPECT_EQ(log, firstLog) << "the collision bits of the V-blanks";
     }
   }
-  VdpShortcuts = kept;
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, BorderSprite, ::testing::ValuesIn(kBorderCases),

@@ -293,17 +293,33 @@ TEST(ActionsWindow, GamePictureFollowsTheScale) {
   KIVO_REQUIRE_DATA("roms");
   auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
   if (roms.empty()) GTEST_SKIP() << "no ROM in the data folder";
+  // The first game of the folder that shows a picture at frame 300 (of its
+  // first five: a game may stay dark that long); an empty window is the
+  // fault this test is here for.
   int exitCode = -1;
-  auto small =
-      RunDriver({"--rom", roms.front().string()},
-                {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {1, ID_WINDOW_SIZE_1X}, {300, 0}},
-                300, exitCode);
+  std::vector<Capture> small;
+  std::filesystem::path rom;
+  constexpr int kTotal = 320 * 224;
+  auto coloured = [](const Capture& c) {
+    const Picture p = At(c);
+    int n = 0;
+    for (int y = 0; y < 224; ++y)
+      for (int x = 0; x < 320; ++x) n += c.image.At(p.X(x), p.Y(y)) != 0;
+    return n;
+  };
+  for (size_t i = 0; i < roms.size() && i < 5 && rom.empty(); ++i) {
+    small = RunDriver({"--rom", roms[i].string()},
+                      {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {1, ID_WINDOW_SIZE_1X}, {300, 0}}, 300,
+                      exitCode);
+    ASSERT_EQ(exitCode, 0) << roms[i];
+    ASSERT_EQ(small.size(), 1u) << roms[i];
+    if (coloured(small[0]) >= kTotal / 20) rom = roms[i];
+  }
+  ASSERT_FALSE(rom.empty()) << "no game of the folder's first five shows a picture at frame 300";
+  SCOPED_TRACE(rom.filename().string());
+  auto large = RunDriver({"--rom", rom.string()}, {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {300, 0}}, 300,
+                         exitCode);
   ASSERT_EQ(exitCode, 0);
-  auto large =
-      RunDriver({"--rom", roms.front().string()},
-                {{0, ID_FRAMESKIP_0}, {1, ID_WINDOW_SIZE_1X + 1}, {300, 0}}, 300, exitCode);
-  ASSERT_EQ(exitCode, 0);
-  ASSERT_EQ(small.size(), 1u);
   ASSERT_EQ(large.size(), 1u);
   const Image& a = small[0].image;
   const Image& b = large[0].image;
@@ -311,20 +327,16 @@ TEST(ActionsWindow, GamePictureFollowsTheScale) {
   ASSERT_EQ(pa.s, 1);
   ASSERT_EQ(pb.s, 2);
   // Picture pixel (x, y) of the small window against its 2 x 2 block.
-  int same = 0, total = 0, coloured = 0;
+  int same = 0, total = 0;
   for (int y = 0; y < 224; ++y)
     for (int x = 0; x < 320; ++x) {
       uint32_t c = a.At(pa.X(x), pa.Y(y));
       ++total;
-      coloured += c != 0;
       int bx = pb.X(x), by = pb.Y(y);
       bool block = b.At(bx, by) == c && b.At(bx + 1, by) == c && b.At(bx, by + 1) == c &&
                    b.At(bx + 1, by + 1) == c;
       same += block;
     }
-  // The first game of the folder shows a picture by frame 300; an empty
-  // window is the fault this test is here for.
-  ASSERT_GE(coloured, total / 20) << "the game shows almost nothing at frame 300";
   EXPECT_EQ(same, total);
 }
 

@@ -67,10 +67,12 @@ class ArchiveWindow : public ::testing::Test {
     const std::string why = WhyProgramCannotRun();
     if (!why.empty()) GTEST_SKIP() << why;
     if (!kivo_test::OnPath("zip")) GTEST_SKIP() << "zip is not installed (scripts/install-deps.sh)";
-    const fs::path roms = fs::absolute(kivo_test::DataDir() / "roms");
-    first_ = roms / "cavestory.bin";
-    second_ = roms / "oldtowers.bin";
-    if (!fs::exists(first_) || !fs::exists(second_)) GTEST_SKIP() << "no ROMs in " << roms << " (set KIVO_DATA)";
+    // The data folder's first two games, in the order of their names.
+    const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
+    if (roms.size() < 2)
+      GTEST_SKIP() << "fewer than two ROMs in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
+    first_ = fs::absolute(roms[0]);
+    second_ = fs::absolute(roms[1]);
   }
 
   // The run from the archive is the game's own run.
@@ -100,7 +102,7 @@ TEST_F(ArchiveWindow, AZipWithOneGameStartsItAtOnce) {
   const GameRun fromZip = RunGame("one", zip, {"KIVO_TEST_CHOOSER_ANSWER=-1"});
   const GameRun direct = RunGame("one-direct", first_.string());
   ExpectSameGame(fromZip, direct);
-  EXPECT_NE(fromZip.run.Value("title").find("Cave Story"), std::string::npos) << fromZip.run.Value("title");
+  EXPECT_EQ(fromZip.run.Value("title").find("Idle"), std::string::npos) << fromZip.run.Value("title");
 }
 
 TEST_F(ArchiveWindow, AZipWithTwoGamesAsksAndRunsTheChosenOne) {
@@ -114,7 +116,12 @@ TEST_F(ArchiveWindow, AZipWithTwoGamesAsksAndRunsTheChosenOne) {
       RunGame("two", zip, {"KIVO_TEST_CHOOSER_ANSWER=1", "KIVO_TEST_CHOOSER_CAPTURE=" + shot});
   const GameRun direct = RunGame("two-direct", second_.string());
   ExpectSameGame(fromZip, direct);
-  EXPECT_EQ(fromZip.run.Value("title").find("Cave Story"), std::string::npos) << fromZip.run.Value("title");
+  // Not the first game: its frames are another machine's.
+  const GameRun other = RunGame("two-other", first_.string());
+  int same = 0;
+  for (size_t f = 1; f < other.hashes.size() && f < fromZip.hashes.size(); ++f)
+    same += !other.hashes[f].empty() && other.hashes[f] == fromZip.hashes[f];
+  EXPECT_LT(same, kFrames / 2) << "the run from the archive has the first game's frames";
   // The dialog showed over the window: its title bar (blue) at the top left.
   Image img;
   ASSERT_TRUE(img.Load(shot)) << "the Choose File dialog did not show";

@@ -260,8 +260,9 @@ TEST_F(CdInTheWindow, ADiscThatCannotBeUsedInTheTrayIsWarnedAboutAndTheGameRunsO
 }
 
 // The quick state keys on the running disc: F5 saves the slot while the
-// disc's programs still read their sectors, the game runs on, F8 loads it
-// back; every frame seen again has the same machine (work, program and word
+// disc's programs still read their sectors (the key goes down once frame 30
+// has run, however many passes of the main loop that took), the game runs
+// on, F8 loads it back; every frame seen again has the same machine (work, program and word
 // RAM, both 68000s, the Z80, the VDP) as the first time, and the programs
 // still run to their end.
 TEST_F(CdInTheWindow, AQuickStateOfTheRunningDiscLoadsBackToTheSameFrames) {
@@ -269,7 +270,7 @@ TEST_F(CdInTheWindow, AQuickStateOfTheRunningDiscLoadsBackToTheSameFrames) {
   const fs::path trace = dir_ / "slots.trace";
   ProgramRun run = RunProgram({iso_.string(), "--test-no-sound", "--test-bios-cd", boot_.string(), "--test-frames",
                                "200", "--test-save-path", states.string(), "--test-hash-trace", trace.string(),
-                               "--test-keys", "50:F5,130:F8", "--test-script", ResultScript(190)},
+                               "--test-keys", "f30:F5,f100:F8", "--test-script", ResultScript(190)},
                               {}, ConfigFolder(""));
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(fs::exists(states / "KIVO CD BOOT TEST.ks0"));

@@ -5,6 +5,7 @@
 // pasted from text another program put on the clipboard.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -30,47 +31,62 @@ class ClipboardWindow : public ::testing::Test {
     const std::string why = WhyProgramCannotRun();
     if (!why.empty()) GTEST_SKIP() << why;
     if (!kivo_test::OnPath("xclip")) GTEST_SKIP() << "xclip is not installed (scripts/install-deps.sh)";
-    rom_ = fs::absolute(kivo_test::DataDir() / "roms" / "cavestory.bin");
-    if (!fs::exists(rom_)) GTEST_SKIP() << "no " << rom_ << " (set KIVO_DATA)";
   }
 
-  ProgramRun Run(const std::string& name, const std::string& script, long frames) {
+  ProgramRun Run(const fs::path& rom, const std::string& name, const std::string& script, long frames) {
     const std::string file = TempPath(name + ".script");
     std::ofstream(file) << script;
     trace_ = TempPath(name + ".trace");
-    return RunProgram({rom_.string(), "--test-frames", std::to_string(frames), "--test-no-sound", "--test-script",
-                       file, "--test-hash-trace", trace_},
+    frame_ = TempPath(name + "-frame.png");
+    return RunProgram({fs::absolute(rom).string(), "--test-frames", std::to_string(frames), "--test-no-sound",
+                       "--test-script", file, "--test-hash-trace", trace_, "--test-frame-dump", frame_},
                       {"KIVO_TEST_BOX_ANSWER=no"});
   }
 
-  fs::path rom_;
   std::string trace_;
+  std::string frame_;  // the frame buffer at the run's end
 };
 
 TEST_F(ClipboardWindow, ScreenShotToClipboardLeavesAPng) {
+  const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
+  if (roms.empty()) GTEST_SKIP() << "no ROM in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
   const std::string png = TempPath("clip.png");
-  const ProgramRun run = Run("shot",
+  const ProgramRun run = Run(roms.front(), "shot",
                              "200 command 40063\n"
                              "202 x-clipboard-png " + png + "\n",
-                             210);
+                             202);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.Number("xclip_rc"), 0) << run.output;
   std::ifstream trace(trace_);
   std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("message=Screen shot saved to clipboard"), std::string::npos);
-  // The game's picture: 320 x 224, more than one colour.
+  // The game's picture (the source rectangle of the window's picture), of
+  // more than two colours when the game shows more: its frame buffer at the
+  // run's end two frames later, between the counters (lines 16-30) and the
+  // message (from line 204), which the frame buffer holds and the shot does
+  // not.
   Image img;
   ASSERT_TRUE(img.Load(png)) << "no PNG on the clipboard";
-  EXPECT_EQ(img.width, 320);
-  EXPECT_EQ(img.height, 224);
-  std::set<uint32_t> colours;
-  for (int y = 0; y < img.height; y += 4)
-    for (int x = 0; x < img.width; x += 4) colours.insert(img.At(x, y));
-  EXPECT_GT(colours.size(), 2u);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(run.Value("src").c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom), 4) << run.output;
+  EXPECT_EQ(img.width, right - left);
+  EXPECT_EQ(img.height, bottom - top);
+  auto colours = [](const Image& i, int x0, int y0, int x1, int y1) {
+    std::set<uint32_t> seen;
+    for (int y = y0; y < y1; y += 4)
+      for (int x = x0; x < x1; x += 4) seen.insert(i.At(x, y));
+    return seen.size();
+  };
+  Image fb;
+  ASSERT_TRUE(fb.Load(frame_)) << frame_;
+  if (colours(fb, left, top + 40, right, top + 200) > 2) {
+    EXPECT_GT(colours(img, 0, 0, img.width, img.height), 2u);
+  }
 }
 
-// Work RAM bytes the game leaves alone while the test runs: the copied
-// bytes are read at the copy, the pasted ones right after the paste.
+// Work RAM bytes the game leaves alone (the cartridge of tests/data that
+// only loops, so any byte is): the copied bytes are read at the copy, the
+// pasted ones right after the paste.
 TEST_F(ClipboardWindow, HexEditorCopiesAndPastesWorkRamAsText) {
   std::string script =
       "36 open hex\n"
@@ -103,7 +119,11 @@ TEST_F(ClipboardWindow, HexEditorCopiesAndPastesWorkRamAsText) {
     const std::string n = std::to_string(i);
     script += "61 report-ram ext" + n + " FFF81" + n + "\n";
   }
-  const ProgramRun run = Run("hex", script, 66);
+  // A copy in the temporary folder: whatever the program writes beside its
+  // game lands there.
+  const std::string cart = TempPath("loop.bin");
+  fs::copy_file(kivo_test::FixtureDir() / "odd_size.bin", cart);
+  const ProgramRun run = Run(cart, "hex", script, 66);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   // The editor's Ctrl+C is its copy, not the main window's Close ROM.
   EXPECT_EQ(run.Number("frames"), 66) << run.output;

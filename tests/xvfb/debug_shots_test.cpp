@@ -19,7 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kRom = "roms/dragonscastle.bin";
+// The data folder's first game (empty when there is none).
+fs::path FirstRom() {
+  const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
+  return roms.empty() ? fs::path() : roms.front();
+}
 
 std::string Shot(const std::string& name) {
   fs::create_directories(KIVO_SHOTS_DIR);
@@ -51,8 +55,8 @@ int Lit(const Image& img, int x0, int y0, int x1, int y1) {
 
 TEST(DebugShots, The68kDebuggerStopsAtTheVerticalInterruptBesideTheGame) {
   REQUIRE_PROGRAM();
-  const fs::path rom = kivo_test::DataDir() / kRom;
-  if (!fs::exists(rom)) GTEST_SKIP() << "no " << rom;
+  const fs::path rom = FirstRom();
+  if (rom.empty()) GTEST_SKIP() << "no ROM in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
   char address[16];
   std::snprintf(address, sizeof address, "%X", VerticalInterruptHandler(rom) & 0xFFFFFF);
   const std::string png = Shot("debug-m68k.png");
@@ -77,8 +81,8 @@ struct WindowShot {
 
 TEST(DebugShots, TheToolWindowsOverARunningGame) {
   REQUIRE_PROGRAM();
-  const fs::path rom = kivo_test::DataDir() / kRom;
-  if (!fs::exists(rom)) GTEST_SKIP() << "no " << rom;
+  const fs::path rom = FirstRom();
+  if (rom.empty()) GTEST_SKIP() << "no ROM in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
   const WindowShot shots[] = {{"debug-z80.png", ID_Z80_DEBUG},
                               {"debug-vdp-ram.png", ID_VDP_RAM},
                               {"debug-vdp-sprites.png", ID_VDP_SPRITES}};
@@ -129,8 +133,8 @@ void DebugScreens(const std::vector<std::string>& start, const std::vector<Scree
 
 TEST(DebugShots, TheCartridgeDebugScreens) {
   REQUIRE_PROGRAM();
-  const fs::path rom = kivo_test::DataDir() / kRom;
-  if (!fs::exists(rom)) GTEST_SKIP() << "no " << rom;
+  const fs::path rom = FirstRom();
+  if (rom.empty()) GTEST_SKIP() << "no ROM in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
   DebugScreens({rom.string()},
                {{"debug-screen-1.png", 1}, {"debug-screen-2.png", 2}, {"debug-screen-3.png", 3}});
 }

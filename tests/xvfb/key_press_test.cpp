@@ -113,12 +113,19 @@ struct GameRun {
   std::vector<char> picture;
 };
 
+// The frame the key presses of RunGame wait for (a multiple of 60: the pads'
+// trace has a line on it).
+constexpr int kPressFrame = 120;
+
 GameRun RunGame(const fs::path& rom, int frames, bool press, const std::string& tag,
                 const std::vector<uint8_t>& romBytes, const std::string& moreKeys = "");
 
 // Runs the game for a number of frames in a virtual display; with press,
-// the Return key (player 1's Start) is held for a moment two seconds after
-// the start. The picture of the last frame is read back.
+// the Return key (player 1's Start) goes down once the game has run
+// kPressFrame frames and up once the pad shows it. The picture of the last
+// frame is read back. The actions wait for the frames in the pads' trace
+// (a line at least every 60 frames, and at every change), never for wall
+// time: moreKeys may call "wait_for_frame N" too.
 GameRun RunGame(const fs::path& rom, int frames, bool press, const std::string& tag) {
   return RunGame(rom, frames, press, tag, {});
 }
@@ -136,14 +143,19 @@ GameRun RunGame(const fs::path& romIn, int frames, bool press, const std::string
   fs::path trace = dir / (tag + ".trace"), picture = dir / (tag + ".png"), script = dir / (tag + ".sh");
   {
     std::ofstream s(script);
-    s << "KIVO_TEST_INPUT_TRACE=" << Quote(trace.string()) << " " << Quote(KIVO_PROGRAM)
-      << " --test-no-sound --test-frames " << frames << " --test-capture " << Quote(picture.string()) << " "
-      << Quote(rom.string()) << " &\n"
+    // Waits (up to two minutes, a safety net) until the trace holds a line
+    // matching the pattern, or the program has ended.
+    s << "trace=" << Quote(trace.string()) << "\n"
+      << "wait_for() { i=0; until grep -q \"$1\" \"$trace\" 2>/dev/null || ! kill -0 $pid 2>/dev/null"
+         " || [ $i -ge 2400 ]; do sleep 0.05; i=$((i+1)); done; }\n"
+      << "wait_for_frame() { wait_for \"^frame=$1 \"; }\n"
+      << "KIVO_TEST_INPUT_TRACE=\"$trace\" " << Quote(KIVO_PROGRAM) << " --test-no-sound --test-frames " << frames
+      << " --test-capture " << Quote(picture.string()) << " " << Quote(rom.string()) << " &\n"
       << "pid=$!\n"
-      << "sleep 2\n"
       << "wid=$(xdotool search --sync --name 'Kivo' | head -1)\n"
-      << "xdotool windowfocus --sync \"$wid\"\n";
-    if (press) s << "xdotool keydown Return\nsleep 0.4\nxdotool keyup Return\n";
+      << "xdotool windowfocus --sync \"$wid\"\n"
+      << "wait_for_frame " << kPressFrame << "\n";
+    if (press) s << "xdotool keydown Return\nwait_for p1start=0\nxdotool keyup Return\n";
     s << moreKeys;
     s << "wait $pid\n";
   }
@@ -245,7 +257,8 @@ TEST(InputXvfb, AnAcceleratorTypedInTheDisplayRunsItsCommand) {
   // R alone and Ctrl Alt R are not bound and change nothing.
   const int frames = 300;
   GameRun run = RunGame("", frames, true, "cart_ctrl_r", PadTestCartridge(),
-                        "xdotool key r\nxdotool key ctrl+alt+r\nsleep 1.5\nxdotool key ctrl+r\n");
+                        "xdotool key r\nxdotool key ctrl+alt+r\nwait_for_frame " + std::to_string(kPressFrame + 120) +
+                            "\nxdotool key ctrl+r\n");
   ASSERT_EQ(ReportNumber(run.output, "frames"), frames) << run.output;
   unsigned pressFrame = 0;
   for (const TraceLine& l : run.trace)

@@ -30,8 +30,7 @@ TEST(MenuHover, ASubmenuOpensUnderThePointerAndTheHeldGameShowsPaused) {
                               WaitForMark(marks, "menu-Quick_Save") + "cp " + q + " " + q + ".open\n" +
                               "xdotool mousemove --window \"$wid\" 300 300\nsleep 0.3\nxdotool click 1\n" +
                               WaitUntilUnmarked(marks, "paused-mark") + seen +
-                              "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i+1)); done\n"
-                              "kill $pid 2>/dev/null\n";
+                              WaitForExit();
   fs::remove(marks + ".open");
   fs::remove(marks + ".seen");
   const ProgramRun run = RunProgramWithActions({roms.front().string(), "--test-frames", "400", "--test-no-sound"},

@@ -106,7 +106,10 @@ TEST_F(ProgramUnderXvfb, AGameOpenedThroughTheOpenRomDialog) {
                         {"KIVO_TEST_COMMAND=40000", "KIVO_TEST_DIALOG_CAPTURE=" + dialog.string(),
                          "KIVO_TEST_DIALOG_ANSWER=" + rom.string(), "KIVO_TEST_SAVE_CONFIG=1"},
                         {"--test-frames", "90", "--test-no-sound", "--test-capture", game.string()});
-  EXPECT_NE(out.find("title=Kivo Quenrath mod - Genesis"), std::string::npos) << out;
+  // The game's title (the system's name follows its region).
+  EXPECT_TRUE(out.find("title=Kivo Quenrath mod - Genesis : ") != std::string::npos ||
+              out.find("title=Kivo Quenrath mod - Megadrive : ") != std::string::npos)
+      << out;
   EXPECT_NE(out.find("kivo-test: frames=90"), std::string::npos) << out;
   // The dialog over the whole window (menu bar included); the game in the
   // 640 x 480 client area.

@@ -62,8 +62,11 @@ bool Has(const std::vector<std::string>& list, const std::string& start) {
 TEST(MovieWindow, RecordRerecordAndPlayBackFrameForFrame) {
   const std::string why = WhyProgramCannotRun();
   if (!why.empty()) GTEST_SKIP() << why;
-  const fs::path rom = fs::absolute(kivo_test::DataDir() / "roms" / "cavestory.bin");
-  if (!fs::exists(rom)) GTEST_SKIP() << "no " << rom << " (set KIVO_DATA)";
+  // The data folder's first game: its frames' machine holds what it read
+  // from the pads, so the takes' input shows in the frames' hashes.
+  const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
+  if (roms.empty()) GTEST_SKIP() << "no ROM in " << kivo_test::DataDir() / "roms" << " (set KIVO_DATA)";
+  const fs::path rom = fs::absolute(roms.front());
   const std::string movie = TempPath("take.kmv");
   const std::string states = (fs::path(TempPath("movie-states")) / "").string();
   fs::create_directories(KIVO_SHOTS_DIR);

@@ -54,8 +54,11 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     const std::string marks = (folder / "marks.txt").string(), shot = (folder / "chooser.png").string();
     fs::remove(marks);
     fs::remove(shot);
+    // The chooser is read back in its twelfth interface frame: the steps
+    // wait for the picture.
     std::string actions = ClickMark(marks, "paths-change-" + std::to_string(c.row)) + WaitForMark(marks, "file-cancel") +
-                          "cp " + kivo_test::Quote(marks) + " " + kivo_test::Quote(marks + ".chooser") + "\n";
+                          "cp " + kivo_test::Quote(marks) + " " + kivo_test::Quote(marks + ".chooser") + "\n" +
+                          WaitForFile(shot);
     for (const char* step : c.steps)
       // The key is held across a drawn frame: a press and release that
       // land in one frame's events would be seen as neither.
@@ -64,8 +67,7 @@ TEST(PathChooser, ChangeOpensAChooserThatIsDrawnAndAnswered) {
     // Once the chooser has closed, the options dialog's button; should a
     // click go astray the program is ended: it then reports nothing.
     actions += WaitUntilUnmarked(marks, "file-cancel") + ClickMark(marks, c.close) +
-               "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
-               "kill $pid 2>/dev/null\n";
+               WaitForExit();
     const ProgramRun run =
         RunProgramWithActions({"--test-frames", "20", "--test-no-sound", "--test-command", std::to_string(c.command)},
                               actions,
@@ -100,8 +102,7 @@ TEST(PathChooser, HelpWithoutAManualShowsItsBox) {
   fs::remove(marks);
   const std::string actions = ClickMark(marks, "dialog-help") + ClickMark(marks, "box-OK") +
                               ClickMark(marks, "paths-cancel") +
-                              "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
-                              "kill $pid 2>/dev/null\n";
+                              WaitForExit();
   const ProgramRun run = RunProgramWithActions(
       {"--test-frames", "20", "--test-no-sound", "--test-command", std::to_string(ID_DIRECTORIES)}, actions,
       {"KIVO_TEST_UI_MARKS=" + marks});

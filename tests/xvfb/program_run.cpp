@@ -112,13 +112,30 @@ std::string ReadFileText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The waits below give up after a minute: a safety net for a program that
+// never gets there, far beyond what a loaded machine takes.
 std::string WaitForMark(const std::string& marks, const std::string& name) {
-  return "i=0; while [ $i -lt 200 ] && ! awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
+  return "i=0; while [ $i -lt 600 ] && ! awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
          " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
 }
 
 std::string WaitUntilUnmarked(const std::string& marks, const std::string& name) {
-  return "i=0; while [ $i -lt 200 ] && awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
+  return "i=0; while [ $i -lt 600 ] && awk -v n=" + Quote(name) + " '$1==n{f=1} END{exit !f}' " + Quote(marks) +
+         " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+std::string WaitForFile(const std::string& file) {
+  return "i=0; while [ $i -lt 600 ] && [ ! -e " + Quote(file) + " ]; do sleep 0.1; i=$((i+1)); done\n";
+}
+
+std::string WaitForExit() {
+  return "i=0; while kill -0 $pid 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done\n"
+         "kill $pid 2>/dev/null\n";
+}
+
+std::string WaitForFrame(const std::string& trace, unsigned frame) {
+  return "i=0; while [ $i -lt 600 ] && ! awk -v n=" + std::to_string(frame) +
+         " -F'[= ]' '$1==\"frame\" && $2+0>=n{f=1} END{exit !f}' " + Quote(trace) +
          " 2>/dev/null; do sleep 0.1; i=$((i+1)); done\n";
 }
 

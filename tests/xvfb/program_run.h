@@ -22,13 +22,22 @@ ProgramRun RunProgramWithActions(const std::vector<std::string>& args, const std
 // The folder RunProgramWithActions runs the program in.
 std::string ActionsFolder();
 // Action lines for the controls the program marks (KIVO_TEST_UI_MARKS names
-// the marks file): wait (up to 20 s) until the file names the control, then
+// the marks file): wait (up to a minute) until the file names the control, then
 // click its centre, or move the pointer there without clicking; or wait
 // until the file no longer names it.
 std::string ClickMark(const std::string& marks, const std::string& name);
 std::string HoverMark(const std::string& marks, const std::string& name);
 std::string WaitForMark(const std::string& marks, const std::string& name);
 std::string WaitUntilUnmarked(const std::string& marks, const std::string& name);
+// Action lines that wait (up to a minute) until the file exists.
+std::string WaitForFile(const std::string& file);
+// Action lines that wait until the program ends by itself, and end it after
+// two minutes (a safety net: a run that never ends fails by what it did not
+// report).
+std::string WaitForExit();
+// Action lines that wait (up to a minute) until the --test-hash-trace file
+// has traced that frame or a later one.
+std::string WaitForFrame(const std::string& trace, unsigned frame);
 
 // Empty when the program can be run here, else why not (for GTEST_SKIP).
 std::string WhyProgramCannotRun();

@@ -12,10 +12,15 @@
 
 namespace {
 
-// A key held a while, as a finger presses it (the program reads the hotkeys
-// once a pass, and a dialog its keys once a drawn frame).
+// A key held a while, as a finger presses it (a dialog reads its keys once
+// a drawn frame, and queues what it gets).
 std::string Press(const std::string& key) {
   return "xdotool keydown " + key + "\nsleep 0.25\nxdotool keyup " + key + "\n";
+}
+// A hotkey (read once a pass of the main loop) held until the window shows
+// what it did.
+std::string HoldUntil(const std::string& key, const std::string& wait) {
+  return "xdotool keydown " + key + "\n" + wait + "xdotool keyup " + key + "\n";
 }
 
 TEST(SeekWindow, ASeekTypedWhilePausedLandsOnItsFrame) {
@@ -24,21 +29,24 @@ TEST(SeekWindow, ASeekTypedWhilePausedLandsOnItsFrame) {
   auto roms = kivo_test::DataFiles("roms", {".bin"});
   if (roms.empty()) GTEST_SKIP() << "no ROMs in the data folder (KIVO_DATA)";
   const std::string trace = TempPath("seek.trace");
+  const std::string marks = TempPath("seek.marks");
   // The program runs in the folder of the temporary files: its Kivo.cfg
   // binds Seek to Frame to F (key code 0, no modifier, virtual key 'F'), a
   // key no pad is bound to.
   std::ofstream(TempPath("Kivo.cfg"), std::ios::binary) << "[Input]\r\nSeekToFrameKey=0,0,70\r\n";
-  // Escape pauses, F opens the prompt, 600 and Return answer it. The run
-  // ends once the frame counter reaches 600: a seek that stops short or does
-  // nothing while paused never gets there, and the watchdog ends the run
-  // instead.
+  // Once frame 60 has run, Escape pauses (held until the window shows
+  // "Paused"), F opens the prompt (held until it shows), 600 and Return
+  // answer it. The run ends once the frame counter reaches 600: a seek that
+  // stops short or does nothing while paused never gets there, and the
+  // watchdog (a safety net) ends the run instead.
   ProgramRun run = RunProgramWithActions(
       {"--test-no-sound", "--test-frames", "600", "--test-hash-trace", trace, "-rom", roms.front().string()},
-      "( sleep 60; kill $pid ) >/dev/null 2>&1 &\n"
-      "xdotool windowfocus --sync \"$wid\"\n"
-      "sleep 2\n" +
-          Press("Escape") + "sleep 0.5\n" + Press("f") + "sleep 1.5\n" + Press("6") + Press("0") + Press("0") +
-          "sleep 0.3\n" + Press("Return"));
+      "( sleep 150; kill $pid ) >/dev/null 2>&1 &\n"
+      "xdotool windowfocus --sync \"$wid\"\n" +
+          WaitForFrame(trace, 60) + HoldUntil("Escape", WaitForMark(marks, "paused-mark")) +
+          HoldUntil("f", WaitForMark(marks, "prompt-frame")) + Press("6") + Press("0") + Press("0") +
+          HoldUntil("Return", WaitUntilUnmarked(marks, "prompt-frame")),
+      {"KIVO_TEST_UI_MARKS=" + marks});
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.Number("frames"), 600);
   EXPECT_EQ(run.Number("paused"), 1) << "the seek pauses on its frame";

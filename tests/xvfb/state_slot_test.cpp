@@ -4,6 +4,7 @@
 // machine replays the same frames as after the save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,11 +76,16 @@ TEST(StateSlotWindow, SlotKeysSaveAndLoadWithTheirMessages) {
                                        << (again.differing.empty() ? 0 : again.differing.front());
   EXPECT_GE(again.count, 5);
 
-  // The save and load messages in the window's picture (bottom left).
+  // The save and load messages in the window's picture (bottom left, at
+  // picture lines 204-222 whether it has 224 or 240 lines; the window shows
+  // a picture line as two).
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(run.Value("dst").c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom), 4) << run.output;
+  const int scale = (right - left) / 320;
   for (const std::string& shot : {saved, loaded}) {
     Image img;
     ASSERT_TRUE(img.Load(shot)) << shot;
-    EXPECT_TRUE(HasText(img, 16, img.height - 48, 200, img.height - 30)) << shot;
+    EXPECT_TRUE(HasText(img, left + 16, top + 204 * scale, left + 200, top + 222 * scale)) << shot;
   }
 }
 

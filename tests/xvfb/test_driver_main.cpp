@@ -1,7 +1,8 @@
 // kivo-test-driver: the program itself (the same run as the shipped kivo)
 // with the options the tests need around it. Everything else on the command
 // line goes to the program as the user's command line.
-//   --test-frames N     stop after N frames (N passes of the idle screen)
+//   --test-frames N     stop after N frames (N passes of the idle screen);
+//                       "@F": once the file F exists
 //   --test-capture F    read the window back into the PNG file F at the end
 //   --test-scale S      window size command S (1-4) before running
 //   --test-renderer R   select renderer R for the window
@@ -11,6 +12,8 @@
 //   --test-command ID   send command ID to the window once it shows (may
 //                       be given more than once: sent in order)
 //   --test-command-after N  send the commands after N frames instead
+//                       ("@F": once the file F exists, as the test's actions
+//                       make it)
 //   --test-break ADDR   a 68000 PC breakpoint at ADDR (hexadecimal), set with
 //                       the commands; at the stop the window is captured and
 //                       the program quits
@@ -37,9 +40,16 @@
 //   --test-keys LIST    key presses placed in the event queue, as the display
 //                       server would send them: "PASS:KEY,..." with KEY an SDL
 //                       key name after optional "ctrl+", "shift+", "alt+";
-//                       each is held for two passes of the main loop
+//                       each is held for two passes of the main loop. "fN"
+//                       in place of PASS presses the key after the first
+//                       pass that ends on frame N or later (FrameCount), so
+//                       the game's frame at the press does not depend on how
+//                       many passes the machine's load let run a frame;
+//                       "@F" presses it once the file F exists
 //   --test-shot PASS F  read the window back into the PNG file F after that
-//                       pass (repeatable)
+//                       pass (repeatable; "fN" and "@F" as in --test-keys; a
+//                       shot at the file of --test-command-after is taken
+//                       before the commands go)
 //   --test-box-shot F   read the whole window back into the PNG file F in the
 //                       third interface frame of the first message box or
 //                       dialog
@@ -60,6 +70,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -112,6 +123,7 @@ namespace {
 
 struct TestOptions {
   long frames = -1;
+  std::string framesFile;
   std::string capture;
   int scale = 0;
   int renderer = -1;
@@ -121,6 +133,7 @@ struct TestOptions {
   int box = -1;
   std::vector<int> commands;
   long commandsAfter = 0;
+  std::string commandsAfterFile;
   long breakAt = -1;
   std::string bios32x;
   std::string biosCd;
@@ -131,13 +144,26 @@ struct TestOptions {
   std::string scriptState;
   std::string dropScript;
   std::string script;
+  // A pass of the main loop, the first pass that ends on a frame, or the
+  // first pass that sees a file.
+  struct When {
+    long at = 0;
+    bool frame = false;
+    std::string file;
+  };
   struct Key {
-    long pass;
+    When when;
     SDL_Scancode code;
     uint16_t mod;
+    long pressed = -1;  // the pass it went down in
   };
   std::vector<Key> keys;
-  std::vector<std::pair<long, std::string>> shots;
+  struct Shot {
+    When when;
+    std::string file;
+    bool taken = false;
+  };
+  std::vector<Shot> shots;
   std::string boxShot;
   std::string savePath;
   std::string hashTrace;
@@ -155,7 +181,19 @@ std::string ScriptState() {
   return text;
 }
 
-// "60:ctrl+3,80:F5" into key presses; false on a name SDL does not know.
+// "60" (a pass), "f60" (a frame) or "@F" (a file).
+TestOptions::When ParseWhen(const std::string& text) {
+  TestOptions::When w;
+  if (!text.empty() && text[0] == '@') {
+    w.file = text.substr(1);
+    return w;
+  }
+  w.frame = !text.empty() && text[0] == 'f';
+  w.at = std::atol(text.c_str() + (w.frame ? 1 : 0));
+  return w;
+}
+
+// "60:ctrl+3,f80:F5" into key presses; false on a name SDL does not know.
 bool ParseKeys(const std::string& list, std::vector<TestOptions::Key>& out) {
   size_t at = 0;
   while (at < list.size()) {
@@ -165,7 +203,7 @@ bool ParseKeys(const std::string& list, std::vector<TestOptions::Key>& out) {
     at = end + 1;
     size_t colon = item.find(':');
     if (colon == std::string::npos) return false;
-    TestOptions::Key k{std::atol(item.c_str()), SDL_SCANCODE_UNKNOWN, 0};
+    TestOptions::Key k{ParseWhen(item.substr(0, colon)), SDL_SCANCODE_UNKNOWN, 0};
     std::string name = item.substr(colon + 1);
     for (auto [prefix, mod] : {std::pair<const char*, uint16_t>{"ctrl+", KMOD_LCTRL}, {"shift+", KMOD_LSHIFT},
                                {"alt+", KMOD_LALT}}) {
@@ -271,12 +309,12 @@ void Report(SdlPlatform& platform, SdlAudioRing& ring) {
   Rect dst, src;
   DdrawComputeRects(w, h, dst, src);
   std::printf("kivo-test: frames=%u lag=%u played=%llu byclock=%llu segment_bytes=%d sound=%d client=%dx%d "
-              "dst=%d,%d,%d,%d src=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d title=%s\n",
+              "dst=%d,%d,%d,%d src=%d,%d,%d,%d renderer=%d depth=%d fullscreen=%d screensaver=%d pal=%d title=%s\n",
               FrameCount, LagCount, static_cast<unsigned long long>(ring.BytesPlayed()),
               static_cast<unsigned long long>(ring.BytesByClock()), SoundOutput.BlockAlign * SamplesPerFrame,
               SoundOutput.Initialised ? 1 : 0, w, h, dst.Left, dst.Top, dst.Right, dst.Bottom, src.Left, src.Top,
               src.Right, src.Bottom, CurrentRenderer(), ColorDepth32 ? 32 : 16, FullScreen == 1 ? 1 : 0,
-              platform.ScreenSaverEnabled() ? 1 : 0, platform.Title().c_str());
+              platform.ScreenSaverEnabled() ? 1 : 0, SystemFlags.Pal ? 1 : 0, platform.Title().c_str());
   std::fflush(stdout);
 }
 
@@ -365,7 +403,7 @@ class TestDriver : public ProgramDriver {
     if (test_.noResChange) FullScreenNoResChange = 1;
     if (test_.fullScreen) DispatchCommand(ID_FULL_SCREEN);
     if (test_.box >= 0) HostMessageBox("Test message", "Notice", test_.box);
-    if (test_.commandsAfter <= 0) SendCommands();
+    if (test_.commandsAfter <= 0 && test_.commandsAfterFile.empty()) SendCommands();
   }
 
   // The commands and the breakpoint, at the start or after the frames asked.
@@ -382,6 +420,15 @@ class TestDriver : public ProgramDriver {
       gStopCapture = test_.capture;
       DebuggerStopPump = StopPump;
     }
+  }
+
+  // A pass's moment has come: that pass, or a frame at or past that one.
+  bool Due(const TestOptions::When& when) const {
+    if (!when.file.empty()) {
+      std::error_code ec;
+      return std::filesystem::exists(when.file, ec);
+    }
+    return when.frame ? SystemFlags.LoadedGame && static_cast<long>(FrameCount) >= when.at : passes_ == when.at;
   }
 
   // Runs in every interface frame, also while a script's frame advance
@@ -423,13 +470,18 @@ class TestDriver : public ProgramDriver {
   void AfterPass(SdlPlatform& platform, SdlAudioRing& ring) override {
     ++passes_;
     if (scripted_ && !capturing_) script_.Step(platform, static_cast<long>(FrameCount));
-    for (const TestOptions::Key& k : test_.keys) {
-      if (k.pass == passes_) PressKey(k, true);
-      if (k.pass + 2 == passes_) PressKey(k, false);
+    for (TestOptions::Key& k : test_.keys) {
+      if (k.pressed < 0 && Due(k.when)) {
+        k.pressed = passes_;
+        PressKey(k, true);
+      } else if (k.pressed >= 0 && k.pressed + 2 == passes_) {
+        PressKey(k, false);
+      }
     }
-    for (const auto& [pass, file] : test_.shots) {
-      if (pass != passes_) continue;
-      platform.RequestCapture(file);
+    for (TestOptions::Shot& shot : test_.shots) {
+      if (shot.taken || !Due(shot.when)) continue;
+      shot.taken = true;
+      platform.RequestCapture(shot.file);
       platform.RenderUiFrame();
     }
     if (!test_.hashTrace.empty()) {
@@ -449,7 +501,10 @@ class TestDriver : public ProgramDriver {
       firstSeen_ = true;
       playedAtFirstFrame_ = ring.BytesPlayed();
     }
-    if (!commandsSent_ && static_cast<long>(FrameCount) >= test_.commandsAfter) {
+    const bool commandsDue = test_.commandsAfterFile.empty()
+                                 ? static_cast<long>(FrameCount) >= test_.commandsAfter
+                                 : Due(TestOptions::When{0, false, test_.commandsAfterFile});
+    if (!commandsSent_ && commandsDue) {
       SendCommands();
       shownFrom_ = passes_;
     }
@@ -457,7 +512,7 @@ class TestDriver : public ProgramDriver {
     // While a debug screen shows no frame runs: the passes count on.
     long done = SystemFlags.LoadedGame ? static_cast<long>(FrameCount) : passes_;
     if (DebugScreenMode && commandsSent_) done = test_.commandsAfter + (passes_ - shownFrom_);
-    if (done < test_.frames) return;
+    if (test_.framesFile.empty() ? done < test_.frames : !Due(TestOptions::When{0, false, test_.framesFile})) return;
     std::printf("kivo-test: played_between_first_and_last_frame=%llu\n", ring.BytesPlayed() - playedAtFirstFrame_);
     // Let the window settle on its final size, then draw and read back.
     for (int k = 0; k < 5; ++k) {
@@ -511,7 +566,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--test-frames") test.frames = std::atol(next().c_str());
+    if (a == "--test-frames") {
+      const std::string when = next();
+      if (!when.empty() && when[0] == '@') test.framesFile = when.substr(1);
+      test.frames = test.framesFile.empty() ? std::atol(when.c_str()) : 0;
+    }
     else if (a == "--test-capture") test.capture = next();
     else if (a == "--test-scale") test.scale = std::atoi(next().c_str());
     else if (a == "--test-renderer") test.renderer = std::atoi(next().c_str());
@@ -520,7 +579,11 @@ int main(int argc, char** argv) {
     else if (a == "--test-no-sound") test.noSound = true;
     else if (a == "--test-box") test.box = std::atoi(next().c_str());
     else if (a == "--test-command") test.commands.push_back(std::atoi(next().c_str()));
-    else if (a == "--test-command-after") test.commandsAfter = std::atol(next().c_str());
+    else if (a == "--test-command-after") {
+      const std::string when = next();
+      if (!when.empty() && when[0] == '@') test.commandsAfterFile = when.substr(1);
+      else test.commandsAfter = std::atol(when.c_str());
+    }
     else if (a == "--test-break") test.breakAt = std::strtol(next().c_str(), nullptr, 16);
     else if (a == "--test-bios-32x") test.bios32x = next();
     else if (a == "--test-bios-cd") test.biosCd = next();
@@ -538,8 +601,10 @@ int main(int argc, char** argv) {
     } else if (a == "--test-box-shot") {
       test.boxShot = next();
     } else if (a == "--test-shot") {
-      const long pass = std::atol(next().c_str());
-      test.shots.emplace_back(pass, next());
+      TestOptions::Shot shot;
+      shot.when = ParseWhen(next());
+      shot.file = next();
+      test.shots.push_back(shot);
     } else if (a == "--test-save-path") test.savePath = next();
     else if (a == "--test-hash-trace") test.hashTrace = next();
     else if (a == "--test-remove-picked") test.removePicked = true;

@@ -48,6 +48,13 @@ std::pair<int, int> Geometry(const std::string& text) {
   return {w, h};
 }
 
+// Action lines that wait (up to a minute, a safety net) until the window's
+// size ($WIDTH, $HEIGHT) meets the shell test `condition`.
+std::string WaitForGeometry(const std::string& condition) {
+  return "i=0; while [ $i -lt 600 ]; do eval $(xdotool getwindowgeometry --shell \"$wid\"); [ " + condition +
+         " ] && break; sleep 0.1; i=$((i+1)); done\n";
+}
+
 // Clicks a tool window's close button (the cross at its title bar's right end).
 std::string CloseWindow(const std::string& marks, const std::string& name) {
   const std::string q = Quote(marks);
@@ -65,24 +72,33 @@ TEST(ToolLayout, RamSearchAndRamWatchOpenBesideTheWholePictureAndTakeClicks) {
       << "[Options]\r\nMessage=0\r\nFrameCounterEnabled=0\r\nLagCounterEnabled=0\r\nShowInputEnabled=0\r\n";
   const std::string marks = (folder / "marks.txt").string(), q = Quote(marks);
   const std::string before = (folder / "before.png").string(), after = (folder / "after.png").string();
+  const std::string open = (folder / "open-tools").string(), shoot = (folder / "shoot").string();
   const fs::path shots = KIVO_SHOTS_DIR;
   fs::create_directories(shots);
-  for (const auto& f : {marks, before, after}) fs::remove(f);
+  for (const auto& f : {marks, before, after, open, shoot}) fs::remove(f);
   // The test picture stands still: any pixel of it that changes was covered.
-  const std::vector<std::string> args = {"--test-picture", "--test-no-sound", "--test-shot", "20", before,
-                                         "--test-command-after", "60", "--test-command",
+  // Each step waits for what the one before did: the menu bar in the window
+  // (the window's first size read, the picture shot, then the tools opened),
+  // the tools laid out in the grown window (its size read, the shot after).
+  const std::vector<std::string> args = {"--test-picture", "--test-no-sound", "--test-shot", "@" + open, before,
+                                         "--test-command-after", "@" + open, "--test-command",
                                          std::to_string(ID_RAM_SEARCH), "--test-command", std::to_string(ID_RAM_WATCH),
-                                         "--test-shot", "200", after, "--test-frames", "100000"};
+                                         "--test-shot", "@" + shoot, after, "--test-frames", "100000"};
   const std::string geometry = "xdotool getwindowgeometry --shell \"$wid\" > ";
+  const std::string toolsEnd = "set -- $(awk '$1==\"tool-RamSearch-corner\"||$1==\"tool-RamWatch-corner\"{if($2>x)x=$2; "
+                               "if($3>y)y=$3} END{print x+0, y+0}' " + q + ")\n";
   const std::string actions =
-      "sleep 0.5\n" + geometry + q + ".small\n" + WaitForMark(marks, "tool-RamSearch-corner") +
-      WaitForMark(marks, "tool-RamWatch-corner") + "sleep 1\n" + geometry + q + ".grown\ncp " + q + " " + q +
-      ".opened\n"
+      WaitForGeometry("$HEIGHT -gt 480") + geometry + q + ".small\ntouch " + Quote(open) + "\n" +
+      WaitForMark(marks, "tool-RamSearch-corner") + WaitForMark(marks, "tool-RamWatch-corner") + toolsEnd +
+      WaitForGeometry("$WIDTH -ge $1 -a $HEIGHT -ge $2") + geometry + q + ".grown\ncp " + q + " " + q +
+      ".opened\ntouch " + Quote(shoot) + "\n" + WaitForFile(after)
       // RAM Search's "Not Equal To" and RAM Watch's "New", whose edit box opens.
       + ClickMark(marks, "search-operator-5") + WaitForMark(marks, "search-operator-5-chosen") + "cp " + q + " " + q +
       ".searched\n" + ClickMark(marks, "watch-new") + WaitForMark(marks, "watch-edit-cancel") + "cp " + q + " " + q +
-      ".edit\n" + ClickMark(marks, "watch-edit-cancel") + "sleep 2\n" + CloseWindow(marks, "RamWatch") +
-      CloseWindow(marks, "RamSearch") + "sleep 1\n" + geometry + q + ".closed\nkill $pid\n";
+      ".edit\n" + ClickMark(marks, "watch-edit-cancel") + WaitUntilUnmarked(marks, "watch-edit-cancel") +
+      CloseWindow(marks, "RamWatch") + WaitUntilUnmarked(marks, "tool-RamWatch-corner") +
+      CloseWindow(marks, "RamSearch") + WaitUntilUnmarked(marks, "tool-RamSearch-corner") +
+      WaitForGeometry("$WIDTH -eq 640") + geometry + q + ".closed\nkill $pid\n";
   RunProgramWithActions(args, actions, {"KIVO_TEST_UI_MARKS=" + marks});
 
   // Both wholly inside the grown window, apart from each other and from the
@@ -178,18 +194,23 @@ TEST(ToolLayout, FrameAdvanceWithRamWatchFocusedRunsOneFrameWithBackgroundInput)
     const std::string trace = (folder / "focus.trace").string(), t = Quote(trace);
     fs::remove(marks);
     fs::remove(trace);
-    auto press = [](const char* key) {
-      return std::string("xdotool keydown ") + key + "\nsleep 0.1\nxdotool keyup " + key + "\n";
-    };
     // Paused from the game's window (the picture clicked: no tool window has
     // the keyboard), then RAM Watch clicked and frame advance pressed.
+    // The hotkeys are read once a pass: Escape is held until the window
+    // shows "Paused", frame advance until the trace shows a frame after the
+    // one before it or the notice (then a second shows whether any more
+    // frames run).
+    const std::string advanced = "[ $(grep -c '^frame=' " + t + ") -gt $(grep -c '^frame=' " + t +
+                                 ".before) ] || grep -q 'Allow Background Input' " + t;
     const std::string actions =
         WaitForMark(marks, "tool-RamWatch-corner") + "sleep 1\n"
         "xdotool mousemove --window \"$wid\" 100 200\nsleep 0.3\nxdotool click 1\nsleep 0.5\n" +
-        WaitUntilUnmarked(marks, "tool-RamWatch-focused") + press("Escape") + "sleep 1\ncp " + t + " " + t +
-        ".paused\n" + ClickMark(marks, "tool-RamWatch") + WaitForMark(marks, "tool-RamWatch-focused") + "cp " + q +
-        " " + q + ".focused\nsleep 0.5\ncp " + t + " " + t + ".before\n" + press("backslash") + "sleep 1.5\ncp " + t +
-        " " + t + ".after\nkill $pid\n";
+        WaitUntilUnmarked(marks, "tool-RamWatch-focused") + "xdotool keydown Escape\n" +
+        WaitForMark(marks, "paused-mark") + "xdotool keyup Escape\ncp " + t + " " + t + ".paused\n" +
+        ClickMark(marks, "tool-RamWatch") + WaitForMark(marks, "tool-RamWatch-focused") + "cp " + q + " " + q +
+        ".focused\nsleep 0.5\ncp " + t + " " + t + ".before\nxdotool keydown backslash\n"
+        "i=0; while [ $i -lt 600 ] && ! { " + advanced + "; }; do sleep 0.1; i=$((i+1)); done\n"
+        "xdotool keyup backslash\nsleep 1\ncp " + t + " " + t + ".after\nkill $pid\n";
     RunProgramWithActions({roms.front().string(), "--test-no-sound", "--test-hash-trace", trace, "--test-command",
                            std::to_string(ID_RAM_WATCH), "--test-frames", "100000"},
                           actions, {"KIVO_TEST_UI_MARKS=" + marks});

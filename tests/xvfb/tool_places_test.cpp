@@ -26,21 +26,31 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenBesideThePictureApartAndADraggedOneIsRe
   const fs::path folder = ActionsFolder();
   fs::remove(folder / "Kivo.cfg");
   const std::string marks = (folder / "marks.txt").string(), q = kivo_test::Quote(marks);
-  const std::vector<std::string> args = {roms.front().string(), "--test-frames", "200", "--test-no-sound",
+  // The run ends once the actions make the file "done" (the program then
+  // reports and saves its configuration), so the drag never races the
+  // game's frames.
+  const std::string done = (folder / "done").string();
+  fs::remove(done);
+  const std::vector<std::string> args = {roms.front().string(), "--test-frames", "@" + done, "--test-no-sound",
                                          "--test-command", std::to_string(ID_RAM_SEARCH), "--test-command",
                                          std::to_string(ID_RAM_WATCH)};
   const std::vector<std::string> env = {"KIVO_TEST_UI_MARKS=" + marks, "KIVO_TEST_SAVE_CONFIG=1"};
   // First run: both open; RAM Watch's title bar is dragged 30 pixels right
-  // and down.
+  // and down, and the marks are read once RAM Watch's corner has moved as
+  // far (a minute at most: a drag that went astray is seen below).
   fs::remove(marks);
+  const std::string corner = "awk '$1==\"tool-RamWatch-corner\"{print $2, $3}' ";
+  const std::string draggedCorner = "awk '$1==\"tool-RamWatch-corner\"{print $2+30, $3+30}' ";
   const std::string drag =
-      WaitForMark(marks, "tool-RamSearch") + WaitForMark(marks, "tool-RamWatch-corner") + "sleep 0.5\ncp " + q + " " +
-      q + ".first\n"
+      WaitForMark(marks, "tool-RamSearch") + WaitForMark(marks, "tool-RamWatch-corner") + "cp " + q + " " + q +
+      ".first\n"
       "set -- $(awk '$1==\"tool-RamWatch-origin\"{print $2+40, $3+8}' " + q + ")\n"
       "xdotool windowfocus --sync \"$wid\"\nxdotool mousemove --window \"$wid\" \"$1\" \"$2\"\nsleep 0.3\n"
       "xdotool mousedown 1\nsleep 0.2\nxdotool mousemove --window \"$wid\" $(($1 + 15)) $(($2 + 15))\nsleep 0.2\n"
-      "xdotool mousemove --window \"$wid\" $(($1 + 30)) $(($2 + 30))\nsleep 0.3\nxdotool mouseup 1\nsleep 0.5\n"
-      "cp " + q + " " + q + ".moved\n";
+      "xdotool mousemove --window \"$wid\" $(($1 + 30)) $(($2 + 30))\nsleep 0.3\nxdotool mouseup 1\n"
+      "i=0; while [ $i -lt 600 ] && [ \"$(" + corner + q + ")\" != \"$(" + draggedCorner + q +
+      ".first)\" ]; do sleep 0.1; i=$((i+1)); done\n"
+      "cp " + q + " " + q + ".moved\ntouch " + kivo_test::Quote(done) + "\n";
   const ProgramRun first = RunProgramWithActions(args, drag, env);
   ASSERT_NE(first.output.find("kivo-test: frames="), std::string::npos) << first.output;
   const std::string opened = ReadFileText(marks + ".first");
@@ -66,8 +76,10 @@ TEST(ToolPlaces, RamSearchAndRamWatchOpenBesideThePictureApartAndADraggedOneIsRe
   EXPECT_NE(cfg.find(line), std::string::npos) << cfg;
   // Second run: RAM Watch opens where it was left.
   fs::remove(marks);
+  fs::remove(done);
   const ProgramRun second = RunProgramWithActions(
-      args, WaitForMark(marks, "tool-RamWatch-corner") + "sleep 0.5\ncp " + q + " " + q + ".again\n", env);
+      args, WaitForMark(marks, "tool-RamWatch-corner") + "cp " + q + " " + q + ".again\ntouch " +
+                kivo_test::Quote(done) + "\n", env);
   const Box again = WindowOf(ReadFileText(marks + ".again"), "RamWatch");
   EXPECT_EQ(again.x, moved.x);
   EXPECT_EQ(again.y, moved.y);

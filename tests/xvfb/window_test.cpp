@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "program_run.h"
+#include "support/case_name.h"
 #include "support/data.h"
 
 namespace {
@@ -178,30 +181,43 @@ TEST(Window, GameAtTheDestinationRectangle) {
   }
 }
 
-// Every ROM of the data folder: clean run, nothing drawn outside the
-// destination rectangle, and most of them show a picture by frame 240.
-TEST(Window, EveryRomPresentsInsideTheDestination) {
+// Each game of the data folder, a case of its own: a clean run, nothing
+// drawn outside the destination rectangle, and when the machine's frame
+// buffer holds a picture at frame 240 (below the counters and the input
+// display), the window shows one there too.
+class EveryRomInTheWindow : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(EveryRomInTheWindow, PresentsInsideTheDestination) {
   REQUIRE_PROGRAM();
   KIVO_REQUIRE_DATA("roms");
-  auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen", ".smd"});
-  if (roms.empty()) GTEST_SKIP() << "no ROM in the data folder";
-  int withPicture = 0;
-  for (const auto& rom : roms) {
-    SCOPED_TRACE(rom.filename().string());
-    std::string png = TempPath("rom.png");
-    ProgramRun run = RunProgram({rom.string(), "--test-no-sound", "--test-frames", "240", "--test-capture", png});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    Rect d224 = Destination(640, 480, 224), d240 = Destination(640, 480, 240);
-    Rect dst = run.Value("dst") == RectText(d240) ? d240 : d224;
-    EXPECT_EQ(run.Value("dst"), RectText(dst));
-    Image img;
-    ASSERT_TRUE(img.Load(png));
-    EXPECT_EQ(NonBlackOutside(img, dst), 0);
-    // Below the counters and the input display.
-    if (NonBlackIn(img, dst.left, dst.top + 80, dst.right, dst.bottom) > 2000) ++withPicture;
+  const std::filesystem::path rom = GetParam();
+  if (rom.empty()) GTEST_SKIP() << "no ROM in the data folder";
+  std::string png = TempPath("rom.png"), frame = TempPath("rom-frame.png");
+  ProgramRun run = RunProgram(
+      {rom.string(), "--test-no-sound", "--test-frames", "240", "--test-capture", png, "--test-frame-dump", frame});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.Number("frames"), 240);
+  Rect d224 = Destination(640, 480, 224), d240 = Destination(640, 480, 240);
+  Rect dst = run.Value("dst") == RectText(d240) ? d240 : d224;
+  EXPECT_EQ(run.Value("dst"), RectText(dst));
+  Image img;
+  ASSERT_TRUE(img.Load(png));
+  EXPECT_EQ(NonBlackOutside(img, dst), 0);
+  // The frame buffer below line 40, and the window below its 80th row.
+  Image fb;
+  ASSERT_TRUE(fb.Load(frame)) << "no frame dump (depth " << run.Value("depth") << ")";
+  Rect src{};
+  ASSERT_EQ(std::sscanf(run.Value("src").c_str(), "%d,%d,%d,%d", &src.left, &src.top, &src.right, &src.bottom), 4);
+  const int drawn = NonBlackIn(fb, src.left, src.top + 40, src.right, src.bottom);
+  const int shown = NonBlackIn(img, dst.left, dst.top + 80, dst.right, dst.bottom);
+  if (drawn > 500) {
+    EXPECT_GT(shown, drawn) << "the machine drew " << drawn << " pixels, shown 2x2 each";
   }
-  EXPECT_GE(withPicture * 2, static_cast<int>(roms.size())) << withPicture << " of " << roms.size();
 }
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, EveryRomInTheWindow,
+                         ::testing::ValuesIn(kivo_test::DataCases("roms", {".bin", ".md", ".gen", ".smd"})),
+                         kivo_test::CaseNameBy<std::filesystem::path>(kivo_test::DataCaseName));
 
 TEST(Window, IdleScreenWithoutARom) {
   REQUIRE_PROGRAM();
@@ -240,8 +256,10 @@ TEST(Window, DiskAudioHoldsTheFramesPaced) {
     ProgramRun run = RunProgram(args, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_EQ(run.Number("sound"), 1) << run.output;
+    // A frame of stereo samples: 735, or 882 for a game that runs at 50
+    // frames a second.
     long segment = run.Number("segment_bytes");
-    EXPECT_EQ(segment, 735 * 4);
+    EXPECT_EQ(segment, (run.Number("pal") == 1 ? 882 : 735) * 4) << run.output;
     // The file holds exactly what the device took until it was closed (it
     // keeps playing between the report and the shut-down).
     long size = static_cast<long>(std::filesystem::file_size(raw));

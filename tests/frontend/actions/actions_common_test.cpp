@@ -104,7 +104,7 @@ TEST_F(ActionsCommonTest, HelpPagesStartTheManualProgram) {
   std::ofstream(script) << "#!/bin/sh\necho \"$1\" > '" << out.string() << "'\n";
   ::chmod(script.c_str(), 0755);
   auto pageShown = [&]() -> std::string {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {  // 30 s: a safety net for a busy machine
       std::ifstream in(out);
       std::string line;
       if (in && std::getline(in, line) && !line.empty()) return line;

@@ -46,7 +46,7 @@ TEST_F(ActionsSettingsTest, CommandTable) {
        [&] {
          EXPECT_EQ(SoundRate, 11025);
          EXPECT_EQ(ring.Rate, 11025);
-         EXPECT_EQ(SamplesPerFrame, 184);
+         EXPECT_EQ(SamplesPerFrame, SystemFlags.Pal ? 220 : 184);  // the game's region sets the frame rate
        }},
       {"rate 22050", ID_RATE_22050, nullptr, "Sound rate set to 22050",
        [&] { EXPECT_EQ(ring.Rate, 22050); }},

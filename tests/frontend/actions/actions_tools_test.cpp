@@ -45,11 +45,13 @@ TEST_F(ActionsToolsTest, WavDumpOfARunningGameWritesAWavFile) {
   EXPECT_EQ(MainMenu.Root.Find(ID_WAV_DUMP)->Label(), "Start WAV Dump");
   auto files = FilesWithExtension(folder, ".wav");
   ASSERT_EQ(files.size(), 1u);
-  // 44-byte header, then 120 frames of 735 stereo 16-bit samples.
+  // 44-byte header, then 120 frames of stereo 16-bit samples (735 a frame,
+  // 882 for a game that runs at 50 frames a second).
+  const uint64_t frame = (SystemFlags.Pal ? 882u : 735u) * 4u;
   auto size = fs::file_size(files[0]);
   std::printf("WAV dump of 120 frames: %llu bytes\n", static_cast<unsigned long long>(size));
-  EXPECT_GE(size, 44u + 120u * 735u * 4u);
-  EXPECT_LE(size, 44u + 122u * 735u * 4u);
+  EXPECT_GE(size, 44u + 120u * frame);
+  EXPECT_LE(size, 44u + 122u * frame);
   std::ifstream in(files[0], std::ios::binary);
   char head[4];
   in.read(head, 4);
@@ -111,9 +113,11 @@ TEST_F(ActionsToolsTest, WavDumpWithoutASoundDeviceWritesAPlayableFile) {
   ASSERT_TRUE(why.empty()) << why;
   EXPECT_EQ(channels, 2);
   EXPECT_EQ(rate, 44100u);
-  // 60 frames of 735 stereo samples (give or take the frame of the command).
-  EXPECT_GE(data.size(), 60u * 735u * 4u);
-  EXPECT_LE(data.size(), 62u * 735u * 4u);
+  // 60 frames of stereo samples, 735 a frame or 882 at 50 frames a second
+  // (give or take the frame of the command).
+  const size_t frame = (SystemFlags.Pal ? 882u : 735u) * 4u;
+  EXPECT_GE(data.size(), 60u * frame);
+  EXPECT_LE(data.size(), 62u * frame);
   EXPECT_EQ(data.size() % 4, 0u);
 }
 
