@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes bench/hot_text.ld: the order in which the machine's hot functions are laid out.
 
-  bench/hot_text.py BINARY PROFILE... [--share S] [--out FILE]
+  bench/hot_text.py BINARY PROFILE... [--then PROFILE...] [--share S] [--out FILE]
 
 BINARY is a program of this build (its symbols name the sections: the
 machine is compiled with each function in its own section, CMakeLists.txt);
@@ -17,7 +17,10 @@ of some profile's. The hot functions are put in chains by their calls
 calls per million instructions summed over the profiles, is joined first,
 then the next, each joining the two chains its functions are in, ends
 turned so that the pair lies as close as the chains allow. The chains are
-listed by the instructions of their functions, most first. The linker lays
+listed by the instructions of their functions, most first; the hot
+functions of the profiles after --then that are not listed yet (the 32X
+and CD programs' own) follow, in chains of their own, so that they leave
+where the others lie as it is. The linker lays
 the list out in one section before .text, on a page boundary (every
 program of the build puts it on the same cache sets), so that the code a
 game runs in one line or one frame lies together and falls on the
@@ -109,30 +112,35 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('binary')
     ap.add_argument('profiles', nargs='+')
+    ap.add_argument('--then', nargs='+', action='append', default=[], metavar='PROFILE',
+                    help='profiles whose hot functions not yet listed follow the others')
     ap.add_argument('--share', type=float, default=0.0002)
     ap.add_argument('--out', default='bench/hot_text.ld')
     args = ap.parse_args()
-    best = collections.Counter()
-    share = collections.Counter()
-    weight = collections.Counter()
-    for p in args.profiles:
-        cost, calls, total = parse(p)
-        for fn, c in cost.items():
-            best[fn] = max(best[fn], c / total)
-            share[fn] += c / total
-        for pair, n in calls.items():
-            weight[pair] += n * 1e6 / total
     by_name = symbols(args.binary)
-    hot = {fn for fn, s in best.items() if s >= args.share and by_name.get(fn)}
     lines = []
     seen = set()
-    for c in chains(hot, weight, share):
-        for fn in c:
-            for s in by_name[fn]:
-                if s in seen or s.endswith('.cold'):
-                    continue
-                seen.add(s)
-                lines.append(f'    *(.text.{s})')
+    placed = set()
+    for group in [args.profiles] + args.then:
+        best = collections.Counter()
+        share = collections.Counter()
+        weight = collections.Counter()
+        for p in group:
+            cost, calls, total = parse(p)
+            for fn, c in cost.items():
+                best[fn] = max(best[fn], c / total)
+                share[fn] += c / total
+            for pair, n in calls.items():
+                weight[pair] += n * 1e6 / total
+        hot = {fn for fn, s in best.items() if s >= args.share and by_name.get(fn) and fn not in placed}
+        placed |= hot
+        for c in chains(hot, weight, share):
+            for fn in c:
+                for s in by_name[fn]:
+                    if s in seen or s.endswith('.cold'):
+                        continue
+                    seen.add(s)
+                    lines.append(f'    *(.text.{s})')
     with open(args.out, 'w') as f:
         f.write('/* The machine\'s hot functions in the order they are laid out, before the\n'
                 '   rest of the code (written by bench/hot_text.py from profiles of the games;\n'
@@ -140,7 +148,7 @@ def main():
                 'SECTIONS\n{\n  .text.kivo_hot : ALIGN(4096)\n  {\n')
         f.write('\n'.join(lines) + '\n')
         f.write('  }\n}\nINSERT BEFORE .text;\n')
-    print(f'{len(lines)} sections of {len(hot)} hot functions', file=sys.stderr)
+    print(f'{len(lines)} sections of {len(placed)} hot functions', file=sys.stderr)
 
 
 if __name__ == '__main__':
