@@ -22,9 +22,12 @@ functions of the profiles after --then that are not listed yet (the 32X
 and CD programs' own) follow, in chains of their own, so that they leave
 where the others lie as it is. The linker lays
 the list out in one section before .text, on a page boundary (every
-program of the build puts it on the same cache sets), so that the code a
-game runs in one line or one frame lies together and falls on the
-instruction cache's sets evenly, whatever the size and order of the rest. A function that a
+program of the build puts it on the same cache sets), each function on a
+32-byte boundary, so that the code a game runs in one line or one frame
+lies together and falls on the instruction cache's sets evenly, whatever
+the size and order of the rest. (Where a function starts within a line
+matters too: in pairs, mega-cheril-perils ran 5% slower with the Z80's loop
+16 bytes past a 32-byte boundary than with it on one.) A function that a
 later build no longer has is not found; a new one stays in .text until the
 list is written again (what it gains is measured with cachegrind: see
 docs/shortcuts.md).
@@ -140,7 +143,7 @@ def main():
                     if s in seen or s.endswith('.cold'):
                         continue
                     seen.add(s)
-                    lines.append(f'    *(.text.{s})')
+                    lines.append(f'    . = ALIGN(32);\n    *(.text.{s})')
     with open(args.out, 'w') as f:
         f.write('/* The machine\'s hot functions in the order they are laid out, before the\n'
                 '   rest of the code (written by bench/hot_text.py from profiles of the games;\n'
