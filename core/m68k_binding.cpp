@@ -41,11 +41,10 @@ bool MainPollableKey(uint32_t address, uint32_t size, uint32_t* key) {
 
 // A counter read: its value at the odometer value, as the VDP ports give it.
 uint32_t MainCounterAt(uint32_t address, uint32_t size, uint32_t odometer, uint32_t* steady) {
-  uint32_t value = kNotACounter;
-  if (Main68kBusMap.KindOf((address >> 19) & 31) != ReadKind::kVdpPorts ||
-      !VdpPortCounterAt(VdpPortOfMain68kRead(address), size, odometer, steady, &value))
+  const uint32_t port = VdpPortOfMain68kRead(address);
+  if (Main68kBusMap.KindOf((address >> 19) & 31) != ReadKind::kVdpPorts || !IsVdpPort(kVdpCounterPorts, port))
     return kNotACounter;
-  return value;
+  return VdpCounterPortAt(port, size, odometer, steady);
 }
 
 const bool kWaitLoopsBound = [] {

@@ -37,28 +37,34 @@ constexpr ReadKind VdpPortRead(uint32_t port) {
   return port < 0x20 ? kVdpPortReads[port] : ReadKind::kUnmapped;
 }
 
-// The status ports as one test of the port offset (as VdpPortOfMain68kRead
-// gives it): the offset is a status port when (offset & mask) == value. The
-// hot paths ask it in place of the table.
+// The status ports, and the counter ports, as one test each of the port
+// offset (as VdpPortOfMain68kRead gives it, or the Z80's offset): the offset
+// is a port of the kind when (offset & mask) == value. The hot paths ask it
+// in place of the table.
 struct VdpPortTest {
   uint32_t mask = 0, value = 1;  // (never)
 };
-constexpr VdpPortTest VdpStatusPortTest() {
+constexpr VdpPortTest VdpPortTestOf(ReadKind kind) {
   uint32_t first = 0x20, count = 0;
   for (uint32_t port = 0; port < 0x20; ++port) {
-    if (kVdpPortReads[port] != ReadKind::kStatus) continue;
+    if (kVdpPortReads[port] != kind) continue;
     if (first == 0x20) first = port;
     ++count;
   }
   return {0x7FFFFu & ~(count - 1), first};
 }
-inline constexpr VdpPortTest kVdpStatusPorts = VdpStatusPortTest();
+inline constexpr VdpPortTest kVdpStatusPorts = VdpPortTestOf(ReadKind::kStatus);
+inline constexpr VdpPortTest kVdpCounterPorts = VdpPortTestOf(ReadKind::kCounter);
+constexpr bool IsVdpPort(const VdpPortTest& t, uint32_t port) { return (port & t.mask) == t.value; }
 static_assert([] {
-  for (uint32_t port = 0; port < 0x40; ++port)
-    if (((port & kVdpStatusPorts.mask) == kVdpStatusPorts.value) != (VdpPortRead(port) == ReadKind::kStatus))
+  for (uint32_t port = 0; port < 0x100; ++port)
+    if (IsVdpPort(kVdpStatusPorts, port) != (VdpPortRead(port) == ReadKind::kStatus) ||
+        IsVdpPort(kVdpCounterPorts, port) != (VdpPortRead(port) == ReadKind::kCounter))
       return false;
   return true;
-}(), "the status ports are one aligned run of a power of two");
+}(), "the status ports and the counter ports are each one aligned run of a power of two");
+static_assert(kVdpCounterPorts.mask == (0x7FFFFu & ~1u) && !(kVdpCounterPorts.value & 1),
+              "the counter ports are two: V at the even offset, H after it");
 
 // What the status read depends on and changes: it changes the VDP's status
 // alone (the watched bytes, which a loop repeating it has to bring back) and
@@ -70,45 +76,40 @@ inline uint32_t VdpStatusKey() { return Vdp.Set2; }
 // A byte read: the status byte (high at even offsets), the V and H counters;
 // 0 elsewhere, the data port included.
 inline uint32_t VdpPortReadByte(uint32_t port) {
-  // Tests of the kind in place of a switch: a poll alternating the counter
-  // ports would make a jump table's one indirect branch miss.
-  const ReadKind kind = VdpPortRead(port);
-  if (kind == ReadKind::kStatus) {
+  if (IsVdpPort(kVdpStatusPorts, port)) {
     const uint32_t status = VdpReadStatus();
     return (port & 1) ? (status & 0xFF) : ((status >> 8) & 0xFF);
   }
-  if (kind == ReadKind::kCounter) return ((port & 1) ? VdpReadHCounter() : VdpReadHVCounter()) & 0xFF;
+  if (port == kVdpCounterPorts.value) return VdpReadHVCounter() & 0xFF;
+  if (port == kVdpCounterPorts.value + 1) return VdpReadHCounter() & 0xFF;
   return 0;
 }
 
 // A word read of the status or the HV counter; 0 elsewhere (the data port is
 // the caller's).
 inline uint32_t VdpPortReadWord(uint32_t port) {
-  const ReadKind kind = VdpPortRead(port);
-  if (kind == ReadKind::kStatus) return VdpReadStatus() & 0xFFFF;
-  if (kind == ReadKind::kCounter) {
+  if (IsVdpPort(kVdpStatusPorts, port)) return VdpReadStatus() & 0xFFFF;
+  if (IsVdpPort(kVdpCounterPorts, port)) {
     const uint32_t v = VdpReadHVCounter() & 0xFF;
     return v << 8 | (VdpReadHCounter() & 0xFF);
   }
   return 0;
 }
 
-// What a counter port's read of size bytes gives at the 68000 odometer value
-// odometer (the counters' own time), as VdpPortReadByte and VdpPortReadWord
-// would give it then; with steady not null also the cycles from odometer on
-// (at least 1) through which that value stays. False for the other ports.
-inline bool VdpPortCounterAt(uint32_t port, uint32_t size, uint32_t odometer, uint32_t* steady,
-                             uint32_t* value) {
-  if (VdpPortRead(port) != ReadKind::kCounter) return false;
-  if (size == 1) {
-    *value =
-        ((port & 1) ? VdpHCounterAt(odometer, steady) : VdpVCounterAt(odometer, steady)) & 0xFF;
-    return true;
-  }
+// What a read of size bytes of a counter port (IsVdpPort(kVdpCounterPorts,
+// port)) gives at the 68000 odometer value odometer (the counters' own
+// time), as VdpPortReadByte and VdpPortReadWord would give it then; with
+// steady not null also the cycles from odometer on (at least 1) through which
+// that value stays.
+[[gnu::noinline]] inline uint32_t VdpCounterWordAt(uint32_t odometer, uint32_t* steady) {
   uint32_t h = 1;
-  *value = (VdpVCounterAt(odometer, steady) & 0xFF) << 8 | (VdpHCounterAt(odometer, &h) & 0xFF);
+  const uint32_t value = (VdpVCounterAt(odometer, steady) & 0xFF) << 8 | (VdpHCounterAt(odometer, &h) & 0xFF);
   if (steady) *steady = std::min(*steady, h);
-  return true;
+  return value;
+}
+inline uint32_t VdpCounterPortAt(uint32_t port, uint32_t size, uint32_t odometer, uint32_t* steady) {
+  if (size != 1) return VdpCounterWordAt(odometer, steady);
+  return ((port & 1) ? VdpHCounterAt(odometer, steady) : VdpVCounterAt(odometer, steady)) & 0xFF;
 }
 
 // A byte write: the data port or the PSG; the others drop it.

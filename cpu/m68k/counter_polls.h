@@ -64,12 +64,13 @@ struct CounterForm {
   // ANDI clears the lower byte, or whose BTST tests a bit of the upper one):
   // the crossing reads that byte, which holds for longer than the word.
   bool upperByte = false;
+  uint16_t loopsIf = 0;  // ConditionTable(cc)
+  bool zOnly = false, czOnly = false;  // it looks at Z alone, at C and Z alone
 };
 
-// N Z V C packed as bits 3 2 1 0.
-M68K_INLINE uint32_t SubFlags(uint32_t d, uint32_t s, uint32_t size) {
-  const uint32_t mask = size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-  const uint32_t sign = mask ^ (mask >> 1);
+// N Z V C packed as bits 3 2 1 0, of d - s and of r, in a size given by its
+// mask and sign bit.
+M68K_INLINE uint32_t SubFlags(uint32_t d, uint32_t s, uint32_t mask, uint32_t sign) {
   d &= mask;
   s &= mask;
   const uint32_t r = (d - s) & mask;
@@ -77,14 +78,13 @@ M68K_INLINE uint32_t SubFlags(uint32_t d, uint32_t s, uint32_t size) {
   const uint32_t v = ((d ^ s) & (d ^ r) & sign) ? 2 : 0, c = s > d ? 1 : 0;
   return n | z | v | c;
 }
-M68K_INLINE uint32_t LogicFlags(uint32_t r, uint32_t size) {
-  const uint32_t mask = size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-  const uint32_t sign = mask ^ (mask >> 1);
+M68K_INLINE uint32_t LogicFlags(uint32_t r, uint32_t mask, uint32_t sign) {
   return ((r & sign) ? 8u : 0u) | ((r & mask) == 0 ? 4u : 0u);
 }
+constexpr uint32_t SizeMask(uint32_t size) { return size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu; }
 
 // Condition cc over packed flags (as Condition<T>).
-M68K_INLINE bool ConditionOf(uint32_t cc, uint32_t f) {
+constexpr bool ConditionOf(uint32_t cc, uint32_t f) {
   const bool n = f & 8, z = f & 4, v = f & 2, c = f & 1;
   switch (cc & 15) {
     case 0: return true;
@@ -105,60 +105,78 @@ M68K_INLINE bool ConditionOf(uint32_t cc, uint32_t f) {
     default: return z || n != v;
   }
 }
+// The flags for which condition cc holds, as a bit per packed flags value.
+constexpr uint16_t ConditionTable(uint32_t cc) {
+  uint16_t t = 0;
+  for (uint32_t f = 0; f < 16; ++f)
+    if (ConditionOf(cc, f)) t = static_cast<uint16_t>(t | 1u << f);
+  return t;
+}
+// Whether a table of ConditionTable looks at the flags of used alone.
+constexpr bool LooksAtOnly(uint16_t table, uint32_t used) {
+  for (uint32_t f = 0; f < 16; ++f)
+    if (((table >> f) & 1) != ((table >> (f & used)) & 1)) return false;
+  return true;
+}
 
-// Whether the pass that reads v branches back, for the run's registers and
-// flags (those the pass leaves alone).
-template <class T>
-M68K_INLINE bool CounterPassLoops(const CounterForm& f, uint32_t v) {
-  auto& s = gCore<T>;
-  const uint32_t before = static_cast<uint32_t>(s.n) << 3 | static_cast<uint32_t>(s.z) << 2 |
-                          static_cast<uint32_t>(s.v) << 1 | static_cast<uint32_t>(s.c);
-  uint32_t flags = 0;
-  switch (f.op) {
-    case kCounterCmpReg:
-      flags = SubFlags(s.ctx.D[f.reg], v, f.size);
+// What a pass does with the value v it read, for the run's registers and
+// flags (those the pass leaves alone), made once for the passes of a
+// crossing: the operand x = (high | v) & mask, then the flags of x - other,
+// other - x, x alone, or of a bit of x, and whether the branch back is
+// taken for them.
+//
+// A branch that looks at Z alone (BNE, BEQ) after a compare or a logic test
+// needs only whether x and other agree (other 0 for a logic test); one that
+// looks at C and Z alone (BHI, BLS, BCC, BCS) after a compare, how they
+// compare unsigned.
+struct CounterTest {
+  enum Kind : uint8_t { kNever, kSubX, kSubOther, kLogic, kBit, kSignAndBit, kEqual, kUnsignedX, kUnsignedOther };
+  uint8_t kind = kNever;
+  uint8_t bit = 0;
+  uint16_t loopsIf = 0;  // ConditionTable of the branch
+  uint32_t high = 0, mask = 0xFFFFFFFFu;
+  uint32_t other = 0;
+  uint32_t sizeMask = 0xFF, sign = 0x80;  // the size the flags are set in
+  uint32_t kept = 0;  // kBit: the flags the BTST leaves (N V C)
+};
+
+// Whether the pass that reads v branches back.
+M68K_INLINE bool CounterTestLoops(const CounterTest& t, uint32_t v) {
+  const uint32_t x = (t.high | v) & t.mask;
+  uint32_t flags;
+  switch (t.kind) {
+    case CounterTest::kSubX:
+      flags = SubFlags(x, t.other, t.sizeMask, t.sign);
       break;
-    case kCounterCmpImm:
-      flags = SubFlags(v, f.imm, f.size);
+    case CounterTest::kSubOther:
+      flags = SubFlags(t.other, x, t.sizeMask, t.sign);
       break;
-    case kCounterTst:
-      flags = LogicFlags(v, f.size);
+    case CounterTest::kLogic:
+      flags = LogicFlags(x, t.sizeMask, t.sign);
       break;
-    case kCounterBtst:
-      flags = (before & ~4u) | (((v >> (f.bit & 7)) & 1) ? 0u : 4u);
+    case CounterTest::kBit:
+      flags = t.kept | (((x >> t.bit) & 1) ? 0u : 4u);
       break;
-    case kCounterMove: {
-      const uint32_t mask = f.size == 1 ? 0xFFu : 0xFFFFu;
-      const uint32_t dn = (s.ctx.D[f.reg] & ~mask) | v;
-      switch (f.then) {
-        case kThenNone:
-          flags = LogicFlags(v, f.size);
-          break;
-        case kThenCmp: {
-          const uint32_t x = f.thenImm ? f.imm : s.ctx.D[f.other];
-          flags = f.loadedIsDest ? SubFlags(dn, x, f.thenSize) : SubFlags(x, dn, f.thenSize);
-          break;
-        }
-        case kThenBtst:
-          flags = (LogicFlags(v, f.size) & 8u) | (((dn >> (f.bit & 31)) & 1) ? 0u : 4u);
-          break;
-        case kThenAndi:
-          flags = LogicFlags(dn & f.imm, f.thenSize);
-          break;
-        case kThenAndiCmp: {
-          const uint32_t kept = f.maskSize == 1 ? ~0xFFu : ~0xFFFFu;
-          flags = SubFlags(dn & (kept | f.mask), f.imm, f.thenSize);
-          break;
-        }
-        default:
-          return false;
-      }
+    case CounterTest::kSignAndBit:
+      flags = ((x & t.sign) ? 8u : 0u) | (((x >> t.bit) & 1) ? 0u : 4u);
+      break;
+    case CounterTest::kEqual:
+      flags = ((x ^ t.other) & t.sizeMask) == 0 ? 4u : 0u;
+      break;
+    case CounterTest::kUnsignedX: {
+      const uint32_t d = x & t.sizeMask, o = t.other & t.sizeMask;
+      flags = (d == o ? 4u : 0u) | (o > d ? 1u : 0u);
+      break;
+    }
+    case CounterTest::kUnsignedOther: {
+      const uint32_t d = t.other & t.sizeMask, o = x & t.sizeMask;
+      flags = (d == o ? 4u : 0u) | (o > d ? 1u : 0u);
       break;
     }
     default:
       return false;
   }
-  return ConditionOf(f.cc, flags);
+  return (t.loopsIf >> flags) & 1;
 }
 
 // The read's kind and extension words from mode/register field ea at a
@@ -193,6 +211,73 @@ M68K_INLINE uint32_t CounterAddress(const CounterForm& f) {
   if (f.kind == kInd) return gCore<T>.ctx.A[f.areg];
   if (f.kind == kD16) return gCore<T>.ctx.A[f.areg] + f.disp;
   return f.disp;
+}
+
+// The test of the passes of form f for the run's registers and flags.
+template <class T>
+M68K_INLINE CounterTest MakeCounterTest(const CounterForm& f) {
+  auto& s = gCore<T>;
+  CounterTest t;
+  t.loopsIf = f.loopsIf;
+  auto sized = [&](uint32_t size) { t.sizeMask = SizeMask(size), t.sign = t.sizeMask ^ (t.sizeMask >> 1); };
+  sized(f.size);
+  switch (f.op) {
+    case kCounterCmpReg:
+      t.kind = CounterTest::kSubOther, t.other = s.ctx.D[f.reg];
+      break;
+    case kCounterCmpImm:
+      t.kind = CounterTest::kSubX, t.other = f.imm;
+      break;
+    case kCounterTst:
+      t.kind = CounterTest::kLogic;
+      break;
+    case kCounterBtst: {
+      const uint32_t before = static_cast<uint32_t>(s.n) << 3 | static_cast<uint32_t>(s.v) << 1 |
+                              static_cast<uint32_t>(s.c);
+      t.kind = CounterTest::kBit, t.bit = static_cast<uint8_t>(f.bit & 7), t.kept = before;
+      break;
+    }
+    case kCounterMove:
+      // The loaded register: its bits above the read stay.
+      t.high = s.ctx.D[f.reg] & ~SizeMask(f.size);
+      switch (f.then) {
+        case kThenNone:
+          t.kind = CounterTest::kLogic;
+          break;
+        case kThenCmp:
+          sized(f.thenSize);
+          t.other = f.thenImm ? f.imm : s.ctx.D[f.other];
+          t.kind = f.loadedIsDest ? CounterTest::kSubX : CounterTest::kSubOther;
+          break;
+        case kThenBtst:
+          t.kind = CounterTest::kSignAndBit, t.bit = static_cast<uint8_t>(f.bit & 31);
+          break;
+        case kThenAndi:
+          sized(f.thenSize);
+          t.kind = CounterTest::kLogic, t.mask = f.imm;
+          break;
+        case kThenAndiCmp:
+          sized(f.thenSize);
+          t.kind = CounterTest::kSubX, t.other = f.imm;
+          t.mask = (f.maskSize == 1 ? ~0xFFu : ~0xFFFFu) | f.mask;
+          break;
+        default:
+          t.kind = CounterTest::kNever;
+          break;
+      }
+      break;
+    default:
+      t.kind = CounterTest::kNever;
+      break;
+  }
+  const bool compare = t.kind == CounterTest::kSubX || t.kind == CounterTest::kSubOther;
+  if ((compare || t.kind == CounterTest::kLogic) && f.zOnly) {
+    t.kind = CounterTest::kEqual;
+    if (!compare) t.other = 0;
+  } else if (compare && f.czOnly) {
+    t.kind = t.kind == CounterTest::kSubX ? CounterTest::kUnsignedX : CounterTest::kUnsignedOther;
+  }
+  return t;
 }
 
 // The form of the loop [head, branchPc] with its branch at branchPc back to
@@ -298,6 +383,9 @@ CounterForm DecideCounterPoll(uint32_t head, uint32_t branchPc) {
   if (f.op == kCounterMove && f.size == 2)
     f.upperByte = (f.then == kThenAndi && (f.imm & 0xFF) == 0) || (f.then == kThenAndiCmp && (f.mask & 0xFF) == 0) ||
                   (f.then == kThenBtst && f.bit >= 8 && f.bit < 16);
+  f.loopsIf = ConditionTable(f.cc);
+  f.zOnly = LooksAtOnly(f.loopsIf, 4);
+  f.czOnly = LooksAtOnly(f.loopsIf, 5);
   return a == branchPc ? f : none;
 }
 

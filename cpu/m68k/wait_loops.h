@@ -541,23 +541,23 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
   }
   const CounterForm& f = site.form;
   const uint32_t address = CounterAddress<T>(f);
+  // The read as the pass sees it: a word whose upper byte alone is looked at
+  // is asked as that byte (at its even address).
+  const bool upper = f.upperByte && !(address & 1);
+  const uint32_t size = upper ? 1 : f.size, shift = upper ? 8 : 0;
   uint32_t steady = 1;
   const uint32_t t0 = ReadOdometerImpl<T>();
-  // The value of the read as the pass sees it.
-  auto valueAt = [&](uint32_t t, uint32_t* held) {
-    if (!f.upperByte || (address & 1)) return o.CounterAt(address, f.size, t, held);
-    const uint32_t v = o.CounterAt(address, 1, t, held);
-    return v == kNotACounter ? v : v << 8;
-  };
-  const uint32_t v0 = valueAt(t0, &steady);
-  if (v0 == kNotACounter) {
+  const uint32_t read0 = o.CounterAt(address, size, t0, &steady);
+  if (read0 == kNotACounter) {
     site.rest = kNotPollingRest;  // (a poll of something else: looked at again now and then)
     return false;
   }
+  const uint32_t v0 = read0 << shift;
+  const CounterTest test = MakeCounterTest<T>(f);
   if (site.cost == 0) {
     // One pass as the run makes it: its cycles, and whether it went as the
     // form says it would.
-    const bool loops = CounterPassLoops<T>(f, v0);
+    const bool loops = CounterTestLoops(test, v0);
     const int32_t r0 = s.R;
     gProbingWaitLoop<T> = true;
     do {
@@ -575,18 +575,19 @@ __attribute__((noinline)) bool CrossCounterPoll(CounterSite& site) {
     site.cost = r0 - s.R;
     return true;  // (crossed from the next pass on)
   }
-  // Passes k = 0, 1, ... read at t0 + k * cost.
+  // Passes k = 0, 1, ... read at t0 + k * cost (the counter's value at the
+  // same address and size as the first: a counter still).
   gCounterPassesSkipped<T> += static_cast<uint64_t>(loops::CrossCounterPasses(
       LoopCpu<T>{}, site.cost, t0, v0, steady,
-      valueAt,
-      [&](uint32_t v) { return CounterPassLoops<T>(f, v); }));
+      [&](uint32_t t, uint32_t* held) { return o.CounterAt(address, size, t, held) << shift; },
+      [&](uint32_t v) { return CounterTestLoops(test, v); }));
   return true;
 }
 
 // The branch at branchPc back to head as a counter poll: its site decided
 // (again when it rests no more), then crossed; true when crossed.
 template <class T>
-__attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) {
+M68K_INLINE bool CounterPollMet(uint32_t head, uint32_t branchPc) {
   CounterSite& cs = gCounterSites<T>.Slot(branchPc >> 1);
   if (!cs.key.Is(branchPc, head)) DecideCounterSite<T>(cs, head, branchPc);
   if (cs.rest) {
@@ -595,10 +596,42 @@ __attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) 
   }
   return cs.form.op != kCounterNone && CrossCounterPoll<T>(cs);
 }
+template <class T>
+__attribute__((noinline)) bool TryCounterPoll(uint32_t head, uint32_t branchPc) {
+  return CounterPollMet<T>(head, branchPc);
+}
+
+// A short branch back whose site is decided (its key is this branch's): the
+// counter poll, the site's rest, or the probe.
+template <class T>
+__attribute__((noinline)) void WaitLoopSiteMet(LoopSite& site, uint32_t head, uint32_t branchPc) {
+  auto& s = gCore<T>;
+  const M68kShortcutsRecord& o = M68kShortcuts;
+  if (site.counterShape && o.SkipCounterPolls && CounterPollMet<T>(head, branchPc)) return;
+  if (site.rest.passes) {
+    // The counter poll of the same code rests too (it was asked above,
+    // and is asked again when it would be).
+    uint32_t passes = site.rest.passes;
+    if (site.counterShape) {
+      CounterSite& cs = gCounterSites<T>.Slot(branchPc >> 1);
+      const bool rests = !o.SkipCounterPolls || cs.key.Is(branchPc, head);
+      passes = !rests ? 1u : o.SkipCounterPolls ? std::min<uint32_t>(passes, cs.rest) : passes;
+      if (passes > 1 && o.SkipCounterPolls) cs.rest = static_cast<uint16_t>(cs.rest - (passes - 1));
+    }
+    if (passes > 1)
+      RestQuietly<T>(head, branchPc, site.rest.passes, site.key.branchPc, passes);
+    else
+      --site.rest.passes;
+    return;
+  }
+  if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
+  ProbeWaitLoop<T>(head, branchPc);
+}
 
 // Called by a short branch taken back from branchPc to head (the branch's
 // cycles charged). A site that rests, or a slice too short for the probe's
-// passes and some to skip, costs no more than this.
+// passes and some to skip, costs no more than this. Its tests take no stack
+// frame: what follows them is reached by a jump.
 template <class T>
 M68K_INLINE void TrySkipWaitLoop([[maybe_unused]] uint32_t head, [[maybe_unused]] uint32_t branchPc) {
   if constexpr (std::is_same_v<T, MainTraits>) {
@@ -613,26 +646,7 @@ M68K_INLINE void TrySkipWaitLoop([[maybe_unused]] uint32_t head, [[maybe_unused]
     }
     if (branchPc - head > 12 || (head & 1)) return;
     LoopSite& site = gLoopSites<T>.Slot(branchPc >> 1);
-    if (site.key.Is(branchPc, head)) {
-      if (site.counterShape && o.SkipCounterPolls && TryCounterPoll<T>(head, branchPc)) return;
-      if (site.rest.passes) {
-        // The counter poll of the same code rests too (it was asked above,
-        // and is asked again when it would be).
-        uint32_t passes = site.rest.passes;
-        if (site.counterShape) {
-          CounterSite& cs = gCounterSites<T>.Slot(branchPc >> 1);
-          const bool rests = !o.SkipCounterPolls || cs.key.Is(branchPc, head);
-          passes = !rests ? 1u : o.SkipCounterPolls ? std::min<uint32_t>(passes, cs.rest) : passes;
-          if (passes > 1 && o.SkipCounterPolls) cs.rest = static_cast<uint16_t>(cs.rest - (passes - 1));
-        }
-        if (passes > 1)
-          RestQuietly<T>(head, branchPc, site.rest.passes, site.key.branchPc, passes);
-        else
-          --site.rest.passes;
-        return;
-      }
-      if (s.R < 4 * site.cost && (!site.proven || s.R <= site.proofCost)) return;
-    }
+    if (site.key.Is(branchPc, head)) return WaitLoopSiteMet<T>(site, head, branchPc);
     ProbeWaitLoop<T>(head, branchPc);
   }
 }
