@@ -101,8 +101,6 @@ const ShortcutRow kRows[] = {
     {"VdpShortcuts.VectorLayers", ShortcutChip::kVdp, &VdpShortcuts.VectorLayers, "nothing", "nothing kept",
      "tests/vdp/render_differential_test.cpp", nullptr, nullptr},
 
-    {"Ym2612Shortcuts.SkipSilentCarriers", ShortcutChip::kFm, &Ym2612Shortcuts.SkipSilentCarriers, "nothing",
-     "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},
     {"Ym2612Shortcuts.RenderBlocks", ShortcutChip::kFm, &Ym2612Shortcuts.RenderBlocks, "nothing",
      "nothing kept", "tests/sound/ym2612_blocks_test.cpp", nullptr, nullptr},
     {"Ym2612Shortcuts.SkipSilentOperators", ShortcutChip::kFm, &Ym2612Shortcuts.SkipSilentOperators,

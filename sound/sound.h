@@ -43,18 +43,13 @@ extern MixPositions PsgWritePos;
 void Ym2612MixDacAndTimers(MixPositions positions, int32_t count);
 void Ym2612Update(MixPositions positions, int32_t count);
 // Shortcuts of the FM rendering that change no result, each of which can be
-// switched off (to prove that). SkipSilentCarriers: a channel whose carriers
-// have decayed to silence (and can only stay silent until the next write)
-// adds nothing to the output; its phases, envelopes and feedback still run
-// on, but its operators' outputs are not computed. RenderBlocks:
-// without interpolation, channels are rendered a block of samples at a
+// switched off (to prove that). RenderBlocks: without interpolation, channels are rendered a block of samples at a
 // time, one operator after the other, in place of all four operators
 // sample by sample.
 // SkipSilentOperators (with RenderBlocks): an operator whose attenuation is
 // past the point of silence for a whole block, or whose output reaches only
 // such operators, is not looked up in the block.
 struct Ym2612ShortcutsRecord {
-  bool SkipSilentCarriers = true;
   bool RenderBlocks = true;
   bool SkipSilentOperators = true;
 };

@@ -78,13 +78,6 @@ inline bool StaysSilent(const Ym2612Slot& s) {
   return true;
 }
 
-template <int Alg>
-bool CarriersStaySilent(const Ym2612Channel& ch) {
-  for (int op = 0; op < 4; ++op)
-    if (IsCarrier(Alg, op) && !StaysSilent(ch.slots[kOpSlot[op]])) return false;
-  return true;
-}
-
 // One sample's phase advance of the four operators, with the LFO's
 // frequency modulation when it runs.
 template <bool Lfo>
@@ -145,43 +138,6 @@ inline void StoreOperators(Ym2612Slot* const (&s)[4], const uint32_t (&phase)[4]
     s[n]->envStep = envStep[n];
     s[n]->envCompare = envCmp[n];
   }
-}
-
-// A channel whose carriers stay silent: it adds nothing to the output, but
-// its phases, envelopes and the first operator's feedback go on exactly as
-// in RenderChannel; the other operators' outputs reach nothing but silent
-// carriers and are not computed.
-template <int Alg, bool Lfo>
-KIVO_SCALAR_LOOP int32_t RenderSilentChannel(Ym2612Channel& ch, const RenderContext& rc) {
-  Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
-  uint32_t phase[4], step[4];
-  int32_t env[4], envStep[4], envCmp[4];
-  LoadOperators(s, phase, step, env, envStep, envCmp);
-  const bool firstSounds = !StaysSilent(*s[0]);
-  const int32_t tl0 = s[0]->tlAtten;
-  const int32_t am0 = std::clamp(s[0]->amShift, 0, 31);
-  const int32_t fbShift = std::clamp(ch.fbShift, 0, 31);
-  const int32_t fms = ch.fms;
-  int32_t fb0 = ch.fbHistory[0], fb1 = ch.fbHistory[1];
-  const int32_t count = rc.count;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t p0 = phase[0];
-    AdvancePhases<Lfo>(phase, step, fms, i);
-    int32_t a0 = 0;
-    if (firstSounds) {
-      a0 = Ym2612EnvTable[env[0] >> 16] + tl0;
-      if constexpr (Lfo) a0 += Ym2612LfoEnvBuffer[i] >> am0;
-    }
-    AdvanceEnvelopes(env, envStep, envCmp, s);
-    const uint32_t p1 = p0 + static_cast<uint32_t>((fb0 + fb1) >> fbShift);
-    fb1 = fb0;
-    fb0 = firstSounds ? Op(p1, a0) : 0;
-  }
-  StoreOperators(s, phase, env, envStep, envCmp);
-  ch.fbHistory[0] = fb0;
-  ch.fbHistory[1] = fb1;
-  if (count > 0) ch.out = 0;
-  return rc.interpStart;
 }
 
 // ---------------------------------------------------------------- block rendering
@@ -283,7 +239,6 @@ bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
   for (int op = 0; op < 4; ++op)
     if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) audible = true;
   if (!audible) return false;
-  const bool carriersSilent = Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch);
   c.ch = &ch;
   for (int n = 0; n < 4; ++n) {
     Ym2612Slot* s = &ch.slots[kOpSlot[n]];
@@ -297,7 +252,7 @@ bool BeginBlockChannel(BlockChannel& c, Ym2612Channel& ch, bool lfo) {
     c.amShift[n] = std::clamp(s->amShift, 0, 31);
     c.mayBeSilent[n] = Ym2612Shortcuts.SkipSilentOperators && c.tl[n] >= 0 && c.tl[n] <= (127 << 5);
     const bool silent = StaysSilent(*s);
-    c.unheard[n] = (c.mayBeSilent[n] && silent) || (carriersSilent && (n != 0 || silent));
+    c.unheard[n] = c.mayBeSilent[n] && silent;
   }
   c.fbShift = std::clamp(ch.fbShift, 0, 31);
   c.fb0 = ch.fbHistory[0];
@@ -337,9 +292,6 @@ KIVO_SCALAR_LOOP int32_t RenderChannel(Ym2612Channel& ch, const RenderContext& r
     if (IsCarrier(Alg, op) && ch.slots[kOpSlot[op]].envCounter != kEnvEnd) goto audible;
   return -1;
 audible:
-  if constexpr (!Interp) {
-    if (Ym2612Shortcuts.SkipSilentCarriers && CarriersStaySilent<Alg>(ch)) return RenderSilentChannel<Alg, Lfo>(ch, rc);
-  }
   Ym2612Slot* s[4] = {&ch.slots[0], &ch.slots[2], &ch.slots[1], &ch.slots[3]};
   uint32_t phase[4], step[4];
   int32_t env[4], envStep[4], envCmp[4], tl[4], amShift[4];

@@ -63,13 +63,11 @@ void Put(const Snapshot& s) {
 
 // Renders count samples from the snapshot with the given shortcuts and
 // instruction set level.
-Snapshot Render(const Snapshot& from, int count, bool blocks, bool skipOperators,
-                bool silentCarriers, int simd = 0) {
+Snapshot Render(const Snapshot& from, int count, bool blocks, bool skipOperators, int simd = 0) {
   Put(from);
   Ym2612SimdLevel = simd;
   Ym2612Shortcuts.RenderBlocks = blocks;
   Ym2612Shortcuts.SkipSilentOperators = skipOperators;
-  Ym2612Shortcuts.SkipSilentCarriers = silentCarriers;
   Ym2612Update({MixBufferLeft, MixBufferRight}, count);
   Ym2612SimdLevel = Ym2612HostSimdLevel();
   return Take(count);
@@ -131,16 +129,14 @@ TEST_P(Ym2612Blocks, MatchTheSampleBySampleRenderer) {
         MixBufferRight[i] = static_cast<int32_t>(rng() % 2001) - 1000;
       }
       const Snapshot from = Take(count);
-      const bool silentCarriers = call % 2 == 0;
-      const Snapshot plain = Render(from, count, false, false, silentCarriers);
+      const Snapshot plain = Render(from, count, false, false);
       for (const int simd : {0, Ym2612HostSimdLevel()})
         for (const bool skip : {false, true}) {
           const std::string d =
-              Difference(plain, Render(from, count, true, skip, silentCarriers, simd));
+              Difference(plain, Render(from, count, true, skip, simd));
           ASSERT_TRUE(d.empty()) << "round " << round << " call " << call << " (" << count
                                  << " samples" << (simd ? ", vectors" : "")
                                  << (skip ? ", silent operators skipped" : "")
-                                 << (silentCarriers ? ", silent carriers skipped" : "")
                                  << "): " << d;
         }
       for (int i = 0; i < count; ++i) heard += plain.left[i] != from.left[i];
