@@ -40,8 +40,9 @@ class StateFiles : public ScriptTest {
   void SetUp() override {
     ScriptTest::SetUp();
     KIVO_REQUIRE_DATA("roms");
-    const auto rom = kivo_test::DataDir() / "roms" / "miniplanets.bin";
-    if (!std::filesystem::exists(rom)) GTEST_SKIP() << "no " << rom;
+    const auto roms = kivo_test::DataFiles("roms", {".bin", ".md", ".gen"});
+    if (roms.empty()) GTEST_SKIP() << "no game in " << kivo_test::DataSubdir("roms");
+    const auto& rom = roms.front();
     std::string error;
     ASSERT_TRUE(lua_test::StartRom(rom, error)) << error;
     savedPath = SavePath;
